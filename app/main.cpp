@@ -1,0 +1,30 @@
+#include "DataFolder.h"
+#include "DelphiNumbers.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    qx::FixNumericLocale();
+    QApplication::setApplicationName(QStringLiteral("Quorvex"));
+
+    QString error;
+    if (!qx::PrepareDataRoot(&error)) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quorvex"), error);
+        return 1;
+    }
+
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("TQuorvexAppForm"));
+    window.setWindowTitle(QStringLiteral("Quorvex"));
+    auto *label = new QLabel(QStringLiteral("Quorvex\n%1").arg(qx::DataRoot()), &window);
+    label->setAlignment(Qt::AlignCenter);
+    window.setCentralWidget(label);
+    window.resize(900, 600);
+    window.show();
+    return app.exec();
+}

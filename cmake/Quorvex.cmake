@@ -1,0 +1,64 @@
+# Helpers every subsystem folder uses, so that a folder's CMakeLists stays a few lines long.
+#
+#   qx_library(NAME <target> DIR <folder> [DEPS <libs...>])
+#       A static library of every .cpp/.h in <folder> (not recursive).
+#   qx_tests(NAME <target> DIR <folder> LABEL <label> [DEPS <libs...>] [QT_GUI])
+#       A GoogleTest executable of every .cpp in <folder>, registered with CTest under <label>.
+#       QT_GUI runs the tests under the offscreen platform.
+#   qx_benchmark(NAME <target> SOURCES <files...> [DEPS <libs...>])
+#       A Google Benchmark program; built by the test command, never run by it.
+#   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>])
+#       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds on an empty corpus.
+
+function(qx_library)
+  cmake_parse_arguments(A "" "NAME;DIR" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
+  add_library(${A_NAME} STATIC ${_src})
+  target_include_directories(${A_NAME} PUBLIC ${A_DIR})
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+  target_compile_options(${A_NAME} PRIVATE -Wall -Wextra)
+endfunction()
+
+function(qx_tests)
+  cmake_parse_arguments(A "QT_GUI" "NAME;DIR;LABEL" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
+  add_executable(${A_NAME} ${_src})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${A_NAME} PRIVATE QX_TEST_DATA_DIR="${A_DIR}/data"
+                                                QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(_env "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${A_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "${_env}")
+endfunction()
+
+function(qx_benchmark)
+  if(NOT QUORVEX_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()
+
+function(qx_fuzzer)
+  if(NOT QUORVEX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "NAME;SECONDS;LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SECONDS)
+    set(A_SECONDS 20)
+  endif()
+  if(NOT A_LABEL)
+    set(A_LABEL fuzz)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+  set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus)
+  file(MAKE_DIRECTORY ${_corpus})
+  add_test(NAME ${A_NAME}
+           COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -max_len=65536 -rss_limit_mb=2048 ${_corpus})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS "fuzz;${A_LABEL}" TIMEOUT 600)
+endfunction()

@@ -1,0 +1,81 @@
+#include "TextCodec.h"
+
+#include "CodePageTables.h"
+
+#include <QStringDecoder>
+
+namespace qx {
+
+namespace {
+const char16_t *tableOf(LegacyCodePage page)
+{
+    return page == LegacyCodePage::Cp866 ? kCp866High : kCp1251High;
+}
+} // namespace
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString ignored = decoder.decode(bytes);
+    Q_UNUSED(ignored);
+    return !decoder.hasError();
+}
+
+QString DecodeCodePage(QByteArrayView bytes, LegacyCodePage page)
+{
+    const char16_t *high = tableOf(page);
+    QString out;
+    out.resize(bytes.size());
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = uchar(bytes[i]);
+        dst[i] = b < 0x80 ? QChar(b) : QChar(high[b - 0x80]);
+    }
+    return out;
+}
+
+QString DecodeText(QByteArrayView bytes, LegacyCodePage legacy)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (!decoder.hasError())
+        return text;
+    return DecodeCodePage(bytes, legacy);
+}
+
+QByteArray EncodeCodePage(QStringView text, LegacyCodePage page)
+{
+    const char16_t *high = tableOf(page);
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out.append(char(u));
+            continue;
+        }
+        char mapped = '?';
+        for (int i = 0; i < 128; ++i)
+            if (high[i] == u && u != 0xFFFD) {
+                mapped = char(0x80 + i);
+                break;
+            }
+        out.append(mapped);
+    }
+    return out;
+}
+
+qsizetype Utf8PrefixLength(QByteArrayView bytes, qsizetype maxBytes)
+{
+    if (bytes.size() <= maxBytes)
+        return bytes.size();
+    if (maxBytes <= 0)
+        return 0;
+    qsizetype cut = maxBytes;
+    // Step back over continuation bytes to the lead byte of the sequence the cut falls in.
+    while (cut > 0 && (uchar(bytes[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+} // namespace qx
