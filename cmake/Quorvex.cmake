@@ -2,9 +2,10 @@
 #
 #   qx_library(NAME <target> DIR <folder> [DEPS <libs...>])
 #       A static library of every .cpp/.h in <folder> (not recursive).
-#   qx_tests(NAME <target> DIR <folder> LABEL <label> [DEPS <libs...>] [QT_GUI])
+#   qx_tests(NAME <target> DIR <folder> LABEL <label> [DEPS <libs...>] [QT_CORE | QT_GUI])
 #       A GoogleTest executable of every .cpp in <folder>, registered with CTest under <label>.
-#       QT_GUI runs the tests under the offscreen platform.
+#       QT_CORE runs the tests inside a QCoreApplication, QT_GUI inside a QApplication; every test runs
+#       under the offscreen platform. The test sees QX_TEST_DATA_DIR (<folder>/data) and QX_SOURCE_DIR.
 #   qx_benchmark(NAME <target> SOURCES <files...> [DEPS <libs...>])
 #       A Google Benchmark program; built by the test command, never run by it.
 #   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>])
@@ -20,10 +21,18 @@ function(qx_library)
 endfunction()
 
 function(qx_tests)
-  cmake_parse_arguments(A "QT_GUI" "NAME;DIR;LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT_CORE;QT_GUI" "NAME;DIR;LABEL" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
-  add_executable(${A_NAME} ${_src})
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(A_QT_GUI)
+    add_executable(${A_NAME} ${_src} ${PROJECT_SOURCE_DIR}/cmake/test_main_gui.cpp)
+    target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} Qt6::Widgets GTest::gtest GTest::gmock)
+  elseif(A_QT_CORE)
+    add_executable(${A_NAME} ${_src} ${PROJECT_SOURCE_DIR}/cmake/test_main_core.cpp)
+    target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} Qt6::Core GTest::gtest GTest::gmock)
+  else()
+    add_executable(${A_NAME} ${_src})
+    target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  endif()
   target_compile_definitions(${A_NAME} PRIVATE QX_TEST_DATA_DIR="${A_DIR}/data"
                                                 QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(_env "QT_QPA_PLATFORM=offscreen")

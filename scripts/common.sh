@@ -5,6 +5,9 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/quorvex-ccache}"
+# Clones in other folders (CI) share the cache.
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1
 
 qx_install_packages() {
   local wanted missing=()
