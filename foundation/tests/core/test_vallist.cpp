@@ -286,6 +286,8 @@ TEST(ValList, UpdateIndexAndSimpleAdd)
     EXPECT_EQ(c->Position, 2);
     list.AddValSimply(nullptr, true);
     EXPECT_EQ(list.GetCount(), 3);
+    list.DeleteVal(0);
+    list.DeleteVal(0);
     list.ClearNoFree(); // `other` still frees c
 }
 
