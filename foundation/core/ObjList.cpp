@@ -57,10 +57,11 @@ void TObjList::Recreate()
     uint32_t cap = (m_count + kGrowStep - 1) / kGrowStep * kGrowStep;
     if (cap < kMinCompacted)
         cap = kMinCompacted;
-    std::vector<void *> block(cap, nullptr);
-    for (uint32_t i = 0; i < m_count; ++i)
-        block[i] = m_items[i];
-    m_items.swap(block);
+    // The slot count follows the compaction rule exactly; the memory behind it is only given back when
+    // it is mostly unused, so that steady appends do not copy the whole block every 129 changes.
+    m_items.resize(cap, nullptr);
+    if (m_items.capacity() > 2 * size_t(cap) + 1024)
+        m_items.shrink_to_fit();
     m_capacity = cap;
 }
 
