@@ -1,0 +1,393 @@
+#include "IniFile.h"
+
+#include "AtomicFile.h"
+#include "DelphiNumbers.h"
+#include "TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+// ---- parsing --------------------------------------------------------------------------------------
+
+namespace {
+
+// A section header "[name]": the name between "[" and the first "]" (or the line's end), trimmed.
+bool parseHeader(const QString &trimmed, QString &name)
+{
+    if (!trimmed.startsWith(u'['))
+        return false;
+    const qsizetype close = trimmed.indexOf(u']', 1);
+    name = (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
+    return true;
+}
+
+} // namespace
+
+void TMemIniFile::Section::reindex()
+{
+    keyIndex.clear();
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].entry)
+            if (const QString f = fold(lines[i].key); !keyIndex.contains(f))
+                keyIndex.insert(f, i);
+}
+
+void TMemIniFile::reindex()
+{
+    m_sectionIndex.clear();
+    for (int i = 0; i < m_sections.size(); ++i)
+        if (m_sections[i].header)
+            if (const QString f = fold(m_sections[i].name); !m_sectionIndex.contains(f))
+                m_sectionIndex.insert(f, i);
+}
+
+void TMemIniFile::parse(const QString &text)
+{
+    m_sections.clear();
+    m_sections.push_back(Section{}); // lines before the first section
+    m_crlf = text.contains(QLatin1String("\r\n"));
+
+    QStringView rest(text);
+    if (rest.startsWith(QChar(0xFEFF)))
+        rest = rest.mid(1);
+    while (!rest.isEmpty()) {
+        qsizetype end = 0;
+        while (end < rest.size() && rest[end] != u'\n' && rest[end] != u'\r')
+            ++end;
+        const QString raw = rest.left(end).toString();
+        if (end < rest.size()) {
+            const bool crlf = rest[end] == u'\r' && end + 1 < rest.size() && rest[end + 1] == u'\n';
+            end += crlf ? 2 : 1;
+        }
+        rest = rest.mid(end);
+
+        const QString trimmed = raw.trimmed();
+        QString name;
+        if (parseHeader(trimmed, name)) {
+            Section s;
+            s.name = name;
+            s.header = true;
+            m_sections.push_back(std::move(s));
+            continue;
+        }
+        Line line;
+        line.raw = raw;
+        const qsizetype eq = trimmed.indexOf(u'=');
+        if (m_sections.size() > 1 && eq >= 0 && !trimmed.startsWith(u';')) {
+            line.entry = true;
+            line.key = trimmed.left(eq).trimmed();
+            line.value = trimmed.mid(eq + 1).trimmed();
+        }
+        m_sections.back().lines.push_back(std::move(line));
+    }
+    for (Section &s : m_sections)
+        s.reindex();
+    reindex();
+}
+
+// ---- construction and files -----------------------------------------------------------------------
+
+TMemIniFile::TMemIniFile(const QString &fileName) : m_fileName(fileName)
+{
+    load();
+}
+
+TMemIniFile::~TMemIniFile() = default;
+
+TIniFile::~TIniFile()
+{
+    if (!Modified() || FileName().isEmpty())
+        return;
+    QString error;
+    if (!UpdateFile(&error))
+        qWarning() << "ini file not saved:" << FileName() << error;
+}
+
+void TMemIniFile::load()
+{
+    m_loadError.clear();
+    m_modified = false;
+    parse(QString());
+    if (m_fileName.isEmpty())
+        return;
+    QFileInfo info(m_fileName);
+    if (!info.exists())
+        return;
+    if (info.size() > kMaxFileSize) {
+        m_loadError = QStringLiteral("file too large");
+        return;
+    }
+    QByteArray bytes;
+    if (!qx::ReadWholeFile(m_fileName, bytes, &m_loadError))
+        return;
+    SetBytes(bytes);
+    m_modified = false;
+}
+
+bool TMemIniFile::Reload()
+{
+    load();
+    return m_loadError.isEmpty();
+}
+
+void TMemIniFile::Rename(const QString &fileName, bool reload)
+{
+    m_fileName = fileName;
+    if (reload)
+        load();
+}
+
+void TMemIniFile::SetBytes(QByteArrayView bytes)
+{
+    parse(qx::DecodeText(bytes));
+    m_modified = true;
+}
+
+QStringList TMemIniFile::GetStrings() const
+{
+    QStringList out;
+    for (const Section &s : m_sections) {
+        if (s.header)
+            out << u'[' + s.name + u']';
+        for (const Line &l : s.lines)
+            out << l.raw;
+    }
+    return out;
+}
+
+void TMemIniFile::SetStrings(const QStringList &lines)
+{
+    parse(lines.join(u'\n'));
+    m_modified = true;
+}
+
+QByteArray TMemIniFile::ToBytes() const
+{
+    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString text;
+    for (const QString &line : GetStrings()) {
+        text += line;
+        text += eol;
+    }
+    return text.toUtf8();
+}
+
+bool TMemIniFile::UpdateFile(QString *error)
+{
+    if (m_fileName.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no file name");
+        return false;
+    }
+    if (!qx::SaveFileAtomic(m_fileName, ToBytes(), error))
+        return false;
+    m_modified = false;
+    return true;
+}
+
+// ---- reading ---------------------------------------------------------------------------------------
+
+const TMemIniFile::Line *TMemIniFile::findEntry(const QString &section, const QString &key) const
+{
+    const auto s = m_sectionIndex.constFind(fold(section.trimmed()));
+    if (s == m_sectionIndex.cend())
+        return nullptr;
+    const Section &sec = m_sections[*s];
+    const auto k = sec.keyIndex.constFind(fold(key.trimmed()));
+    return k == sec.keyIndex.cend() ? nullptr : &sec.lines[*k];
+}
+
+QString TMemIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    const Line *l = findEntry(section, key);
+    return l ? l->value : def;
+}
+
+int32_t TMemIniFile::ReadInteger(const QString &section, const QString &key, int32_t def) const
+{
+    const Line *l = findEntry(section, key);
+    return l ? qx::StrToIntDef(l->value, def) : def;
+}
+
+int64_t TMemIniFile::ReadInt64(const QString &section, const QString &key, int64_t def) const
+{
+    const Line *l = findEntry(section, key);
+    return l ? qx::StrToInt64Def(l->value, def) : def;
+}
+
+bool TMemIniFile::ReadBool(const QString &section, const QString &key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double TMemIniFile::ReadFloat(const QString &section, const QString &key, double def) const
+{
+    const Line *l = findEntry(section, key);
+    long double v = 0;
+    if (!l || !qx::TryStrToFloat(l->value, v))
+        return def;
+    return double(v);
+}
+
+bool TMemIniFile::SectionExists(const QString &section) const
+{
+    return m_sectionIndex.contains(fold(section.trimmed()));
+}
+
+bool TMemIniFile::ValueExists(const QString &section, const QString &key) const
+{
+    return findEntry(section, key) != nullptr;
+}
+
+QStringList TMemIniFile::ReadSection(const QString &section) const
+{
+    QStringList out;
+    const auto s = m_sectionIndex.constFind(fold(section.trimmed()));
+    if (s == m_sectionIndex.cend())
+        return out;
+    const Section &sec = m_sections[*s];
+    for (int i = 0; i < sec.lines.size(); ++i)
+        if (sec.lines[i].entry && sec.keyIndex.value(fold(sec.lines[i].key), -1) == i)
+            out << sec.lines[i].key;
+    return out;
+}
+
+QStringList TMemIniFile::ReadSections() const
+{
+    QStringList out;
+    for (int i = 0; i < m_sections.size(); ++i)
+        if (m_sections[i].header && m_sectionIndex.value(fold(m_sections[i].name), -1) == i)
+            out << m_sections[i].name;
+    return out;
+}
+
+QStringList TMemIniFile::ReadSectionValues(const QString &section) const
+{
+    QStringList out;
+    for (const QString &key : ReadSection(section))
+        out << key + u'=' + ReadString(section, key, QString());
+    return out;
+}
+
+// ---- writing ---------------------------------------------------------------------------------------
+
+QString TMemIniFile::clean(const QString &s)
+{
+    QString out = s;
+    out.replace(u'\r', u' ').replace(u'\n', u' ');
+    return out;
+}
+
+TMemIniFile::Section &TMemIniFile::sectionForWrite(const QString &section)
+{
+    QString name = clean(section).trimmed();
+    name.replace(u']', u' ');
+    const auto s = m_sectionIndex.constFind(fold(name));
+    if (s != m_sectionIndex.cend())
+        return m_sections[*s];
+    // Keep a blank line between the previous section and the new one.
+    Section &last = m_sections.back();
+    const bool hasText = last.header || !last.lines.isEmpty();
+    if (hasText && (last.lines.isEmpty() || !last.lines.back().raw.trimmed().isEmpty()))
+        last.lines.push_back(Line{});
+    Section fresh;
+    fresh.name = name;
+    fresh.header = true;
+    m_sections.push_back(std::move(fresh));
+    m_sectionIndex.insert(fold(name), int(m_sections.size() - 1));
+    return m_sections.back();
+}
+
+void TMemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    QString k = clean(key).trimmed();
+    k.replace(u'=', u' ');
+    while (k.startsWith(u'[') || k.startsWith(u';'))
+        k = k.mid(1).trimmed();
+    const QString v = clean(value).trimmed();
+    Section &sec = sectionForWrite(section);
+    m_modified = true;
+
+    const auto found = sec.keyIndex.constFind(fold(k));
+    if (found != sec.keyIndex.cend()) {
+        Line &l = sec.lines[*found];
+        if (l.value == v)
+            return;
+        l.value = v;
+        l.raw = l.key + u'=' + v;
+        return;
+    }
+    // After the last key of the section; in a section without keys, before its trailing blank lines.
+    int at = -1;
+    for (int i = 0; i < sec.lines.size(); ++i)
+        if (sec.lines[i].entry)
+            at = i + 1;
+    if (at < 0) {
+        at = int(sec.lines.size());
+        while (at > 0 && sec.lines[at - 1].raw.trimmed().isEmpty())
+            --at;
+    }
+    Line line;
+    line.entry = true;
+    line.key = k;
+    line.value = v;
+    line.raw = k + u'=' + v;
+    sec.lines.insert(at, std::move(line));
+    sec.reindex();
+}
+
+void TMemIniFile::WriteInteger(const QString &section, const QString &key, int32_t value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TMemIniFile::WriteInt64(const QString &section, const QString &key, int64_t value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TMemIniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TMemIniFile::WriteFloat(const QString &section, const QString &key, double value)
+{
+    WriteString(section, key, qx::FloatToStr(value));
+}
+
+void TMemIniFile::DeleteKey(const QString &section, const QString &key)
+{
+    const auto s = m_sectionIndex.constFind(fold(section.trimmed()));
+    if (s == m_sectionIndex.cend())
+        return;
+    Section &sec = m_sections[*s];
+    const auto k = sec.keyIndex.constFind(fold(key.trimmed()));
+    if (k == sec.keyIndex.cend())
+        return;
+    sec.lines.remove(*k);
+    sec.reindex();
+    m_modified = true;
+}
+
+void TMemIniFile::EraseSection(const QString &section)
+{
+    const QString f = fold(section.trimmed());
+    bool erased = false;
+    for (int i = int(m_sections.size()) - 1; i > 0; --i)
+        if (m_sections[i].header && fold(m_sections[i].name) == f) {
+            m_sections.remove(i);
+            erased = true;
+        }
+    if (erased) {
+        reindex();
+        m_modified = true;
+    }
+}
+
+void TMemIniFile::Clear()
+{
+    parse(QString());
+    m_modified = true;
+}

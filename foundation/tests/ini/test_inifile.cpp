@@ -1,0 +1,229 @@
+#include "IniFile.h"
+
+#include "TextCodec.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+// A hand-written file as people and the Windows program leave them: odd spacing, comments, lines
+// without "=", letter case that differs between writer and reader, no final line break.
+TEST(IniFile, ReadsHandWrittenFile)
+{
+    const QByteArray text = "stray=before any section\n"
+                            "  [ Main ]  \n"
+                            "; a comment=not a key\n"
+                            "Name =  Quorvex  \n"
+                            "  path= a=b=c\n"
+                            "novalue\n"
+                            "empty=\n"
+                            "[Other]\n"
+                            "x=1";
+    TMemIniFile ini;
+    ini.SetBytes(text);
+
+    struct Case { const char *section, *key, *expected; } cases[] = {
+        {"Main", "Name", "Quorvex"},
+        {"MAIN", "name", "Quorvex"},        // letter case does not count
+        {" main ", " NAME ", "Quorvex"},     // nor blanks around the names
+        {"Main", "path", "a=b=c"},           // first "=" splits
+        {"Main", "empty", ""},
+        {"Main", "novalue", "<def>"},        // a line without "=" is no key
+        {"Main", "; a comment", "<def>"},
+        {"Main", "stray", "<def>"},          // lines before the first section belong to none
+        {"Other", "x", "1"},                  // last line without a line break
+        {"Missing", "x", "<def>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "<def>"), QString::fromUtf8(c.expected))
+            << c.section << "/" << c.key;
+    EXPECT_EQ(ini.ReadSection("main"), QStringList({"Name", "path", "empty"}));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"Main", "Other"}));
+}
+
+// Duplicate keys and sections: the first copy counts for reads and writes; later copies survive a save.
+TEST(IniFile, FirstCopyOfDuplicatesCounts)
+{
+    TMemIniFile ini;
+    ini.SetBytes("[A]\nk=first\nK=second\n[B]\nz=1\n[a]\nk=third\nonly=later\n");
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "first");
+    EXPECT_FALSE(ini.ValueExists("A", "only"));
+    EXPECT_EQ(ini.ReadSection("A"), QStringList({"k"}));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B"}));
+
+    ini.WriteString("a", "K", "changed");
+    EXPECT_EQ(ini.ToBytes(), QByteArray("[A]\nk=changed\nK=second\n[B]\nz=1\n[a]\nk=third\nonly=later\n"));
+
+    ini.EraseSection("A");
+    EXPECT_EQ(ini.ToBytes(), QByteArray("[B]\nz=1\n"));
+}
+
+TEST(IniFile, CrLfFilesKeepTheirLineBreaks)
+{
+    TMemIniFile ini;
+    ini.SetBytes("[S]\r\na=1\r\n\r\n[T]\r\nb=2");
+    EXPECT_EQ(ini.ReadString("S", "a", ""), "1");
+    EXPECT_EQ(ini.ReadString("T", "b", ""), "2");
+    ini.WriteString("S", "c", "3");
+    EXPECT_EQ(ini.ToBytes(), QByteArray("[S]\r\na=1\r\nc=3\r\n\r\n[T]\r\nb=2\r\n"));
+}
+
+TEST(IniFile, NewKeysAndSectionsGoInFileOrder)
+{
+    TMemIniFile ini;
+    ini.SetBytes("[S]\na=1\n; trailing note\n\n");
+    ini.WriteString("S", "b", "2");
+    ini.WriteString("New", "x", "y");
+    ini.WriteString("S", "a", "changed");
+    EXPECT_EQ(ini.ToBytes(), QByteArray("[S]\na=changed\nb=2\n; trailing note\n\n[New]\nx=y\n"));
+    ini.DeleteKey("s", "A");
+    EXPECT_FALSE(ini.ValueExists("S", "a"));
+    EXPECT_EQ(ini.ReadSection("S"), QStringList({"b"}));
+}
+
+// Values, keys and section names that would break the line structure are made harmless.
+TEST(IniFile, WritesCannotBreakTheFile)
+{
+    TMemIniFile ini;
+    ini.WriteString("Sec]\n[Evil", "k=ey\r\n[x]", "line1\nline2\r\n[Injected]\nz=1");
+    TMemIniFile back;
+    back.SetBytes(ini.ToBytes());
+    EXPECT_EQ(back.ReadSections().size(), 1);
+    const QStringList keys = back.ReadSection(back.ReadSections().value(0));
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_FALSE(back.ReadString(back.ReadSections().value(0), keys[0], "").contains(u'\n'));
+    EXPECT_FALSE(back.SectionExists("Injected"));
+}
+
+TEST(IniFile, TypedValues)
+{
+    TMemIniFile ini;
+    ini.SetBytes("[N]\nhex=$1F\nhex2=0x10\nbad=12abc\nbig=99999999999\nneg= -5 \n"
+                 "b1=1\nb0=0\nbtrue=true\nb7=7\nf=1.5\nfc=1,5\n");
+    struct IntCase { const char *key; int32_t expected; } ints[] = {
+        {"hex", 31}, {"hex2", 16}, {"bad", -1}, {"big", -1}, {"neg", -5}, {"missing", -1}};
+    for (const auto &c : ints)
+        EXPECT_EQ(ini.ReadInteger("N", c.key, -1), c.expected) << c.key;
+    EXPECT_EQ(ini.ReadInt64("N", "big", 0), 99999999999LL);
+
+    EXPECT_TRUE(ini.ReadBool("N", "b1", false));
+    EXPECT_FALSE(ini.ReadBool("N", "b0", true));
+    EXPECT_TRUE(ini.ReadBool("N", "b7", false));
+    EXPECT_FALSE(ini.ReadBool("N", "btrue", false)); // not an integer: the default
+    EXPECT_TRUE(ini.ReadBool("N", "btrue", true));
+
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "f", 0), 1.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "fc", -1), -1); // "," is no decimal separator here
+
+    ini.WriteBool("W", "t", true);
+    ini.WriteBool("W", "f", false);
+    ini.WriteFloat("W", "x", 0.25);
+    ini.WriteInteger("W", "i", -7);
+    EXPECT_EQ(ini.ReadString("W", "t", ""), "1");
+    EXPECT_EQ(ini.ReadString("W", "f", ""), "0");
+    EXPECT_EQ(ini.ReadString("W", "x", ""), "0.25");
+    EXPECT_EQ(ini.ReadString("W", "i", ""), "-7");
+}
+
+TEST(IniFile, CodePagesAndByteOrderMark)
+{
+    const QString russian = QString::fromUtf8("Проверка");
+    TMemIniFile utf8;
+    utf8.SetBytes("\xEF\xBB\xBF[Main]\nt=" + russian.toUtf8() + "\n");
+    EXPECT_EQ(utf8.ReadString("Main", "t", ""), russian);
+
+    TMemIniFile cp1251;
+    cp1251.SetBytes("[Main]\nt=" + qx::EncodeCodePage(russian, qx::LegacyCodePage::Cp1251) + "\n");
+    EXPECT_EQ(cp1251.ReadString("main", "T", ""), russian);
+    // Saved as UTF-8.
+    EXPECT_TRUE(cp1251.ToBytes().contains(russian.toUtf8()));
+}
+
+TEST(IniFile, CyrillicNamesIgnoreLetterCase)
+{
+    TMemIniFile ini;
+    ini.SetBytes(QString::fromUtf8("[Раздел]\nКлюч=значение\n").toUtf8());
+    EXPECT_EQ(ini.ReadString(QString::fromUtf8("РАЗДЕЛ"), QString::fromUtf8("ключ"), ""),
+              QString::fromUtf8("значение"));
+}
+
+TEST(IniFile, FileRoundTripAndFailedSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.ini");
+    writeAll(path, "[A]\r\nk = v \r\n");
+    {
+        TIniFile ini(path);
+        EXPECT_TRUE(ini.LoadError().isEmpty());
+        EXPECT_FALSE(ini.Modified());
+        ini.WriteString("A", "n", "2");
+    } // TIniFile saves when it ends
+    EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk = v \r\nn=2\r\n"));
+
+    TMemIniFile mem(path);
+    mem.WriteString("A", "k", "w");
+    EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk = v \r\nn=2\r\n")); // nothing until UpdateFile
+    EXPECT_TRUE(mem.UpdateFile());
+    EXPECT_EQ(TMemIniFile(path).ReadString("A", "k", ""), "w");
+
+    // A save that cannot happen (the folder is a file) fails, says why and keeps the change pending.
+    writeAll(dir.filePath("blocker"), "x");
+    TMemIniFile lost(dir.filePath("blocker/y.ini"));
+    lost.WriteString("A", "k", "v");
+    QString error;
+    EXPECT_FALSE(lost.UpdateFile(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(lost.Modified());
+
+    // A missing file is an empty document, not an error.
+    TMemIniFile none(dir.filePath("none.ini"));
+    EXPECT_TRUE(none.LoadError().isEmpty());
+    EXPECT_TRUE(none.ReadSections().isEmpty());
+}
+
+TEST(IniFile, DamagedBytesLoadWithoutCrash)
+{
+    const QByteArray samples[] = {
+        QByteArray("\0\0\0[\0]=\0", 9), QByteArray("[[[[]]]]=]=[\n=\n==\n[\n]"), QByteArray(100000, '['),
+        QByteArray("[a]\n") + QByteArray(300000, '='), QByteArray("\r\r\r\n\n\r"),
+    };
+    for (const QByteArray &bytes : samples) {
+        TMemIniFile ini;
+        ini.SetBytes(bytes);
+        for (const QString &s : ini.ReadSections())
+            for (const QString &k : ini.ReadSection(s))
+                ini.ReadString(s, k, "");
+        TMemIniFile again;
+        again.SetBytes(ini.ToBytes());
+        EXPECT_EQ(again.ReadSections(), ini.ReadSections());
+    }
+}
+
+TEST(IniFile, StringsInterface)
+{
+    TMemIniFile ini;
+    ini.SetStrings({"[Type]", "L=1"});
+    EXPECT_EQ(ini.ReadInteger("type", "l", 0), 1);
+    EXPECT_EQ(ini.GetStrings(), QStringList({"[Type]", "L=1"}));
+    EXPECT_EQ(ini.ReadSectionValues("Type"), QStringList({"L=1"}));
+    ini.Clear();
+    EXPECT_FALSE(ini.SectionExists("Type"));
+}
