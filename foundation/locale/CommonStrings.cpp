@@ -1,0 +1,23 @@
+#include "CommonStrings.h"
+
+namespace qx::str {
+
+QX_PROGRAM_STRING(excecstopedbyuseract, u"Выполнение прервано по принуждению..");
+QX_PROGRAM_STRING(dowaitingfor, u"Ожидание...");
+QX_PROGRAM_STRING(stopedlinkrtextmessage, u"Остановка..");
+QX_PROGRAM_STRING(traffstattextaction, u"Учтено трафика: <B>%s</B>");
+QX_PROGRAM_STRING(dorestartapp, u"Перезапустите программу для приминения языка!");
+QX_PROGRAM_STRING(eys_string, u"Да");
+QX_PROGRAM_STRING(sectisexistsnowetp, u"Секция [%s] уже существует! Выбирите другое название..");
+QX_PROGRAM_STRING(eymptylistforupdateur,
+                  u"Список сайтов или список параметров сайта равен 0! Нет данных для анализа..");
+QX_PROGRAM_STRING(analiztextdatas, u"Анализ: [%s]");
+QX_PROGRAM_STRING(get_to_url_data, u"Обращение к URL %s");
+QX_PROGRAM_STRING(file_is_exists_rewrite, u"Файл %s существует! Файл будет перезаписан. Продолжить?");
+
+QX_PROGRAM_STRING_TABLE(sColumnEnginesAction, u"Нет операции", u"По скрипту", u"Яндекс", u"Google",
+                        u"Rambler", u"Yahoo", u"Bing", u"Mail", u"Aport");
+QX_PROGRAM_STRING_TABLE(threads_piority_str, u"Спящий", u"Низкий", u"Пониженный", u"Нормальный",
+                        u"Повышенный", u"Высокий", u"Приоритетный");
+
+} // namespace qx::str

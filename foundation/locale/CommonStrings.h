@@ -1,0 +1,29 @@
+#pragma once
+// Program-wide strings that the foundation shows or that several subsystems share (see
+// ProgramString.h for how a subsystem adds its own). The C++ name is the key in [Const_List].
+#include "ProgramString.h"
+
+namespace qx::str {
+
+// Workers and the thread runner.
+extern TProgramString excecstopedbyuseract;   // "Выполнение прервано по принуждению.."
+extern TProgramString dowaitingfor;           // "Ожидание..."
+extern TProgramString stopedlinkrtextmessage; // "Остановка.."
+extern TProgramString traffstattextaction;    // "Учтено трафика: <B>%s</B>"
+// The shell after a language change.
+extern TProgramString dorestartapp;
+// Shared by several services.
+extern TProgramString eys_string;
+extern TProgramString sectisexistsnowetp;
+extern TProgramString eymptylistforupdateur;
+extern TProgramString analiztextdatas;
+extern TProgramString get_to_url_data;
+extern TProgramString file_is_exists_rewrite;
+
+// Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
+// Bing, Mail, Aport.
+extern TProgramStringTable sColumnEnginesAction;
+// Thread priorities 0 to 6.
+extern TProgramStringTable threads_piority_str;
+
+} // namespace qx::str
