@@ -121,7 +121,12 @@ qsizetype translateClass(const QString &p, qsizetype i, bool russian, QString &o
         i = readClassItem(p, i, &lo);
         const bool rangeFollows = i + 1 < p.size() && p.at(i) == u'-' && p.at(i + 1) != u']' && lo.cp >= 0;
         if (!rangeFollows) {
-            out += lo.text;
+            if (lo.text == u"\\d")
+                out += QStringLiteral("0-9");
+            else if (lo.text == u"\\s")
+                out += QStringLiteral(" \\t\\n\\r\\f");
+            else
+                out += lo.text;
             continue;
         }
         ClassItem hi;
@@ -205,9 +210,20 @@ QString TranslatePattern(const QString &p, const TranslateOptions &options)
     while (i < p.size()) {
         const QChar c = p.at(i);
         if (c == u'\\') {
-            out += c;
-            if (i + 1 < p.size())
-                out += p.at(i + 1);
+            const QChar e = i + 1 < p.size() ? p.at(i + 1) : QChar();
+            if (e == u'd')
+                out += QStringLiteral("[0-9]");
+            else if (e == u'D')
+                out += QStringLiteral("[^0-9]");
+            else if (e == u's')
+                out += QStringLiteral("[ \\t\\n\\r\\f]");
+            else if (e == u'S')
+                out += QStringLiteral("[^ \\t\\n\\r\\f]");
+            else {
+                out += c;
+                if (i + 1 < p.size())
+                    out += e;
+            }
             i += 2;
         } else if (c == u'[') {
             i = translateClass(p, i, options.russianRanges, out);

@@ -4,6 +4,8 @@
 //    feed), unless multi-line mode is on;
 //  - with Russian ranges on, a class range that spans а..я also takes ё, one that spans А..Я takes Ё,
 //    and "а-Я" means "а-я" plus "А-Я";
+//  - "\d" and "\s" keep the engine's ASCII sets (PCRE2 with Unicode properties, which "\w" and "\b"
+//    need to take Cyrillic letters as the engine does, would widen them to every digit and space);
 //  - the engine's own inline modifiers (?r) and (?g) become PCRE2's (greediness is (?U) inverted).
 #include <QString>
 

@@ -48,7 +48,8 @@ void TRegExpr::Compile()
 {
     if (m_compiled)
         return;
-    QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+    // Unicode properties: "\w" and "\b" take Cyrillic and other letters as word characters.
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
     if (m_modI)
         options |= QRegularExpression::CaseInsensitiveOption;
     if (m_modS)
@@ -73,7 +74,8 @@ bool TRegExpr::run(qsizetype offset)
 {
     m_lastError.clear();
     m_matched = false;
-    if (offset < 0 || offset > m_input.size()) {
+    // The engine finds nothing in an empty text, not even an empty match.
+    if (offset < 0 || offset > m_input.size() || m_input.isEmpty()) {
         m_match = QRegularExpressionMatch();
         return false;
     }
