@@ -1,0 +1,160 @@
+#include "RobotsTxt.h"
+
+#include "ParseUrl.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The line without its comment, trimmed, with every blank removed.
+QString Compact(const QString &line)
+{
+    QString s = line;
+    const qsizetype hash = s.indexOf(QLatin1Char('#'));
+    if (hash >= 0)
+        s.truncate(hash);
+    s = s.trimmed();
+    s.remove(QLatin1Char(' '));
+    s.remove(QLatin1Char('\t'));
+    return s;
+}
+
+bool IsAgentLine(const QString &compact)
+{
+    return compact.startsWith(QLatin1String("user-agent:"), Qt::CaseInsensitive);
+}
+
+bool IsRuleLine(const QString &compact)
+{
+    return compact.startsWith(QLatin1String("allow:"), Qt::CaseInsensitive) ||
+           compact.startsWith(QLatin1String("disallow:"), Qt::CaseInsensitive);
+}
+
+struct TRobotsGroup {
+    QStringList agents; // lower case, as written after "user-agent:"
+    QStringList rules;  // the original lines
+};
+
+bool AgentMatches(const QString &groupAgent, const QString &agent)
+{
+    // "Quorvex/2.0" in a group names the product token "quorvex".
+    QString token = groupAgent;
+    const qsizetype slash = token.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        token.truncate(slash);
+    return !token.isEmpty() && token == agent;
+}
+
+// The rule lines that apply to `agent`.
+QStringList RulesFor(const QStringList &lines, const QString &agent)
+{
+    std::vector<TRobotsGroup> groups;
+    bool lastWasAgent = false;
+    bool anyAgent = false;
+    for (const QString &line : lines) {
+        const QString c = Compact(line);
+        if (IsAgentLine(c)) {
+            anyAgent = true;
+            if (!lastWasAgent)
+                groups.emplace_back();
+            groups.back().agents.append(c.mid(11).toLower());
+            lastWasAgent = true;
+        } else if (IsRuleLine(c)) {
+            if (!groups.empty())
+                groups.back().rules.append(line);
+            lastWasAgent = false;
+        }
+    }
+    if (!anyAgent)
+        return lines;
+
+    const QString wanted = agent.trimmed().toLower();
+    QStringList own, star;
+    bool named = false;
+    for (const TRobotsGroup &g : groups) {
+        bool mine = false, all = false;
+        for (const QString &a : g.agents) {
+            mine = mine || AgentMatches(a, wanted);
+            all = all || a == QLatin1String("*");
+        }
+        named = named || mine;
+        if (mine)
+            own += g.rules;
+        else if (all)
+            star += g.rules;
+    }
+    return named ? own : star;
+}
+
+} // namespace
+
+QString RobotsAgentToken()
+{
+    return QStringLiteral("quorvex");
+}
+
+bool CheckForLocked(const QString &line, const QString &tested, bool lowerLines)
+{
+    const QString c = Compact(lowerLines ? line.toLower() : line);
+    if (c.isEmpty())
+        return false;
+    QString v;
+    bool allow = false;
+    if (c.startsWith(QLatin1String("allow:"))) {
+        allow = true;
+        v = c.mid(6);
+    } else if (c.startsWith(QLatin1String("disallow:"))) {
+        v = c.mid(9);
+    } else {
+        return false;
+    }
+    if (allow)
+        return v.isEmpty();
+    if (v == QLatin1String("/"))
+        return true;
+    if (v.startsWith(QLatin1Char('*')) || v.startsWith(QLatin1String("/*"))) {
+        QString p = v.mid(v.startsWith(QLatin1Char('/')) ? 2 : 1);
+        if (p.isEmpty())
+            return false;
+        const qsizetype star = p.indexOf(QLatin1Char('*'));
+        if (star >= 0) {
+            const QString part = p.left(star);
+            return !part.isEmpty() && tested.contains(part);
+        }
+        while (p.endsWith(QLatin1Char('$')))
+            p.chop(1);
+        return !p.isEmpty() && tested.endsWith(p);
+    }
+    if (v.endsWith(QLatin1Char('$'))) {
+        const QString exact = v.chopped(1);
+        return tested == exact || tested + QLatin1Char('/') == exact;
+    }
+    return !v.isEmpty() && tested.startsWith(v);
+}
+
+bool CheckLokedLinkInRobotsTXTFile(const QStringList &lines, const QString &url, const std::atomic<bool> &running,
+                                   bool lowerLines, const QString &agent)
+{
+    if (!running.load())
+        return false;
+    QString lowUrl = url.toLower();
+    const qsizetype hash = lowUrl.indexOf(QLatin1Char('#'));
+    if (hash >= 0)
+        lowUrl.truncate(hash);
+    const TUrlParts parts = ParseURL(lowUrl);
+    QString tested = parts.Path;
+    if (!parts.Query.isEmpty())
+        tested += QLatin1Char('?') + parts.Query;
+
+    const QStringList rules = RulesFor(lines, agent);
+    for (const QString &line : rules) {
+        if (!running.load())
+            return false;
+        if (line.trimmed().isEmpty())
+            continue;
+        if (CheckForLocked(line, tested, lowerLines))
+            return true;
+    }
+    return false;
+}
