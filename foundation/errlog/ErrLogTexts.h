@@ -1,5 +1,7 @@
 #pragma once
 // The fixed texts of the exception log.
+#include "FixedWords.h"
+
 #include <QString>
 
 namespace qx::errlog {
@@ -7,7 +9,7 @@ namespace qx::errlog {
 // Date and time of the header and the entries.
 inline QString DateTimeFormat() { return QStringLiteral("dd.MM.yyyy HH:mm:ss"); }
 // The program's name with its version, written into the header.
-inline QString ProgramNameVersion() { return QStringLiteral("Quorvex v1.3.3"); }
+inline QString ProgramNameVersion() { return QString::fromUtf8(qx::words::kProgramNameVersion); }
 // The text kept for an exception that is not a std::exception.
 inline QString UnknownExceptionText() { return QStringLiteral("Unknown exception"); }
 

@@ -1,0 +1,296 @@
+// The thread runner without a window: ramp-up to the maximum, failed items kept with their texts,
+// the user's abort, runs that cannot start, traffic, and no worker left behind.
+#include "MultiThreadItem.h"
+#include "MultiThreadObject.h"
+#include "ThreadsListAction.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct Job {
+    int id;
+    int failKind; // 0 none, 1 std::runtime_error, 2 a non-standard exception
+    std::atomic<int> processed{0};
+};
+
+std::atomic<int> gAliveWorkers{0};
+
+class JobWorker : public TMultiThreadObject {
+public:
+    std::function<void(JobWorker &, Job &)> work;
+    explicit JobWorker(TMultiThreadItem *row)
+        : TMultiThreadObject(row)
+    {
+        ++gAliveWorkers;
+    }
+    ~JobWorker() override
+    {
+        Stop(true);
+        WaitFor();
+        --gAliveWorkers;
+    }
+    using TMultiThreadObject::FPageText;
+
+protected:
+    void DoProcess() override
+    {
+        Job &job = *static_cast<Job *>(Row()->CurrentItem.load());
+        FPageText = QStringLiteral("job %1").arg(job.id);
+        ++job.processed;
+        OnStatusPage(QStringLiteral("working"));
+        if (work)
+            work(*this, job);
+        if (job.failKind == 1)
+            throw std::runtime_error("job " + std::to_string(job.id) + " broke");
+        if (job.failKind == 2)
+            throw job.id;
+    }
+};
+
+struct Fixture {
+    std::vector<std::unique_ptr<Job>> jobs;
+    TObjList queue;
+
+    explicit Fixture(int n, const std::set<int> &failing = {}, const std::set<int> &oddFailing = {})
+    {
+        for (int i = 0; i < n; ++i) {
+            auto job = std::make_unique<Job>();
+            job->id = i;
+            job->failKind = failing.count(i) ? 1 : oddFailing.count(i) ? 2 : 0;
+            queue.Add(job.get());
+            jobs.push_back(std::move(job));
+        }
+    }
+};
+
+// Runs the event loop until the run is over; false on time-out.
+bool RunToEnd(TThreadsListAction &runner, int timeoutMs, const std::function<void()> &afterStart = {})
+{
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool finished = false;
+    QObject::connect(&runner, &TThreadsListAction::RunFinished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(timeoutMs);
+    runner.Start();
+    if (afterStart)
+        afterStart();
+    if (!finished)
+        loop.exec();
+    return finished;
+}
+
+void UseJobWorkers(TThreadsListAction &runner, std::function<void(JobWorker &, Job &)> work = {})
+{
+    runner.OnCreateThread = [work](TMultiThreadObject *&worker, TMultiThreadItem *row) {
+        auto *w = new JobWorker(row);
+        w->work = work;
+        worker = w;
+    };
+}
+
+TEST(RunnerTest, ThirtyItemsOnThreeWorkersEndDoneOrFailedWithTheirTexts)
+{
+    Fixture f(30, {3, 11, 17, 29}, {8});
+    {
+        TThreadsListAction runner(&f.queue, 3, nullptr, nullptr);
+        std::atomic<int> alive{0}, peak{0};
+        UseJobWorkers(runner, [&](JobWorker &, Job &) {
+            const int now = ++alive;
+            int p = peak.load();
+            while (now > p && !peak.compare_exchange_weak(p, now)) {
+            }
+            QThread::msleep(5);
+            --alive;
+        });
+        ASSERT_TRUE(RunToEnd(runner, 20000));
+        EXPECT_TRUE(runner.AllDone());
+        EXPECT_TRUE(runner.CloseAllowed());
+        EXPECT_EQ(f.queue.Count(), 0u);
+        for (const auto &job : f.jobs)
+            EXPECT_EQ(job->processed, 1) << "job " << job->id;
+        EXPECT_EQ(runner.DoneCount(), 25);
+        const auto failures = runner.Failures();
+        ASSERT_EQ(failures.size(), 5);
+        std::set<int> failedIds;
+        for (const auto &fail : failures) {
+            const Job *job = static_cast<Job *>(fail.item);
+            failedIds.insert(job->id);
+            EXPECT_EQ(fail.pageText, QStringLiteral("job %1").arg(job->id));
+            EXPECT_EQ(fail.message, job->failKind == 1 ? QStringLiteral("job %1 broke").arg(job->id)
+                                                       : QStringLiteral("Unknown exception"));
+        }
+        EXPECT_EQ(failedIds, (std::set<int>{3, 8, 11, 17, 29}));
+        EXPECT_LE(runner.PeakRows(), 3);
+        EXPECT_LE(peak.load(), 3);
+        EXPECT_GE(runner.PeakRows(), 2);
+        ASSERT_EQ(runner.Messages().size(), 1);
+        EXPECT_TRUE(runner.Messages()[0].startsWith(QStringLiteral("Выполнение завершено. Не обработано из-за ошибок: 5\n")));
+        EXPECT_TRUE(runner.Messages()[0].contains(QStringLiteral("job 3: job 3 broke")));
+        EXPECT_TRUE(runner.Rows().isEmpty());
+    }
+    EXPECT_EQ(gAliveWorkers, 0);
+}
+
+TEST(RunnerTest, AbortFromTheGuiThreadEndsTheRunPromptly)
+{
+    Fixture f(200);
+    {
+        TThreadsListAction runner(&f.queue, 3, nullptr, nullptr);
+        std::atomic<int> started{0};
+        UseJobWorkers(runner, [&](JobWorker &w, Job &) {
+            ++started;
+            // A long item that gives up when stopped.
+            for (int i = 0; i < 2000 && w.Running(); ++i)
+                QThread::msleep(1);
+        });
+        QElapsedTimer sinceAbort;
+        QTimer abortTimer;
+        abortTimer.setSingleShot(true);
+        QObject::connect(&abortTimer, &QTimer::timeout, [&] {
+            sinceAbort.start();
+            runner.Abort();
+            for (TMultiThreadItem *row : runner.Rows())
+                EXPECT_EQ(row->ActionText, QStringLiteral("Остановка.."));
+        });
+        ASSERT_TRUE(RunToEnd(runner, 20000, [&] { abortTimer.start(100); }));
+        EXPECT_LT(sinceAbort.elapsed(), 1500);
+        EXPECT_TRUE(runner.Aborted());
+        EXPECT_GT(f.queue.Count(), 150u); // what was not handed out stays in the queue
+        ASSERT_GE(runner.Messages().size(), 1);
+        EXPECT_EQ(runner.Messages()[0], QStringLiteral("Выполнение прервано по принуждению.."));
+        EXPECT_EQ(runner.Messages().count(QStringLiteral("Выполнение прервано по принуждению..")), 1);
+    }
+    EXPECT_EQ(gAliveWorkers, 0);
+}
+
+TEST(RunnerTest, DestroyingTheRunnerMidRunStopsAndEndsEveryWorker)
+{
+    Fixture f(100);
+    {
+        TThreadsListAction runner(&f.queue, 3, nullptr, nullptr);
+        UseJobWorkers(runner, [](JobWorker &w, Job &) {
+            for (int i = 0; i < 2000 && w.Running(); ++i)
+                QThread::msleep(1);
+        });
+        runner.Start();
+        TMainThreadQueue::Instance().ServeUntil([] { return gAliveWorkers.load() > 0; }, 5000);
+    }
+    EXPECT_EQ(gAliveWorkers, 0);
+}
+
+TEST(RunnerTest, OneItemGetsOneRowEvenWithRoomForFive)
+{
+    Fixture f(1);
+    TThreadsListAction runner(&f.queue, 5, nullptr, nullptr);
+    UseJobWorkers(runner);
+    ASSERT_TRUE(RunToEnd(runner, 10000));
+    EXPECT_EQ(runner.PeakRows(), 1);
+    EXPECT_EQ(runner.DoneCount(), 1);
+    EXPECT_TRUE(runner.Messages().isEmpty());
+}
+
+TEST(RunnerTest, RefusedItemsStayAndTheRunStillEnds)
+{
+    Fixture f(4);
+    TThreadsListAction runner(&f.queue, 3, nullptr, nullptr);
+    runner.OnCheckValidData = [](void *item) { return static_cast<Job *>(item)->id == 2; };
+    UseJobWorkers(runner);
+    ASSERT_TRUE(RunToEnd(runner, 10000));
+    EXPECT_EQ(f.jobs[2]->processed, 1);
+    EXPECT_EQ(f.queue.Count(), 3u);
+    EXPECT_EQ(runner.DoneCount(), 1);
+}
+
+TEST(RunnerTest, ARunWhoseFirstRowGetsNoWorkerClosesWithAMessage)
+{
+    struct Case {
+        const char *name;
+        TThreadsListAction::CreateThreadFn create;
+    };
+    const Case cases[] = {
+        {"no worker", [](TMultiThreadObject *&, TMultiThreadItem *) {}},
+        {"throws", [](TMultiThreadObject *&, TMultiThreadItem *) { throw std::runtime_error("no memory"); }},
+    };
+    for (const Case &c : cases) {
+        Fixture f(3);
+        TThreadsListAction runner(&f.queue, 3, nullptr, nullptr);
+        runner.OnCreateThread = c.create;
+        QStringList shown;
+        runner.OnShowMessage = [&](const QString &text) { shown << text; };
+        ASSERT_TRUE(RunToEnd(runner, 1000)) << c.name;
+        EXPECT_TRUE(runner.CloseAllowed()) << c.name;
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Не удалось запустить ни одного потока обработки.")}) << c.name;
+        EXPECT_EQ(f.queue.Count(), 3u) << c.name;
+    }
+}
+
+TEST(RunnerTest, EmptyQueueIsRefused)
+{
+    TObjList empty;
+    try {
+        TThreadsListAction runner(&empty, 3, nullptr, nullptr);
+        FAIL() << "an empty queue was accepted";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "No data for process..");
+    }
+}
+
+TEST(RunnerTest, TrafficCountsGrowthAndRestartsWithANewTransfer)
+{
+    Fixture f(1);
+    TThreadsListAction runner(&f.queue, 1, nullptr, nullptr);
+    UseJobWorkers(runner, [](JobWorker &w, Job &) {
+        for (int64_t pos : {1000, 3000, 5000, 800, 2000})
+            w.OnAddTrafic(pos);
+    });
+    ASSERT_TRUE(RunToEnd(runner, 10000));
+    EXPECT_EQ(runner.Traffic(), 6200);
+    EXPECT_EQ(runner.TrafficLine(), QStringLiteral("Учтено трафика: <B>6.05 KB</B>"));
+}
+
+TEST(RunnerTest, IconsGoThroughTheCallbackInTheGuiThread)
+{
+    Fixture f(1);
+    TThreadsListAction runner(&f.queue, 1, nullptr, nullptr);
+    std::vector<int> indexes;
+    runner.OnGetIcon = [](const QVariant &icon, int &index) { index = icon.toString().size(); };
+    UseJobWorkers(runner, [&](JobWorker &w, Job &) {
+        indexes.push_back(w.GetIconIndex(QVariant(QStringLiteral("favicon"))));
+        indexes.push_back(w.GetIconIndex(QVariant()));
+    });
+    ASSERT_TRUE(RunToEnd(runner, 10000));
+    EXPECT_EQ(indexes, (std::vector<int>{7, -1}));
+}
+
+TEST(RunnerTest, PercentTextKeepsFiveDigitsThenTwoDecimals)
+{
+    struct Case {
+        double value;
+        const char *text;
+    };
+    for (const Case c : {Case{100.0 / 3.0, "33.33"}, Case{100.0, "100.00"}, Case{12.345, "12.35"},
+                         Case{0.0, "0.00"}, Case{99.999, "100.00"}, Case{0.005, "0.01"}, Case{5.5, "5.50"},
+                         Case{66.666666, "66.67"}})
+        EXPECT_EQ(qx::PercentText(c.value), QString::fromLatin1(c.text)) << c.value;
+    TMultiThreadItem row(nullptr);
+    row.Percent = 100.0 / 3.0;
+    EXPECT_EQ(row.GetStringPersent(), QStringLiteral("33.33 %"));
+}
+
+} // namespace

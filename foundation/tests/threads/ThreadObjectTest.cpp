@@ -1,0 +1,233 @@
+// The worker base: the order and threads of the three steps, exceptions of any type, stopping, and the
+// GUI thread waiting for a worker that is itself waiting for the GUI thread.
+#include "MainThreadQueue.h"
+#include "ThreadObject.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+
+struct CustomError {};
+
+// A worker that records which steps ran and in which thread.
+class ProbeWorker : public TThreadObject {
+public:
+    std::function<void(ProbeWorker &)> job;
+    std::atomic<int> prepared{0}, jobs{0}, finished{0};
+    std::atomic<bool> stepsInMainThread{true}, jobInWorkerThread{true};
+    QString resultSeenByFinish;
+
+    using TThreadObject::TThreadObject;
+    ~ProbeWorker() override
+    {
+        Stop(true);
+        WaitFor();
+    }
+
+protected:
+    void PrepereToAction() override
+    {
+        ++prepared;
+        stepsInMainThread = stepsInMainThread && TMainThreadQueue::Instance().IsMainThread();
+    }
+    void DoActionDataList() override
+    {
+        ++jobs;
+        jobInWorkerThread = !TMainThreadQueue::Instance().IsMainThread();
+        if (job)
+            job(*this);
+    }
+    void FinishedAction() override
+    {
+        ++finished;
+        stepsInMainThread = stepsInMainThread && TMainThreadQueue::Instance().IsMainThread();
+        resultSeenByFinish = ResultText();
+    }
+};
+
+TEST(ThreadObjectTest, GetPosXRoundsHalfToEvenAndTreatsBadTotalsAsOne)
+{
+    TThreadObject w;
+    struct Case {
+        int64_t pos, total, expected;
+    };
+    for (const Case c : {Case{5, 0, 500}, Case{1, 3, 33}, Case{1, 8, 12}, Case{3, 8, 38}, Case{0, 0, 0},
+                         Case{5, -2, 500}, Case{1, 200, 0}, Case{3, 200, 2}, Case{100, 100, 100}})
+        EXPECT_EQ(w.GetPosX(c.pos, c.total), c.expected) << c.pos << " of " << c.total;
+}
+
+TEST(ThreadObjectTest, StepsRunOnceInTheirThreadsAndASecondReleaseDoesNothing)
+{
+    ProbeWorker w;
+    w.ProcessAction(); // before the thread could reach its wait
+    ASSERT_TRUE(w.WaitFor(5000));
+    EXPECT_EQ(w.prepared, 1);
+    EXPECT_EQ(w.jobs, 1);
+    EXPECT_EQ(w.finished, 1);
+    EXPECT_TRUE(w.stepsInMainThread);
+    EXPECT_TRUE(w.jobInWorkerThread);
+    EXPECT_FALSE(w.Running());
+    EXPECT_EQ(w.ResultText(), QString()); // the closing Stop leaves a clean run clean
+    w.ProcessAction();
+    ASSERT_TRUE(w.WaitFor(5000));
+    EXPECT_EQ(w.jobs, 1);
+}
+
+TEST(ThreadObjectTest, AnyExceptionOfTheJobBecomesTheResultAndFinishingStillRuns)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> raise;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"runtime_error", [] { throw std::runtime_error("page not found"); }, QStringLiteral("page not found")},
+        {"logic_error", [] { throw std::logic_error("bad row"); }, QStringLiteral("bad row")},
+        {"int", [] { throw 42; }, QStringLiteral("Unknown exception")},
+        {"custom", [] { throw CustomError{}; }, QStringLiteral("Unknown exception")},
+    };
+    for (const Case &c : cases) {
+        ProbeWorker w;
+        w.job = [&](ProbeWorker &) { c.raise(); };
+        w.ProcessAction();
+        ASSERT_TRUE(w.WaitFor(5000)) << c.name;
+        EXPECT_EQ(w.finished, 1) << c.name;
+        EXPECT_EQ(w.resultSeenByFinish, c.expected) << c.name;
+        EXPECT_EQ(w.ResultText(), c.expected) << c.name;
+    }
+}
+
+TEST(ThreadObjectTest, ExceptionOfAGuiThreadStepTravelsBackToTheWorker)
+{
+    ProbeWorker w;
+    QString caught;
+    w.job = [&](ProbeWorker &self) {
+        try {
+            self.DoSynchronize([] { throw std::runtime_error("window is gone"); });
+        } catch (const std::runtime_error &e) {
+            caught = QString::fromUtf8(e.what());
+        }
+    };
+    w.ProcessAction();
+    ASSERT_TRUE(w.WaitFor(5000));
+    EXPECT_EQ(caught, QStringLiteral("window is gone"));
+    EXPECT_EQ(w.ResultText(), QString());
+}
+
+TEST(ThreadObjectTest, StopDuringTheJobLeavesTheForcedStopTextOrNone)
+{
+    for (const bool normal : {false, true}) {
+        ProbeWorker w;
+        std::atomic<bool> inJob{false};
+        w.job = [&](ProbeWorker &self) {
+            inJob = true;
+            while (self.Running())
+                QThread::msleep(1);
+        };
+        w.ProcessAction();
+        TMainThreadQueue::Instance().ServeUntil([&] { return inJob.load(); }, 5000);
+        w.Stop(normal);
+        ASSERT_TRUE(w.WaitFor(5000));
+        EXPECT_EQ(w.resultSeenByFinish, normal ? QString() : QStringLiteral("Выполнение прервано по принуждению.."));
+        EXPECT_EQ(w.finished, 1);
+    }
+}
+
+TEST(ThreadObjectTest, AWorkerStoppedOrFreedBeforeReleaseRunsNoStep)
+{
+    {
+        ProbeWorker w;
+        w.Stop(false);
+        w.ProcessAction();
+        EXPECT_TRUE(w.WaitFor(1000));
+        EXPECT_EQ(w.prepared + w.jobs + w.finished, 0);
+    }
+    QElapsedTimer t;
+    t.start();
+    { ProbeWorker never; }
+    EXPECT_LT(t.elapsed(), 1000);
+}
+
+// The GUI thread waits for the worker to end without running its event loop; the worker meanwhile asks
+// the GUI thread for steps (its preparation, a step of its own that lasts, its finishing step). The
+// wait serves them, so neither side blocks the other.
+TEST(ThreadObjectTest, GuiThreadWaitingForAWorkerServesTheWorkersSteps)
+{
+    ProbeWorker w;
+    std::atomic<int> stepsRun{0};
+    w.job = [&](ProbeWorker &self) {
+        for (int i = 0; i < 20; ++i)
+            self.DoSynchronize([&] { ++stepsRun; });
+    };
+    w.ProcessAction();
+    ASSERT_TRUE(w.WaitFor(10000)) << "the GUI thread and the worker waited for each other";
+    EXPECT_EQ(stepsRun, 20);
+    EXPECT_EQ(w.finished, 1);
+}
+
+TEST(ThreadObjectTest, DestroyingAWorkerBlockedInAGuiThreadStepDoesNotDeadlock)
+{
+    std::atomic<bool> stepRan{false};
+    auto *w = new ProbeWorker;
+    std::atomic<bool> asking{false};
+    w->job = [&](ProbeWorker &self) {
+        asking = true;
+        self.DoSynchronize([&] { stepRan = true; });
+        while (self.Running())
+            QThread::msleep(1);
+    };
+    // Release; the preparation step is served by the wait loop below.
+    w->ProcessAction();
+    QElapsedTimer t;
+    t.start();
+    TMainThreadQueue::Instance().ServeUntil([&] { return asking.load(); }, 5000);
+    delete w; // the owner forgot Stop: the destructor ends the job and serves its steps meanwhile
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(stepRan);
+}
+
+TEST(ThreadObjectTest, StepsAreServedByTheEventLoopAndFreeOnTerminateDeletesTheWorker)
+{
+    QPointer<ProbeWorker> w = new ProbeWorker;
+    w->SetFreeOnTerminate(true);
+    w->ProcessAction();
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(w.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    guard.start(5000);
+    loop.exec();
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST(ThreadObjectTest, StopClickedDisablesTheControlAndStopsTheJob)
+{
+    ProbeWorker w;
+    std::atomic<bool> inJob{false};
+    w.job = [&](ProbeWorker &self) {
+        inJob = true;
+        while (self.Running())
+            QThread::msleep(1);
+    };
+    QObject control;
+    control.setProperty("enabled", true);
+    w.ProcessAction();
+    TMainThreadQueue::Instance().ServeUntil([&] { return inJob.load(); }, 5000);
+    w.StopClicked(&control);
+    EXPECT_FALSE(control.property("enabled").toBool());
+    ASSERT_TRUE(w.WaitFor(5000));
+    EXPECT_EQ(w.resultSeenByFinish, QStringLiteral("Выполнение прервано по принуждению.."));
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// One thread row of the thread runner: the row's worker, what it shows, and the work item the worker
+// is processing. Texts and the current item belong to the GUI thread; Percent is written by the worker.
+#include "TObject.h"
+
+#include <QString>
+
+#include <atomic>
+
+class TMultiThreadObject;
+class TThreadsListAction;
+class TObjList;
+
+class TMultiThreadItem : public TObject {
+    QX_OBJECT(TMultiThreadItem, TObject)
+public:
+    explicit TMultiThreadItem(TThreadsListAction *form);
+    // Stops the worker, waits for its thread (serving its GUI-thread steps) and frees it.
+    ~TMultiThreadItem() override;
+
+    // Releases the worker.
+    void Start();
+    // The worker's Stop(true).
+    void Stop();
+    // The percent in fixed notation with two decimals and " %": a third reads "33.33 %".
+    QString GetStringPersent() const;
+
+    TMultiThreadObject *Thread = nullptr; // owned
+    TThreadsListAction *const Form;
+    bool Node = false; // the row is in the list on screen
+    int Number = 0;
+    std::atomic<double> Percent{0.0};
+    QString PageText;
+    QString ActionText;
+    TObjList *ExtraList = nullptr;
+    TObject *ProxyList = nullptr;
+    std::atomic<void *> CurrentItem{nullptr};
+};
+
+namespace qx {
+// Delphi's fixed format at precision 5 with two decimals ("33.33", "100.00", "12.35").
+QString PercentText(double value);
+}
