@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 #include "DelphiNumbers.h"
+#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,6 +18,11 @@ int main(int argc, char *argv[])
         QMessageBox::critical(nullptr, QStringLiteral("Quorvex"), error);
         return 1;
     }
+
+    // The settings store lives from before the first window to after the last.
+    qx::TSettingsStore settings(qx::DataPath(QStringLiteral("dataparam.ini")));
+    qx::TSettingsStore::SetInstance(&settings);
+    settings.LoadAll();
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("TQuorvexAppForm"));

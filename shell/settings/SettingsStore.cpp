@@ -1,0 +1,568 @@
+#include "SettingsStore.h"
+
+#include "AtomicFile.h"
+#include "DelphiNumbers.h"
+#include "IniFile.h"
+#include "SecretBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace qx {
+
+namespace {
+
+const QString kMimeSection = QStringLiteral("MimeTypesList");
+const QString kProxySection = QStringLiteral("ProxyList");
+const QString kEndpointSection = QStringLiteral("Endpoints");
+const QString kProxySeparator = QStringLiteral("(:|:)");
+const QString kBlankMark = QStringLiteral("[sq]");
+
+TSettingsStore *g_instance = nullptr;
+
+bool isWhole(const QString &text)
+{
+    int32_t ignored;
+    return ParseDecimalInt32(text, ignored);
+}
+
+bool wholeKind(SettingKind kind)
+{
+    return kind == SettingKind::WholeText || kind == SettingKind::WholeNonNeg || kind == SettingKind::Colour
+           || kind == SettingKind::Index;
+}
+
+// The current value a file text gives for a setting.
+QString readValue(const SettingDef &def, const QString &stored, bool present)
+{
+    const QString fallback = QString::fromUtf8(def.defaultValue);
+    if (!present)
+        return fallback;
+    switch (def.kind) {
+    case SettingKind::Boolean: {
+        int32_t n;
+        if (!ParseDecimalInt32(stored.trimmed(), n))
+            return fallback;
+        return n != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    case SettingKind::Method:
+        return stored == QLatin1String("POST") ? QStringLiteral("POST") : QStringLiteral("GET");
+    case SettingKind::Secret:
+        return SecretBox::Unprotect(stored);
+    case SettingKind::Text:
+        return stored;
+    default:
+        return isWhole(stored) ? stored : fallback;
+    }
+}
+
+// Whether a current value may be written to the file.
+bool writable(const SettingDef &def, const QString &value)
+{
+    int32_t n;
+    switch (def.kind) {
+    case SettingKind::WholeText:
+    case SettingKind::Colour:
+    case SettingKind::Index:
+        return ParseDecimalInt32(value, n);
+    case SettingKind::WholeNonNeg:
+        return ParseDecimalInt32(value, n) && n >= 0;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+// --------------------------------------------------------------------------------------- snapshot
+
+QString TSettingsSnapshot::Value(const QString &section, const QString &key) const
+{
+    return m_values.value((section + QLatin1Char('\n') + key).toCaseFolded());
+}
+
+bool TSettingsSnapshot::Bool(const QString &section, const QString &key) const
+{
+    return Value(section, key) == QLatin1String("1");
+}
+
+int TSettingsSnapshot::Whole(const QString &section, const QString &key, int fallback) const
+{
+    int32_t n;
+    return ParseDecimalInt32(Value(section, key), n) ? n : fallback;
+}
+
+// ------------------------------------------------------------------------------------------ store
+
+TSettingsStore::TSettingsStore(const QString &filePath) : m_filePath(filePath)
+{
+    resetToDefaults();
+}
+
+TSettingsStore::~TSettingsStore()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TSettingsStore *TSettingsStore::Instance()
+{
+    return g_instance;
+}
+
+void TSettingsStore::SetInstance(TSettingsStore *store)
+{
+    g_instance = store;
+}
+
+void TSettingsStore::SetLanguageSuffix(const QString &suffix)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_langSuffix = suffix;
+}
+
+QString TSettingsStore::slot(const QString &section, const QString &key)
+{
+    return (section + QLatin1Char('\n') + key).toCaseFolded();
+}
+
+const SettingDef *TSettingsStore::Find(const QString &section, const QString &key)
+{
+    for (const SettingDef &def : SettingsSchema())
+        if (QString::fromLatin1(def.section).compare(section, Qt::CaseInsensitive) == 0
+            && QString::fromLatin1(def.key).compare(key, Qt::CaseInsensitive) == 0)
+            return &def;
+    return nullptr;
+}
+
+const SettingDef *TSettingsStore::FindControl(const QString &control)
+{
+    for (const SettingDef &def : SettingsSchema())
+        if (QString::fromLatin1(def.control) == control)
+            return &def;
+    return nullptr;
+}
+
+void TSettingsStore::resetToDefaults()
+{
+    m_values.clear();
+    for (const SettingDef &def : SettingsSchema())
+        m_values.insert(slot(QString::fromLatin1(def.section), QString::fromLatin1(def.key)),
+                        QString::fromUtf8(def.defaultValue));
+    m_mimeTypes.clear();
+    m_proxies.clear();
+    m_uses.clear();
+    m_endpoints.clear();
+}
+
+QString TSettingsStore::valueLocked(const QString &section, const QString &key) const
+{
+    return m_values.value(slot(section, key));
+}
+
+QString TSettingsStore::Value(const QString &section, const QString &key) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return valueLocked(section, key);
+}
+
+void TSettingsStore::SetValue(const QString &section, const QString &key, const QString &value)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_values.insert(slot(section, key), value);
+}
+
+bool TSettingsStore::Bool(const QString &section, const QString &key) const
+{
+    return Value(section, key) == QLatin1String("1");
+}
+
+void TSettingsStore::SetBool(const QString &section, const QString &key, bool value)
+{
+    SetValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int TSettingsStore::Whole(const QString &section, const QString &key, int fallback) const
+{
+    int32_t n;
+    return ParseDecimalInt32(Value(section, key), n) ? n : fallback;
+}
+
+QString TSettingsStore::ValueOf(const QString &control) const
+{
+    const SettingDef *def = FindControl(control);
+    return def ? Value(QString::fromLatin1(def->section), QString::fromLatin1(def->key)) : QString();
+}
+
+void TSettingsStore::SetValueOf(const QString &control, const QString &value)
+{
+    if (const SettingDef *def = FindControl(control))
+        SetValue(QString::fromLatin1(def->section), QString::fromLatin1(def->key), value);
+}
+
+bool TSettingsStore::BoolOf(const QString &control) const
+{
+    return ValueOf(control) == QLatin1String("1");
+}
+
+QVector<TMimeTypeEntry> TSettingsStore::MimeTypes() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_mimeTypes;
+}
+
+void TSettingsStore::SetMimeTypes(const QVector<TMimeTypeEntry> &list)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_mimeTypes = list;
+}
+
+QVector<TProxyRow> TSettingsStore::ProxyList() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_proxies;
+}
+
+void TSettingsStore::SetProxyList(const QVector<TProxyRow> &list)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_proxies = list;
+}
+
+QStringList TSettingsStore::UsesList() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_uses;
+}
+
+void TSettingsStore::SetUsesList(const QStringList &list)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_uses = list;
+}
+
+QVector<TProgramVariable> TSettingsStore::Variables() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_variables;
+}
+
+void TSettingsStore::SetVariables(const QVector<TProgramVariable> &list)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_variables = list;
+}
+
+void TSettingsStore::RegisterEndpoint(const QString &name, const QString &defaultAddress)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (auto &entry : m_endpointDefaults)
+        if (entry.first == name) {
+            entry.second = defaultAddress;
+            return;
+        }
+    m_endpointDefaults.append({name, defaultAddress});
+}
+
+QString TSettingsStore::Endpoint(const QString &name) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const auto it = m_endpoints.constFind(name);
+    if (it != m_endpoints.constEnd())
+        return it.value();
+    for (const auto &entry : m_endpointDefaults)
+        if (entry.first == name)
+            return entry.second;
+    return {};
+}
+
+void TSettingsStore::SetEndpoint(const QString &name, const QString &address)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_endpoints.insert(name, address);
+}
+
+QString TSettingsStore::UsesListPath() const
+{
+    return QFileInfo(m_filePath).absolutePath() + QStringLiteral("/projects/redactor/uses_list.inc");
+}
+
+const char *TSettingsStore::TimeOutMessage()
+{
+    return "Значение TimeOut должно быть целого типа и не меньше 100";
+}
+
+// ------------------------------------------------------------------------------------- load/save
+
+void TSettingsStore::readFrom(const TMemIniFile &ini)
+{
+    for (const SettingDef &def : SettingsSchema()) {
+        const QString section = QString::fromLatin1(def.section);
+        const QString key = QString::fromLatin1(def.key);
+        const bool present = ini.ValueExists(section, key);
+        m_values.insert(slot(section, key), readValue(def, ini.ReadString(section, key, QString()), present));
+    }
+
+    m_mimeTypes.clear();
+    for (const QString &key : ini.ReadSection(kMimeSection)) {
+        const QString value = ini.ReadString(kMimeSection, key, QString());
+        if (value.trimmed().isEmpty())
+            continue;
+        TMimeTypeEntry entry;
+        const qsizetype colon = value.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            entry.type = value.trimmed().toLower();
+        } else {
+            int32_t mark = 0;
+            entry.checked = ParseDecimalInt32(value.left(colon), mark) && mark != 0;
+            entry.type = value.mid(colon + 1).trimmed().toLower();
+        }
+        m_mimeTypes.append(entry);
+    }
+
+    m_proxies.clear();
+    for (const QString &key : ini.ReadSection(kProxySection)) {
+        const QString value = ini.ReadString(kProxySection, key, QString());
+        if (key.isEmpty() || value.isEmpty())
+            continue;
+        const QStringList f = value.split(kProxySeparator);
+        TProxyRow row;
+        row.host = f.value(0);
+        if (row.host.trimmed().isEmpty())
+            continue;
+        row.port = f.value(1);
+        row.user = f.value(2);
+        row.password = SecretBox::Unprotect(f.value(3));
+        int32_t type = 0;
+        row.type = ParseDecimalInt32(f.value(4), type) ? type : 0;
+        m_proxies.append(row);
+    }
+
+    const QString varSection = QStringLiteral("AppVariablesList") + m_langSuffix;
+    for (TProgramVariable &var : m_variables) {
+        const QString valKey = var.name + QStringLiteral("_val");
+        const QString desKey = var.name + QStringLiteral("_des");
+        if (ini.ValueExists(varSection, valKey))
+            var.value = ini.ReadString(varSection, valKey, var.value).replace(kBlankMark, QStringLiteral(" "));
+        if (ini.ValueExists(varSection, desKey))
+            var.description = ini.ReadString(varSection, desKey, var.description);
+    }
+
+    m_endpoints.clear();
+    for (const QString &key : ini.ReadSection(kEndpointSection))
+        m_endpoints.insert(key, ini.ReadString(kEndpointSection, key, QString()));
+}
+
+void TSettingsStore::writeTo(TMemIniFile &ini) const
+{
+    // Keys that fail their whole-number test keep what the file had.
+    for (const SettingDef &def : SettingsSchema()) {
+        const QString section = QString::fromLatin1(def.section);
+        const QString key = QString::fromLatin1(def.key);
+        const QString value = valueLocked(section, key);
+        if (!writable(def, value))
+            continue;
+        ini.WriteString(section, key, def.kind == SettingKind::Secret ? SecretBox::Protect(value) : value);
+    }
+    ini.EraseSection(QStringLiteral("SiteMapService"));
+
+    ini.EraseSection(kMimeSection);
+    for (int i = 0; i < m_mimeTypes.size(); ++i)
+        ini.WriteString(kMimeSection, QString::number(i),
+                        (m_mimeTypes[i].checked ? QStringLiteral("1:") : QStringLiteral("0:"))
+                            + m_mimeTypes[i].type);
+
+    ini.EraseSection(kProxySection);
+    int n = 0;
+    for (const TProxyRow &row : m_proxies) {
+        if (row.host.trimmed().isEmpty())
+            continue;
+        const QStringList fields = {row.host, row.port, row.user, SecretBox::Protect(row.password),
+                                    QString::number(row.type)};
+        ini.WriteString(kProxySection, QString::number(n++), fields.join(kProxySeparator));
+    }
+
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
+    const QString varSection = QStringLiteral("AppVariablesList") + m_langSuffix;
+    for (const TProgramVariable &var : m_variables) {
+        QString value = var.value;
+        value.replace(whiteSpace, kBlankMark);
+        ini.WriteString(varSection, var.name + QStringLiteral("_val"), value);
+        ini.WriteString(varSection, var.name + QStringLiteral("_des"), var.description);
+    }
+
+    ini.EraseSection(kEndpointSection);
+    for (const auto &entry : m_endpointDefaults) {
+        const auto it = m_endpoints.constFind(entry.first);
+        if (it != m_endpoints.constEnd() && it.value() != entry.second)
+            ini.WriteString(kEndpointSection, entry.first, it.value());
+    }
+}
+
+void TSettingsStore::LoadAll()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    TMemIniFile ini(m_filePath);
+
+    // One-time clean-up of what older versions left behind; the only write a load makes.
+    if (!ini.SectionExists(QStringLiteral("DeleteOld"))) {
+        const QString oldSitemap = QFileInfo(m_filePath).absolutePath() + QStringLiteral("/sitemap.ini");
+        if (QFile::exists(oldSitemap))
+            QFile::remove(oldSitemap);
+        ini.EraseSection(QStringLiteral("FullComplexAnalizParamsSite"));
+        ini.EraseSection(QStringLiteral("DefProxyData"));
+        ini.WriteString(QStringLiteral("DeleteOld"), QStringLiteral("s"), QStringLiteral("1"));
+        if (!QFile::exists(m_filePath)) {
+            QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+            QFile created(m_filePath);
+            if (created.open(QIODevice::WriteOnly))
+                created.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        ini.UpdateFile();
+    }
+
+    resetToDefaults();
+    readFrom(ini);
+
+    QString uses;
+    if (ReadTextFile(UsesListPath(), uses)) {
+        for (const QString &line : uses.split(QLatin1Char('\n'))) {
+            const QString entry = QString(line).remove(QLatin1Char('\r'));
+            if (!entry.trimmed().isEmpty())
+                m_uses.append(entry);
+        }
+    }
+}
+
+TSettingsStore::SaveResult TSettingsStore::SaveAll(QString *error)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const QString timeOut = valueLocked(QStringLiteral("ConnectData"), QStringLiteral("TimeOut"));
+    int32_t ms = 0;
+    if (!ParseDecimalInt32(timeOut, ms) || ms < 100) {
+        if (error)
+            *error = QString::fromUtf8(TimeOutMessage());
+        return SaveResult::TimeOutRefused;
+    }
+
+    TMemIniFile ini(m_filePath);
+    if (!ini.LoadError().isEmpty()) {
+        if (error)
+            *error = ini.LoadError();
+        return SaveResult::WriteFailed;
+    }
+    writeTo(ini);
+    if (!QFile::exists(m_filePath)) {
+        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+        QFile created(m_filePath);
+        if (created.open(QIODevice::WriteOnly))
+            created.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    if (!ini.UpdateFile(error))
+        return SaveResult::WriteFailed;
+    QString usesText;
+    for (const QString &entry : m_uses)
+        usesText += entry + QLatin1Char('\n');
+    if (!SaveTextAtomic(UsesListPath(), usesText, error))
+        return SaveResult::WriteFailed;
+    return SaveResult::Saved;
+}
+
+// ------------------------------------------------------------------------------------- accessors
+
+QStringList TSettingsStore::GetMimeTypesList() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    QStringList out;
+    for (const TMimeTypeEntry &entry : m_mimeTypes)
+        if (entry.checked && !entry.type.trimmed().isEmpty())
+            out.append(entry.type.trimmed());
+    return out;
+}
+
+QString TSettingsStore::GetCurrectPath(const QString &entry, const QString &programFolder)
+{
+    if (entry.isEmpty() || programFolder.isEmpty() || !QFileInfo(programFolder).isDir())
+        return {};
+    QString folder = programFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    // Entries of Windows data folders use "\" as separator.
+    QString path = QString(entry).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path.replace(QStringLiteral("$AppScriptsPath$"), folder + QStringLiteral("projects/redactor/units"));
+    return path;
+}
+
+QStringList TSettingsStore::GetUsesPaths(const QString &programFolder) const
+{
+    QStringList out;
+    for (const QString &entry : UsesList()) {
+        const QString path = GetCurrectPath(entry, programFolder);
+        if (!path.isEmpty())
+            out.append(path);
+    }
+    return out;
+}
+
+void TSettingsStore::GetYandexApiKeyInfo(TxmlApiPackeg &out) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    out.name = QStringLiteral("Yandex");
+    out.login = valueLocked(QStringLiteral("XMLAPIEnginesD"), QStringLiteral("yandex_login")).trimmed();
+    out.key = valueLocked(QStringLiteral("XMLAPIEnginesD"), QStringLiteral("yandex_key")).trimmed();
+    out.use = valueLocked(QStringLiteral("XMLAPIEnginesD"), QStringLiteral("yandex_usexmlapi")) == QLatin1String("1")
+              && !out.login.isEmpty() && !out.key.isEmpty();
+    out.abortOnError =
+        valueLocked(QStringLiteral("XMLAPIEnginesD"), QStringLiteral("yandex_abortonerror")) == QLatin1String("1");
+}
+
+QVector<TProxyMenuEntry> TSettingsStore::ProxyMenuData(const QString &currentHost) const
+{
+    static const char *const typeNames[] = {"HTTP", "SOCKS4", "SOCKS5"};
+    const QVector<TProxyRow> rows = ProxyList();
+    QVector<TProxyMenuEntry> out;
+    TProxyMenuEntry separator;
+    separator.separator = true;
+    TProxyMenuEntry add;
+    add.name = QStringLiteral("psh");
+    add.caption = QStringLiteral("Добавить прокси сервера");
+
+    int n = 0;
+    for (const TProxyRow &row : rows) {
+        if (row.host.trimmed().isEmpty())
+            continue;
+        TProxyMenuEntry entry;
+        entry.name = QStringLiteral("pr") + QString::number(n++);
+        const char *typeName = row.type >= 0 && row.type <= 2 ? typeNames[row.type] : typeNames[0];
+        entry.caption = row.host + QStringLiteral(" [") + QLatin1String(typeName) + QLatin1Char(']');
+        entry.checked = row.host == currentHost;
+        entry.hasUser = !row.user.isEmpty();
+        entry.data = QStringList{row.host, row.port, row.user, row.password, QString::number(row.type)}.join(
+            QStringLiteral("<:>"));
+        out.append(entry);
+    }
+    if (out.isEmpty()) {
+        TProxyMenuEntry none;
+        none.name = QStringLiteral("no_p");
+        none.caption = QStringLiteral("У вас нет ни одного прокси сервера");
+        none.enabled = false;
+        out.append(none);
+    }
+    out.append(separator);
+    out.append(add);
+    return out;
+}
+
+TSettingsSnapshot TSettingsStore::Snapshot() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    TSettingsSnapshot snap;
+    snap.m_values = m_values;
+    return snap;
+}
+
+} // namespace qx

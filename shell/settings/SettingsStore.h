@@ -1,0 +1,169 @@
+#pragma once
+// The one settings store: every setting of the settings window with its current value, loaded from and
+// saved to dataparam.ini in the data folder. Workers, models and windows read settings here (or from a
+// snapshot taken when a run starts), never from a widget. The settings window edits the store in place;
+// Cancel reloads it from the file and only OK saves it.
+//
+// Every plain key is listed in SettingsSchema(); a setting is reached by its section and key, or by the
+// name of the settings window's control that shows it ("Edit10", "CheckBox40"). Readers on any thread
+// see consistent values: every access takes the store's lock.
+#include "SettingsSchema.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+#include <mutex>
+
+class TMemIniFile;
+
+namespace qx {
+
+struct TMimeTypeEntry {
+    bool checked = false;
+    QString type;
+    bool operator==(const TMimeTypeEntry &o) const { return checked == o.checked && type == o.type; }
+};
+
+// One row of the default proxy list; the password is plain in memory and protected in the file.
+struct TProxyRow {
+    QString host;
+    QString port;
+    QString user;
+    QString password;
+    int type = 0; // 0 HTTP, 1 SOCKS4, 2 SOCKS5
+    bool operator==(const TProxyRow &o) const
+    {
+        return host == o.host && port == o.port && user == o.user && password == o.password && type == o.type;
+    }
+};
+
+// A program variable as the settings keep it (name, value, description).
+struct TProgramVariable {
+    QString name;
+    QString value;
+    QString description;
+};
+
+// The XML search API account handed to every worker that may query Yandex.
+struct TxmlApiPackeg {
+    QString name;
+    QString login;
+    QString key;
+    bool use = false;
+    bool abortOnError = false;
+};
+
+// One entry of the proxy quick-add menu.
+struct TProxyMenuEntry {
+    QString name;    // "pr0", "pr1", ...; "no_p" and "psh" for the fixed entries; empty for a separator
+    QString caption; // never shows a password
+    bool enabled = true;
+    bool checked = false;
+    bool separator = false;
+    bool hasUser = false;
+    QString data;    // host, port, user, password and type joined by "<:>"
+};
+
+// A copy of the current values, for a run that reads settings on its own thread.
+class TSettingsSnapshot {
+public:
+    QString Value(const QString &section, const QString &key) const;
+    bool Bool(const QString &section, const QString &key) const;
+    // The value when it is a whole number, else `fallback`.
+    int Whole(const QString &section, const QString &key, int fallback) const;
+
+private:
+    friend class TSettingsStore;
+    QHash<QString, QString> m_values; // folded "section\nkey" -> text
+};
+
+class TSettingsStore {
+public:
+    explicit TSettingsStore(const QString &filePath);
+    ~TSettingsStore();
+    TSettingsStore(const TSettingsStore &) = delete;
+    TSettingsStore &operator=(const TSettingsStore &) = delete;
+
+    // The program-wide store, created at start before any window and freed after the last.
+    static TSettingsStore *Instance();
+    static void SetInstance(TSettingsStore *store);
+
+    const QString &FilePath() const { return m_filePath; }
+    // "" for the Russian interface, "_en" for English: the program variables' section suffix.
+    void SetLanguageSuffix(const QString &suffix);
+
+    // Plain settings -------------------------------------------------------------------------------
+    QString Value(const QString &section, const QString &key) const;
+    void SetValue(const QString &section, const QString &key, const QString &value);
+    bool Bool(const QString &section, const QString &key) const;
+    void SetBool(const QString &section, const QString &key, bool value);
+    int Whole(const QString &section, const QString &key, int fallback) const;
+    // By the settings window's control name; empty / false for an unknown control.
+    QString ValueOf(const QString &control) const;
+    void SetValueOf(const QString &control, const QString &value);
+    bool BoolOf(const QString &control) const;
+    static const SettingDef *Find(const QString &section, const QString &key);
+    static const SettingDef *FindControl(const QString &control);
+
+    // Lists ------------------------------------------------------------------------------------------
+    QVector<TMimeTypeEntry> MimeTypes() const;
+    void SetMimeTypes(const QVector<TMimeTypeEntry> &list);
+    QVector<TProxyRow> ProxyList() const;
+    void SetProxyList(const QVector<TProxyRow> &list);
+    QStringList UsesList() const;
+    void SetUsesList(const QStringList &list);
+    // The program variables, in their list's order. The owner of the variables declares them (with
+    // their built-in values) before the first load.
+    QVector<TProgramVariable> Variables() const;
+    void SetVariables(const QVector<TProgramVariable> &list);
+
+    // External addresses ----------------------------------------------------------------------------
+    // Every address the program fetches from has a name and a default; a saved override in the
+    // section "Endpoints" replaces the default (tests point them at 127.0.0.1).
+    void RegisterEndpoint(const QString &name, const QString &defaultAddress);
+    QString Endpoint(const QString &name) const;
+    void SetEndpoint(const QString &name, const QString &address);
+
+    // File -------------------------------------------------------------------------------------------
+    // Reads the file into the current values; a missing file gives every default. Runs the one-time
+    // clean-up the first time (the only write a load makes).
+    void LoadAll();
+    enum class SaveResult { Saved, TimeOutRefused, WriteFailed };
+    // Checks first, then writes every section in one atomic replacement of the file: a refused or
+    // failed save leaves the file exactly as it was.
+    SaveResult SaveAll(QString *error = nullptr);
+    static const char *TimeOutMessage();
+
+    // Accessors the other parts call ---------------------------------------------------------------
+    QStringList GetMimeTypesList() const;
+    QStringList GetUsesPaths(const QString &programFolder) const;
+    static QString GetCurrectPath(const QString &entry, const QString &programFolder);
+    void GetYandexApiKeyInfo(TxmlApiPackeg &out) const;
+    QVector<TProxyMenuEntry> ProxyMenuData(const QString &currentHost) const;
+    TSettingsSnapshot Snapshot() const;
+
+    // Where the unit search list lives: projects/redactor/uses_list.inc beside dataparam.ini.
+    QString UsesListPath() const;
+
+private:
+    static QString slot(const QString &section, const QString &key);
+    void resetToDefaults();
+    void readFrom(const TMemIniFile &ini);
+    void writeTo(TMemIniFile &ini) const;
+    QString valueLocked(const QString &section, const QString &key) const;
+
+    QString m_filePath;
+    QString m_langSuffix;
+    mutable std::recursive_mutex m_lock;
+    QHash<QString, QString> m_values;
+    QVector<TMimeTypeEntry> m_mimeTypes;
+    QVector<TProxyRow> m_proxies;
+    QStringList m_uses;
+    QVector<TProgramVariable> m_variables;
+    QVector<QPair<QString, QString>> m_endpointDefaults;
+    QHash<QString, QString> m_endpoints;
+};
+
+} // namespace qx

@@ -1,0 +1,350 @@
+#include "IniFile.h"
+#include "SecretBox.h"
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace qx;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        m_path = m_dir.filePath("dataparam.ini");
+    }
+    void TearDown() override { qunsetenv("XDG_CONFIG_HOME"); }
+
+    void writeFile(const QByteArray &text)
+    {
+        QFile f(m_path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray fileBytes() const
+    {
+        QFile f(m_path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_config;
+    QString m_path;
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, MissingFileGivesEveryDefaultAndOnlyTheMarkerIsWritten)
+{
+    TSettingsStore store(m_path);
+    store.LoadAll();
+    for (const SettingDef &def : SettingsSchema())
+        EXPECT_EQ(store.Value(def.section, def.key), QString::fromUtf8(def.defaultValue))
+            << def.section << "/" << def.key;
+    EXPECT_TRUE(store.MimeTypes().isEmpty());
+    EXPECT_TRUE(store.ProxyList().isEmpty());
+    EXPECT_TRUE(store.UsesList().isEmpty());
+
+    TMemIniFile written(m_path);
+    EXPECT_EQ(written.ReadSections(), QStringList{"DeleteOld"});
+    EXPECT_EQ(written.ReadString("DeleteOld", "s", ""), "1");
+    EXPECT_EQ(QFileInfo(m_path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    // The second load skips the clean-up: a sitemap.ini put there now survives.
+    QFile old(m_dir.filePath("sitemap.ini"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    store.LoadAll();
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("sitemap.ini")));
+}
+
+TEST_F(SettingsStoreTest, FirstLoadCleansUpOldSections)
+{
+    writeFile("[DefProxyData]\nx=1\n[FullComplexAnalizParamsSite]\ny=2\n[GeneralSittingPage]\nShowQuickStartP=0\n");
+    QFile old(m_dir.filePath("sitemap.ini"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    TSettingsStore store(m_path);
+    store.LoadAll();
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("sitemap.ini")));
+    TMemIniFile written(m_path);
+    EXPECT_FALSE(written.SectionExists("DefProxyData"));
+    EXPECT_FALSE(written.SectionExists("FullComplexAnalizParamsSite"));
+    EXPECT_FALSE(store.Bool("GeneralSittingPage", "ShowQuickStartP"));
+}
+
+TEST_F(SettingsStoreTest, ReadingValueForms)
+{
+    writeFile("[GeneralSittingPage]\nautoupdatecheck=0\nShowQuickStartP=7\nAppUseMonitorProg=yes\n"
+              "[ConnectData]\nMethod=post\n"
+              "[FullSeoAnalizMonitorParams]\nThreadsCount=abc\nSleepConnect= 20\n"
+              "[PascalScriptRedactor]\nSelectCurrentBlockColor=65280\n");
+    TSettingsStore store(m_path);
+    store.LoadAll();
+    EXPECT_FALSE(store.Bool("GeneralSittingPage", "AutoUpdateCheck")); // keys ignore case
+    EXPECT_TRUE(store.Bool("GeneralSittingPage", "ShowQuickStartP"));  // any non-zero number
+    EXPECT_TRUE(store.Bool("GeneralSittingPage", "AppUseMonitorProg")); // not a number: default
+    EXPECT_EQ(store.Value("ConnectData", "Method"), "GET");              // only "POST" selects POST
+    EXPECT_EQ(store.Value("FullSeoAnalizMonitorParams", "ThreadsCount"), "5");
+    EXPECT_EQ(store.Whole("FullSeoAnalizMonitorParams", "SleepConnect", 0), 20);
+    EXPECT_EQ(store.Value("PascalScriptRedactor", "SelectCurrentBlockColor"), "65280");
+    EXPECT_EQ(store.ValueOf("Edit10"), "15000");
+    EXPECT_TRUE(store.BoolOf("CheckBox40"));
+    EXPECT_EQ(store.ValueOf("NoSuchControl"), "");
+}
+
+TEST_F(SettingsStoreTest, MimeTypeListParsing)
+{
+    writeFile("[MimeTypesList]\n0=text/html\n1=x:Text/HTML\n2=1:  Application/XHTML+xml  \n3=\n4=0:text/plain\n"
+              "5=1:\n");
+    TSettingsStore store(m_path);
+    store.LoadAll();
+    const QVector<TMimeTypeEntry> expected = {{false, "text/html"}, {false, "text/html"},
+                                              {true, "application/xhtml+xml"}, {false, "text/plain"},
+                                              {true, ""}};
+    EXPECT_EQ(store.MimeTypes(), expected);
+    EXPECT_EQ(store.GetMimeTypesList(), QStringList{"application/xhtml+xml"});
+}
+
+TEST_F(SettingsStoreTest, ProxyListParsingAndLegacyPlainPasswords)
+{
+    writeFile("[ProxyList]\n0=h1(:|:)8080(:|:)u(:|:)plainpw(:|:)2\n1=  (:|:)1(:|:)(:|:)(:|:)0\n"
+              "2=h2(:|:)3128(:|:)(:|:)(:|:)x\n3=\n");
+    TSettingsStore store(m_path);
+    store.LoadAll();
+    const QVector<TProxyRow> rows = store.ProxyList();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], (TProxyRow{"h1", "8080", "u", "plainpw", 2}));
+    EXPECT_EQ(rows[1], (TProxyRow{"h2", "3128", "", "", 0}));
+
+    // The next save writes the password protected, and it still loads.
+    ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+    const QByteArray bytes = fileBytes();
+    EXPECT_FALSE(bytes.contains("plainpw"));
+    EXPECT_TRUE(bytes.contains("qxp1:"));
+    TSettingsStore again(m_path);
+    again.LoadAll();
+    EXPECT_EQ(again.ProxyList(), rows);
+}
+
+TEST_F(SettingsStoreTest, SaveRoundTripsEveryKind)
+{
+    TSettingsStore store(m_path);
+    store.LoadAll();
+    store.SetBool("GeneralSittingPage", "AutoUpdateCheck", false);
+    store.SetValue("ConnectData", "TimeOut", "2500");
+    store.SetValue("ConnectData", "Method", "POST");
+    store.SetValue("SMServNewLib", "SM1", "25");
+    store.SetValue("Synonimizer", "syngettype", "0");
+    store.SetValue("Synonimizer", "hgl2foreground", "123");
+    store.SetValue("Synonimizer", "minwordlen", "x4");
+    store.SetValue("XMLAPIEnginesD", "yandex_key", "secret key");
+    store.SetValue("ProxyCheckerServiceParam", "HostQuery", "example.org");
+    store.SetMimeTypes({{true, "text/html"}, {false, "text/plain"}});
+    store.SetProxyList({{"p1", "1080", "user", "pw(:|:)odd", 1}, {" ", "1", "", "", 0}});
+    store.SetUsesList({"$AppScriptsPath$\\lib\\", "/abs/units/"});
+    ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+
+    TSettingsStore loaded(m_path);
+    loaded.LoadAll();
+    for (const SettingDef &def : SettingsSchema())
+        EXPECT_EQ(loaded.Value(def.section, def.key), store.Value(def.section, def.key))
+            << def.section << "/" << def.key;
+    EXPECT_EQ(loaded.MimeTypes(), store.MimeTypes());
+    ASSERT_EQ(loaded.ProxyList().size(), 1);
+    EXPECT_EQ(loaded.ProxyList()[0], (TProxyRow{"p1", "1080", "user", "pw(:|:)odd", 1}));
+    EXPECT_EQ(loaded.UsesList(), store.UsesList());
+    EXPECT_FALSE(fileBytes().contains("secret key"));
+}
+
+TEST_F(SettingsStoreTest, WholeNumberKeysThatAreNotWholeKeepTheFileValue)
+{
+    writeFile("[FullSeoAnalizMonitorParams]\nThreadsCount=8\n[ProxyCheckerServiceParam]\nPortQuery=81\n");
+    TSettingsStore store(m_path);
+    store.LoadAll();
+    store.SetValue("FullSeoAnalizMonitorParams", "ThreadsCount", "many");
+    store.SetValue("ProxyCheckerServiceParam", "PortQuery", "-1");
+    store.SetBool("FullSeoAnalizMonitorParams", "useproxy", true);
+    ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+    TMemIniFile written(m_path);
+    EXPECT_EQ(written.ReadString("FullSeoAnalizMonitorParams", "ThreadsCount", ""), "8");
+    EXPECT_EQ(written.ReadString("ProxyCheckerServiceParam", "PortQuery", ""), "81");
+    EXPECT_EQ(written.ReadString("FullSeoAnalizMonitorParams", "useproxy", ""), "1");
+    EXPECT_EQ(store.Value("FullSeoAnalizMonitorParams", "ThreadsCount"), "many"); // kept until reload
+}
+
+TEST_F(SettingsStoreTest, RefusedTimeOutLeavesTheFileByteIdentical)
+{
+    TSettingsStore store(m_path);
+    store.LoadAll();
+    store.SetValue("ConnectData", "TimeOut", "3000");
+    ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+    const QByteArray before = fileBytes();
+
+    for (const char *bad : {"99", "abc", "", "-5"}) {
+        store.SetBool("GeneralSittingPage", "AutoUpdateCheck", false);
+        store.SetValue("ConnectData", "TimeOut", bad);
+        QString message;
+        EXPECT_EQ(store.SaveAll(&message), TSettingsStore::SaveResult::TimeOutRefused) << bad;
+        EXPECT_EQ(message, QString::fromUtf8(TSettingsStore::TimeOutMessage()));
+        EXPECT_EQ(fileBytes(), before) << bad;
+    }
+    store.SetValue("ConnectData", "TimeOut", "100");
+    EXPECT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+}
+
+TEST_F(SettingsStoreTest, ProgramVariablesKeepBlanks)
+{
+    TSettingsStore store(m_path);
+    store.SetLanguageSuffix("_en");
+    store.SetVariables({{"Home", "a\tb\nc d", "the home"}, {"Other", "x", "y"}});
+    ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+    TMemIniFile written(m_path);
+    EXPECT_EQ(written.ReadString("AppVariablesList_en", "Home_val", ""), "a[sq]b[sq]c[sq]d");
+
+    TSettingsStore loaded(m_path);
+    loaded.SetLanguageSuffix("_en");
+    loaded.SetVariables({{"Home", "built-in", "built-in"}, {"Missing", "keep", "keep too"}});
+    loaded.LoadAll();
+    const auto vars = loaded.Variables();
+    EXPECT_EQ(vars[0].value, "a b c d");
+    EXPECT_EQ(vars[0].description, "the home");
+    EXPECT_EQ(vars[1].value, "keep");
+}
+
+TEST_F(SettingsStoreTest, Accessors)
+{
+    TSettingsStore store(m_path);
+    TxmlApiPackeg api;
+    store.SetBool("XMLAPIEnginesD", "yandex_usexmlapi", true);
+    store.SetValue("XMLAPIEnginesD", "yandex_key", " k ");
+    store.GetYandexApiKeyInfo(api);
+    EXPECT_EQ(api.name, "Yandex");
+    EXPECT_FALSE(api.use); // login blank
+    EXPECT_TRUE(api.abortOnError);
+    store.SetValue("XMLAPIEnginesD", "yandex_login", " me ");
+    store.GetYandexApiKeyInfo(api);
+    EXPECT_TRUE(api.use);
+    EXPECT_EQ(api.login, "me");
+    EXPECT_EQ(api.key, "k");
+
+    const QString root = m_dir.path() + "/";
+    EXPECT_EQ(TSettingsStore::GetCurrectPath("$AppScriptsPath$\\lib", root), root + "projects/redactor/units/lib/");
+    EXPECT_EQ(TSettingsStore::GetCurrectPath("", root), "");
+    EXPECT_EQ(TSettingsStore::GetCurrectPath("x", m_dir.filePath("missing")), "");
+    store.SetUsesList({"$AppScriptsPath$\\lib", "/opt/u"});
+    EXPECT_EQ(store.GetUsesPaths(root), (QStringList{root + "projects/redactor/units/lib/", "/opt/u/"}));
+
+    auto menu = store.ProxyMenuData("");
+    ASSERT_EQ(menu.size(), 3);
+    EXPECT_EQ(menu[0].caption, "У вас нет ни одного прокси сервера");
+    EXPECT_FALSE(menu[0].enabled);
+    EXPECT_TRUE(menu[1].separator);
+    EXPECT_EQ(menu[2].caption, "Добавить прокси сервера");
+
+    store.SetProxyList({{"a.host", "80", "", "", 0}, {"b.host", "1080", "u", "pw", 2}});
+    menu = store.ProxyMenuData("b.host");
+    ASSERT_EQ(menu.size(), 4);
+    EXPECT_EQ(menu[0].caption, "a.host [HTTP]");
+    EXPECT_EQ(menu[1].name, "pr1");
+    EXPECT_EQ(menu[1].caption, "b.host [SOCKS5]");
+    EXPECT_TRUE(menu[1].checked);
+    EXPECT_TRUE(menu[1].hasUser);
+    EXPECT_EQ(menu[1].data, "b.host<:>1080<:>u<:>pw<:>2");
+    EXPECT_FALSE(menu[1].caption.contains("pw"));
+}
+
+TEST_F(SettingsStoreTest, EndpointsDefaultAndOverride)
+{
+    TSettingsStore store(m_path);
+    store.RegisterEndpoint("UpdateServer", "http://updates.example/");
+    EXPECT_EQ(store.Endpoint("UpdateServer"), "http://updates.example/");
+    store.SetEndpoint("UpdateServer", "http://127.0.0.1:8080/");
+    ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+    TSettingsStore loaded(m_path);
+    loaded.RegisterEndpoint("UpdateServer", "http://updates.example/");
+    loaded.LoadAll();
+    EXPECT_EQ(loaded.Endpoint("UpdateServer"), "http://127.0.0.1:8080/");
+    EXPECT_EQ(loaded.Endpoint("Unknown"), "");
+}
+
+TEST_F(SettingsStoreTest, SecretsNeedTheUsersKey)
+{
+    const QString sealed = SecretBox::Protect("pässword");
+    EXPECT_TRUE(SecretBox::IsProtected(sealed));
+    EXPECT_FALSE(sealed.contains("(:|:)"));
+    EXPECT_FALSE(sealed.contains('='));
+    EXPECT_EQ(SecretBox::Unprotect(sealed), "pässword");
+    EXPECT_EQ(SecretBox::Unprotect("legacy"), "legacy");
+    EXPECT_EQ(SecretBox::Protect(""), "");
+    EXPECT_EQ(QFileInfo(SecretBox::KeyFilePath()).permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              0);
+    bool ok = true;
+    QString damaged = sealed;
+    damaged[damaged.size() - 2] = damaged[damaged.size() - 2] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(SecretBox::Unprotect(damaged, &ok), "");
+    EXPECT_FALSE(ok);
+
+    // Another user (another key) cannot read it.
+    QTemporaryDir other;
+    qputenv("XDG_CONFIG_HOME", other.path().toUtf8());
+    EXPECT_EQ(SecretBox::Unprotect(sealed, &ok), "");
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(SettingsStoreTest, ReadersOnWorkerThreadsWhileTheGuiEdits)
+{
+    TSettingsStore store(m_path);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                const TSettingsSnapshot snap = store.Snapshot();
+                const QString v = snap.Value("ConnectData", "TimeOut");
+                ASSERT_TRUE(v == "15000" || v == "2000") << v.toStdString();
+                (void)store.ProxyList();
+                (void)store.Whole("FullSeoAnalizMonitorParams", "ThreadsCount", 5);
+            }
+        });
+    for (int i = 0; i < 2000; ++i) {
+        store.SetValue("ConnectData", "TimeOut", i % 2 ? "2000" : "15000");
+        store.SetProxyList({{QString::number(i), "1", "", "", 0}});
+    }
+    stop = true;
+    for (auto &t : readers)
+        t.join();
+}
+
+TEST_F(SettingsStoreTest, AnIndependentReaderSeesTheSameValues)
+{
+    if (QStandardPaths::findExecutable("crudini").isEmpty())
+        GTEST_SKIP() << "crudini is not installed";
+    TSettingsStore store(m_path);
+    store.SetValue("ConnectData", "TimeOut", "4321");
+    store.SetValue("ProxyCheckerServiceParam", "HostQuery", "host.example");
+    store.SetMimeTypes({{true, "text/html"}});
+    ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+    auto get = [&](const char *section, const char *key) {
+        QProcess p;
+        p.start("crudini", {"--get", m_path, section, key});
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(get("ConnectData", "TimeOut"), "4321");
+    EXPECT_EQ(get("ProxyCheckerServiceParam", "HostQuery"), "host.example");
+    EXPECT_EQ(get("MimeTypesList", "0"), "1:text/html");
+    EXPECT_EQ(get("GeneralSittingPage", "AutoUpdateCheck"), "1");
+}
