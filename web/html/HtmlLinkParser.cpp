@@ -1,0 +1,197 @@
+#include "HtmlLinkParser.h"
+
+#include "LinkHelpers.h"
+#include "RobotsTxt.h"
+
+THTMLLinkParserItem *THTMLLinkParserItems::Add()
+{
+    auto *item = new THTMLLinkParserItem(this);
+    item->Index = m_items.Count();
+    m_items.Add(item);
+    return item;
+}
+
+THTMLLinkParserItem *THTMLLinkParserItems::GetItem(int32_t index) const
+{
+    if (index < 0 || index >= m_items.Count())
+        return nullptr;
+    return static_cast<THTMLLinkParserItem *>(m_items.GetItem(index));
+}
+
+THTMLLinkParserItem *THTMLLinkParserItems::First()
+{
+    m_cursor = 0;
+    return GetItem(0);
+}
+
+THTMLLinkParserItem *THTMLLinkParserItems::Next()
+{
+    return GetItem(++m_cursor);
+}
+
+THTMLLinkParser::THTMLLinkParser() : IgnoredPrefixes(DefaultIgnoredPrefixes()) {}
+
+void THTMLLinkParser::Stop()
+{
+    Running = false;
+    THTMLTagParser::Stop();
+}
+
+void THTMLLinkParser::SetData(const QString &text, const QString &pageUrl, int32_t length)
+{
+    Items.Clear();
+    RobotsData = 0;
+    RobotsLength = length;
+    RobotsRead = false;
+    PageURL = pageUrl;
+    THTMLTagParser::SetData(text, QStringLiteral("a"), length);
+}
+
+bool THTMLLinkParser::GetTag()
+{
+    const bool found = THTMLTagParser::GetTag();
+    if (RobotsLength < 0)
+        RobotsLength = Scanner.EndPos;
+    if (found)
+        CreateNewLink(false);
+    return found;
+}
+
+bool THTMLLinkParser::GetSympleTag()
+{
+    const bool found = THTMLTagParser::GetSympleTag();
+    if (RobotsLength < 0)
+        RobotsLength = Scanner.EndPos;
+    if (found)
+        CreateNewLink(true);
+    return found;
+}
+
+void THTMLLinkParser::ExtractAllTags(bool simple)
+{
+    Running = true;
+    while (Running.load() && (simple ? GetSympleTag() : GetTag())) {
+    }
+    Running = false;
+}
+
+void THTMLLinkParser::CreateNewLink(bool simple)
+{
+    // Running for the step; a Stop that comes meanwhile stays in force.
+    const bool wasRunning = Running.exchange(true);
+    struct TRestore {
+        std::atomic<bool> &flag;
+        bool was;
+        ~TRestore()
+        {
+            if (!was)
+                flag = false;
+        }
+    } restore{Running, wasRunning};
+
+    QString href = GetParamValue(QStringLiteral("href"));
+    href.remove(QLatin1Char('\r'));
+    href.remove(QLatin1Char('\n'));
+    href = href.trimmed();
+    if (href.isEmpty())
+        return;
+
+    const bool correct = !Host.isEmpty() && !Protocol.isEmpty();
+    if (CheckMetaRobots && !RobotsRead && correct) {
+        GetRobotsDataFromText(Scanner.Text, RobotsData, Running, RobotsLength);
+        RobotsRead = true;
+    }
+    if (ObeyRobots && RobotsHas(RobotsData, ikNOINDEX))
+        return;
+
+    QString url = href;
+    int type = 0;
+    if (correct) {
+        url = CorrectLinkToHostAndPort(Host, Protocol, PageURL, DecodeHrefAmpersands(href), DropHashLinks,
+                                       WwwEquivalent, IgnoredPrefixes);
+        if (url.isEmpty())
+            return;
+        type = GetLinkTypeOfState(Host, url, IgnoreWwwInType);
+        if (OnLinkFilter && !OnLinkFilter(url, type))
+            return;
+        if (type != ltOutside && CheckRobotsTxt && ObeyRobots &&
+            CheckLokedLinkInRobotsTXTFile(RobotsTxtLines, url, Running, false))
+            return;
+    }
+
+    THTMLLinkParserItem *item = Items.Add();
+    item->TagText = TagText;
+    item->ElementText = ElementText;
+    item->TagLength = TagLength;
+    item->ElementLength = ElementLength;
+    item->URL = url;
+    item->Href = href;
+    item->LinkType = uint8_t(type);
+    if (!simple) {
+        QString text = GetParamValue(QString());
+        if (StripAnchorTags)
+            text = StripTags(text);
+        if (RemoveAnchorBreaks) {
+            text.remove(QLatin1Char('\r'));
+            text.remove(QLatin1Char('\n'));
+        }
+        item->Text = text;
+    }
+    if (ReadRel) {
+        const QString rel = GetParamValue(QStringLiteral("rel")).toUpper().trimmed();
+        if (rel.contains(QLatin1String("NOFOLLOW")))
+            item->RelFlags |= 1;
+        if (rel.contains(QLatin1String("NOINDEX")))
+            item->RelFlags |= 2;
+        if (rel.contains(QLatin1String("ALL")))
+            item->RelFlags = 0;
+    }
+}
+
+QString THTMLLinkParser::StripTags(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString out;
+    out.reserve(text.size());
+    bool inTag = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            continue;
+        if (c == QLatin1Char('<')) {
+            out += QLatin1Char(' ');
+            inTag = true;
+            continue;
+        }
+        if (c == QLatin1Char('>')) {
+            inTag = false;
+            continue;
+        }
+        if (inTag)
+            continue;
+        if ((c == QLatin1Char(' ') || c == QLatin1Char('\t')) && i + 1 < n) {
+            const QChar d = text.at(i + 1);
+            if (d == QLatin1Char('\t') || d == QLatin1Char('\n') || d == QLatin1Char('\r') || d == QLatin1Char(' ') ||
+                d == QLatin1Char('<'))
+                continue;
+        }
+        out += c;
+    }
+    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    out.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    // Runs of spaces become one.
+    QString collapsed;
+    collapsed.reserve(out.size());
+    for (const QChar c : std::as_const(out)) {
+        if (c == QLatin1Char(' ') && collapsed.endsWith(QLatin1Char(' ')))
+            continue;
+        collapsed += c;
+    }
+    return collapsed.trimmed();
+}

@@ -1,0 +1,188 @@
+#include "HtmlTagParser.h"
+
+namespace {
+
+const TCharSet kSpaceOrGt = TCharSet::Of(" >");
+const TCharSet kSpaceOrEq = TCharSet::Of(" =");
+const QString kLt = QStringLiteral("<");
+
+} // namespace
+
+void THTMLTagParser::Stop()
+{
+    Running = false;
+    Scanner.Stop();
+}
+
+void THTMLTagParser::SetData(const QString &text, const QString &tagName, int32_t length)
+{
+    Stop();
+    TagName = tagName.trimmed().toUpper();
+    CloseTag = QStringLiteral("</") + tagName + QLatin1Char('>');
+    TagText.clear();
+    ElementText.clear();
+    TagLength = 0;
+    ElementLength = 0;
+    Scanner.SetData(text, length);
+}
+
+QString THTMLTagParser::ReadName()
+{
+    return Scanner.StringToken(kSpaceOrGt, TCharSet::NameChars(), true);
+}
+
+bool THTMLTagParser::ReadTagParametersData()
+{
+    THTMLTextParser &s = Scanner;
+    while (!s.Eof() && Running.load(std::memory_order_relaxed)) {
+        const QChar c = s.Text.at(s.Position - 1);
+        if (c == QLatin1Char('>'))
+            return true;
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int32_t close = s.FindString(QString(c), s.Position + 1);
+            if (close == 0 || close > s.EndPos) {
+                s.Position = s.EndPos + 1;
+                return false;
+            }
+            s.Position = close + 1;
+            continue;
+        }
+        ++s.Position;
+    }
+    return false;
+}
+
+bool THTMLTagParser::GetNextTag(bool simple)
+{
+    THTMLTextParser &s = Scanner;
+    if (EraseSpecial)
+        s.EraseSpecialElements();
+    Running = true;
+    s.Running = true;
+    ElementText.clear();
+    ElementLength = 0;
+
+    struct TEnd {
+        std::atomic<bool> &flag;
+        ~TEnd() { flag = false; }
+    } end{Running};
+
+    // The opening tag.
+    int32_t start = 0;
+    for (;;) {
+        if (!Running.load(std::memory_order_relaxed))
+            return false;
+        TagText.clear();
+        TagLength = 0;
+        if (!s.FindStringInPosition(kLt))
+            return false;
+        start = s.Position;
+        if (!s.Next() || !s.FreeSpace())
+            return false;
+        if (ReadName() == TagName)
+            break;
+    }
+    if (!ReadTagParametersData())
+        return false;
+    TagText = s.Text.mid(start - 1, s.Position - start + 1);
+    TagLength = int32_t(TagText.size());
+    if (simple) {
+        ElementText = TagText;
+        ElementLength = TagLength;
+        s.Next();
+        return true;
+    }
+
+    // The content, up to the closing tag at the same depth.
+    if (!s.Next())
+        return false;
+    const int32_t contentStart = s.Position;
+    int32_t depth = 1;
+    auto finish = [&](int32_t lt) {
+        ElementText = TagText + s.Text.mid(contentStart - 1, lt - contentStart) + CloseTag;
+        ElementLength = TagLength + (lt - contentStart) + int32_t(CloseTag.size());
+    };
+    while (Running.load(std::memory_order_relaxed)) {
+        ElementText.clear();
+        if (!s.FindStringInPosition(kLt))
+            return false;
+        const int32_t lt = s.Position;
+        if (!s.Next() || !s.FreeSpace())
+            return false;
+        if (s.Token() == QLatin1Char('/')) {
+            if (!s.Next() || !s.FreeSpace())
+                return false;
+            if (ReadName() != TagName)
+                continue;
+            if (!s.FreeSpace())
+                return false;
+            if (s.Token() != QLatin1Char('>') && !ReadTagParametersData())
+                continue;
+            s.Next();
+            if (--depth > 0)
+                continue;
+            finish(lt);
+            return true;
+        }
+        if (ReadName() == TagName) {
+            if (TagName == QLatin1String("A")) {
+                // Links do not nest: a new link ends the one before it.
+                finish(lt);
+                s.Position = lt;
+                return true;
+            }
+            if (ReadTagParametersData())
+                ++depth;
+        }
+        if (s.Eof())
+            return false;
+    }
+    return false;
+}
+
+QString THTMLTagParser::GetParamValue(const QString &name)
+{
+    return GetParamValueX(name, TagText, TagLength, ElementText, ElementLength, CloseTag);
+}
+
+QString THTMLTagParser::GetParamValueX(const QString &name, const QString &tagText, int32_t tagLength,
+                                       const QString &elementText, int32_t elementLength, const QString &closeTag)
+{
+    if (tagLength <= 0)
+        return {};
+    const QString wanted = name.toUpper().trimmed();
+    if (wanted.isEmpty()) {
+        if (tagLength < elementLength)
+            return elementText.mid(tagLength, elementLength - tagLength - closeTag.size());
+        return {};
+    }
+
+    THTMLTextParser &a = AttrScanner;
+    a.SetData(tagText, tagLength);
+    // "<" and the tag's name.
+    if (!a.FreeSpace() || a.Token() != QLatin1Char('<'))
+        return {};
+    a.Next();
+    a.FreeSpace();
+    a.StringToken(TCharSet(), TCharSet::NameChars(), false);
+
+    while (!a.Eof() && a.Token() != QLatin1Char('>')) {
+        if (!a.FreeSpace())
+            return {};
+        const QString attr = a.StringToken(kSpaceOrEq, TCharSet::NameChars(), true);
+        if (!a.FreeSpace())
+            return {};
+        if (a.Token() != QLatin1Char('=')) {
+            // A valueless attribute ends here; anything else that is not a name is stepped over.
+            if (attr.isEmpty())
+                ++a.Position;
+            continue;
+        }
+        if (!a.Next())
+            return {};
+        const QString value = a.ReadParamValue();
+        if (attr == wanted)
+            return value;
+    }
+    return {};
+}

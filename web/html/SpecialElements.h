@@ -1,0 +1,17 @@
+#pragma once
+// Removing comments, scripts, styles and noindex blocks from a page in one pass each, in time linear in
+// the page's length whatever the markup (unterminated comments included). Each removal matches what a
+// lazy regular expression of the form "<open>(.*?)<close>" with "." across line breaks removes:
+//   comments  <!--(.*?)-->
+//   scripts   <\s*script ... <\s*/\s*script\s*>      (letters in either case)
+//   styles    <\s*style  ... <\s*/\s*style\s*>
+//   noindex   <\s*noindex\s*> ... <\s*/\s*noindex\s*>
+#include <QString>
+
+enum class TSpecialElement { Comment, Script, Style, Noindex };
+
+// `text` without every element of that kind, earliest first; an opening without its closing stays.
+QString EraseElements(const QString &text, TSpecialElement kind);
+
+// Comments, then scripts, then styles, then (when asked) noindex blocks.
+QString EraseSpecial(const QString &text, bool noindexBlocks);
