@@ -1,0 +1,181 @@
+#include "MessagesResiver.h"
+#include "ReceiverRegistry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocalSocket>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QtEndian>
+#include <future>
+#include <mutex>
+#include <unistd.h>
+
+namespace qx::ipc {
+
+namespace {
+
+std::mutex g_lock;
+QHash<QString, TMessagesResiver *> &receivers()
+{
+    static QHash<QString, TMessagesResiver *> map;
+    return map;
+}
+
+// The per-user folder of the sockets (0700, ours); empty when a folder there is not ours.
+QString socketFolder()
+{
+    const auto mine = [](const QString &dir) {
+        QDir().mkpath(dir);
+        const QFileInfo info(dir);
+        if (!info.isDir() || info.isSymLink() || info.ownerId() != getuid())
+            return false;
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return true;
+    };
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QFileInfo(base).isDir()) {
+        base = QDir::tempPath() + QStringLiteral("/quorvex-") + QString::number(getuid());
+        if (!mine(base))
+            return QString();
+    }
+    const QString folder = base + QStringLiteral("/quorvex");
+    return mine(folder) ? folder : QString();
+}
+
+} // namespace
+
+QString SocketPathForTitle(const QString &title)
+{
+    QString name;
+    for (QChar c : title.left(64))
+        name += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_' || c == u'-' || c == u'.' ? c : QChar(u'_');
+    if (name.isEmpty() || name == u"." || name == u"..")
+        name = QStringLiteral("_");
+    const QString folder = socketFolder();
+    return folder.isEmpty() ? QString() : folder + u'/' + name;
+}
+
+QByteArray EncodeFrame(const TCopyDataStruct &record, uint64_t wParam)
+{
+    QByteArray out("QXCD", 4);
+    char buf[8];
+    qToLittleEndian<quint32>(record.dwData, buf);
+    out.append(buf, 4);
+    qToLittleEndian<quint64>(wParam, buf);
+    out.append(buf, 8);
+    qToLittleEndian<quint32>(quint32(record.data.size()), buf);
+    out.append(buf, 4);
+    out.append(record.data);
+    return out;
+}
+
+QByteArray TextFrameData(const QString &text)
+{
+    QByteArray data = text.toUtf8();
+    data.append('\0');
+    return data;
+}
+
+void RegisterReceiver(const QString &path, TMessagesResiver *receiver)
+{
+    std::lock_guard guard(g_lock);
+    receivers().insert(path, receiver);
+}
+
+void UnregisterReceiver(const QString &path, TMessagesResiver *receiver)
+{
+    std::lock_guard guard(g_lock);
+    if (receivers().value(path) == receiver)
+        receivers().remove(path);
+}
+
+bool DispatchToOwnReceiver(const QString &path, const TCopyDataStruct &record, int timeoutMs, int64_t &result)
+{
+    std::unique_lock guard(g_lock);
+    TMessagesResiver *r = receivers().value(path);
+    if (!r)
+        return false;
+    if (r->thread() == QThread::currentThread()) {
+        // Same thread: the handler runs now, without the lock (it may send messages itself).
+        QPointer<TMessagesResiver> keep(r);
+        guard.unlock();
+        result = keep ? keep->Dispatch(record) : kNoAnswer;
+        return true;
+    }
+    auto promise = std::make_shared<std::promise<int64_t>>();
+    std::future<int64_t> answer = promise->get_future();
+    // Posted while the receiver is known to be alive; dropped if it is deleted before it runs.
+    QMetaObject::invokeMethod(
+        r, [r, record, promise] { promise->set_value(r->Dispatch(record)); }, Qt::QueuedConnection);
+    guard.unlock();
+    if (answer.wait_for(std::chrono::milliseconds(std::max(0, timeoutMs))) == std::future_status::ready)
+        result = answer.get();
+    else
+        result = kNoAnswer;
+    return true;
+}
+
+bool FindReceiver(const QString &title)
+{
+    const QString path = SocketPathForTitle(title);
+    if (path.isEmpty())
+        return false;
+    {
+        std::lock_guard guard(g_lock);
+        if (receivers().contains(path))
+            return true;
+    }
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const bool ok = probe.waitForConnected(1000);
+    probe.abort();
+    return ok;
+}
+
+int64_t SendFrame(const QString &title, uint64_t wParam, const TCopyDataStruct &record, int timeoutMs, bool *found)
+{
+    if (found)
+        *found = true;
+    if (record.data.size() > qsizetype(kMaxFrameBytes))
+        return kNoAnswer;
+    const QString path = SocketPathForTitle(title);
+    if (path.isEmpty()) {
+        if (found)
+            *found = false;
+        return kNoAnswer;
+    }
+    int64_t result = kNoAnswer;
+    if (DispatchToOwnReceiver(path, record, timeoutMs, result))
+        return result;
+
+    QElapsedTimer clock;
+    clock.start();
+    auto remaining = [&] { return int(std::max<qint64>(0, timeoutMs - clock.elapsed())); };
+
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(remaining())) {
+        const auto error = socket.error();
+        if (found && (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError))
+            *found = false;
+        return kNoAnswer;
+    }
+    socket.write(EncodeFrame(record, wParam));
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(remaining()))
+            return kNoAnswer;
+    while (socket.bytesAvailable() < 8)
+        if (!socket.waitForReadyRead(remaining()))
+            return kNoAnswer;
+    char buf[8];
+    socket.read(buf, 8);
+    socket.disconnectFromServer();
+    return qFromLittleEndian<qint64>(buf);
+}
+
+} // namespace qx::ipc

@@ -1,0 +1,176 @@
+#include "MessagesResiver.h"
+#include "ReceiverRegistry.h"
+
+#include "TextCodec.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QtDebug>
+#include <QtEndian>
+
+using namespace qx::ipc;
+
+namespace {
+
+constexpr qsizetype kHeaderBytes = 20;
+constexpr char kNoHwnd[] = "No HWND found for send..";
+
+} // namespace
+
+TMessagesResiver::TMessagesResiver(QObject *parent) : QObject(parent)
+{
+    SetMessageTitle(QString());
+}
+
+TMessagesResiver::~TMessagesResiver()
+{
+    stop();
+}
+
+void TMessagesResiver::SetMessageTitle(const QString &title)
+{
+    const QString wanted = title.isEmpty() ? QString::fromLatin1(kDefaultTitle) : title;
+    if (wanted == m_title)
+        return;
+    m_title = wanted;
+    stop();
+    listen();
+}
+
+bool TMessagesResiver::IsListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+void TMessagesResiver::stop()
+{
+    if (!m_path.isEmpty())
+        UnregisterReceiver(m_path, this);
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    m_path.clear();
+}
+
+void TMessagesResiver::listen()
+{
+    const QString path = SocketPathForTitle(m_title);
+    if (path.isEmpty()) {
+        qWarning() << "no private folder for the message socket of" << m_title;
+        return;
+    }
+    auto *server = new QLocalServer(this);
+    if (!server->listen(path)) {
+        // A socket file left by a program that ended: take it over. One that answers belongs to
+        // a running program, which keeps it.
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        const bool alive = probe.waitForConnected(500);
+        probe.abort();
+        if (alive || !QLocalServer::removeServer(path) || !server->listen(path)) {
+            qWarning() << "message receiver cannot listen:" << path << server->errorString();
+            delete server;
+            return;
+        }
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    m_server = server;
+    m_path = path;
+    RegisterReceiver(m_path, this);
+    connect(m_server, &QLocalServer::newConnection, this, &TMessagesResiver::onNewConnection);
+}
+
+void TMessagesResiver::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        // A connection that leaves a frame unfinished (or sends nothing) is dropped after this.
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        deadline->setInterval(kDefaultTimeoutMs);
+        connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        deadline->start();
+        onReadyRead(socket);
+    }
+}
+
+void TMessagesResiver::onReadyRead(QLocalSocket *socket)
+{
+    while (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() >= kHeaderBytes) {
+        const QByteArray header = socket->peek(kHeaderBytes);
+        const quint32 code = qFromLittleEndian<quint32>(header.constData() + 4);
+        const quint32 size = qFromLittleEndian<quint32>(header.constData() + 16);
+        if (!header.startsWith("QXCD") || size > kMaxFrameBytes) {
+            socket->abort();
+            return;
+        }
+        if (socket->bytesAvailable() < kHeaderBytes + qsizetype(size))
+            return; // the rest of the body is still on its way
+        socket->skip(kHeaderBytes);
+        TCopyDataStruct record;
+        record.dwData = code;
+        record.data = socket->read(size);
+        const int64_t result = Dispatch(record);
+        char answer[8];
+        qToLittleEndian<qint64>(result, answer);
+        socket->write(answer, 8);
+        if (auto *deadline = socket->findChild<QTimer *>())
+            deadline->start();
+    }
+}
+
+int64_t TMessagesResiver::Dispatch(const TCopyDataStruct &record)
+{
+    try {
+        if (record.dwData == kTextFrame) {
+            if (OnGetStringMessage) {
+                const qsizetype zero = record.data.indexOf('\0');
+                OnGetStringMessage(qx::DecodeText(zero < 0 ? record.data : record.data.left(zero)));
+            }
+        } else if (record.dwData == kStreamFrame) {
+            if (OnGetStreamMessage)
+                OnGetStreamMessage(record.data);
+        } else if (OnGetWMCOPYDATA) {
+            OnGetWMCOPYDATA(record);
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "message handler failed:" << e.what();
+    } catch (...) {
+        qWarning() << "message handler failed";
+    }
+    return 0;
+}
+
+int64_t TMessagesResiver::SendMessageX(const QString &target, uint64_t wParam, const TCopyDataStruct &msg,
+                                       int timeoutMs)
+{
+    bool found = false;
+    const int64_t result = target.isEmpty() ? kNoAnswer : SendFrame(target, wParam, msg, timeoutMs, &found);
+    if (!found)
+        throw EMessageSendError(kNoHwnd);
+    return result;
+}
+
+int64_t TMessagesResiver::SendStringMessage(const QString &target, uint64_t wParam, const QString &text,
+                                            int timeoutMs)
+{
+    return SendMessageX(target, wParam, TCopyDataStruct{kTextFrame, TextFrameData(text)}, timeoutMs);
+}
+
+int64_t TMessagesResiver::SendStreamMessage(const QString &target, uint64_t wParam, const QByteArray &stream,
+                                            int timeoutMs)
+{
+    return SendMessageX(target, wParam, TCopyDataStruct{kStreamFrame, stream}, timeoutMs);
+}
+
+bool SendMessageToApp(const QString &target, const QString &text, int timeoutMs)
+{
+    if (target.isEmpty())
+        return false;
+    return SendFrame(target, 0, TCopyDataStruct{kTextFrame, TextFrameData(text)}, timeoutMs) != kNoAnswer;
+}

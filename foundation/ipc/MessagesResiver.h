@@ -1,0 +1,118 @@
+#pragma once
+// Messages between this program and its companion monitor program. On Windows they were copy-data
+// window messages sent to a window found by its title; here each receiver is a local socket named
+// after that title, one per user:
+//
+//   $XDG_RUNTIME_DIR/quorvex/<title>     (else /tmp/quorvex-<uid>/<title>; folder 0700, socket 0600)
+//
+// A frame on the socket (all numbers little-endian):
+//
+//   "QXCD"  u32 dwData  u64 wParam  u32 cbData  cbData bytes
+//
+//   dwData 77139  text: the text's bytes (UTF-8; Windows-1251 is accepted) and one zero byte;
+//                 the receiver takes the text up to the first zero byte
+//   dwData 77138  stream: the stream's bytes
+//   other         raw: handed over as it came
+//
+// After handling a frame the receiver answers with the result, an i64 (0). A sender waits for that
+// answer (the handler has run) but never longer than its time-out. Frames that are not well formed
+// (wrong marker, a length above kMaxFrameBytes, a body that does not arrive within the time-out) end
+// the connection; nothing reaches the events.
+//
+// A send to a receiver of this same process calls its handler directly (in the receiver's thread).
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace qx::ipc {
+
+inline constexpr uint32_t kTextFrame = 77139;
+inline constexpr uint32_t kStreamFrame = 77138;
+inline constexpr uint32_t kMaxFrameBytes = 16u * 1024 * 1024;
+inline constexpr int kDefaultTimeoutMs = 5000;
+// What a send returns when the receiver did not answer in time or the connection broke.
+inline constexpr int64_t kNoAnswer = -1;
+
+// The copy-data record: a code and its bytes (cbData is data.size()).
+struct TCopyDataStruct {
+    uint32_t dwData = 0;
+    QByteArray data;
+};
+
+// The socket path of a receiver title (characters outside letters, digits, "_", "-" and "." become
+// "_"). Makes the per-user folder when it is missing.
+QString SocketPathForTitle(const QString &title);
+// Whether a receiver with that title listens (the counterpart of finding a window by its title).
+bool FindReceiver(const QString &title);
+
+// The frame bytes of a record (header and body).
+QByteArray EncodeFrame(const TCopyDataStruct &record, uint64_t wParam);
+// A text frame's body: the text and its terminating zero byte.
+QByteArray TextFrameData(const QString &text);
+
+// Sends a record to the receiver with that title and waits for its answer, at most `timeoutMs`.
+// Returns the receiver's result, kNoAnswer on time-out or a broken connection, or false in `found`
+// (when given) and kNoAnswer when no receiver listens under that title.
+int64_t SendFrame(const QString &title, uint64_t wParam, const TCopyDataStruct &record,
+                  int timeoutMs = kDefaultTimeoutMs, bool *found = nullptr);
+
+} // namespace qx::ipc
+
+// Raised by the receiver's own send methods when no receiver listens under the target title.
+class EMessageSendError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A receiver: listens under its title and turns incoming frames into events, which run in the
+// thread the object lives in (the main thread).
+class TMessagesResiver : public QObject {
+    Q_OBJECT
+public:
+    explicit TMessagesResiver(QObject *parent = nullptr);
+    ~TMessagesResiver() override;
+
+    static constexpr char kDefaultTitle[] = "DefaultTestedTitleWND_App";
+
+    // An empty title gives kDefaultTitle. A new title moves the receiver to that title's socket.
+    void SetMessageTitle(const QString &title);
+    QString MessageTitle() const { return m_title; }
+    // Whether the receiver's socket is listening (false when another process holds the title).
+    bool IsListening() const;
+
+    std::function<void(const QString &value)> OnGetStringMessage;
+    std::function<void(const QByteArray &stream)> OnGetStreamMessage;
+    std::function<void(const qx::ipc::TCopyDataStruct &msg)> OnGetWMCOPYDATA;
+
+    // Frames to the receiver with the title `target`; they raise EMessageSendError "No HWND found
+    // for send.." when none listens. The result is the receiver's, or qx::ipc::kNoAnswer.
+    int64_t SendStringMessage(const QString &target, uint64_t wParam, const QString &text,
+                              int timeoutMs = qx::ipc::kDefaultTimeoutMs);
+    int64_t SendStreamMessage(const QString &target, uint64_t wParam, const QByteArray &stream,
+                              int timeoutMs = qx::ipc::kDefaultTimeoutMs);
+    int64_t SendMessageX(const QString &target, uint64_t wParam, const qx::ipc::TCopyDataStruct &msg,
+                         int timeoutMs = qx::ipc::kDefaultTimeoutMs);
+
+    // Hands one record to the events, as a frame arriving would. Returns the result (0).
+    int64_t Dispatch(const qx::ipc::TCopyDataStruct &record);
+
+private:
+    void listen();
+    void stop();
+    void onNewConnection();
+    void onReadyRead(QLocalSocket *socket);
+
+    QString m_title;
+    QString m_path;
+    QLocalServer *m_server = nullptr;
+};
+
+// Sends a text frame to the receiver with that title, waiting for it to be handled at most
+// `timeoutMs`; no effect (false) when no receiver listens or it did not answer.
+bool SendMessageToApp(const QString &target, const QString &text, int timeoutMs = qx::ipc::kDefaultTimeoutMs);
