@@ -1,0 +1,112 @@
+#include "CharsetConversion.h"
+#include "EncodeClass.h"
+#include "TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPrivet = QString::fromUtf8("Привет, мир");
+
+QByteArray Cp1251(const QString &s) { return qx::EncodeCodePage(s, qx::LegacyCodePage::Cp1251); }
+// The KOI8-R bytes of kPrivet.
+QByteArray Koi8r() { return QByteArray("\xF0\xD2\xC9\xD7\xC5\xD4, \xCD\xC9\xD2"); }
+
+QString Page(const QByteArray &bytes) { return TEncodeClass().ConvertCharsetData(bytes); }
+
+TEST(EncodeClass, MetaCharsetDecides)
+{
+    const QByteArray meta = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">";
+    EXPECT_TRUE(Page(meta + Cp1251(kPrivet)).endsWith(kPrivet));
+    EXPECT_TRUE(Page("<meta content='text/html; charset=KOI8-R' http-equiv=content-type>" + Koi8r()).endsWith(kPrivet));
+    EXPECT_TRUE(Page("<meta content=\"text/html;charset = utf-8\">" + kPrivet.toUtf8()).endsWith(kPrivet));
+    // The first META tag that names a charset decides.
+    EXPECT_TRUE(Page("<meta content=\"text/html\"><meta content=\"charset=koi8-r\"><meta content=\"charset=utf-8\">" +
+                     Koi8r())
+                    .endsWith(kPrivet));
+    // A charset attribute of its own names the charset too.
+    EXPECT_TRUE(Page("<meta charset=\"koi8-r\">" + Koi8r()).endsWith(kPrivet));
+    // Whatever follows the name in the content is not part of it.
+    EXPECT_TRUE(Page("<meta content=\"text/html; charset=windows-1251; x=y\">" + Cp1251(kPrivet)).endsWith(kPrivet));
+}
+
+TEST(EncodeClass, HiddenMetaTagsDoNotCount)
+{
+    const QByteArray body = kPrivet.toUtf8();
+    EXPECT_TRUE(Page("<!-- <meta content=\"charset=koi8-r\"> -->" + body).endsWith(kPrivet));
+    EXPECT_TRUE(Page("<script>x='<meta content=\"charset=koi8-r\">'</script>" + body).endsWith(kPrivet));
+}
+
+TEST(EncodeClass, WithoutCharsetUtf8WhenValidElseWindows1251)
+{
+    EXPECT_EQ(Page(kPrivet.toUtf8()), kPrivet);
+    EXPECT_EQ(Page(Cp1251(kPrivet)), kPrivet);
+    EXPECT_EQ(Page("plain ascii"), QStringLiteral("plain ascii"));
+    // UTF-8 letters only in the last quarter still read as UTF-8.
+    const QByteArray late = QByteArray(100, 'a') + kPrivet.toUtf8();
+    EXPECT_TRUE(Page(late).endsWith(kPrivet));
+    // A UTF-8 page cut inside its last letter stays UTF-8.
+    QByteArray cut = kPrivet.toUtf8().repeated(10);
+    cut.chop(1);
+    const QString t = Page(cut);
+    EXPECT_TRUE(t.startsWith(kPrivet));
+    EXPECT_TRUE(t.endsWith(QChar(0xFFFD)));
+    EXPECT_EQ(Page(QByteArray()), QString());
+}
+
+TEST(EncodeClass, UnknownOrGarbageCharsetsFallBack)
+{
+    for (const char *name : {"x-unknown-cs", "", "utf-8//IGNORE", "../../etc", "\"",
+                             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}) {
+        const QByteArray head = QByteArray("<meta content=\"text/html; charset=") + name + "\">";
+        EXPECT_TRUE(Page(head + Cp1251(kPrivet)).endsWith(kPrivet)) << name;
+        EXPECT_TRUE(Page(head + kPrivet.toUtf8()).endsWith(kPrivet)) << name;
+    }
+    // A page that says UTF-16 was read as ASCII to find the tag, so it is UTF-8.
+    EXPECT_TRUE(Page("<meta content=\"charset=utf-16\">" + kPrivet.toUtf8()).endsWith(kPrivet));
+}
+
+TEST(EncodeClass, InvalidBytesInANamedCharsetBecomeReplacementCharacters)
+{
+    const QString t = Page("<meta content=\"charset=utf-8\">a\xFF" "b");
+    EXPECT_TRUE(t.endsWith(QStringLiteral("a\uFFFDb")));
+}
+
+TEST(EncodeClass, IsUtf8Table)
+{
+    const QByteArray two = "\xD0\x9F"; // one two-byte letter
+    EXPECT_FALSE(TEncodeClass::IsUtf8(two, 0));
+    EXPECT_FALSE(TEncodeClass::IsUtf8(two, 2));           // the letter ends at the last byte of the span
+    EXPECT_TRUE(TEncodeClass::IsUtf8(two + "x", 3));
+    EXPECT_FALSE(TEncodeClass::IsUtf8("ascii only", 10)); // ASCII alone is not UTF-8
+    EXPECT_FALSE(TEncodeClass::IsUtf8("a\x9F" "bc", 4));   // continuation byte in lead position
+    EXPECT_FALSE(TEncodeClass::IsUtf8("a\xD0z" "bc", 5));  // lead without continuation
+    EXPECT_FALSE(TEncodeClass::IsUtf8("\xFF\x80\x80xx", 5));
+    EXPECT_TRUE(TEncodeClass::IsUtf8("\xF8\x80\x80\x80\x80xx", 7)); // five-byte forms pass
+    EXPECT_TRUE(TEncodeClass::IsUtf8("\xC0\x80xx", 4));             // overlong forms are not refused
+    EXPECT_FALSE(TEncodeClass::IsUtf8("ab", 100));
+}
+
+TEST(EncodeClass, FromUtf8AndFromString)
+{
+    EXPECT_EQ(TEncodeClass::FromUtf8(kPrivet.toUtf8()), kPrivet);
+    EXPECT_EQ(TEncodeClass::FromUtf8("\xEF\xBB\xBFx"), QStringLiteral("x"));
+    EXPECT_EQ(TEncodeClass::FromUtf8("bad \xFF"), QString());
+    EXPECT_EQ(TEncodeClass::FromString(1, "AB"), 'A');
+    EXPECT_EQ(TEncodeClass::FromString(2, "AB"), 'B');
+    EXPECT_EQ(TEncodeClass::FromString(0, "AB"), 0);
+    EXPECT_EQ(TEncodeClass::FromString(3, "AB"), 0);
+}
+
+TEST(CharsetConversion, Names)
+{
+    EXPECT_EQ(CanonicalCharset(QStringLiteral(" Windows-1251 ")), QStringLiteral("windows-1251"));
+    EXPECT_EQ(CanonicalCharset(QStringLiteral("x-cp1251")), QStringLiteral("cp1251"));
+    EXPECT_EQ(CanonicalCharset(QStringLiteral("UTF-16LE")), QStringLiteral("utf-8"));
+    EXPECT_EQ(CanonicalCharset(QStringLiteral("no-such-charset")), QString());
+    EXPECT_EQ(CanonicalCharset(QStringLiteral("utf-8//TRANSLIT")), QString());
+    EXPECT_EQ(TEncodeClass::CharsetOfPage("<meta content='text/html; charset= koi8-r'>"), QStringLiteral("koi8-r"));
+    EXPECT_EQ(TEncodeClass::CharsetOfPage("<meta content='text/html'>"), QString());
+}
+
+} // namespace
