@@ -28,12 +28,6 @@ bool isWhole(const QString &text)
     return ParseDecimalInt32(text, ignored);
 }
 
-bool wholeKind(SettingKind kind)
-{
-    return kind == SettingKind::WholeText || kind == SettingKind::WholeNonNeg || kind == SettingKind::Colour
-           || kind == SettingKind::Index;
-}
-
 // The current value a file text gives for a setting.
 QString readValue(const SettingDef &def, const QString &stored, bool present)
 {

@@ -330,6 +330,9 @@ TEST_F(SettingsStoreTest, ReadersOnWorkerThreadsWhileTheGuiEdits)
 
 TEST_F(SettingsStoreTest, AnIndependentReaderSeesTheSameValues)
 {
+#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
+    GTEST_SKIP() << "clang 14's ThreadSanitizer cannot fork a child process";
+#endif
     if (QStandardPaths::findExecutable("crudini").isEmpty())
         GTEST_SKIP() << "crudini is not installed";
     TSettingsStore store(m_path);
