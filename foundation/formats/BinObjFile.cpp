@@ -1,0 +1,198 @@
+#include "BinObjFile.h"
+
+#include "AtomicFile.h"
+#include "TextCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+
+namespace {
+
+// Blanks and control characters off both ends.
+QString trimControls(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= ' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= ' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+template <class T>
+T readLittle(const QByteArray &data, qsizetype at)
+{
+    std::make_unsigned_t<T> v = 0;
+    for (size_t i = sizeof(T); i-- > 0;)
+        v = (v << 8) | uint8_t(data[at + qsizetype(i)]);
+    return T(v);
+}
+
+template <class T>
+void appendLittle(QByteArray &out, T value)
+{
+    auto v = std::make_unsigned_t<T>(value);
+    for (size_t i = 0; i < sizeof(T); ++i, v >>= 8)
+        out.append(char(v & 0xFF));
+}
+
+} // namespace
+
+TbinObjFile::TbinObjFile(const QString &fileName, uint32_t mode) : m_fileName(fileName)
+{
+    if (mode == fmCreate) {
+        QString error;
+        if (QFileInfo(fileName).isDir() || !qx::SaveFileAtomic(fileName, QByteArray(), &error))
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                                    .arg(QDir::toNativeSeparators(fileName), error));
+        m_writable = true;
+        return;
+    }
+    QString error;
+    const QFileInfo info(fileName);
+    m_writable = (mode & 3) != fmOpenRead;
+    if (info.isDir() || (m_writable && info.exists() && !info.isWritable())
+        || !qx::ReadWholeFile(fileName, m_data, &error))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(fileName), error));
+}
+
+std::vector<TbinObjFile::Record> TbinObjFile::records(qsizetype *validEnd) const
+{
+    std::vector<Record> all;
+    const qsizetype size = m_data.size();
+    qsizetype pos = 0;
+    while (size - pos >= 4) {
+        Record r;
+        r.start = pos;
+        const int32_t nameLength = readLittle<int32_t>(m_data, pos);
+        if (nameLength < 0 || nameLength > size - pos - 4)
+            break;
+        r.nameStart = pos + 4;
+        r.nameLength = nameLength;
+        const qsizetype sizeField = r.nameStart + nameLength;
+        if (size - sizeField < 8)
+            break;
+        const int64_t dataLength = readLittle<int64_t>(m_data, sizeField);
+        r.dataStart = sizeField + 8;
+        if (dataLength < 0 || dataLength > size - r.dataStart)
+            break;
+        r.dataLength = qsizetype(dataLength);
+        r.end = r.dataStart + r.dataLength;
+        QByteArrayView name(m_data.constData() + r.nameStart, r.nameLength);
+        const qsizetype zero = name.indexOf('\0');
+        r.name = qx::DecodeText(zero >= 0 ? name.first(zero) : name);
+        all.push_back(std::move(r));
+        pos = all.back().end;
+    }
+    if (validEnd)
+        *validEnd = pos;
+    return all;
+}
+
+const TbinObjFile::Record *TbinObjFile::find(const std::vector<Record> &all,
+                                             const QString &lowerName) const
+{
+    for (const Record &r : all)
+        if (r.name.toLower() == lowerName)
+            return &r;
+    return nullptr;
+}
+
+bool TbinObjFile::save(const QByteArray &contents)
+{
+    m_error.clear();
+    if (!m_writable) {
+        m_error = QStringLiteral("the file is open for reading only");
+        return false;
+    }
+    if (!qx::SaveFileAtomic(m_fileName, contents, &m_error))
+        return false;
+    m_data = contents;
+    return true;
+}
+
+bool TbinObjFile::ReadSection(const QString &name, TStreamEx &data)
+{
+    const QString wanted = trimControls(name).toLower();
+    if (wanted.isEmpty())
+        return false;
+    const auto all = records();
+    const Record *r = find(all, wanted);
+    if (!r)
+        return false;
+    if (r->dataLength > 0)
+        data.Write(m_data.constData() + r->dataStart, r->dataLength);
+    return true;
+}
+
+bool TbinObjFile::WriteSection(const QString &name, TStreamEx &data)
+{
+    return SetSection(name, data);
+}
+
+bool TbinObjFile::SetSection(const QString &name, TStreamEx &data)
+{
+    const QString trimmed = trimControls(name);
+    if (trimmed.isEmpty())
+        return true;
+    qsizetype validEnd = 0;
+    const auto all = records(&validEnd);
+    const Record *r = find(all, trimmed.toLower());
+    const QByteArray &payload = data.Bytes();
+
+    QByteArray out;
+    if (r) {
+        out.reserve(validEnd - r->dataLength + payload.size());
+        out.append(m_data.constData(), r->dataStart - 8); // up to the data-length field
+        appendLittle<int64_t>(out, payload.size());
+        out.append(payload);
+        out.append(m_data.constData() + r->end, validEnd - r->end);
+    } else {
+        const QByteArray nameBytes = trimmed.toUtf8();
+        out.reserve(validEnd + 12 + nameBytes.size() + payload.size());
+        out.append(m_data.constData(), validEnd);
+        appendLittle<int32_t>(out, int32_t(nameBytes.size()));
+        out.append(nameBytes);
+        appendLittle<int64_t>(out, payload.size());
+        out.append(payload);
+    }
+    return save(out);
+}
+
+void TbinObjFile::EraseSection(const QString &name)
+{
+    const QString wanted = trimControls(name).toLower();
+    if (wanted.isEmpty())
+        return;
+    qsizetype validEnd = 0;
+    const auto all = records(&validEnd);
+    const Record *r = find(all, wanted);
+    if (!r)
+        return;
+    QByteArray out;
+    out.reserve(validEnd - (r->end - r->start));
+    out.append(m_data.constData(), r->start);
+    out.append(m_data.constData() + r->end, validEnd - r->end);
+    save(out);
+}
+
+bool TbinObjFile::SectionExists(const QString &name)
+{
+    return find(records(), name.toLower()) != nullptr;
+}
+
+void TbinObjFile::GetSections(QStringList *list)
+{
+    if (!list)
+        return;
+    list->clear();
+    for (const Record &r : records())
+        list->append(r.name);
+}
+
+int32_t TbinObjFile::GetSectionCount()
+{
+    return int32_t(records().size());
+}

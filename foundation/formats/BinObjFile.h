@@ -1,0 +1,66 @@
+#pragma once
+// A file of named sections: records of a 32-bit name length, the name, a 64-bit data length and the
+// data, one after another. Sections are found by their trimmed, lower-cased name; the first record
+// of a name is the one that counts.
+//
+// The file is read once when the object is made. A write or erase builds the new contents and
+// replaces the file atomically, so a failed or interrupted write leaves the file as it was. A damaged
+// file (a length running past its end) is read up to the last whole record; a write drops the
+// damaged tail.
+#include "Streams.h"
+#include "TypedValues.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TbinObjFile : public TObject {
+    QX_OBJECT(TbinObjFile, TObject)
+public:
+    // Modes: fmShareDenyWrite or fmOpenRead (read only), fmOpenReadWrite, fmCreate (empties the
+    // file). Raises EFOpenError / EFCreateError.
+    TbinObjFile(const QString &fileName, uint32_t mode);
+
+    // Writes the section's data into `data` at its position; false for an empty name or no match.
+    bool ReadSection(const QString &name, TStreamEx &data);
+    // Replaces the section's data (keeping its stored name) or appends a new section, with the whole
+    // of `data` from its start. False when the file is read only or could not be saved. A name that
+    // is empty after trimming writes nothing and returns true.
+    bool WriteSection(const QString &name, TStreamEx &data);
+    bool SetSection(const QString &name, TStreamEx &data);
+    // Removes the first matching section; failures leave the file as it was.
+    void EraseSection(const QString &name);
+    // The name is lower-cased but not trimmed.
+    bool SectionExists(const QString &name);
+    // Every section name as stored, in file order; nothing when `list` is null.
+    void GetSections(QStringList *list);
+    int32_t GetSectionCount();
+
+    // Why the last write or erase failed.
+    const QString &LastError() const { return m_error; }
+
+    static QString ReadSectionName(TStream &s) { return qx::typed::ReadString(s); }
+    static void WriteSectionName(TStream &s, const QString &name) { qx::typed::WriteString(s, name); }
+    static int64_t ReadSectionSize(TStream &s) { return qx::typed::ReadInt64(s); }
+    static void WriteSectionSize(TStream &s, int64_t size) { qx::typed::WriteInt64(s, size); }
+
+private:
+    struct Record {
+        qsizetype start;     // the name-length field
+        qsizetype nameStart;
+        qsizetype nameLength;
+        qsizetype dataStart; // after the data-length field
+        qsizetype dataLength;
+        qsizetype end;
+        QString name;        // as stored, cut at a zero byte
+    };
+    std::vector<Record> records(qsizetype *validEnd = nullptr) const;
+    const Record *find(const std::vector<Record> &all, const QString &lowerName) const;
+    bool save(const QByteArray &contents);
+
+    QString m_fileName;
+    bool m_writable = false;
+    QByteArray m_data;
+    QString m_error;
+};

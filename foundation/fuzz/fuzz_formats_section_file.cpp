@@ -1,0 +1,41 @@
+// Opens arbitrary bytes as a section file, lists and reads every section, then rewrites one.
+#include "BinObjFile.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sections.bin"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    TbinObjFile file(path, fmOpenReadWrite);
+    QStringList names;
+    file.GetSections(&names);
+    if (file.GetSectionCount() != names.size())
+        __builtin_trap();
+    for (const QString &name : names) {
+        TStreamEx s;
+        file.ReadSection(name, s);
+        file.SectionExists(name.toLower());
+    }
+    TStreamEx payload;
+    payload.WriteData(QStringLiteral("fuzz"));
+    const QString target = names.isEmpty() ? QStringLiteral("new") : names.back();
+    if (file.WriteSection(target, payload)) {
+        TStreamEx back;
+        if (!target.trimmed().isEmpty() && (!file.ReadSection(target, back) || back.Size() > payload.Size()))
+            __builtin_trap();
+    }
+    if (!names.isEmpty())
+        file.EraseSection(names.front());
+    return 0;
+}
