@@ -13,7 +13,9 @@ bool SaveFileAtomic(const QString &path, QByteArrayView data, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that the disk cuts short must show in write()'s count. Buffered, Qt loses
+    // the error of a short flush inside commit() and renames a truncated file over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;
