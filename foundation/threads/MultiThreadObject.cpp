@@ -45,6 +45,21 @@ int TMultiThreadObject::GetIconIndex(const QVariant &icon)
     return index;
 }
 
+void TMultiThreadObject::Execute()
+{
+    TThreadObject::Execute();
+    if (JobStarted())
+        return;
+    // Stopped between its release and the start of its job: no step ran, but the row must still go,
+    // or the run would wait for it for ever.
+    try {
+        WaitAndDeleteThread();
+        DoSynchronize([this] { FRow->Form->WorkerFinished(); });
+    } catch (...) {
+        qx::LogCurrentException();
+    }
+}
+
 void TMultiThreadObject::PrepereToAction()
 {
     if (!Running())

@@ -28,6 +28,7 @@ public:
     TMultiThreadItem *Row() const { return FRow; }
 
 protected:
+    void Execute() override;
     void PrepereToAction() override;
     void FinishedAction() override;
     void DoActionDataList() override;

@@ -41,6 +41,9 @@ void TThreadObject::ProcessAction()
 
 void TThreadObject::Stop(bool normal)
 {
+    // Terminated first: a job that sets its running flag at this moment sees it and clears the flag
+    // again, so no stop is lost.
+    FTerminated.store(true);
     FRunning.store(false);
     {
         std::lock_guard<std::mutex> lock(FResultLock);
@@ -133,6 +136,11 @@ void TThreadObject::Execute()
     if (FTerminated.load())
         return;
     FRunning.store(true);
+    if (FTerminated.load()) {
+        FRunning.store(false);
+        return;
+    }
+    FJobStarted.store(true);
     try {
         DoSynchronize([this] { PrepereToAction(); });
         DoActionDataList();

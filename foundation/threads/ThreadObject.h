@@ -53,6 +53,8 @@ public:
     void SetResultText(const QString &text);
     int32_t Progress() const { return FProgress.load(); }
     QObject *OwnerForm() const { return FOwnerForm; }
+    // The job got past its release: its steps ran or are running.
+    bool JobStarted() const { return FJobStarted.load(); }
 
 protected:
     // The life of the job, in the worker thread.
@@ -77,4 +79,5 @@ private:
     std::atomic<bool> FStarted{false};
     std::atomic<bool> FEnded{false};
     std::atomic<bool> FJobDone{false};
+    std::atomic<bool> FJobStarted{false};
 };

@@ -171,7 +171,7 @@ void TThreadsListAction::DoInvalided()
     try {
         emit RowsChanged();
         if (OnInvalidateList)
-            OnInvalidateList(this);
+            OnInvalidateList(FListControl);
     } catch (...) {
         FListBusy = false;
         throw;

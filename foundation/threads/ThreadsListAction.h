@@ -48,6 +48,10 @@ public:
     // How a message reaches the user; unset: kept in Messages() only.
     ShowMessageFn OnShowMessage;
 
+    // The sender that OnInvalidateList receives: the list control on screen; the runner itself without
+    // a window.
+    void SetListControl(QObject *control) { FListControl = control; }
+
     // The first row. When not even that one gets a worker the run ends at once with a message.
     void Start();
     // The user's abort: every worker is stopped; no row is added any more.
@@ -96,6 +100,7 @@ private:
     TObjList FRows; // every row ever made; owned
     QList<TMultiThreadItem *> FNodes;
     TObject *FProxyList;
+    QObject *FListControl = this;
     bool FListBusy = false;
     bool FAbortNoticeShown = false;
     bool FAborted = false;

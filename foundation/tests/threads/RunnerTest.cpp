@@ -179,6 +179,19 @@ TEST(RunnerTest, AbortFromTheGuiThreadEndsTheRunPromptly)
     EXPECT_EQ(gAliveWorkers, 0);
 }
 
+// The first worker may be stopped before its thread got past its release: its row must go all the same.
+TEST(RunnerTest, AbortRightAfterTheStartStillEndsTheRun)
+{
+    for (int round = 0; round < 20; ++round) {
+        Fixture f(5);
+        TThreadsListAction runner(&f.queue, 3, nullptr, nullptr);
+        UseJobWorkers(runner);
+        ASSERT_TRUE(RunToEnd(runner, 5000, [&] { runner.Abort(); })) << "round " << round;
+        EXPECT_TRUE(runner.Rows().isEmpty());
+    }
+    EXPECT_EQ(gAliveWorkers, 0);
+}
+
 TEST(RunnerTest, DestroyingTheRunnerMidRunStopsAndEndsEveryWorker)
 {
     Fixture f(100);

@@ -1,0 +1,162 @@
+#include "ThreadsListActionForm.h"
+
+#include "BusyCursor.h"
+#include "FormLanguage.h"
+#include "ThreadsListAction.h"
+#include "ThreadsListModel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+void SetBusyCursor(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+TThreadsListActionForm::TThreadsListActionForm(TObjList *queue, int maxThreads, TObject *proxyList,
+                                               TObjList *extraList, QWidget *parent)
+    : QDialog(parent)
+    , FRunner(new TThreadsListAction(queue, maxThreads, proxyList, extraList))
+{
+    qx::SetBusyCursorHandler(SetBusyCursor);
+    setObjectName(QStringLiteral("TThreadsListActionForm"));
+    setWindowTitle(QStringLiteral("Выполнение.."));
+    // No close or minimise button while the run goes on.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(520, 300);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Сканирование страниц"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    uList = new QTreeView(GroupBox1);
+    uList->setObjectName(QStringLiteral("uList"));
+    FModel = new TThreadsListModel(FRunner, this);
+    uList->setModel(FModel);
+    uList->setRootIsDecorated(false);
+    uList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    uList->setAllColumnsShowFocus(true);
+    uList->header()->resizeSection(1, 200);
+    uList->header()->resizeSection(2, 70);
+    uList->header()->resizeSection(3, 178);
+    auto *groupLayout = new QVBoxLayout(GroupBox1);
+    groupLayout->addWidget(uList);
+
+    trafText = new QLabel(this);
+    trafText->setObjectName(QStringLiteral("trafText"));
+    trafText->setTextFormat(Qt::RichText);
+    trafText->setText(QStringLiteral("Учтено трафика: <B>0 b</B>"));
+
+    Button1 = new QPushButton(QStringLiteral("&Прервать"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button1->setEnabled(false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(300);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(trafText, 1);
+    bottom->addWidget(Button1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1, 1);
+    layout->addLayout(bottom);
+
+    FRunner->SetListControl(uList);
+    FRunner->OnShowMessage = [this](const QString &text) {
+        QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+    };
+    connect(FRunner, &TThreadsListAction::RowsChanged, FModel, &TThreadsListModel::Refresh);
+    connect(FRunner, &TThreadsListAction::RunFinished, this, &TThreadsListActionForm::RunFinished);
+    connect(Button1, &QPushButton::clicked, this, &TThreadsListActionForm::Button1Click);
+    connect(Timer1, &QTimer::timeout, this, &TThreadsListActionForm::Timer1Timer);
+
+    LoadFormLanguage(this);
+}
+
+TThreadsListActionForm::~TThreadsListActionForm()
+{
+    // The runner stops and awaits its workers before the widgets it reports to go away.
+    disconnect(FRunner, nullptr, this, nullptr);
+    disconnect(FRunner, nullptr, FModel, nullptr);
+    delete FRunner;
+}
+
+void TThreadsListActionForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (FStarted)
+        return;
+    FStarted = true;
+    Timer1->start();
+    FRunner->Start();
+    Button1->setEnabled(!FRunner->Rows().isEmpty() && !FRunner->CloseAllowed());
+}
+
+void TThreadsListActionForm::Button1Click()
+{
+    Button1->setEnabled(false);
+    qx::BusyCursor busy;
+    FRunner->Abort();
+}
+
+void TThreadsListActionForm::Timer1Timer()
+{
+    trafText->setText(FRunner->TrafficLine());
+    FModel->Refresh();
+}
+
+void TThreadsListActionForm::RunFinished()
+{
+    Timer1->stop();
+    Button1->setEnabled(false);
+    trafText->setText(FRunner->TrafficLine());
+    FModel->Reset();
+    // Closed from the event loop: the run may end inside a worker's step or before the window shows.
+    QMetaObject::invokeMethod(this, [this] { accept(); }, Qt::QueuedConnection);
+}
+
+void TThreadsListActionForm::reject()
+{
+    // Escape and the window manager's close come here.
+    if (!FRunner->CloseAllowed()) {
+        QApplication::beep();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TThreadsListActionForm::closeEvent(QCloseEvent *event)
+{
+    if (!FRunner->CloseAllowed()) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    QDialog::closeEvent(event);
+}
+
+void TThreadsListActionForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        QApplication::beep();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    QDialog::changeEvent(event);
+}
