@@ -1,0 +1,163 @@
+#include "SubColumnHeaderView.h"
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+TSubColumnHeaderView::TSubColumnHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true); // hover and pressed states of the header cells
+    connect(this, &QHeaderView::sectionResized, this, [this](int logical, int, int) { onSectionResized(logical); });
+}
+
+TSubColumnHeaderView::~TSubColumnHeaderView() = default;
+
+TVirtualTreeColumn *TSubColumnHeaderView::Column(int logicalIndex)
+{
+    if (logicalIndex < 0 || logicalIndex >= count())
+        return nullptr;
+    auto &slot = m_columns[logicalIndex];
+    if (!slot)
+        slot = std::make_unique<TVirtualTreeColumn>(this, logicalIndex);
+    return slot.get();
+}
+
+const TSubColumnHeaderLayout *TSubColumnHeaderView::LastLayout(int logicalIndex) const
+{
+    auto it = m_layouts.find(logicalIndex);
+    return it == m_layouts.end() ? nullptr : &it->second;
+}
+
+void TSubColumnHeaderView::InvalidateColumn(int logicalIndex)
+{
+    updateSection(logicalIndex);
+    if (auto *view = qobject_cast<QAbstractItemView *>(parentWidget())) {
+        QWidget *vp = view->viewport();
+        vp->update(QRect(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), vp->height()));
+    }
+}
+
+QSize TSubColumnHeaderView::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(std::max(s.height(), m_grownHeight));
+    return s;
+}
+
+void TSubColumnHeaderView::growTo(int height) const
+{
+    if (height <= std::max(this->height(), m_grownHeight))
+        return;
+    m_grownHeight = height;
+    // The view places its header from our size hint; let it do so after this paint.
+    if (auto *view = qobject_cast<QAbstractItemView *>(parentWidget()))
+        QMetaObject::invokeMethod(view, "updateGeometries", Qt::QueuedConnection);
+}
+
+void TSubColumnHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    auto it = m_columns.find(logicalIndex);
+    if (it == m_columns.end() || !it->second->SubColumns().Active()) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    paintSubColumnSection(painter, rect, logicalIndex);
+}
+
+void TSubColumnHeaderView::paintSubColumnSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    TVirtualSubColumnItems &items = m_columns.at(logicalIndex)->SubColumns();
+    const QFont baseFont = font();
+    const QColor defaultColor = palette().color(QPalette::ButtonText);
+    const TTextMeasure measure = [&](const QString &text, TFontStyles style) {
+        QFont f = baseFont;
+        ApplyFontStyles(f, style);
+        const QFontMetrics fm(f, painter->device());
+        return QSize(fm.horizontalAdvance(text), fm.height());
+    };
+    const bool sortColumn = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
+    const QString caption = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                                    : QString();
+    const TSubColumnHeaderLayout layout =
+        LayoutSubColumnHeader(items, caption, rect, sortColumn ? kSortGlyphWidth : 0, measure);
+    m_layouts[logicalIndex] = layout;
+
+    painter->save();
+    // Cell background: the themed header item in its normal, hot or pressed state.
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    initStyleOptionForIndex(&opt, logicalIndex);
+    opt.rect = rect;
+    if (items.HotColumn())
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    else
+        painter->fillRect(rect, palette().button());
+
+    const auto drawText = [&](const TSubColumnTextBox &box, const TVirtualElementStyle &style) {
+        QFont f = baseFont;
+        ApplyFontStyles(f, style.Style());
+        painter->setFont(f);
+        painter->setPen(style.Color().isValid() ? style.Color() : defaultColor);
+        painter->setBackgroundMode(Qt::TransparentMode);
+        painter->drawText(box.Rect.left(), box.Rect.top() + QFontMetrics(f, painter->device()).ascent(), box.Text);
+    };
+    drawText(layout.Upper, items.GeneralStyle());
+
+    const QColor breakColor = items.BreakLineColor().isValid() ? items.BreakLineColor() : palette().color(QPalette::Button);
+    painter->setPen(QPen(breakColor, items.BreakLineWidth(), Qt::SolidLine, Qt::FlatCap));
+    painter->drawLine(layout.BreakLine);
+
+    for (int i = 0; i < layout.Elements.size(); ++i) {
+        drawText(layout.Elements[i], items.Items().GetItem(i)->Style());
+        if (i < layout.Separators.size())
+            drawText(layout.Separators[i], items.SplitSubElements().Style());
+    }
+
+    if (layout.HasBorderLine) {
+        painter->setPen(QPen(items.ColumnBorderLineColor(), items.ColumnBorderLineSize(), Qt::SolidLine, Qt::FlatCap));
+        painter->drawLine(layout.BorderLine);
+    }
+
+    if (sortColumn) {
+        QStyleOptionHeader arrow = opt;
+        const int glyph = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
+        const int yc = (rect.top() + rect.bottom() + 1 - glyph) / 2;
+        arrow.rect = QRect(rect.left() + rect.width() - kSortGlyphWidth, yc, kSortGlyphWidth, glyph);
+        style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
+    }
+    painter->restore();
+
+    if (items.AutoCorrectColumnHeight())
+        growTo(layout.NeededHeight);
+}
+
+void TSubColumnHeaderView::DoOnChangeColumnWidth(int column)
+{
+    emit OnChangeColumnWidth(column);
+}
+
+void TSubColumnHeaderView::mousePressEvent(QMouseEvent *event)
+{
+    m_mouseHeld = event->button() == Qt::LeftButton;
+    m_trackedColumn = -1;
+    QHeaderView::mousePressEvent(event);
+}
+
+void TSubColumnHeaderView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QHeaderView::mouseReleaseEvent(event);
+    m_mouseHeld = false;
+    m_trackedColumn = -1;
+}
+
+void TSubColumnHeaderView::onSectionResized(int logicalIndex)
+{
+    // Only the user's drag counts, and only the column being dragged (not a stretched neighbour).
+    if (!m_mouseHeld)
+        return;
+    if (m_trackedColumn < 0)
+        m_trackedColumn = logicalIndex;
+    if (logicalIndex == m_trackedColumn)
+        DoOnChangeColumnWidth(logicalIndex);
+}
