@@ -1,0 +1,80 @@
+#include "FuzzyMatch.h"
+
+#include <algorithm>
+#include <vector>
+
+// A substring of a of length n starting at i occurs in b exactly when the longest prefix of a[i..] that
+// occurs somewhere in b is at least n long. That length is found for every i in one pass over the pairs
+// (i, j) with the common-extension recurrence ext(i, j) = a[i] == b[j] ? 1 + ext(i + 1, j + 1) : 0, so the
+// cost is |a| x |b| whatever the maximum length.
+
+namespace {
+
+std::vector<char16_t> folded(const QString &text)
+{
+    std::vector<char16_t> out;
+    out.reserve(size_t(text.size()));
+    for (QChar c : text)
+        out.push_back(c.toCaseFolded().unicode());
+    return out;
+}
+
+// For every start i of a: the length of the longest prefix of a[i..] that occurs in b.
+std::vector<int32_t> longestOccurring(const std::vector<char16_t> &a, const std::vector<char16_t> &b)
+{
+    const size_t na = a.size(), nb = b.size();
+    std::vector<int32_t> best(na, 0);
+    std::vector<int32_t> next(nb + 1, 0), cur(nb + 1, 0);
+    for (size_t i = na; i-- > 0;) {
+        int32_t top = 0;
+        for (size_t j = nb; j-- > 0;) {
+            cur[j] = a[i] == b[j] ? next[j + 1] + 1 : 0;
+            top = std::max(top, cur[j]);
+        }
+        cur[nb] = 0;
+        best[i] = top;
+        std::swap(cur, next);
+    }
+    return best;
+}
+
+void addCounts(const std::vector<int32_t> &best, int32_t length, uint64_t &tried, uint64_t &found)
+{
+    const auto n = int64_t(best.size());
+    if (length < 1 || n < length)
+        return;
+    tried += uint64_t(n - length + 1);
+    for (int64_t i = 0; i + length <= n; ++i)
+        if (best[size_t(i)] >= length)
+            ++found;
+}
+
+} // namespace
+
+TMatchCounts Matching(const QString &a, const QString &b, int32_t length)
+{
+    uint64_t tried = 0, found = 0;
+    addCounts(longestOccurring(folded(a), folded(b)), length, tried, found);
+    return {uint32_t(tried), uint32_t(found)};
+}
+
+int32_t IndistinctMatching(int32_t maxLength, const QString &input, const QString &standard)
+{
+    if (maxLength < 1 || input.isEmpty() || standard.isEmpty())
+        return 0;
+    const auto a = folded(input);
+    const auto b = folded(standard);
+    const auto aInB = longestOccurring(a, b);
+    const auto bInA = longestOccurring(b, a);
+    const int32_t longest = int32_t(std::max(a.size(), b.size()));
+    const int32_t last = std::min(maxLength, longest);
+    uint64_t tried = 0, found = 0;
+    for (int32_t n = 1; n <= last; ++n) {
+        addCounts(aInB, n, tried, found);
+        addCounts(bInA, n, tried, found);
+    }
+    if (tried == 0)
+        return 0;
+    const long double share = (long double)found / (long double)tried * 100.0L;
+    return int32_t(share);
+}

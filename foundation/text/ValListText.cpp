@@ -1,0 +1,212 @@
+#include "ValListText.h"
+
+#include "AtomicFile.h"
+#include "ScalckParser.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QStringView trimSpaces(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// The text's blanks and control characters at both ends, then its first and last character, removed.
+QStringView stripOuter(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= u' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= u' ')
+        --e;
+    if (b < e)
+        ++b;
+    if (b < e)
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Stores `object` (a fresh list or a text) in `value`, freeing a list the value held before.
+void replaceData(TVal *value, TValList *object)
+{
+    value->FreeObject();
+    value->SetData(static_cast<TObject *>(object));
+}
+
+void writeList(TValList *list, const QString &name, QString &out, int depth, bool &tooDeep)
+{
+    out += QLatin1Char('(');
+    out += name;
+    out += QLatin1Char('=');
+    if (list) {
+        const int32_t saved = list->Cursor;
+        for (TVal *value = list->First(); value; value = list->Next()) {
+            if (TValList *sub = value->AsList()) {
+                if (depth >= kValListTextMaxDepth) {
+                    tooDeep = true;
+                    continue;
+                }
+                out += QLatin1String("a:");
+                writeList(sub, value->Key, out, depth + 1, tooDeep);
+            } else {
+                out += QLatin1String("d:(");
+                out += value->Key;
+                out += QLatin1Char('=');
+                out += value->AsString();
+                out += QLatin1Char(')');
+            }
+        }
+        list->Cursor = saved;
+    }
+    out += QLatin1Char(')');
+}
+
+// The path of the first value of `a` that `b` does not hold equally, or an empty text when they agree.
+QString firstDifference(TValList *a, TValList *b, const QString &path)
+{
+    const int32_t na = a ? a->GetCount() : 0;
+    const int32_t nb = b ? b->GetCount() : 0;
+    for (int32_t i = 0; i < na || i < nb; ++i) {
+        TVal *va = i < na ? a->GetVal(i) : nullptr;
+        TVal *vb = i < nb ? b->GetVal(i) : nullptr;
+        const QString here = path + QLatin1Char('/') + (va ? va->Key : vb->Key);
+        if (!va || !vb || va->Key != vb->Key)
+            return here;
+        TValList *la = va->AsList();
+        TValList *lb = vb->AsList();
+        if (bool(la) != bool(lb))
+            return here;
+        if (la) {
+            const QString deeper = firstDifference(la, lb, here);
+            if (!deeper.isEmpty())
+                return deeper;
+        } else if (va->AsString() != vb->AsString()) {
+            return here;
+        }
+    }
+    return {};
+}
+
+bool loadList(const QString &source, TValList *&list, bool strip, const TValMethod &method, int depth)
+{
+    QStringView text = source;
+    if (strip && !text.isEmpty())
+        text = stripOuter(text);
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    const QString name = trimSpaces(eq < 0 ? text : text.left(eq)).toString();
+    const QString items = eq < 0 ? QString() : trimSpaces(text.mid(eq + 1)).toString();
+
+    auto *created = new TValList;
+    if (list) {
+        TVal *holder = list->GetZVal(name);
+        replaceData(holder, created);
+        if (method)
+            method(holder);
+    } else {
+        list = created;
+    }
+
+    TScalckParser parser(items);
+    parser.Init(0);
+    while (parser.Kind() != tkEnd) {
+        if (parser.Kind() != tkWord)
+            return false;
+        const QChar what = parser.FirstChar();
+        if (what != QLatin1Char('a') && what != QLatin1Char('d'))
+            return false;
+        parser.NextToken();
+        if (parser.Kind() != tkOther || parser.FirstChar() != QLatin1Char(':'))
+            return false;
+        parser.NextToken();
+        if (parser.Kind() != tkRoundOpen || parser.BlockLength() <= 0)
+            return false;
+        const QString &block = parser.BlockText();
+        const QString inner = block.mid(1, block.size() - 2);
+        if (what == QLatin1Char('a')) {
+            if (depth + 1 > kValListTextMaxDepth)
+                return false;
+            TValList *into = created;
+            if (!loadList(inner, into, false, method, depth + 1))
+                return false;
+        } else {
+            GetSympleValueItem(inner, created, method);
+        }
+        parser.NextToken();
+    }
+    return true;
+}
+
+} // namespace
+
+bool SaveListToString(TValList *list, const QString &name, QString &text, QString *problem)
+{
+    text.clear();
+    bool tooDeep = false;
+    writeList(list, name, text, 0, tooDeep);
+
+    // Read it back the way a caller would, into a holder so that the name is checked too.
+    auto holder = std::make_unique<TValList>();
+    TValList *into = holder.get();
+    const bool parsed = LoadListFromString(text, into, true);
+    QString difference;
+    TVal *read = holder->GetCount() == 1 ? holder->GetVal(0) : nullptr;
+    if (!read || (!name.isEmpty() && read->Key != name))
+        difference = name;
+    else
+        difference = firstDifference(list, read->AsList(), name);
+    if (difference.isEmpty() && (tooDeep || !parsed))
+        difference = name; // nothing differs before the point where reading stopped
+    if (difference.isEmpty())
+        return true;
+    if (problem)
+        *problem = difference.isEmpty() ? name : difference;
+    return false;
+}
+
+bool LoadListFromString(const QString &text, TValList *&list, bool stripOuter, const TValMethod &method)
+{
+    return loadList(text, list, stripOuter, method, 0);
+}
+
+void GetSympleValueItem(const QString &block, TValList *list, const TValMethod &method)
+{
+    if (!list)
+        return;
+    const QStringView text = block;
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    const QString key = trimSpaces(eq < 0 ? text : text.left(eq)).toString();
+    const QString value = eq < 0 ? QString() : trimSpaces(text.mid(eq + 1)).toString();
+    TVal *target = list->GetZVal(key);
+    target->FreeObject();
+    target->SetData(value);
+    if (method)
+        method(target);
+}
+
+TValList *LoadListFromFile(const QString &fileName)
+{
+    QString text, error;
+    if (!qx::ReadTextFile(fileName, text, &error))
+        throw std::runtime_error(error.toStdString());
+    TValList *list = nullptr;
+    LoadListFromString(text, list, true);
+    return list;
+}
+
+bool SaveListToFile(TValList *list, const QString &name, const QString &fileName, QString *error)
+{
+    QString text, problem;
+    if (!SaveListToString(list, name, text, &problem)) {
+        if (error)
+            *error = QStringLiteral("The value \"%1\" cannot be stored in the list text form").arg(problem);
+        return false;
+    }
+    return qx::SaveTextAtomic(fileName, text, error);
+}
