@@ -1,0 +1,38 @@
+#include "SqlText.h"
+
+namespace qx {
+
+QString StringToSQL(const QString &text)
+{
+    QString out = text;
+    out.replace(u'\'', QLatin1String("#68"));
+    out.replace(u'"', QLatin1String("&quot;"));
+    out.replace(QLatin1String("\r\n"), QLatin1String("#13#10"));
+    return out;
+}
+
+QString StringFromSQL(const QString &text, bool restoreLineBreaks)
+{
+    QString out = text;
+    out.replace(QLatin1String("#68"), QLatin1String("'"));
+    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    if (restoreLineBreaks)
+        out.replace(QLatin1String("#13#10"), QLatin1String("\r\n"));
+    return out;
+}
+
+QString EncodeToSQL(const QString &text)
+{
+    QString out = text;
+    out.replace(u'\'', QLatin1String("#68"));
+    return out;
+}
+
+QString EncodeFromSQL(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("#68"), QLatin1String("'"));
+    return out;
+}
+
+} // namespace qx

@@ -1,0 +1,70 @@
+#include "TextFormats.h"
+
+#include <QDateTime>
+#include <mutex>
+
+namespace qx {
+
+QString GetEcranedURL(const QString &text)
+{
+    QString out = text;
+    out.replace(u'&', QLatin1String("&amp;"));
+    out.replace(u'\'', QLatin1String("&apos;"));
+    out.replace(u'"', QLatin1String("&quot;"));
+    out.replace(u'>', QLatin1String("&gt;"));
+    out.replace(u'<', QLatin1String("&lt;"));
+    return out;
+}
+
+QString GetWinFormatdate(const QString &text)
+{
+    const qsizetype first = text.indexOf(u'-');
+    if (first < 0)
+        return text;
+    const QString y = text.left(first);
+    const QString rest = text.mid(first + 1);
+    const qsizetype second = rest.indexOf(u'-');
+    const QString m = second < 0 ? rest : rest.left(second);
+    const QString d = second < 0 ? rest : rest.mid(second + 1);
+    if (y.isEmpty() || m.isEmpty() || d.isEmpty())
+        return text;
+    return d + u'.' + m + u'.' + y;
+}
+
+QString BytesToStr(int64_t size)
+{
+    constexpr int64_t kGB = int64_t(1) << 30, kMB = int64_t(1) << 20, kKB = 1024;
+    if (size / kGB > 0)
+        return QString::asprintf("%.2f GB", double(size) / double(kGB));
+    if (size / kMB > 0)
+        return QString::asprintf("%.2f MB", double(size) / double(kMB));
+    if (size / kKB > 0)
+        return QString::asprintf("%.2f KB", double(size) / double(kKB));
+    return QString::number(size) + QLatin1String(" Byte (s)");
+}
+
+QString GetNewDateIdentifier()
+{
+    static std::mutex lock;
+    static qint64 last = 0;
+    qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    {
+        std::lock_guard guard(lock);
+        if (ms <= last)
+            ms = last + 1;
+        last = ms;
+    }
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+    const QDate d = t.date();
+    const QTime c = t.time();
+    return QStringLiteral("%1.%2.%3 %4:%5:%6:%7")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(c.hour())
+        .arg(c.minute())
+        .arg(c.second())
+        .arg(c.msec());
+}
+
+} // namespace qx
