@@ -1,0 +1,320 @@
+#include "ProxySwitcher.h"
+
+#include "DataFolder.h"
+#include "IniFile.h"
+#include "Random.h"
+#include "SecretBox.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+
+namespace {
+const QString kGeneral = QStringLiteral("GeneralSectionInfo");
+const QString kHost = QStringLiteral("Host");
+const QString kPort = QStringLiteral("Port");
+const QString kUser = QStringLiteral("User");
+const QString kPass = QStringLiteral("Pass");
+const QString kActive = QStringLiteral("Active");
+const QString kType = QStringLiteral("Type");
+} // namespace
+
+// --------------------------------------------------------------------------------------------- item
+
+TProxySwitcherItem::TProxySwitcherItem(TProxySwitcherList *owner, const QString &id) : TElementItemList(owner)
+{
+    ID = id.isEmpty() && owner ? owner->newIdentifier() : id;
+}
+
+TProxySwitcherList *TProxySwitcherItem::list() const
+{
+    return static_cast<TProxySwitcherList *>(Owner);
+}
+
+void TProxySwitcherItem::LoadData()
+{
+    TProxySwitcherList *l = list();
+    if (!l)
+        return;
+    Host = l->readValue(ID, kHost, Host);
+    Port = l->readValue(ID, kPort, Port);
+    User = l->readValue(ID, kUser, User);
+    // Files written before passwords were protected hold them in the clear: read as they stand.
+    Pass = qx::SecretBox::Unprotect(l->readValue(ID, kPass, Pass));
+    Active = l->readValue(ID, kActive, Active ? QStringLiteral("1") : QStringLiteral("0")).toInt() != 0;
+    bool ok = false;
+    const int type = l->readValue(ID, kType, QStringLiteral("0")).trimmed().toInt(&ok);
+    Type = ok ? uint8_t(type) : 0;
+}
+
+void TProxySwitcherItem::SetString(int index, const QString &value)
+{
+    QString *field = nullptr;
+    const QString *key = nullptr;
+    switch (index) {
+    case 0: field = &Host; key = &kHost; break;
+    case 1: field = &Port; key = &kPort; break;
+    case 2: field = &User; key = &kUser; break;
+    case 3: field = &Pass; key = &kPass; break;
+    default: return;
+    }
+    TProxySwitcherList *l = list();
+    std::unique_lock<std::recursive_mutex> guard;
+    if (l)
+        guard = std::unique_lock<std::recursive_mutex>(l->m_lock);
+    if (*field == value)
+        return;
+    *field = value;
+    if (l)
+        l->writeValue(ID, *key, index == 3 ? qx::SecretBox::Protect(value) : value);
+}
+
+void TProxySwitcherItem::SetBool(int index, bool value)
+{
+    if (index != 0)
+        return;
+    TProxySwitcherList *l = list();
+    std::unique_lock<std::recursive_mutex> guard;
+    if (l)
+        guard = std::unique_lock<std::recursive_mutex>(l->m_lock);
+    if (Active == value)
+        return;
+    Active = value;
+    if (l)
+        l->writeValue(ID, kActive, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TProxySwitcherItem::SetFType(uint8_t type)
+{
+    TProxySwitcherList *l = list();
+    std::unique_lock<std::recursive_mutex> guard;
+    if (l)
+        guard = std::unique_lock<std::recursive_mutex>(l->m_lock);
+    if (Type == type)
+        return;
+    Type = type;
+    if (l)
+        l->writeValue(ID, kType, QString::number(type));
+}
+
+void TProxySwitcherItem::Delete()
+{
+    if (TProxySwitcherList *l = list())
+        l->eraseSection(ID);
+}
+
+// --------------------------------------------------------------------------------------------- list
+
+QString TProxySwitcherList::DefaultFileName()
+{
+    return qx::DataPath(QStringLiteral("projects/freeTemp/pxListTemp.ini"));
+}
+
+TProxySwitcherList::TProxySwitcherList(const QString &fileName, bool load)
+    : m_fileName(fileName.isEmpty() ? DefaultFileName() : fileName)
+{
+    m_ini = std::make_unique<TMemIniFile>(m_fileName);
+    if (load)
+        LoadProxyList();
+}
+
+TProxySwitcherList::~TProxySwitcherList()
+{
+    Clear();
+}
+
+QString TProxySwitcherList::readValue(const QString &section, const QString &key, const QString &def) const
+{
+    return m_ini->ReadString(section, key, def);
+}
+
+void TProxySwitcherList::writeValue(const QString &section, const QString &key, const QString &value)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_ini->WriteString(section, key, value);
+    m_ini->UpdateFile();
+}
+
+void TProxySwitcherList::eraseSection(const QString &section)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_ini->EraseSection(section);
+    m_ini->UpdateFile();
+}
+
+QString TProxySwitcherList::newIdentifier() const
+{
+    // A date-based identifier, made unique within the file and within this list.
+    static std::atomic<quint64> counter{0};
+    for (;;) {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"))
+                              + QLatin1Char('#') + QString::number(counter++);
+        const QString id = QString::fromLatin1(
+            QCryptographicHash::hash(stamp.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (m_ini->SectionExists(id))
+            continue;
+        bool taken = false;
+        for (int32_t i = 0; i < GetCount() && !taken; ++i)
+            taken = Proxy(i)->ID == id;
+        if (!taken)
+            return id;
+    }
+}
+
+void TProxySwitcherList::LoadProxyList(const ProgressFn &progress, void *value)
+{
+    if (m_loaded)
+        return;
+    m_loading = true;
+    QStringList sections;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        Clear();
+        m_used.clear();
+        m_current = nullptr;
+        bool ok = false;
+        const int mode = m_ini->ReadString(kGeneral, QStringLiteral("GetType"), QStringLiteral("0")).toInt(&ok);
+        m_mode = ok ? uint8_t(mode) : 0;
+        sections = m_ini->ReadSections();
+    }
+    const int n = sections.isEmpty() ? 1 : int(sections.size());
+    for (int p = 0; p < sections.size(); ++p) {
+        if (!m_loading)
+            break;
+        const QString &name = sections[p];
+        if (name.trimmed().isEmpty() || name == kGeneral)
+            continue;
+        if (progress && !progress(value, int(qRound(p * 100.0 / n))))
+            break;
+        auto *item = new TProxySwitcherItem(this, name);
+        item->LoadData();
+        if (!m_loading) {
+            delete item;
+            break;
+        }
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        AddItem(item);
+    }
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    UpdateIndex();
+    m_loading = false;
+    m_loaded = true;
+}
+
+bool TProxySwitcherList::hasActive() const
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (Proxy(i)->Active)
+            return true;
+    return false;
+}
+
+TProxySwitcherItem *TProxySwitcherList::pickWalk(bool forward)
+{
+    const int32_t count = GetCount();
+    for (int32_t k = 0; k < count; ++k) {
+        TProxySwitcherItem *item = Proxy(forward ? k : count - 1 - k);
+        if (item->Active && !CheckForTempList(item))
+            return item;
+    }
+    return nullptr;
+}
+
+TProxySwitcherItem *TProxySwitcherList::pickRandom()
+{
+    QVector<TProxySwitcherItem *> candidates;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (Proxy(i)->Active && !CheckForTempList(Proxy(i)))
+            candidates.append(Proxy(i));
+    if (candidates.isEmpty())
+        return nullptr;
+    return candidates[qx::RandomRange(0, int32_t(candidates.size()))];
+}
+
+TProxySwitcherItem *TProxySwitcherList::GetNextProxy()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_current = nullptr;
+    if (!m_use || m_mode > 2)
+        return nullptr;
+    auto pick = [this]() { return m_mode == 2 ? pickRandom() : pickWalk(m_mode == 0); };
+    TProxySwitcherItem *item = pick();
+    if (!item) {
+        RestoryDobleIgnoreList();
+        if (!hasActive())
+            return nullptr;
+        item = pick();
+    }
+    if (item) {
+        m_current = item;
+        AddInTempList(item);
+    }
+    return item;
+}
+
+TProxySwitcherItem *TProxySwitcherList::AddNewProxy(const QString &host, const QString &port, uint8_t type,
+                                                    const QString &user, const QString &password, bool active)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        const TProxySwitcherItem *p = Proxy(i);
+        if (p->Host == host && p->Port == port && p->User == user && p->Pass == password && p->Type == type)
+            return nullptr;
+    }
+    auto *item = new TProxySwitcherItem(this);
+    item->SetString(0, host);
+    item->SetString(1, port);
+    item->SetString(2, user);
+    item->SetString(3, password);
+    item->SetBool(0, active);
+    item->SetFType(type);
+    AddItem(item);
+    UpdateIndex();
+    return item;
+}
+
+void TProxySwitcherList::DeleteProxy(int32_t index)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    TProxySwitcherItem *item = Proxy(index);
+    if (!item)
+        return;
+    item->Delete();
+    DeleteFromTempData(item);
+    if (m_current == item)
+        m_current = nullptr;
+    DeleteItem(index, true);
+}
+
+void TProxySwitcherList::SetfGetType(uint8_t mode)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    writeValue(kGeneral, QStringLiteral("GetType"), QString::number(mode));
+}
+
+bool TProxySwitcherList::CheckForTempList(const TProxySwitcherItem *item) const
+{
+    return item && m_used.contains(item->ID);
+}
+
+bool TProxySwitcherList::AddInTempList(TProxySwitcherItem *item)
+{
+    if (!item || CheckForTempList(item))
+        return false;
+    m_used.append(item->ID);
+    return true;
+}
+
+void TProxySwitcherList::DeleteFromTempData(const TProxySwitcherItem *item)
+{
+    if (item)
+        m_used.removeAll(item->ID);
+}
+
+void TProxySwitcherList::RestoryDobleIgnoreList()
+{
+    m_used.clear();
+}

@@ -1,0 +1,99 @@
+#pragma once
+// A rotating list of proxy servers kept in an ini file. HTTP clients take the next active proxy before
+// a request, so that successive requests go out through different proxies and every active proxy is used
+// once per cycle. A list is shared by all worker threads of its service: one mutex guards every pick and
+// every change.
+//
+// File: [GeneralSectionInfo] GetType = rotation mode; one section per proxy, named by its identifier,
+// with Host, Port, User, Pass (protected), Active, Type.
+#include "ElementLists.h"
+
+#include <QString>
+#include <QVector>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TMemIniFile;
+class TProxySwitcherList;
+
+class TProxySwitcherItem : public TElementItemList {
+    QX_OBJECT(TProxySwitcherItem, TElementItemList)
+public:
+    // An empty identifier makes a new one.
+    TProxySwitcherItem(TProxySwitcherList *owner, const QString &id = QString());
+
+    void LoadData();
+    // 0 Host, 1 Port, 2 User, 3 Pass; each setter writes through to the file when the value changes.
+    void SetString(int index, const QString &value);
+    void SetBool(int index, bool value);
+    void SetFType(uint8_t type);
+    void Delete();
+
+    QString Host;
+    QString Port;
+    QString User;
+    QString Pass;
+    bool Active = false;
+    uint8_t Type = 0; // 0 HTTP, 1 SOCKS4, 2 SOCKS5
+
+private:
+    TProxySwitcherList *list() const;
+};
+
+class TProxySwitcherList : public TElementsListx {
+    QX_OBJECT(TProxySwitcherList, TElementsListx)
+public:
+    // Answers whether to go on; gets the caller's value and a percentage 0..100.
+    using ProgressFn = std::function<bool(void *value, int percent)>;
+
+    // An empty file name means the default list projects/freeTemp/pxListTemp.ini.
+    explicit TProxySwitcherList(const QString &fileName = QString(), bool load = false);
+    ~TProxySwitcherList() override;
+
+    void LoadProxyList(const ProgressFn &progress = nullptr, void *value = nullptr);
+    void Stop() { m_loading = false; }
+    TProxySwitcherItem *GetNextProxy();
+    // None when the same proxy (host, port, user, password and type, exact) is already listed.
+    TProxySwitcherItem *AddNewProxy(const QString &host, const QString &port, uint8_t type, const QString &user,
+                                    const QString &password, bool active);
+    void DeleteProxy(int32_t index);
+    void SetfGetType(uint8_t mode);
+    uint8_t GetType() const { return m_mode; }
+
+    bool CheckForTempList(const TProxySwitcherItem *item) const;
+    bool AddInTempList(TProxySwitcherItem *item);
+    void DeleteFromTempData(const TProxySwitcherItem *item);
+    void RestoryDobleIgnoreList();
+
+    TProxySwitcherItem *Proxy(int32_t index) const { return static_cast<TProxySwitcherItem *>(GetItem(index)); }
+    TProxySwitcherItem *Current() const { return m_current; }
+    const QString &FileName() const { return m_fileName; }
+    bool Loaded() const { return m_loaded; }
+    void SetUse(bool use) { m_use = use; }
+    bool Use() const { return m_use; }
+    std::recursive_mutex &Lock() const { return m_lock; }
+
+    static QString DefaultFileName();
+
+private:
+    friend class TProxySwitcherItem;
+    void writeValue(const QString &section, const QString &key, const QString &value);
+    QString readValue(const QString &section, const QString &key, const QString &def) const;
+    void eraseSection(const QString &section);
+    QString newIdentifier() const;
+    TProxySwitcherItem *pickWalk(bool forward);
+    TProxySwitcherItem *pickRandom();
+    bool hasActive() const;
+
+    std::unique_ptr<TMemIniFile> m_ini;
+    QString m_fileName;
+    QVector<QString> m_used; // identifiers handed out in this cycle
+    std::atomic<bool> m_loading{false};
+    uint8_t m_mode = 0;
+    TProxySwitcherItem *m_current = nullptr;
+    std::atomic<bool> m_use{true};
+    bool m_loaded = false;
+    mutable std::recursive_mutex m_lock;
+};

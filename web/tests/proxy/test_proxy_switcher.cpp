@@ -1,0 +1,190 @@
+#include "IniFile.h"
+#include "ProxySwitcher.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+class ProxySwitcherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        m_path = m_dir.filePath("px.ini");
+    }
+    void TearDown() override { qunsetenv("XDG_CONFIG_HOME"); }
+
+    QByteArray fileBytes() const
+    {
+        QFile f(m_path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QStringList hosts(TProxySwitcherList &list, int calls)
+    {
+        QStringList out;
+        for (int i = 0; i < calls; ++i) {
+            TProxySwitcherItem *p = list.GetNextProxy();
+            out << (p ? p->Host : QStringLiteral("-"));
+        }
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_config;
+    QString m_path;
+};
+
+} // namespace
+
+TEST_F(ProxySwitcherTest, RotationModes)
+{
+    TProxySwitcherList list(m_path);
+    for (const char *h : {"P1", "P2", "P3"})
+        ASSERT_NE(list.AddNewProxy(h, "80", 0, "", "", true), nullptr);
+    EXPECT_EQ(hosts(list, 6), (QStringList{"P1", "P2", "P3", "P1", "P2", "P3"}));
+    list.SetfGetType(1);
+    list.RestoryDobleIgnoreList();
+    EXPECT_EQ(hosts(list, 4), (QStringList{"P3", "P2", "P1", "P3"}));
+    list.SetfGetType(2);
+    list.RestoryDobleIgnoreList();
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        const QStringList got = hosts(list, 3);
+        EXPECT_EQ(QSet<QString>(got.begin(), got.end()), (QSet<QString>{"P1", "P2", "P3"}));
+    }
+    list.SetfGetType(7);
+    EXPECT_EQ(list.GetNextProxy(), nullptr);
+}
+
+TEST_F(ProxySwitcherTest, InactiveAndUsedProxies)
+{
+    TProxySwitcherList list(m_path);
+    list.AddNewProxy("P1", "80", 0, "", "", true);
+    TProxySwitcherItem *p2 = list.AddNewProxy("P2", "80", 0, "", "", false);
+    list.AddNewProxy("P3", "80", 0, "", "", true);
+    EXPECT_EQ(hosts(list, 4), (QStringList{"P1", "P3", "P1", "P3"}));
+
+    // A used proxy switched off and on again within the cycle is not handed out twice.
+    EXPECT_EQ(list.GetNextProxy()->Host, "P1");
+    list.Proxy(0)->SetBool(0, false);
+    list.Proxy(0)->SetBool(0, true);
+    p2->SetBool(0, true); // joins the running cycle
+    EXPECT_EQ(hosts(list, 3), (QStringList{"P2", "P3", "P1"}));
+
+    list.SetUse(false);
+    EXPECT_EQ(list.GetNextProxy(), nullptr);
+    EXPECT_EQ(list.Current(), nullptr);
+
+    TProxySwitcherList none(m_dir.filePath("none.ini"));
+    EXPECT_EQ(none.GetNextProxy(), nullptr);
+    none.AddNewProxy("off", "1", 0, "", "", false);
+    EXPECT_EQ(hosts(none, 2), (QStringList{"-", "-"}));
+}
+
+TEST_F(ProxySwitcherTest, DuplicatesAndPersistence)
+{
+    {
+        TProxySwitcherList list(m_path);
+        ASSERT_NE(list.AddNewProxy("Host", "8080", 2, "user", "secret", true), nullptr);
+        const QByteArray before = fileBytes();
+        EXPECT_EQ(list.AddNewProxy("Host", "8080", 2, "user", "secret", true), nullptr);
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_NE(list.AddNewProxy("host", "8080", 2, "user", "secret", true), nullptr); // case matters
+        EXPECT_NE(list.Proxy(0)->ID, list.Proxy(1)->ID);
+        list.SetfGetType(1);
+        EXPECT_FALSE(fileBytes().contains("secret"));
+    }
+    TProxySwitcherList loaded(m_path, true);
+    ASSERT_EQ(loaded.GetCount(), 2);
+    const TProxySwitcherItem *p = loaded.Proxy(0);
+    EXPECT_EQ(p->Host, "Host");
+    EXPECT_EQ(p->Port, "8080");
+    EXPECT_EQ(p->User, "user");
+    EXPECT_EQ(p->Pass, "secret");
+    EXPECT_TRUE(p->Active);
+    EXPECT_EQ(p->Type, 2);
+    EXPECT_EQ(loaded.GetType(), 1);
+    EXPECT_EQ(loaded.Proxy(1)->Index, 1);
+
+    loaded.DeleteProxy(0);
+    loaded.DeleteProxy(5);
+    TProxySwitcherList after(m_path, true);
+    ASSERT_EQ(after.GetCount(), 1);
+    EXPECT_EQ(after.Proxy(0)->Host, "host");
+}
+
+TEST_F(ProxySwitcherTest, LoadingOldFilesAndOddSections)
+{
+    QFile f(m_path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[GeneralSectionInfo]\nGetType=1\n[A]\nHost=h1\nPort=1\nPass=plain\nActive=1\nType=9\n"
+            "[generalsectioninfo]\nHost=odd\n[B]\nHost=h2\n");
+    f.close();
+    TProxySwitcherList list(m_path);
+    list.LoadProxyList();
+    ASSERT_EQ(list.GetCount(), 2); // the lower-case copy is the same section to an ini file
+    EXPECT_EQ(list.GetType(), 1);
+    EXPECT_EQ(list.Proxy(0)->Pass, "plain");
+    EXPECT_EQ(list.Proxy(0)->Type, 9);
+    EXPECT_FALSE(list.Proxy(1)->Active);
+    EXPECT_EQ(list.GetNextProxy()->Host, "h1");
+
+    // A second load changes nothing, even when the file changed.
+    QFile g(m_path);
+    ASSERT_TRUE(g.open(QIODevice::Append));
+    g.write("[C]\nHost=h3\nActive=1\n");
+    g.close();
+    list.LoadProxyList();
+    EXPECT_EQ(list.GetCount(), 2);
+}
+
+TEST_F(ProxySwitcherTest, ProgressCanStopTheLoad)
+{
+    {
+        TProxySwitcherList list(m_path);
+        list.AddNewProxy("a", "1", 0, "", "", true);
+        list.AddNewProxy("b", "1", 0, "", "", true);
+    }
+    TProxySwitcherList stopped(m_path);
+    QVector<int> percents;
+    stopped.LoadProxyList([&](void *, int percent) {
+        percents << percent;
+        return false;
+    });
+    EXPECT_EQ(stopped.GetCount(), 0);
+    EXPECT_TRUE(stopped.Loaded());
+    EXPECT_EQ(percents, QVector<int>{0});
+
+    TProxySwitcherList full(m_path);
+    percents.clear();
+    full.LoadProxyList([&](void *, int percent) {
+        percents << percent;
+        return true;
+    });
+    EXPECT_EQ(full.GetCount(), 2);
+    EXPECT_EQ(percents, (QVector<int>{0, 50}));
+}
+
+TEST_F(ProxySwitcherTest, ThreadsNeverShareAProxyWithinACycle)
+{
+    TProxySwitcherList list(m_path);
+    for (int i = 0; i < 8; ++i)
+        list.AddNewProxy(QString::number(i), "1", 0, "", "", true);
+    std::mutex gotLock;
+    QStringList got;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2; ++i) {
+                TProxySwitcherItem *p = list.GetNextProxy();
+                std::lock_guard<std::mutex> g(gotLock);
+                got << p->Host;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(QSet<QString>(got.begin(), got.end()).size(), 8);
+}
