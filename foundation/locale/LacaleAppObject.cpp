@@ -179,12 +179,24 @@ QList<QPair<QString, QString>> TLacaleAppObject::FormTexts(const QString &formNa
     return out;
 }
 
+QString TLacaleAppObject::FormSectionName(const QString &objectName) const
+{
+    if (!m_languageFile || objectName.isEmpty())
+        return QString();
+    if (m_languageFile->SectionExists(objectName))
+        return objectName;
+    // A window named after its class ("TOptForm") has the section of its component name ("OptForm").
+    if (objectName.size() > 1 && objectName.startsWith(u'T') && m_languageFile->SectionExists(objectName.mid(1)))
+        return objectName.mid(1);
+    return QString();
+}
+
 void TLacaleAppObject::LoadFormLanguage(QObject *window, const TPropertySetter &setter) const
 {
     if (!window || !setter)
         return;
     try {
-        for (const auto &[key, value] : FormTexts(window->objectName()))
+        for (const auto &[key, value] : FormTexts(FormSectionName(window->objectName())))
             setter(window, key, value);
     } catch (...) {
         // A failing key ends the pass; what was applied stays.

@@ -65,8 +65,12 @@ public:
     // without a section of that name.
     QList<QPair<QString, QString>> FormTexts(const QString &formName) const;
 
-    // Applies the window's section: `setter` gets every (key, value) of FormTexts(window's
-    // objectName) in order; an exception from it ends the pass, keys applied before stay applied.
+    // The section of a window: its objectName, or, for a window named after its class ("TOptForm"),
+    // the component name without the "T" ("OptForm"). Empty when the file has neither.
+    QString FormSectionName(const QString &objectName) const;
+
+    // Applies the window's section: `setter` gets every (key, value) of
+    // FormTexts(FormSectionName(window's objectName)) in order; an exception from it ends the pass, keys applied before stay applied.
     using TPropertySetter = std::function<void(QObject *window, const QString &key, const QString &value)>;
     void LoadFormLanguage(QObject *window, const TPropertySetter &setter) const;
 

@@ -119,6 +119,19 @@ TEST_F(LanguageFolder, RussianLeavesWindowAlone)
     EXPECT_EQ(w.button->text(), ru("&Прервать"));
 }
 
+// A window named after its class takes the section of its component name.
+TEST_F(LanguageFolder, ClassNamedWindowFindsComponentSection)
+{
+    QFile::copy(QString(QX_SOURCE_DIR) + "/projects/list/language.en.bin", projects + "list/language.en.bin");
+    ASSERT_TRUE(TLacaleAppObject::SaveLanguageSelection(projects, TLacaleAppObject::English));
+    TLacaleAppObject locale(projects);
+    SetLacaleAppObject(&locale);
+    RunnerWindow w;
+    w.window->setObjectName("TThreadsListActionForm");
+    LoadFormLanguage(w.window.get());
+    EXPECT_EQ(w.button->text(), "&Abort");
+}
+
 // Keys that the section may hold, applied one at a time to a window with many kinds of widgets.
 TEST(SetPropertyItem, PathsOntoWidgets)
 {
