@@ -12,7 +12,7 @@
 #include <mutex>
 
 namespace qx::idn {
-struct Tables;
+class Tables;
 }
 
 class TDomain_converter_obj {
