@@ -1,0 +1,59 @@
+#pragma once
+// Window, font, canvas and clipboard helpers of the shared helper routines (main thread only).
+//
+// Colours in ini files and scripts are the Windows program's colour numbers: $00BBGGRR for a plain
+// colour, $80000000 + n for the system colour n (resolved from the application's palette).
+// Window placement lives in PosWND.ini in the data folder unless the caller passes an ini object.
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QFont;
+class QPainter;
+class QWidget;
+class TMemIniFile;
+
+namespace qx {
+
+// Colour numbers: a system colour resolves to the palette's current colour.
+QColor TColorToQColor(int32_t color);
+int32_t QColorToTColor(const QColor &color);
+// "RRGGBB" (upper-case hex, no "#") of a colour number.
+QString ColorToHTMLHexColor(int32_t color);
+
+// prefix+"Name", "Color", "Size", "Style" (bits: 0 bold, 1 italic, 2 underline, 3 strike-out; a
+// missing Style clears the style). Defaults for the others: the font's and colour's current values.
+void LoadFontFromIni(const TMemIniFile &ini, QFont &font, QColor &color, const QString &section,
+                     const QString &prefix);
+void SaveFontToIni(TMemIniFile &ini, const QFont &font, const QColor &color, const QString &section,
+                   const QString &prefix);
+
+// Reads "HWndTop", "HWndLeft", "HWndWidth", "HWndHeight" (defaults: the window's own), "HWndPosT"
+// (default 4: centred on the screen; 0: the stored place) and "HWndState" (0 normal, 1 minimised
+// which opens normal, 2 maximised) and applies them. `positionKind` is accepted for the callers'
+// sake and has no effect. Sizes outside 1..32767 are ignored. Without `ini`, PosWND.ini.
+void LoadFormPositionAction(QWidget *window, const QString &section, int positionKind, TMemIniFile *ini = nullptr);
+// Writes the place and size when the window is in its normal state, then "HWndPosT" = 0 and
+// "HWndState". Without `ini`, PosWND.ini is written at once; false when that save failed.
+bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile *ini = nullptr);
+QString PositionFilePath();
+
+// Draws `text` with its top-left at x, y on a transparent background, leaving the painter's
+// background mode as it was.
+void DoTextOut(QPainter &painter, int x, int y, const QString &text);
+
+// Windows' system-menu command ids for the close and minimise buttons.
+inline constexpr int kCloseCommand = 61536;
+inline constexpr int kMinimizeCommand = 61472;
+// Enables or disables the window's close (or minimise) button.
+void EnabledCloseButton(QWidget *window, bool enable, int commandId = kCloseCommand);
+
+// The clipboard's text (empty when there is none).
+QString GetClipbrdText();
+// Places the text on the clipboard; an empty text leaves the clipboard as it was.
+void CopyTextToClipbrd(const QString &text);
+// Places the files as a file list (text/uri-list and the paths as text).
+void CopyFilesToClipboard(const QStringList &paths);
+
+} // namespace qx
