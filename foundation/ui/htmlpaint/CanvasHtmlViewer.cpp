@@ -51,8 +51,14 @@ int TCanvasHhtmViewer::PaintHTML(QPainter *painter, const QString &text)
 {
     if (!painter)
         return 0;
+    // The painter gets back exactly the font and pen it had, whatever the canvas font item can express.
+    const QFont font = painter->font();
+    const QPen pen = painter->pen();
     TPainterHtmlCanvas canvas(painter);
-    return PaintHTML(&canvas, text);
+    const int bottom = PaintHTML(&canvas, text);
+    painter->setFont(font);
+    painter->setPen(pen);
+    return bottom;
 }
 
 int TCanvasHhtmViewer::PaintHTML(THtmlCanvas *canvas, const QString &text)
