@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "ScalckParser.h"
 
+#include <QHash>
 #include <memory>
 #include <stdexcept>
 
@@ -94,7 +95,50 @@ QString firstDifference(TValList *a, TValList *b, const QString &path)
     return {};
 }
 
-bool loadList(const QString &source, TValList *&list, bool strip, const TValMethod &method, int depth)
+// Key lookup for a list the reader is filling. TValList finds keys by walking the list, which makes a
+// list of n values cost n^2 to fill; the reader keeps its own index of the keys it stored instead. With a
+// method given, the method may rename or move values, so lookups then go through the list itself.
+class KeyIndex {
+public:
+    KeyIndex(TValList *list, bool active) : m_list(list), m_active(active) {}
+    // GetZVal(key) of the list.
+    TVal *Slot(const QString &key)
+    {
+        if (!m_active || m_list->Duplicates || key.isEmpty())
+            return remember(m_list->GetZVal(key));
+        if (!m_indexed) {
+            if (m_list->GetCount() < kIndexFrom)
+                return m_list->GetZVal(key); // small lists: a walk is cheaper than a hash
+            m_indexed = true;
+            for (int32_t i = 0; i < m_list->GetCount(); ++i)
+                remember(m_list->GetVal(i));
+        }
+        if (TVal *found = m_keys.value(key))
+            return found;
+        return remember(m_list->AddVal(key));
+    }
+
+private:
+    static constexpr int32_t kIndexFrom = 32;
+
+    // The first value of each key is the one GetZVal finds.
+    TVal *remember(TVal *value)
+    {
+        if (m_indexed && !m_keys.contains(value->Key))
+            m_keys.insert(value->Key, value);
+        return value;
+    }
+
+    TValList *m_list;
+    bool m_active;
+    bool m_indexed = false;
+    QHash<QString, TVal *> m_keys;
+};
+
+void storeText(KeyIndex &index, const QString &block, const TValMethod &method);
+
+bool loadList(const QString &source, TValList *&list, bool strip, const TValMethod &method, int depth,
+              KeyIndex *parentIndex)
 {
     QStringView text = source;
     if (strip && !text.isEmpty())
@@ -105,7 +149,7 @@ bool loadList(const QString &source, TValList *&list, bool strip, const TValMeth
 
     auto *created = new TValList;
     if (list) {
-        TVal *holder = list->GetZVal(name);
+        TVal *holder = parentIndex ? parentIndex->Slot(name) : list->GetZVal(name);
         replaceData(holder, created);
         if (method)
             method(holder);
@@ -113,6 +157,7 @@ bool loadList(const QString &source, TValList *&list, bool strip, const TValMeth
         list = created;
     }
 
+    KeyIndex index(created, !method);
     TScalckParser parser(items);
     parser.Init(0);
     while (parser.Kind() != tkEnd) {
@@ -133,14 +178,27 @@ bool loadList(const QString &source, TValList *&list, bool strip, const TValMeth
             if (depth + 1 > kValListTextMaxDepth)
                 return false;
             TValList *into = created;
-            if (!loadList(inner, into, false, method, depth + 1))
+            if (!loadList(inner, into, false, method, depth + 1, &index))
                 return false;
         } else {
-            GetSympleValueItem(inner, created, method);
+            storeText(index, inner, method);
         }
         parser.NextToken();
     }
     return true;
+}
+
+void storeText(KeyIndex &index, const QString &block, const TValMethod &method)
+{
+    const QStringView text = block;
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    const QString key = trimSpaces(eq < 0 ? text : text.left(eq)).toString();
+    const QString value = eq < 0 ? QString() : trimSpaces(text.mid(eq + 1)).toString();
+    TVal *target = index.Slot(key);
+    target->FreeObject();
+    target->SetData(value);
+    if (method)
+        method(target);
 }
 
 } // namespace
@@ -172,22 +230,15 @@ bool SaveListToString(TValList *list, const QString &name, QString &text, QStrin
 
 bool LoadListFromString(const QString &text, TValList *&list, bool stripOuter, const TValMethod &method)
 {
-    return loadList(text, list, stripOuter, method, 0);
+    return loadList(text, list, stripOuter, method, 0, nullptr);
 }
 
 void GetSympleValueItem(const QString &block, TValList *list, const TValMethod &method)
 {
     if (!list)
         return;
-    const QStringView text = block;
-    const qsizetype eq = text.indexOf(QLatin1Char('='));
-    const QString key = trimSpaces(eq < 0 ? text : text.left(eq)).toString();
-    const QString value = eq < 0 ? QString() : trimSpaces(text.mid(eq + 1)).toString();
-    TVal *target = list->GetZVal(key);
-    target->FreeObject();
-    target->SetData(value);
-    if (method)
-        method(target);
+    KeyIndex direct(list, false);
+    storeText(direct, block, method);
 }
 
 TValList *LoadListFromFile(const QString &fileName)
