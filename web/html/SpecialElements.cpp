@@ -125,3 +125,53 @@ QString EraseSpecial(const QString &text, bool noindexBlocks)
         t = EraseElements(t, TSpecialElement::Noindex);
     return t;
 }
+
+QString EraseLiteralBlocks(const QString &text, const QString &open, const QString &close)
+{
+    if (open.isEmpty() || close.isEmpty())
+        return text;
+    QString out;
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype start = text.indexOf(open, from);
+        if (start < 0)
+            break;
+        const qsizetype c = text.indexOf(close, start + open.size());
+        if (c < 0)
+            break;
+        out += QStringView(text).mid(copied, start - copied);
+        copied = from = c + close.size();
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+QString NormaliseClosingTags(const QString &text, const QString &name)
+{
+    if (name.isEmpty())
+        return text;
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype lt = text.indexOf(QLatin1Char('<')); lt >= 0; lt = text.indexOf(QLatin1Char('<'), lt + 1)) {
+        qsizetype j = SkipSpaces(text, lt + 1);
+        if (j >= text.size() || text.at(j) != QLatin1Char('/'))
+            continue;
+        j = SkipSpaces(text, j + 1);
+        if (!QStringView(text).mid(j).startsWith(name))
+            continue;
+        j = SkipSpaces(text, j + name.size());
+        if (j >= text.size() || text.at(j) != QLatin1Char('>'))
+            continue;
+        out += QStringView(text).mid(copied, lt - copied);
+        out += QLatin1String("</") + name + QLatin1Char('>');
+        copied = j + 1;
+        lt = j;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}

@@ -15,3 +15,11 @@ QString EraseElements(const QString &text, TSpecialElement kind);
 
 // Comments, then scripts, then styles, then (when asked) noindex blocks.
 QString EraseSpecial(const QString &text, bool noindexBlocks);
+
+// `text` without every block from `open` to the first `close` after it (both literal, case-sensitive),
+// as the lazy expression "open(.*?)close" removes them; an opening without its closing stays.
+QString EraseLiteralBlocks(const QString &text, const QString &open, const QString &close);
+
+// Every closing tag of `name` written with blanks ("< / name >", blanks per "\s", name case-sensitive)
+// written as "</name>".
+QString NormaliseClosingTags(const QString &text, const QString &name);
