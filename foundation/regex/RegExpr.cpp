@@ -79,7 +79,14 @@ bool TRegExpr::run(qsizetype offset)
         m_match = QRegularExpressionMatch();
         return false;
     }
-    m_match = m_re.match(m_input, offset);
+    // PCRE2 checks the whole text for valid UTF-16 on every call unless told not to: once a run over
+    // this text has passed the check, the next ones skip it (else stepping through the matches of a
+    // long page costs the page's length per match).
+    m_match = m_re.match(m_input, offset, QRegularExpression::NormalMatch,
+                         m_inputChecked ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                        : QRegularExpression::NoMatchOption);
+    if (m_match.isValid())
+        m_inputChecked = true;
     if (!m_match.isValid()) {
         // A valid expression gives an invalid match only when PCRE2 gave up: match limit, depth or
         // heap limit, JIT stack, or a subject that is not valid UTF-16.
@@ -95,6 +102,7 @@ bool TRegExpr::Exec(const QString &input)
 {
     Compile();
     m_input = input;
+    m_inputChecked = false;
     return run(0);
 }
 

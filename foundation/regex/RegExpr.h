@@ -49,7 +49,8 @@ public:
     void SetModifierR(bool on);
     void SetModifierX(bool on);
 
-    // First match in `input`; true when found.
+    // First match in `input`; true when found. An empty text never matches, not even "^$", as on
+    // the Windows engine.
     bool Exec(const QString &input);
     // First match at or after the 1-based position `offset` of the last input.
     bool ExecPos(int offset);
@@ -89,6 +90,7 @@ private:
     bool m_compiled = false;
     QRegularExpression m_re;
     QString m_input;
+    bool m_inputChecked = false; // m_input passed PCRE2's UTF-16 check
     QRegularExpressionMatch m_match;
     bool m_matched = false;
     QString m_lastError;

@@ -50,6 +50,11 @@ TEST(RegExtFailures, RunawayPatternFailsWithAnErrorInsteadOfHanging)
     EXPECT_FALSE(rx.preg_match(QStringLiteral("z"), QStringLiteral("abc"), match));
     EXPECT_TRUE(rx.LastError().isEmpty());
 
+    // A text that is not valid UTF-16 (a lone surrogate) is refused the same way.
+    const QString broken = QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd");
+    EXPECT_FALSE(rx.preg_match(QStringLiteral("c"), broken, match));
+    EXPECT_FALSE(rx.LastError().isEmpty());
+
     // Replace keeps the text when the guard stops the search.
     EXPECT_EQ(rx.Replace(text, QStringLiteral("-"), QStringLiteral("(a|aa)+$")), text);
 }
