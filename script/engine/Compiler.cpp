@@ -1,0 +1,352 @@
+#include "Compiler.h"
+#include "ExprNodes.h"
+
+namespace pscript {
+
+namespace {
+Type *intType(TypePool &p, const char *name, IK ik, int64_t lo, int64_t hi)
+{
+    Type *t = p.make(TK::Int, QString::fromLatin1(name));
+    t->ik = ik;
+    t->lo = lo;
+    t->hi = hi;
+    return t;
+}
+Type *floatType(TypePool &p, const char *name, FK fk)
+{
+    Type *t = p.make(TK::Float, QString::fromLatin1(name));
+    t->fk = fk;
+    return t;
+}
+} // namespace
+
+Compiler::Compiler(ProgramData &pd, QSet<QString> defines, CompileHooks hooks)
+    : prog(pd), defines_(std::move(defines)), hooks_(std::move(hooks))
+{
+    auto &P = prog.types;
+    tInt = intType(P, "Integer", IK::S32, INT32_MIN, INT32_MAX);
+    tInt64 = intType(P, "Int64", IK::S64, INT64_MIN, INT64_MAX);
+    tUInt64 = intType(P, "UInt64", IK::U64, 0, INT64_MAX);
+    tByte = intType(P, "Byte", IK::U8, 0, 255);
+    tShortInt = intType(P, "ShortInt", IK::S8, -128, 127);
+    tWord = intType(P, "Word", IK::U16, 0, 65535);
+    tSmallInt = intType(P, "SmallInt", IK::S16, -32768, 32767);
+    tCardinal = intType(P, "Cardinal", IK::U32, 0, UINT32_MAX);
+    tBool = P.make(TK::Bool, QStringLiteral("Boolean"));
+    tBool->lo = 0;
+    tBool->hi = 1;
+    tChar = P.make(TK::Char, QStringLiteral("Char"));
+    tChar->lo = 0;
+    tChar->hi = 65535;
+    tStr = P.make(TK::Str, QStringLiteral("String"));
+    tWideStr = P.make(TK::Str, QStringLiteral("WideString"));
+    tSingle = floatType(P, "Single", FK::Single);
+    tDouble = floatType(P, "Double", FK::Double);
+    tExtended = floatType(P, "Extended", FK::Extended);
+    tCurrency = floatType(P, "Currency", FK::Currency);
+    tDateTime = floatType(P, "TDateTime", FK::Double);
+    tVariant = P.make(TK::Variant, QStringLiteral("Variant"));
+    tNil = P.make(TK::Nil, QStringLiteral("nil"));
+    tConstArray = P.make(TK::ArrayOfConst, QStringLiteral("array of const"));
+    tConstArray->base = tVariant;
+    tPointer = P.make(TK::Nil, QStringLiteral("Pointer"));
+
+    scopes_.push_back(std::make_unique<Scope>());
+    mainCtx.init = &prog.mainFrame;
+    prog.mainFrame.resize(1);
+    rc = &mainCtx;
+
+    auto addT = [&](const char *n, Type *t) {
+        Symbol *s = declare(QString::fromLatin1(n), Symbol::TypeName, SrcPos{});
+        s->type = t;
+    };
+    addT("Integer", tInt); addT("LongInt", tInt); addT("Int64", tInt64); addT("UInt64", tUInt64);
+    addT("Byte", tByte); addT("ShortInt", tShortInt); addT("Word", tWord); addT("SmallInt", tSmallInt);
+    addT("Cardinal", tCardinal); addT("LongWord", tCardinal); addT("DWord", tCardinal);
+    addT("NativeInt", tInt64); addT("NativeUInt", tUInt64);
+    addT("Boolean", tBool); addT("ByteBool", tBool); addT("WordBool", tBool); addT("LongBool", tBool);
+    addT("Char", tChar); addT("WideChar", tChar); addT("AnsiChar", tChar);
+    addT("AnsiString", tStr); addT("WideString", tWideStr); addT("UnicodeString", tStr);
+    addT("ShortString", tStr); addT("PChar", tStr); addT("RawByteString", tStr); addT("UTF8String", tStr);
+    addT("Single", tSingle); addT("Double", tDouble); addT("Real", tDouble); addT("Extended", tExtended);
+    addT("Currency", tCurrency); addT("TDateTime", tDateTime); addT("TDate", tDateTime); addT("TTime", tDateTime);
+    addT("Variant", tVariant); addT("OleVariant", tVariant); addT("Pointer", tPointer);
+
+    auto addC = [&](const char *n, Type *t, const Value &v) { addConst(QString::fromLatin1(n), t, v); };
+    addC("True", tBool, Value::fromBool(true));
+    addC("False", tBool, Value::fromBool(false));
+    addC("MaxInt", tInt, Value::fromInt(INT32_MAX));
+    addC("MaxLongInt", tInt, Value::fromInt(INT32_MAX));
+    addC("MaxInt64", tInt64, Value::fromInt(INT64_MAX));
+
+    registerBuiltins();
+}
+
+Compiler::~Compiler() = default;
+
+void Compiler::next()
+{
+    prevTok = tok;
+    tok = ts_->next();
+}
+
+void Compiler::expectSym(const char *s, const QString &err)
+{
+    if (!isSym(s)) error(err);
+    next();
+}
+
+void Compiler::expectKw(KW k, const QString &err)
+{
+    if (!isKw(k)) error(err);
+    next();
+}
+
+QString Compiler::expectIdent()
+{
+    if (!isIdent()) error(QStringLiteral("Identifier expected"));
+    QString s = tok.text;
+    next();
+    return s;
+}
+
+Symbol *Compiler::lookup(const QString &upper) const
+{
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+        auto f = (*it)->map.constFind(upper);
+        if (f != (*it)->map.constEnd()) return f.value();
+    }
+    return nullptr;
+}
+
+Symbol *Compiler::declare(const QString &name, Symbol::Kind kind, const SrcPos &pos)
+{
+    const QString up = name.toUpper();
+    Scope &sc = *scopes_.back();
+    if (sc.map.contains(up)) {
+        Symbol *old = sc.map.value(up);
+        if (!(old->kind == Symbol::Routine_ && old->routine && old->routine->forward && kind == Symbol::Routine_))
+            errorAt(QStringLiteral("Duplicate identifier '%1'").arg(name), pos);
+    }
+    Symbol *s = newSym();
+    s->kind = kind;
+    s->name = name;
+    s->unit = unitName_;
+    s->pos = pos;
+    s->level = sc.level;
+    sc.map.insert(up, s);
+    return s;
+}
+
+void Compiler::pushScope()
+{
+    auto s = std::make_unique<Scope>();
+    s->level = scopes_.back()->level;
+    scopes_.push_back(std::move(s));
+}
+
+void Compiler::popScope() { scopes_.pop_back(); }
+
+void Compiler::withText(const QString &text, const std::function<void()> &f)
+{
+    // Registration texts are compiled from a stream of their own; the parse position is restored after.
+    TokenStream *savedTs = ts_;
+    Token savedTok = tok, savedPrev = prevTok;
+    auto stream = std::make_unique<TokenStream>(prog, defines_, IncludeHandler());
+    prog.files.push_back({QStringLiteral("<registration> ") + text.left(80), unitName_});
+    stream->pushFile(text, int(prog.files.size()) - 1);
+    ts_ = stream.get();
+    struct Restore {
+        Compiler &c; TokenStream *ts; Token t, p;
+        ~Restore() { c.ts_ = ts; c.tok = t; c.prevTok = p; }
+    } restore{*this, savedTs, savedTok, savedPrev};
+    next();
+    f();
+    streams_.push_back(std::move(stream));
+}
+
+Routine *Compiler::addNative(const QString &decl, NativeFn fn, bool method)
+{
+    Routine *r = nullptr;
+    withText(decl, [&] {
+        bool isFunc = isKw(KW::Function);
+        if (!isFunc && !isKw(KW::Procedure)) error(QStringLiteral("'PROCEDURE' expected"));
+        next();
+        const SrcPos pos = tok.pos;
+        const QString name = expectIdent();
+        auto sig = parseParams(isFunc);
+        r = prog.newRoutine();
+        r->name = name;
+        r->unit = unitName_;
+        r->sig = sig;
+        r->native = std::move(fn);
+        r->method = method;
+        if (!method) {
+            Symbol *s = declare(name, Symbol::Routine_, pos);
+            s->routine = r;
+        }
+    });
+    return r;
+}
+
+void Compiler::addConst(const QString &name, Type *type, const Value &v)
+{
+    Symbol *s = declare(name, Symbol::Const, SrcPos{});
+    s->type = type;
+    s->cval = v;
+}
+
+Type *Compiler::addType(const QString &name, const QString &declText)
+{
+    Type *t = nullptr;
+    withText(declText, [&] { t = parseType(name); });
+    Symbol *s = declare(name, Symbol::TypeName, SrcPos{});
+    if (t->name.isEmpty()) t->name = name;
+    s->type = t;
+    return t;
+}
+
+Type *Compiler::parseTypeText(const QString &text)
+{
+    Type *t = nullptr;
+    withText(text, [&] { t = parseType(); });
+    return t;
+}
+
+Type *Compiler::findType(const QString &name)
+{
+    Symbol *s = lookup(name.toUpper());
+    return s && s->kind == Symbol::TypeName ? s->type : nullptr;
+}
+
+int Compiler::addGlobal(const QString &name, Type *type)
+{
+    Symbol *s = declare(name, Symbol::Global, SrcPos{});
+    s->type = type;
+    s->slot = int(prog.globalsInit.size());
+    prog.globalsInit.push_back(defaultValue(type));
+    return s->slot;
+}
+
+ClassInfo *Compiler::addClass(const QString &name, const QString &parent)
+{
+    prog.classes.push_back(std::make_unique<ClassInfo>());
+    ClassInfo *ci = prog.classes.back().get();
+    ci->name = name;
+    if (!parent.isEmpty()) {
+        Symbol *ps = lookup(parent.toUpper());
+        if (ps && ps->kind == Symbol::TypeName && ps->type->k == TK::Class) ci->parent = ps->type->cls;
+    }
+    Type *t = prog.types.make(TK::Class, name);
+    t->cls = ci;
+    t->unit = unitName_;
+    ci->type = t;
+    Symbol *s = declare(name, Symbol::TypeName, SrcPos{});
+    s->type = t;
+    return ci;
+}
+
+void Compiler::addMethod(ClassInfo *cls, const QString &decl, NativeFn fn, bool constructor)
+{
+    QString text = decl.trimmed();
+    if (constructor) {
+        // "constructor Create(...)" is read as a function answering the class
+        if (text.startsWith(QLatin1String("constructor"), Qt::CaseInsensitive)) text = text.mid(11);
+        QString head = text.trimmed();
+        while (head.endsWith(QLatin1Char(';'))) head = head.left(head.size() - 1).trimmed();
+        text = QStringLiteral("function ") + head + QStringLiteral(": ") + cls->name + QStringLiteral(";");
+    }
+    Routine *r = addNative(text, std::move(fn), true);
+    ClassMethod m;
+    m.routine = r;
+    m.isConstructor = constructor;
+    cls->methods.insert(r->name.toUpper(), m);
+}
+
+void Compiler::addProperty(ClassInfo *cls, const QString &decl, NativeFn getter, NativeFn setter)
+{
+    // "Name: Type" or "Items[Index: Integer]: Type"
+    withText(decl, [&] {
+        acceptKw(KW::Property);
+        ClassProp p;
+        p.name = expectIdent();
+        if (acceptSym("[")) {
+            do {
+                Param pr;
+                pr.name = expectIdent();
+                expectSym(":", QStringLiteral("colon (':') expected"));
+                pr.type = parseType();
+                p.indexParams.push_back(pr);
+            } while (acceptSym(";") || acceptSym(","));
+            expectSym("]", QStringLiteral("Closing square bracket (']') expected"));
+        }
+        expectSym(":", QStringLiteral("colon (':') expected"));
+        p.type = parseType();
+        if (getter) {
+            Routine *r = prog.newRoutine();
+            r->name = p.name;
+            r->sig = std::make_shared<Signature>();
+            r->sig->params = p.indexParams;
+            r->sig->result = p.type;
+            r->native = std::move(getter);
+            r->method = true;
+            p.getter = r;
+        }
+        if (setter) {
+            Routine *r = prog.newRoutine();
+            r->name = p.name;
+            r->sig = std::make_shared<Signature>();
+            r->sig->params = p.indexParams;
+            Param v;
+            v.name = QStringLiteral("Value");
+            v.type = p.type;
+            r->sig->params.push_back(v);
+            r->native = std::move(setter);
+            r->method = true;
+            p.setter = r;
+        }
+        cls->props.insert(p.name.toUpper(), p);
+    });
+}
+
+void Compiler::compileMain(const QString &text, const QString &fileName)
+{
+    prog.files.push_back({fileName, QString()});
+    auto stream = std::make_unique<TokenStream>(prog, defines_, hooks_.include);
+    stream->pushFile(text, int(prog.files.size()) - 1);
+    ts_ = stream.get();
+    streams_.push_back(std::move(stream));
+    unitName_.clear();
+    next();
+
+    // the implicit SYSTEM unit goes to the host first
+    if (hooks_.registerUnit) {
+        unitName_ = QStringLiteral("SYSTEM");
+        hooks_.registerUnit(QStringLiteral("SYSTEM"));
+        unitName_.clear();
+        doneUnits_.insert(QStringLiteral("SYSTEM"));
+    }
+
+    if (isKw(KW::Unit)) error(QStringLiteral("'PROGRAM' expected"));
+    if (acceptKw(KW::Program)) {
+        expectIdent();
+        if (acceptSym("(")) {
+            do { expectIdent(); } while (acceptSym(","));
+            expectSym(")", QStringLiteral("Closing parenthesis (')') expected"));
+        }
+        semicolon();
+    }
+    if (isKw(KW::Uses)) parseUses();
+    parseDeclarations(false);
+    if (!isKw(KW::Begin)) error(QStringLiteral("'BEGIN' expected"));
+    Stmt *body = parseCompound();
+    for (Symbol *l : mainCtx.labels)
+        if (!l->labelSet) errorAt(QStringLiteral("Label '%1' not set").arg(l->name), l->pos);
+    if (!isSym(".")) error(QStringLiteral("period ('.') expected"));
+    prog.initBlocks.push_back(body);
+    // forward declarations without bodies
+    for (auto &r : prog.routines)
+        if (r->forward) errorAt(QStringLiteral("Unsatisfied forward %1").arg(r->name), r->pos);
+}
+
+} // namespace pscript

@@ -1,0 +1,346 @@
+#pragma once
+// Expression nodes: arithmetic, comparison, conversion, element access, sets and Variants.
+#include "Nodes.h"
+#include "Variants.h"
+
+namespace pscript {
+
+enum Op { opAdd, opSub, opMul, opDivF, opIDiv, opMod, opAnd, opOr, opXor, opShl, opShr,
+          opEq, opNe, opLt, opGt, opLe, opGe, opIn, opIs, opAs };
+
+[[noreturn]] void raiseDivByZero(Ctx &c);
+[[noreturn]] void raiseRange(Ctx &c);
+
+// wrap: 0 none, 1 to 32-bit signed, 2 to 32-bit unsigned
+template <int O> struct BinI : Expr {
+    Expr *a, *b;
+    int wrap = 0;
+    int64_t evI(Ctx &c) override
+    {
+        int64_t x = a->evI(c), y = b->evI(c), r;
+        if constexpr (O == opAdd) r = int64_t(uint64_t(x) + uint64_t(y));
+        else if constexpr (O == opSub) r = int64_t(uint64_t(x) - uint64_t(y));
+        else if constexpr (O == opMul) r = int64_t(uint64_t(x) * uint64_t(y));
+        else if constexpr (O == opIDiv) { if (y == 0) raiseDivByZero(c); r = (y == -1) ? int64_t(0 - uint64_t(x)) : x / y; }
+        else if constexpr (O == opMod) { if (y == 0) raiseDivByZero(c); r = (y == -1) ? 0 : x % y; }
+        else if constexpr (O == opAnd) r = x & y;
+        else if constexpr (O == opOr) r = x | y;
+        else if constexpr (O == opXor) r = x ^ y;
+        else if constexpr (O == opShl) r = wrap == 0 ? int64_t(uint64_t(x) << (y & 63)) : int64_t(uint64_t(x) << (y & 31));
+        else if constexpr (O == opShr) r = wrap == 0 ? int64_t(uint64_t(x) >> (y & 63)) : int64_t(uint64_t(uint32_t(x)) >> (y & 31));
+        if (wrap == 1) return int32_t(r);
+        if (wrap == 2) return uint32_t(r);
+        return r;
+    }
+};
+
+template <int O> struct BinF : Expr {
+    Expr *a, *b;
+    long double evF(Ctx &c) override
+    {
+        long double x = a->evF(c), y = b->evF(c);
+        if constexpr (O == opAdd) return x + y;
+        else if constexpr (O == opSub) return x - y;
+        else if constexpr (O == opMul) return x * y;
+        else { if (y == 0) raiseZeroDivide(c); return x / y; }
+    }
+    static void raiseZeroDivide(Ctx &c);
+};
+void raiseFloatZeroDivide(Ctx &c);
+template <int O> void BinF<O>::raiseZeroDivide(Ctx &c) { raiseFloatZeroDivide(c); }
+
+template <int O, class T> inline bool cmpVals(const T &x, const T &y)
+{
+    if constexpr (O == opEq) return x == y;
+    else if constexpr (O == opNe) return x != y;
+    else if constexpr (O == opLt) return x < y;
+    else if constexpr (O == opGt) return x > y;
+    else if constexpr (O == opLe) return x <= y;
+    else return x >= y;
+}
+
+template <int O> struct CmpI : Expr {
+    Expr *a, *b;
+    bool unsignedCmp = false;
+    int64_t evI(Ctx &c) override
+    {
+        int64_t x = a->evI(c), y = b->evI(c);
+        if (unsignedCmp) return cmpVals<O>(uint64_t(x), uint64_t(y));
+        return cmpVals<O>(x, y);
+    }
+};
+template <int O> struct CmpF : Expr {
+    Expr *a, *b;
+    int64_t evI(Ctx &c) override { return cmpVals<O>(a->evF(c), b->evF(c)); }
+};
+template <int O> struct CmpS : Expr {
+    Expr *a, *b;
+    int64_t evI(Ctx &c) override
+    {
+        const QString x = a->evS(c), y = b->evS(c);
+        if constexpr (O == opEq) return x == y;
+        else if constexpr (O == opNe) return x != y;
+        else return cmpVals<O>(QString::compare(x, y, Qt::CaseSensitive), 0);
+    }
+};
+
+struct AndB : Expr { Expr *a, *b; int64_t evI(Ctx &c) override { return a->evI(c) && b->evI(c); } };
+struct OrB : Expr { Expr *a, *b; int64_t evI(Ctx &c) override { return a->evI(c) || b->evI(c); } };
+struct XorB : Expr { Expr *a, *b; int64_t evI(Ctx &c) override { return (a->evI(c) != 0) != (b->evI(c) != 0); } };
+struct NotB : Expr { Expr *a; int64_t evI(Ctx &c) override { return !a->evI(c); } };
+struct NotI : Expr { Expr *a; int wrap = 0; int64_t evI(Ctx &c) override { return wrapInt(type->ik, ~a->evI(c)); } };
+struct NegI : Expr { Expr *a; int wrap = 0; int64_t evI(Ctx &c) override { int64_t r = int64_t(0 - uint64_t(a->evI(c))); return wrap == 1 ? int32_t(r) : r; } };
+struct NegF : Expr { Expr *a; long double evF(Ctx &c) override { return -a->evF(c); } };
+
+struct ConcatS : Expr {
+    std::vector<Expr *> parts;
+    QString evS(Ctx &c) override
+    {
+        QString r = parts[0]->evS(c);
+        for (size_t n = 1; n < parts.size(); ++n) {
+            if (parts[n]->type->k == TK::Char) r += QChar(char16_t(parts[n]->evI(c)));
+            else r += parts[n]->evS(c);
+            c.checkLength(r.size());
+        }
+        return r;
+    }
+};
+
+// ---- conversions ----
+struct I2F : Expr { Expr *a; long double evF(Ctx &c) override { return (long double)a->evI(c); } };
+struct U64toF : Expr { Expr *a; long double evF(Ctx &c) override { return (long double)uint64_t(a->evI(c)); } };
+struct C2S : Expr { Expr *a; QString evS(Ctx &c) override { return QString(QChar(char16_t(a->evI(c)))); } };
+struct WrapI : Expr { Expr *a; int64_t evI(Ctx &c) override { return wrapInt(type->ik, a->evI(c)); } };
+struct RoundF : Expr { Expr *a; long double evF(Ctx &c) override { return roundFloatKind(type->fk, a->evF(c)); } };
+struct Int2Bool : Expr { Expr *a; int64_t evI(Ctx &c) override { return a->evI(c) != 0; } };
+struct ToVar : Expr {
+    Expr *a;
+    void ev(Ctx &c, Value &out) override
+    {
+        switch (a->type->k) {
+        case TK::Int: case TK::Enum: out.setInt(a->evI(c)); break;
+        case TK::Bool: out.setBool(a->evI(c)); break;
+        case TK::Char: out.setStr(QString(QChar(char16_t(a->evI(c))))); break;
+        case TK::Float: out.setFloat(a->evF(c)); break;
+        case TK::Str: out.setStr(a->evS(c)); break;
+        default: a->ev(c, out); break;
+        }
+    }
+};
+struct FromVar : Expr {
+    Expr *a;
+    int64_t evI(Ctx &c) override { Value v; a->ev(c, v); return variantToOrdinal(c, v, type); }
+    long double evF(Ctx &c) override { Value v; a->ev(c, v); return variantToFloat(c, v); }
+    QString evS(Ctx &c) override { Value v; a->ev(c, v); return variantToString(c, v); }
+    void ev(Ctx &c, Value &out) override
+    {
+        switch (type->k) {
+        case TK::Int: case TK::Enum: case TK::Char: out.setInt(evI(c)); break;
+        case TK::Bool: out.setBool(evI(c)); break;
+        case TK::Float: out.setFloat(evF(c)); break;
+        case TK::Str: out.setStr(evS(c)); break;
+        default: a->ev(c, out); break;
+        }
+    }
+};
+struct VarBin : Expr {
+    Expr *a, *b;
+    int op = 0;
+    void ev(Ctx &c, Value &out) override
+    {
+        Value x, y;
+        a->ev(c, x);
+        if (op == opAnd && x.t == VT::Bool && !x.i) { out.setBool(false); return; }
+        if (op == opOr && x.t == VT::Bool && x.i) { out.setBool(true); return; }
+        b->ev(c, y);
+        variantBinary(c, op, x, y, out);
+    }
+    int64_t evI(Ctx &c) override { Value v; ev(c, v); return v.i; }
+};
+struct VarNeg : Expr {
+    Expr *a;
+    bool isNot = false;
+    void ev(Ctx &c, Value &out) override { Value x; a->ev(c, x); variantUnary(c, isNot, x, out); }
+};
+
+// ---- element access ----
+struct FieldExpr : Expr {
+    Expr *base;
+    int idx = 0;
+    const Value &get(Ctx &c, Value &tmp) const
+    {
+        base->ev(c, tmp);
+        auto *a = static_cast<ArrayObj *>(tmp.h);
+        return a->v[size_t(idx)];
+    }
+    int64_t evI(Ctx &c) override { Value t; return get(c, t).i; }
+    long double evF(Ctx &c) override { Value t; return get(c, t).f; }
+    QString evS(Ctx &c) override { Value t; return get(c, t).str(); }
+    void ev(Ctx &c, Value &out) override { Value t; const Value &v = get(c, t); out = v; }
+    Value *ref(Ctx &c, HeapObj *&keep) override
+    {
+        Value *b = base->ref(c, keep);
+        if (!b) return nullptr;
+        ArrayObj *a = uniqueArray(b);
+        keep = a;
+        return &a->v[size_t(idx)];
+    }
+    bool isLvalue() const override { return base->isLvalue(); }
+};
+
+struct IndexExpr : Expr {
+    Expr *base, *index;
+    int64_t lo = 0;
+    bool cow = false;   // static array: copy on write
+    const Value &get(Ctx &c, Value &tmp) const
+    {
+        int64_t k = index->evI(c) - lo;
+        base->ev(c, tmp);
+        auto *a = static_cast<ArrayObj *>(tmp.h);
+        if (!a || k < 0 || k >= int64_t(a->v.size())) raiseRange(c);
+        return a->v[size_t(k)];
+    }
+    int64_t evI(Ctx &c) override { Value t; return get(c, t).i; }
+    long double evF(Ctx &c) override { Value t; return get(c, t).f; }
+    QString evS(Ctx &c) override { Value t; return get(c, t).str(); }
+    void ev(Ctx &c, Value &out) override { Value t; const Value &v = get(c, t); out = v; }
+    Value *ref(Ctx &c, HeapObj *&keep) override
+    {
+        int64_t k = index->evI(c) - lo;
+        Value *b = base->ref(c, keep);
+        if (!b) return nullptr;
+        ArrayObj *a = cow ? uniqueArray(b) : static_cast<ArrayObj *>(b->h);
+        if (!a || k < 0 || k >= int64_t(a->v.size())) raiseRange(c);
+        keep = a;
+        return &a->v[size_t(k)];
+    }
+    bool isLvalue() const override { return base->isLvalue(); }
+};
+
+// Fast paths: element of an array held directly in a local or global variable (no copy of the array).
+template <bool Global> struct VarIndexExpr : Expr {
+    int slot = 0;
+    Expr *index;
+    int64_t lo = 0;
+    bool cow = false;
+    Value &cell(Ctx &c) const
+    {
+        Value *b = Global ? &c.globals[slot] : &c.fp[slot];
+        b = b->deref();
+        int64_t k = index->evI(c) - lo;
+        auto *a = static_cast<ArrayObj *>(b->h);
+        if (!a || uint64_t(k) >= uint64_t(a->v.size())) raiseRange(c);
+        return a->v[size_t(k)];
+    }
+    int64_t evI(Ctx &c) override { return cell(c).i; }
+    long double evF(Ctx &c) override { return cell(c).f; }
+    QString evS(Ctx &c) override { return cell(c).str(); }
+    void ev(Ctx &c, Value &out) override { out = cell(c); }
+    Value *ref(Ctx &c, HeapObj *&keep) override
+    {
+        Value *b = Global ? &c.globals[slot] : &c.fp[slot];
+        b = b->deref();
+        int64_t k = index->evI(c) - lo;
+        ArrayObj *a = cow ? uniqueArray(b) : static_cast<ArrayObj *>(b->h);
+        if (!a || uint64_t(k) >= uint64_t(a->v.size())) raiseRange(c);
+        keep = a;
+        return &a->v[size_t(k)];
+    }
+    bool isLvalue() const override { return true; }
+};
+
+struct StrIndexExpr : Expr {
+    Expr *base, *index;
+    int64_t evI(Ctx &c) override
+    {
+        int64_t k = index->evI(c);
+        QString s = base->evS(c);
+        if (k < 1 || k > s.size()) raiseRange(c);
+        return s.at(int(k - 1)).unicode();
+    }
+};
+template <bool Global> struct VarStrIndexExpr : Expr {
+    int slot = 0;
+    Expr *index;
+    int64_t evI(Ctx &c) override
+    {
+        Value *b = Global ? &c.globals[slot] : &c.fp[slot];
+        b = b->deref();
+        int64_t k = index->evI(c);
+        const QString &s = b->str();
+        if (k < 1 || k > s.size()) raiseRange(c);
+        return s.at(int(k - 1)).unicode();
+    }
+};
+
+// ---- sets ----
+struct SetCtor : Expr {
+    struct Item { Expr *lo, *hi; };
+    std::vector<Item> items;
+    void ev(Ctx &c, Value &out) override
+    {
+        Value v;
+        v.t = VT::Set;
+        std::memset(v.bits, 0, sizeof v.bits);
+        for (auto &it : items) {
+            int64_t a = it.lo->evI(c), b = it.hi ? it.hi->evI(c) : a;
+            if (a < 0) a = 0;
+            if (b > 255) b = 255;
+            for (int64_t n = a; n <= b; ++n) v.bits[n >> 6] |= uint64_t(1) << (n & 63);
+        }
+        out = std::move(v);
+    }
+};
+struct SetIn : Expr {
+    Expr *elem, *set;
+    int64_t evI(Ctx &c) override
+    {
+        int64_t e = elem->evI(c);
+        Value s;
+        set->ev(c, s);
+        if (e < 0 || e > 255 || s.t != VT::Set) return 0;
+        return (s.bits[e >> 6] >> (e & 63)) & 1;
+    }
+};
+struct SetBin : Expr {
+    Expr *a, *b;
+    int op = 0;
+    void ev(Ctx &c, Value &out) override
+    {
+        Value x, y;
+        a->ev(c, x);
+        b->ev(c, y);
+        Value r;
+        r.t = VT::Set;
+        for (int n = 0; n < 4; ++n) {
+            uint64_t p = x.t == VT::Set ? x.bits[n] : 0, q = y.t == VT::Set ? y.bits[n] : 0;
+            r.bits[n] = op == opAdd ? (p | q) : op == opSub ? (p & ~q) : (p & q);
+        }
+        out = std::move(r);
+    }
+};
+struct SetCmp : Expr {
+    Expr *a, *b;
+    int op = 0;
+    int64_t evI(Ctx &c) override
+    {
+        Value x, y;
+        a->ev(c, x);
+        b->ev(c, y);
+        bool eq = true, sub = true, sup = true;
+        for (int n = 0; n < 4; ++n) {
+            uint64_t p = x.t == VT::Set ? x.bits[n] : 0, q = y.t == VT::Set ? y.bits[n] : 0;
+            if (p != q) eq = false;
+            if (p & ~q) sub = false;
+            if (q & ~p) sup = false;
+        }
+        switch (op) {
+        case opEq: return eq;
+        case opNe: return !eq;
+        case opLe: return sub;
+        default: return sup;
+        }
+    }
+};
+
+} // namespace pscript

@@ -1,0 +1,238 @@
+#include <algorithm>
+#include "Format.h"
+#include "ExprNodes.h"
+#include <DelphiNumbers.h>
+#include <cmath>
+#include <cstdio>
+
+namespace pscript {
+
+namespace {
+
+// "1.5000000000000000e+00" -> " 1.5000000000000000E+000"
+QString sciText(long double v, int decimals, int expDigits)
+{
+    if (std::isnan(v)) return QStringLiteral("Nan");
+    if (std::isinf(v)) return v > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.*Le", decimals, v);
+    QString s = QString::fromLatin1(buf);
+    const int e = s.indexOf(QLatin1Char('e'));
+    QString mant = s.left(e);
+    QString ex = s.mid(e + 1);
+    const QChar sign = ex.at(0);
+    QString digits = ex.mid(1);
+    while (digits.size() < expDigits) digits.prepend(QLatin1Char('0'));
+    while (digits.size() > expDigits && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+    return mant + QLatin1Char('E') + sign + digits;
+}
+
+QString fixedText(long double v, int decimals)
+{
+    if (std::isnan(v)) return QStringLiteral("Nan");
+    if (std::isinf(v)) return v > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*Lf", qBound(0, decimals, 60), v);
+    QString s = QString::fromLatin1(buf);
+    if (s.startsWith(QLatin1Char('-'))) {
+        bool allZero = true;
+        for (QChar ch : s.mid(1)) if (ch != u'0' && ch != u'.') allZero = false;
+        if (allZero) s.remove(0, 1);
+    }
+    return s;
+}
+
+QString groupThousands(const QString &fixed)
+{
+    QString sign, intPart = fixed, frac;
+    if (intPart.startsWith(QLatin1Char('-'))) { sign = QStringLiteral("-"); intPart.remove(0, 1); }
+    const int dot = intPart.indexOf(QLatin1Char('.'));
+    if (dot >= 0) { frac = intPart.mid(dot); intPart = intPart.left(dot); }
+    QString out;
+    for (int n = 0; n < intPart.size(); ++n) {
+        if (n > 0 && (intPart.size() - n) % 3 == 0) out += QLatin1Char(',');
+        out += intPart[n];
+    }
+    return sign + out + frac;
+}
+
+} // namespace
+
+QString formatWriteFloat(long double v, FK kind, int width, int decimals)
+{
+    if (decimals >= 0) return fixedText(v, decimals);
+    int dec = 16, expDigits = 3;
+    switch (kind) {
+    case FK::Single: dec = 9; expDigits = 2; break;
+    case FK::Extended: dec = 20; expDigits = 4; break;
+    case FK::Currency: dec = 18; expDigits = 2; break;
+    default: break;
+    }
+    if (width > 0) {
+        // as many digits as the width leaves room for
+        const int room = width - (expDigits + 5);
+        if (room < dec) dec = qMax(1, room);
+    }
+    QString s = sciText(v, dec, expDigits);
+    if (!s.startsWith(QLatin1Char('-')) && std::isfinite(v)) s.prepend(QLatin1Char(' '));
+    return s;
+}
+
+QString formatFloatPattern(const QString &patternIn, long double v)
+{
+    QString pattern = patternIn.section(QLatin1Char(';'), 0, 0);
+    if (v < 0 && patternIn.count(QLatin1Char(';')) >= 1) {
+        const QString neg = patternIn.section(QLatin1Char(';'), 1, 1);
+        if (!neg.isEmpty()) { pattern = neg; v = -v; }
+    }
+    if (pattern.isEmpty()) return qx::FloatToStr(v);
+    int first = -1, last = -1;
+    for (int n = 0; n < pattern.size(); ++n) {
+        const QChar ch = pattern[n];
+        if (ch == u'0' || ch == u'#' || ch == u'.' || ch == u',') { if (first < 0) first = n; last = n; }
+    }
+    if (first < 0) return pattern;
+    const QString prefix = pattern.left(first).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+    const QString suffix = pattern.mid(last + 1).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+    const QString body = pattern.mid(first, last - first + 1);
+    const int dot = body.indexOf(QLatin1Char('.'));
+    const QString ip = dot >= 0 ? body.left(dot) : body;
+    const QString fp = dot >= 0 ? body.mid(dot + 1) : QString();
+    const bool thousands = ip.contains(QLatin1Char(','));
+    const int minInt = ip.count(QLatin1Char('0'));
+    const int minDec = fp.count(QLatin1Char('0'));
+    const int maxDec = minDec + fp.count(QLatin1Char('#'));
+    QString s = fixedText(v, maxDec);
+    if (maxDec > minDec && s.contains(QLatin1Char('.'))) {
+        int cut = s.size();
+        const int dotPos = s.indexOf(QLatin1Char('.'));
+        while (cut > dotPos + 1 + minDec && s[cut - 1] == u'0') --cut;
+        s.truncate(cut);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    bool neg = s.startsWith(QLatin1Char('-'));
+    if (neg) s.remove(0, 1);
+    int dp = s.indexOf(QLatin1Char('.'));
+    QString intDigits = dp >= 0 ? s.left(dp) : s;
+    const QString fracDigits = dp >= 0 ? s.mid(dp) : QString();
+    if (intDigits == QLatin1String("0") && minInt == 0) intDigits.clear();
+    while (intDigits.size() < minInt) intDigits.prepend(QLatin1Char('0'));
+    QString r = intDigits + fracDigits;
+    if (thousands) r = groupThousands(r);
+    if (neg) r.prepend(QLatin1Char('-'));
+    return prefix + r + suffix;
+}
+
+QString delphiFormat(Ctx &c, const QString &fmt, const std::vector<Value> &args)
+{
+    QString out;
+    size_t argIndex = 0;
+    auto bad = [&]() { c.raise(QStringLiteral("EConvertError"), QStringLiteral("Format '%1' invalid or incompatible with argument").arg(fmt)); };
+    auto nextArg = [&]() -> const Value & {
+        if (argIndex >= args.size()) c.raise(QStringLiteral("EConvertError"), QStringLiteral("No argument for format '%1'").arg(fmt));
+        return args[argIndex++];
+    };
+    for (int i = 0; i < fmt.size(); ++i) {
+        QChar ch = fmt[i];
+        if (ch != u'%') { out += ch; continue; }
+        ++i;
+        if (i >= fmt.size()) bad();
+        if (fmt[i] == u'%') { out += u'%'; continue; }
+        // [index:] [-] [width] [.prec] type
+        int start = i;
+        int num = -1;
+        auto readNum = [&]() -> int {
+            if (i < fmt.size() && fmt[i] == u'*') {
+                ++i;
+                const Value &a = nextArg();
+                if (a.t != VT::Int) bad();
+                return int(std::clamp<int64_t>(a.i, 0, 4096));
+            }
+            int n = -1;
+            while (i < fmt.size() && fmt[i].isDigit()) {
+                n = (n < 0 ? 0 : n) * 10 + (fmt[i].unicode() - '0');
+                if (n > 4096) n = 4096;
+                ++i;
+            }
+            return n;
+        };
+        num = readNum();
+        if (i < fmt.size() && fmt[i] == u':') {
+            argIndex = size_t(qMax(0, num));
+            ++i;
+            num = -1;
+        } else {
+            i = start;
+            num = -1;
+        }
+        bool left = false;
+        if (i < fmt.size() && fmt[i] == u'-') { left = true; ++i; }
+        int width = readNum();
+        int prec = -1;
+        if (i < fmt.size() && fmt[i] == u'.') { ++i; prec = readNum(); if (prec < 0) prec = 0; }
+        if (i >= fmt.size()) bad();
+        const QChar type = fmt[i].toLower();
+        QString s;
+        const Value &a = nextArg();
+        switch (type.unicode()) {
+        case 'd': {
+            if (a.t != VT::Int) bad();
+            s = QString::number(qAbs(a.i));
+            if (prec > 0) while (s.size() < prec) s.prepend(QLatin1Char('0'));
+            if (a.i < 0) s.prepend(QLatin1Char('-'));
+            break;
+        }
+        case 'u': {
+            if (a.t != VT::Int) bad();
+            s = QString::number(uint32_t(a.i));
+            if (prec > 0) while (s.size() < prec) s.prepend(QLatin1Char('0'));
+            break;
+        }
+        case 'x': {
+            if (a.t != VT::Int) bad();
+            s = QString::number(a.i < 0 && a.i >= INT32_MIN ? uint64_t(uint32_t(a.i)) : uint64_t(a.i), 16).toUpper();
+            if (prec > 0) while (s.size() < prec) s.prepend(QLatin1Char('0'));
+            break;
+        }
+        case 'f': case 'n': case 'm': {
+            if (a.t != VT::Float && a.t != VT::Int) bad();
+            const long double v = a.t == VT::Float ? a.f : (long double)a.i;
+            s = fixedText(v, prec < 0 ? 2 : prec);
+            if (type != u'f') s = groupThousands(s);
+            break;
+        }
+        case 'e': {
+            if (a.t != VT::Float && a.t != VT::Int) bad();
+            const long double v = a.t == VT::Float ? a.f : (long double)a.i;
+            const int digits = prec < 0 ? 15 : qBound(1, prec, 18);
+            s = sciText(v, digits - 1, 3);
+            break;
+        }
+        case 'g': {
+            if (a.t != VT::Float && a.t != VT::Int) bad();
+            const long double v = a.t == VT::Float ? a.f : (long double)a.i;
+            s = qx::FloatToStr(v, prec < 0 ? 15 : qBound(1, prec, 18));
+            break;
+        }
+        case 's': {
+            if (a.t == VT::Str) s = a.str();
+            else if (a.t == VT::Empty) s.clear();
+            else if (a.t == VT::Bool) bad();
+            else bad();
+            if (prec >= 0 && s.size() > prec) s.truncate(prec);
+            break;
+        }
+        case 'p': s = QString::number(a.i, 16).toUpper().rightJustified(8, QLatin1Char('0')); break;
+        default: bad();
+        }
+        if (width > 0 && s.size() < width) {
+            if (left) s = s.leftJustified(width, QLatin1Char(' '));
+            else s = s.rightJustified(width, QLatin1Char(' '));
+        }
+        out += s;
+        c.checkLength(out.size());
+    }
+    return out;
+}
+
+} // namespace pscript

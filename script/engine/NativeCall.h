@@ -1,0 +1,47 @@
+#pragma once
+// What a host or built-in routine sees when the script calls it: its arguments (by-reference arguments
+// are writable), the result cell, and a way to raise a script exception.
+#include "Value.h"
+#include <QString>
+
+namespace pscript {
+
+struct Ctx;
+struct ClassInfo;
+
+class NativeCall {
+public:
+    NativeCall(Ctx &c, Value *args, int count, Value *result, ClassInfo *cls = nullptr)
+        : ctx_(c), args_(args), count_(count), result_(result), cls_(cls) {}
+
+    int count() const { return count_; }
+    // The argument cell (for var/out parameters: the caller's variable).
+    Value &arg(int n) { return *args_[n].deref(); }
+    int64_t toInt(int n) { return arg(n).i; }
+    bool toBool(int n) { return arg(n).i != 0; }
+    long double toFloat(int n) { Value &v = arg(n); return v.t == VT::Float ? v.f : (long double)v.i; }
+    const QString &toStr(int n) { static const QString empty; Value &v = arg(n); return v.t == VT::Str ? v.str() : empty; }
+
+    Value &result() { return *result_; }
+    void setInt(int64_t v) { result_->setInt(v); }
+    void setBool(bool v) { result_->setBool(v); }
+    void setFloat(long double v) { result_->setFloat(v); }
+    void setStr(const QString &v) { result_->setStr(v); }
+    void setStr(QString &&v) { result_->setStr(std::move(v)); }
+
+    // The class a constructor was called on (constructors only).
+    ClassInfo *constructedClass() const { return cls_; }
+    Ctx &ctx() { return ctx_; }
+
+    // Raises a script exception of class Exception (or the named exception class).
+    [[noreturn]] void raise(const QString &message, const QString &exceptionClass = QStringLiteral("Exception"));
+
+private:
+    Ctx &ctx_;
+    Value *args_;
+    int count_;
+    Value *result_;
+    ClassInfo *cls_;
+};
+
+} // namespace pscript

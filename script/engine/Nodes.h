@@ -1,0 +1,180 @@
+#pragma once
+// The compiled form of a script: a tree of typed nodes with every name already resolved to a slot,
+// routine or constant. Expressions are evaluated through the entry that fits their static type
+// (evI for ordinals, evF for floats, evS for strings, ev for everything), so no run-time type tests
+// are needed on the common paths.
+#include "Runtime.h"
+
+namespace pscript {
+
+struct Node {
+    virtual ~Node() = default;
+};
+
+struct Expr : Node {
+    Type *type = nullptr;
+    SrcPos pos;
+    virtual int64_t evI(Ctx &c);
+    virtual long double evF(Ctx &c);
+    virtual QString evS(Ctx &c);
+    virtual void ev(Ctx &c, Value &out);
+    // The cell of an assignable expression, made unique for writing. `keep` receives the heap object
+    // that owns the cell, if any, so that a reference can keep it alive.
+    virtual Value *ref(Ctx &, HeapObj *&) { return nullptr; }
+    virtual bool isLvalue() const { return false; }
+    virtual bool isConstant() const { return false; }
+};
+
+enum class Flow : uint8_t { Normal, Break, Continue, Exit, Goto };
+
+struct Stmt : Node {
+    SrcPos pos;
+    virtual Flow exec(Ctx &c) = 0;
+};
+
+inline Flow runStmt(const Stmt *s, Ctx &c)
+{
+    c.cur = s;
+    c.step();
+    return const_cast<Stmt *>(s)->exec(c);
+}
+
+struct SourceFile {
+    QString name;   // file or unit name as reported in messages
+    QString unit;   // unit name (upper case)
+};
+
+// Everything a compile produces and a run needs.
+struct ProgramData {
+    std::vector<std::unique_ptr<Node>> nodes;
+    TypePool types;
+    std::vector<std::unique_ptr<Routine>> routines;
+    std::vector<std::unique_ptr<ClassInfo>> classes;
+    std::vector<Value> globalsInit;
+    std::vector<Value> mainFrame;       // slots of the main block and unit initialisations
+    std::vector<Stmt *> initBlocks;     // unit initialisations in order, then the main block
+    std::vector<SourceFile> files;
+    ClassInfo *exceptionClass = nullptr;
+
+    template <class T, class... A> T *make(A &&...a)
+    {
+        auto p = std::make_unique<T>(std::forward<A>(a)...);
+        T *raw = p.get();
+        nodes.push_back(std::move(p));
+        return raw;
+    }
+    Routine *newRoutine()
+    {
+        routines.push_back(std::make_unique<Routine>());
+        routines.back()->index = int(routines.size());
+        return routines.back().get();
+    }
+    ClassInfo *findClass(const QString &upper) const
+    {
+        for (auto &c : classes)
+            if (c->name.toUpper() == upper) return c.get();
+        return nullptr;
+    }
+};
+
+// ---- shared node kinds -------------------------------------------------------------------------
+
+struct ConstExpr : Expr {
+    Value v;
+    int64_t evI(Ctx &) override { return v.i; }
+    long double evF(Ctx &) override { return v.t == VT::Float ? v.f : (long double)v.i; }
+    QString evS(Ctx &c) override;
+    void ev(Ctx &, Value &out) override { out = v; }
+    bool isConstant() const override { return true; }
+};
+
+struct LocalVar : Expr {
+    int slot = 0;
+    int64_t evI(Ctx &c) override { return c.fp[slot].i; }
+    long double evF(Ctx &c) override { return c.fp[slot].f; }
+    QString evS(Ctx &c) override;
+    void ev(Ctx &c, Value &out) override { out = c.fp[slot]; }
+    Value *ref(Ctx &c, HeapObj *&) override { return &c.fp[slot]; }
+    bool isLvalue() const override { return true; }
+};
+
+struct GlobalVar : Expr {
+    int slot = 0;
+    int64_t evI(Ctx &c) override { return c.globals[slot].i; }
+    long double evF(Ctx &c) override { return c.globals[slot].f; }
+    QString evS(Ctx &c) override;
+    void ev(Ctx &c, Value &out) override { out = c.globals[slot]; }
+    Value *ref(Ctx &c, HeapObj *&) override { return &c.globals[slot]; }
+    bool isLvalue() const override { return true; }
+};
+
+// A slot of an enclosing routine's frame (nested routines), reached through the static links.
+struct OuterVar : Expr {
+    int slot = 0;
+    int up = 1;
+    bool viaRef = false;   // the slot is a var parameter
+    Value *cell(Ctx &c) const
+    {
+        Value *f = c.fp;
+        for (int n = 0; n < up; ++n) f = static_cast<Value *>(const_cast<void *>(f[0].p));
+        Value *v = &f[slot];
+        return viaRef ? v->r.to : v;
+    }
+    int64_t evI(Ctx &c) override { return cell(c)->i; }
+    long double evF(Ctx &c) override { return cell(c)->f; }
+    QString evS(Ctx &c) override;
+    void ev(Ctx &c, Value &out) override { out = *cell(c); }
+    Value *ref(Ctx &c, HeapObj *&) override { return cell(c); }
+    bool isLvalue() const override { return true; }
+};
+
+// A var/out parameter (or a `with` alias): the slot holds a reference.
+struct RefVar : Expr {
+    int slot = 0;
+    int64_t evI(Ctx &c) override { return c.fp[slot].r.to->i; }
+    long double evF(Ctx &c) override { return c.fp[slot].r.to->f; }
+    QString evS(Ctx &c) override;
+    void ev(Ctx &c, Value &out) override { out = *c.fp[slot].r.to; }
+    Value *ref(Ctx &c, HeapObj *&) override { return c.fp[slot].r.to; }
+    bool isLvalue() const override { return true; }
+};
+
+// Calls a script or native routine. Arguments are already converted to the parameter types.
+struct CallExpr : Expr {
+    Routine *r = nullptr;
+    std::vector<Expr *> args;
+    int linkUp = -1;         // static link: -1 none, 0 the caller's frame, n: n links up from it
+    bool bare = false;       // written without an argument list (may stand for the routine itself)
+    void ev(Ctx &c, Value &out) override;
+    int64_t evI(Ctx &c) override { Value v; ev(c, v); return v.i; }
+    long double evF(Ctx &c) override { Value v; ev(c, v); return v.f; }
+    QString evS(Ctx &c) override { Value v; ev(c, v); return v.t == VT::Str ? std::move(v.str()) : QString(); }
+    void call(Ctx &c, Value *result);
+};
+
+// Calls through a procedural value.
+struct IndirectCallExpr : Expr {
+    Expr *target = nullptr;
+    std::vector<Expr *> args;
+    std::shared_ptr<Signature> sig;
+    void ev(Ctx &c, Value &out) override;
+};
+
+// Runs a script routine whose frame holds the arguments already; answers the result in `result`.
+void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result);
+// Runs any routine with the given argument cells (by-reference arguments as Ref values).
+void callRoutine(Ctx &c, Routine *r, std::vector<Value> &args, Value *result, Value *staticLink = nullptr);
+
+// Makes a heap object unique before a write (copy on write of records and static arrays).
+inline ArrayObj *uniqueArray(Value *cell)
+{
+    ArrayObj *a = static_cast<ArrayObj *>(cell->h);
+    if (a && a->refs > 1) {
+        auto *copy = static_cast<ArrayObj *>(a->clone());
+        cell->setHeap(copy);
+        return copy;
+    }
+    return a;
+}
+
+} // namespace pscript

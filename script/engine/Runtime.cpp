@@ -1,0 +1,276 @@
+// Calls, frames, the value stack and run-time errors.
+#include "ExprNodes.h"
+#include "NativeCall.h"
+#include <cmath>
+
+namespace pscript {
+
+// ---- types ----
+
+QString Type::displayName() const
+{
+    if (!name.isEmpty()) return name;
+    switch (k) {
+    case TK::DynArray: return QStringLiteral("array of ") + (base ? base->displayName() : QString());
+    case TK::OpenArray: return QStringLiteral("array of ") + (base ? base->displayName() : QString());
+    case TK::StaticArray: return QStringLiteral("array[%1..%2] of %3").arg(lo).arg(hi).arg(base ? base->displayName() : QString());
+    case TK::Set: return QStringLiteral("set of ") + (base ? base->displayName() : QString());
+    case TK::Record: return QStringLiteral("record");
+    case TK::Proc: return sig && sig->result ? QStringLiteral("function") : QStringLiteral("procedure");
+    default: return QStringLiteral("?");
+    }
+}
+
+long double roundFloatKind(FK k, long double v)
+{
+    switch (k) {
+    case FK::Single: return (long double)float(v);
+    case FK::Double: return (long double)double(v);
+    case FK::Currency: {
+        if (!std::isfinite(v) || std::fabs(v) > 922337203685477.0L) return v;
+        return std::nearbyint(v * 10000.0L) / 10000.0L;
+    }
+    default: return v;
+    }
+}
+
+// ---- errors ----
+
+void Ctx::raise(const QString &className, const QString &message)
+{
+    ClassInfo *cls = prog ? prog->findClass(className.toUpper()) : nullptr;
+    if (!cls && prog) cls = prog->exceptionClass;
+    auto *o = new ObjectObj;
+    o->cls = cls;
+    o->message = message;
+    ScriptThrow t;
+    t.obj = Value::fromHeap(o);
+    if (cur) t.pos = cur->pos;
+    t.routine = routine;
+    throw t;
+}
+
+void Ctx::checkLength(int64_t n)
+{
+    if (n > limits.maxLength || n > int64_t(INT32_MAX) / 2) raise(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+}
+
+void raiseDivByZero(Ctx &c) { c.raise(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }
+void raiseFloatZeroDivide(Ctx &c) { c.raise(QStringLiteral("EZeroDivide"), QStringLiteral("Division by zero")); }
+void raiseRange(Ctx &c) { c.raise(QStringLiteral("ERangeError"), QStringLiteral("Range check error")); }
+
+void NativeCall::raise(const QString &message, const QString &exceptionClass) { ctx_.raise(exceptionClass, message); }
+
+// ---- default evaluation entries ----
+
+int64_t Expr::evI(Ctx &c)
+{
+    Value v;
+    ev(c, v);
+    return v.t == VT::Float ? int64_t(v.f) : v.i;
+}
+
+long double Expr::evF(Ctx &c)
+{
+    if (type && type->k == TK::Int) return (long double)evI(c);
+    Value v;
+    ev(c, v);
+    return v.t == VT::Float ? v.f : (long double)v.i;
+}
+
+QString Expr::evS(Ctx &c)
+{
+    if (type && type->k == TK::Char) return QString(QChar(char16_t(evI(c))));
+    Value v;
+    ev(c, v);
+    return v.t == VT::Str ? v.str() : QString();
+}
+
+void Expr::ev(Ctx &c, Value &out)
+{
+    switch (type ? type->k : TK::Nil) {
+    case TK::Int: case TK::Char: case TK::Enum: out.setInt(evI(c)); break;
+    case TK::Bool: out.setBool(evI(c) != 0); break;
+    case TK::Float: out.setFloat(evF(c)); break;
+    case TK::Str: out.setStr(evS(c)); break;
+    default: out.clear(); break;
+    }
+}
+
+QString ConstExpr::evS(Ctx &) { return v.t == VT::Str ? v.str() : (v.t == VT::Int ? QString(QChar(char16_t(v.i))) : QString()); }
+QString LocalVar::evS(Ctx &c) { return c.fp[slot].str(); }
+QString GlobalVar::evS(Ctx &c) { return c.globals[slot].str(); }
+QString OuterVar::evS(Ctx &c) { return cell(c)->str(); }
+QString RefVar::evS(Ctx &c) { return c.fp[slot].r.to->str(); }
+
+// ---- value stack ----
+
+ValueStack::~ValueStack()
+{
+    popTo({0, 0});
+    for (auto &ch : chunks_) ::operator delete(static_cast<void *>(ch.cells));
+}
+
+Value *ValueStack::push(const std::vector<Value> &init)
+{
+    const size_t n = init.size();
+    if (chunks_.empty()) {
+        const size_t cap = std::max<size_t>(16384, n);
+        chunks_.push_back({static_cast<Value *>(::operator new(cap * sizeof(Value))), cap, 0});
+        cur_ = 0;
+        top_ = 0;
+    }
+    if (top_ + n > chunks_[cur_].cap) {
+        chunks_[cur_].used = top_;
+        ++cur_;
+        if (cur_ >= chunks_.size() || chunks_[cur_].cap < n) {
+            const size_t cap = std::max<size_t>(16384, n);
+            if (cur_ < chunks_.size()) {
+                ::operator delete(static_cast<void *>(chunks_[cur_].cells));
+                chunks_[cur_] = {static_cast<Value *>(::operator new(cap * sizeof(Value))), cap, 0};
+            } else {
+                chunks_.push_back({static_cast<Value *>(::operator new(cap * sizeof(Value))), cap, 0});
+            }
+        }
+        top_ = 0;
+    }
+    Value *base = chunks_[cur_].cells + top_;
+    for (size_t k = 0; k < n; ++k) new (base + k) Value(init[k]);
+    top_ += n;
+    return base;
+}
+
+void ValueStack::popTo(Mark m)
+{
+    if (chunks_.empty()) return;
+    while (cur_ > m.chunk) {
+        Value *cells = chunks_[cur_].cells;
+        for (size_t k = top_; k > 0; --k) cells[k - 1].~Value();
+        --cur_;
+        top_ = chunks_[cur_].used;
+    }
+    Value *cells = chunks_[cur_].cells;
+    for (size_t k = top_; k > m.top; --k) cells[k - 1].~Value();
+    top_ = m.top;
+}
+
+// ---- calls ----
+
+namespace {
+struct StackGuard {
+    Ctx &c;
+    ValueStack::Mark m;
+    ~StackGuard() { c.stack.popTo(m); }
+};
+
+void callNative(Ctx &c, Routine *r, Value *args, int count, Value *result)
+{
+    Value tmp;
+    NativeCall nc(c, args, count, result ? result : &tmp);
+    try {
+        r->native(nc);
+    } catch (ScriptThrow &) {
+        throw;
+    } catch (RunAbort &) {
+        throw;
+    } catch (std::bad_alloc &) {
+        c.raise(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+    } catch (std::exception &e) {
+        c.raise(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    }
+}
+} // namespace
+
+void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result)
+{
+    char probe;
+    if (c.depth >= c.limits.maxCallDepth || (c.stackBase && size_t(c.stackBase - &probe) > c.limits.maxStackBytes))
+        c.raise(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+    struct Restore {
+        Ctx &c; Value *fp; int routine; const Stmt *cur;
+        ~Restore() { c.fp = fp; c.routine = routine; c.cur = cur; --c.depth; }
+    } restore{c, c.fp, c.routine, c.cur};
+    c.fp = frame;
+    c.routine = r->index;
+    ++c.depth;
+    r->body->exec(c);
+    if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
+}
+
+void CallExpr::call(Ctx &c, Value *result)
+{
+    Routine *rt = r;
+    const size_t n = args.size();
+    if (rt->native) {
+        Value buf[8];
+        std::vector<Value> big;
+        Value *a = buf;
+        if (n > 8) { big.resize(n); a = big.data(); }
+        const auto &ps = rt->sig->params;
+        for (size_t k = 0; k < n; ++k) {
+            if (ps[k].byRef()) {
+                HeapObj *keep = nullptr;
+                Value *p = args[k]->ref(c, keep);
+                a[k].setRef(p, keep);
+            } else {
+                args[k]->ev(c, a[k]);
+            }
+        }
+        callNative(c, rt, a, int(n), result);
+        return;
+    }
+    StackGuard g{c, c.stack.mark()};
+    Value *frame = c.stack.push(rt->init);
+    const auto &ps = rt->sig->params;
+    for (size_t k = 0; k < n; ++k) {
+        if (ps[k].byRef()) {
+            HeapObj *keep = nullptr;
+            Value *p = args[k]->ref(c, keep);
+            frame[k + 1].setRef(p, keep);
+        } else {
+            args[k]->ev(c, frame[k + 1]);
+        }
+    }
+    if (linkUp >= 0) {
+        Value *l = c.fp;
+        for (int k = 0; k < linkUp; ++k) l = static_cast<Value *>(const_cast<void *>(l[0].p));
+        frame[0].p = l;
+    }
+    invokeRoutine(c, rt, frame, result);
+}
+
+void CallExpr::ev(Ctx &c, Value &out) { call(c, &out); }
+
+void callRoutine(Ctx &c, Routine *r, std::vector<Value> &args, Value *result, Value *staticLink)
+{
+    if (r->native) {
+        callNative(c, r, args.data(), int(args.size()), result);
+        return;
+    }
+    StackGuard g{c, c.stack.mark()};
+    Value *frame = c.stack.push(r->init);
+    for (size_t k = 0; k < args.size() && int(k + 1) < r->nslots; ++k) frame[k + 1] = std::move(args[k]);
+    frame[0].p = staticLink;
+    invokeRoutine(c, r, frame, result);
+}
+
+void IndirectCallExpr::ev(Ctx &c, Value &out)
+{
+    Value t;
+    target->ev(c, t);
+    if (t.t != VT::Proc || !t.p) c.raise(QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: nil procedure"));
+    auto *r = static_cast<Routine *>(const_cast<void *>(t.p));
+    std::vector<Value> a(args.size());
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (sig->params[k].byRef()) {
+            HeapObj *keep = nullptr;
+            Value *p = args[k]->ref(c, keep);
+            a[k].setRef(p, keep);
+        } else {
+            args[k]->ev(c, a[k]);
+        }
+    }
+    callRoutine(c, r, a, &out);
+}
+
+} // namespace pscript

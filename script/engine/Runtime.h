@@ -1,0 +1,157 @@
+#pragma once
+// Run-time structures: routines, classes and objects, the value stack, the run context and the
+// C++ exceptions that carry script exceptions and stop requests through the tree of nodes.
+#include "Types.h"
+#include <QHash>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace pscript {
+
+struct Stmt;
+struct Ctx;
+
+struct SrcPos {
+    int file = 0;   // index into the compile's file table
+    int row = 0;    // 1-based
+    int col = 0;    // 1-based
+    int off = 0;    // 0-based character offset in that file
+};
+
+struct Routine {
+    QString name;                   // as declared
+    QString unit;                   // declaring unit (upper case)
+    std::shared_ptr<Signature> sig;
+    int index = 0;                  // routine number quoted by run errors
+    int level = 1;                  // 1: unit level, 2+: nested
+    int nslots = 1;                 // slot 0 is the static link
+    int resultSlot = -1;
+    std::vector<Value> init;        // initial contents of every slot
+    Stmt *body = nullptr;
+    NativeFn native;                // host and built-in routines
+    bool forward = false;           // declared, body still to come
+    bool method = false;            // native method: argument 0 is Self
+    SrcPos pos;
+};
+
+struct ClassInfo;
+struct ClassMethod {
+    Routine *routine = nullptr;
+    bool isConstructor = false;
+};
+struct ClassProp {
+    QString name;
+    Type *type = nullptr;
+    std::vector<Param> indexParams;
+    Routine *getter = nullptr;      // native: (Self, index...) -> value
+    Routine *setter = nullptr;      // native: (Self, index..., value)
+};
+
+struct ClassInfo {
+    QString name;
+    ClassInfo *parent = nullptr;
+    Type *type = nullptr;
+    QHash<QString, ClassMethod> methods;   // upper-case name
+    QHash<QString, ClassProp> props;       // upper-case name
+    bool inheritsFrom(const ClassInfo *other) const
+    {
+        for (const ClassInfo *c = this; c; c = c->parent)
+            if (c == other) return true;
+        return false;
+    }
+    const ClassMethod *findMethod(const QString &upper) const
+    {
+        for (const ClassInfo *c = this; c; c = c->parent) {
+            auto it = c->methods.constFind(upper);
+            if (it != c->methods.constEnd()) return &it.value();
+        }
+        return nullptr;
+    }
+    const ClassProp *findProp(const QString &upper) const
+    {
+        for (const ClassInfo *c = this; c; c = c->parent) {
+            auto it = c->props.constFind(upper);
+            if (it != c->props.constEnd()) return &it.value();
+        }
+        return nullptr;
+    }
+};
+
+// An instance of a class. Script-made exceptions keep their message in `message`; host objects keep
+// their native pointer and the function that releases it when the last script reference goes.
+struct ObjectObj : HeapObj {
+    ClassInfo *cls = nullptr;
+    QString message;
+    void *native = nullptr;
+    std::function<void(void *)> release;
+    ~ObjectObj() override { if (release) release(native); }
+    HeapObj *clone() const override { auto *o = new ObjectObj; o->cls = cls; o->message = message; o->native = native; return o; }
+};
+
+// A script exception travelling through C++ frames; `except` blocks catch it.
+struct ScriptThrow {
+    Value obj;          // the exception object (ObjectObj)
+    SrcPos pos;
+    int routine = 0;
+};
+// Ends the run and cannot be caught by the script: a stop request or an exceeded limit.
+struct RunAbort {
+    QString text;
+    bool stopped = false;
+    bool halt = false;      // Halt: the run ends without an error
+};
+
+// Slots of all active calls. Chunks never move, so a cell's address stays valid for the whole call.
+class ValueStack {
+public:
+    ~ValueStack();
+    struct Mark { size_t chunk; size_t top; };
+    Mark mark() const { return {cur_, top_}; }
+    Value *push(const std::vector<Value> &init);
+    void popTo(Mark m);
+private:
+    struct Chunk { Value *cells; size_t cap; size_t used; };
+    std::vector<Chunk> chunks_;
+    size_t cur_ = 0, top_ = 0;
+};
+
+struct RunLimits {
+    int64_t maxSteps = 0;           // 0: unlimited
+    int maxCallDepth = 2000;
+    size_t maxStackBytes = 3u << 20;
+    int64_t maxLength = 256ll << 20; // longest string or array the script may make
+};
+
+struct ProgramData;
+
+struct Ctx {
+    Value *fp = nullptr;            // current frame
+    Value *globals = nullptr;
+    ProgramData *prog = nullptr;
+    const Stmt *cur = nullptr;      // statement being executed
+    int routine = 0;                // number of the routine being executed (0: main block)
+    int depth = 0;
+    const char *stackBase = nullptr;
+    std::atomic<bool> *stopFlag = nullptr;
+    int64_t stepsLeft = INT64_MAX;
+    RunLimits limits;
+    ValueStack stack;
+    const void *gotoLabel = nullptr;
+    std::vector<Value> exceptStack; // exceptions being handled, innermost last (for `raise;`)
+    std::function<void(const QString &)> output;
+    QString outLine;                // text of Write calls waiting for the line's end
+    std::mutex *sleepMutex = nullptr;
+    std::condition_variable *sleepCv = nullptr;
+
+    // Called once per statement and loop step.
+    inline void step()
+    {
+        if (stopFlag->load(std::memory_order_relaxed)) throw RunAbort{QStringLiteral("Stopped"), true};
+        if (--stepsLeft < 0) throw RunAbort{QStringLiteral("Step limit exceeded"), false};
+    }
+    [[noreturn]] void raise(const QString &className, const QString &message);
+    void checkLength(int64_t n);
+};
+
+} // namespace pscript

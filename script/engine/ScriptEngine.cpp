@@ -1,0 +1,233 @@
+#include "ScriptEngine.h"
+#include "Compiler.h"
+#include "ExprNodes.h"
+
+namespace pscript {
+
+ScriptEngine::ScriptEngine() = default;
+ScriptEngine::~ScriptEngine() = default;
+
+QString ScriptEngine::currentUnit() const { return compiler_ ? compiler_->currentUnit() : QString(); }
+
+bool ScriptEngine::guarded(const std::function<void()> &f)
+{
+    if (!compiler_) return false;
+    f();   // a CompileError in a host declaration ends the compile like any other error
+    return true;
+}
+
+bool ScriptEngine::registerFunction(const QString &declaration, NativeFn fn)
+{
+    return guarded([&] { compiler_->addNative(declaration, std::move(fn)); });
+}
+
+bool ScriptEngine::registerConstant(const QString &name, const QString &typeName, const Value &value)
+{
+    return guarded([&] {
+        Type *t = compiler_->parseTypeText(typeName);
+        Value v = value;
+        if (t->k == TK::Str && v.t != VT::Str) v.setStr(QString());
+        if (t->k == TK::Bool) v.setBool(value.i != 0);
+        if (t->k == TK::Int) v.setInt(wrapInt(t->ik, value.i));
+        if (t->k == TK::Float && v.t != VT::Float) v.setFloat(value.t == VT::Int ? (long double)value.i : 0);
+        compiler_->addConst(name, t, v);
+    });
+}
+
+bool ScriptEngine::registerType(const QString &name, const QString &declaration)
+{
+    return guarded([&] { compiler_->addType(name, declaration); });
+}
+
+bool ScriptEngine::registerVariable(const QString &name, const QString &typeName)
+{
+    return guarded([&] {
+        Type *t = compiler_->parseTypeText(typeName);
+        hostVars_.insert(name.toUpper(), compiler_->addGlobal(name, t));
+    });
+}
+
+ClassInfo *ScriptEngine::registerClass(const QString &name, const QString &parentName)
+{
+    ClassInfo *c = nullptr;
+    guarded([&] { c = compiler_->addClass(name, parentName); });
+    return c;
+}
+
+bool ScriptEngine::registerMethod(ClassInfo *cls, const QString &declaration, NativeFn fn)
+{
+    return cls && guarded([&] { compiler_->addMethod(cls, declaration, std::move(fn), false); });
+}
+
+bool ScriptEngine::registerConstructor(ClassInfo *cls, const QString &declaration, NativeFn fn)
+{
+    return cls && guarded([&] { compiler_->addMethod(cls, declaration, std::move(fn), true); });
+}
+
+bool ScriptEngine::registerProperty(ClassInfo *cls, const QString &declaration, NativeFn getter, NativeFn setter)
+{
+    return cls && guarded([&] { compiler_->addProperty(cls, declaration, std::move(getter), std::move(setter)); });
+}
+
+Value ScriptEngine::wrapObject(ClassInfo *cls, void *native, std::function<void(void *)> release)
+{
+    auto *o = new ObjectObj;
+    o->cls = cls;
+    o->native = native;
+    o->release = std::move(release);
+    return Value::fromHeap(o);
+}
+
+void *ScriptEngine::nativeObject(const Value &v)
+{
+    const Value *c = const_cast<Value &>(v).deref();
+    if (c->t != VT::Heap || !c->h) return nullptr;
+    auto *o = dynamic_cast<ObjectObj *>(c->h);
+    return o ? o->native : nullptr;
+}
+
+bool ScriptEngine::compile(const QString &source, const QString &fileName)
+{
+    stopFlag_.store(false);
+    messages_.clear();
+    hostVars_.clear();
+    globals_.clear();
+    program_.reset();
+    auto prog = std::make_unique<ProgramData>();
+    QSet<QString> defs;
+    for (const QString &d : defines_) defs.insert(d.trimmed().toUpper());
+
+    CompileHooks hooks;
+    if (unitRegister_) hooks.registerUnit = [this](const QString &up) { return unitRegister_(*this, up); };
+    hooks.unitSource = unitSource_;
+    hooks.include = include_;
+    hooks.procBegin = procBegin_;
+    hooks.procEnd = procEnd_;
+
+    try {
+        Compiler c(*prog, defs, hooks);
+        compiler_ = &c;
+        struct Reset { Compiler *&p; ~Reset() { p = nullptr; } } reset{compiler_};
+        c.compileMain(source, fileName);
+    } catch (CompileError &e) {
+        CompileMessage m;
+        m.typeWord = QStringLiteral("Error");
+        m.text = e.text;
+        m.row = e.pos.row;
+        m.col = e.pos.col;
+        m.position = e.pos.off;
+        if (e.pos.file >= 0 && e.pos.file < int(prog->files.size())) m.unitName = prog->files[size_t(e.pos.file)].name;
+        messages_.push_back(m);
+        hostVars_.clear();
+        return false;
+    } catch (std::bad_alloc &) {
+        CompileMessage m;
+        m.typeWord = QStringLiteral("Error");
+        m.text = QStringLiteral("Out of memory");
+        m.unitName = fileName;
+        messages_.push_back(m);
+        hostVars_.clear();
+        return false;
+    }
+    program_ = std::move(prog);
+    globals_ = program_->globalsInit;
+    return true;
+}
+
+QString ScriptEngine::firstErrorText() const
+{
+    for (const auto &m : messages_)
+        if (m.kind != MessageKind::Hint)
+            return QStringLiteral("%1: %2 (%3 - %4)").arg(m.typeWord, m.text, m.unitName).arg(m.position);
+    return QString();
+}
+
+bool ScriptEngine::setVariable(const QString &name, const Value &v)
+{
+    auto it = hostVars_.constFind(name.toUpper());
+    if (it == hostVars_.constEnd() || size_t(it.value()) >= globals_.size()) return false;
+    Value &cell = globals_[size_t(it.value())];
+    if (cell.t != v.t && cell.t != VT::Empty) return false;
+    cell = v;
+    return true;
+}
+
+Value ScriptEngine::variable(const QString &name) const
+{
+    auto it = hostVars_.constFind(name.toUpper());
+    if (it == hostVars_.constEnd() || size_t(it.value()) >= globals_.size()) return Value();
+    return globals_[size_t(it.value())];
+}
+
+void ScriptEngine::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(sleepMutex_);
+        stopFlag_.store(true);
+    }
+    sleepCv_.notify_all();
+}
+
+bool ScriptEngine::execute()
+{
+    runError_ = RunError();
+    if (!program_) {
+        runError_.text = QStringLiteral("Script is not compiled");
+        return false;
+    }
+    ProgramData &prog = *program_;
+    Ctx c;
+    c.prog = &prog;
+    c.globals = globals_.data();
+    c.stopFlag = &stopFlag_;
+    c.limits = limits_;
+    c.stepsLeft = limits_.maxSteps > 0 ? limits_.maxSteps : INT64_MAX;
+    c.output = output_;
+    c.sleepMutex = &sleepMutex_;
+    c.sleepCv = &sleepCv_;
+    char base = 0;
+    c.stackBase = &base;
+    running_.store(true);
+    struct Done { std::atomic<bool> &r; ~Done() { r.store(false); } } done{running_};
+
+    auto place = [&](const SrcPos &p) {
+        runError_.row = p.row;
+        runError_.col = p.col;
+        runError_.position = p.off;
+        if (p.file >= 0 && p.file < int(prog.files.size())) runError_.unitName = prog.files[size_t(p.file)].name;
+    };
+    bool ok = true;
+    try {
+        Value *frame = c.stack.push(prog.mainFrame);
+        c.fp = frame;
+        for (Stmt *s : prog.initBlocks) {
+            c.routine = 0;
+            c.depth = 0;
+            s->exec(c);
+        }
+    } catch (ScriptThrow &t) {
+        ok = false;
+        auto *o = static_cast<ObjectObj *>(t.obj.h);
+        runError_.text = o ? o->message : QStringLiteral("Exception");
+        runError_.exceptionClass = o && o->cls ? o->cls->name : QString();
+        runError_.routine = t.routine;
+        place(t.pos);
+    } catch (RunAbort &a) {
+        if (!a.halt) {
+            ok = false;
+            runError_.text = a.text;
+            runError_.stopped = a.stopped;
+            runError_.routine = c.routine;
+            if (c.cur) place(c.cur->pos);
+        }
+    } catch (std::bad_alloc &) {
+        ok = false;
+        runError_.text = QStringLiteral("Out of memory");
+        if (c.cur) place(c.cur->pos);
+    }
+    if (!c.outLine.isEmpty() && output_) output_(c.outLine);
+    c.stack.popTo({0, 0});
+    return ok;
+}
+
+} // namespace pscript

@@ -1,0 +1,166 @@
+#pragma once
+// ScriptEngine: our Pascal Script interpreter. It knows nothing of the program; the host adds its
+// units, routines, constants and classes through the handlers and registration calls below.
+//
+// A run, as the host drives it:
+//
+//   ScriptEngine e;
+//   e.setDefines({"NO_DESIGNED_MODE"});
+//   e.setUnitRegisterHandler([&](ScriptEngine &eng, const QString &upperName) {
+//       if (upperName == "SYSTEM") { eng.registerFunction("procedure Writeln(s: string);", ...); return true; }
+//       if (upperName == "HTTP") { ...; return true; }
+//       return false;                      // not a host unit: the source handler is asked next
+//   });
+//   e.setUnitSourceHandler([&](const QString &name, QString &fileName, QString &text, QString &error) {
+//       ... read <name>.pas; on failure set error ("File '%s' not found!") and answer false
+//   });
+//   e.setIncludeHandler(...);             // {$I name}
+//   if (!e.compile(source, "Main")) { e.messages().first() ... }
+//   else if (!e.execute()) { e.runError() ... }
+//
+// Compile
+//   compile() reads the source once into a tree of typed nodes with every name resolved (no look-ups
+//   at run time). It stops at the first error; messages() then holds one CompileMessage with the type
+//   word ("Error"), the text, the unit (file name as the handlers gave it; the main file's name as
+//   passed to compile()), row, column (1-based) and the character offset (0-based) in that file.
+//   The unit register handler is asked first for every unit name, the implicit "SYSTEM" included
+//   (names arrive upper-case); when it answers true the unit counts as present. Otherwise the unit
+//   source handler supplies the unit's text, which is compiled as a unit. A unit that uses itself,
+//   directly or through others, is a compile error. All units share one namespace; every symbol keeps
+//   its declaring unit and `Unit.Name` picks a unit's own symbol.
+//   Registration calls (registerFunction, registerConstant, registerType, registerVariable,
+//   registerClass, registerMethod, registerProperty) are valid inside the unit register handler only;
+//   declarations are script text, e.g. "function GetVariableValue(const Param: string): string;".
+//
+// Execute
+//   execute() runs the unit initialisations in uses order and then the main block, on the calling
+//   thread. It answers false on an uncaught script exception, a run-time error, a stop request or an
+//   exceeded limit; runError() then tells the text, the exception class, unit, row, column, the
+//   routine number (0 for a main block) and the character offset of the failing statement.
+//   stop() may be called from any thread: the run ends at its next statement or loop step, and a
+//   Sleep in progress wakes at once. A stop cannot be caught by the script's try/except.
+//   Every compile() clears an earlier stop request.
+//
+// Writeln/Write output goes to the output handler line by line (a host may instead register its own
+// Writeln in SYSTEM, which then hides the built-in one).
+#include "NativeCall.h"
+#include "Runtime.h"
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace pscript {
+
+struct ProgramData;
+class Compiler;
+
+enum class MessageKind : uint8_t { Error = 0, Warning = 1, Hint = 2 };
+
+struct CompileMessage {
+    QString typeWord;   // "Error", "Warning" or "Hint"
+    QString text;
+    QString unitName;   // file of the message (the main file's name for the main script)
+    int row = 0;
+    int col = 0;
+    int position = 0;   // 0-based character offset in that file
+    MessageKind kind = MessageKind::Error;
+};
+
+struct RunError {
+    QString text;
+    QString exceptionClass;   // empty for stops and limits
+    QString unitName;
+    int row = 0;
+    int col = 0;
+    int routine = 0;          // routine number (0: a main block)
+    int position = 0;         // character offset of the failing statement
+    bool stopped = false;     // ended by stop()
+};
+
+class ScriptEngine {
+public:
+    using UnitRegisterHandler = std::function<bool(ScriptEngine &, const QString &upperName)>;
+    using UnitSourceHandler = std::function<bool(const QString &name, QString &fileName, QString &text, QString &error)>;
+    using IncludeHandler = std::function<bool(const QString &name, QString &fileName, QString &text)>;
+    using OutputHandler = std::function<void(const QString &line)>;
+    using ProcBeginHandler = std::function<void(const QString &unitAndName, int row)>;
+    using ProcEndHandler = std::function<void(int row)>;
+
+    ScriptEngine();
+    ~ScriptEngine();
+    ScriptEngine(const ScriptEngine &) = delete;
+    ScriptEngine &operator=(const ScriptEngine &) = delete;
+
+    // ---- handlers and settings ----
+    void setUnitRegisterHandler(UnitRegisterHandler h) { unitRegister_ = std::move(h); }
+    void setUnitSourceHandler(UnitSourceHandler h) { unitSource_ = std::move(h); }
+    void setIncludeHandler(IncludeHandler h) { include_ = std::move(h); }
+    void setOutputHandler(OutputHandler h) { output_ = std::move(h); }
+    // Called while compiling, at the start ("UNIT.NAME", row) and end (row) of each routine.
+    void setProcedureHandlers(ProcBeginHandler b, ProcEndHandler e) { procBegin_ = std::move(b); procEnd_ = std::move(e); }
+    // Preprocessor symbols defined at the start of every compile (compared upper-case).
+    void setDefines(const QStringList &defines) { defines_ = defines; }
+    void setLimits(const RunLimits &l) { limits_ = l; }
+    const RunLimits &limits() const { return limits_; }
+
+    // ---- registration (inside the unit register handler) ----
+    // The unit being registered or compiled (upper case).
+    QString currentUnit() const;
+    bool registerFunction(const QString &declaration, NativeFn fn);
+    bool registerConstant(const QString &name, const QString &typeName, const Value &value);
+    bool registerType(const QString &name, const QString &declaration);
+    // A global variable the host can set before execute() and read after it (by name).
+    bool registerVariable(const QString &name, const QString &typeName);
+    ClassInfo *registerClass(const QString &name, const QString &parentName);
+    bool registerMethod(ClassInfo *cls, const QString &declaration, NativeFn fn);
+    bool registerConstructor(ClassInfo *cls, const QString &declaration, NativeFn fn);
+    // "Name: Type" or "Items[Index: Integer]: Type"; a missing getter or setter makes it write- or read-only.
+    bool registerProperty(ClassInfo *cls, const QString &declaration, NativeFn getter, NativeFn setter);
+    // Wraps a host object for the script; `release` runs when the script's last reference goes.
+    static Value wrapObject(ClassInfo *cls, void *native, std::function<void(void *)> release = {});
+    static void *nativeObject(const Value &v);
+
+    // ---- compile ----
+    bool compile(const QString &source, const QString &fileName = QString());
+    bool isCompiled() const { return bool(program_); }
+    const QList<CompileMessage> &messages() const { return messages_; }
+    // "Error: text (unit - position)" of the first message that is not a hint; empty when none.
+    QString firstErrorText() const;
+
+    // ---- run ----
+    bool execute();
+    void stop();
+    bool isRunning() const { return running_.load(); }
+    const RunError &runError() const { return runError_; }
+    // Globals registered with registerVariable (valid after compile; values persist until the next run).
+    bool setVariable(const QString &name, const Value &v);
+    Value variable(const QString &name) const;
+
+private:
+    Compiler *compiler() const { return compiler_; }
+    bool guarded(const std::function<void()> &f);
+
+    UnitRegisterHandler unitRegister_;
+    UnitSourceHandler unitSource_;
+    IncludeHandler include_;
+    OutputHandler output_;
+    ProcBeginHandler procBegin_;
+    ProcEndHandler procEnd_;
+    QStringList defines_;
+    RunLimits limits_;
+
+    std::unique_ptr<ProgramData> program_;
+    Compiler *compiler_ = nullptr;          // only while compiling
+    QList<CompileMessage> messages_;
+    RunError runError_;
+    QHash<QString, int> hostVars_;
+    std::vector<Value> globals_;
+
+    std::atomic<bool> stopFlag_{false};
+    std::atomic<bool> running_{false};
+    std::mutex sleepMutex_;
+    std::condition_variable sleepCv_;
+};
+
+} // namespace pscript

@@ -1,0 +1,164 @@
+#pragma once
+// The value cell of the script run time. Every variable, parameter, array element and record field is
+// one Value. Ordinals (integers, Boolean, Char, enumerations) live in `i`, floats in `f` (80-bit),
+// strings are QString (16-bit characters, shared and copy-on-write), sets are an inline 256-bit map,
+// records, arrays and objects are reference-counted heap objects. A Variant is simply a Value whose
+// tag says what it holds at the moment.
+#include <QString>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace pscript {
+
+enum class VT : uint8_t {
+    Empty,   // unassigned Variant
+    Null,    // Variant Null
+    Int,     // any integer kind, Char, enumeration
+    Bool,
+    Float,
+    Str,
+    Set,
+    Heap,    // record, array, object or nil (h == nullptr)
+    Ref,     // reference to another cell (var/out/const parameters)
+    Proc,    // procedural value (routine pointer, may be nil)
+};
+
+struct HeapObj {
+    int refs = 0;
+    virtual ~HeapObj() = default;
+    virtual HeapObj *clone() const = 0;
+};
+
+inline void incRef(HeapObj *h) { if (h) ++h->refs; }
+inline void decRef(HeapObj *h) { if (h && --h->refs == 0) delete h; }
+
+struct Value {
+    VT t = VT::Empty;
+    union {
+        int64_t i;
+        long double f;
+        HeapObj *h;
+        struct { Value *to; HeapObj *keep; } r;
+        const void *p;
+        uint64_t bits[4];
+        alignas(QString) unsigned char sbuf[sizeof(QString)];
+    };
+
+    Value() : i(0) {}
+    ~Value() { release(); }
+    Value(const Value &o) : t(o.t) { copyFrom(o); }
+    Value(Value &&o) noexcept : t(o.t) { moveFrom(o); }
+    Value &operator=(const Value &o)
+    {
+        if (this != &o) {
+            if (t == VT::Str && o.t == VT::Str) { str() = o.str(); return *this; }
+            Value tmp(o);
+            release();
+            t = tmp.t;
+            moveFrom(tmp);
+        }
+        return *this;
+    }
+    Value &operator=(Value &&o) noexcept
+    {
+        if (this != &o) {
+            release();
+            t = o.t;
+            moveFrom(o);
+        }
+        return *this;
+    }
+
+    static Value fromInt(int64_t v) { Value x; x.t = VT::Int; x.i = v; return x; }
+    static Value fromBool(bool v) { Value x; x.t = VT::Bool; x.i = v ? 1 : 0; return x; }
+    static Value fromFloat(long double v) { Value x; x.t = VT::Float; x.f = v; return x; }
+    static Value fromStr(const QString &s) { Value x; x.setStr(s); return x; }
+    static Value fromStr(QString &&s) { Value x; x.setStr(std::move(s)); return x; }
+    static Value fromHeap(HeapObj *o) { Value x; x.t = VT::Heap; x.h = o; incRef(o); return x; }
+
+    QString &str() { return *std::launder(reinterpret_cast<QString *>(sbuf)); }
+    const QString &str() const { return *std::launder(reinterpret_cast<const QString *>(sbuf)); }
+
+    void setInt(int64_t v) { if (t != VT::Int) { release(); t = VT::Int; } i = v; }
+    void setBool(bool v) { if (t != VT::Bool) { release(); t = VT::Bool; } i = v ? 1 : 0; }
+    void setFloat(long double v) { if (t != VT::Float) { release(); t = VT::Float; } f = v; }
+    void setStr(const QString &s)
+    {
+        if (t == VT::Str) { str() = s; return; }
+        release(); t = VT::Str; new (sbuf) QString(s);
+    }
+    void setStr(QString &&s)
+    {
+        if (t == VT::Str) { str() = std::move(s); return; }
+        release(); t = VT::Str; new (sbuf) QString(std::move(s));
+    }
+    void setHeap(HeapObj *o)
+    {
+        incRef(o);
+        release();
+        t = VT::Heap;
+        h = o;
+    }
+    void setRef(Value *to, HeapObj *keep)
+    {
+        incRef(keep);
+        release();
+        t = VT::Ref;
+        r.to = to;
+        r.keep = keep;
+    }
+    // The cell a reference stands for (the cell itself when it is no reference).
+    Value *deref() { return t == VT::Ref ? r.to : this; }
+    bool isHeap() const { return t == VT::Heap; }
+
+    void clear() { release(); t = VT::Empty; i = 0; }
+
+private:
+    void release()
+    {
+        switch (t) {
+        case VT::Str: str().~QString(); break;
+        case VT::Heap: decRef(h); break;
+        case VT::Ref: decRef(r.keep); break;
+        default: break;
+        }
+    }
+    void copyFrom(const Value &o)
+    {
+        switch (o.t) {
+        case VT::Str: new (sbuf) QString(o.str()); break;
+        case VT::Heap: h = o.h; incRef(h); break;
+        case VT::Ref: r = o.r; incRef(r.keep); break;
+        case VT::Set: std::memcpy(bits, o.bits, sizeof bits); break;
+        case VT::Float: f = o.f; break;
+        default: i = o.i; break;
+        }
+    }
+    void moveFrom(Value &o)
+    {
+        switch (o.t) {
+        case VT::Str: new (sbuf) QString(std::move(o.str())); o.str().~QString(); break;
+        case VT::Heap: h = o.h; break;
+        case VT::Ref: r = o.r; break;
+        case VT::Set: std::memcpy(bits, o.bits, sizeof bits); break;
+        case VT::Float: f = o.f; break;
+        default: i = o.i; break;
+        }
+        o.t = VT::Empty;
+        o.i = 0;
+    }
+};
+
+// Records, static arrays, dynamic arrays, open arrays and `array of const` share one storage: a vector
+// of cells. Records and static arrays are copied on write; dynamic arrays are shared like Delphi's.
+struct ArrayObj : HeapObj {
+    std::vector<Value> v;
+    ArrayObj() = default;
+    explicit ArrayObj(size_t n) : v(n) {}
+    HeapObj *clone() const override { auto *a = new ArrayObj; a->v = v; return a; }
+};
+
+} // namespace pscript
