@@ -6,6 +6,20 @@ namespace {
 constexpr char32_t kLowA = 0x430, kLowYa = 0x44F, kLowYo = 0x451;
 constexpr char32_t kUpA = 0x410, kUpYa = 0x42F, kUpYo = 0x401;
 
+// Escapes of letters and digits that keep their meaning; the engine reads any other escaped letter as
+// the letter itself ("\y" is "y"), where PCRE2 would refuse the pattern or give it another meaning
+// ("\Q", "\G", "\R", "\K").
+bool knownEscape(QChar e)
+{
+    return QStringView(u"wWdDsSbBnrtfeaxAzZhHvVpP0123456789").contains(e);
+}
+
+bool isAsciiAlnum(QChar e)
+{
+    const char16_t u = e.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+}
+
 // One character of a class: its code point (or -1 when it is a class escape such as \d) and the
 // pattern text it was written as.
 struct ClassItem {
@@ -84,8 +98,12 @@ qsizetype readClassItem(const QString &p, qsizetype i, ClassItem *item)
             }
             break;
         default:
-            if ((e >= 'a' && e <= 'z') || (e >= 'A' && e <= 'Z') || (e >= '0' && e <= '9')) {
-                v = -1; // \d, \w, \s, ... or something PCRE2 reads by itself
+            if (isAsciiAlnum(QChar(e)) && knownEscape(QChar(e))) {
+                v = -1; // \d, \w, \s, ...
+            } else if (isAsciiAlnum(QChar(e))) {
+                item->cp = e; // an escaped letter the engine does not know: the letter
+                item->text = QChar(e);
+                return i;
             } else {
                 qsizetype units = 1;
                 v = codePointAt(p, i - 1, &units);
@@ -219,6 +237,8 @@ QString TranslatePattern(const QString &p, const TranslateOptions &options)
                 out += QStringLiteral("[ \\t\\n\\r\\f]");
             else if (e == u'S')
                 out += QStringLiteral("[^ \\t\\n\\r\\f]");
+            else if (isAsciiAlnum(e) && !knownEscape(e))
+                out += e;
             else {
                 out += c;
                 if (i + 1 < p.size())

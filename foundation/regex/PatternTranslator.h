@@ -6,6 +6,7 @@
 //    and "а-Я" means "а-я" plus "А-Я";
 //  - "\d" and "\s" keep the engine's ASCII sets (PCRE2 with Unicode properties, which "\w" and "\b"
 //    need to take Cyrillic letters as the engine does, would widen them to every digit and space);
+//  - an escaped letter the engine does not know ("\y", "\Q", "\G") is that letter;
 //  - the engine's own inline modifiers (?r) and (?g) become PCRE2's (greediness is (?U) inverted).
 #include <QString>
 

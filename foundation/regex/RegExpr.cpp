@@ -25,8 +25,11 @@ void TRegExpr::invalidate()
 
 void TRegExpr::SetExpression(const QString &expression)
 {
+    // Callers set the same pattern again for every page: keep its compiled form then.
+    const bool compiled = m_compiled && expression == m_expression;
     m_expression = expression;
     invalidate();
+    m_compiled = compiled;
 }
 
 void TRegExpr::SetModifierI(bool on) { m_modI = on; invalidate(); }
