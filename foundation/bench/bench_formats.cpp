@@ -56,9 +56,9 @@ void BM_TypedFileWriteRead(benchmark::State &state)
         {
             TObjectsStream out(path, fmCreate);
             writeMixed(out);
+            bytes = out.Size();
             if (!out.Commit())
                 state.SkipWithError("save failed");
-            bytes = out.Size();
         }
         TObjectsStream in(path, fmShareDenyWrite);
         if (readMixed(in) != kRecords)

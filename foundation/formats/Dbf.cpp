@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <sys/file.h>
+#include <unistd.h>
 
 using qx::dbf::FieldInfo;
 
@@ -26,9 +28,22 @@ uint32_t getLittle32(const uint8_t *p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Today's date, looked up again at most once a second (the lookup reads the time zone file).
+QDate today()
+{
+    thread_local time_t second = 0;
+    thread_local QDate date;
+    const time_t now = std::time(nullptr);
+    if (now != second || !date.isValid()) {
+        second = now;
+        date = QDate::currentDate();
+    }
+    return date;
+}
+
 void stampDate(uint8_t *header)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = ::today();
     header[1] = uint8_t((today.year() - 1900) & 0xFF);
     header[2] = uint8_t(today.month());
     header[3] = uint8_t(today.day());
@@ -166,6 +181,7 @@ void TDBF::Open()
 void TDBF::forgetTable()
 {
     std::memset(m_header, 0, sizeof m_header);
+    m_dateWritten = false;
     m_headerRegion.clear();
     m_descriptors.clear();
     m_fields.clear();
@@ -183,7 +199,7 @@ void TDBF::readHeader()
     };
     const qint64 fileSize = m_file.size();
     uint8_t header[32];
-    if (!m_file.seek(0) || m_file.read(reinterpret_cast<char *>(header), 32) != 32)
+    if (!readAt(0, header, 32))
         damaged();
     const int headerLength = header[8] | header[9] << 8;
     const int recordLength = header[10] | header[11] << 8;
@@ -192,7 +208,7 @@ void TDBF::readHeader()
         damaged();
 
     QByteArray region(headerLength, Qt::Uninitialized);
-    if (!m_file.seek(0) || m_file.read(region.data(), headerLength) != headerLength)
+    if (!readAt(0, region.data(), headerLength))
         damaged();
     const auto *r = reinterpret_cast<const uint8_t *>(region.constData());
     std::vector<Descriptor> descriptors;
@@ -265,15 +281,43 @@ void TDBF::Refresh()
     Open();
 }
 
+// Positioned reads and writes on the descriptor: one system call each, no shared file position.
 bool TDBF::writeAt(qint64 offset, const void *data, qint64 size)
 {
-    return m_file.seek(offset) && m_file.write(static_cast<const char *>(data), size) == size;
+    const auto *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_file.handle(), p, size_t(size), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool TDBF::readAt(qint64 offset, void *data, qint64 size)
+{
+    auto *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::pread(m_file.handle(), p, size_t(size), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        offset += n;
+        size -= n;
+    }
+    return true;
 }
 
 void TDBF::readRecord()
 {
     const qint64 at = HeaderLength() + qint64(m_current - 1) * RecordLength();
-    if (m_current < 1 || !m_file.seek(at) || m_file.read(m_buffer.data(), m_buffer.size()) != m_buffer.size())
+    if (m_current < 1 || !readAt(at, m_buffer.data(), m_buffer.size()))
         fail(QStringLiteral("ReadRecord: Ошибка чтения записи"));
     m_changed = false;
 }
@@ -281,9 +325,15 @@ void TDBF::readRecord()
 void TDBF::writeRecord()
 {
     const qint64 at = HeaderLength() + qint64(m_current - 1) * RecordLength();
+    uint8_t stamped[3];
+    std::memcpy(stamped, m_header + 1, 3);
     stampDate(m_header);
-    if (m_current < 1 || !writeAt(1, m_header + 1, 3) || !writeAt(at, m_buffer.constData(), m_buffer.size()))
+    // The date bytes are written when they change (or were never written by this object).
+    const bool dateChanged = !m_dateWritten || std::memcmp(stamped, m_header + 1, 3) != 0;
+    if (m_current < 1 || (dateChanged && !writeAt(1, m_header + 1, 3))
+        || !writeAt(at, m_buffer.constData(), m_buffer.size()))
         fail(QStringLiteral("WriteRecord: Ошибка сохранения записи"));
+    m_dateWritten = true;
     m_changed = false;
 }
 
@@ -389,10 +439,14 @@ void TDBF::Append()
     try {
         if (!writeAt(0, m_header, 32))
             fail(failed);
-        Last();
+        // As Last, without reading back the blank record just written.
+        flushChanged();
     } catch (const ED &) {
         fail(failed);
     }
+    m_current = m_recordCount;
+    m_buffer.fill(' ');
+    m_changed = false;
 }
 
 bool TDBF::GetDeleteStatus() const
@@ -431,8 +485,7 @@ void TDBF::rewriteTable(bool keepNone)
         for (int32_t first = 0; first < m_recordCount; first += perBlock) {
             const int32_t n = std::min(perBlock, m_recordCount - first);
             block.resize(qsizetype(n) * recordLength);
-            if (!m_file.seek(headerLength + qint64(first) * recordLength)
-                || m_file.read(block.data(), block.size()) != block.size())
+            if (!readAt(headerLength + qint64(first) * recordLength, block.data(), block.size()))
                 fail(failed);
             live.clear();
             for (int32_t i = 0; i < n; ++i) {

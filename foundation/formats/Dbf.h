@@ -97,12 +97,14 @@ private:
     // renamed over the table when complete; the table is then opened again.
     void rewriteTable(bool keepNone);
     bool writeAt(qint64 offset, const void *data, qint64 size);
+    bool readAt(qint64 offset, void *data, qint64 size);
     void unlockAndClose();
 
     QString m_tableName;
     bool m_exclusive = false;
     bool m_open = false;
     bool m_changed = false;
+    bool m_dateWritten = false; // header bytes 1-3 on disk hold today's date as stamped here
     int32_t m_current = 0;
     int32_t m_recordCount = 0;
     QFile m_file;

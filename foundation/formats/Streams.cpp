@@ -133,10 +133,16 @@ TFileStream::TFileStream(const QString &fileName, uint32_t mode)
         openMode = QIODevice::WriteOnly | QIODevice::ExistingOnly;
     else if ((mode & 3) == fmOpenReadWrite)
         openMode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
+    // Files open for reading are read through Qt's buffer, and others do not write them meanwhile;
+    // files open for writing go straight to the disk.
+    if (openMode != QIODevice::ReadOnly)
+        openMode |= QIODevice::Unbuffered;
     m_file.setFileName(fileName);
-    if (QFileInfo(fileName).isDir() || !m_file.open(openMode | QIODevice::Unbuffered))
+    if (QFileInfo(fileName).isDir() || !m_file.open(openMode))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                               .arg(QDir::toNativeSeparators(fileName), m_file.errorString()));
+    if (openMode == QIODevice::ReadOnly)
+        m_readOnlySize = m_file.size();
 }
 
 TFileStream::~TFileStream()
@@ -181,7 +187,9 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
 
 int64_t TFileStream::Size() const
 {
-    return m_creating ? m_pending.Size() : m_file.size();
+    if (m_creating)
+        return m_pending.Size();
+    return m_readOnlySize >= 0 ? m_readOnlySize : m_file.size();
 }
 
 bool TFileStream::SetSize(int64_t size)

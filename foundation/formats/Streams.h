@@ -132,4 +132,5 @@ private:
     QString m_error;
     TMemoryStream m_pending; // fmCreate
     QFile m_file;            // other modes
+    int64_t m_readOnlySize = -1; // the size, for files open for reading only
 };

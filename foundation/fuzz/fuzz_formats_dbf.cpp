@@ -6,6 +6,42 @@
 #include <cstddef>
 #include <cstdint>
 
+// Inputs starting with 'W' describe a table whose header holds together (fields from the next bytes,
+// records from the rest), so the field readers and writers get exercised; others are taken as they
+// are, for the header checks.
+static QByteArray wellFormedOrRaw(const uint8_t *data, size_t size)
+{
+    const QByteArray raw(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (size < 3 || data[0] != 'W')
+        return raw;
+    const int fields = 1 + data[1] % 6;
+    if (size < size_t(2 + 2 * fields))
+        return raw;
+    static const char kTypes[] = "CNFDLMX";
+    QByteArray header(32, '\0');
+    QByteArray descriptors;
+    int recordLength = 1;
+    for (int i = 0; i < fields; ++i) {
+        QByteArray d(32, '\0');
+        d[0] = char('A' + i);
+        d[11] = kTypes[data[2 + 2 * i] % 7];
+        d[16] = char(1 + data[3 + 2 * i] % 40);
+        d[17] = char(data[2 + 2 * i] >> 4);
+        recordLength += uint8_t(d[16]);
+        descriptors += d;
+    }
+    const QByteArray records = raw.mid(2 + 2 * fields);
+    const int headerLength = 32 * fields + 33;
+    header[0] = 3;
+    header[4] = char(records.size() / recordLength + (data[1] >> 7)); // sometimes one too many
+    header[8] = char(headerLength & 0xFF);
+    header[9] = char(headerLength >> 8);
+    header[10] = char(recordLength & 0xFF);
+    header[11] = char(recordLength >> 8);
+    header[29] = (data[1] & 0x40) ? char(0x26) : char(0);
+    return header + descriptors + '\x0D' + records;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
@@ -14,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 0;
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
+        f.write(wellFormedOrRaw(data, size));
     }
     TDBF db;
     db.SetTableName(path);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TStreamEx payload;
     payload.WriteData(QStringLiteral("fuzz"));
     const QString target = names.isEmpty() ? QStringLiteral("new") : names.back();
-    if (file.WriteSection(target, payload)) {
+    // Names are trimmed of blanks and control characters; one with nothing else is never written.
+    const bool named = std::any_of(target.begin(), target.end(), [](QChar c) { return c.unicode() > ' '; });
+    if (file.WriteSection(target, payload) && named) {
         TStreamEx back;
-        if (!target.trimmed().isEmpty() && (!file.ReadSection(target, back) || back.Size() > payload.Size()))
+        if (!file.ReadSection(target, back) || back.Bytes() != payload.Bytes())
             __builtin_trap();
     }
     if (!names.isEmpty())
