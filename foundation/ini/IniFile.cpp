@@ -319,11 +319,11 @@ void TMemIniFile::WriteString(const QString &section, const QString &key, const 
         return;
     }
     // After the last key of the section; in a section without keys, before its trailing blank lines.
-    int at = -1;
-    for (int i = 0; i < sec.lines.size(); ++i)
-        if (sec.lines[i].entry)
-            at = i + 1;
-    if (at < 0) {
+    // Only lines that are no keys follow that place, so no key's index moves.
+    int at = int(sec.lines.size());
+    while (at > 0 && !sec.lines[at - 1].entry)
+        --at;
+    if (at == 0) {
         at = int(sec.lines.size());
         while (at > 0 && sec.lines[at - 1].raw.trimmed().isEmpty())
             --at;
@@ -334,7 +334,7 @@ void TMemIniFile::WriteString(const QString &section, const QString &key, const 
     line.value = v;
     line.raw = k + u'=' + v;
     sec.lines.insert(at, std::move(line));
-    sec.reindex();
+    sec.keyIndex.insert(fold(k), at);
 }
 
 void TMemIniFile::WriteInteger(const QString &section, const QString &key, int32_t value)

@@ -74,6 +74,24 @@ QByteArray EncodeFrame(const TCopyDataStruct &record, uint64_t wParam)
     return out;
 }
 
+FrameStatus PeekFrame(QByteArrayView buffered, TCopyDataStruct *record, qsizetype *consumed)
+{
+    constexpr qsizetype kHeader = 20;
+    if (buffered.size() >= 4 && buffered.first(4) != QByteArrayView("QXCD", 4))
+        return FrameStatus::Invalid;
+    if (buffered.size() < kHeader)
+        return FrameStatus::Incomplete;
+    const quint32 size = qFromLittleEndian<quint32>(buffered.data() + 16);
+    if (size > kMaxFrameBytes)
+        return FrameStatus::Invalid;
+    if (buffered.size() - kHeader < qsizetype(size))
+        return FrameStatus::Incomplete;
+    record->dwData = qFromLittleEndian<quint32>(buffered.data() + 4);
+    record->data = buffered.sliced(kHeader, size).toByteArray();
+    *consumed = kHeader + size;
+    return FrameStatus::Complete;
+}
+
 QByteArray TextFrameData(const QString &text)
 {
     QByteArray data = text.toUtf8();

@@ -101,20 +101,25 @@ void TMessagesResiver::onNewConnection()
 
 void TMessagesResiver::onReadyRead(QLocalSocket *socket)
 {
-    while (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() >= kHeaderBytes) {
+    while (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > 0) {
+        // Only the header is looked at before the whole frame is there.
         const QByteArray header = socket->peek(kHeaderBytes);
-        const quint32 code = qFromLittleEndian<quint32>(header.constData() + 4);
-        const quint32 size = qFromLittleEndian<quint32>(header.constData() + 16);
-        if (!header.startsWith("QXCD") || size > kMaxFrameBytes) {
+        TCopyDataStruct record;
+        qsizetype consumed = 0;
+        FrameStatus status = PeekFrame(header, &record, &consumed);
+        if (status == FrameStatus::Incomplete && header.size() == kHeaderBytes) {
+            const quint32 size = qFromLittleEndian<quint32>(header.constData() + 16);
+            if (socket->bytesAvailable() < kHeaderBytes + qsizetype(size))
+                return; // the rest of the body is still on its way
+            status = PeekFrame(socket->peek(kHeaderBytes + size), &record, &consumed);
+        }
+        if (status == FrameStatus::Invalid) {
             socket->abort();
             return;
         }
-        if (socket->bytesAvailable() < kHeaderBytes + qsizetype(size))
-            return; // the rest of the body is still on its way
-        socket->skip(kHeaderBytes);
-        TCopyDataStruct record;
-        record.dwData = code;
-        record.data = socket->read(size);
+        if (status == FrameStatus::Incomplete)
+            return;
+        socket->skip(consumed);
         const int64_t result = Dispatch(record);
         char answer[8];
         qToLittleEndian<qint64>(result, answer);

@@ -53,6 +53,12 @@ bool FindReceiver(const QString &title);
 
 // The frame bytes of a record (header and body).
 QByteArray EncodeFrame(const TCopyDataStruct &record, uint64_t wParam);
+// What the front of a receiver's buffer holds.
+enum class FrameStatus { Incomplete, Complete, Invalid };
+// Reads one frame from the front of `buffered`: Complete with the record and the bytes it took,
+// Incomplete when more bytes must come first, Invalid for a wrong marker or a length above
+// kMaxFrameBytes (the connection is then dropped).
+FrameStatus PeekFrame(QByteArrayView buffered, TCopyDataStruct *record, qsizetype *consumed);
 // A text frame's body: the text and its terminating zero byte.
 QByteArray TextFrameData(const QString &text);
 
