@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 #include <memory>
@@ -283,4 +284,63 @@ TEST(SubColumnTree, WidthEventWhileTheUserDragsADivider)
     events.clear();
     h->resizeSection(0, 100);
     EXPECT_TRUE(events.isEmpty());
+}
+
+namespace {
+
+// Records the states in which header cells are drawn as themed items.
+class RecordingStyle : public QProxyStyle {
+public:
+    mutable QList<QStyle::State> headerStates;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_HeaderSection && option->rect.left() > 0) // the sub-column cell only
+            headerStates.append(option->state);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
+TEST(SubColumnTree, HotColumnDrawsTheThemedItemHoveredAndPressed)
+{
+    for (bool hot : {true, false}) {
+        auto model = makeModel();
+        TSubColumnTreeView tree;
+        setUpTree(tree, model.get());
+        tree.header()->setStretchLastSection(false);
+        tree.setColumnWidth(2, 100);
+        makeSubColumn(tree.Column(1)->SubColumns());
+        tree.Column(2)->SubColumns().SetActive(true);
+        tree.Column(1)->SubColumns().SetFHotActive(hot);
+        tree.Column(2)->SubColumns().SetFHotActive(false);
+        auto *style = new RecordingStyle;
+        tree.header()->setStyle(style);
+        tree.show();
+        QApplication::processEvents();
+        TSubColumnHeaderView *h = tree.SubHeader();
+        const QPointF p(h->sectionViewportPosition(1) + 30, 10);
+        QMouseEvent move(QEvent::MouseMove, p, h->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &move);
+        style->headerStates.clear();
+        h->grab();
+        QMouseEvent press(QEvent::MouseButtonPress, p, h->viewport()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &press);
+        h->grab();
+        if (hot) {
+            ASSERT_EQ(style->headerStates.size(), 2);
+            EXPECT_TRUE(style->headerStates[0] & QStyle::State_MouseOver);
+            EXPECT_TRUE(style->headerStates[1] & QStyle::State_Sunken);
+        } else {
+            EXPECT_TRUE(style->headerStates.isEmpty()); // neither active column draws a themed item
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, p, h->viewport()->mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &release);
+        tree.header()->setStyle(nullptr);
+        delete style;
+    }
 }

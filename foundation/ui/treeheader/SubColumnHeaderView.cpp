@@ -89,6 +89,11 @@ void TSubColumnHeaderView::paintSubColumnSection(QPainter *painter, const QRect 
     initStyleOption(&opt);
     initStyleOptionForIndex(&opt, logicalIndex);
     opt.rect = rect;
+    opt.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken);
+    if (m_pressed == logicalIndex)
+        opt.state |= QStyle::State_Sunken;
+    else if (m_hover == logicalIndex)
+        opt.state |= QStyle::State_MouseOver;
     if (items.HotColumn())
         style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
     else
@@ -141,6 +146,12 @@ void TSubColumnHeaderView::mousePressEvent(QMouseEvent *event)
 {
     m_mouseHeld = event->button() == Qt::LeftButton;
     m_trackedColumn = -1;
+    const int oldPressed = m_pressed;
+    m_pressed = m_mouseHeld ? logicalIndexAt(event->position().toPoint()) : -1;
+    if (oldPressed >= 0)
+        updateSection(oldPressed);
+    if (m_pressed >= 0)
+        updateSection(m_pressed);
     QHeaderView::mousePressEvent(event);
 }
 
@@ -149,6 +160,35 @@ void TSubColumnHeaderView::mouseReleaseEvent(QMouseEvent *event)
     QHeaderView::mouseReleaseEvent(event);
     m_mouseHeld = false;
     m_trackedColumn = -1;
+    if (m_pressed >= 0) {
+        const int was = m_pressed;
+        m_pressed = -1;
+        updateSection(was);
+    }
+}
+
+void TSubColumnHeaderView::mouseMoveEvent(QMouseEvent *event)
+{
+    setHover(logicalIndexAt(event->position().toPoint()));
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void TSubColumnHeaderView::leaveEvent(QEvent *event)
+{
+    setHover(-1);
+    QHeaderView::leaveEvent(event);
+}
+
+void TSubColumnHeaderView::setHover(int logicalIndex)
+{
+    if (logicalIndex == m_hover)
+        return;
+    const int old = m_hover;
+    m_hover = logicalIndex;
+    if (old >= 0)
+        updateSection(old);
+    if (m_hover >= 0)
+        updateSection(m_hover);
 }
 
 void TSubColumnHeaderView::onSectionResized(int logicalIndex)

@@ -19,6 +19,7 @@ public:
     ~TSubColumnHeaderView() override;
 
     // The column object of a logical column, created on first use; null outside the model's columns.
+    // Column objects belong to the logical position and outlive model resets.
     TVirtualTreeColumn *Column(int logicalIndex);
 
     // Repaints one column in the header and in the tree below it.
@@ -42,6 +43,8 @@ protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void paintSubColumnSection(QPainter *painter, const QRect &rect, int logicalIndex) const;
@@ -51,6 +54,10 @@ private:
     std::map<int, std::unique_ptr<TVirtualTreeColumn>> m_columns;
     mutable std::map<int, TSubColumnHeaderLayout> m_layouts;
     mutable int m_grownHeight = 0;
+    void setHover(int logicalIndex);
+
     bool m_mouseHeld = false;
+    int m_hover = -1;   // section under the mouse
+    int m_pressed = -1; // section pressed with the left button
     int m_trackedColumn = -1;
 };
