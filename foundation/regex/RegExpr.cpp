@@ -195,6 +195,11 @@ QString TRegExpr::Substitute(const QString &templ) const
         }
         if (c == u'$' && i + 1 < templ.size()) {
             const QChar n = templ.at(i + 1);
+            if (n == u'&') {
+                out += Match(0);
+                ++i;
+                continue;
+            }
             if (n.isDigit() && n.unicode() < 128) {
                 out += Match(n.unicode() - '0');
                 ++i;

@@ -65,7 +65,7 @@ public:
     QString Match(int group) const;
     int MatchPos(int group) const;
     int MatchLen(int group) const;
-    // `templ` with "$0".."$9", "${nn}" replaced by the groups of the current match; "\$" and "\\"
+    // `templ` with "$0".."$9", "$&" (the whole match), "${nn}" replaced by the groups of the current match; "\$" and "\\"
     // give "$" and "\"; "\n" and "\t" give a line feed and a tab.
     QString Substitute(const QString &templ) const;
 

@@ -79,7 +79,7 @@ TEST(RegExprEngine, StepsThroughMatchesWithPositionsAndSubstitution)
     ASSERT_TRUE(re.Exec(QStringLiteral("a=1, bb=, ccc=333")));
     EXPECT_EQ(re.MatchPos(0), 1);
     EXPECT_EQ(re.MatchLen(0), 3);
-    EXPECT_EQ(re.Substitute(QStringLiteral("$2:$1 ${1}\\$1")), QStringLiteral("1:a a$1"));
+    EXPECT_EQ(re.Substitute(QStringLiteral("$2:$1 ${1}\\$1 [$&] $9")), QStringLiteral("1:a a$1 [a=1] "));
     ASSERT_TRUE(re.ExecNext());
     EXPECT_EQ(re.Match(1), QStringLiteral("bb"));
     EXPECT_EQ(re.MatchPos(2), -1); // the group took no part
