@@ -1,7 +1,11 @@
 #include "MainThreadQueue.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -13,7 +17,25 @@ TMainThreadQueue &TMainThreadQueue::Instance()
 
 TMainThreadQueue::TMainThreadQueue()
     : FFallbackMain(std::this_thread::get_id())
+    , FWakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
+    EnsureNotifier();
+}
+
+void TMainThreadQueue::EnsureNotifier()
+{
+    // The GUI thread's event loop (a modal dialog's as well) learns of new steps through an eventfd:
+    // a worker writes to it, the notifier in the GUI thread reads it and serves the queue.
+    if (FNotifier || FWakeFd < 0 || !QCoreApplication::instance() || !IsMainThread())
+        return;
+    FNotifier = new QSocketNotifier(FWakeFd, QSocketNotifier::Read);
+    QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier, [this] {
+        uint64_t count = 0;
+        while (read(FWakeFd, &count, sizeof count) > 0) {
+        }
+        Serve();
+    });
+    FNotifierReady.store(true);
 }
 
 bool TMainThreadQueue::IsMainThread() const
@@ -25,9 +47,11 @@ bool TMainThreadQueue::IsMainThread() const
 
 void TMainThreadQueue::PostServe()
 {
-    // One queued call a step: the GUI thread's event loop (also a modal dialog's) serves it.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [this] { Serve(); }, Qt::QueuedConnection);
+    // A step already served by a waiting GUI thread leaves nothing for the notifier to do.
+    if (FNotifierReady.load()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(FWakeFd, &one, sizeof one);
+    }
 }
 
 void TMainThreadQueue::Run(const std::function<void()> &step)
@@ -48,7 +72,8 @@ void TMainThreadQueue::Run(const std::function<void()> &step)
     {
         std::unique_lock<std::mutex> lock(FLock);
         FCallDone.wait(lock, [&] { return call->done; });
-        error = call->error;
+        // Moved out: the exception then belongs to this thread alone.
+        error = std::move(call->error);
     }
     if (error)
         std::rethrow_exception(error);
@@ -73,9 +98,10 @@ int TMainThreadQueue::Serve()
         } catch (...) {
             error = std::current_exception();
         }
+        call->step = nullptr; // what the step holds is released in this thread
         {
             std::lock_guard<std::mutex> lock(FLock);
-            call->error = error;
+            call->error = std::move(error); // no reference stays in this thread
             call->done = true;
         }
         FCallDone.notify_all();
@@ -86,6 +112,7 @@ int TMainThreadQueue::Serve()
 
 bool TMainThreadQueue::ServeUntil(const std::function<bool()> &done, int timeoutMs)
 {
+    EnsureNotifier();
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
@@ -114,9 +141,14 @@ bool TMainThreadQueue::ServeUntil(const std::function<bool()> &done, int timeout
 
 void TMainThreadQueue::Wake()
 {
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        ++FWakeCount;
-    }
+    // Notified under the lock: once a waiter has taken the lock after this, the waking thread no
+    // longer touches the queue.
+    std::lock_guard<std::mutex> lock(FLock);
+    ++FWakeCount;
     FHasWork.notify_all();
+}
+
+void TMainThreadQueue::Sync()
+{
+    std::lock_guard<std::mutex> lock(FLock);
 }

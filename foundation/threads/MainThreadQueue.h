@@ -5,6 +5,7 @@
 // worker blocks until the GUI thread has run it. An exception the step raises is carried back and
 // raised again in the worker. The GUI thread also serves the queue while it waits for a worker to end
 // (ServeUntil), so a worker blocked in a step never deadlocks an owner that is waiting for it.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -32,6 +33,12 @@ public:
     bool ServeUntil(const std::function<bool()> &done, int timeoutMs = -1);
     // Makes a waiting ServeUntil test its condition again (a worker that ended calls it).
     void Wake();
+    // Takes and releases the queue's lock: after a thread's end was seen, everything that thread did
+    // here (its last Wake) is ordered before the caller's next step.
+    void Sync();
+    // GUI thread with an application: makes sure its event loop learns of new steps. Workers' owners
+    // call it (the worker base does, when built).
+    void EnsureNotifier();
 
 private:
     TMainThreadQueue();
@@ -48,4 +55,7 @@ private:
     std::deque<std::shared_ptr<Call>> FPending;
     unsigned FWakeCount = 0;
     std::thread::id FFallbackMain;
+    int FWakeFd;
+    class QSocketNotifier *FNotifier = nullptr;
+    std::atomic<bool> FNotifierReady{false};
 };

@@ -13,7 +13,8 @@ TThreadObject::TThreadObject(QObject *ownerForm)
     : FOwnerForm(ownerForm)
     , FStartEvent(new TAutoResetEvent)
 {
-    TMainThreadQueue::Instance(); // the first user fixes the GUI thread when no application exists
+    // The first user fixes the GUI thread when no application exists.
+    TMainThreadQueue::Instance().EnsureNotifier();
 }
 
 TThreadObject::~TThreadObject()
@@ -93,11 +94,14 @@ bool TThreadObject::WaitFor(int timeoutMs)
         if (!queue.ServeUntil([this] { return FEnded.load(); }, timeoutMs))
             return false;
         wait();
+        queue.Sync();
         return true;
     }
-    if (timeoutMs >= 0)
-        return wait(QDeadlineTimer(timeoutMs));
-    wait();
+    if (timeoutMs >= 0 && !wait(QDeadlineTimer(timeoutMs)))
+        return false;
+    if (timeoutMs < 0)
+        wait();
+    queue.Sync();
     return true;
 }
 

@@ -19,6 +19,10 @@
 #include <memory>
 #include <vector>
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace {
 
 struct Item {
@@ -96,7 +100,7 @@ TEST(ThreadsListActionFormTest, RowsShowTheWorkersAndAbortEndsTheRun)
         if (list->model()->rowCount() != 3)
             return false;
         for (int r = 0; r < 3; ++r)
-            if (Cell(list, r, 3) != QStringLiteral("checking"))
+            if (Cell(list, r, 3) != QStringLiteral("checking") || Cell(list, r, 2) != QStringLiteral("33.33 %"))
                 return false;
         return true;
     }));
