@@ -24,14 +24,18 @@ std::vector<int32_t> longestOccurring(const std::vector<char16_t> &a, const std:
 {
     const size_t na = a.size(), nb = b.size();
     std::vector<int32_t> best(na, 0);
-    std::vector<int32_t> next(nb + 1, 0), cur(nb + 1, 0);
+    std::vector<int32_t> rowA(nb + 1, 0), rowB(nb + 1, 0);
+    int32_t *next = rowA.data(), *cur = rowB.data();
+    const char16_t *pb = b.data();
     for (size_t i = na; i-- > 0;) {
+        const char16_t ca = a[i];
         int32_t top = 0;
-        for (size_t j = nb; j-- > 0;) {
-            cur[j] = a[i] == b[j] ? next[j + 1] + 1 : 0;
-            top = std::max(top, cur[j]);
+        for (size_t j = 0; j < nb; ++j) {
+            const int32_t ext = pb[j] == ca ? next[j + 1] + 1 : 0;
+            cur[j] = ext;
+            if (ext > top)
+                top = ext;
         }
-        cur[nb] = 0;
         best[i] = top;
         std::swap(cur, next);
     }

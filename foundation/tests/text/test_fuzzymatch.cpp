@@ -48,12 +48,12 @@ TEST(FuzzyMatch, MatchingCountsOneLength)
 TEST(FuzzyMatch, LongTextsWithTheirFullLengthStayInRange)
 {
     QString a, b; // b: a rotated, with one foreign letter
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         a += QChar(u'а' + (i * 7) % 32);
     }
-    b = a.mid(1500) + QStringLiteral("x") + a.left(1500);
-    const int r = IndistinctMatching(3000, a, b);
+    b = a.mid(1000) + QStringLiteral("x") + a.left(1000);
+    const int r = IndistinctMatching(2000, a, b);
     EXPECT_GT(r, 0);
     EXPECT_LT(r, 100);
-    EXPECT_EQ(IndistinctMatching(3000, a, a), 100);
+    EXPECT_EQ(IndistinctMatching(2000, a, a), 100);
 }

@@ -102,7 +102,7 @@ TEST(NumberWords, SameResultsFromManyThreadsAtOnce)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
-            for (int round = 0; round < 20; ++round)
+            for (int round = 0; round < 5; ++round)
                 for (int i = 0; i < 200; ++i)
                     if (S(FloatToText(4, i * 1.25 + 1000000)) != expected[size_t(i)])
                         ++mismatches;

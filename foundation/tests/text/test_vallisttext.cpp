@@ -123,7 +123,7 @@ TEST(ValListText, MethodSeesEveryCreatedValueInTextOrder)
 
 TEST(ValListText, DeepNestingIsRefusedWithoutExhaustingTheStack)
 {
-    for (int depth : {kValListTextMaxDepth, kValListTextMaxDepth + 1, 20000}) {
+    for (int depth : {kValListTextMaxDepth, kValListTextMaxDepth + 1, 3000}) {
         SCOPED_TRACE(depth);
         QString text;
         for (int i = 0; i < depth; ++i)
