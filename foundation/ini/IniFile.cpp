@@ -291,6 +291,7 @@ TMemIniFile::Section &TMemIniFile::sectionForWrite(const QString &section)
     const bool hasText = last.header || !last.lines.isEmpty();
     if (hasText && (last.lines.isEmpty() || !last.lines.back().raw.trimmed().isEmpty()))
         last.lines.push_back(Line{});
+    m_modified = true;
     Section fresh;
     fresh.name = name;
     fresh.header = true;
@@ -307,13 +308,12 @@ void TMemIniFile::WriteString(const QString &section, const QString &key, const 
         k = k.mid(1).trimmed();
     const QString v = clean(value).trimmed();
     Section &sec = sectionForWrite(section);
-    m_modified = true;
-
     const auto found = sec.keyIndex.constFind(fold(k));
     if (found != sec.keyIndex.cend()) {
         Line &l = sec.lines[*found];
         if (l.value == v)
             return;
+        m_modified = true;
         l.value = v;
         l.raw = l.key + u'=' + v;
         return;
@@ -328,6 +328,7 @@ void TMemIniFile::WriteString(const QString &section, const QString &key, const 
         while (at > 0 && sec.lines[at - 1].raw.trimmed().isEmpty())
             --at;
     }
+    m_modified = true;
     Line line;
     line.entry = true;
     line.key = k;

@@ -179,6 +179,8 @@ TEST(IniFile, FileRoundTripAndFailedSave)
     EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk = v \r\nn=2\r\n"));
 
     TMemIniFile mem(path);
+    mem.WriteString("a", "K", "v"); // the same value: nothing to save
+    EXPECT_FALSE(mem.Modified());
     mem.WriteString("A", "k", "w");
     EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk = v \r\nn=2\r\n")); // nothing until UpdateFile
     EXPECT_TRUE(mem.UpdateFile());

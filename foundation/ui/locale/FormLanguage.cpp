@@ -162,10 +162,18 @@ bool setNamedText(QObject *obj, const QString &name, const QString &value)
         return setText(obj, value);
     if (n == u"texthint")
         return setStringProperty(obj, "placeholderText", value);
-    if (name.isEmpty())
+    // Other text properties under their Qt names; only texts a user reads, so that a language file
+    // cannot rename objects or restyle windows.
+    static const QStringList kTextProperties = {
+        QStringLiteral("title"),       QStringLiteral("windowTitle"),     QStringLiteral("toolTip"),
+        QStringLiteral("statusTip"),   QStringLiteral("whatsThis"),       QStringLiteral("placeholderText"),
+        QStringLiteral("prefix"),      QStringLiteral("suffix"),          QStringLiteral("specialValueText"),
+        QStringLiteral("plainText"),   QStringLiteral("accessibleName"),  QStringLiteral("accessibleDescription"),
+        QStringLiteral("iconText"),    QStringLiteral("label")};
+    const QString qtName = name.left(1).toLower() + name.mid(1);
+    if (!kTextProperties.contains(qtName))
         return false;
-    const QByteArray qtName = (name.left(1).toLower() + name.mid(1)).toLatin1();
-    return setStringProperty(obj, qtName.constData(), value);
+    return setStringProperty(obj, qtName.toLatin1().constData(), value);
 }
 
 // A whole string list: one entry a line.

@@ -15,8 +15,9 @@
 //                                   of a list widget or of a combo box
 //
 // Text properties: Caption (title, text or tab text, whichever the widget shows), Hint (tool tip),
-// Text, TextHint (placeholder) and any QString property of the object under the same name with a
-// lower-case first letter. Anything else (unknown names, indexes out of range, properties that are
+// Text, TextHint (placeholder), and the readable text properties of Qt under their own names
+// (Title, WindowTitle, ToolTip, StatusTip, WhatsThis, PlaceholderText, Prefix, Suffix,
+// SpecialValueText, PlainText, AccessibleName, AccessibleDescription, IconText, Label). Anything else (unknown names, indexes out of range, properties that are
 // not texts) has no effect. Line breaks (CR LF) become LF.
 #include <QString>
 
