@@ -43,11 +43,10 @@ qsizetype hexRun(const QString &s, qsizetype from, qsizetype maxLen, long long *
     qsizetype n = 0;
     long long v = 0;
     while (n < maxLen && from + n < s.size()) {
-        const int d = QChar(s.at(from + n)).digitValue();
         const char16_t u = s.at(from + n).unicode();
         int h = -1;
         if (u >= '0' && u <= '9')
-            h = d;
+            h = u - '0';
         else if (u >= 'a' && u <= 'f')
             h = u - 'a' + 10;
         else if (u >= 'A' && u <= 'F')
