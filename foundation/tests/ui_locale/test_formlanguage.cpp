@@ -97,11 +97,11 @@ TEST_F(LanguageFolder, ShippedEnglishFileSwitchesWindow)
     EXPECT_EQ(QString(qx::str::dowaitingfor), "Waiting...");
     EXPECT_EQ(qx::str::sColumnEnginesAction[0], "No operation");
 
-    // Every key of the shipped file names a registered string, with placeholders that fit.
+    // Every string known here has its English text in the shipped file, and takes it.
     const TMemIniFile *file = locale.LanguageFile();
     ASSERT_NE(file, nullptr);
-    for (const QString &key : file->ReadSection("Const_List")) {
-        EXPECT_TRUE(qx::ProgramStrings::Contains(key)) << key.toStdString();
+    for (const QString &key : qx::ProgramStrings::Keys()) {
+        ASSERT_TRUE(file->ValueExists("Const_List", key)) << key.toStdString();
         EXPECT_EQ(qx::ProgramStrings::Text(key),
                   TLacaleAppObject::CorrectStringForRead(file->ReadString("Const_List", key, "")))
             << key.toStdString();
