@@ -581,6 +581,32 @@ Expr *Compiler::parseExpr()
     return a;
 }
 
+Expr *Compiler::negate(Expr *a, const SrcPos &pos)
+{
+    if (a->type->k == TK::Int) {
+        auto *n = prog.make<NegI>();
+        n->a = a;
+        n->type = a->type->ik == IK::S64 || a->type->ik == IK::U64 || a->type->ik == IK::U32 ? tInt64 : tInt;
+        n->wrap = n->type == tInt ? 1 : 0;
+        n->pos = pos;
+        return a->isConstant() ? fold(n) : n;
+    }
+    if (a->type->k == TK::Float) {
+        auto *n = prog.make<NegF>();
+        n->a = a;
+        n->type = a->type;
+        n->pos = pos;
+        return a->isConstant() ? fold(n) : n;
+    }
+    if (a->type->k == TK::Variant) {
+        auto *n = prog.make<VarNeg>();
+        n->a = a;
+        n->type = tVariant;
+        return n;
+    }
+    errorAt(QStringLiteral("Type mismatch"), pos);
+}
+
 Expr *Compiler::parseSimple()
 {
     DepthGuard g(*this);
@@ -590,31 +616,8 @@ Expr *Compiler::parseSimple()
         const SrcPos pos = tok.pos;
         next();
         a = parseTerm();
-        if (neg) {
-            if (a->type->k == TK::Int) {
-                auto *n = prog.make<NegI>();
-                n->a = a;
-                n->type = a->type->ik == IK::S64 || a->type->ik == IK::U64 || a->type->ik == IK::U32 ? tInt64 : tInt;
-                n->wrap = n->type == tInt ? 1 : 0;
-                n->pos = pos;
-                a = a->isConstant() ? fold(n) : n;
-            } else if (a->type->k == TK::Float) {
-                auto *n = prog.make<NegF>();
-                n->a = a;
-                n->type = a->type;
-                n->pos = pos;
-                a = a->isConstant() ? fold(n) : n;
-            } else if (a->type->k == TK::Variant) {
-                auto *n = prog.make<VarNeg>();
-                n->a = a;
-                n->type = tVariant;
-                a = n;
-            } else {
-                errorAt(QStringLiteral("Type mismatch"), pos);
-            }
-        } else if (!a->type->isNumeric() && a->type->k != TK::Variant) {
-            errorAt(QStringLiteral("Type mismatch"), pos);
-        }
+        a = neg ? negate(a, pos) : a;
+        if (!neg && !a->type->isNumeric() && a->type->k != TK::Variant) errorAt(QStringLiteral("Type mismatch"), pos);
     } else {
         a = parseTerm();
     }
@@ -739,6 +742,14 @@ Expr *Compiler::parseFactor()
             return parsePostfix(e, false, nullptr);
         }
         if (isSym("[")) return parseSetConstructor(nullptr);
+        if (isSym("-") || isSym("+")) {
+            // a sign after an operator: a * -b
+            const bool neg = isSym("-");
+            next();
+            Expr *a = parseFactor();
+            if (!neg && !a->type->isNumeric() && a->type->k != TK::Variant) errorAt(QStringLiteral("Type mismatch"), pos);
+            return neg ? negate(a, pos) : a;
+        }
         if (isSym("@")) {
             next();
             const SrcPos p = tok.pos;

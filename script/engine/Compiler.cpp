@@ -80,6 +80,8 @@ Compiler::Compiler(ProgramData &pd, QSet<QString> defines, CompileHooks hooks)
     addC("MaxInt64", tInt64, Value::fromInt(INT64_MAX));
 
     registerBuiltins();
+    // scripts and host units declare in a scope of their own, so they may hide built-in names
+    pushScope();
 }
 
 Compiler::~Compiler() = default;

@@ -98,7 +98,7 @@ public:
     Symbol *newSym() { syms_.push_back(std::make_unique<Symbol>()); return syms_.back().get(); }
     void pushScope();
     void popScope();
-    int level() const { return int(scopes_.size()) - 1; }
+    int level() const { return scopes_.back()->level; }
 
     // declarations (CompileDecl.cpp)
     void parseUses();
@@ -137,6 +137,7 @@ public:
     // expressions (CompileExpr.cpp)
     Expr *parseExpr();
     Expr *parseSimple();
+    Expr *negate(Expr *a, const SrcPos &pos);
     Expr *parseTerm();
     Expr *parseFactor();
     Expr *parseDesignator(bool wantStmt, Stmt **asStmt);

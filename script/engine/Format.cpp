@@ -33,13 +33,7 @@ QString fixedText(long double v, int decimals)
     if (std::isinf(v)) return v > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*Lf", qBound(0, decimals, 60), v);
-    QString s = QString::fromLatin1(buf);
-    if (s.startsWith(QLatin1Char('-'))) {
-        bool allZero = true;
-        for (QChar ch : s.mid(1)) if (ch != u'0' && ch != u'.') allZero = false;
-        if (allZero) s.remove(0, 1);
-    }
-    return s;
+    return QString::fromLatin1(buf);
 }
 
 QString groupThousands(const QString &fixed)
@@ -60,7 +54,15 @@ QString groupThousands(const QString &fixed)
 
 QString formatWriteFloat(long double v, FK kind, int width, int decimals)
 {
-    if (decimals >= 0) return fixedText(v, decimals);
+    if (decimals >= 0) {
+        // a Double or Single shows only the digits its precision carries, the rest are zeros
+        if ((kind == FK::Double || kind == FK::Single) && std::isfinite(v)) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.*Le", kind == FK::Double ? 16 : 8, v);
+            v = std::strtold(buf, nullptr);
+        }
+        return fixedText(v, decimals);
+    }
     int dec = 16, expDigits = 3;
     switch (kind) {
     case FK::Single: dec = 9; expDigits = 2; break;

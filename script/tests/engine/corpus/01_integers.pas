@@ -1,0 +1,52 @@
+program Integers;
+{$IFDEF FPC}uses SysUtils, Math;{$ENDIF}
+var
+  i, j: Integer;
+  b: Byte;
+  sh: ShortInt;
+  w: Word;
+  sm: SmallInt;
+  c: Cardinal;
+  i64: Int64;
+begin
+  i := MaxInt;
+  i := i + 1;
+  Writeln('MaxInt+1 stored: ', i);
+  b := 250;
+  b := b + 10;
+  Writeln('Byte 250+10: ', b);
+  sh := 127;
+  Inc(sh);
+  Writeln('ShortInt 127+1: ', sh);
+  w := 0;
+  Dec(w);
+  Writeln('Word 0-1: ', w);
+  sm := -32768;
+  Dec(sm);
+  Writeln('SmallInt -32768-1: ', sm);
+  c := 0;
+  c := c - 1;
+  Writeln('Cardinal 0-1: ', c);
+  i64 := 9223372036854775807;
+  Writeln('Int64 max: ', i64);
+  i64 := Int64(2147483647) * 3;
+  Writeln('Int64 mul: ', i64);
+  Writeln('div/mod: ', 17 div 5, ' ', 17 mod 5, ' ', -17 div 5, ' ', -17 mod 5, ' ', 17 mod -5);
+  Writeln('shl/shr: ', 1 shl 10, ' ', 1024 shr 3, ' ', $FF and $0F, ' ', $F0 or $0F, ' ', 5 xor 3);
+  Writeln('hex: ', $7FFF, ' ', $10);
+  Writeln('not: ', not 0, ' ', not 5);
+  Writeln('Low/High: ', Low(Integer), ' ', High(Integer), ' ', Low(Byte), ' ', High(Byte), ' ', High(Word), ' ', Low(ShortInt));
+  Writeln('High(Int64): ', High(Int64), ' Low(Int64): ', Low(Int64));
+  Writeln('Ord/Chr: ', Ord('A'), ' ', Chr(66), ' ', Ord(True), ' ', Succ(5), ' ', Pred(5), ' ', Succ('a'));
+  Writeln('Odd: ', Odd(3), ' ', Odd(4));
+  Writeln('Abs/Sqr: ', Abs(-7), ' ', Sqr(9), ' ', Abs(7));
+  j := 10;
+  Inc(j, 5);
+  Dec(j, 2);
+  Writeln('Inc/Dec: ', j);
+  i := -7;
+  Writeln('neg: ', -i, ' ', - -i);
+  Writeln('precedence: ', 2 + 3 * 4, ' ', (2 + 3) * 4, ' ', 10 - 4 - 3, ' ', 100 div 10 div 5);
+  Writeln('compare: ', 3 < 4, ' ', 3 > 4, ' ', 3 <= 3, ' ', 4 >= 5, ' ', 3 = 3, ' ', 3 <> 3);
+  Writeln('max/min: ', Max(3, 9), ' ', Min(3, 9));
+end.
