@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QtDebug>
 #include <QtEndian>
@@ -120,7 +122,12 @@ void TMessagesResiver::onReadyRead(QLocalSocket *socket)
         if (status == FrameStatus::Incomplete)
             return;
         socket->skip(consumed);
+        // A handler may end the receiver (the main window closing); then nothing more is done here.
+        QPointer<TMessagesResiver> self(this);
+        QPointer<QLocalSocket> alive(socket);
         const int64_t result = Dispatch(record);
+        if (!self || !alive)
+            return;
         char answer[8];
         qToLittleEndian<qint64>(result, answer);
         socket->write(answer, 8);
@@ -177,5 +184,7 @@ bool SendMessageToApp(const QString &target, const QString &text, int timeoutMs)
 {
     if (target.isEmpty())
         return false;
-    return SendFrame(target, 0, TCopyDataStruct{kTextFrame, TextFrameData(text)}, timeoutMs) != kNoAnswer;
+    // The sender's "window" is this process.
+    const uint64_t sender = uint64_t(QCoreApplication::applicationPid());
+    return SendFrame(target, sender, TCopyDataStruct{kTextFrame, TextFrameData(text)}, timeoutMs) != kNoAnswer;
 }

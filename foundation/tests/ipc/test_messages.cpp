@@ -227,6 +227,16 @@ TEST_F(Messages, OwnReceiverIsCalledDirectly)
     EXPECT_TRUE(serveUntil(other));
     EXPECT_EQ(got, "from a worker");
 
+    // A handler may end its own receiver.
+    {
+        auto *doomed = new TMessagesResiver;
+        doomed->SetMessageTitle("Doomed");
+        doomed->OnGetStringMessage = [doomed](const QString &) { delete doomed; };
+        auto reply = rawClient(SocketPathForTitle("Doomed"), EncodeFrame({kTextFrame, TextFrameData("app:abortoperations")}, 1), 300);
+        EXPECT_TRUE(serveUntil(reply).isEmpty()); // gone before it could answer
+        EXPECT_FALSE(FindReceiver("Doomed"));
+    }
+
     // A handler that throws does not take the receiver down.
     receiver.OnGetStringMessage = [](const QString &) { throw std::runtime_error("boom"); };
     EXPECT_TRUE(SendMessageToApp("Self", "x"));
