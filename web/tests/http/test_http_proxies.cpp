@@ -1,0 +1,119 @@
+#include "HttpClass.h"
+#include "ProxyPeers.h"
+#include "ProxySwitcher.h"
+#include "TestHttpServer.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class HttpProxies : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
+        GTEST_SKIP() << "clang 14's ThreadSanitizer cannot fork the proxy servers";
+#endif
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        m_server.reply("/page", 200, "Content-Type: text/html\r\n", "<html><title>Through</title></html>");
+    }
+    void TearDown() override { qunsetenv("XDG_CONFIG_HOME"); }
+
+    ProxyPeer &peer(ProxyPeer::Kind kind)
+    {
+        auto &slot = m_peers[kind];
+        if (!slot)
+            slot = std::make_unique<ProxyPeer>(kind, m_server.url("/page"));
+        return *slot;
+    }
+
+    QTemporaryDir m_config;
+    TestHttpServer m_server;
+    std::unique_ptr<ProxyPeer> m_peers[3];
+};
+
+#define REQUIRE_PEER(p)                                                                                    \
+    if (!(p).Ready())                                                                                      \
+        GTEST_SKIP() << (p).Problem().toStdString();
+
+} // namespace
+
+TEST_F(HttpProxies, EachKindCarriesAPage)
+{
+    struct Case {
+        ProxyPeer::Kind kind;
+        int type;
+        const char *user;
+        const char *pass;
+    };
+    const Case cases[] = {
+        {ProxyPeer::Http, THttpClass::ikHttpProxy, ProxyPeer::kUser, ProxyPeer::kPass},
+        {ProxyPeer::Socks4, THttpClass::ikSOCKS4Proxy, "", ""},
+        {ProxyPeer::Socks5, THttpClass::ikSOCKS5Proxy, ProxyPeer::kUser, ProxyPeer::kPass},
+    };
+    for (const Case &c : cases) {
+        ProxyPeer &p = peer(c.kind);
+        REQUIRE_PEER(p);
+        THttpClass client;
+        client.GetFavIcon = false;
+        client.SetProxyData2("127.0.0.1", QString::number(p.Port()), c.user, c.pass, c.type);
+        ASSERT_TRUE(client.HttpQuery(m_server.url("/page"), "GET", false)) << c.type << client.Error.toStdString();
+        EXPECT_EQ(client.Title, "Through");
+        EXPECT_EQ(client.ProxyType, c.type);
+    }
+    // Direct again once the proxy is cleared.
+    THttpClass client;
+    client.GetFavIcon = false;
+    client.SetProxyFromList2(nullptr);
+    EXPECT_TRUE(client.HttpQuery(m_server.url("/page"), "GET", false));
+    EXPECT_EQ(m_server.last().header("Via"), "");
+}
+
+TEST_F(HttpProxies, RotationHandsEachProxyOutInTurn)
+{
+    ProxyPeer &http = peer(ProxyPeer::Http);
+    ProxyPeer &socks4 = peer(ProxyPeer::Socks4);
+    ProxyPeer &socks5 = peer(ProxyPeer::Socks5);
+    REQUIRE_PEER(http);
+    REQUIRE_PEER(socks4);
+    REQUIRE_PEER(socks5);
+    QTemporaryDir dir;
+    TProxySwitcherList list(dir.filePath("px.ini"));
+    list.AddNewProxy("127.0.0.1", QString::number(http.Port()), 0, ProxyPeer::kUser, ProxyPeer::kPass, true);
+    list.AddNewProxy("127.0.0.1", QString::number(socks4.Port()), 1, "", "", true);
+    list.AddNewProxy("127.0.0.1", QString::number(socks5.Port()), 2, ProxyPeer::kUser, ProxyPeer::kPass, true);
+
+    THttpClass client;
+    client.GetFavIcon = false;
+    QList<int> types;
+    for (int i = 0; i < 6; ++i) {
+        TProxySwitcherItem *used = client.SetProxyFromList(&list);
+        ASSERT_NE(used, nullptr);
+        ASSERT_TRUE(client.HttpQuery(m_server.url("/page"), "GET", false)) << client.Error.toStdString();
+        types << client.ProxyType;
+        // Only the HTTP proxy announces itself to the server.
+        EXPECT_EQ(!m_server.last().header("Via").isEmpty(), client.ProxyType == 0);
+    }
+    EXPECT_EQ(types, (QList<int>{0, 1, 2, 0, 1, 2}));
+}
+
+TEST_F(HttpProxies, WrongPasswordsFail)
+{
+    ProxyPeer &http = peer(ProxyPeer::Http);
+    ProxyPeer &socks5 = peer(ProxyPeer::Socks5);
+    REQUIRE_PEER(http);
+    REQUIRE_PEER(socks5);
+    THttpClass client;
+    client.GetFavIcon = false;
+    client.SetProxyData("127.0.0.1", QString::number(http.Port()), ProxyPeer::kUser, "wrong");
+    EXPECT_FALSE(client.HttpQuery(m_server.url("/page"), "GET", false));
+    // tinyproxy refuses a bad login with 401 or 407, both in the table.
+    EXPECT_TRUE(client.Error == THttpClass::GetErrorCodeStr(401) || client.Error == THttpClass::GetErrorCodeStr(407))
+        << client.Error.toStdString();
+
+    client.SetProxyData2("127.0.0.1", QString::number(socks5.Port()), ProxyPeer::kUser, "wrong",
+                         THttpClass::ikSOCKS5Proxy);
+    EXPECT_FALSE(client.HttpQuery(m_server.url("/page"), "GET", false));
+    EXPECT_EQ(client.Error, "500 Внутренняя ошибка сервера, Internal Server Error.");
+}
