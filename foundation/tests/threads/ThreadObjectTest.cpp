@@ -211,6 +211,45 @@ TEST(ThreadObjectTest, StepsAreServedByTheEventLoopAndFreeOnTerminateDeletesTheW
     EXPECT_TRUE(w.isNull());
 }
 
+// A step that opens a modal window runs a nested event loop; other workers' steps go through meanwhile.
+TEST(ThreadObjectTest, ANestedEventLoopInAStepServesOtherWorkersSteps)
+{
+    ProbeWorker modal, other;
+    std::atomic<bool> otherStepRan{false}, modalSawOther{false};
+    modal.job = [&](ProbeWorker &self) {
+        self.DoSynchronize([&] {
+            QEventLoop nested;
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, &nested, &QEventLoop::quit);
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &nested, [&] {
+                if (otherStepRan)
+                    nested.quit();
+            });
+            other.ProcessAction();
+            guard.start(5000);
+            poll.start(5);
+            nested.exec();
+            modalSawOther = otherStepRan.load();
+        });
+    };
+    other.job = [&](ProbeWorker &self) { self.DoSynchronize([&] { otherStepRan = true; }); };
+    modal.ProcessAction();
+    QEventLoop loop;
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, &loop, [&] {
+        if (modal.Ended() && other.Ended())
+            loop.quit();
+    });
+    done.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(modalSawOther);
+    EXPECT_TRUE(modal.WaitFor(1000));
+    EXPECT_TRUE(other.WaitFor(1000));
+}
+
 TEST(ThreadObjectTest, StopClickedDisablesTheControlAndStopsTheJob)
 {
     ProbeWorker w;

@@ -1,0 +1,242 @@
+// The small components: message box flags, captions and answers; the file runner's codes and
+// signals; the folder picker's answers.
+#include "DefaultMessageBox.h"
+#include "EBrouserFolderDlg.h"
+#include "FileRun.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using MB = TDefaultMessageBox;
+
+// Runs `act` on the modal window once it is up.
+void WhenModalShows(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+TEST(DefaultMessageBoxTest, FlagsAreTheSumOfTheProperties)
+{
+    struct Case {
+        MB::TSound sound;
+        MB::TButtonsM buttons;
+        MB::TModality modality;
+        MB::TDefButton def;
+        bool help;
+        int flags;
+    };
+    const Case cases[] = {
+        {MB::mQuestion, MB::mYesNo, MB::mApplication, MB::mSecond, false, 292},
+        {MB::mInformation, MB::mOK, MB::mApplication, MB::mFirst, false, 64},
+        {MB::mNone, MB::mOK, MB::mApplication, MB::mFirst, false, 0},
+        {MB::mError, MB::mOKCancel, MB::mSystemModal, MB::mFirst, true, 16 + 1 + 4096 + 16384},
+        {MB::mWarning, MB::mAbortRetryIgnore, MB::mTaskModal, MB::mThird, false, 48 + 2 + 8192 + 512},
+        {MB::mQuestion, MB::mYesNoCancel, MB::mApplication, MB::mFourth, true, 32 + 3 + 16384 + 768},
+        {MB::mNone, MB::mRetryCancel, MB::mApplication, MB::mFirst, false, 5},
+    };
+    for (const Case &c : cases) {
+        MB box;
+        box.setsound(c.sound);
+        box.setbutton(c.buttons);
+        box.setmodal(c.modality);
+        box.setdefbut(c.def);
+        box.sethelp(c.help);
+        EXPECT_EQ(box.Flags(), c.flags);
+    }
+}
+
+TEST(DefaultMessageBoxTest, ExecuteReturnsTheCodeOfThePressedButton)
+{
+    struct Case {
+        MB::TButtonsM buttons;
+        QMessageBox::StandardButton press;
+        int code;
+    };
+    const Case cases[] = {
+        {MB::mOK, QMessageBox::Ok, 1},          {MB::mOKCancel, QMessageBox::Cancel, 2},
+        {MB::mAbortRetryIgnore, QMessageBox::Abort, 3}, {MB::mRetryCancel, QMessageBox::Retry, 4},
+        {MB::mAbortRetryIgnore, QMessageBox::Ignore, 5}, {MB::mYesNoCancel, QMessageBox::Yes, 6},
+        {MB::mYesNo, QMessageBox::No, 7},
+    };
+    for (const Case &c : cases) {
+        MB box;
+        box.setbutton(c.buttons);
+        box.SetText(QStringLiteral("Продолжить?"));
+        WhenModalShows([&](QWidget *w) {
+            auto *mb = qobject_cast<QMessageBox *>(w);
+            ASSERT_TRUE(mb);
+            mb->button(c.press)->click();
+        });
+        EXPECT_EQ(box.Execute(), c.code) << int(c.press);
+    }
+}
+
+TEST(DefaultMessageBoxTest, BlankCaptionShowsTheApplicationTitleAndTheDefaultButtonIsSet)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvex"));
+    MB box;
+    box.SetCaption(QStringLiteral("   "));
+    box.SetText(QStringLiteral("Удалить?"));
+    box.setbutton(MB::mYesNo);
+    box.setdefbut(MB::mSecond);
+    box.setsound(MB::mQuestion);
+    QString title, text;
+    bool noIsDefault = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    WhenModalShows([&](QWidget *w) {
+        auto *mb = qobject_cast<QMessageBox *>(w);
+        ASSERT_TRUE(mb);
+        title = mb->windowTitle();
+        text = mb->text();
+        icon = mb->icon();
+        noIsDefault = mb->defaultButton() == mb->button(QMessageBox::No);
+        mb->defaultButton()->click();
+    });
+    EXPECT_EQ(box.Execute(), 7);
+    EXPECT_EQ(title, QStringLiteral("Quorvex"));
+    EXPECT_EQ(text, QStringLiteral("Удалить?"));
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_TRUE(noIsDefault);
+
+    box.SetCaption(QStringLiteral("  Внимание "));
+    EXPECT_EQ(box.ShownCaption(), QStringLiteral("Внимание"));
+}
+
+TEST(DefaultMessageBoxTest, HelpDoesNotCloseTheBox)
+{
+    MB box;
+    box.setbutton(MB::mOKCancel);
+    box.sethelp(true);
+    int helpRequests = 0;
+    QObject::connect(&box, &MB::HelpRequested, [&] { ++helpRequests; });
+    int shown = 0;
+    std::function<void(QWidget *)> act = [&](QWidget *w) {
+        auto *mb = qobject_cast<QMessageBox *>(w);
+        ASSERT_TRUE(mb);
+        if (++shown == 1) {
+            WhenModalShows(act);
+            mb->button(QMessageBox::Help)->click();
+        } else {
+            mb->button(QMessageBox::Ok)->click();
+        }
+    };
+    WhenModalShows(act);
+    EXPECT_EQ(box.Execute(), 1);
+    EXPECT_EQ(helpRequests, 1);
+}
+
+TEST(FileRunTest, CodesAndSignalsByWhatIsThere)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("report.txt"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    bool desktopAccepts = true;
+    QStringList opened;
+    TFileRun::SetOpenHandler([&](const QString &path) {
+        opened << path;
+        return desktopAccepts;
+    });
+    struct Case {
+        QString file;
+        bool accepts;
+        int code;
+        const char *signal; // nullptr: none
+    };
+    const Case cases[] = {
+        {existing, true, TFileRun::OpenedCode, nullptr},
+        {dir.path(), true, TFileRun::OpenedCode, nullptr},
+        {dir.filePath(QStringLiteral("missing.txt")), true, 2, "OnFileNotFound"},
+        {dir.filePath(QStringLiteral("no/such/folder/x.txt")), true, 3, "OnPathNotFound"},
+        {existing, false, 31, "OnErrorFindAssociation"},
+    };
+    for (const Case &c : cases) {
+        TFileRun run;
+        run.SetFileName(c.file);
+        desktopAccepts = c.accepts;
+        QStringList fired;
+        for (auto sig : {&TFileRun::OnFileNotFound, &TFileRun::OnPathNotFound, &TFileRun::OnErrorFindAssociation}) {
+            QObject::connect(&run, sig, [&fired, sig](QObject *sender) {
+                EXPECT_TRUE(sender);
+                fired << (sig == &TFileRun::OnFileNotFound   ? QStringLiteral("OnFileNotFound")
+                          : sig == &TFileRun::OnPathNotFound ? QStringLiteral("OnPathNotFound")
+                                                             : QStringLiteral("OnErrorFindAssociation"));
+            });
+        }
+        EXPECT_EQ(run.Execute(), c.code) << c.file.toStdString();
+        EXPECT_EQ(fired, c.signal ? QStringList{QString::fromLatin1(c.signal)} : QStringList{}) << c.file.toStdString();
+    }
+    EXPECT_EQ(opened.size(), 3);
+    TFileRun::SetOpenHandler([](const QString &) { return false; });
+}
+
+TEST(FileRunTest, ShowCommandOfEachStyle)
+{
+    TFileRun run;
+    const std::pair<TFileRun::TStyleRun, int> table[] = {
+        {TFileRun::eNormal, 10}, {TFileRun::eMaximized, 3}, {TFileRun::eMinNoActive, 7},
+        {TFileRun::eHide, 0},    {TFileRun::eMinimized, 2}};
+    EXPECT_EQ(run.StyleRun(), TFileRun::eNormal);
+    for (auto [style, mode] : table) {
+        run.SetStyleRun(style);
+        EXPECT_EQ(run.ShowCommand(), mode);
+    }
+}
+
+TEST(EBrouserFolderDlgTest, CancelKeepsTheDirectoryAndOkReplacesIt)
+{
+    QTemporaryDir dir;
+    QWidget owner;
+    TEBrouserFolderDlg dlg(&owner);
+    EXPECT_EQ(dlg.Caption(), QStringLiteral("Please select a directory for use it in next time..."));
+    EXPECT_EQ(dlg.StyleFlags(), 1 + 32832 + 16 + 4);
+    dlg.SetStyle(dlg.Style() | TEBrouserFolderDlg::eFCIDM_TOOLBAR);
+    EXPECT_EQ(dlg.StyleFlags(), 1 + 32832 + 16 + 4 + 40960);
+
+    dlg.SetDirectory(dir.path());
+    QString titleShown;
+    WhenModalShows([&](QWidget *w) {
+        titleShown = w->windowTitle();
+        qobject_cast<QDialog *>(w)->reject();
+    });
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(dlg.Directory(), dir.path());
+    EXPECT_EQ(titleShown, dlg.Caption());
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("chosen")));
+    const QString chosen = dir.filePath(QStringLiteral("chosen"));
+    WhenModalShows([&](QWidget *w) {
+        auto *fd = qobject_cast<QFileDialog *>(w);
+        ASSERT_TRUE(fd);
+        fd->setDirectory(chosen);
+        fd->selectFile(chosen);
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    EXPECT_TRUE(dlg.Execute());
+    EXPECT_EQ(QDir(dlg.Directory()).canonicalPath(), QDir(chosen).canonicalPath());
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// The message box component: services set its text, caption, buttons, icon and default button and
+// call Execute for every question and notice. Execute answers with the Windows message-box result
+// codes the callers compare with (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No).
+#include "CustomEComponent.h"
+
+class QMessageBox;
+class QWidget;
+
+class TDefaultMessageBox : public TCustomEComponent {
+    Q_OBJECT
+public:
+    enum TSound { mInformation, mWarning, mError, mNone, mQuestion };
+    enum TButtonsM { mOK, mOKCancel, mYesNo, mAbortRetryIgnore, mYesNoCancel, mRetryCancel };
+    enum TModality { mApplication, mSystemModal, mTaskModal };
+    enum TDefButton { mFirst, mSecond, mThird, mFourth };
+    Q_ENUM(TSound)
+    Q_ENUM(TButtonsM)
+    Q_ENUM(TModality)
+    Q_ENUM(TDefButton)
+
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(TSound Soung READ Soung WRITE setsound)
+    Q_PROPERTY(TButtonsM Buttons READ Buttons WRITE setbutton)
+    Q_PROPERTY(TModality Modality READ Modality WRITE setmodal)
+    Q_PROPERTY(TDefButton DefaultButton READ DefaultButton WRITE setdefbut)
+    Q_PROPERTY(bool ShowHelpButton READ ShowHelpButton WRITE sethelp)
+
+    // The box opens over `owner`'s window (the active window when null).
+    explicit TDefaultMessageBox(QWidget *owner = nullptr);
+
+    QString Caption() const { return FCaption; }
+    QString Text() const { return FText; }
+    TSound Soung() const { return FSound; }
+    TButtonsM Buttons() const { return FButtons; }
+    TModality Modality() const { return FModality; }
+    TDefButton DefaultButton() const { return FDefButton; }
+    bool ShowHelpButton() const { return FHelp; }
+
+    void SetText(const QString &text) { FText = text; }
+    void SetCaption(const QString &caption) { FCaption = caption; }
+    void setbutton(TButtonsM buttons) { FButtons = buttons; }
+    void setsound(TSound sound) { FSound = sound; }
+    void setmodal(TModality modality) { FModality = modality; }
+    void setdefbut(TDefButton button) { FDefButton = button; }
+    void sethelp(bool help) { FHelp = help; }
+
+    // The Windows message-box flags the properties stand for (icon + modality + buttons + help, with
+    // the default-button flag): mYesNo, mSecond, mQuestion give 292.
+    int Flags() const;
+    // The title shown: the trimmed caption, or the application's title when that is empty.
+    QString ShownCaption() const;
+    // Shows the box modally and returns the code of the button pressed. Help does not close the box.
+    int Execute();
+
+signals:
+    void HelpRequested();
+
+private:
+    void Fill(QMessageBox &box) const;
+
+    QWidget *FOwner;
+    QString FCaption;
+    QString FText;
+    TSound FSound = mInformation;
+    TButtonsM FButtons = mOK;
+    TModality FModality = mApplication;
+    TDefButton FDefButton = mFirst;
+    bool FHelp = false;
+};
