@@ -1,4 +1,5 @@
 #include "ScalckParser.h"
+#include "ScalckScan.h"
 
 #include "DelphiNumbers.h"
 
@@ -28,10 +29,15 @@ bool isIdentChar(QChar c)
     return isIdentStart(c) || isDigit(c);
 }
 
-// Kind and length of the token that starts at 0-based index `i` of `s` (i < n). Number tokens are
-// reported as tkInteger here; the caller decides integer, float or word from their text.
-void scanToken(const QChar *s, int32_t n, int32_t i, TScalckTokenKind &kind, int32_t &length)
+} // namespace
+
+void ScalckScanToken(const QChar *s, int32_t n, int32_t i, TScalckTokenKind &kind, int32_t &length)
 {
+    if (i < 0 || i >= n) {
+        kind = tkEnd;
+        length = 0;
+        return;
+    }
     const QChar c = s[i];
     const char16_t u = c.unicode();
     const QChar next = i + 1 < n ? s[i + 1] : QChar();
@@ -132,7 +138,45 @@ void scanToken(const QChar *s, int32_t n, int32_t i, TScalckTokenKind &kind, int
     length = 1;
 }
 
-} // namespace
+int32_t ScalckBlockLength(const QChar *s, int32_t n, int32_t i, QChar open, QChar close)
+{
+    if (i < 0 || i >= n || s[i] != open)
+        return 0;
+    if (open == QLatin1Char('(') && i + 1 < n && s[i + 1] == QLatin1Char('*'))
+        return 0; // "(*" opens a comment, not a block
+    // Brackets count as tokens of their own; of the longer tokens only comments can hold a bracket, so
+    // stepping over comments and looking at single characters finds the same tokens as ScalckScanToken.
+    const QStringView piece(s, n);
+    int64_t depth = 0;
+    for (int32_t j = i; j < n; ++j) {
+        const char16_t u = s[j].unicode();
+        const char16_t next = j + 1 < n ? s[j + 1].unicode() : 0;
+        if (u == 0)
+            return 0;
+        if (u == u'(' && next == u'*') {
+            const qsizetype end = piece.indexOf(QLatin1String("*)"), j + 1);
+            if (end < 0)
+                return 0;
+            j = int32_t(end) + 1;
+        } else if (u == u'{') {
+            const qsizetype end = piece.indexOf(QLatin1Char('}'), j + 1);
+            if (end < 0)
+                return 0;
+            j = int32_t(end);
+        } else if (u == u'/' && next == u'/') {
+            while (j < n && s[j] != QLatin1Char('\n') && s[j] != QLatin1Char('\r'))
+                ++j;
+            if (j >= n)
+                return 0;
+        } else if (s[j] == open) {
+            ++depth;
+        } else if (s[j] == close) {
+            if (--depth == 0)
+                return j - i + 1;
+        }
+    }
+    return 0;
+}
 
 // Number texts are read with locale-free code, so no process-wide separator needs setting here.
 TScalckParser::TScalckParser(const QString &text) : m_text(text) {}
@@ -189,7 +233,7 @@ void TScalckParser::readAt(int32_t start)
     }
     TScalckTokenKind kind;
     int32_t length;
-    scanToken(m_text.constData(), m_size, start - 1, kind, length);
+    ScalckScanToken(m_text.constData(), m_size, start - 1, kind, length);
     setToken(kind, start, length);
     if (kind != tkInteger)
         return;
@@ -331,31 +375,10 @@ bool TScalckParser::findBlock(const QString &text, int32_t position, QChar open,
                               int32_t &length)
 {
     block.clear();
-    length = 0;
-    const int32_t n = int32_t(text.size());
-    if (position < 1 || position > n || text.at(position - 1) != open)
-        return false;
-    const QChar *s = text.constData();
-    int64_t depth = 0;
-    int32_t i = position - 1;
-    while (i < n) {
-        TScalckTokenKind kind;
-        int32_t len;
-        scanToken(s, n, i, kind, len);
-        if (kind == tkEnd)
-            return false;
-        if (len == 1 && s[i] == open && kind != tkComment)
-            ++depth;
-        else if (len == 1 && s[i] == close && kind != tkComment)
-            --depth;
-        if (depth == 0) {
-            length = i - (position - 1) + 1;
-            block = text.mid(position - 1, length);
-            return true;
-        }
-        i += len;
-    }
-    return false;
+    length = ScalckBlockLength(text.constData(), int32_t(text.size()), position - 1, open, close);
+    if (length > 0)
+        block = text.mid(position - 1, length);
+    return length > 0;
 }
 
 bool TScalckParser::GetSecondRound(const QString &text, int32_t position, QString &block, int32_t &length)

@@ -1,7 +1,7 @@
 #include "ValListText.h"
 
 #include "AtomicFile.h"
-#include "ScalckParser.h"
+#include "ScalckScan.h"
 
 #include <QHash>
 #include <memory>
@@ -135,17 +135,28 @@ private:
     QHash<QString, TVal *> m_keys;
 };
 
-void storeText(KeyIndex &index, const QString &block, const TValMethod &method);
+void storeText(KeyIndex &index, QStringView block, const TValMethod &method);
 
-bool loadList(const QString &source, TValList *&list, bool strip, const TValMethod &method, int depth,
+// The token at index i of the piece, after comments and blanks.
+void skipToToken(const QChar *s, int32_t n, int32_t &i, TScalckTokenKind &kind, int32_t &length)
+{
+    ScalckScanToken(s, n, i, kind, length);
+    while (kind == tkComment || kind == tkBlanks) {
+        i += length;
+        ScalckScanToken(s, n, i, kind, length);
+    }
+}
+
+// Reads one list. Nested blocks are read in place (views into the caller's text), so a deep file costs
+// no copies; the tokens are the same as those of a tokenizer over a copy of the block.
+bool loadList(QStringView text, TValList *&list, bool strip, const TValMethod &method, int depth,
               KeyIndex *parentIndex)
 {
-    QStringView text = source;
     if (strip && !text.isEmpty())
         text = stripOuter(text);
     const qsizetype eq = text.indexOf(QLatin1Char('='));
     const QString name = trimSpaces(eq < 0 ? text : text.left(eq)).toString();
-    const QString items = eq < 0 ? QString() : trimSpaces(text.mid(eq + 1)).toString();
+    const QStringView items = eq < 0 ? QStringView() : trimSpaces(text.mid(eq + 1));
 
     auto *created = new TValList;
     if (list) {
@@ -158,22 +169,28 @@ bool loadList(const QString &source, TValList *&list, bool strip, const TValMeth
     }
 
     KeyIndex index(created, !method);
-    TScalckParser parser(items);
-    parser.Init(0);
-    while (parser.Kind() != tkEnd) {
-        if (parser.Kind() != tkWord)
+    const QChar *s = items.data();
+    const auto n = int32_t(items.size());
+    int32_t i = 0;
+    TScalckTokenKind kind;
+    int32_t length;
+    ScalckScanToken(s, n, i, kind, length); // the first token is taken as it is, blanks included
+    while (kind != tkEnd) {
+        if (kind != tkWord)
             return false;
-        const QChar what = parser.FirstChar();
+        const QChar what = s[i];
         if (what != QLatin1Char('a') && what != QLatin1Char('d'))
             return false;
-        parser.NextToken();
-        if (parser.Kind() != tkOther || parser.FirstChar() != QLatin1Char(':'))
+        i += length;
+        skipToToken(s, n, i, kind, length);
+        if (kind != tkOther || s[i] != QLatin1Char(':'))
             return false;
-        parser.NextToken();
-        if (parser.Kind() != tkRoundOpen || parser.BlockLength() <= 0)
+        i += length;
+        skipToToken(s, n, i, kind, length);
+        const int32_t block = kind == tkRoundOpen ? ScalckBlockLength(s, n, i, QLatin1Char('('), QLatin1Char(')')) : 0;
+        if (block <= 0)
             return false;
-        const QString &block = parser.BlockText();
-        const QString inner = block.mid(1, block.size() - 2);
+        const QStringView inner = items.mid(i + 1, block - 2);
         if (what == QLatin1Char('a')) {
             if (depth + 1 > kValListTextMaxDepth)
                 return false;
@@ -183,14 +200,14 @@ bool loadList(const QString &source, TValList *&list, bool strip, const TValMeth
         } else {
             storeText(index, inner, method);
         }
-        parser.NextToken();
+        i += block;
+        skipToToken(s, n, i, kind, length);
     }
     return true;
 }
 
-void storeText(KeyIndex &index, const QString &block, const TValMethod &method)
+void storeText(KeyIndex &index, QStringView text, const TValMethod &method)
 {
-    const QStringView text = block;
     const qsizetype eq = text.indexOf(QLatin1Char('='));
     const QString key = trimSpaces(eq < 0 ? text : text.left(eq)).toString();
     const QString value = eq < 0 ? QString() : trimSpaces(text.mid(eq + 1)).toString();

@@ -183,3 +183,37 @@ TEST(ScalckParser, BlockSearch)
     EXPECT_TRUE(TScalckParser::GetSecondBlock(QStringLiteral("[(]"), 1, block, length));
     EXPECT_EQ(length, 3);
 }
+
+// The block search steps over comments by characters; it must agree with counting the brackets among
+// the tokens that Next reads, for any text.
+TEST(ScalckParser, BlockSearchAgreesWithTheTokens)
+{
+    const QString alphabet = QStringLiteral("((())){}*/\n a-1");
+    uint32_t seed = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        QString text = QStringLiteral("(");
+        const int size = int(seed % 24);
+        for (int k = 0; k < size; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet.at(qsizetype((seed >> 16) % uint32_t(alphabet.size())));
+        }
+        seed = seed * 1103515245u + 12345u;
+        int expected = 0, depth = 0;
+        TScalckParser p(text);
+        p.Init(0);
+        while (p.Kind() != tkEnd && !(depth == 0 && p.Kind() != tkRoundOpen)) {
+            depth += p.Kind() == tkRoundOpen ? 1 : p.Kind() == tkRoundClose ? -1 : 0;
+            if (depth == 0) {
+                expected = p.Position();
+                break;
+            }
+            p.setTokenpos(p.Position() + p.Length() - 1);
+            p.Next();
+        }
+        QString block;
+        int32_t length = 0;
+        SCOPED_TRACE(S(text));
+        EXPECT_EQ(TScalckParser::GetSecondRound(text, 1, block, length), expected > 0);
+        EXPECT_EQ(length, expected);
+    }
+}
