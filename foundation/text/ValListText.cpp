@@ -230,19 +230,21 @@ bool SaveListToString(TValList *list, const QString &name, QString &text, QStrin
     auto holder = std::make_unique<TValList>();
     TValList *into = holder.get();
     const bool parsed = LoadListFromString(text, into, true);
-    QString difference;
     TVal *read = holder->GetCount() == 1 ? holder->GetVal(0) : nullptr;
-    if (!read || (!name.isEmpty() && read->Key != name))
-        difference = name;
-    else
-        difference = firstDifference(list, read->AsList(), name);
-    if (difference.isEmpty() && (tooDeep || !parsed))
-        difference = name; // nothing differs before the point where reading stopped
-    if (difference.isEmpty())
-        return true;
-    if (problem)
-        *problem = difference.isEmpty() ? name : difference;
-    return false;
+    bool same = read && (name.isEmpty() || read->Key == name);
+    QString where = name;
+    if (same) {
+        const QString difference = firstDifference(list, read->AsList(), name);
+        if (!difference.isEmpty()) {
+            same = false;
+            where = difference;
+        }
+    }
+    if (tooDeep || !parsed)
+        same = false; // nothing differs before the point where reading stopped: the name is all we know
+    if (!same && problem)
+        *problem = where;
+    return same;
 }
 
 bool LoadListFromString(const QString &text, TValList *&list, bool stripOuter, const TValMethod &method)

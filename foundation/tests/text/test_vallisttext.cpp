@@ -228,3 +228,19 @@ TEST(ValListText, ReadsWindows1251FilesAndRaisesForMissingOnes)
     EXPECT_EQ(S(Flatten(list.get())), "слово=ёж");
     EXPECT_THROW(LoadListFromFile(dir.filePath(QStringLiteral("missing.txt"))), std::runtime_error);
 }
+
+TEST(ValListText, EmptyNameStillReportsLosses)
+{
+    TValList list;
+    list.GetZVal(QStringLiteral("k"))->SetData(QStringLiteral("x)"));
+    QString text, problem = QStringLiteral("unset");
+    EXPECT_FALSE(SaveListToString(&list, QString(), text, &problem));
+    EXPECT_EQ(S(problem), "/k");
+
+    TValList deep;
+    TValList *level = &deep;
+    for (int i = 0; i <= kValListTextMaxDepth; ++i)
+        level = level->AddValList(QStringLiteral("n"));
+    EXPECT_FALSE(SaveListToString(&deep, QString(), text, &problem));
+    EXPECT_TRUE(SaveListToString(deep.GetList(QStringLiteral("n")), QString(), text, &problem));
+}
