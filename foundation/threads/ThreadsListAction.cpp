@@ -3,6 +3,7 @@
 #include "AppGlobalExceptionLog.h"
 #include "MultiThreadItem.h"
 #include "MultiThreadObject.h"
+#include "TextFormats.h"
 #include "ThreadsStrings.h"
 
 #include <stdexcept>
@@ -11,19 +12,6 @@ namespace {
 
 // How many failed items the closing message lists by name; the rest are counted only.
 constexpr int kListedFailures = 20;
-
-// "1023 Byte (s)", "1.00 KB", "1.50 MB", "1.00 GB".
-QString TrafficAmount(int64_t n)
-{
-    auto fixed2 = [](double v) { return QString::number(v, 'f', 2); };
-    if (n / (int64_t(1) << 30) > 0)
-        return fixed2(double(n) / double(int64_t(1) << 30)) + QStringLiteral(" GB");
-    if (n / (int64_t(1) << 20) > 0)
-        return fixed2(double(n) / double(int64_t(1) << 20)) + QStringLiteral(" MB");
-    if (n / 1024 > 0)
-        return fixed2(double(n) / 1024.0) + QStringLiteral(" KB");
-    return QString::number(n) + QStringLiteral(" Byte (s)");
-}
 
 } // namespace
 
@@ -254,5 +242,5 @@ void TThreadsListAction::ShowMessage(const QString &text)
 
 QString TThreadsListAction::TrafficLine() const
 {
-    return qx::threads::FillPlaceholders(qx::str::traffstattextaction, {TrafficAmount(FTraffic)});
+    return qx::threads::FillPlaceholders(qx::str::traffstattextaction, {qx::BytesToStr(FTraffic)});
 }

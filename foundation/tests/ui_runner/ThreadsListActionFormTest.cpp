@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
 
@@ -24,6 +26,13 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 QT_END_NAMESPACE
 
 namespace {
+
+// The window saves its placement into the data folder: a folder of the test's own.
+struct DataHome : ::testing::Environment {
+    QTemporaryDir dir;
+    void SetUp() override { qputenv("QUORVEX_HOME", dir.path().toUtf8()); }
+};
+::testing::Environment *const gHome = ::testing::AddGlobalTestEnvironment(new DataHome);
 
 struct Item {
     int id;
@@ -133,6 +142,9 @@ TEST(ThreadsListActionFormTest, RowsShowTheWorkersAndAbortEndsTheRun)
     EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Выполнение прервано по принуждению..")});
     EXPECT_GE(queue.Count(), 5u);
+    QFile placement(static_cast<DataHome *>(gHome)->dir.filePath(QStringLiteral("PosWND.ini")));
+    ASSERT_TRUE(placement.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(placement.readAll().contains("[MultiThreadsProcessWND]"));
     form.reset(); // frees every worker
 }
 

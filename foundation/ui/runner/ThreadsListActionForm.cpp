@@ -4,6 +4,7 @@
 #include "FormLanguage.h"
 #include "ThreadsListAction.h"
 #include "ThreadsListModel.h"
+#include "WindowHelpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,6 +88,7 @@ TThreadsListActionForm::TThreadsListActionForm(TObjList *queue, int maxThreads, 
     connect(Timer1, &QTimer::timeout, this, &TThreadsListActionForm::Timer1Timer);
 
     LoadFormLanguage(this);
+    qx::LoadFormPositionAction(this, QStringLiteral("MultiThreadsProcessWND"), 0);
 }
 
 TThreadsListActionForm::~TThreadsListActionForm()
@@ -124,6 +126,7 @@ void TThreadsListActionForm::Timer1Timer()
 void TThreadsListActionForm::RunFinished()
 {
     Timer1->stop();
+    qx::SaveFormPositionAction(this, QStringLiteral("MultiThreadsProcessWND"));
     Button1->setEnabled(false);
     trafText->setText(FRunner->TrafficLine());
     FModel->Reset();
@@ -149,6 +152,7 @@ void TThreadsListActionForm::closeEvent(QCloseEvent *event)
         return;
     }
     Timer1->stop();
+    qx::SaveFormPositionAction(this, QStringLiteral("MultiThreadsProcessWND"));
     QDialog::closeEvent(event);
 }
 
