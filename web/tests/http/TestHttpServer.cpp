@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,8 +44,8 @@ TestHttpServer::~TestHttpServer()
     ::shutdown(m_listen, SHUT_RDWR);
     ::close(m_listen);
     m_acceptor.join();
-    for (auto &t : m_workers)
-        t.join();
+    while (m_active > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 QString TestHttpServer::url(const QString &path) const
@@ -92,8 +93,13 @@ void TestHttpServer::acceptLoop()
         const int fd = ::accept(m_listen, nullptr, nullptr);
         if (fd < 0)
             continue;
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_workers.emplace_back([this, fd] { serve(fd); });
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ++m_active;
+        std::thread([this, fd] {
+            serve(fd);
+            --m_active;
+        }).detach();
     }
 }
 

@@ -49,5 +49,5 @@ private:
     mutable std::mutex m_lock;
     std::map<QByteArray, Handler> m_handlers;
     std::vector<Request> m_requests;
-    std::vector<std::thread> m_workers;
+    std::atomic<int> m_active{0};
 };
