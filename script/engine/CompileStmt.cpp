@@ -476,8 +476,8 @@ Stmt *Compiler::parseAssignOrCall()
     Expr *e = parseDesignator(true, &asStmt);
     if (asStmt) return asStmt;
     if (isSym(":=")) {
-        const SrcPos apos = tok.pos;
         next();
+        const SrcPos apos = tok.pos;
         // assignment to a string's character
         if (auto *si = dynamic_cast<StrIndexExpr *>(e)) {
             if (!si->base->isLvalue()) errorAt(QStringLiteral("Variable Expected"), pos);

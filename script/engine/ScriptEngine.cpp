@@ -175,7 +175,17 @@ bool ScriptEngine::execute()
         runError_.text = QStringLiteral("Script is not compiled");
         return false;
     }
+    if (stopFlag_.load()) {
+        runError_.text = QStringLiteral("Stopped");
+        runError_.stopped = true;
+        return false;
+    }
     ProgramData &prog = *program_;
+    // every run starts from the declared values; host variables keep what the host set
+    std::vector<bool> isHostVar(globals_.size(), false);
+    for (int slot : hostVars_) if (size_t(slot) < isHostVar.size()) isHostVar[size_t(slot)] = true;
+    for (size_t k = 0; k < globals_.size(); ++k)
+        if (!isHostVar[k]) globals_[k] = prog.globalsInit[k];
     Ctx c;
     c.prog = &prog;
     c.globals = globals_.data();
@@ -227,6 +237,9 @@ bool ScriptEngine::execute()
     }
     if (!c.outLine.isEmpty() && output_) output_(c.outLine);
     c.stack.popTo({0, 0});
+    // the script's own globals go now, so host objects they hold are released with the run
+    for (size_t k = 0; k < globals_.size(); ++k)
+        if (!isHostVar[k]) globals_[k].clear();
     return ok;
 }
 

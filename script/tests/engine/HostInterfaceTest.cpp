@@ -1,0 +1,172 @@
+// What a host sees: unit registration order, host routines, constants, types, variables, classes,
+// defines, procedure positions and exceptions crossing the boundary.
+#include "EngineTestUtil.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+using pscript::NativeCall;
+using pscript::ScriptEngine;
+using pscript::Value;
+
+// A host list class, as the program's own list classes will be exposed.
+struct HostList {
+    QStringList items;
+    static int alive;
+    HostList() { ++alive; }
+    ~HostList() { --alive; }
+};
+int HostList::alive = 0;
+
+void registerHostUnit(ScriptEngine &e, QStringList &asked, QStringList *log)
+{
+    e.setUnitRegisterHandler([&asked, log](ScriptEngine &eng, const QString &unit) {
+        asked << unit;
+        if (unit == QLatin1String("SYSTEM")) {
+            eng.registerFunction(QStringLiteral("procedure Writeln(s: string);"),
+                                 [log](NativeCall &c) { if (log) *log << QStringLiteral("host: ") + c.toStr(0); });
+            return true;
+        }
+        if (unit == QLatin1String("HOSTLIB")) {
+            eng.registerConstant(QStringLiteral("HostName"), QStringLiteral("string"), Value::fromStr(QStringLiteral("quorvex")));
+            eng.registerConstant(QStringLiteral("HostLimit"), QStringLiteral("Integer"), Value::fromInt(7));
+            eng.registerType(QStringLiteral("TMode"), QStringLiteral("(mdOff, mdOn)"));
+            eng.registerVariable(QStringLiteral("HostResult"), QStringLiteral("string"));
+            eng.registerFunction(QStringLiteral("function Twice(const X: Integer): Integer;"),
+                                 [](NativeCall &c) { c.setInt(c.toInt(0) * 2); });
+            eng.registerFunction(QStringLiteral("procedure Fill(var S: string; N: Integer);"),
+                                 [](NativeCall &c) { c.arg(0).setStr(QString(int(c.toInt(1)), QLatin1Char('#'))); });
+            eng.registerFunction(QStringLiteral("procedure AbortAction(const Error: string);"),
+                                 [](NativeCall &c) { c.raise(c.toStr(0)); });
+            eng.registerFunction(QStringLiteral("function Fails: Integer;"),
+                                 [](NativeCall &) -> void { throw std::runtime_error("host failure"); });
+            auto *cls = eng.registerClass(QStringLiteral("TObjStringList"), QStringLiteral("TObject"));
+            eng.registerConstructor(cls, QStringLiteral("constructor Create;"), [cls](NativeCall &c) {
+                c.result() = ScriptEngine::wrapObject(cls, new HostList, [](void *p) { delete static_cast<HostList *>(p); });
+            });
+            eng.registerMethod(cls, QStringLiteral("procedure Add(const P: string);"),
+                               [](NativeCall &c) { static_cast<HostList *>(ScriptEngine::nativeObject(c.arg(0)))->items << c.toStr(1); });
+            eng.registerMethod(cls, QStringLiteral("function Count: LongInt;"),
+                               [](NativeCall &c) { c.setInt(static_cast<HostList *>(ScriptEngine::nativeObject(c.arg(0)))->items.size()); });
+            eng.registerProperty(cls, QStringLiteral("Items[Index: LongInt]: string"),
+                [](NativeCall &c) {
+                    auto *l = static_cast<HostList *>(ScriptEngine::nativeObject(c.arg(0)));
+                    const int64_t i = c.toInt(1);
+                    if (i < 0 || i >= l->items.size()) c.raise(QStringLiteral("List index out of bounds"));
+                    c.setStr(l->items.at(int(i)));
+                },
+                [](NativeCall &c) {
+                    auto *l = static_cast<HostList *>(ScriptEngine::nativeObject(c.arg(0)));
+                    const int64_t i = c.toInt(1);
+                    if (i < 0 || i >= l->items.size()) c.raise(QStringLiteral("List index out of bounds"));
+                    l->items[int(i)] = c.toStr(2);
+                });
+            return true;
+        }
+        return false;
+    });
+}
+
+TEST(EngineHost, UnitHandlerIsAskedForSystemFirstThenEachUsedName)
+{
+    ScriptEngine e;
+    QStringList asked, log;
+    registerHostUnit(e, asked, &log);
+    e.setUnitSourceHandler([](const QString &name, QString &fileName, QString &text, QString &) {
+        if (name.compare(QLatin1String("Other"), Qt::CaseInsensitive)) return false;
+        fileName = QStringLiteral("Other.pas");
+        text = QStringLiteral("unit Other;\ninterface\nuses HostLib;\nimplementation\nend.");
+        return true;
+    });
+    ASSERT_TRUE(e.compile(QStringLiteral("uses HostLib, Other;\nbegin\n  Writeln(HostName);\nend."))) << e.firstErrorText().toStdString();
+    EXPECT_EQ(asked, QStringList({"SYSTEM", "HOSTLIB", "OTHER"}));
+    ASSERT_TRUE(e.execute());
+    EXPECT_EQ(log, QStringList({"host: quorvex"})) << "the host's Writeln hides the built-in one";
+}
+
+TEST(EngineHost, HostRoutinesConstantsTypesAndVariables)
+{
+    ScriptEngine e;
+    QStringList asked, log;
+    registerHostUnit(e, asked, &log);
+    ASSERT_TRUE(e.compile(QStringLiteral(
+        "uses HostLib;\nvar s: string; m: TMode;\nbegin\n"
+        "  Fill(s, HostLimit);\n  m := mdOn;\n"
+        "  HostResult := s + IntToStr(HostLib.Twice(21)) + IntToStr(Ord(m));\nend.")))
+        << e.firstErrorText().toStdString();
+    ASSERT_TRUE(e.execute()) << e.runError().text.toStdString();
+    EXPECT_EQ(e.variable(QStringLiteral("HostResult")).str().toStdString(), "#######421");
+}
+
+TEST(EngineHost, HostClassWithConstructorMethodsAndIndexedProperty)
+{
+    ScriptEngine e;
+    QStringList asked, log;
+    registerHostUnit(e, asked, &log);
+    ASSERT_TRUE(e.compile(QStringLiteral(
+        "uses HostLib;\nvar l: TObjStringList; o: TObject; i: Integer;\nbegin\n"
+        "  l := TObjStringList.Create;\n  try\n    l.Add('a');\n    l.Add('b');\n    l.Items[1] := 'B';\n"
+        "    for i := 0 to l.Count - 1 do HostResult := HostResult + l.Items[i];\n"
+        "    o := l;\n    if o is TObjStringList then HostResult := HostResult + (o as TObjStringList).Items[0];\n"
+        "    HostResult := HostResult + l.ClassName;\n"
+        "  finally\n    l.Free;\n  end;\nend.")))
+        << e.firstErrorText().toStdString();
+    ASSERT_TRUE(e.execute()) << e.runError().text.toStdString();
+    EXPECT_EQ(e.variable(QStringLiteral("HostResult")).str().toStdString(), "aBaTObjStringList");
+    EXPECT_EQ(HostList::alive, 0) << "the host object is released with the script's last reference";
+}
+
+TEST(EngineHost, HostErrorsBecomeScriptExceptions)
+{
+    ScriptEngine e;
+    QStringList asked, log;
+    registerHostUnit(e, asked, &log);
+    ASSERT_TRUE(e.compile(QStringLiteral(
+        "uses HostLib;\nvar l: TObjStringList;\nbegin\n"
+        "  try Fails; except on E: Exception do HostResult := E.Message; end;\n"
+        "  l := TObjStringList.Create;\n"
+        "  try HostResult := HostResult + l.Items[5]; except on E: Exception do HostResult := HostResult + '|' + E.Message; end;\n"
+        "  AbortAction('stopped by script');\nend.")));
+    EXPECT_FALSE(e.execute());
+    EXPECT_EQ(e.variable(QStringLiteral("HostResult")).str().toStdString(), "host failure|List index out of bounds");
+    EXPECT_EQ(e.runError().text.toStdString(), "stopped by script");
+    EXPECT_EQ(e.runError().row, 7);
+}
+
+TEST(EngineHost, DefinesSelectCode)
+{
+    for (const char *mode : {"DESIGNED_MODE", "NO_DESIGNED_MODE"}) {
+        const ScriptRun r = RunScript(QStringLiteral("begin\n{$IFDEF NO_DESIGNED_MODE}Writeln('run');{$ENDIF}\n"
+                                                     "{$IFDEF DESIGNED_MODE}Writeln('editor');{$ENDIF}\nend."),
+                                      {}, [mode](ScriptEngine &e) { e.setDefines({QString::fromLatin1(mode)}); });
+        EXPECT_EQ(r.output.toStdString(), std::string(mode) == "DESIGNED_MODE" ? "editor\n" : "run\n");
+    }
+}
+
+TEST(EngineHost, ProcedureHandlersSeeEachRoutinesRows)
+{
+    QStringList seen;
+    const ScriptRun r = RunScript(
+        QStringLiteral("procedure A;\nbegin\nend;\n\nfunction B(x: Integer): Integer;\n  procedure Inner;\n  begin\n  end;\nbegin\n  Result := x;\nend;\nbegin\nend."),
+        {}, [&](ScriptEngine &e) {
+            e.setProcedureHandlers([&](const QString &name, int row) { seen << QStringLiteral("%1@%2").arg(name).arg(row); },
+                                   [&](int row) { seen << QStringLiteral("end@%1").arg(row); });
+        });
+    ASSERT_TRUE(r.compiled);
+    EXPECT_EQ(seen, QStringList({".A@1", "end@3", ".B@5", ".INNER@6", "end@8", "end@11"}));
+}
+
+TEST(EngineHost, BrokenHostDeclarationFailsTheCompile)
+{
+    ScriptEngine e;
+    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) {
+        if (unit != QLatin1String("SYSTEM")) return false;
+        eng.registerFunction(QStringLiteral("function Bad(: Integer;"), [](NativeCall &) {});
+        return true;
+    });
+    EXPECT_FALSE(e.compile(QStringLiteral("begin end.")));
+    ASSERT_EQ(e.messages().size(), 1);
+    EXPECT_TRUE(e.messages().first().unitName.startsWith(QLatin1String("<registration>")));
+}
+
+} // namespace

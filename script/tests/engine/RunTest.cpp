@@ -1,0 +1,181 @@
+// Run-time behaviour outside the corpus: error places, Delphi integer rules, 16-bit strings, limits,
+// and stopping a run from another thread.
+#include "EngineTestUtil.h"
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <thread>
+
+namespace {
+
+TEST(EngineRun, UncaughtExceptionReportsUnitRowColumnAndRoutine)
+{
+    const QMap<QString, QString> files = {
+        {QStringLiteral("helper.pas"), QStringLiteral("unit helper;\ninterface\nprocedure Check(x: Integer);\nimplementation\n"
+                                                      "procedure Check(x: Integer);\nbegin\n  if x > 1 then\n    raise Exception.Create('too big');\nend;\nend.\n")}};
+    const ScriptRun r = RunScript(QStringLiteral("uses helper;\nbegin\n  Check(1);\n  Check(2);\nend."), files);
+    ASSERT_TRUE(r.compiled);
+    EXPECT_FALSE(r.ran);
+    EXPECT_EQ(r.error.text.toStdString(), "too big");
+    EXPECT_EQ(r.error.exceptionClass.toStdString(), "Exception");
+    EXPECT_EQ(r.error.unitName.toStdString(), "helper.pas");
+    EXPECT_EQ(r.error.row, 8);
+    EXPECT_EQ(r.error.col, 5);
+    EXPECT_GT(r.error.routine, 0);
+    EXPECT_FALSE(r.error.stopped);
+}
+
+TEST(EngineRun, RunTimeErrorsCarryTheirClassAndPlace)
+{
+    struct Case { const char *src; const char *cls; const char *text; int row; int col; };
+    const Case cases[] = {
+        {"var z: Integer;\nbegin\n  z := 0;\n  z := 5 div z;\nend.", "EDivByZero", "Division by zero", 4, 3},
+        {"var s: string;\nbegin\n  s := 'ab';\n  Writeln(s[3]);\nend.", "ERangeError", "Range check error", 4, 3},
+        {"var a: array of Integer;\nbegin\n  a[0] := 1;\nend.", "ERangeError", "Range check error", 3, 3},
+        {"var i: Integer;\nbegin\n  i := StrToInt('x1');\nend.", "EConvertError", "'x1' is not a valid integer value", 3, 3},
+        {"var v: Variant;\n    i: Integer;\nbegin\n  v := 'abc';\n  i := v;\nend.", "EVariantTypeCastError",
+         "Could not convert variant of type (String) into type (Integer)", 5, 3},
+        {"var d: Double;\nbegin\n  d := 1e300;\n  Writeln(Round(d * d));\nend.", "EInvalidOp", "Invalid floating point operation", 4, 3},
+        {"begin\n  AbortAction;\nend.", "", "", 0, 0},
+    };
+    for (const Case &c : cases) {
+        if (!c.cls[0]) continue;
+        const ScriptRun r = RunScript(QString::fromUtf8(c.src));
+        ASSERT_TRUE(r.compiled) << c.src << " " << r.messages.value(0).text.toStdString();
+        EXPECT_FALSE(r.ran) << c.src;
+        EXPECT_EQ(r.error.exceptionClass.toStdString(), c.cls) << c.src;
+        EXPECT_EQ(r.error.text.toStdString(), c.text) << c.src;
+        EXPECT_EQ(r.error.row, c.row) << c.src;
+        EXPECT_EQ(r.error.col, c.col) << c.src;
+        EXPECT_EQ(r.error.unitName.toStdString(), "Main");
+    }
+}
+
+TEST(EngineRun, IntegerExpressionsFollowDelphi)
+{
+    const ScriptRun r = RunScript(QStringLiteral(
+        "var i: Integer; c: Cardinal; i64: Int64; b: Byte;\n"
+        "begin\n"
+        "  i := MaxInt;\n"
+        "  Writeln(i + 1);\n"             // 32-bit result wraps inside the expression
+        "  i64 := i;\n"
+        "  Writeln(i64 + 1);\n"           // Int64 does not
+        "  c := 4000000000;\n"
+        "  Writeln(c + i);\n"             // Cardinal with Integer: Int64
+        "  Writeln(c + c);\n"             // Cardinal with Cardinal wraps unsigned
+        "  b := 200;\n"
+        "  Writeln(b + b);\n"             // Byte operands compute as Integer
+        "  Writeln(-2147483647 - 2);\n"
+        "end."));
+    ASSERT_TRUE(r.ran) << r.messages.value(0).text.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "-2147483648\n2147483648\n6147483647\n3705032704\n400\n2147483647\n");
+}
+
+TEST(EngineRun, StringsCountSixteenBitCharacters)
+{
+    const ScriptRun r = RunScript(QString::fromUtf8(
+        "var s: string;\nbegin\n  s := 'Привет, мир';\n  Writeln(Length(s));\n  Writeln(s[1], Copy(s, 9, 3));\n"
+        "  Writeln(Pos('мир', s));\n  Writeln(AnsiUpperCase(s));\n  Writeln(UpperCase(s));\n  s[1] := 'п';\n  Writeln(s);\nend."));
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(r.output.toStdString(), "11\nПмир\n9\nПРИВЕТ, МИР\nПривет, мир\nпривет, мир\n");
+}
+
+TEST(EngineRun, CopiesOfRecordsAndStaticArraysAreIndependent)
+{
+    const ScriptRun r = RunScript(QStringLiteral(
+        "type TR = record a: array[0..1] of Integer; s: string; end;\n"
+        "var x, y: TR; arr: array of TR;\n"
+        "procedure Change(r: TR); begin r.a[0] := 9; r.s := 'changed'; end;\n"
+        "procedure ChangeVar(var r: TR); begin r.a[1] := 7; end;\n"
+        "begin\n"
+        "  x.s := 'x';\n  y := x;\n  y.a[0] := 5;\n  Change(x);\n  ChangeVar(x);\n"
+        "  SetLength(arr, 1);\n  arr[0] := x;\n  arr[0].s := 'in array';\n"
+        "  Writeln(x.a[0], ' ', x.a[1], ' ', x.s, ' ', y.a[0], ' ', arr[0].s, ' ', arr[0].a[1]);\n"
+        "end."));
+    ASSERT_TRUE(r.ran) << r.messages.value(0).text.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "0 7 x 5 in array 7\n");
+}
+
+TEST(EngineRun, VarParameterSurvivesItsArrayBeingResized)
+{
+    // The element a var parameter refers to stays valid while the routine shrinks the array.
+    const ScriptRun r = RunScript(QStringLiteral(
+        "var a: array of Integer;\n"
+        "procedure P(var x: Integer); begin SetLength(a, 0); x := 42; Writeln(Length(a)); end;\n"
+        "begin\n  SetLength(a, 3);\n  P(a[1]);\n  Writeln('done');\nend."));
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(r.output.toStdString(), "0\ndone\n");
+}
+
+TEST(EngineRun, LimitsEndRunawayScripts)
+{
+    struct Case { const char *src; const char *text; const char *cls; };
+    const Case cases[] = {
+        {"begin\n  while True do ;\nend.", "Step limit exceeded", ""},
+        {"procedure R; begin R; end;\nbegin\n  R;\nend.", "Stack overflow", "EStackOverflow"},
+        {"var s: string; i: Integer;\nbegin\n  s := 'x';\n  for i := 1 to 40 do s := s + s;\nend.", "Out of memory", "EOutOfMemory"},
+        {"var a: array of Integer;\nbegin\n  SetLength(a, 2000000000);\nend.", "Out of memory", "EOutOfMemory"},
+    };
+    for (const Case &c : cases) {
+        const ScriptRun r = RunScript(QString::fromUtf8(c.src), {}, [](pscript::ScriptEngine &e) {
+            pscript::RunLimits l;
+            l.maxSteps = 1000000;
+            l.maxLength = 1 << 20;
+            e.setLimits(l);
+        });
+        ASSERT_TRUE(r.compiled) << c.src;
+        EXPECT_FALSE(r.ran) << c.src;
+        EXPECT_EQ(r.error.text.toStdString(), c.text) << c.src;
+        EXPECT_EQ(r.error.exceptionClass.toStdString(), c.cls) << c.src;
+    }
+}
+
+TEST(EngineRun, HaltEndsTheRunWithoutError)
+{
+    const ScriptRun r = RunScript(QStringLiteral("begin\n  Writeln('a');\n  Halt;\n  Writeln('b');\nend."));
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.output.toStdString(), "a\n");
+}
+
+void runAndStopFromAnotherThread(const QString &src)
+{
+    pscript::ScriptEngine e;
+    QString out;
+    e.setOutputHandler([&](const QString &l) { out += l; });
+    ASSERT_TRUE(e.compile(src));
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        e.stop();
+    });
+    QElapsedTimer t;
+    t.start();
+    const bool ok = e.execute();
+    stopper.join();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(e.runError().stopped);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(out.isEmpty()) << "a stop request must not reach the script's except/finally code";
+}
+
+TEST(EngineRun, StopFromAnotherThreadEndsALoop)
+{
+    runAndStopFromAnotherThread(QStringLiteral("var i: Integer;\nbegin\n  try\n    while True do Inc(i);\n  except\n    Writeln('caught');\n  end;\nend."));
+}
+
+TEST(EngineRun, StopWakesSleep)
+{
+    runAndStopFromAnotherThread(QStringLiteral("begin\n  try\n    Sleep(600000);\n  except\n    Writeln('caught');\n  end;\nend."));
+}
+
+TEST(EngineRun, CompileClearsAnEarlierStop)
+{
+    pscript::ScriptEngine e;
+    e.stop();
+    ASSERT_TRUE(e.compile(QStringLiteral("begin end.")));
+    EXPECT_TRUE(e.execute());
+    ASSERT_TRUE(e.compile(QStringLiteral("begin end.")));
+    e.stop();
+    EXPECT_FALSE(e.execute());
+    EXPECT_TRUE(e.runError().stopped);
+}
+
+} // namespace
