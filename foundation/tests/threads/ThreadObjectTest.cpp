@@ -1,10 +1,13 @@
 // The worker base: the order and threads of the three steps, exceptions of any type, stopping, and the
 // GUI thread waiting for a worker that is itself waiting for the GUI thread.
+#include "AppGlobalExceptionLog.h"
 #include "MainThreadQueue.h"
 #include "ThreadObject.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -267,6 +270,23 @@ TEST(ThreadObjectTest, StopClickedDisablesTheControlAndStopsTheJob)
     EXPECT_FALSE(control.property("enabled").toBool());
     ASSERT_TRUE(w.WaitFor(5000));
     EXPECT_EQ(w.resultSeenByFinish, QStringLiteral("Выполнение прервано по принуждению.."));
+}
+
+// The job's exception is also written into the program's exception log where the worker caught it.
+TEST(ThreadObjectTest, TheJobsExceptionGoesToTheExceptionLog)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quorvex.log"));
+    qx::InstallExceptionLog(path);
+    ASSERT_TRUE(qx::ExceptionLog());
+    const QString logPath = qx::ExceptionLog()->LogFile(); // the first installation in this process wins
+    ProbeWorker w;
+    w.job = [](ProbeWorker &) { throw std::invalid_argument("row 12 has no URL"); };
+    w.ProcessAction();
+    ASSERT_TRUE(w.WaitFor(5000));
+    QFile f(logPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Exception: std::invalid_argument, [row 12 has no URL]\r\n>> List info\r\n"));
 }
 
 } // namespace
