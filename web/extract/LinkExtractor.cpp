@@ -53,6 +53,9 @@ bool TLinkExtractor::ExtractEx()
     } end{Running};
     bool added = false;
     try {
+        // Only "a" elements: an article or abbr element is never closed by "</a>" and would swallow
+        // every link after it.
+        TagExtractor.ExactName = true;
         TagExtractor.SetText(Data, QStringLiteral("a"));
         while (Running.load() && TagExtractor.GetTag()) {
             const QString url = GetCorrectURL(TagExtractor.GetParamValue(QStringLiteral("href")));

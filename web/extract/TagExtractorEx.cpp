@@ -31,6 +31,17 @@ QString AsciiUpper(const QString &s)
 
 } // namespace
 
+bool TTagExtractorEx::NameAt(qsizetype i) const
+{
+    const qsizetype end = i + TagNameUpper.size();
+    if (end > Limit || !AsciiEqualUpper(QStringView(Source).mid(i, TagNameUpper.size()), TagNameUpper))
+        return false;
+    if (!ExactName || end >= Source.size())
+        return true;
+    const QChar next = Source.at(end);
+    return !(next.isLetterOrNumber() || next == QLatin1Char('-') || next == QLatin1Char('_') || next == QLatin1Char(':'));
+}
+
 QString TTagExtractorEx::ParseIgnored(const QString &text) const
 {
     QString t = EraseLiteralBlocks(text, QStringLiteral("<!--"), QStringLiteral("-->"));
@@ -74,7 +85,7 @@ int32_t TTagExtractorEx::ScanClosing(int32_t from) const
             ++i;
         if (i >= Limit)
             return 0;
-        if (i + TagNameUpper.size() <= Limit && AsciiEqualUpper(QStringView(Source).mid(i, TagNameUpper.size()), TagNameUpper))
+        if (NameAt(i))
             ++depth;
     }
     return 0;
@@ -102,7 +113,7 @@ void TTagExtractorEx::BuildClosings()
             ++i;
         if (i >= Limit)
             break;
-        if (i + TagNameUpper.size() <= Limit && AsciiEqualUpper(QStringView(Source).mid(i, TagNameUpper.size()), TagNameUpper)) {
+        if (NameAt(i)) {
             open.push_back(m_closings.size());
             m_closings.emplace_back(int32_t(lt), 0);
         }
@@ -137,8 +148,7 @@ bool TTagExtractorEx::NextElement()
             ++i;
         if (i >= Limit)
             return false;
-        if (i + TagNameUpper.size() > Limit ||
-            !AsciiEqualUpper(QStringView(Source).mid(i, TagNameUpper.size()), TagNameUpper)) {
+        if (!NameAt(i)) {
             Position = int32_t(i);
             continue;
         }

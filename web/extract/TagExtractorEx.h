@@ -28,6 +28,9 @@ public:
     int32_t Position = 0; // 0-based index where the next search starts
     int32_t Limit = 0;
     std::atomic<bool> Running{true};
+    // Only elements of exactly this name (not abbr or article for "a"); off for scripts, which see
+    // every name that begins with it.
+    bool ExactName = false;
 
     void SetText(const QString &value, const QString &tagName) { SetText2(value, tagName, -1); }
     // `length` -1 for the whole prepared text. Arms the extractor again after a Stop.
@@ -45,6 +48,7 @@ public:
 
 private:
     bool NextElement();
+    bool NameAt(qsizetype i) const; // the tag name (or a name beginning with it) at index i
     // TagSource is cut from the text only when someone needs it: elements that FindTag passes over
     // cost their opening tag only, however deeply they nest.
     void EnsureTagSource();

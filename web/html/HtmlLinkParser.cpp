@@ -6,16 +6,16 @@
 THTMLLinkParserItem *THTMLLinkParserItems::Add()
 {
     auto *item = new THTMLLinkParserItem(this);
-    item->Index = m_items.Count();
-    m_items.Add(item);
+    item->Index = GetCount();
+    m_items.emplace_back(item);
     return item;
 }
 
 THTMLLinkParserItem *THTMLLinkParserItems::GetItem(int32_t index) const
 {
-    if (index < 0 || index >= m_items.Count())
+    if (index < 0 || index >= GetCount())
         return nullptr;
-    return static_cast<THTMLLinkParserItem *>(m_items.GetItem(index));
+    return m_items[size_t(index)].get();
 }
 
 THTMLLinkParserItem *THTMLLinkParserItems::First()

@@ -3,9 +3,10 @@
 // link type and rel flags, honouring the page's robots META tag, robots.txt lines and a caller's filter.
 #include "HtmlTagParser.h"
 #include "MetaTagReader.h"
-#include "StringLists.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class THTMLLinkParser;
 class THTMLLinkParserItems;
@@ -36,14 +37,14 @@ public:
 
     THTMLLinkParser *Parser;
     THTMLLinkParserItem *Add();
-    void Clear() { m_items.Clear(); }
-    int32_t GetCount() const { return m_items.Count(); }
+    void Clear() { m_items.clear(); }
+    int32_t GetCount() const { return int32_t(m_items.size()); }
     THTMLLinkParserItem *GetItem(int32_t index) const;
     THTMLLinkParserItem *First();
     THTMLLinkParserItem *Next();
 
 private:
-    TObjectsList m_items;
+    std::vector<std::unique_ptr<THTMLLinkParserItem>> m_items; // owned, freed first to last
     int32_t m_cursor = 0;
 };
 
@@ -78,8 +79,9 @@ public:
     QStringList RobotsTxtLines; // lower case
 
     void Stop() override;
-    using THTMLTagParser::SetData;
-    void SetData(const QString &text, const QString &pageUrl, int32_t length);
+    // Sets the page and its URL; the tag name is always "a". Called through the tag parser, the second
+    // argument is the page URL as well.
+    void SetData(const QString &text, const QString &pageUrl, int32_t length) override;
     bool GetTag() override;
     bool GetSympleTag() override;
     void GetAllTags() { ExtractAllTags(false); }

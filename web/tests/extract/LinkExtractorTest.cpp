@@ -55,11 +55,13 @@ TEST(LinkExtractorEx, ElementNeedsAnOwnerAndSetItemFreesNothing)
     EXPECT_THROW(TLinkEXElement(nullptr, QStringLiteral("<a>x</a>")), std::runtime_error);
     TLinkExtractorEx x(QStringLiteral("<a href=/1>1</a><a href=/2>2</a>"));
     ASSERT_TRUE(x.ProcessExtract());
+    TLinkEXElement *first = x.GetItem(0);
     TLinkEXElement *second = x.GetItem(1);
     x.SetItem(0, second);
     EXPECT_EQ(x.GetItem(0), second);
     x.SetItem(1, new TLinkEXElement(&x, QStringLiteral("<a href=/n>n</a>")));
-    // The first element is now the caller's.
+    EXPECT_EQ(first->hRef, QStringLiteral("/1")); // still alive: it is the caller's now
+    delete first;
 }
 
 TEST(LinkExtractorEx, ManyUnclosedLinksStayLinear)
@@ -110,6 +112,19 @@ TEST(LinkExtractor, PortOfThePageIsKept)
     TLinkExtractor x;
     EXPECT_EQ(Sort(x, R"(<a href="/x">x</a>)", "http://127.0.0.1:8080/")[0],
               QStringList({QStringLiteral("http://127.0.0.1:8080/x")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LinkExtractor, ArticleAndAbbrElementsDoNotSwallowLinks)
+{
+    TLinkExtractor x;
+    x.SetData(QStringLiteral("<article><a href=/1>1</a><abbr>W</abbr></article><aside><a href=/2>2</a></aside>"),
+              QStringLiteral("http://site.ru/"));
+    EXPECT_TRUE(x.Extract());
+    EXPECT_EQ(x.InSideLinks, QStringList({QStringLiteral("http://site.ru/1"), QStringLiteral("http://site.ru/2")}));
 }
 
 } // namespace

@@ -1,0 +1,114 @@
+// Links of a 5 MB page: our link parser (absolute URLs, types, anchor texts, robots.txt) against
+// Debian's libgumbo building its document tree and collecting the hrefs of the same page.
+#include "EncodeClass.h"
+#include "HtmlLinkParser.h"
+#include "LinkExtractor.h"
+
+#include <benchmark/benchmark.h>
+#include <gumbo.h>
+
+namespace {
+
+// A news-portal-like page of about 5 MB: menus, articles with inline links, scripts, comments, styles.
+const QByteArray &PageBytes()
+{
+    static const QByteArray page = [] {
+        QByteArray p = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Портал</title>"
+                       "<style>a{color:red}</style><script>var x = '<a href=\"/js\">js</a>';</script></head><body>";
+        int n = 0;
+        while (p.size() < 5 * 1024 * 1024) {
+            const QByteArray k = QByteArray::number(n++);
+            p += "<div class=\"menu\"><ul><li><a href=\"/\">Главная</a></li><li><a href=\"/news/" + k +
+                 "/\">Новости</a></li><li><a href=\"../archive/?p=" + k + "&amp;s=1\">Архив</a></li></ul></div>"
+                 "<!-- banner " + k + " -->"
+                 "<article id=\"a" + k + "\"><h2><a href=\"/news/" + k + "/item.html\" title=\"Статья " + k +
+                 "\">Заголовок статьи номер " + k + "</a></h2><p>Текст статьи с <b>выделением</b> и "
+                 "<a href=\"http://partner" + k + ".ru/\" rel=\"nofollow\" target=\"_blank\">ссылкой на партнёра</a>, "
+                 "а также <a href=\"//cdn.example.ru/img" + k + ".jpg\">картинкой</a>.</p>"
+                 "<p>Ещё немного текста, чтобы абзацы были похожи на настоящие: Lorem ipsum dolor sit amet, "
+                 "consectetur adipiscing elit, sed do eiusmod tempor.</p></article>\n";
+        }
+        p += "</body></html>";
+        return p;
+    }();
+    return page;
+}
+
+const QString &PageText()
+{
+    static const QString text = QString::fromUtf8(PageBytes());
+    return text;
+}
+
+void BM_OurLinkParser(benchmark::State &state)
+{
+    const QString &page = PageText();
+    int64_t links = 0;
+    for (auto _ : state) {
+        THTMLLinkParser p;
+        p.Host = QStringLiteral("example.ru");
+        p.RobotsTxtLines = {QStringLiteral("user-agent: *"), QStringLiteral("disallow: /private/")};
+        p.SetData(page, QStringLiteral("http://example.ru/section/page.html"), -1);
+        p.GetAllTags();
+        links = p.Items.GetCount();
+        benchmark::DoNotOptimize(links);
+    }
+    state.counters["links"] = double(links);
+    state.SetBytesProcessed(state.iterations() * PageBytes().size());
+}
+BENCHMARK(BM_OurLinkParser)->Unit(benchmark::kMillisecond);
+
+void CollectHrefs(const GumboNode *node, int64_t &count)
+{
+    if (node->type != GUMBO_NODE_ELEMENT)
+        return;
+    if (node->v.element.tag == GUMBO_TAG_A && gumbo_get_attribute(&node->v.element.attributes, "href"))
+        ++count;
+    const GumboVector &children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+        CollectHrefs(static_cast<const GumboNode *>(children.data[i]), count);
+}
+
+void BM_Gumbo(benchmark::State &state)
+{
+    const QByteArray &page = PageBytes();
+    int64_t links = 0;
+    for (auto _ : state) {
+        GumboOutput *out = gumbo_parse_with_options(&kGumboDefaultOptions, page.constData(), size_t(page.size()));
+        links = 0;
+        CollectHrefs(out->root, links);
+        gumbo_destroy_output(&kGumboDefaultOptions, out);
+        benchmark::DoNotOptimize(links);
+    }
+    state.counters["links"] = double(links);
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond);
+
+void BM_LinkSorter(benchmark::State &state)
+{
+    const QString &page = PageText();
+    int64_t links = 0;
+    for (auto _ : state) {
+        TLinkExtractor x;
+        x.SetData(page, QStringLiteral("http://example.ru/section/page.html"));
+        x.Extract();
+        links = x.InSideLinks.size() + x.OutSideLinks.size() + x.SubDomainsLinks.size();
+        benchmark::DoNotOptimize(links);
+    }
+    state.counters["links"] = double(links);
+}
+BENCHMARK(BM_LinkSorter)->Unit(benchmark::kMillisecond);
+
+void BM_PageCharset(benchmark::State &state)
+{
+    const QByteArray &page = PageBytes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TEncodeClass().ConvertCharsetData(page));
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+BENCHMARK(BM_PageCharset)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
