@@ -137,7 +137,9 @@ bool THttpClass::request(const QString &url, const QString &method, int hops)
             Error = QStringLiteral("Error http query! - ") + HttpSend.TransferError;
             return false;
         }
-        if (!transferred && HttpSend.TransferError.startsWith(QLatin1String("The response is larger"))) {
+        if (!transferred && (HttpSend.TlsFailure
+                             || HttpSend.TransferError.startsWith(QLatin1String("The response is larger")))) {
+            // An unverified peer is never talked to, and the user is told why.
             Error = QStringLiteral("Error http query! - ") + HttpSend.TransferError;
             return false;
         }

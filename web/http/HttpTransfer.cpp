@@ -143,6 +143,7 @@ bool THttpTransfer::HTTPMethod(const QString &method, const QString &url)
     Headers.clear();
     ResultCode = 500;
     TransferError.clear();
+    TlsFailure = false;
     HeadersLoaded = false;
 
     const QByteArray urlBytes = url.toUtf8();
@@ -264,6 +265,9 @@ bool THttpTransfer::HTTPMethod(const QString &method, const QString &url)
     }
     if (!finished || result != CURLE_OK) {
         TransferError = QString::fromUtf8(curl_easy_strerror(result));
+        TlsFailure = result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CONNECT_ERROR
+                     || result == CURLE_SSL_CERTPROBLEM || result == CURLE_SSL_CACERT_BADFILE
+                     || result == CURLE_SSL_ISSUER_ERROR;
         if (!d->inBody)
             ResultCode = 500;
         return false;

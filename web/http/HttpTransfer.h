@@ -41,6 +41,8 @@ public:
     QString MimeType = QStringLiteral("text/html");
     int ResultCode = 500;
     QString TransferError;
+    // The last transfer failed because the server's TLS certificate or handshake was refused.
+    bool TlsFailure = false;
     QString UserAgent;
     int32_t RangeEnd = 0;
     int Timeout = 90000;                   // ms: connecting, and no data for that long

@@ -1,0 +1,52 @@
+#include "HttpClass.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+// A server with a certificate nobody vouches for is refused, and the user is told why.
+TEST(HttpTls, UnverifiedPeerIsRefused)
+{
+#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
+    GTEST_SKIP() << "clang 14's ThreadSanitizer cannot fork the TLS server";
+#endif
+    if (QStandardPaths::findExecutable("openssl").isEmpty())
+        GTEST_SKIP() << "openssl is not installed";
+    QTemporaryDir dir;
+    QProcess gen;
+    gen.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                          "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+    ASSERT_TRUE(gen.waitForFinished(30000));
+    ASSERT_EQ(gen.exitCode(), 0);
+
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    QProcess server;
+    server.start("openssl", {"s_server", "-accept", QString::number(port), "-cert", dir.filePath("cert.pem"),
+                             "-key", dir.filePath("key.pem"), "-www", "-quiet"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, quint16(port));
+        up = s.waitForConnected(100);
+        if (!up)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(up);
+
+    THttpClass client;
+    client.GetFavIcon = false;
+    EXPECT_FALSE(client.HttpQuery(QString("https://127.0.0.1:%1/").arg(port), "GET", false));
+    EXPECT_TRUE(client.Error.startsWith("Error http query! - ")) << client.Error.toStdString();
+    EXPECT_TRUE(client.Error.contains("SSL", Qt::CaseInsensitive) || client.Error.contains("certificate"))
+        << client.Error.toStdString();
+    server.kill();
+    server.waitForFinished(3000);
+}
