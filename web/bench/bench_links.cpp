@@ -3,6 +3,8 @@
 #include "EncodeClass.h"
 #include "HtmlLinkParser.h"
 #include "LinkExtractor.h"
+#include "LinkExtractorEx.h"
+#include "TagExtractorEx.h"
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
@@ -108,6 +110,100 @@ void BM_PageCharset(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * page.size());
 }
 BENCHMARK(BM_PageCharset)->Unit(benchmark::kMillisecond);
+
+// Hostile pages of 5 and 50 MB: unterminated comments, scripts and quotes, links that never
+// close, nesting thousands deep and bytes that are not UTF-8. The time per MB stays the same from 5 MB
+// to 50 MB.
+QByteArray HostilePage(qsizetype megabytes)
+{
+    QByteArray p;
+    const QByteArray unit = "<div class=n><a href='/x?a=1&amp;b=2>text <!-- <script \xff\xfe \" <a href=/y>y "
+                            "<abbr><article><p>\xd0\x9f\xd1 < / a ><div><div>";
+    while (p.size() < megabytes * 1024 * 1024)
+        p += unit;
+    return p;
+}
+
+const QByteArray &Hostile(qsizetype megabytes)
+{
+    static QByteArray five = HostilePage(5), fifty;
+    if (megabytes == 5)
+        return five;
+    if (fifty.isEmpty())
+        fifty = HostilePage(50);
+    return fifty;
+}
+
+const QString &HostileText(qsizetype megabytes)
+{
+    static QString five, fifty;
+    QString &t = megabytes == 5 ? five : fifty;
+    if (t.isEmpty())
+        t = QString::fromUtf8(Hostile(megabytes));
+    return t;
+}
+
+void BM_HostileCharset(benchmark::State &state)
+{
+    const QByteArray &bytes = Hostile(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TEncodeClass().ConvertCharsetData(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_HostileLinkParser(benchmark::State &state)
+{
+    const QString &page = HostileText(state.range(0));
+    for (auto _ : state) {
+        THTMLLinkParser links;
+        links.Host = QStringLiteral("example.ru");
+        links.SetData(page, QStringLiteral("http://example.ru/"), -1);
+        links.GetAllTags();
+        benchmark::DoNotOptimize(links.Items.GetCount());
+    }
+    state.SetBytesProcessed(state.iterations() * page.size() * 2);
+}
+
+void BM_HostileLinkSorter(benchmark::State &state)
+{
+    const QString &page = HostileText(state.range(0));
+    for (auto _ : state) {
+        TLinkExtractor sorter;
+        sorter.SetData(page, QStringLiteral("http://example.ru/"));
+        benchmark::DoNotOptimize(sorter.Extract());
+    }
+    state.SetBytesProcessed(state.iterations() * page.size() * 2);
+}
+
+void BM_HostileFindTag(benchmark::State &state)
+{
+    const QString &page = HostileText(state.range(0));
+    for (auto _ : state) {
+        TTagExtractorEx tags;
+        tags.SetText(page, QStringLiteral("div"));
+        while (tags.FindTag({QStringLiteral("class")}, {QStringLiteral("none")}, true)) {
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * page.size() * 2);
+}
+
+void BM_HostileLinkElements(benchmark::State &state)
+{
+    const QString &page = HostileText(state.range(0));
+    for (auto _ : state) {
+        TLinkExtractorEx elements(page);
+        elements.ProcessExtract();
+        benchmark::DoNotOptimize(elements.Count());
+    }
+    state.SetBytesProcessed(state.iterations() * page.size() * 2);
+}
+
+#define QX_HOSTILE(fn) BENCHMARK(fn)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1)
+QX_HOSTILE(BM_HostileCharset);
+QX_HOSTILE(BM_HostileLinkParser);
+QX_HOSTILE(BM_HostileLinkSorter);
+QX_HOSTILE(BM_HostileFindTag);
+QX_HOSTILE(BM_HostileLinkElements);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "LinkHelpers.h"
 
+#include "DomainConverter.h"
 #include "ParseUrl.h"
 
 #include <QStringList>
@@ -11,6 +12,16 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString StripWww(const QString &host)
 {
     return host.startsWith(QLatin1String("www.")) ? host.mid(4) : host;
+}
+
+// The lower-cased host in its ASCII form, so that a readable international host and its "xn--" form
+// are the same host.
+QString AsciiHost(const QString &lowHost)
+{
+    for (const QChar c : lowHost)
+        if (c.unicode() > 'z')
+            return DomainConverter().Encode(lowHost).toLower();
+    return lowHost;
 }
 
 // The URL without its fragment.
@@ -83,8 +94,8 @@ int GetLinkTypeOfState(const QString &siteHost, const QString &link, bool ignore
 {
     if (link.isEmpty())
         return ltNone;
-    QString linkHost = ParseURL(link.toLower()).Host;
-    QString site = siteHost.toLower();
+    QString linkHost = AsciiHost(ParseURL(link.toLower()).Host);
+    QString site = AsciiHost(siteHost.toLower());
     if (ignoreWww) {
         site = StripWww(site);
         linkHost = StripWww(linkHost);

@@ -13,6 +13,7 @@ QString DefaultIgnoredPrefixes(); // "mailto:", "emailto:", "javascript:", "wmk:
 QString GetFileTypeByMimeType(const QString &mimeType);
 
 // 0 for an empty link, 1 same host as the site, 2 another host, 3 a subdomain of the site's host.
+// Hosts are compared in their ASCII form: "сайт.рф" and "xn--80aswg.xn--p1ai" are one host.
 int GetLinkTypeOfState(const QString &siteHost, const QString &link, bool ignoreWww);
 
 // The absolute form of `link` found on the page `pageUrl` of the site `host` (scheme `protocol`), or

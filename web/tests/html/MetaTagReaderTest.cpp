@@ -20,6 +20,18 @@ struct RobotsCase {
     TMetaRobots flags;
 };
 
+// A short printable name for a case (letters and digits only), so test names stay readable.
+inline std::string CaseName(const char *a, const char *b = "")
+{
+    std::string s = std::string(a) + " " + b;
+    for (char &c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            c = '_';
+    return s.substr(0, 60);
+}
+
+void PrintTo(const RobotsCase &c, std::ostream *os) { *os << CaseName(c.html); }
+
 class RobotsMetaTable : public ::testing::TestWithParam<RobotsCase> {};
 
 TEST_P(RobotsMetaTable, Flags)

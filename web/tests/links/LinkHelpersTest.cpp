@@ -19,6 +19,18 @@ struct LinkCase {
     const char *expected;
 };
 
+// A short printable name for a case (letters and digits only), so test names stay readable.
+inline std::string CaseName(const char *a, const char *b = "")
+{
+    std::string s = std::string(a) + " " + b;
+    for (char &c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            c = '_';
+    return s.substr(0, 60);
+}
+
+void PrintTo(const LinkCase &c, std::ostream *os) { *os << CaseName(c.link); }
+
 class CorrectLinkTable : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(CorrectLinkTable, ResolvesAgainstPageOnSite)
@@ -179,6 +191,23 @@ TEST(Href, AmpersandReferencesDecoded)
               QStringLiteral("/s?a=1&b=2&c=3&d&e"));
     EXPECT_EQ(DecodeHrefAmpersands(QStringLiteral("/s?a&b&amp")), QStringLiteral("/s?a&b&amp"));
     EXPECT_EQ(DecodeHrefAmpersands(QStringLiteral("&amp;amp;")), QStringLiteral("&amp;"));
+}
+
+} // namespace
+
+#include "DomainConverter.h"
+
+namespace {
+
+TEST(LinkType, InternationalHostsCompareInTheirAsciiForm)
+{
+    DomainConverter().InitializeTableEncoding();
+    const QString ascii = QStringLiteral("xn--80aswg.xn--p1ai");
+    const QString readable = QString::fromUtf8("сайт.рф");
+    EXPECT_EQ(GetLinkTypeOfState(ascii, QString::fromUtf8("http://сайт.рф/x"), true), 1);
+    EXPECT_EQ(GetLinkTypeOfState(readable, QStringLiteral("http://www.xn--80aswg.xn--p1ai/"), true), 1);
+    EXPECT_EQ(GetLinkTypeOfState(readable, QString::fromUtf8("http://блог.САЙТ.рф/"), true), 3);
+    EXPECT_EQ(GetLinkTypeOfState(readable, QString::fromUtf8("http://другой.рф/"), true), 2);
 }
 
 } // namespace

@@ -18,6 +18,18 @@ struct LineCase {
     bool closed;
 };
 
+// A short printable name for a case (letters and digits only), so test names stay readable.
+inline std::string CaseName(const char *a, const char *b = "")
+{
+    std::string s = std::string(a) + " " + b;
+    for (char &c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            c = '_';
+    return s.substr(0, 60);
+}
+
+void PrintTo(const LineCase &c, std::ostream *os) { *os << CaseName(c.line, c.path); }
+
 class RobotsLineTable : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(RobotsLineTable, OneRuleLine)

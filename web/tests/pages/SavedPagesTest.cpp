@@ -53,6 +53,8 @@ struct SavedPage {
     TMetaRobots robots;
 };
 
+void PrintTo(const SavedPage &c, std::ostream *os) { *os << c.file; }
+
 class SavedPages : public ::testing::TestWithParam<SavedPage> {};
 
 TEST_P(SavedPages, TitleLinksAndText)
