@@ -250,8 +250,8 @@ TEST(HttpClient, MimeFilterAbortsAtTheHeaders)
 
 TEST(HttpClient, StopEndsAStalledBody)
 {
+    std::atomic<bool> release{false}; // outlives the server, whose handler reads it
     TestHttpServer server;
-    std::atomic<bool> release{false};
     server.on("/stall", [&](const TestHttpServer::Request &, const auto &send) {
         send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n<html>");
         for (int i = 0; i < 300 && !release; ++i)
