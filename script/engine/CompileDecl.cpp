@@ -596,6 +596,9 @@ void Compiler::parseRoutine(bool isFunction, bool inInterface)
     parseDeclarations(false);
     if (!isKw(KW::Begin)) error(QStringLiteral("'BEGIN' expected"));
     r->body = parseCompound();
+    r->trivial = true;
+    for (const Value &v : r->init)
+        if (v.t != VT::Int && v.t != VT::Bool && v.t != VT::Float && v.t != VT::Proc) r->trivial = false;
     for (Symbol *l : ctx.labels)
         if (!l->labelSet) errorAt(QStringLiteral("Label '%1' not set").arg(l->name), l->pos);
     semicolon();

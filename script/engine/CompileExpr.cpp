@@ -870,6 +870,10 @@ Expr *Compiler::makeCall(Routine *r, std::vector<Expr *> args, const SrcPos &pos
     c->type = r->sig->result ? r->sig->result : tNil;
     c->pos = pos;
     if (!r->native && r->level > 1) c->linkUp = level() - r->level + 1;
+    for (auto &p : r->sig->params) {
+        Type *t = p.type;
+        c->argKind.push_back(p.byRef() ? 3 : !t ? 0 : t->isOrdinal() ? 1 : t->k == TK::Float ? 2 : 0);
+    }
     return c;
 }
 

@@ -20,9 +20,51 @@ Type *floatType(TypePool &p, const char *name, FK fk)
 }
 } // namespace
 
+const SystemLibrary &SystemLibrary::instance()
+{
+    // Built once per process and only read afterwards, by any number of threads.
+    static const SystemLibrary *lib = [] {
+        auto *l = new SystemLibrary;
+        l->data = std::make_unique<ProgramData>();
+        Compiler c(*l->data, {}, {}, nullptr);
+        c.exportSystem(*l);
+        return l;
+    }();
+    return *lib;
+}
+
+void Compiler::exportSystem(SystemLibrary &lib)
+{
+    lib.scope = scopes_[0]->map;
+    lib.symbols = std::move(syms_);
+    lib.types = {tInt, tInt64, tByte, tShortInt, tWord, tSmallInt, tCardinal, tUInt64, tBool, tChar, tStr, tWideStr,
+                 tSingle, tDouble, tExtended, tCurrency, tDateTime, tVariant, tNil, tTObject, tException, tConstArray, tPointer};
+}
+
 Compiler::Compiler(ProgramData &pd, QSet<QString> defines, CompileHooks hooks)
+    : Compiler(pd, std::move(defines), std::move(hooks), &SystemLibrary::instance())
+{
+}
+
+Compiler::Compiler(ProgramData &pd, QSet<QString> defines, CompileHooks hooks, const SystemLibrary *lib)
     : prog(pd), defines_(std::move(defines)), hooks_(std::move(hooks))
 {
+    scopes_.push_back(std::make_unique<Scope>());
+    mainCtx.init = &prog.mainFrame;
+    prog.mainFrame.resize(1);
+    rc = &mainCtx;
+    if (lib) {
+        // the built-in library is shared: its scope is the outermost one
+        Type **mine[] = {&tInt, &tInt64, &tByte, &tShortInt, &tWord, &tSmallInt, &tCardinal, &tUInt64, &tBool, &tChar,
+                         &tStr, &tWideStr, &tSingle, &tDouble, &tExtended, &tCurrency, &tDateTime, &tVariant, &tNil,
+                         &tTObject, &tException, &tConstArray, &tPointer};
+        for (size_t n = 0; n < lib->types.size(); ++n) *mine[n] = lib->types[n];
+        scopes_[0]->map = lib->scope;
+        prog.base = lib->data.get();
+        prog.exceptionClass = lib->data->exceptionClass;
+        pushScope();
+        return;
+    }
     auto &P = prog.types;
     tInt = intType(P, "Integer", IK::S32, INT32_MIN, INT32_MAX);
     tInt64 = intType(P, "Int64", IK::S64, INT64_MIN, INT64_MAX);
@@ -51,11 +93,6 @@ Compiler::Compiler(ProgramData &pd, QSet<QString> defines, CompileHooks hooks)
     tConstArray->base = tVariant;
     tPointer = P.make(TK::Nil, QStringLiteral("Pointer"));
 
-    scopes_.push_back(std::make_unique<Scope>());
-    mainCtx.init = &prog.mainFrame;
-    prog.mainFrame.resize(1);
-    rc = &mainCtx;
-
     auto addT = [&](const char *n, Type *t) {
         Symbol *s = declare(QString::fromLatin1(n), Symbol::TypeName, SrcPos{});
         s->type = t;
@@ -80,8 +117,6 @@ Compiler::Compiler(ProgramData &pd, QSet<QString> defines, CompileHooks hooks)
     addC("MaxInt64", tInt64, Value::fromInt(INT64_MAX));
 
     registerBuiltins();
-    // scripts and host units declare in a scope of their own, so they may hide built-in names
-    pushScope();
 }
 
 Compiler::~Compiler() = default;

@@ -41,9 +41,23 @@ struct CompileHooks {
     std::function<void(int row)> procEnd;
 };
 
+class Compiler;
+
+// The built-in types, routines and classes, compiled once and shared (read-only) by every compile.
+struct SystemLibrary {
+    std::unique_ptr<ProgramData> data;
+    QHash<QString, Symbol *> scope;
+    std::vector<std::unique_ptr<Symbol>> symbols;
+    std::vector<Type *> types;
+    static const SystemLibrary &instance();
+};
+
 class Compiler {
 public:
     Compiler(ProgramData &prog, QSet<QString> defines, CompileHooks hooks);
+    // lib == nullptr builds the library itself
+    Compiler(ProgramData &prog, QSet<QString> defines, CompileHooks hooks, const SystemLibrary *lib);
+    void exportSystem(SystemLibrary &lib);
     ~Compiler();
 
     // Compiles the main script; throws CompileError.

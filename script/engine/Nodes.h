@@ -55,6 +55,7 @@ struct ProgramData {
     std::vector<Stmt *> initBlocks;     // unit initialisations in order, then the main block
     std::vector<SourceFile> files;
     ClassInfo *exceptionClass = nullptr;
+    const ProgramData *base = nullptr;  // the shared built-in library
 
     template <class T, class... A> T *make(A &&...a)
     {
@@ -73,7 +74,7 @@ struct ProgramData {
     {
         for (auto &c : classes)
             if (c->name.toUpper() == upper) return c.get();
-        return nullptr;
+        return base ? base->findClass(upper) : nullptr;
     }
 };
 
@@ -145,9 +146,10 @@ struct CallExpr : Expr {
     std::vector<Expr *> args;
     int linkUp = -1;         // static link: -1 none, 0 the caller's frame, n: n links up from it
     bool bare = false;       // written without an argument list (may stand for the routine itself)
+    std::vector<uint8_t> argKind;   // per argument: 0 any value, 1 ordinal, 2 float, 3 by reference
     void ev(Ctx &c, Value &out) override;
-    int64_t evI(Ctx &c) override { Value v; ev(c, v); return v.i; }
-    long double evF(Ctx &c) override { Value v; ev(c, v); return v.f; }
+    int64_t evI(Ctx &c) override;
+    long double evF(Ctx &c) override;
     QString evS(Ctx &c) override { Value v; ev(c, v); return v.t == VT::Str ? std::move(v.str()) : QString(); }
     void call(Ctx &c, Value *result);
 };

@@ -115,7 +115,7 @@ Value *ValueStack::push(const std::vector<Value> &init)
 {
     const size_t n = init.size();
     if (chunks_.empty()) {
-        const size_t cap = std::max<size_t>(16384, n);
+        const size_t cap = std::max<size_t>(1024, n);
         chunks_.push_back({static_cast<Value *>(::operator new(cap * sizeof(Value))), cap, 0});
         cur_ = 0;
         top_ = 0;
@@ -124,7 +124,7 @@ Value *ValueStack::push(const std::vector<Value> &init)
         chunks_[cur_].used = top_;
         ++cur_;
         if (cur_ >= chunks_.size() || chunks_[cur_].cap < n) {
-            const size_t cap = std::max<size_t>(16384, n);
+            const size_t cap = std::max<size_t>(std::min<size_t>(chunks_[cur_ - 1].cap * 4, 65536), n);
             if (cur_ < chunks_.size()) {
                 ::operator delete(static_cast<void *>(chunks_[cur_].cells));
                 chunks_[cur_] = {static_cast<Value *>(::operator new(cap * sizeof(Value))), cap, 0};
@@ -136,6 +136,16 @@ Value *ValueStack::push(const std::vector<Value> &init)
     }
     Value *base = chunks_[cur_].cells + top_;
     for (size_t k = 0; k < n; ++k) new (base + k) Value(init[k]);
+    top_ += n;
+    return base;
+}
+
+Value *ValueStack::pushTrivial(const std::vector<Value> &init)
+{
+    const size_t n = init.size();
+    if (chunks_.empty() || top_ + n > chunks_[cur_].cap) return push(init);
+    Value *base = chunks_[cur_].cells + top_;
+    std::memcpy(static_cast<void *>(base), static_cast<const void *>(init.data()), n * sizeof(Value));
     top_ += n;
     return base;
 }
@@ -197,6 +207,32 @@ void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result)
     if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
 }
 
+namespace {
+// Calls a routine whose frame holds numbers only; `read` takes the result out of the frame.
+template <class R> inline auto callTrivial(Ctx &c, CallExpr &e, R read)
+{
+    Routine *rt = e.r;
+    const ValueStack::Mark m = c.stack.mark();
+    struct Drop { Ctx &c; ValueStack::Mark m; ~Drop() { c.stack.dropTo(m); } } drop{c, m};
+    Value *frame = c.stack.pushTrivial(rt->init);
+    const size_t n = e.args.size();
+    for (size_t k = 0; k < n; ++k) {
+        switch (e.argKind[k]) {
+        case 1: frame[k + 1].i = e.args[k]->evI(c); break;
+        case 2: frame[k + 1].f = e.args[k]->evF(c); break;
+        default: e.args[k]->ev(c, frame[k + 1]); break;
+        }
+    }
+    if (e.linkUp >= 0) {
+        Value *l = c.fp;
+        for (int k = 0; k < e.linkUp; ++k) l = static_cast<Value *>(const_cast<void *>(l[0].p));
+        frame[0].p = l;
+    }
+    invokeRoutine(c, rt, frame, nullptr);
+    return read(frame[rt->resultSlot >= 0 ? rt->resultSlot : 0]);
+}
+} // namespace
+
 void CallExpr::call(Ctx &c, Value *result)
 {
     Routine *rt = r;
@@ -219,6 +255,10 @@ void CallExpr::call(Ctx &c, Value *result)
         callNative(c, rt, a, int(n), result);
         return;
     }
+    if (rt->trivial && (rt->resultSlot < 0 || !result)) {
+        callTrivial(c, *this, [](const Value &) { return 0; });
+        return;
+    }
     StackGuard g{c, c.stack.mark()};
     Value *frame = c.stack.push(rt->init);
     const auto &ps = rt->sig->params;
@@ -239,7 +279,28 @@ void CallExpr::call(Ctx &c, Value *result)
     invokeRoutine(c, rt, frame, result);
 }
 
-void CallExpr::ev(Ctx &c, Value &out) { call(c, &out); }
+
+void CallExpr::ev(Ctx &c, Value &out)
+{
+    if (r->trivial && r->resultSlot >= 0) { out = callTrivial(c, *this, [](const Value &v) { return v; }); return; }
+    call(c, &out);
+}
+
+int64_t CallExpr::evI(Ctx &c)
+{
+    if (r->trivial && r->resultSlot >= 0) return callTrivial(c, *this, [](const Value &v) { return v.i; });
+    Value v;
+    call(c, &v);
+    return v.i;
+}
+
+long double CallExpr::evF(Ctx &c)
+{
+    if (r->trivial && r->resultSlot >= 0) return callTrivial(c, *this, [](const Value &v) { return v.f; });
+    Value v;
+    call(c, &v);
+    return v.t == VT::Float ? v.f : (long double)v.i;
+}
 
 void callRoutine(Ctx &c, Routine *r, std::vector<Value> &args, Value *result, Value *staticLink)
 {

@@ -32,6 +32,7 @@ struct Routine {
     NativeFn native;                // host and built-in routines
     bool forward = false;           // declared, body still to come
     bool method = false;            // native method: argument 0 is Self
+    bool trivial = false;           // every slot holds a number: frames are copied and dropped raw
     SrcPos pos;
 };
 
@@ -110,6 +111,9 @@ public:
     Mark mark() const { return {cur_, top_}; }
     Value *push(const std::vector<Value> &init);
     void popTo(Mark m);
+    // frames whose cells own nothing (numbers only): no constructors or destructors run
+    Value *pushTrivial(const std::vector<Value> &init);
+    void dropTo(Mark m) { cur_ = m.chunk; top_ = m.top; }
 private:
     struct Chunk { Value *cells; size_t cap; size_t used; };
     std::vector<Chunk> chunks_;

@@ -1,0 +1,43 @@
+// libFuzzer target: compiles and runs any input as a script, with tight limits. The engine must never
+// crash, hang or exhaust memory, whatever the text.
+#include "ScriptEngine.h"
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 32768) return 0;
+    const QString src = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    pscript::ScriptEngine e;
+    pscript::RunLimits l;
+    l.maxSteps = 20000;
+    l.maxCallDepth = 200;
+    l.maxLength = 1 << 16;
+    e.setLimits(l);
+    e.setDefines({QStringLiteral("NO_DESIGNED_MODE")});
+    // a unit and an include file the input may name
+    e.setUnitSourceHandler([](const QString &name, QString &fileName, QString &text, QString &error) {
+        if (name.compare(QLatin1String("U1"), Qt::CaseInsensitive) == 0) {
+            fileName = QStringLiteral("U1.pas");
+            text = QStringLiteral("unit U1;\ninterface\nuses U2;\nvar G: Integer;\nfunction F(x: Integer): Integer;\n"
+                                  "implementation\nfunction F(x: Integer): Integer;\nbegin\n  Result := x + G;\nend;\n"
+                                  "initialization\n  G := 1;\nend.");
+            return true;
+        }
+        if (name.compare(QLatin1String("U2"), Qt::CaseInsensitive) == 0) {
+            fileName = QStringLiteral("U2.pas");
+            text = QStringLiteral("unit U2;\ninterface\nconst K = 2;\nimplementation\nend.");
+            return true;
+        }
+        error = QStringLiteral("File '%1' not found!").arg(name);
+        return false;
+    });
+    e.setIncludeHandler([](const QString &name, QString &fileName, QString &text) {
+        fileName = name;
+        text = QStringLiteral("const IncConst = 3;\n{$I self.inc}\n");   // includes itself: the depth bound ends it
+        return true;
+    });
+    e.setOutputHandler([](const QString &) {});
+    if (e.compile(src, QStringLiteral("Fuzz"))) e.execute();
+    return 0;
+}
