@@ -5,5 +5,5 @@ begin
   else Result := Fib(n - 1) + Fib(n - 2);
 end;
 begin
-  Writeln(Fib(30));
+  Writeln(Fib(32));
 end.

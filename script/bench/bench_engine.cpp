@@ -1,0 +1,76 @@
+// Speed of the script engine: compile of a 300-line script (every run compiles afresh) and execution
+// of the programs in programs/ (loops, calls, string building, array work). compare.sh runs the same
+// programs with Lua 5.4 and as native Free Pascal programs.
+#include "ScriptEngine.h"
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString readProgram(const char *name)
+{
+    QFile f(QStringLiteral(QX_BENCH_DIR "/programs/") + QString::fromLatin1(name));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+// About 300 lines of the kind of code site-parameter scripts hold: small routines, string work,
+// records, loops, case and try blocks.
+QString script300()
+{
+    QString s = QStringLiteral("program Generated;\ntype\n  TItem = record\n    Name: string;\n    Value: Integer;\n  end;\n"
+                               "var\n  Items: array of TItem;\n  Total: Integer;\n\n");
+    for (int n = 0; n < 11; ++n) {
+        s += QStringLiteral(
+                 "function Process%1(const Text: string; Limit: Integer): Integer;\n"
+                 "var\n  i, p: Integer;\n  w: string;\n"
+                 "begin\n  Result := 0;\n  w := LowerCase(Trim(Text));\n"
+                 "  for i := 1 to Length(w) do\n    if w[i] in ['a'..'z'] then Inc(Result);\n"
+                 "  p := Pos('x', w);\n"
+                 "  case p of\n    0: Result := Result + %1;\n    1..5: Result := Result - 1;\n  else\n    Result := Limit;\n  end;\n"
+                 "  try\n    if Result > Limit then Result := Limit div (Limit - %1 + 1);\n  except\n    Result := -1;\n  end;\n"
+                 "end;\n\n")
+                 .arg(n);
+    }
+    s += QStringLiteral("begin\n  SetLength(Items, 11);\n  Total := 0;\n");
+    for (int n = 0; n < 11; ++n)
+        s += QStringLiteral("  Items[%1].Name := 'item %1';\n  Items[%1].Value := Process%1(Items[%1].Name, 100);\n"
+                            "  Total := Total + Items[%1].Value;\n")
+                 .arg(n);
+    s += QStringLiteral("  Writeln(IntToStr(Total));\nend.\n");
+    return s;
+}
+
+void BM_Compile300Lines(benchmark::State &state)
+{
+    const QString src = script300();
+    state.counters["lines"] = src.count(QLatin1Char('\n'));
+    pscript::ScriptEngine e;
+    for (auto _ : state) {
+        if (!e.compile(src)) state.SkipWithError(e.firstErrorText().toUtf8().constData());
+        benchmark::DoNotOptimize(e.isCompiled());
+    }
+}
+BENCHMARK(BM_Compile300Lines)->Unit(benchmark::kMicrosecond);
+
+void runProgram(benchmark::State &state, const char *file)
+{
+    pscript::ScriptEngine e;
+    e.setOutputHandler([](const QString &) {});
+    if (!e.compile(readProgram(file))) { state.SkipWithError("compile failed"); return; }
+    for (auto _ : state) {
+        if (!e.execute()) state.SkipWithError("run failed");
+    }
+}
+void BM_RunLoops(benchmark::State &s) { runProgram(s, "loops.pas"); }
+void BM_RunCalls(benchmark::State &s) { runProgram(s, "calls.pas"); }
+void BM_RunStrings(benchmark::State &s) { runProgram(s, "strings.pas"); }
+void BM_RunArrays(benchmark::State &s) { runProgram(s, "arrays.pas"); }
+BENCHMARK(BM_RunLoops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunStrings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunArrays)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
