@@ -67,6 +67,7 @@ void TMemIniFile::parse(const QString &text)
         if (parseHeader(trimmed, name)) {
             Section s;
             s.name = name;
+            s.headerRaw = raw;
             s.header = true;
             m_sections.push_back(std::move(s));
             continue;
@@ -119,8 +120,11 @@ void TMemIniFile::load()
         return;
     }
     QByteArray bytes;
-    if (!qx::ReadWholeFile(m_fileName, bytes, &m_loadError))
+    if (!qx::ReadWholeFile(m_fileName, bytes, &m_loadError)) {
+        if (m_loadError.isEmpty())
+            m_loadError = QStringLiteral("cannot read the file");
         return;
+    }
     SetBytes(bytes);
     m_modified = false;
 }
@@ -142,6 +146,7 @@ void TMemIniFile::SetBytes(QByteArrayView bytes)
 {
     parse(qx::DecodeText(bytes));
     m_modified = true;
+    m_loadError.clear();
 }
 
 QStringList TMemIniFile::GetStrings() const
@@ -149,7 +154,7 @@ QStringList TMemIniFile::GetStrings() const
     QStringList out;
     for (const Section &s : m_sections) {
         if (s.header)
-            out << u'[' + s.name + u']';
+            out << (s.headerRaw.isEmpty() ? u'[' + s.name + u']' : s.headerRaw);
         for (const Line &l : s.lines)
             out << l.raw;
     }
@@ -160,6 +165,7 @@ void TMemIniFile::SetStrings(const QStringList &lines)
 {
     parse(lines.join(u'\n'));
     m_modified = true;
+    m_loadError.clear();
 }
 
 QByteArray TMemIniFile::ToBytes() const
@@ -178,6 +184,12 @@ bool TMemIniFile::UpdateFile(QString *error)
     if (m_fileName.isEmpty()) {
         if (error)
             *error = QStringLiteral("no file name");
+        return false;
+    }
+    // A file that exists but could not be read is never replaced by what little was written since.
+    if (!m_loadError.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the file was not loaded (%1); not overwritten").arg(m_loadError);
         return false;
     }
     if (!qx::SaveFileAtomic(m_fileName, ToBytes(), error))
@@ -391,4 +403,5 @@ void TMemIniFile::Clear()
 {
     parse(QString());
     m_modified = true;
+    m_loadError.clear();
 }

@@ -20,7 +20,8 @@
 //     mark is dropped. They are written as UTF-8 keeping the file's line-break style (CR LF when the
 //     file had CR LF, else LF) and keys in file order; new keys go after the section's last key, new
 //     sections at the end.
-//   - A save replaces the whole file atomically; a failed save leaves the old file and says so.
+//   - A save replaces the whole file atomically; a failed save leaves the old file and says so. A
+//     file that exists but could not be read is never overwritten.
 //
 // Two flavours:
 //   TMemIniFile  the document in memory; nothing is written until UpdateFile().
@@ -50,7 +51,8 @@ public:
 
     const QString &FileName() const { return m_fileName; }
     // Why the last load failed (the file exists but could not be read, or is too large); empty when
-    // it loaded or did not exist.
+    // it loaded or did not exist. While it is set, UpdateFile refuses to overwrite the file (a
+    // SetBytes, SetStrings or Clear replaces the document as a whole and lifts that).
     const QString &LoadError() const { return m_loadError; }
     bool Modified() const { return m_modified; }
 
@@ -102,7 +104,8 @@ private:
         bool entry = false;
     };
     struct Section {
-        QString name;     // as written; empty for the lines before the first section
+        QString name;     // trimmed; empty for the lines before the first section
+        QString headerRaw; // the header line as read
         bool header = false;
         QVector<Line> lines;
         QHash<QString, int> keyIndex; // folded key -> index of its first entry

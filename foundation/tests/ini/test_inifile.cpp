@@ -3,6 +3,7 @@
 #include "TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ TEST(IniFile, ReadsHandWrittenFile)
             << c.section << "/" << c.key;
     EXPECT_EQ(ini.ReadSection("main"), QStringList({"Name", "path", "empty"}));
     EXPECT_EQ(ini.ReadSections(), QStringList({"Main", "Other"}));
+    EXPECT_EQ(ini.GetStrings().value(1), "  [ Main ]  "); // headers are saved as they were written
 }
 
 // Duplicate keys and sections: the first copy counts for reads and writes; later copies survive a save.
@@ -194,6 +196,35 @@ TEST(IniFile, FileRoundTripAndFailedSave)
     EXPECT_FALSE(lost.UpdateFile(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(lost.Modified());
+
+    // A file that exists but cannot be read is not overwritten by the little written since.
+    const QString locked = dir.filePath("locked.ini");
+    writeAll(locked, "[Keep]\nall=of this\n");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    if (!QFile(locked).open(QIODevice::ReadOnly)) { // not when the tests run with all rights
+        {
+            TIniFile unread(locked);
+            EXPECT_FALSE(unread.LoadError().isEmpty());
+            unread.WriteString("New", "k", "v");
+            EXPECT_FALSE(unread.UpdateFile());
+        }
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(readAll(locked), QByteArray("[Keep]\nall=of this\n"));
+    }
+    // Same for a file too large to be an ini file (checked on a sparse file).
+    const QString huge = dir.filePath("huge.ini");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Keep]\n");
+        ASSERT_TRUE(f.resize(TMemIniFile::kMaxFileSize + 1));
+    }
+    {
+        TIniFile big(huge);
+        EXPECT_FALSE(big.LoadError().isEmpty());
+        big.WriteString("New", "k", "v");
+    }
+    EXPECT_EQ(QFileInfo(huge).size(), TMemIniFile::kMaxFileSize + 1);
 
     // A missing file is an empty document, not an error.
     TMemIniFile none(dir.filePath("none.ini"));
