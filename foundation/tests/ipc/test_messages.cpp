@@ -302,3 +302,23 @@ TEST(MessageFrames, TitlesBecomePlainFileNames)
     EXPECT_FALSE(path.contains("/../"));
     EXPECT_TRUE(path.endsWith("/.._.._etc_passwd"));
 }
+
+// The companion program builds the same bytes: pin the layout.
+TEST(MessageFrames, WireLayout)
+{
+    const QByteArray f = EncodeFrame({kTextFrame, TextFrameData("app:initmonitor")}, 5);
+    EXPECT_EQ(f.toHex(), QByteArray("51584344"           // "QXCD"
+                                    "532d0100"           // 77139
+                                    "0500000000000000"   // wParam
+                                    "10000000")          // 16 bytes: 15 characters and the zero
+                             + QByteArray("app:initmonitor\0", 16).toHex());
+
+    TCopyDataStruct r;
+    qsizetype used = 0;
+    EXPECT_EQ(PeekFrame(f.left(19), &r, &used), FrameStatus::Incomplete);
+    EXPECT_EQ(PeekFrame(f.left(30), &r, &used), FrameStatus::Incomplete);
+    EXPECT_EQ(PeekFrame(f + "next", &r, &used), FrameStatus::Complete);
+    EXPECT_EQ(used, f.size());
+    EXPECT_EQ(r.dwData, kTextFrame);
+    EXPECT_EQ(PeekFrame("QXCE", &r, &used), FrameStatus::Invalid);
+}
