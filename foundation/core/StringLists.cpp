@@ -109,8 +109,11 @@ void TObjectsList::Delete(int32_t index)
 
 void TObjectsList::Clear()
 {
-    while (Count() > 0)
-        Delete(0);
+    // Frees from the first to the last, like Delete(0) in a loop, without shifting the rest each time.
+    const int32_t count = Count();
+    for (int32_t i = 0; i < count; ++i)
+        delete GetItem(i);
+    m_entries.Clear();
 }
 
 bool TObjectsList::FindObject(const TObject *object) const
