@@ -80,7 +80,7 @@ Compiler::Compiler(ProgramData &pd, QSet<QString> defines, CompileHooks hooks, c
     tChar = P.make(TK::Char, QStringLiteral("Char"));
     tChar->lo = 0;
     tChar->hi = 65535;
-    tStr = P.make(TK::Str, QStringLiteral("String"));
+    tStr = P.make(TK::Str, QStringLiteral("string"));
     tWideStr = P.make(TK::Str, QStringLiteral("WideString"));
     tSingle = floatType(P, "Single", FK::Single);
     tDouble = floatType(P, "Double", FK::Double);
@@ -171,8 +171,18 @@ Symbol *Compiler::declare(const QString &name, Symbol::Kind kind, const SrcPos &
     s->unit = unitName_;
     s->pos = pos;
     s->level = sc.level;
+    s->owner = rc ? rc->r : nullptr;
+    s->declared = true;
     sc.map.insert(up, s);
     return s;
+}
+
+std::vector<const Symbol *> Compiler::declaredSymbols() const
+{
+    std::vector<const Symbol *> out;
+    for (auto &s : syms_)
+        if (s->declared) out.push_back(s.get());
+    return out;
 }
 
 void Compiler::pushScope()

@@ -26,6 +26,8 @@ struct Symbol {
     ClassInfo *cls = nullptr;
     // labels
     bool labelSet = false;
+    Routine *owner = nullptr;   // routine whose local it is (nullptr: global)
+    bool declared = false;     // made by a declaration (listed in the compile information)
 };
 
 struct Scope {
@@ -58,6 +60,8 @@ public:
     // lib == nullptr builds the library itself
     Compiler(ProgramData &prog, QSet<QString> defines, CompileHooks hooks, const SystemLibrary *lib);
     void exportSystem(SystemLibrary &lib);
+    // every symbol the compile declared so far (also after a failed compile), in declaration order
+    std::vector<const Symbol *> declaredSymbols() const;
     ~Compiler();
 
     // Compiles the main script; throws CompileError.

@@ -158,8 +158,12 @@ QString delphiFormat(Ctx &c, const QString &fmt, const std::vector<Value> &args)
             }
             return n;
         };
-        num = readNum();
-        if (i < fmt.size() && fmt[i] == u':') {
+        while (i < fmt.size() && fmt[i].isDigit()) {
+            num = (num < 0 ? 0 : num) * 10 + (fmt[i].unicode() - '0');
+            if (num > 4096) num = 4096;
+            ++i;
+        }
+        if (num >= 0 && i < fmt.size() && fmt[i] == u':') {
             argIndex = size_t(qMax(0, num));
             ++i;
             num = -1;

@@ -70,7 +70,7 @@ struct IncAny : Stmt {
         HeapObj *keep = nullptr;
         Value *v = target->ref(c, keep);
         int64_t r = int64_t(uint64_t(v->i) + uint64_t(sign * d));
-        v->i = t->k == TK::Int ? wrapInt(t->ik, r) : r;
+        v->i = t->k == TK::Int ? wrapInt(t->ik, r) : t->k == TK::Char ? int64_t(uint16_t(r)) : r;
         return Flow::Normal;
     }
 };

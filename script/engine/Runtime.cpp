@@ -1,5 +1,6 @@
 // Calls, frames, the value stack and run-time errors.
 #include "ExprNodes.h"
+#include "Nodes.h"
 #include "NativeCall.h"
 #include <cmath>
 
@@ -48,6 +49,11 @@ void Ctx::raise(const QString &className, const QString &message)
     if (cur) t.pos = cur->pos;
     t.routine = routine;
     throw t;
+}
+
+void Ctx::callLineHook()
+{
+    if (cur) (*lineHook)(cur->pos);
 }
 
 void Ctx::checkLength(int64_t n)

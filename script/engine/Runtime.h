@@ -148,13 +148,16 @@ struct Ctx {
     std::mutex *sleepMutex = nullptr;
     std::condition_variable *sleepCv = nullptr;
 
+    std::function<void(const SrcPos &)> *lineHook = nullptr;
     // Called once per statement and loop step.
     inline void step()
     {
+        if (lineHook) callLineHook();
         if (stopFlag->load(std::memory_order_relaxed)) throw RunAbort{QStringLiteral("Stopped"), true};
         if (--stepsLeft < 0) throw RunAbort{QStringLiteral("Step limit exceeded"), false};
     }
     [[noreturn]] void raise(const QString &className, const QString &message);
+    void callLineHook();
     void checkLength(int64_t n);
 };
 

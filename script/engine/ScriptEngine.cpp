@@ -104,10 +104,12 @@ bool ScriptEngine::compile(const QString &source, const QString &fileName)
     hooks.procBegin = procBegin_;
     hooks.procEnd = procEnd_;
 
+    symbols_.clear();
+    Compiler c(*prog, defs, hooks);
+    compiler_ = &c;
+    struct Reset { Compiler *&p; ~Reset() { p = nullptr; } } reset{compiler_};
+    bool ok = true;
     try {
-        Compiler c(*prog, defs, hooks);
-        compiler_ = &c;
-        struct Reset { Compiler *&p; ~Reset() { p = nullptr; } } reset{compiler_};
         c.compileMain(source, fileName);
     } catch (CompileError &e) {
         CompileMessage m;
@@ -118,20 +120,80 @@ bool ScriptEngine::compile(const QString &source, const QString &fileName)
         m.position = e.pos.off;
         if (e.pos.file >= 0 && e.pos.file < int(prog->files.size())) m.unitName = prog->files[size_t(e.pos.file)].name;
         messages_.push_back(m);
-        hostVars_.clear();
-        return false;
+        ok = false;
     } catch (std::bad_alloc &) {
         CompileMessage m;
         m.typeWord = QStringLiteral("Error");
         m.text = QStringLiteral("Out of memory");
         m.unitName = fileName;
         messages_.push_back(m);
+        ok = false;
+    }
+    collectSymbols(c, *prog);
+    if (!ok) {
         hostVars_.clear();
         return false;
     }
     program_ = std::move(prog);
     globals_ = program_->globalsInit;
     return true;
+}
+
+namespace {
+QString paramsText(const Signature &sig)
+{
+    QStringList parts;
+    for (const Param &p : sig.params) {
+        QString t;
+        switch (p.mode) {
+        case PMode::Const: t = QStringLiteral("const "); break;
+        case PMode::Var: t = QStringLiteral("var "); break;
+        case PMode::Out: t = QStringLiteral("out "); break;
+        default: break;
+        }
+        t += p.name;
+        if (p.type) t += QStringLiteral(": ") + p.type->displayName();
+        parts << t;
+    }
+    return parts.join(QStringLiteral("; "));
+}
+} // namespace
+
+void ScriptEngine::collectSymbols(const Compiler &c, const ProgramData &prog)
+{
+    for (const Symbol *s : c.declaredSymbols()) {
+        SymbolInfo si;
+        switch (s->kind) {
+        case Symbol::Const: si.kind = SymbolInfo::Constant; break;
+        case Symbol::Global: si.kind = SymbolInfo::Variable; break;
+        case Symbol::Local: si.kind = s->owner && s->slot <= int(s->owner->sig->params.size()) && s->slot > 0 ? SymbolInfo::Parameter : SymbolInfo::Variable; break;
+        case Symbol::TypeName: si.kind = SymbolInfo::TypeName; break;
+        case Symbol::Routine_: si.kind = SymbolInfo::Routine; break;
+        case Symbol::Unit: si.kind = SymbolInfo::Unit; break;
+        case Symbol::Label: si.kind = SymbolInfo::Label; break;
+        default: continue;
+        }
+        si.name = s->name;
+        si.unit = s->unit;
+        const QString file = s->pos.file >= 0 && s->pos.file < int(prog.files.size()) ? prog.files[size_t(s->pos.file)].name : QString();
+        if (s->pos.row > 0 && !file.startsWith(QLatin1String("<registration>"))) {
+            si.fileName = file;
+            si.row = s->pos.row;
+            si.col = s->pos.col;
+            si.position = s->pos.off;
+        }
+        if (s->type) si.typeName = s->type->displayName();
+        si.byReference = s->byRef;
+        if (s->owner) si.routine = s->owner->name;
+        if (s->kind == Symbol::Routine_ && s->routine && s->routine->sig) {
+            const Signature &sig = *s->routine->sig;
+            si.declaration = (sig.result ? QStringLiteral("function ") : QStringLiteral("procedure ")) + s->name;
+            if (!sig.params.empty()) si.declaration += QLatin1Char('(') + paramsText(sig) + QLatin1Char(')');
+            if (sig.result) si.declaration += QStringLiteral(": ") + sig.result->displayName();
+            si.declaration += QLatin1Char(';');
+        }
+        symbols_.push_back(si);
+    }
 }
 
 QString ScriptEngine::firstErrorText() const
@@ -195,6 +257,13 @@ bool ScriptEngine::execute()
     c.output = output_;
     c.sleepMutex = &sleepMutex_;
     c.sleepCv = &sleepCv_;
+    std::function<void(const SrcPos &)> hook;
+    if (lineHandler_) {
+        hook = [&](const SrcPos &p) {
+            lineHandler_(p.file >= 0 && p.file < int(prog.files.size()) ? prog.files[size_t(p.file)].name : QString(), p.row);
+        };
+        c.lineHook = &hook;
+    }
     char base = 0;
     c.stackBase = &base;
     running_.store(true);

@@ -78,6 +78,22 @@ struct RunError {
     bool stopped = false;     // ended by stop()
 };
 
+// One declared name of the last compile, for the editor's hints and completion lists.
+struct SymbolInfo {
+    enum Kind : uint8_t { Constant, Variable, TypeName, Routine, Unit, Parameter, Label };
+    Kind kind = Constant;
+    QString name;          // as declared
+    QString unit;          // declaring unit, upper case ("" for the main script)
+    QString fileName;      // file of the declaration; empty for names the host registered
+    int row = 0;           // 0 for host names
+    int col = 0;
+    int position = 0;
+    QString typeName;      // type of constants, variables and parameters; the type itself for types
+    QString declaration;   // "function Name(const A: Integer): string;" for routines
+    QString routine;       // the routine a local name belongs to; empty for globals
+    bool byReference = false;
+};
+
 class ScriptEngine {
 public:
     using UnitRegisterHandler = std::function<bool(ScriptEngine &, const QString &upperName)>;
@@ -97,6 +113,9 @@ public:
     void setUnitSourceHandler(UnitSourceHandler h) { unitSource_ = std::move(h); }
     void setIncludeHandler(IncludeHandler h) { include_ = std::move(h); }
     void setOutputHandler(OutputHandler h) { output_ = std::move(h); }
+    // Called before each statement runs, on the run's thread, with its file and row; it may block
+    // (a debugger's pause). stop() still ends the run when it returns.
+    void setLineHandler(std::function<void(const QString &fileName, int row)> h) { lineHandler_ = std::move(h); }
     // Called while compiling, at the start ("UNIT.NAME", row) and end (row) of each routine.
     void setProcedureHandlers(ProcBeginHandler b, ProcEndHandler e) { procBegin_ = std::move(b); procEnd_ = std::move(e); }
     // Preprocessor symbols defined at the start of every compile (compared upper-case).
@@ -127,6 +146,9 @@ public:
     const QList<CompileMessage> &messages() const { return messages_; }
     // "Error: text (unit - position)" of the first message that is not a hint; empty when none.
     QString firstErrorText() const;
+    // Names the last compile declared (the script's, its units' and the host's), also after a
+    // failed compile up to its error.
+    const QList<SymbolInfo> &symbols() const { return symbols_; }
 
     // ---- run ----
     bool execute();
@@ -140,6 +162,7 @@ public:
 private:
     Compiler *compiler() const { return compiler_; }
     bool guarded(const std::function<void()> &f);
+    void collectSymbols(const Compiler &c, const ProgramData &prog);
 
     UnitRegisterHandler unitRegister_;
     UnitSourceHandler unitSource_;
@@ -153,6 +176,8 @@ private:
     std::unique_ptr<ProgramData> program_;
     Compiler *compiler_ = nullptr;          // only while compiling
     QList<CompileMessage> messages_;
+    QList<SymbolInfo> symbols_;
+    std::function<void(const QString &, int)> lineHandler_;
     RunError runError_;
     QHash<QString, int> hostVars_;
     std::vector<Value> globals_;

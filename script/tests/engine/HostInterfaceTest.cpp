@@ -170,3 +170,56 @@ TEST(EngineHost, BrokenHostDeclarationFailsTheCompile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineHost, SymbolsListDeclaredNamesWithPlaces)
+{
+    ScriptEngine e;
+    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) {
+        if (unit != QLatin1String("SYSTEM")) return false;
+        eng.registerFunction(QStringLiteral("function GetVariableValue(const Param: string): string;"), [](NativeCall &) {});
+        return true;
+    });
+    ASSERT_TRUE(e.compile(QStringLiteral("const Limit = 5;\ntype TPair = record A, B: Integer; end;\nvar Count: Integer;\n"
+                                         "function Add(const X: Integer; var Y: string): Boolean;\nvar Tmp: Double;\nbegin\n  Result := True;\nend;\n"
+                                         "begin\nend."),
+                          QStringLiteral("Main")));
+    QMap<QString, pscript::SymbolInfo> byName;
+    for (const auto &s : e.symbols()) byName.insert(s.name, s);
+    ASSERT_TRUE(byName.contains(QStringLiteral("GetVariableValue")));
+    EXPECT_EQ(byName[QStringLiteral("GetVariableValue")].row, 0);
+    EXPECT_EQ(byName[QStringLiteral("GetVariableValue")].unit.toStdString(), "SYSTEM");
+    EXPECT_EQ(byName[QStringLiteral("Limit")].kind, pscript::SymbolInfo::Constant);
+    EXPECT_EQ(byName[QStringLiteral("TPair")].kind, pscript::SymbolInfo::TypeName);
+    EXPECT_EQ(byName[QStringLiteral("Count")].row, 3);
+    EXPECT_EQ(byName[QStringLiteral("Count")].col, 5);
+    EXPECT_EQ(byName[QStringLiteral("Count")].typeName.toStdString(), "Integer");
+    EXPECT_EQ(byName[QStringLiteral("Add")].declaration.toStdString(), "function Add(const X: Integer; var Y: string): Boolean;");
+    EXPECT_EQ(byName[QStringLiteral("Y")].kind, pscript::SymbolInfo::Parameter);
+    EXPECT_TRUE(byName[QStringLiteral("Y")].byReference);
+    EXPECT_EQ(byName[QStringLiteral("Tmp")].routine.toStdString(), "Add");
+    EXPECT_EQ(byName[QStringLiteral("Result")].typeName.toStdString(), "Boolean");
+
+    // after a failed compile the names read so far are still listed
+    ASSERT_FALSE(e.compile(QStringLiteral("var Early: Integer;\nbegin\n  Early := ;\nend.")));
+    ASSERT_EQ(e.symbols().size(), 2);   // the host function and Early
+    EXPECT_EQ(e.symbols().last().name.toStdString(), "Early");
+}
+
+TEST(EngineHost, LineHandlerSeesEachStatementAndMayStopTheRun)
+{
+    ScriptEngine e;
+    QList<int> rows;
+    e.setLineHandler([&](const QString &file, int row) {
+        EXPECT_EQ(file.toStdString(), "Main");
+        rows << row;
+        if (rows.size() == 6) e.stop();
+    });
+    ASSERT_TRUE(e.compile(QStringLiteral("var i: Integer;\nbegin\n  i := 0;\n  while True do\n    Inc(i);\nend."), QStringLiteral("Main")));
+    EXPECT_FALSE(e.execute());
+    EXPECT_TRUE(e.runError().stopped);
+    EXPECT_EQ(rows, QList<int>({3, 4, 5, 5, 5, 5}));
+}
+
+} // namespace
