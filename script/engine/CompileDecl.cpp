@@ -122,21 +122,31 @@ Value Compiler::defaultValue(Type *t)
     case TK::Str: return Value::fromStr(QString());
     case TK::Set: { Value v; v.t = VT::Set; std::memset(v.bits, 0, sizeof v.bits); return v; }
     case TK::Record: {
+        spendCells(int64_t(t->fields.size()));
         auto *a = new ArrayObj;
         a->v.reserve(t->fields.size());
         for (auto &f : t->fields) a->v.push_back(defaultValue(f.type));
+        a->recount();
         return Value::fromHeap(a);
     }
     case TK::StaticArray: {
+        spendCells(t->hi - t->lo + 1);
         auto *a = new ArrayObj;
         const Value d = defaultValue(t->base);
         a->v.assign(size_t(t->hi - t->lo + 1), d);
+        a->recount();
         return Value::fromHeap(a);
     }
     case TK::Proc: { Value v; v.t = VT::Proc; v.p = nullptr; return v; }
     case TK::Variant: return Value();
     default: return Value::fromHeap(nullptr);
     }
+}
+
+void Compiler::spendCells(int64_t n)
+{
+    cellsMade_ += n;
+    if (cellsMade_ > maxCells) error(QStringLiteral("Out of memory"));
 }
 
 int Compiler::allocSlot(Type *t)
@@ -173,10 +183,12 @@ Value Compiler::parseTypedConst(Type *type)
         auto *a = new ArrayObj;
         Value holder = Value::fromHeap(a);
         const int64_t n = type->hi - type->lo + 1;
+        spendCells(n);
         for (int64_t k = 0; k < n; ++k) {
             a->v.push_back(parseTypedConst(type->base));
             if (k + 1 < n) expectSym(",", QStringLiteral("comma (',') expected"));
         }
+        a->recount();
         expectSym(")", QStringLiteral("Closing parenthesis (')') expected"));
         return holder;
     }
@@ -376,8 +388,10 @@ Type *Compiler::parseType(const QString &name)
             expectKw(KW::Of, QStringLiteral("'OF' expected"));
             Type *elem = parseType();
             int64_t total = 1;
-            for (Type *d : dims) total *= (d->hi - d->lo + 1);
-            if (total > (1 << 22)) errorAt(QStringLiteral("Array too large"), pos);
+            for (Type *d : dims) {
+                total *= (d->hi - d->lo + 1);
+                if (total > (1 << 22)) errorAt(QStringLiteral("Array too large"), pos);
+            }
             for (auto it = dims.rbegin(); it != dims.rend(); ++it) {
                 Type *t = prog.types.make(TK::StaticArray);
                 t->index = *it;

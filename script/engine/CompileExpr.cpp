@@ -91,6 +91,7 @@ struct ArrayLit : Expr {
     std::vector<Expr *> items;
     void ev(Ctx &c, Value &out) override
     {
+        c.checkCells(int64_t(items.size()));
         auto *a = new ArrayObj(items.size());
         Value hold = Value::fromHeap(a);
         for (size_t n = 0; n < items.size(); ++n) items[n]->ev(c, a->v[n]);

@@ -133,6 +133,9 @@ public:
     Value parseConstValue(Type *&type);
     Value parseTypedConst(Type *type);
     Value defaultValue(Type *t);
+    void spendCells(int64_t n);     // array elements and record fields made while compiling
+    int64_t maxCells = 32ll << 20;
+    int64_t cellsMade_ = 0;
     int allocSlot(Type *t);
     Type *makeArrayType(TK k, Type *elem);
 

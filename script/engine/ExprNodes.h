@@ -181,7 +181,7 @@ struct FieldExpr : Expr {
     {
         Value *b = base->ref(c, keep);
         if (!b) return nullptr;
-        ArrayObj *a = uniqueArray(b);
+        ArrayObj *a = uniqueArray(c, b);
         keep = a;
         return &a->v[size_t(idx)];
     }
@@ -209,7 +209,7 @@ struct IndexExpr : Expr {
         int64_t k = index->evI(c) - lo;
         Value *b = base->ref(c, keep);
         if (!b) return nullptr;
-        ArrayObj *a = cow ? uniqueArray(b) : static_cast<ArrayObj *>(b->h);
+        ArrayObj *a = cow ? uniqueArray(c, b) : static_cast<ArrayObj *>(b->h);
         if (!a || k < 0 || k >= int64_t(a->v.size())) raiseRange(c);
         keep = a;
         return &a->v[size_t(k)];
@@ -241,7 +241,7 @@ template <bool Global> struct VarIndexExpr : Expr {
         Value *b = Global ? &c.globals[slot] : &c.fp[slot];
         b = b->deref();
         int64_t k = index->evI(c) - lo;
-        ArrayObj *a = cow ? uniqueArray(b) : static_cast<ArrayObj *>(b->h);
+        ArrayObj *a = cow ? uniqueArray(c, b) : static_cast<ArrayObj *>(b->h);
         if (!a || uint64_t(k) >= uint64_t(a->v.size())) raiseRange(c);
         keep = a;
         return &a->v[size_t(k)];

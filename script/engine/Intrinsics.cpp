@@ -113,13 +113,17 @@ struct SetLengthNode : Stmt {
         auto *a = static_cast<ArrayObj *>(v->h);
         if (n == 0) { v->setHeap(nullptr); return Flow::Normal; }
         if (!a || a->refs > 1) {
+            c.checkCells(n);
             auto *b = new ArrayObj;
             b->v.reserve(size_t(n));
             if (a) for (size_t k = 0; k < a->v.size() && int64_t(k) < n; ++k) b->v.push_back(a->v[k]);
             b->v.resize(size_t(n), elemDefault);
+            b->recount();
             v->setHeap(b);
         } else {
+            c.checkCells(n - int64_t(a->v.size()));
             a->v.resize(size_t(n), elemDefault);
+            a->recount();
         }
         return Flow::Normal;
     }
@@ -150,8 +154,10 @@ struct CopyArr : Expr {
         if (i > size) i = size;
         if (n > size - i) n = size - i;
         if (n <= 0) { out.setHeap(nullptr); return; }
+        c.checkCells(n);
         auto *b = new ArrayObj;
         b->v.assign(o->v.begin() + i, o->v.begin() + i + n);
+        b->recount();
         out.setHeap(b);
     }
 };

@@ -168,10 +168,11 @@ void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result);
 void callRoutine(Ctx &c, Routine *r, std::vector<Value> &args, Value *result, Value *staticLink = nullptr);
 
 // Makes a heap object unique before a write (copy on write of records and static arrays).
-inline ArrayObj *uniqueArray(Value *cell)
+inline ArrayObj *uniqueArray(Ctx &c, Value *cell)
 {
     ArrayObj *a = static_cast<ArrayObj *>(cell->h);
     if (a && a->refs > 1) {
+        c.checkCells(int64_t(a->v.size()));
         auto *copy = static_cast<ArrayObj *>(a->clone());
         cell->setHeap(copy);
         return copy;

@@ -61,6 +61,11 @@ void Ctx::checkLength(int64_t n)
     if (n > limits.maxLength || n > int64_t(INT32_MAX) / 2) raise(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
 }
 
+void Ctx::checkCells(int64_t extra)
+{
+    if (extra > 0 && liveCells + extra > limits.maxCells) raise(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+}
+
 void raiseDivByZero(Ctx &c) { c.raise(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }
 void raiseFloatZeroDivide(Ctx &c) { c.raise(QStringLiteral("EZeroDivide"), QStringLiteral("Division by zero")); }
 void raiseRange(Ctx &c) { c.raise(QStringLiteral("ERangeError"), QStringLiteral("Range check error")); }

@@ -125,6 +125,7 @@ struct RunLimits {
     int maxCallDepth = 2000;
     size_t maxStackBytes = 3u << 20;
     int64_t maxLength = 256ll << 20; // longest string or array the script may make
+    int64_t maxCells = 32ll << 20;   // array elements and record fields alive at once (compile and run)
 };
 
 struct ProgramData;
@@ -159,6 +160,7 @@ struct Ctx {
     [[noreturn]] void raise(const QString &className, const QString &message);
     void callLineHook();
     void checkLength(int64_t n);
+    void checkCells(int64_t extra);
 };
 
 } // namespace pscript

@@ -106,6 +106,7 @@ bool ScriptEngine::compile(const QString &source, const QString &fileName)
 
     symbols_.clear();
     Compiler c(*prog, defs, hooks);
+    c.maxCells = limits_.maxCells;
     compiler_ = &c;
     struct Reset { Compiler *&p; ~Reset() { p = nullptr; } } reset{compiler_};
     bool ok = true;

@@ -154,11 +154,18 @@ private:
 
 // Records, static arrays, dynamic arrays, open arrays and `array of const` share one storage: a vector
 // of cells. Records and static arrays are copied on write; dynamic arrays are shared like Delphi's.
+// Cells held by the arrays and records of this thread's scripts, against the run's memory limit.
+inline thread_local int64_t liveCells = 0;
+
 struct ArrayObj : HeapObj {
     std::vector<Value> v;
+    int64_t counted = 0;
     ArrayObj() = default;
-    explicit ArrayObj(size_t n) : v(n) {}
-    HeapObj *clone() const override { auto *a = new ArrayObj; a->v = v; return a; }
+    explicit ArrayObj(size_t n) : v(n) { recount(); }
+    ~ArrayObj() override { liveCells -= counted; }
+    // call after changing the size of v
+    void recount() { liveCells += int64_t(v.size()) - counted; counted = int64_t(v.size()); }
+    HeapObj *clone() const override { auto *a = new ArrayObj; a->v = v; a->recount(); return a; }
 };
 
 } // namespace pscript

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     pscript::RunLimits l;
     l.maxSteps = 20000;
     l.maxCallDepth = 200;
-    l.maxLength = 1 << 16;
+    l.maxLength = 4096;
+    l.maxCells = 1 << 20;
     e.setLimits(l);
     e.setDefines({QStringLiteral("NO_DESIGNED_MODE")});
     // a unit and an include file the input may name

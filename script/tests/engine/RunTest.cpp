@@ -114,12 +114,18 @@ TEST(EngineRun, LimitsEndRunawayScripts)
         {"procedure R; begin R; end;\nbegin\n  R;\nend.", "Stack overflow", "EStackOverflow"},
         {"var s: string; i: Integer;\nbegin\n  s := 'x';\n  for i := 1 to 40 do s := s + s;\nend.", "Out of memory", "EOutOfMemory"},
         {"var a: array of Integer;\nbegin\n  SetLength(a, 2000000000);\nend.", "Out of memory", "EOutOfMemory"},
+        // each write to a shared static array copies it: the cells alive are counted
+        {"type T = array[0..9999] of Integer;\nvar a: array of T; i: Integer;\nbegin\n  SetLength(a, 1000);\n"
+         "  for i := 0 to 999 do a[i][0] := 1;\nend.", "Out of memory", "EOutOfMemory"},
+        {"var a: array of array of Integer; i: Integer;\nbegin\n  SetLength(a, 1000);\n"
+         "  for i := 0 to 999 do SetLength(a[i], 100000);\nend.", "Out of memory", "EOutOfMemory"},
     };
     for (const Case &c : cases) {
         const ScriptRun r = RunScript(QString::fromUtf8(c.src), {}, [](pscript::ScriptEngine &e) {
             pscript::RunLimits l;
             l.maxSteps = 1000000;
             l.maxLength = 1 << 20;
+            l.maxCells = 4 << 20;
             e.setLimits(l);
         });
         ASSERT_TRUE(r.compiled) << c.src;
@@ -127,6 +133,15 @@ TEST(EngineRun, LimitsEndRunawayScripts)
         EXPECT_EQ(r.error.text.toStdString(), c.text) << c.src;
         EXPECT_EQ(r.error.exceptionClass.toStdString(), c.cls) << c.src;
     }
+}
+
+TEST(EngineRun, CompileRefusesDeclarationsBeyondTheCellLimit)
+{
+    const ScriptRun r = RunScript(QStringLiteral("var a, b, c: array[0..999999] of Integer;\nbegin\nend."), {},
+                                  [](pscript::ScriptEngine &e) { pscript::RunLimits l; l.maxCells = 2500000; e.setLimits(l); });
+    ASSERT_FALSE(r.compiled);
+    EXPECT_EQ(r.messages.value(0).text.toStdString(), "Out of memory");
+    EXPECT_EQ(r.messages.value(0).row, 1);
 }
 
 TEST(EngineRun, HaltEndsTheRunWithoutError)
