@@ -72,13 +72,7 @@ struct MethodCall : Expr {
             }
         }
         Value res;
-        if (r->sig->result) res = Value();
-        NativeCall nc(c, obj ? a.data() : a.data() + 1, int(obj ? a.size() : a.size() - 1), &res, cls);
-        try {
-            r->native(nc);
-        } catch (std::exception &e) {
-            c.raise(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
-        }
+        callNative(c, r, obj ? a.data() : a.data() + 1, int(obj ? a.size() : a.size() - 1), &res, cls, obj != nullptr);
         out = std::move(res);
     }
     int64_t evI(Ctx &c) override { Value v; ev(c, v); return v.i; }

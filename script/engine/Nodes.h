@@ -162,6 +162,8 @@ struct IndirectCallExpr : Expr {
     void ev(Ctx &c, Value &out) override;
 };
 
+// Calls a host or built-in routine; afterwards its result and var arguments hold values of their types.
+void callNative(Ctx &c, Routine *r, Value *args, int count, Value *result, ClassInfo *cls, bool selfFirst);
 // Runs a script routine whose frame holds the arguments already; answers the result in `result`.
 void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result);
 // Runs any routine with the given argument cells (by-reference arguments as Ref values).

@@ -184,10 +184,48 @@ struct StackGuard {
     ~StackGuard() { c.stack.popTo(m); }
 };
 
-void callNative(Ctx &c, Routine *r, Value *args, int count, Value *result)
+// Whatever a host routine left in a cell, the cell holds a value of its declared type afterwards.
+void normalize(Type *t, Value &v)
+{
+    if (!t) return;
+    switch (t->k) {
+    case TK::Int: case TK::Char: case TK::Enum:
+        if (v.t != VT::Int) v.setInt(v.t == VT::Bool ? v.i : 0);
+        else if (t->k == TK::Int) v.i = wrapInt(t->ik, v.i);
+        break;
+    case TK::Bool: if (v.t != VT::Bool) v.setBool(v.t == VT::Int && v.i != 0); break;
+    case TK::Float: if (v.t != VT::Float) v.setFloat(v.t == VT::Int ? (long double)v.i : 0); break;
+    case TK::Str: if (v.t != VT::Str) v.setStr(QString()); break;
+    case TK::Set: if (v.t != VT::Set) { v.clear(); v.t = VT::Set; std::memset(v.bits, 0, sizeof v.bits); } break;
+    case TK::Proc: if (v.t != VT::Proc) { v.clear(); v.t = VT::Proc; v.p = nullptr; } break;
+    case TK::Variant: if (v.t == VT::Ref || v.t == VT::Heap || v.t == VT::Set || v.t == VT::Proc) v.clear(); break;
+    case TK::Class:
+        if (v.t != VT::Heap || (v.h && !dynamic_cast<ObjectObj *>(v.h))) v.setHeap(nullptr);
+        break;
+    case TK::Record: case TK::StaticArray: case TK::DynArray: case TK::OpenArray: case TK::ArrayOfConst:
+        if (v.t != VT::Heap || (v.h && !dynamic_cast<ArrayObj *>(v.h))) v.setHeap(nullptr);
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void callNative(Ctx &c, Routine *r, Value *args, int count, Value *result, ClassInfo *cls, bool selfFirst)
 {
     Value tmp;
-    NativeCall nc(c, args, count, result ? result : &tmp);
+    if (!result) result = &tmp;
+    NativeCall nc(c, args, count, result, cls);
+    struct Normalize {
+        Routine *r; Value *args; int count; Value *result; int first;
+        ~Normalize()
+        {
+            const auto &ps = r->sig->params;
+            for (int k = first; k < count && size_t(k - first) < ps.size(); ++k)
+                if (ps[size_t(k - first)].byRef()) normalize(ps[size_t(k - first)].type, *args[k].deref());
+            if (result && r->sig->result) normalize(r->sig->result, *result);
+        }
+    } norm{r, args, count, result, selfFirst ? 1 : 0};
     try {
         r->native(nc);
     } catch (ScriptThrow &) {
@@ -200,7 +238,6 @@ void callNative(Ctx &c, Routine *r, Value *args, int count, Value *result)
         c.raise(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
     }
 }
-} // namespace
 
 void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result)
 {
@@ -263,7 +300,7 @@ void CallExpr::call(Ctx &c, Value *result)
                 args[k]->ev(c, a[k]);
             }
         }
-        callNative(c, rt, a, int(n), result);
+        callNative(c, rt, a, int(n), result, nullptr, rt->method);
         return;
     }
     if (rt->trivial && (rt->resultSlot < 0 || !result)) {
@@ -316,7 +353,7 @@ long double CallExpr::evF(Ctx &c)
 void callRoutine(Ctx &c, Routine *r, std::vector<Value> &args, Value *result, Value *staticLink)
 {
     if (r->native) {
-        callNative(c, r, args.data(), int(args.size()), result);
+        callNative(c, r, args.data(), int(args.size()), result, nullptr, r->method);
         return;
     }
     StackGuard g{c, c.stack.mark()};

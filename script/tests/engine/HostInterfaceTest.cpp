@@ -223,3 +223,28 @@ TEST(EngineHost, LineHandlerSeesEachStatementAndMayStopTheRun)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineHost, CellsKeepTheirTypesWhateverAHostRoutineLeavesInThem)
+{
+    ScriptEngine e;
+    QString out;
+    e.setOutputHandler([&](const QString &l) { out += l + QLatin1Char('|'); });
+    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) {
+        if (unit != QLatin1String("SYSTEM")) return false;
+        eng.registerFunction(QStringLiteral("function NoResult: string;"), [](NativeCall &) {});
+        eng.registerFunction(QStringLiteral("procedure WrongKind(var S: string; var N: Byte);"), [](NativeCall &c) {
+            c.arg(0).setInt(5);
+            c.arg(1).setInt(300);
+        });
+        return true;
+    });
+    ASSERT_TRUE(e.compile(QStringLiteral("var a: array of string; s: string; b: Byte;\nbegin\n"
+                                         "  SetLength(a, 1);\n  a[0] := NoResult;\n  WrongKind(s, b);\n"
+                                         "  Writeln(a[0] + s + 'x');\n  Writeln(b);\nend.")));
+    ASSERT_TRUE(e.execute()) << e.runError().text.toStdString();
+    EXPECT_EQ(out.toStdString(), "x|44|");
+}
+
+} // namespace
