@@ -132,8 +132,8 @@ bool rangeWithin(Type *inner, Type *outer)
         case IK::U64: lo = 0; hi = UINT64_MAX; break;
         }
     };
-    int64_t l1, l2;
-    uint64_t h1, h2;
+    int64_t l1 = 0, l2 = 0;
+    uint64_t h1 = 0, h2 = 0;
     rng(inner->ik, l1, h1);
     rng(outer->ik, l2, h2);
     return l1 >= l2 && h1 <= h2;
@@ -535,6 +535,7 @@ Expr *Compiler::binary(int op, Expr *a, Expr *b, const SrcPos &pos)
         return mismatch();
     }
     r->pos = pos;
+    r->finish();
     if (a->isConstant() && b->isConstant() && r->type->k != TK::Variant) return fold(r);
     return r;
 }
@@ -1094,6 +1095,7 @@ Expr *Compiler::parsePostfix(Expr *e, bool wantStmt, Stmt **asStmt)
                 else { auto *x = prog.make<IndexExpr>(); x->base = e; x->index = idx; x->lo = lo; x->cow = cow; n = x; }
                 n->type = t->k == TK::ArrayOfConst ? tVariant : t->base;
                 n->pos = ip;
+                n->finish();
                 e = n;
             } while (acceptSym(","));
             expectSym("]", QStringLiteral("Closing square bracket (']') expected"));

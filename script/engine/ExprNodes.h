@@ -14,10 +14,12 @@ enum Op { opAdd, opSub, opMul, opDivF, opIDiv, opMod, opAnd, opOr, opXor, opShl,
 // wrap: 0 none, 1 to 32-bit signed, 2 to 32-bit unsigned
 template <int O> struct BinI : Expr {
     Expr *a, *b;
+    IntOperand fa, fb;
     int wrap = 0;
+    void finish() override { fa.bind(a); fb.bind(b); }
     int64_t evI(Ctx &c) override
     {
-        int64_t x = a->evI(c), y = b->evI(c), r;
+        int64_t x = fa.get(c), y = fb.get(c), r;
         if constexpr (O == opAdd) r = int64_t(uint64_t(x) + uint64_t(y));
         else if constexpr (O == opSub) r = int64_t(uint64_t(x) - uint64_t(y));
         else if constexpr (O == opMul) r = int64_t(uint64_t(x) * uint64_t(y));
@@ -61,10 +63,12 @@ template <int O, class T> inline bool cmpVals(const T &x, const T &y)
 
 template <int O> struct CmpI : Expr {
     Expr *a, *b;
+    IntOperand fa, fb;
     bool unsignedCmp = false;
+    void finish() override { fa.bind(a); fb.bind(b); }
     int64_t evI(Ctx &c) override
     {
-        int64_t x = a->evI(c), y = b->evI(c);
+        int64_t x = fa.get(c), y = fb.get(c);
         if (unsignedCmp) return cmpVals<O>(uint64_t(x), uint64_t(y));
         return cmpVals<O>(x, y);
     }
@@ -221,13 +225,15 @@ struct IndexExpr : Expr {
 template <bool Global> struct VarIndexExpr : Expr {
     int slot = 0;
     Expr *index;
+    IntOperand fi;
     int64_t lo = 0;
     bool cow = false;
+    void finish() override { fi.bind(index); }
     Value &cell(Ctx &c) const
     {
         Value *b = Global ? &c.globals[slot] : &c.fp[slot];
         b = b->deref();
-        int64_t k = index->evI(c) - lo;
+        int64_t k = fi.get(c) - lo;
         auto *a = static_cast<ArrayObj *>(b->h);
         if (!a || uint64_t(k) >= uint64_t(a->v.size())) raiseRange(c);
         return a->v[size_t(k)];
@@ -240,7 +246,7 @@ template <bool Global> struct VarIndexExpr : Expr {
     {
         Value *b = Global ? &c.globals[slot] : &c.fp[slot];
         b = b->deref();
-        int64_t k = index->evI(c) - lo;
+        int64_t k = fi.get(c) - lo;
         ArrayObj *a = cow ? uniqueArray(c, b) : static_cast<ArrayObj *>(b->h);
         if (!a || uint64_t(k) >= uint64_t(a->v.size())) raiseRange(c);
         keep = a;

@@ -23,6 +23,7 @@ struct Expr : Node {
     virtual Value *ref(Ctx &, HeapObj *&) { return nullptr; }
     virtual bool isLvalue() const { return false; }
     virtual bool isConstant() const { return false; }
+    virtual void finish() {}   // called once the node's operands are set
 };
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit, Goto };
@@ -138,6 +139,24 @@ struct RefVar : Expr {
     void ev(Ctx &c, Value &out) override { out = *c.fp[slot].r.to; }
     Value *ref(Ctx &c, HeapObj *&) override { return c.fp[slot].r.to; }
     bool isLvalue() const override { return true; }
+};
+
+// An integer operand read without a call when it is a constant or a plain variable.
+struct IntOperand {
+    uint8_t kind = 3;   // 0 constant, 1 local slot, 2 global slot, 3 expression
+    int slot = 0;
+    int64_t k = 0;
+    Expr *e = nullptr;
+    void bind(Expr *x);
+    inline int64_t get(Ctx &c) const
+    {
+        switch (kind) {
+        case 0: return k;
+        case 1: return c.fp[slot].i;
+        case 2: return c.globals[slot].i;
+        default: return e->evI(c);
+        }
+    }
 };
 
 // Calls a script or native routine. Arguments are already converted to the parameter types.

@@ -114,6 +114,19 @@ QString GlobalVar::evS(Ctx &c) { return c.globals[slot].str(); }
 QString OuterVar::evS(Ctx &c) { return cell(c)->str(); }
 QString RefVar::evS(Ctx &c) { return c.fp[slot].r.to->str(); }
 
+void IntOperand::bind(Expr *x)
+{
+    e = x;
+    kind = 3;
+    if (auto *k0 = dynamic_cast<ConstExpr *>(x)) {
+        if (k0->v.t == VT::Int || k0->v.t == VT::Bool) { kind = 0; k = k0->v.i; }
+    } else if (auto *l = dynamic_cast<LocalVar *>(x)) {
+        kind = 1; slot = l->slot;
+    } else if (auto *g = dynamic_cast<GlobalVar *>(x)) {
+        kind = 2; slot = g->slot;
+    }
+}
+
 // ---- value stack ----
 
 ValueStack::~ValueStack()

@@ -16,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     l.maxCells = 1 << 20;
     e.setLimits(l);
     e.setDefines({QStringLiteral("NO_DESIGNED_MODE")});
+    // a script's Sleep would only make the fuzzer wait: the host's version does nothing
+    e.setUnitRegisterHandler([](pscript::ScriptEngine &eng, const QString &unit) {
+        if (unit != QLatin1String("SYSTEM")) return false;
+        eng.registerFunction(QStringLiteral("procedure Sleep(Milliseconds: Cardinal);"), [](pscript::NativeCall &) {});
+        return true;
+    });
     // a unit and an include file the input may name
     e.setUnitSourceHandler([](const QString &name, QString &fileName, QString &text, QString &error) {
         if (name.compare(QLatin1String("U1"), Qt::CaseInsensitive) == 0) {
