@@ -9,6 +9,16 @@
 
 #include <chrono>
 
+namespace {
+// When the application is built, its thread's event loop gets the queue's notifier at once, before
+// any worker (of whichever thread) queues a step.
+void SetUpNotifierWithTheApplication()
+{
+    TMainThreadQueue::Instance().EnsureNotifier();
+}
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(SetUpNotifierWithTheApplication)
+
 TMainThreadQueue &TMainThreadQueue::Instance()
 {
     static TMainThreadQueue queue;
@@ -26,7 +36,16 @@ void TMainThreadQueue::EnsureNotifier()
 {
     // The GUI thread's event loop (a modal dialog's as well) learns of new steps through an eventfd:
     // a worker writes to it, the notifier in the GUI thread reads it and serves the queue.
-    if (FNotifier || FWakeFd < 0 || !QCoreApplication::instance() || !IsMainThread())
+    QCoreApplication *app = QCoreApplication::instance();
+    if (FNotifierReady.load() || FWakeFd < 0 || !app)
+        return;
+    if (!IsMainThread()) {
+        // A worker built by another worker: the GUI thread sets the notifier up itself, once.
+        if (!FNotifierRequested.exchange(true))
+            QMetaObject::invokeMethod(app, [this] { EnsureNotifier(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (FNotifier)
         return;
     FNotifier = new QSocketNotifier(FWakeFd, QSocketNotifier::Read);
     QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier, [this] {
@@ -36,6 +55,9 @@ void TMainThreadQueue::EnsureNotifier()
         Serve();
     });
     FNotifierReady.store(true);
+    // Steps queued before the notifier was ready found no one to tell: serve them from the loop too.
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(FWakeFd, &one, sizeof one);
 }
 
 bool TMainThreadQueue::IsMainThread() const

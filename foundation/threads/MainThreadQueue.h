@@ -36,9 +36,11 @@ public:
     // Takes and releases the queue's lock: after a thread's end was seen, everything that thread did
     // here (its last Wake) is ordered before the caller's next step.
     void Sync();
-    // GUI thread with an application: makes sure its event loop learns of new steps. Workers' owners
-    // call it (the worker base does, when built).
+    // Makes sure the GUI thread's event loop learns of new steps (set up in the GUI thread; asked for
+    // from another thread). The worker base calls it when a worker is built.
     void EnsureNotifier();
+    // The GUI thread's event loop is told of new steps.
+    bool NotifierReady() const { return FNotifierReady.load(); }
 
 private:
     TMainThreadQueue();
@@ -58,4 +60,5 @@ private:
     int FWakeFd;
     class QSocketNotifier *FNotifier = nullptr;
     std::atomic<bool> FNotifierReady{false};
+    std::atomic<bool> FNotifierRequested{false};
 };

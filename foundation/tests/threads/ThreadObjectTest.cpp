@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -212,6 +213,39 @@ TEST(ThreadObjectTest, StepsAreServedByTheEventLoopAndFreeOnTerminateDeletesTheW
     guard.start(5000);
     loop.exec();
     EXPECT_TRUE(w.isNull());
+}
+
+TEST(ThreadObjectTest, TheApplicationsEventLoopListensForStepsFromTheStart)
+{
+    EXPECT_TRUE(TMainThreadQueue::Instance().NotifierReady());
+}
+
+// A worker built and awaited by another thread: its steps still reach the GUI thread's event loop.
+TEST(ThreadObjectTest, AWorkerOwnedOutsideTheGuiThreadHasItsStepsServedByTheEventLoop)
+{
+    std::atomic<bool> ownerDone{false};
+    bool stepsInMainThread = false;
+    int finished = 0;
+    std::thread owner([&] {
+        ProbeWorker w;
+        w.ProcessAction();
+        w.WaitFor();
+        stepsInMainThread = w.stepsInMainThread;
+        finished = w.finished;
+        ownerDone = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (ownerDone)
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    owner.join();
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(stepsInMainThread);
 }
 
 // A step that opens a modal window runs a nested event loop; other workers' steps go through meanwhile.
