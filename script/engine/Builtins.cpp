@@ -377,6 +377,10 @@ void Compiler::registerBuiltins()
         if (x.stopFlag->load()) throw RunAbort{QStringLiteral("Stopped"), true};
     });
     N("procedure Beep;", [](NC &) {});
+    N("function VarToStr(const V: Variant): string;", [](NC &c) {
+        const Value &v = c.arg(0);
+        c.setStr(v.t == VT::Null ? QString() : variantToString(c.ctx(), v));
+    });
     N("function VarIsNull(const V: Variant): Boolean;", [](NC &c) { c.setBool(c.arg(0).t == VT::Null); });
     N("function VarIsEmpty(const V: Variant): Boolean;", [](NC &c) { c.setBool(c.arg(0).t == VT::Empty); });
     N("function Null: Variant;", [](NC &c) { c.result().clear(); c.result().t = VT::Null; });

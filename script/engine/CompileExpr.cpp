@@ -839,7 +839,9 @@ std::vector<Expr *> Compiler::parseArgs(const Signature &sig, const SrcPos &call
                     a = parseExpr();
                     if (p.byRef()) {
                         if (!a->isLvalue()) errorAt(QStringLiteral("Variable Expected"), ap);
-                        if (p.type && !sameType(a->type, p.type)) errorAt(QStringLiteral("Type mismatch"), ap);
+                        const bool openOk = p.type && p.type->k == TK::OpenArray && a->type->isArray()
+                                            && a->type->k != TK::ArrayOfConst && sameType(a->type->base, p.type->base);
+                        if (p.type && !openOk && !sameType(a->type, p.type)) errorAt(QStringLiteral("Type mismatch"), ap);
                     } else {
                         if (p.type && p.type->k == TK::ArrayOfConst) errorAt(QStringLiteral("Type mismatch"), ap);
                         a = toStore(coerce(a, p.type, ap), p.type, ap);
@@ -1085,7 +1087,8 @@ Expr *Compiler::parsePostfix(Expr *e, bool wantStmt, Stmt **asStmt)
                 if (!idx->type->isOrdinal()) errorAt(QStringLiteral("Type mismatch"), ip);
                 if (t->k == TK::StaticArray && t->index && !t->index->isOrdinal()) errorAt(QStringLiteral("Type mismatch"), ip);
                 int64_t lo = t->k == TK::StaticArray ? t->lo : 0;
-                const bool cow = t->k == TK::StaticArray;
+                // static arrays are values; an open array parameter is the routine's own (copied on write)
+                const bool cow = t->k == TK::StaticArray || t->k == TK::OpenArray;
                 Expr *n;
                 auto *lv = dynamic_cast<LocalVar *>(e);
                 auto *gv = dynamic_cast<GlobalVar *>(e);

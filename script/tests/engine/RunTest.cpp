@@ -194,3 +194,20 @@ TEST(EngineRun, CompileClearsAnEarlierStop)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineRun, OpenArrayParametersAreTheRoutinesOwnOrTheCallersVariable)
+{
+    const ScriptRun r = RunScript(QStringLiteral(
+        "var d: array of Integer; s: array[1..2] of Integer;\n"
+        "procedure ByValue(a: array of Integer); begin a[0] := 100; end;\n"
+        "procedure ByVar(var a: array of Integer); var i: Integer; begin for i := 0 to High(a) do a[i] := a[i] * 10; end;\n"
+        "begin\n  SetLength(d, 2); d[0] := 1; d[1] := 2; s[1] := 3; s[2] := 4;\n"
+        "  ByValue(d); ByValue(s);\n  ByVar(d); ByVar(s);\n"
+        "  Writeln(d[0], ' ', d[1], ' ', s[1], ' ', s[2]);\nend."));
+    ASSERT_TRUE(r.ran) << r.messages.value(0).text.toStdString() << r.error.text.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "10 20 30 40\n");
+}
+
+} // namespace
