@@ -1,3 +1,4 @@
+#include "AppGlobalExceptionLog.h"
 #include "DataFolder.h"
 #include "DelphiNumbers.h"
 #include "SettingsStore.h"
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
         QMessageBox::critical(nullptr, QStringLiteral("Quorvex"), error);
         return 1;
     }
+    // From here on fatal signals and uncaught exceptions are recorded in the data folder's log.
+    qx::InstallExceptionLog();
 
     // The settings store lives from before the first window to after the last.
     qx::TSettingsStore settings(qx::DataPath(QStringLiteral("dataparam.ini")));
