@@ -18,8 +18,18 @@ namespace {
 
 using NC = NativeCall;
 
+// The range of dates the run time accepts: 0001-01-01 to 9999-12-31.
+bool validDateTime(long double dt) { return std::isfinite(dt) && dt >= -693594.0L && dt < 2958466.0L; }
+
+long double checkedDateTime(NativeCall &c, long double dt)
+{
+    if (!validDateTime(dt)) c.raise(QStringLiteral("Invalid date/time value"), QStringLiteral("EConvertError"));
+    return dt;
+}
+
 QDateTime fromTDateTime(long double dt)
 {
+    if (!validDateTime(dt)) dt = 0;
     // days since 1899-12-30; the fraction is the time of day (for negative days too)
     const QDate base(1899, 12, 30);
     long double days = std::floor(dt);
@@ -346,19 +356,19 @@ void Compiler::registerBuiltins()
         c.setFloat((long double)t.msecsSinceStartOfDay() / 86400000.0L);
     });
     N("procedure DecodeDate(const DateTime: TDateTime; var Year, Month, Day: Word);", [](NC &c) {
-        const QDate d = fromTDateTime(c.toFloat(0)).date();
+        const QDate d = fromTDateTime(checkedDateTime(c, c.toFloat(0))).date();
         c.arg(1).setInt(d.year()); c.arg(2).setInt(d.month()); c.arg(3).setInt(d.day());
     });
     N("procedure DecodeTime(const DateTime: TDateTime; var Hour, Min, Sec, MSec: Word);", [](NC &c) {
-        const QTime t = fromTDateTime(c.toFloat(0)).time();
+        const QTime t = fromTDateTime(checkedDateTime(c, c.toFloat(0))).time();
         c.arg(1).setInt(t.hour()); c.arg(2).setInt(t.minute()); c.arg(3).setInt(t.second()); c.arg(4).setInt(t.msec());
     });
-    N("function DayOfWeek(const DateTime: TDateTime): Word;", [](NC &c) { c.setInt(fromTDateTime(c.toFloat(0)).date().dayOfWeek() % 7 + 1); });
+    N("function DayOfWeek(const DateTime: TDateTime): Word;", [](NC &c) { c.setInt(fromTDateTime(checkedDateTime(c, c.toFloat(0))).date().dayOfWeek() % 7 + 1); });
     N("function IncDay(const AValue: TDateTime; ANumberOfDays: Integer = 1): TDateTime;", [](NC &c) { c.setFloat(c.toFloat(0) + c.toInt(1)); });
-    N("function FormatDateTime(const Format: string; DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(c.toStr(0), c.toFloat(1))); });
-    N("function DateToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(QStringLiteral("dd.mm.yyyy"), c.toFloat(0))); });
-    N("function TimeToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(QStringLiteral("hh:nn:ss"), c.toFloat(0))); });
-    N("function DateTimeToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), c.toFloat(0))); });
+    N("function FormatDateTime(const Format: string; DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(c.toStr(0), checkedDateTime(c, c.toFloat(1)))); });
+    N("function DateToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(QStringLiteral("dd.mm.yyyy"), checkedDateTime(c, c.toFloat(0)))); });
+    N("function TimeToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(QStringLiteral("hh:nn:ss"), checkedDateTime(c, c.toFloat(0)))); });
+    N("function DateTimeToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), checkedDateTime(c, c.toFloat(0)))); });
     N("function StrToDate(const S: string): TDateTime;", [](NC &c) {
         const QDate d = QDate::fromString(c.toStr(0).trimmed(), QStringLiteral("d.M.yyyy"));
         if (!d.isValid()) c.raise(QStringLiteral("'%1' is not a valid date").arg(c.toStr(0)), QStringLiteral("EConvertError"));

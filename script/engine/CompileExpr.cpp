@@ -102,10 +102,6 @@ struct TypeCastOrd : Expr {
     Expr *a;
     int64_t evI(Ctx &c) override { return type->k == TK::Bool ? (a->evI(c) != 0) : wrapInt(type->ik, a->evI(c)); }
 };
-struct FloatToInt64Trunc : Expr {
-    Expr *a;
-    int64_t evI(Ctx &c) override { return int64_t(a->evF(c)); }
-};
 
 Ctx &foldCtx(ProgramData &prog)
 {

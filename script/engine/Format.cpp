@@ -4,6 +4,7 @@
 #include <DelphiNumbers.h>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace pscript {
 
@@ -31,9 +32,11 @@ QString fixedText(long double v, int decimals)
 {
     if (std::isnan(v)) return QStringLiteral("Nan");
     if (std::isinf(v)) return v > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*Lf", qBound(0, decimals, 60), v);
-    return QString::fromLatin1(buf);
+    const int d = qBound(0, decimals, 60);
+    const int n = std::snprintf(nullptr, 0, "%.*Lf", d, v);
+    std::string buf(size_t(n > 0 ? n : 0) + 1, '\0');
+    std::snprintf(buf.data(), buf.size(), "%.*Lf", d, v);
+    return QString::fromLatin1(buf.c_str());
 }
 
 QString groupThousands(const QString &fixed)

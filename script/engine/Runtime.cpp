@@ -78,7 +78,8 @@ int64_t Expr::evI(Ctx &c)
 {
     Value v;
     ev(c, v);
-    return v.t == VT::Float ? int64_t(v.f) : v.i;
+    if (v.t != VT::Float) return v.i;
+    return std::isfinite(v.f) && std::fabs(v.f) < 9.2e18L ? int64_t(v.f) : 0;
 }
 
 long double Expr::evF(Ctx &c)

@@ -35,7 +35,7 @@ TEST(EngineRun, RunTimeErrorsCarryTheirClassAndPlace)
         {"var v: Variant;\n    i: Integer;\nbegin\n  v := 'abc';\n  i := v;\nend.", "EVariantTypeCastError",
          "Could not convert variant of type (String) into type (Integer)", 5, 3},
         {"var d: Double;\nbegin\n  d := 1e300;\n  Writeln(Round(d * d));\nend.", "EInvalidOp", "Invalid floating point operation", 4, 3},
-        {"begin\n  AbortAction;\nend.", "", "", 0, 0},
+        {"var d: TDateTime;\nbegin\n  d := 1e24;\n  Writeln(FormatDateTime('yyyy', d));\nend.", "EConvertError", "Invalid date/time value", 4, 3},
     };
     for (const Case &c : cases) {
         if (!c.cls[0]) continue;
