@@ -90,7 +90,9 @@ void Compiler::compileUnitText(const QString &text, const QString &fileName, con
     if (!isSym(".")) error(QStringLiteral("period ('.') expected"));
     for (Symbol *l : mainCtx.labels)
         if (!l->labelSet) errorAt(QStringLiteral("Label '%1' not set").arg(l->name), l->pos);
+    checkGotos(mainCtx);
     mainCtx.labels.clear();
+    mainCtx.gotos.clear();
     if (init) prog.initBlocks.push_back(init);
 
     ts_ = savedTs;
@@ -615,6 +617,7 @@ void Compiler::parseRoutine(bool isFunction, bool inInterface)
         if (v.t != VT::Int && v.t != VT::Bool && v.t != VT::Float && v.t != VT::Proc) r->trivial = false;
     for (Symbol *l : ctx.labels)
         if (!l->labelSet) errorAt(QStringLiteral("Label '%1' not set").arg(l->name), l->pos);
+    checkGotos(ctx);
     semicolon();
     popScope();
     rc = saved;

@@ -373,6 +373,8 @@ Stmt *Compiler::parseStatementList(KW end1, KW end2, KW end3)
     DepthGuard g(*this);
     auto *b = prog.make<Block>();
     b->pos = tok.pos;
+    openBlocks.push_back(b);
+    struct PopBlock { std::vector<const void *> &v; ~PopBlock() { v.pop_back(); } } popBlock{openBlocks};
     for (;;) {
         // labels in front of a statement
         while ((isIdent() || tok.k == Tok::Int)) {
@@ -384,6 +386,7 @@ Stmt *Compiler::parseStatementList(KW end1, KW end2, KW end3)
             expectSym(":", QStringLiteral("colon (':') expected"));
             s->labelSet = true;
             b->labels.push_back({s, b->items.size()});
+            s->labelBlock = b;
         }
         if (isKw(end1) || (end2 != KW::None && isKw(end2)) || (end3 != KW::None && isKw(end3))) break;
         if (!isSym(";")) b->items.push_back(parseStatement());
@@ -772,7 +775,18 @@ Stmt *Compiler::parseGoto()
     auto *j = prog.make<Jump>();
     j->f = Flow::Goto;
     j->label = s;
+    rc->gotos.push_back({s, p, openBlocks});
     return j;
+}
+
+void Compiler::checkGotos(RoutineCtx &ctx)
+{
+    // a goto may leave statements, never enter one: its label must sit in a statement list around it
+    for (auto &g : ctx.gotos) {
+        bool ok = false;
+        for (const void *b : g.blocks) ok = ok || b == g.label->labelBlock;
+        if (!ok) errorAt(QStringLiteral("Invalid jump"), g.pos);
+    }
 }
 
 // used by the intrinsics (Exit, Break, Continue)

@@ -389,6 +389,7 @@ void Compiler::compileMain(const QString &text, const QString &fileName)
     Stmt *body = parseCompound();
     for (Symbol *l : mainCtx.labels)
         if (!l->labelSet) errorAt(QStringLiteral("Label '%1' not set").arg(l->name), l->pos);
+    checkGotos(mainCtx);
     if (!isSym(".")) error(QStringLiteral("period ('.') expected"));
     prog.initBlocks.push_back(body);
     // forward declarations without bodies

@@ -26,6 +26,7 @@ struct Symbol {
     ClassInfo *cls = nullptr;
     // labels
     bool labelSet = false;
+    const void *labelBlock = nullptr;   // statement list the label stands in
     Routine *owner = nullptr;   // routine whose local it is (nullptr: global)
     bool declared = false;     // made by a declaration (listed in the compile information)
 };
@@ -188,7 +189,11 @@ public:
         std::vector<Value> *init = nullptr;
         int loopDepth = 0;
         std::vector<Symbol *> labels;
+        struct Goto { Symbol *label; SrcPos pos; std::vector<const void *> blocks; };
+        std::vector<Goto> gotos;
     };
+    std::vector<const void *> openBlocks;   // statement lists being read, innermost last
+    void checkGotos(RoutineCtx &ctx);
     RoutineCtx *rc = nullptr;
     RoutineCtx mainCtx;
     int tmpCounter = 0;
