@@ -211,3 +211,28 @@ TEST(EngineRun, OpenArrayParametersAreTheRoutinesOwnOrTheCallersVariable)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineRun, EnginesOnSeveralThreadsShareTheBuiltInLibrary)
+{
+    const QString src = QStringLiteral("var i: Integer; s: string;\nbegin\n  for i := 1 to 200 do s := s + IntToStr(i mod 10);\n"
+                                       "  try raise EConvertError.Create(UpperCase('x')); except on E: Exception do s := s + E.Message; end;\n"
+                                       "  Writeln(Length(s), s[200], Copy(s, 201, 1));\nend.");
+    std::vector<std::thread> threads;
+    std::atomic<int> good{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int n = 0; n < 25; ++n) {
+                pscript::ScriptEngine e;
+                QString out;
+                e.setOutputHandler([&](const QString &l) { out += l; });
+                if (e.compile(src) && e.execute() && out == QLatin1String("2010X")) ++good;
+            }
+        });
+    }
+    for (auto &t : threads) t.join();
+    EXPECT_EQ(good.load(), 100);
+}
+
+} // namespace
