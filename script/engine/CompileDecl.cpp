@@ -612,9 +612,12 @@ void Compiler::parseRoutine(bool isFunction, bool inInterface)
     parseDeclarations(false);
     if (!isKw(KW::Begin)) error(QStringLiteral("'BEGIN' expected"));
     r->body = parseCompound();
+    // slot 0 holds only the static link; a Variant slot (Empty at first) may later own a string
     r->trivial = true;
-    for (const Value &v : r->init)
-        if (v.t != VT::Int && v.t != VT::Bool && v.t != VT::Float && v.t != VT::Proc) r->trivial = false;
+    for (size_t k = 1; k < r->init.size(); ++k) {
+        const VT t = r->init[k].t;
+        if (t != VT::Int && t != VT::Bool && t != VT::Float && t != VT::Proc) r->trivial = false;
+    }
     for (Symbol *l : ctx.labels)
         if (!l->labelSet) errorAt(QStringLiteral("Label '%1' not set").arg(l->name), l->pos);
     checkGotos(ctx);

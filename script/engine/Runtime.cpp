@@ -170,7 +170,8 @@ Value *ValueStack::pushTrivial(const std::vector<Value> &init)
     const size_t n = init.size();
     if (chunks_.empty() || top_ + n > chunks_[cur_].cap) return push(init);
     Value *base = chunks_[cur_].cells + top_;
-    std::memcpy(static_cast<void *>(base), static_cast<const void *>(init.data()), n * sizeof(Value));
+    const Value *src = init.data();
+    for (size_t k = 0; k < n; ++k) std::memcpy(static_cast<void *>(base + k), static_cast<const void *>(src + k), sizeof(Value));
     top_ += n;
     return base;
 }
