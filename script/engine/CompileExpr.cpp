@@ -225,6 +225,8 @@ Expr *Compiler::coerce(Expr *e, Type *to, const SrcPos &pos, bool isExplicit)
     if (to->k == TK::Variant) {
         if (from->k == TK::Variant) return e;
         if (from->k == TK::Nil) return constant(tVariant, Value(), pos);
+        // a Variant holds simple values only (so no value can ever contain itself)
+        if (!from->isOrdinal() && from->k != TK::Float && from->k != TK::Str) return mismatch();
         auto *v = prog.make<ToVar>();
         v->a = e;
         v->type = tVariant;
