@@ -1054,6 +1054,13 @@ Expr *Compiler::parsePostfix(Expr *e, bool wantStmt, Stmt **asStmt)
             }
             errorAt(QStringLiteral("Record or class type expected"), pos);
         }
+        if (isSym("[") && e->type->k == TK::Class && e->type->cls) {
+            // obj[i]: the class's default indexed property
+            const ClassProp *dp = e->type->cls->defaultProp();
+            if (!dp) errorAt(QStringLiteral("Array type expected"), pos);
+            e = classMember(e, e->type->cls, dp->name, pos, wantStmt, asStmt);
+            continue;
+        }
         if (isSym("[")) {
             next();
             do {

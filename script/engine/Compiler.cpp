@@ -312,7 +312,7 @@ void Compiler::addMethod(ClassInfo *cls, const QString &decl, NativeFn fn, bool 
 
 void Compiler::addProperty(ClassInfo *cls, const QString &decl, NativeFn getter, NativeFn setter)
 {
-    // "Name: Type" or "Items[Index: Integer]: Type"
+    // "Name: Type", "Items[Index: Integer]: Type" or "Strings[Index: Integer]: string; default"
     withText(decl, [&] {
         acceptKw(KW::Property);
         ClassProp p;
@@ -329,6 +329,11 @@ void Compiler::addProperty(ClassInfo *cls, const QString &decl, NativeFn getter,
         }
         expectSym(":", QStringLiteral("colon (':') expected"));
         p.type = parseType();
+        if (acceptSym(";") && isIdent() && tok.text.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0) {
+            if (p.indexParams.empty()) error(QStringLiteral("Only an indexed property can be the default"));
+            next();
+            p.isDefault = true;
+        }
         if (getter) {
             Routine *r = prog.newRoutine();
             r->name = p.name;

@@ -47,6 +47,7 @@ struct ClassProp {
     std::vector<Param> indexParams;
     Routine *getter = nullptr;      // native: (Self, index...) -> value
     Routine *setter = nullptr;      // native: (Self, index..., value)
+    bool isDefault = false;         // obj[i] stands for obj.Name[i]
 };
 
 struct ClassInfo {
@@ -67,6 +68,13 @@ struct ClassInfo {
             auto it = c->methods.constFind(upper);
             if (it != c->methods.constEnd()) return &it.value();
         }
+        return nullptr;
+    }
+    const ClassProp *defaultProp() const
+    {
+        for (const ClassInfo *c = this; c; c = c->parent)
+            for (auto it = c->props.constBegin(); it != c->props.constEnd(); ++it)
+                if (it.value().isDefault) return &it.value();
         return nullptr;
     }
     const ClassProp *findProp(const QString &upper) const

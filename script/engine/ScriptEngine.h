@@ -134,7 +134,8 @@ public:
     ClassInfo *registerClass(const QString &name, const QString &parentName);
     bool registerMethod(ClassInfo *cls, const QString &declaration, NativeFn fn);
     bool registerConstructor(ClassInfo *cls, const QString &declaration, NativeFn fn);
-    // "Name: Type" or "Items[Index: Integer]: Type"; a missing getter or setter makes it write- or read-only.
+    // "Name: Type" or "Items[Index: Integer]: Type" (add "; default" to let obj[i] stand for it);
+    // a missing getter or setter makes it write- or read-only.
     bool registerProperty(ClassInfo *cls, const QString &declaration, NativeFn getter, NativeFn setter);
     // Wraps a host object for the script; `release` runs when the script's last reference goes.
     static Value wrapObject(ClassInfo *cls, void *native, std::function<void(void *)> release = {});

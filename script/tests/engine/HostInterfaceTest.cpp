@@ -48,7 +48,7 @@ void registerHostUnit(ScriptEngine &e, QStringList &asked, QStringList *log)
                                [](NativeCall &c) { static_cast<HostList *>(ScriptEngine::nativeObject(c.arg(0)))->items << c.toStr(1); });
             eng.registerMethod(cls, QStringLiteral("function Count: LongInt;"),
                                [](NativeCall &c) { c.setInt(static_cast<HostList *>(ScriptEngine::nativeObject(c.arg(0)))->items.size()); });
-            eng.registerProperty(cls, QStringLiteral("Items[Index: LongInt]: string"),
+            eng.registerProperty(cls, QStringLiteral("Items[Index: LongInt]: string; default"),
                 [](NativeCall &c) {
                     auto *l = static_cast<HostList *>(ScriptEngine::nativeObject(c.arg(0)));
                     const int64_t i = c.toInt(1);
@@ -105,8 +105,8 @@ TEST(EngineHost, HostClassWithConstructorMethodsAndIndexedProperty)
     registerHostUnit(e, asked, &log);
     ASSERT_TRUE(e.compile(QStringLiteral(
         "uses HostLib;\nvar l: TObjStringList; o: TObject; i: Integer;\nbegin\n"
-        "  l := TObjStringList.Create;\n  try\n    l.Add('a');\n    l.Add('b');\n    l.Items[1] := 'B';\n"
-        "    for i := 0 to l.Count - 1 do HostResult := HostResult + l.Items[i];\n"
+        "  l := TObjStringList.Create;\n  try\n    l.Add('a');\n    l.Add('b');\n    l[1] := 'B';\n"
+        "    for i := 0 to l.Count - 1 do HostResult := HostResult + l[i];\n"
         "    o := l;\n    if o is TObjStringList then HostResult := HostResult + (o as TObjStringList).Items[0];\n"
         "    HostResult := HostResult + l.ClassName;\n"
         "  finally\n    l.Free;\n  end;\nend.")))
