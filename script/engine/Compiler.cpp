@@ -162,7 +162,9 @@ Symbol *Compiler::declare(const QString &name, Symbol::Kind kind, const SrcPos &
     Scope &sc = *scopes_.back();
     if (sc.map.contains(up)) {
         Symbol *old = sc.map.value(up);
-        if (!(old->kind == Symbol::Routine_ && old->routine && old->routine->forward && kind == Symbol::Routine_))
+        // a forward routine gets its body; a unit's name may be taken by a declaration (it hides the unit)
+        if (!(old->kind == Symbol::Routine_ && old->routine && old->routine->forward && kind == Symbol::Routine_)
+            && old->kind != Symbol::Unit)
             errorAt(QStringLiteral("Duplicate identifier '%1'").arg(name), pos);
     }
     Symbol *s = newSym();

@@ -236,3 +236,23 @@ TEST(EngineRun, EnginesOnSeveralThreadsShareTheBuiltInLibrary)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineRun, UnitsShareOneNamespaceButADeclarationMayTakeAUnitsName)
+{
+    const QMap<QString, QString> files = {
+        {QStringLiteral("tools.pas"), QStringLiteral("unit tools;\ninterface\nfunction Twice(x: Integer): Integer;\nimplementation\n"
+                                                     "function Twice(x: Integer): Integer;\nbegin\n  Result := 2 * x;\nend;\nend.\n")},
+        {QStringLiteral("more.pas"), QStringLiteral("unit more;\ninterface\nfunction Twice(x: Integer): Integer;\nimplementation\n"
+                                                    "function Twice(x: Integer): Integer;\nbegin\n  Result := 3 * x;\nend;\nend.\n")}};
+    const ScriptRun ok = RunScript(QStringLiteral("uses tools;\nvar Tools: Integer;\nbegin\n  Tools := Twice(4);\n  Writeln(Tools);\nend."), files);
+    ASSERT_TRUE(ok.ran) << ok.messages.value(0).text.toStdString();
+    EXPECT_EQ(ok.output.toStdString(), "8\n");
+    const ScriptRun clash = RunScript(QStringLiteral("uses tools, more;\nbegin\nend."), files);
+    ASSERT_FALSE(clash.compiled);
+    EXPECT_EQ(clash.messages.value(0).text.toStdString(), "Duplicate identifier 'Twice'");
+    EXPECT_EQ(clash.messages.value(0).unitName.toStdString(), "more.pas");
+}
+
+} // namespace
