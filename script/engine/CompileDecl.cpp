@@ -500,6 +500,7 @@ void Compiler::parseVarSection()
         for (int n = 0; n < names.size(); ++n) {
             if (rc->r) {
                 Symbol *s = declare(names[n], Symbol::Local, poss[n]);
+                s->isVarDecl = true;
                 s->type = t;
                 s->slot = allocSlot(t);
                 if (hasInit) (*rc->init)[size_t(s->slot)] = init;

@@ -131,6 +131,20 @@ bool ScriptEngine::compile(const QString &source, const QString &fileName)
         ok = false;
     }
     collectSymbols(c, *prog);
+    if (ok) {
+        for (const Symbol *s : c.declaredSymbols()) {
+            if (!s->isVarDecl || s->used) continue;
+            CompileMessage m;
+            m.typeWord = QStringLiteral("Hint");
+            m.kind = MessageKind::Hint;
+            m.text = QStringLiteral("Variable '%1' never used").arg(s->name);
+            m.row = s->pos.row;
+            m.col = s->pos.col;
+            m.position = s->pos.off;
+            if (s->pos.file >= 0 && s->pos.file < int(prog->files.size())) m.unitName = prog->files[size_t(s->pos.file)].name;
+            messages_.push_back(m);
+        }
+    }
     if (!ok) {
         hostVars_.clear();
         return false;
@@ -185,6 +199,7 @@ void ScriptEngine::collectSymbols(const Compiler &c, const ProgramData &prog)
         }
         if (s->type) si.typeName = s->type->displayName();
         si.byReference = s->byRef;
+        si.used = s->used;
         if (s->owner) si.routine = s->owner->name;
         if (s->kind == Symbol::Routine_ && s->routine && s->routine->sig) {
             const Signature &sig = *s->routine->sig;

@@ -23,6 +23,7 @@
 //   at run time). It stops at the first error; messages() then holds one CompileMessage with the type
 //   word ("Error"), the text, the unit (file name as the handlers gave it; the main file's name as
 //   passed to compile()), row, column (1-based) and the character offset (0-based) in that file.
+//   A successful compile may leave hints ("Hint", MessageKind::Hint), e.g. "Variable 'X' never used".
 //   The unit register handler is asked first for every unit name, the implicit "SYSTEM" included
 //   (names arrive upper-case); when it answers true the unit counts as present. Otherwise the unit
 //   source handler supplies the unit's text, which is compiled as a unit. A unit that uses itself,
@@ -92,6 +93,7 @@ struct SymbolInfo {
     QString declaration;   // "function Name(const A: Integer): string;" for routines
     QString routine;       // the routine a local name belongs to; empty for globals
     bool byReference = false;
+    bool used = false;     // named somewhere in the script after its declaration
 };
 
 class ScriptEngine {

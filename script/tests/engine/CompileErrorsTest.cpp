@@ -95,3 +95,22 @@ TEST(CompileErrorsText, FirstErrorTextQuotesTypeWordUnitAndPosition)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CompileHints, UnusedLocalVariableGivesAHintAndTheCompileSucceeds)
+{
+    pscript::ScriptEngine e;
+    ASSERT_TRUE(e.compile(QStringLiteral("procedure P;\nvar a, b: Integer;\nbegin\n  a := 1;\nend;\nbegin\n  P;\nend."), QStringLiteral("Main")));
+    ASSERT_EQ(e.messages().size(), 1);
+    const auto &m = e.messages().first();
+    EXPECT_EQ(m.typeWord.toStdString(), "Hint");
+    EXPECT_EQ(m.kind, pscript::MessageKind::Hint);
+    EXPECT_EQ(m.text.toStdString(), "Variable 'b' never used");
+    EXPECT_EQ(m.row, 2);
+    EXPECT_EQ(m.col, 8);
+    EXPECT_TRUE(e.firstErrorText().isEmpty()) << "hints are not errors";
+    EXPECT_TRUE(e.execute());
+}
+
+} // namespace
