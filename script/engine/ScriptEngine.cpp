@@ -216,7 +216,12 @@ QString ScriptEngine::firstErrorText() const
 {
     for (const auto &m : messages_)
         if (m.kind != MessageKind::Hint)
-            return QStringLiteral("%1: %2 (%3 - %4)").arg(m.typeWord, m.text, m.unitName).arg(m.position);
+        {
+            QString unit = m.unitName;
+            const int dot = unit.lastIndexOf(QLatin1Char('.'));
+            if (dot > 0 && !unit.mid(dot).contains(QLatin1Char('/'))) unit.truncate(dot);
+            return QStringLiteral("%1: %2 (%3 - %4)").arg(m.typeWord, m.text, unit).arg(m.position);
+        }
     return QString();
 }
 

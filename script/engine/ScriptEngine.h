@@ -147,7 +147,8 @@ public:
     bool compile(const QString &source, const QString &fileName = QString());
     bool isCompiled() const { return bool(program_); }
     const QList<CompileMessage> &messages() const { return messages_; }
-    // "Error: text (unit - position)" of the first message that is not a hint; empty when none.
+    // "Error: text (unit - position)" of the first message that is not a hint, the unit without its
+    // file extension; empty when none.
     QString firstErrorText() const;
     // Names the last compile declared (the script's, its units' and the host's), also after a
     // failed compile up to its error.

@@ -92,6 +92,13 @@ TEST(CompileErrorsText, FirstErrorTextQuotesTypeWordUnitAndPosition)
     pscript::ScriptEngine e;
     ASSERT_FALSE(e.compile(QStringLiteral("begin\n  x := 1;\nend."), QStringLiteral("Main")));
     EXPECT_EQ(e.firstErrorText().toStdString(), "Error: Unknown identifier 'x' (Main - 8)");
+    e.setUnitSourceHandler([](const QString &, QString &fileName, QString &text, QString &) {
+        fileName = QStringLiteral("lib.pas");
+        text = QStringLiteral("unit lib;\ninterface\nvar v: Strin;\nimplementation\nend.");
+        return true;
+    });
+    ASSERT_FALSE(e.compile(QStringLiteral("uses lib;\nbegin\nend."), QStringLiteral("Main")));
+    EXPECT_EQ(e.firstErrorText().toStdString(), "Error: Unknown type 'Strin' (lib - 27)");
 }
 
 } // namespace
