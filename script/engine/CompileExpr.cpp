@@ -725,8 +725,8 @@ Expr *Compiler::parseFactor()
     case Tok::Str: {
         const QString s = tok.text;
         next();
-        if (s.size() == 1) return constant(tChar, Value::fromInt(s.at(0).unicode()), pos);
-        return constant(tStr, Value::fromStr(s), pos);
+        if (s.size() == 1 && !isSym("[")) return constant(tChar, Value::fromInt(s.at(0).unicode()), pos);
+        return parsePostfix(constant(tStr, Value::fromStr(s), pos), false, nullptr);
     }
     case Tok::Sym:
         if (isSym("(")) {
