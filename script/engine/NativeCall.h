@@ -3,6 +3,7 @@
 // are writable), the result cell, and a way to raise a script exception.
 #include "Value.h"
 #include <QString>
+#include <vector>
 
 namespace pscript {
 
@@ -32,6 +33,11 @@ public:
     // The class a constructor was called on (constructors only).
     ClassInfo *constructedClass() const { return cls_; }
     Ctx &ctx() { return ctx_; }
+
+    // Calls a procedural value the script handed over (a script routine or a host routine), with the
+    // arguments in declaration order (by-reference arguments as Ref values); script exceptions pass
+    // through to the caller.
+    void callProcedure(const Value &procedure, std::vector<Value> &args, Value *result = nullptr);
 
     // Raises a script exception of class Exception (or the named exception class).
     [[noreturn]] void raise(const QString &message, const QString &exceptionClass = QStringLiteral("Exception"));

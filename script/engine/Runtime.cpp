@@ -72,6 +72,7 @@ void raiseRange(Ctx &c) { c.raise(QStringLiteral("ERangeError"), QStringLiteral(
 
 void NativeCall::raise(const QString &message, const QString &exceptionClass) { ctx_.raise(exceptionClass, message); }
 
+
 // ---- default evaluation entries ----
 
 int64_t Expr::evI(Ctx &c)
@@ -395,6 +396,25 @@ void IndirectCallExpr::ev(Ctx &c, Value &out)
         }
     }
     callRoutine(c, r, a, &out);
+}
+
+void NativeCall::callProcedure(const Value &procedure, std::vector<Value> &args, Value *result)
+{
+    const Value *p = const_cast<Value &>(procedure).deref();
+    if (p->t != VT::Proc || !p->p) ctx_.raise(QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: nil procedure"));
+    auto *r = static_cast<Routine *>(const_cast<void *>(p->p));
+    const auto &ps = r->sig->params;
+    if (args.size() != ps.size()) ctx_.raise(QStringLiteral("Exception"), QStringLiteral("Invalid number of parameters"));
+    // the host's values are made to fit the parameters, so the routine never sees a cell of another type
+    for (size_t k = 0; k < ps.size(); ++k) {
+        if (ps[k].byRef()) {
+            if (args[k].t != VT::Ref || !args[k].r.to) ctx_.raise(QStringLiteral("Exception"), QStringLiteral("Variable Expected"));
+            normalize(ps[k].type, *args[k].r.to);
+        } else {
+            normalize(ps[k].type, args[k]);
+        }
+    }
+    callRoutine(ctx_, r, args, result);
 }
 
 } // namespace pscript

@@ -248,3 +248,36 @@ TEST(EngineHost, CellsKeepTheirTypesWhateverAHostRoutineLeavesInThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineHost, HostRoutineCallsBackIntoTheScript)
+{
+    ScriptEngine e;
+    QString out;
+    e.setOutputHandler([&](const QString &l) { out += l + QLatin1Char('|'); });
+    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) {
+        if (unit != QLatin1String("SYSTEM")) return false;
+        eng.registerType(QStringLiteral("TVisit"), QStringLiteral("function(const Item: string; N: Integer): Boolean;"));
+        eng.registerFunction(QStringLiteral("function ForEachItem(Visit: TVisit): Integer;"), [](NativeCall &c) {
+            int visited = 0;
+            for (const char *item : {"a", "b", "c"}) {
+                std::vector<Value> args{Value::fromStr(QString::fromLatin1(item)), Value::fromInt(visited)};
+                Value goOn;
+                c.callProcedure(c.arg(0), args, &goOn);
+                ++visited;
+                if (!goOn.i) break;
+            }
+            c.setInt(visited);
+        });
+        return true;
+    });
+    ASSERT_TRUE(e.compile(QStringLiteral("function Show(const Item: string; N: Integer): Boolean;\nbegin\n"
+                                         "  Writeln(Item + IntToStr(N));\n  Result := Item <> 'b';\nend;\n"
+                                         "begin\n  Writeln(ForEachItem(Show));\nend.")))
+        << e.firstErrorText().toStdString();
+    ASSERT_TRUE(e.execute()) << e.runError().text.toStdString();
+    EXPECT_EQ(out.toStdString(), "a0|b1|2|");
+}
+
+} // namespace
