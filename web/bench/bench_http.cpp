@@ -49,6 +49,21 @@ void BM_ClientPages(benchmark::State &state)
 }
 BENCHMARK(BM_ClientPages)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The bare transfer, to tell the client's own work from the network's.
+void BM_TransferPages(benchmark::State &state)
+{
+    const QString url = server().url("/p");
+    for (auto _ : state) {
+        THttpTransfer transfer;
+        for (int i = 0; i < kPages; ++i) {
+            transfer.Clear();
+            transfer.HTTPMethod(QStringLiteral("GET"), url);
+        }
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TransferPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CurlPages(benchmark::State &state)
 {
     QTemporaryDir dir;
