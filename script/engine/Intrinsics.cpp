@@ -95,37 +95,51 @@ struct ArrLen : Expr {
 };
 
 struct SetLengthNode : Stmt {
-    Expr *target, *len; Value elemDefault; bool isStr = false;
+    Expr *target;
+    std::vector<Expr *> lens;       // one length per dimension
+    std::vector<Value> defaults;    // element default per dimension
+    bool isStr = false;
     Flow exec(Ctx &c) override
     {
-        int64_t n = len->evI(c);
-        if (n < 0) n = 0;
-        c.checkLength(n);
+        std::vector<int64_t> ns;
+        for (Expr *l : lens) {
+            const int64_t n = l->evI(c);
+            c.checkLength(n < 0 ? 0 : n);
+            ns.push_back(n < 0 ? 0 : n);
+        }
         HeapObj *keep = nullptr;
         Value *v = target->ref(c, keep);
         if (isStr) {
             QString &s = v->str();
             const int old = s.size();
-            s.resize(int(n));
-            for (int k = old; k < n; ++k) s[k] = QChar(u' ');
+            s.resize(int(ns[0]));
+            for (int k = old; k < ns[0]; ++k) s[k] = QChar(u' ');
             return Flow::Normal;
         }
+        resize(c, v, ns, 0);
+        return Flow::Normal;
+    }
+    void resize(Ctx &c, Value *v, const std::vector<int64_t> &ns, size_t level)
+    {
+        const int64_t n = ns[level];
         auto *a = static_cast<ArrayObj *>(v->h);
-        if (n == 0) { v->setHeap(nullptr); return Flow::Normal; }
+        if (n == 0) { v->setHeap(nullptr); return; }
         if (!a || a->refs > 1) {
             c.checkCells(n);
             auto *b = new ArrayObj;
             b->v.reserve(size_t(n));
             if (a) for (size_t k = 0; k < a->v.size() && int64_t(k) < n; ++k) b->v.push_back(a->v[k]);
-            b->v.resize(size_t(n), elemDefault);
+            b->v.resize(size_t(n), defaults[level]);
             b->recount();
             v->setHeap(b);
+            a = b;
         } else {
             c.checkCells(n - int64_t(a->v.size()));
-            a->v.resize(size_t(n), elemDefault);
+            a->v.resize(size_t(n), defaults[level]);
             a->recount();
         }
-        return Flow::Normal;
+        if (level + 1 < ns.size())
+            for (Value &e : a->v) resize(c, &e, ns, level + 1);
     }
 };
 
@@ -362,15 +376,22 @@ Expr *Compiler::intrinsic(int id, const SrcPos &pos, bool wantStmt, Stmt **asStm
     case inSetLength: {
         open();
         Expr *t = lvalue();
-        comma();
-        Expr *n = coerce(parseExpr(), tInt64, tok.pos);
-        close();
         auto *s = prog.make<SetLengthNode>();
         s->target = t;
-        s->len = n;
         if (t->type->k == TK::Str) s->isStr = true;
-        else if (t->type->k == TK::DynArray) s->elemDefault = defaultValue(t->type->base);
-        else errorAt(QStringLiteral("Type mismatch"), pos);
+        else if (t->type->k != TK::DynArray) errorAt(QStringLiteral("Type mismatch"), pos);
+        Type *level = t->type;
+        while (acceptSym(",")) {
+            const SrcPos lp = tok.pos;
+            if (!s->lens.empty() && (s->isStr || !level || level->k != TK::DynArray)) errorAt(QStringLiteral("Invalid number of parameters"), lp);
+            s->lens.push_back(coerce(parseExpr(), tInt64, lp));
+            if (!s->isStr) {
+                s->defaults.push_back(defaultValue(level->base));
+                level = level->base;
+            }
+        }
+        if (s->lens.empty()) errorAt(QStringLiteral("Invalid number of parameters"), tok.pos);
+        close();
         return asStatement(s);
     }
     case inOrd: {

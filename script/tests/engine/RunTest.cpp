@@ -256,3 +256,18 @@ TEST(EngineRun, UnitsShareOneNamespaceButADeclarationMayTakeAUnitsName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineRun, SetLengthOfSeveralDimensions)
+{
+    const ScriptRun r = RunScript(QStringLiteral(
+        "var m: array of array of Integer; i, j, t: Integer;\nbegin\n  SetLength(m, 3, 4);\n"
+        "  for i := 0 to 2 do for j := 0 to 3 do m[i][j] := i * j;\n  SetLength(m, 2, 2);\n"
+        "  for i := 0 to High(m) do for j := 0 to High(m[i]) do t := t + m[i][j];\n"
+        "  Writeln(Length(m), ' ', Length(m[1]), ' ', t);\nend."));
+    ASSERT_TRUE(r.ran) << r.messages.value(0).text.toStdString() << r.error.text.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "2 2 1\n");
+}
+
+} // namespace
