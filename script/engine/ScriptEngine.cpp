@@ -201,6 +201,36 @@ void ScriptEngine::collectSymbols(const Compiler &c, const ProgramData &prog)
         si.byReference = s->byRef;
         si.used = s->used;
         if (s->owner) si.routine = s->owner->name;
+        if (s->kind == Symbol::TypeName && s->type) {
+            const Type *t = s->type;
+            if (t->k == TK::Record) {
+                for (const Field &f : t->fields) si.members << f.name + QStringLiteral(": ") + f.type->displayName();
+            } else if (t->k == TK::Enum) {
+                si.members = t->enumNames;
+            } else if (t->k == TK::Class && t->cls) {
+                for (const ClassInfo *ci = t->cls; ci; ci = ci->parent) {
+                    for (auto it = ci->methods.constBegin(); it != ci->methods.constEnd(); ++it) {
+                        const Routine *r = it.value().routine;
+                        QString d = it.value().isConstructor ? QStringLiteral("constructor ")
+                                    : r->sig->result ? QStringLiteral("function ") : QStringLiteral("procedure ");
+                        d += r->name;
+                        if (!r->sig->params.empty()) d += QLatin1Char('(') + paramsText(*r->sig) + QLatin1Char(')');
+                        if (r->sig->result && !it.value().isConstructor) d += QStringLiteral(": ") + r->sig->result->displayName();
+                        si.members << d + QLatin1Char(';');
+                    }
+                    for (auto it = ci->props.constBegin(); it != ci->props.constEnd(); ++it) {
+                        const ClassProp &p = it.value();
+                        QString d = QStringLiteral("property ") + p.name;
+                        if (!p.indexParams.empty()) {
+                            Signature ix;
+                            ix.params = p.indexParams;
+                            d += QLatin1Char('[') + paramsText(ix) + QLatin1Char(']');
+                        }
+                        si.members << d + QStringLiteral(": ") + p.type->displayName() + QLatin1Char(';');
+                    }
+                }
+            }
+        }
         if (s->kind == Symbol::Routine_ && s->routine && s->routine->sig) {
             const Signature &sig = *s->routine->sig;
             si.declaration = (sig.result ? QStringLiteral("function ") : QStringLiteral("procedure ")) + s->name;

@@ -94,6 +94,9 @@ struct SymbolInfo {
     QString routine;       // the routine a local name belongs to; empty for globals
     bool byReference = false;
     bool used = false;     // named somewhere in the script after its declaration
+    // types: a record's fields ("Name: Type"), a class's members ("procedure Add(const S: string);",
+    // "property Count: Integer;"), an enumeration's values
+    QStringList members;
 };
 
 class ScriptEngine {

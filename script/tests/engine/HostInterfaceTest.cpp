@@ -103,6 +103,13 @@ TEST(EngineHost, HostClassWithConstructorMethodsAndIndexedProperty)
     ScriptEngine e;
     QStringList asked, log;
     registerHostUnit(e, asked, &log);
+    ASSERT_TRUE(e.compile(QStringLiteral("uses HostLib;\nbegin\nend.")));
+    for (const auto &s : e.symbols())
+        if (s.name == QLatin1String("TObjStringList")) {
+            EXPECT_TRUE(s.members.contains(QStringLiteral("property Items[Index: Integer]: string;")));
+            EXPECT_TRUE(s.members.contains(QStringLiteral("procedure Add(const P: string);")));
+            EXPECT_TRUE(s.members.contains(QStringLiteral("function ClassName: string;"))) << "members of the ancestors too";
+        }
     ASSERT_TRUE(e.compile(QStringLiteral(
         "uses HostLib;\nvar l: TObjStringList; o: TObject; i: Integer;\nbegin\n"
         "  l := TObjStringList.Create;\n  try\n    l.Add('a');\n    l.Add('b');\n    l[1] := 'B';\n"
@@ -200,6 +207,7 @@ TEST(EngineHost, SymbolsListDeclaredNamesWithPlaces)
     EXPECT_TRUE(byName[QStringLiteral("Y")].byReference);
     EXPECT_EQ(byName[QStringLiteral("Tmp")].routine.toStdString(), "Add");
     EXPECT_EQ(byName[QStringLiteral("Result")].typeName.toStdString(), "Boolean");
+    EXPECT_EQ(byName[QStringLiteral("TPair")].members, QStringList({"A: Integer", "B: Integer"}));
 
     // after a failed compile the names read so far are still listed
     ASSERT_FALSE(e.compile(QStringLiteral("var Early: Integer;\nbegin\n  Early := ;\nend.")));
