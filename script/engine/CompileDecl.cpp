@@ -257,8 +257,10 @@ void Compiler::parseTypeSection()
         expectSym("=", QStringLiteral("'=' expected"));
         acceptKw(KW::Type);
         Type *t = parseType(name);
-        if (t->name.isEmpty()) t->name = name;
-        if (t->unit.isEmpty()) t->unit = unitName_;
+        if (!t->shared) {
+            if (t->name.isEmpty()) t->name = name;
+            if (t->unit.isEmpty()) t->unit = unitName_;
+        }
         Symbol *s = declare(name, Symbol::TypeName, pos);
         s->type = t;
         semicolon();

@@ -945,7 +945,7 @@ Expr *Compiler::parseIdentifierExpr(bool wantStmt, Stmt **asStmt)
         if (!m || m->unit != s->unit) errorAt(QStringLiteral("Unknown identifier '%1'").arg(name), p2);
         s = m;
     }
-    s->used = true;
+    if (!s->shared) s->used = true;
     switch (s->kind) {
     case Symbol::Const:
         return constant(s->type, s->cval, pos);

@@ -571,7 +571,7 @@ Stmt *Compiler::parseFor()
     const QString vn = expectIdent();
     Symbol *vs = lookup(vn.toUpper());
     if (!vs) errorAt(QStringLiteral("Unknown identifier '%1'").arg(vn), vp);
-    vs->used = true;
+    if (!vs->shared) vs->used = true;
     if (vs->kind != Symbol::Local && vs->kind != Symbol::Global) errorAt(QStringLiteral("Variable Expected"), vp);
     if (!vs->type || !vs->type->isOrdinal()) errorAt(QStringLiteral("Type mismatch"), vp);
     Expr *var = varExpr(vs, vp);

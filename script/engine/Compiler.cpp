@@ -36,6 +36,8 @@ const SystemLibrary &SystemLibrary::instance()
 void Compiler::exportSystem(SystemLibrary &lib)
 {
     lib.scope = scopes_[0]->map;
+    for (auto &s : syms_) s->shared = true;
+    for (auto &t : prog.types.all) t->shared = true;
     lib.symbols = std::move(syms_);
     lib.types = {tInt, tInt64, tByte, tShortInt, tWord, tSmallInt, tCardinal, tUInt64, tBool, tChar, tStr, tWideStr,
                  tSingle, tDouble, tExtended, tCurrency, tDateTime, tVariant, tNil, tTObject, tException, tConstArray, tPointer};
@@ -250,7 +252,7 @@ Type *Compiler::addType(const QString &name, const QString &declText)
     Type *t = nullptr;
     withText(declText, [&] { t = parseType(name); });
     Symbol *s = declare(name, Symbol::TypeName, SrcPos{});
-    if (t->name.isEmpty()) t->name = name;
+    if (t->name.isEmpty() && !t->shared) t->name = name;
     s->type = t;
     return t;
 }

@@ -29,7 +29,8 @@ struct Symbol {
     const void *labelBlock = nullptr;   // statement list the label stands in
     Routine *owner = nullptr;   // routine whose local it is (nullptr: global)
     bool declared = false;     // made by a declaration (listed in the compile information)
-    bool used = false;         // named somewhere after its declaration
+    bool used = false;         // named somewhere after its declaration (never set on shared symbols)
+    bool shared = false;       // belongs to the built-in library, read by every thread
     bool isVarDecl = false;    // declared in a var section
 };
 

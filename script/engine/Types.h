@@ -55,6 +55,7 @@ struct Type {
     bool ofObject = false;
     ClassInfo *cls = nullptr;   // classes
     QString unit;               // declaring unit (upper case)
+    bool shared = false;        // belongs to the built-in library: never changed after it is built
 
     bool isOrdinal() const { return k == TK::Int || k == TK::Bool || k == TK::Char || k == TK::Enum; }
     bool isInt() const { return k == TK::Int; }

@@ -216,7 +216,7 @@ namespace {
 
 TEST(EngineRun, EnginesOnSeveralThreadsShareTheBuiltInLibrary)
 {
-    const QString src = QStringLiteral("var i: Integer; s: string;\nbegin\n  for i := 1 to 200 do s := s + IntToStr(i mod 10);\n"
+    const QString src = QStringLiteral("type TNum = Integer; TText = string;\nvar i: TNum; s: TText;\nbegin\n  for i := 1 to 200 do s := s + IntToStr(i mod 10);\n"
                                        "  try raise EConvertError.Create(UpperCase('x')); except on E: Exception do s := s + E.Message; end;\n"
                                        "  Writeln(Length(s), s[200], Copy(s, 201, 1));\nend.");
     std::vector<std::thread> threads;
