@@ -24,7 +24,7 @@ qx_install_packages() {
   fi
 }
 
-# qx_build <build dir> [cmake options...]
+# qx_build <build dir> [cmake options...]; QX_TARGET, when set, builds only that target.
 qx_build() {
   local dir="$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then
@@ -32,5 +32,9 @@ qx_build() {
   else
     cmake "$dir" "$@" >/dev/null
   fi
-  cmake --build "$dir" -j "$(nproc)"
+  if [ -n "${QX_TARGET:-}" ]; then
+    cmake --build "$dir" -j "$(nproc)" --target "$QX_TARGET"
+  else
+    cmake --build "$dir" -j "$(nproc)"
+  fi
 }
