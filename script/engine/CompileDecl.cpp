@@ -371,7 +371,7 @@ Type *Compiler::parseType(const QString &name)
         Type *b = parseType();
         if (!b->isOrdinal() || b->lo < 0 || b->hi > 255) {
             if (b->isOrdinal() && (b->k == TK::Char)) { /* set of Char: 0..255 */ }
-            else if (!b->isOrdinal() || b->hi - b->lo > 255 || b->lo < 0) errorAt(QStringLiteral("Type mismatch"), pos);
+            else if (!b->isOrdinal() || b->lo < 0 || b->hi > 255) errorAt(QStringLiteral("Type mismatch"), pos);
         }
         Type *t = prog.types.make(TK::Set, name);
         t->base = b;
@@ -385,7 +385,7 @@ Type *Compiler::parseType(const QString &name)
                 const SrcPos p = tok.pos;
                 Type *it = parseType();
                 if (!it->isOrdinal()) errorAt(QStringLiteral("Integer expected"), p);
-                if (it->hi - it->lo > (1 << 24) || it->hi < it->lo) errorAt(QStringLiteral("Array too large"), p);
+                if (it->hi < it->lo || uint64_t(it->hi) - uint64_t(it->lo) > (1u << 24)) errorAt(QStringLiteral("Array too large"), p);
                 dims.push_back(it);
             } while (acceptSym(","));
             expectSym("]", QStringLiteral("Closing square bracket (']') expected"));

@@ -42,6 +42,8 @@ const ErrorCase kCases[] = {
     {"LabelNotSet", "label L;\nbegin\n  goto L;\nend.", "Label 'L' not set", "Main", 1, 7},
     {"GotoIntoStatement", "label L;\nvar i: Integer;\nbegin\n  goto L;\n  if i = 0 then\n  begin\n    L: i := 1;\n  end;\nend.", "Invalid jump", "Main", 4, 8},
     {"ArrayIntoVariant", "var a: array of Integer; v: Variant;\nbegin\n  v := a;\nend.", "Type mismatch", "Main", 3, 8},
+    {"ArrayIndexedByInt64", "type T = array[Int64] of Integer;\nbegin\nend.", "Array too large", "Main", 1, 16},
+    {"SetOfInt64", "type S = set of Int64;\nbegin\nend.", "Type mismatch", "Main", 1, 10},
     {"AssignmentExpected", "var i: Integer;\nbegin\n  i;\nend.", "Assignment expected", "Main", 3, 4},
     {"ErrorAfterSkippedBlock", "{$IFDEF NOPE}\nthis is not pascal\n{$ENDIF}\nbegin\n  y := 2;\nend.", "Unknown identifier 'y'", "Main", 5, 3},
     {"MissingEndif", "{$IFDEF X}\nbegin\nend.", "Missing {$ENDIF}", "Main", 3, 5},
