@@ -57,6 +57,7 @@ QString formatDateTime(const QString &fmt, long double dt)
                                    "September", "October", "November", "December"};
     static const char *days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     bool lastWasHour = false;
+    const bool twelveHour = fmt.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) || fmt.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
     while (i < fmt.size()) {
         const QChar ch = fmt[i].toLower();
         if (fmt[i] == u'"' || fmt[i] == u'\'') {
@@ -64,6 +65,17 @@ QString formatDateTime(const QString &fmt, long double dt)
             int j = i + 1;
             while (j < fmt.size() && fmt[j] != q) out += fmt[j++];
             i = j + 1;
+            continue;
+        }
+        if (ch == u'a' && (fmt.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0
+                           || fmt.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0)) {
+            // 12-hour clock: the marker keeps the letter case of the format
+            const bool full = fmt[i + 1].toLower() == u'm';
+            const bool pm = d.time().hour() >= 12;
+            const QString mark = full ? fmt.mid(pm ? i + 3 : i, 2) : fmt.mid(pm ? i + 2 : i, 1);
+            out += mark;
+            i += full ? 5 : 3;
+            lastWasHour = false;
             continue;
         }
         int n = count(ch);
@@ -80,7 +92,12 @@ QString formatDateTime(const QString &fmt, long double dt)
             else if (n == 3) out += QString::fromLatin1(days[d.date().dayOfWeek() % 7]).left(3);
             else out += QString::fromLatin1(days[d.date().dayOfWeek() % 7]);
             break;
-        case 'h': out += QString::number(d.time().hour()).rightJustified(qMin(n, 2), QLatin1Char('0')); break;
+        case 'h': {
+            int hour = d.time().hour();
+            if (twelveHour) { hour %= 12; if (hour == 0) hour = 12; }
+            out += QString::number(hour).rightJustified(qMin(n, 2), QLatin1Char('0'));
+            break;
+        }
         case 'n': out += QString::number(d.time().minute()).rightJustified(qMin(n, 2), QLatin1Char('0')); break;
         case 's': out += QString::number(d.time().second()).rightJustified(qMin(n, 2), QLatin1Char('0')); break;
         case 'z': out += QString::number(d.time().msec()).rightJustified(n >= 3 ? 3 : 1, QLatin1Char('0')); break;
@@ -261,8 +278,9 @@ void Compiler::registerBuiltins()
     // ---- conversions ----
     N("function IntToStr(Value: Int64): string;", [](NC &c) { c.setStr(QString::number(c.toInt(0))); });
     N("function IntToHex(Value: Int64; Digits: Integer): string;", [](NC &c) {
-        int64_t v = c.toInt(0);
-        QString s = QString::number(uint64_t(v), 16).toUpper();
+        // a negative value within Integer's range shows its 32-bit form, as Format's %x does
+        const int64_t v = c.toInt(0);
+        QString s = QString::number(v < 0 && v >= INT32_MIN ? uint64_t(uint32_t(v)) : uint64_t(v), 16).toUpper();
         const int d = int(std::clamp<int64_t>(c.toInt(1), 0, 64));
         if (s.size() < d) s = s.rightJustified(d, QLatin1Char('0'));
         c.setStr(s);
@@ -295,6 +313,10 @@ void Compiler::registerBuiltins()
         const bool ok = qx::TryStrToFloat(c.toStr(0), v);
         if (ok) c.arg(1).setFloat(v);
         c.setBool(ok);
+    });
+    addType(QStringLiteral("TFloatFormat"), QStringLiteral("(ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)"));
+    N("function FloatToStrF(Value: Extended; Format: TFloatFormat; Precision, Digits: Integer): string;", [](NC &c) {
+        c.setStr(floatToStrF(c.toFloat(0), int(c.toInt(1)), int(c.toInt(2)), int(c.toInt(3))));
     });
     N("function FormatFloat(const Format: string; Value: Extended): string;", [](NC &c) { c.setStr(formatFloatPattern(c.toStr(0), c.toFloat(1))); });
     N("function Format(const Fmt: string; const Args: array of const): string;", [](NC &c) {

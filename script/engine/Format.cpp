@@ -4,6 +4,7 @@
 #include <DelphiNumbers.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace pscript {
@@ -37,6 +38,47 @@ QString fixedText(long double v, int decimals)
     std::string buf(size_t(n > 0 ? n : 0) + 1, '\0');
     std::snprintf(buf.data(), buf.size(), "%.*Lf", d, v);
     return QString::fromLatin1(buf.c_str());
+}
+
+// Fixed notation as Format, FormatFloat and FloatToStrF write it: the value is first taken to 18
+// significant decimal digits and then rounded half away from zero, so 2.5 gives "3" and 0.125 with two
+// decimals gives "0.13" (printf would round the binary value half to even).
+QString roundedFixed(long double v, int decimals)
+{
+    if (!std::isfinite(v)) return fixedText(v, decimals);
+    const int d = qBound(0, decimals, 60);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(v));
+    std::string digits;
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p) if (*p >= '0' && *p <= '9') digits += *p;
+    int pointPos = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;   // digits before the decimal point
+    if (digits.find_first_not_of('0') == std::string::npos) pointPos = 1;
+    const int keep = pointPos + d;
+    if (keep < 0) {
+        digits.clear();
+    } else if (keep < int(digits.size())) {
+        const bool up = digits[size_t(keep)] >= '5';
+        digits.resize(size_t(keep));
+        if (up) {
+            int n = keep - 1;
+            while (n >= 0 && digits[size_t(n)] == '9') digits[size_t(n--)] = '0';
+            if (n >= 0) ++digits[size_t(n)];
+            else { digits = std::string(1, '1').append(digits); ++pointPos; }
+        }
+    }
+    // place the digits around the decimal point
+    QString intPart, frac;
+    for (int n = 0; n < pointPos; ++n) intPart += QLatin1Char(n < int(digits.size()) ? digits[size_t(n)] : '0');
+    for (int n = 0; n < d; ++n) {
+        const int at = pointPos + n;
+        frac += QLatin1Char(at >= 0 && at < int(digits.size()) ? digits[size_t(at)] : '0');
+    }
+    while (intPart.size() > 1 && intPart.startsWith(QLatin1Char('0'))) intPart.remove(0, 1);
+    QString out = intPart.isEmpty() ? QStringLiteral("0") : intPart;
+    if (d > 0) out += QLatin1Char('.') + frac;
+    if (v < 0) out.prepend(QLatin1Char('-'));
+    return out;
 }
 
 QString groupThousands(const QString &fixed)
@@ -85,18 +127,51 @@ QString formatWriteFloat(long double v, FK kind, int width, int decimals)
 
 QString formatFloatPattern(const QString &patternIn, long double v)
 {
+    // sections "positive;negative;zero"
     QString pattern = patternIn.section(QLatin1Char(';'), 0, 0);
     if (v < 0 && patternIn.count(QLatin1Char(';')) >= 1) {
         const QString neg = patternIn.section(QLatin1Char(';'), 1, 1);
         if (!neg.isEmpty()) { pattern = neg; v = -v; }
+    } else if (v == 0 && patternIn.count(QLatin1Char(';')) >= 2) {
+        const QString zero = patternIn.section(QLatin1Char(';'), 2, 2);
+        if (!zero.isEmpty()) pattern = zero;
     }
     if (pattern.isEmpty()) return qx::FloatToStr(v);
+    // scientific form: "0.###E+00" ("E-" shows the exponent's sign only when negative)
+    for (int n = 0; n + 1 < pattern.size(); ++n) {
+        const QChar ch = pattern[n];
+        if (ch == u'"' || ch == u'\'') { const int close = pattern.indexOf(ch, n + 1); if (close < 0) break; n = close; continue; }
+        if ((ch != u'E' && ch != u'e') || (pattern[n + 1] != u'+' && pattern[n + 1] != u'-')) continue;
+        const QString mantPattern = pattern.left(n);
+        int end = n + 2, expZeros = 0;
+        while (end < pattern.size() && pattern[end] == u'0') { ++end; ++expZeros; }
+        const int dot = mantPattern.indexOf(QLatin1Char('.'));
+        const QString intPat = dot >= 0 ? mantPattern.left(dot) : mantPattern;
+        const QString fracPat = dot >= 0 ? mantPattern.mid(dot + 1) : QString();
+        const int intDigits = qMax(1, int(intPat.count(QLatin1Char('0')) + intPat.count(QLatin1Char('#'))));
+        const int maxDec = int(fracPat.count(QLatin1Char('0')) + fracPat.count(QLatin1Char('#')));
+        const bool neg = v < 0;
+        long double a = std::fabs(v);
+        int exp = 0;
+        if (a != 0 && std::isfinite(a)) {
+            exp = int(std::floor(std::log10(a))) - (intDigits - 1);
+            long double m = a / std::pow(10.0L, exp);
+            if (roundedFixed(m, maxDec).toDouble() >= std::pow(10.0, intDigits)) ++exp;
+        }
+        const long double mant = a == 0 ? 0 : a / std::pow(10.0L, exp);
+        QString r = formatFloatPattern(mantPattern, mant);
+        QString e = QString::number(qAbs(exp)).rightJustified(expZeros, QLatin1Char('0'));
+        if (exp < 0) e.prepend(QLatin1Char('-'));
+        else if (pattern[n + 1] == u'+') e.prepend(QLatin1Char('+'));
+        r += pattern[n] + e + pattern.mid(end).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+        return neg ? QLatin1Char('-') + r : r;
+    }
     int first = -1, last = -1;
     for (int n = 0; n < pattern.size(); ++n) {
         const QChar ch = pattern[n];
         if (ch == u'0' || ch == u'#' || ch == u'.' || ch == u',') { if (first < 0) first = n; last = n; }
     }
-    if (first < 0) return pattern;
+    if (first < 0) return QString(pattern).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
     const QString prefix = pattern.left(first).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
     const QString suffix = pattern.mid(last + 1).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
     const QString body = pattern.mid(first, last - first + 1);
@@ -107,7 +182,7 @@ QString formatFloatPattern(const QString &patternIn, long double v)
     const int minInt = ip.count(QLatin1Char('0'));
     const int minDec = fp.count(QLatin1Char('0'));
     const int maxDec = minDec + fp.count(QLatin1Char('#'));
-    QString s = fixedText(v, maxDec);
+    QString s = roundedFixed(v, maxDec);
     if (maxDec > minDec && s.contains(QLatin1Char('.'))) {
         int cut = s.size();
         const int dotPos = s.indexOf(QLatin1Char('.'));
@@ -126,6 +201,21 @@ QString formatFloatPattern(const QString &patternIn, long double v)
     if (thousands) r = groupThousands(r);
     if (neg) r.prepend(QLatin1Char('-'));
     return prefix + r + suffix;
+}
+
+QString floatToStrF(long double v, int format, int precision, int digits)
+{
+    precision = qBound(1, precision, 18);
+    digits = qBound(0, digits, 18);
+    switch (format) {
+    case 1: {   // ffExponent: Precision digits of mantissa, at least Digits exponent digits
+        QString s = sciText(v, precision - 1, qBound(1, digits, 4));
+        return s;
+    }
+    case 2: return roundedFixed(v, digits);                   // ffFixed
+    case 3: case 4: return groupThousands(roundedFixed(v, digits));   // ffNumber, ffCurrency
+    default: return qx::FloatToStr(v, precision);             // ffGeneral
+    }
 }
 
 QString delphiFormat(Ctx &c, const QString &fmt, const std::vector<Value> &args)
@@ -206,7 +296,7 @@ QString delphiFormat(Ctx &c, const QString &fmt, const std::vector<Value> &args)
         case 'f': case 'n': case 'm': {
             if (a.t != VT::Float && a.t != VT::Int) bad();
             const long double v = a.t == VT::Float ? a.f : (long double)a.i;
-            s = fixedText(v, prec < 0 ? 2 : prec);
+            s = roundedFixed(v, prec < 0 ? 2 : prec);
             if (type != u'f') s = groupThousands(s);
             break;
         }

@@ -12,5 +12,7 @@ QString formatWriteFloat(long double v, FK kind, int width, int decimals);
 QString delphiFormat(Ctx &c, const QString &fmt, const std::vector<Value> &args);
 // FormatFloat with '0', '#', '.', ',' and exponent sections.
 QString formatFloatPattern(const QString &pattern, long double v);
+// FloatToStrF; `format` is the ordinal of TFloatFormat (ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency).
+QString floatToStrF(long double v, int format, int precision, int digits);
 
 } // namespace pscript
