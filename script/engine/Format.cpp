@@ -297,6 +297,8 @@ QString delphiFormat(Ctx &c, const QString &fmt, const std::vector<Value> &args)
             if (a.t != VT::Float && a.t != VT::Int) bad();
             const long double v = a.t == VT::Float ? a.f : (long double)a.i;
             s = roundedFixed(v, prec < 0 ? 2 : prec);
+            // a negative value that rounds to zero shows no sign
+            if (s.startsWith(QLatin1Char('-')) && std::none_of(s.begin(), s.end(), [](QChar ch) { return ch >= u'1' && ch <= u'9'; })) s.remove(0, 1);
             if (type != u'f') s = groupThousands(s);
             break;
         }

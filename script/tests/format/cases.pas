@@ -89,6 +89,17 @@ begin
   P('ff_exp_minus_small', FormatFloat('0.00E-00', 0.012345));
   P('ff_exp_3', FormatFloat('0.0E+000', -98765));
   P('ff_percent_text', FormatFloat('0.0 %', 12.34));
+  P('ff_carry', FormatFloat('0.00', 9.995));
+  P('ff_carry_grouped', FormatFloat('#,##0', 999999.5));
+  P('ff_neg_to_zero', FormatFloat('0.0', -0.04));
+  P('ff_hash_only', FormatFloat('#', 0));
+  P('ff_exp_zero', FormatFloat('0.00E+00', 0));
+  P('ff_exp_carry', FormatFloat('0.0E+00', 9.96));
+  P('fmt_f_neg_zero', Format('%.2f', [-0.001]));
+  P('fmt_f_carry', Format('%.1f', [9.96]));
+  P('fmt_n_carry', Format('%.0n', [999.5]));
+  P('ftsf_general_zero', FloatToStrF(0, ffGeneral, 15, 0));
+  P('ftsf_fixed_zero_digits', FloatToStrF(2.5, ffFixed, 15, 0));
   P('fts', FloatToStr(1234.5));
   P('fts_small', FloatToStr(0.000012345));
   P('fts_big', FloatToStr(1.5e20));
