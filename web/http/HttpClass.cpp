@@ -59,9 +59,10 @@ THttpClass::~THttpClass()
 
 void THttpClass::Stop()
 {
+    // The query's thread reads IsProcessing after the transfer ends: clear it before aborting.
+    IsProcessing = false;
     HttpSend.Abort();
     m_tagParser->Stop();
-    IsProcessing = false;
 }
 
 // ------------------------------------------------------------------------------------------ query
@@ -130,9 +131,14 @@ bool THttpClass::request(const QString &url, const QString &method, int hops)
         }
         HttpSend.UserAgent = QString::fromLatin1(UserAgent());
         const bool transferred = HttpSend.HTTPMethod(method, CurrentURL);
-        if (HttpSend.Aborted() && !IsProcessing)
-            return false; // stopped: the caller's Stop decides, nothing more is read
-        if (!transferred && HttpSend.ResultCode != 500 && !HttpSend.Aborted()) {
+        if (!IsProcessing)
+            return false; // stopped: nothing more is read
+        if (HttpSend.Aborted()) {
+            // Only the MIME filter aborts while the query is still running: dropped at its headers.
+            Error = GetErrorCodeStr(17, HttpSend.MimeType);
+            return false;
+        }
+        if (!transferred && HttpSend.ResultCode != 500) {
             // The answer began but did not arrive whole: never report a cut body as a page.
             Error = QStringLiteral("Error http query! - ") + HttpSend.TransferError;
             return false;
