@@ -39,6 +39,11 @@ public:
     // through to the caller.
     void callProcedure(const Value &procedure, std::vector<Value> &args, Value *result = nullptr);
 
+    // Hands a line to the run's output (the host's output handler), as Writeln does.
+    void writeLine(const QString &line);
+    // The host object the engine was given with ScriptEngine::setHostData (nullptr when none).
+    void *host() const;
+
     // Raises a script exception of class Exception (or the named exception class).
     [[noreturn]] void raise(const QString &message, const QString &exceptionClass = QStringLiteral("Exception"));
 

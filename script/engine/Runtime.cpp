@@ -398,6 +398,13 @@ void IndirectCallExpr::ev(Ctx &c, Value &out)
     callRoutine(c, r, a, &out);
 }
 
+void NativeCall::writeLine(const QString &line)
+{
+    if (ctx_.output) ctx_.output(line);
+}
+
+void *NativeCall::host() const { return ctx_.host; }
+
 void NativeCall::callProcedure(const Value &procedure, std::vector<Value> &args, Value *result)
 {
     const Value *p = const_cast<Value &>(procedure).deref();

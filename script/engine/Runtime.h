@@ -153,6 +153,7 @@ struct Ctx {
     const void *gotoLabel = nullptr;
     std::vector<Value> exceptStack; // exceptions being handled, innermost last (for `raise;`)
     std::function<void(const QString &)> output;
+    void *host = nullptr;           // the host's data (ScriptEngine::setHostData)
     QString outLine;                // text of Write calls waiting for the line's end
     std::mutex *sleepMutex = nullptr;
     std::condition_variable *sleepCv = nullptr;
