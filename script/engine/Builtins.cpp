@@ -145,7 +145,12 @@ void Compiler::registerBuiltins()
         o->cls = c.constructedClass();
         c.result().setHeap(o);
     }, true);
-    addMethod(obj, QStringLiteral("procedure Free;"), [](NC &) {}, false);
+    // releases a host object's native part at once (files get closed); script-made objects and objects
+    // the host keeps are left to their references
+    addMethod(obj, QStringLiteral("procedure Free;"), [](NC &c) {
+        Value &self = c.arg(0);
+        if (self.t == VT::Heap && self.h) static_cast<ObjectObj *>(self.h)->releaseNative();
+    }, false);
     addMethod(obj, QStringLiteral("function ClassName: string;"), [](NC &c) {
         auto *o = static_cast<ObjectObj *>(c.arg(0).h);
         c.setStr(o && o->cls ? o->cls->name : QString());

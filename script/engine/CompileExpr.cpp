@@ -54,6 +54,8 @@ struct MethodCall : Expr {
     ClassInfo *cls = nullptr;
     Routine *r = nullptr;
     std::vector<Expr *> args;
+    bool property = false;   // a property read
+    bool isCallStatement() const override { return !property; }
     void ev(Ctx &c, Value &out) override
     {
         std::vector<Value> a(args.size() + 1);
@@ -912,6 +914,7 @@ Expr *Compiler::classMember(Expr *obj, ClassInfo *cls, const QString &name, cons
         if (!p->getter) errorAt(QStringLiteral("This property is write only"), pos);
         auto *mc = prog.make<MethodCall>();
         mc->obj = obj;
+        mc->property = true;
         mc->r = p->getter;
         mc->args = idx;
         mc->type = p->type;

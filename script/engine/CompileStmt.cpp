@@ -518,7 +518,7 @@ Stmt *Compiler::parseAssignOrCall()
         return s;
     }
     if (dynamic_cast<ExprStmt *>(asStmt)) return asStmt;
-    if (e->type && e->type->k == TK::Nil && !e->isLvalue()) {
+    if ((e->type && e->type->k == TK::Nil && !e->isLvalue()) || e->isCallStatement()) {
         auto *s = prog.make<ExprStmt>();
         s->e = e;
         return s;

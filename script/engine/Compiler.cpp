@@ -1,4 +1,5 @@
 #include "Compiler.h"
+#include "PreparedUnit.h"
 #include "ExprNodes.h"
 
 namespace pscript {
@@ -178,15 +179,16 @@ Symbol *Compiler::declare(const QString &name, Symbol::Kind kind, const SrcPos &
     s->owner = rc ? rc->r : nullptr;
     s->declared = true;
     sc.map.insert(up, s);
+    order_.push_back(s);
     return s;
 }
 
-std::vector<const Symbol *> Compiler::declaredSymbols() const
+std::vector<const Symbol *> Compiler::declaredSymbols() const { return order_; }
+
+QString Compiler::currentFileName() const
 {
-    std::vector<const Symbol *> out;
-    for (auto &s : syms_)
-        if (s->declared) out.push_back(s.get());
-    return out;
+    const int f = tok.pos.file;
+    return f >= 0 && f < int(prog.files.size()) ? prog.files[size_t(f)].name : QString();
 }
 
 void Compiler::pushScope()
@@ -232,6 +234,7 @@ Routine *Compiler::addNative(const QString &decl, NativeFn fn, bool method)
         r->sig = sig;
         r->native = std::move(fn);
         r->method = method;
+        if (sig->result && sig->result->isHeapKind()) r->resultInit = defaultValue(sig->result);
         if (!method) {
             Symbol *s = declare(name, Symbol::Routine_, pos);
             s->routine = r;
@@ -242,6 +245,8 @@ Routine *Compiler::addNative(const QString &decl, NativeFn fn, bool method)
 
 void Compiler::addConst(const QString &name, Type *type, const Value &v)
 {
+    // a prepared unit is read by many threads at once: its constants must not share counted storage
+    if (preparing && v.t == VT::Heap && v.h) error(QStringLiteral("A prepared unit cannot declare structured constants"));
     Symbol *s = declare(name, Symbol::Const, SrcPos{});
     s->type = type;
     s->cval = v;
@@ -272,6 +277,7 @@ Type *Compiler::findType(const QString &name)
 
 int Compiler::addGlobal(const QString &name, Type *type)
 {
+    if (preparing) error(QStringLiteral("A prepared unit cannot declare variables"));
     Symbol *s = declare(name, Symbol::Global, SrcPos{});
     s->type = type;
     s->slot = int(prog.globalsInit.size());
@@ -299,6 +305,7 @@ ClassInfo *Compiler::addClass(const QString &name, const QString &parent)
 
 void Compiler::addMethod(ClassInfo *cls, const QString &decl, NativeFn fn, bool constructor)
 {
+    if (cls->type && cls->type->shared) error(QStringLiteral("Class '%1' belongs to a prepared unit").arg(cls->name));
     QString text = decl.trimmed();
     if (constructor) {
         // "constructor Create(...)" is read as a function answering the class
@@ -316,6 +323,7 @@ void Compiler::addMethod(ClassInfo *cls, const QString &decl, NativeFn fn, bool 
 
 void Compiler::addProperty(ClassInfo *cls, const QString &decl, NativeFn getter, NativeFn setter)
 {
+    if (cls->type && cls->type->shared) error(QStringLiteral("Class '%1' belongs to a prepared unit").arg(cls->name));
     // "Name: Type", "Items[Index: Integer]: Type" or "Strings[Index: Integer]: string; default"
     withText(decl, [&] {
         acceptKw(KW::Property);
@@ -346,6 +354,7 @@ void Compiler::addProperty(ClassInfo *cls, const QString &decl, NativeFn getter,
             r->sig->result = p.type;
             r->native = std::move(getter);
             r->method = true;
+            if (p.type->isHeapKind()) r->resultInit = defaultValue(p.type);
             p.getter = r;
         }
         if (setter) {
@@ -363,6 +372,35 @@ void Compiler::addProperty(ClassInfo *cls, const QString &decl, NativeFn getter,
         }
         cls->props.insert(p.name.toUpper(), p);
     });
+}
+
+void Compiler::bindPrepared(const std::shared_ptr<const PreparedUnitData> &unit)
+{
+    if (!unit || bound_.contains(unit.get())) return;
+    for (const auto &u : unit->uses) bindPrepared(u);
+    bound_.insert(unit.get());
+    Scope &sc = *scopes_.back();
+    for (const auto &[up, sym] : unit->exported) {
+        auto it = sc.map.constFind(up);
+        if (it != sc.map.constEnd() && it.value()->kind != Symbol::Unit)
+            error(QStringLiteral("Duplicate identifier '%1'").arg(sym->name));
+        sc.map.insert(up, sym);
+        order_.push_back(sym);
+    }
+    prog.linked.push_back(unit->data.get());
+    prog.keep.push_back(unit);
+}
+
+void Compiler::exportPrepared(PreparedUnitData &unit)
+{
+    QSet<const Symbol *> mine;
+    for (auto &s : syms_) mine.insert(s.get());
+    for (const Symbol *s : order_)
+        if (mine.contains(s)) unit.exported.emplace_back(s->name.toUpper(), const_cast<Symbol *>(s));
+    for (auto &s : syms_) s->shared = true;
+    for (auto &t : prog.types.all) t->shared = true;
+    unit.symbols = std::move(syms_);
+    order_.clear();
 }
 
 void Compiler::compileMain(const QString &text, const QString &fileName)

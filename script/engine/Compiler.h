@@ -48,6 +48,7 @@ struct CompileHooks {
 };
 
 class Compiler;
+struct PreparedUnitData;
 
 // The built-in types, routines and classes, compiled once and shared (read-only) by every compile.
 struct SystemLibrary {
@@ -82,6 +83,16 @@ public:
     Type *parseTypeText(const QString &text);
     Type *findType(const QString &name);
     QString currentUnit() const { return unitName_; }
+    void setCurrentUnit(const QString &upperName) { unitName_ = upperName; }
+    // file of the text being read now (the main script's, a unit's, an include's)
+    QString currentFileName() const;
+    SrcPos currentPos() const { return tok.pos; }
+    // Adds the symbols of a prepared unit (and of the units it builds on) to this compile; a unit
+    // already bound is skipped.
+    void bindPrepared(const std::shared_ptr<const PreparedUnitData> &unit);
+    // Hands every symbol, type and routine made so far to a prepared unit.
+    void exportPrepared(PreparedUnitData &unit);
+    bool preparing = false;            // building a prepared unit: no variables
 
     // Built-in types
     Type *tInt, *tInt64, *tByte, *tShortInt, *tWord, *tSmallInt, *tCardinal, *tUInt64;
@@ -210,6 +221,8 @@ private:
     TokenStream *ts_ = nullptr;
     QString unitName_;                 // unit being compiled (upper case; "" for the main script)
     QSet<QString> doneUnits_;
+    QSet<const void *> bound_;         // prepared units bound so far
+    std::vector<const Symbol *> order_; // declared and bound symbols, in order
     QStringList unitsInProgress_;
     int depth_ = 0;
     bool inDeclText_ = false;

@@ -3,12 +3,30 @@
 // are writable), the result cell, and a way to raise a script exception.
 #include "Value.h"
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace pscript {
 
 struct Ctx;
 struct ClassInfo;
+struct RunLink;
+
+// A script routine a host keeps to call later (an event property's value). It may be called only
+// while the run that handed it over is going on and only on that run's thread; otherwise call()
+// does nothing and answers false. Script exceptions raised inside pass through to the caller's
+// native routine and on into the script.
+class ScriptCallback {
+public:
+    ScriptCallback() = default;
+    bool isSet() const { return bool(run_) && proc_.t == VT::Proc && proc_.p; }
+    const Value &procedure() const { return proc_; }
+    bool call(std::vector<Value> &args, Value *result = nullptr) const;
+private:
+    friend class NativeCall;
+    std::shared_ptr<RunLink> run_;
+    Value proc_;
+};
 
 class NativeCall {
 public:
@@ -43,6 +61,9 @@ public:
     void writeLine(const QString &line);
     // The host object the engine was given with ScriptEngine::setHostData (nullptr when none).
     void *host() const;
+
+    // Keeps a procedural value for calling back later in this run (an event property's setter).
+    ScriptCallback callback(const Value &procedure) const;
 
     // Raises a script exception of class Exception (or the named exception class).
     [[noreturn]] void raise(const QString &message, const QString &exceptionClass = QStringLiteral("Exception"));

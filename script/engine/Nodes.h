@@ -23,6 +23,8 @@ struct Expr : Node {
     virtual Value *ref(Ctx &, HeapObj *&) { return nullptr; }
     virtual bool isLvalue() const { return false; }
     virtual bool isConstant() const { return false; }
+    // a routine call that may stand alone as a statement (a function's result is dropped then)
+    virtual bool isCallStatement() const { return false; }
     virtual void finish() {}   // called once the node's operands are set
 };
 
@@ -57,6 +59,8 @@ struct ProgramData {
     std::vector<SourceFile> files;
     ClassInfo *exceptionClass = nullptr;
     const ProgramData *base = nullptr;  // the shared built-in library
+    std::vector<const ProgramData *> linked;          // prepared units bound into this compile
+    std::vector<std::shared_ptr<const void>> keep;    // keeps those units alive as long as the program
 
     template <class T, class... A> T *make(A &&...a)
     {
@@ -75,6 +79,8 @@ struct ProgramData {
     {
         for (auto &c : classes)
             if (c->name.toUpper() == upper) return c.get();
+        for (const ProgramData *l : linked)
+            if (ClassInfo *c = l->findClass(upper)) return c;
         return base ? base->findClass(upper) : nullptr;
     }
 };

@@ -227,10 +227,25 @@ void normalize(Type *t, Value &v)
 
 } // namespace
 
+namespace {
+// A copy that shares no counted storage with the original (the original may be read by other threads).
+Value deepCopy(const Value &v)
+{
+    if (v.t != VT::Heap || !v.h) return v;
+    auto *src = dynamic_cast<const ArrayObj *>(v.h);
+    if (!src) return v;
+    auto *a = new ArrayObj(src->v.size());
+    for (size_t k = 0; k < src->v.size(); ++k) a->v[k] = deepCopy(src->v[k]);
+    return Value::fromHeap(a);
+}
+} // namespace
+
 void callNative(Ctx &c, Routine *r, Value *args, int count, Value *result, ClassInfo *cls, bool selfFirst)
 {
     Value tmp;
     if (!result) result = &tmp;
+    // a record result arrives with its fields in place for the host to fill
+    if (r->resultInit.t == VT::Heap) *result = deepCopy(r->resultInit);
     NativeCall nc(c, args, count, result, cls);
     struct Normalize {
         Routine *r; Value *args; int count; Value *result; int first;
@@ -396,6 +411,41 @@ void IndirectCallExpr::ev(Ctx &c, Value &out)
         }
     }
     callRoutine(c, r, a, &out);
+}
+
+void RunObjects::releaseAll()
+{
+    while (!live.empty()) {
+        ObjectObj *o = *live.begin();
+        // releasing one native may drop the last reference to others (and to this very object)
+        incRef(o);
+        try {
+            o->releaseNative();
+        } catch (...) {
+        }
+        o->untrack();
+        decRef(o);
+    }
+}
+
+ScriptCallback NativeCall::callback(const Value &procedure) const
+{
+    ScriptCallback cb;
+    const Value *p = const_cast<Value &>(procedure).deref();
+    if (p->t == VT::Proc && p->p) {
+        cb.proc_ = *p;
+        cb.run_ = ctx_.link;
+    }
+    return cb;
+}
+
+bool ScriptCallback::call(std::vector<Value> &args, Value *result) const
+{
+    if (!isSet() || !run_->ctx || run_->thread != std::this_thread::get_id()) return false;
+    Value tmp;
+    NativeCall nc(*run_->ctx, nullptr, 0, result ? result : &tmp);
+    nc.callProcedure(proc_, args, result);
+    return true;
 }
 
 void NativeCall::writeLine(const QString &line)

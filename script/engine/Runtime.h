@@ -6,6 +6,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <unordered_set>
 
 namespace pscript {
 
@@ -30,6 +32,7 @@ struct Routine {
     std::vector<Value> init;        // initial contents of every slot
     Stmt *body = nullptr;
     NativeFn native;                // host and built-in routines
+    Value resultInit;               // native functions answering a record or static array: its empty value
     bool forward = false;           // declared, body still to come
     bool method = false;            // native method: argument 0 is Self
     bool trivial = false;           // every slot holds a number: frames are copied and dropped raw
@@ -87,15 +90,58 @@ struct ClassInfo {
     }
 };
 
+struct ObjectObj;
+// Host objects with a release function made during one run, so that the run can release those that
+// are still alive when it ends (also those kept alive by a cycle).
+struct RunObjects {
+    std::unordered_set<ObjectObj *> live;
+    void releaseAll();
+};
+// The run going on on this thread (nullptr outside runs).
+inline thread_local RunObjects *currentRunObjects = nullptr;
+
 // An instance of a class. Script-made exceptions keep their message in `message`; host objects keep
-// their native pointer and the function that releases it when the last script reference goes.
+// their native pointer and the function that releases it: at the script's Free, when the last
+// script reference goes, or at the end of the run, whichever comes first.
 struct ObjectObj : HeapObj {
     ClassInfo *cls = nullptr;
     QString message;
     void *native = nullptr;
     std::function<void(void *)> release;
-    ~ObjectObj() override { if (release) release(native); }
+    RunObjects *run = nullptr;
+    bool freed = false;
+    ~ObjectObj() override
+    {
+        untrack();
+        if (release) release(native);
+    }
     HeapObj *clone() const override { auto *o = new ObjectObj; o->cls = cls; o->message = message; o->native = native; return o; }
+    void track()
+    {
+        if (release && currentRunObjects) { run = currentRunObjects; run->live.insert(this); }
+    }
+    void untrack()
+    {
+        if (run) { run->live.erase(this); run = nullptr; }
+    }
+    // Releases the native part now (the script's Free); objects the host owns are left alone.
+    void releaseNative()
+    {
+        if (!release) return;
+        untrack();
+        auto r = std::move(release);
+        release = nullptr;
+        void *n = native;
+        native = nullptr;
+        freed = true;
+        r(n);
+    }
+};
+
+// The run a ScriptCallback belongs to; `ctx` is cleared when the run ends.
+struct RunLink {
+    Ctx *ctx = nullptr;
+    std::thread::id thread;
 };
 
 // A script exception travelling through C++ frames; `except` blocks catch it.
@@ -154,6 +200,7 @@ struct Ctx {
     std::vector<Value> exceptStack; // exceptions being handled, innermost last (for `raise;`)
     std::function<void(const QString &)> output;
     void *host = nullptr;           // the host's data (ScriptEngine::setHostData)
+    std::shared_ptr<RunLink> link;  // for callbacks the host keeps
     QString outLine;                // text of Write calls waiting for the line's end
     std::mutex *sleepMutex = nullptr;
     std::condition_variable *sleepCv = nullptr;

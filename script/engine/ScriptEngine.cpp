@@ -1,6 +1,7 @@
 #include "ScriptEngine.h"
 #include "Compiler.h"
 #include "ExprNodes.h"
+#include "PreparedUnit.h"
 
 namespace pscript {
 
@@ -8,6 +9,99 @@ ScriptEngine::ScriptEngine() = default;
 ScriptEngine::~ScriptEngine() = default;
 
 QString ScriptEngine::currentUnit() const { return compiler_ ? compiler_->currentUnit() : QString(); }
+
+void ScriptEngine::setCurrentUnit(const QString &name)
+{
+    if (compiler_) compiler_->setCurrentUnit(name.toUpper());
+}
+
+QString ScriptEngine::currentFileName() const { return compiler_ ? compiler_->currentFileName() : QString(); }
+
+bool ScriptEngine::isTypeKnown(const QString &name) const { return compiler_ && compiler_->findType(name); }
+
+ClassInfo *ScriptEngine::classInfo(const QString &name) const
+{
+    Type *t = compiler_ ? compiler_->findType(name) : nullptr;
+    return t && t->k == TK::Class ? t->cls : nullptr;
+}
+
+bool ScriptEngine::bindUnit(const PreparedUnit &unit)
+{
+    return unit && guarded([&] { compiler_->bindPrepared(unit); });
+}
+
+QString ScriptEngine::compileErrorText(HostCompileError code, const QString &param)
+{
+    switch (code) {
+    case HostCompileError::InternalError: return QStringLiteral("Internal error (%1)").arg(param);
+    case HostCompileError::UnitNotFound: return QStringLiteral("Unit '%1' not found or contains errors").arg(param);
+    case HostCompileError::FileNotFound: return QStringLiteral("File '%1' not found!").arg(param);
+    }
+    return param;
+}
+
+void ScriptEngine::raiseCompileError(HostCompileError code, const QString &param)
+{
+    const QString text = compileErrorText(code, param);
+    if (compiler_) throw CompileError{text, compiler_->currentPos()};
+    throw std::runtime_error(text.toStdString());
+}
+
+namespace {
+// Host methods and properties work on the object's native part: a freed object (or one made by an
+// ancestor's constructor without one) is refused before the host routine runs.
+NativeFn checkedMethod(NativeFn fn)
+{
+    if (!fn) return fn;
+    return [fn = std::move(fn)](NativeCall &c) {
+        Value &self = c.arg(0);
+        auto *o = self.t == VT::Heap ? static_cast<ObjectObj *>(self.h) : nullptr;
+        if (!o || o->freed) c.raise(QStringLiteral("Access violation: the object was freed"), QStringLiteral("EAccessViolation"));
+        if (!o->native) c.raise(QStringLiteral("Access violation: the object was not made by its own class's constructor"), QStringLiteral("EAccessViolation"));
+        fn(c);
+    };
+}
+} // namespace
+
+PreparedUnit prepareUnit(const QString &name, const std::function<void(ScriptEngine &)> &build,
+                         const std::vector<PreparedUnit> &uses, QString *error)
+{
+    auto unit = std::make_shared<PreparedUnitData>();
+    unit->name = name.toUpper();
+    unit->data = std::make_unique<ProgramData>();
+    unit->uses = uses;
+    Compiler c(*unit->data, {}, {});
+    c.preparing = true;
+    c.setCurrentUnit(unit->name);
+    ScriptEngine eng;
+    eng.compiler_ = &c;
+    try {
+        for (const auto &u : uses) c.bindPrepared(u);
+        build(eng);
+    } catch (CompileError &e) {
+        eng.compiler_ = nullptr;
+        const int f = e.pos.file;
+        const QString where = f >= 0 && f < int(unit->data->files.size()) ? unit->data->files[size_t(f)].name : QString();
+        if (error) *error = where.isEmpty() ? e.text : e.text + QStringLiteral(" in ") + where;
+        return nullptr;
+    } catch (std::exception &e) {
+        eng.compiler_ = nullptr;
+        if (error) *error = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+    eng.compiler_ = nullptr;
+    c.exportPrepared(*unit);
+    return unit;
+}
+
+ClassInfo *preparedClass(const PreparedUnit &unit, const QString &name)
+{
+    if (!unit) return nullptr;
+    const QString up = name.toUpper();
+    for (const auto &cls : unit->data->classes)
+        if (cls->name.toUpper() == up) return cls.get();
+    return nullptr;
+}
 
 bool ScriptEngine::guarded(const std::function<void()> &f)
 {
@@ -56,7 +150,7 @@ ClassInfo *ScriptEngine::registerClass(const QString &name, const QString &paren
 
 bool ScriptEngine::registerMethod(ClassInfo *cls, const QString &declaration, NativeFn fn)
 {
-    return cls && guarded([&] { compiler_->addMethod(cls, declaration, std::move(fn), false); });
+    return cls && guarded([&] { compiler_->addMethod(cls, declaration, checkedMethod(std::move(fn)), false); });
 }
 
 bool ScriptEngine::registerConstructor(ClassInfo *cls, const QString &declaration, NativeFn fn)
@@ -66,7 +160,7 @@ bool ScriptEngine::registerConstructor(ClassInfo *cls, const QString &declaratio
 
 bool ScriptEngine::registerProperty(ClassInfo *cls, const QString &declaration, NativeFn getter, NativeFn setter)
 {
-    return cls && guarded([&] { compiler_->addProperty(cls, declaration, std::move(getter), std::move(setter)); });
+    return cls && guarded([&] { compiler_->addProperty(cls, declaration, checkedMethod(std::move(getter)), checkedMethod(std::move(setter))); });
 }
 
 Value ScriptEngine::wrapObject(ClassInfo *cls, void *native, std::function<void(void *)> release)
@@ -75,6 +169,7 @@ Value ScriptEngine::wrapObject(ClassInfo *cls, void *native, std::function<void(
     o->cls = cls;
     o->native = native;
     o->release = std::move(release);
+    o->track();
     return Value::fromHeap(o);
 }
 
@@ -127,6 +222,18 @@ bool ScriptEngine::compile(const QString &source, const QString &fileName)
         m.typeWord = QStringLiteral("Error");
         m.text = QStringLiteral("Out of memory");
         m.unitName = fileName;
+        messages_.push_back(m);
+        ok = false;
+    } catch (std::exception &e) {
+        // a host handler failed: the compile ends with the engine's internal error at the place read now
+        const SrcPos p = c.currentPos();
+        CompileMessage m;
+        m.typeWord = QStringLiteral("Error");
+        m.text = compileErrorText(HostCompileError::InternalError, QString::fromUtf8(e.what()));
+        m.row = p.row;
+        m.col = p.col;
+        m.position = p.off;
+        m.unitName = p.file >= 0 && p.file < int(prog->files.size()) ? prog->files[size_t(p.file)].name : fileName;
         messages_.push_back(m);
         ok = false;
     }
@@ -306,6 +413,22 @@ bool ScriptEngine::execute()
     c.limits = limits_;
     c.stepsLeft = limits_.maxSteps > 0 ? limits_.maxSteps : INT64_MAX;
     c.output = output_;
+    c.host = hostData_;
+    c.link = std::make_shared<RunLink>();
+    c.link->ctx = &c;
+    c.link->thread = std::this_thread::get_id();
+    RunObjects objects;
+    RunObjects *outerObjects = currentRunObjects;
+    currentRunObjects = &objects;
+    struct EndRun {
+        Ctx &c; RunObjects &objects; RunObjects *outer;
+        ~EndRun()
+        {
+            c.link->ctx = nullptr;
+            objects.releaseAll();
+            currentRunObjects = outer;
+        }
+    } endRun{c, objects, outerObjects};
     c.sleepMutex = &sleepMutex_;
     c.sleepCv = &sleepCv_;
     std::function<void(const SrcPos &)> hook;

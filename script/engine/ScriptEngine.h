@@ -42,6 +42,20 @@
 //   Sleep in progress wakes at once. A stop cannot be caught by the script's try/except.
 //   Every compile() clears an earlier stop request.
 //
+// Prepared units
+//   A host unit whose declarations never change can be prepared once per process with prepareUnit()
+//   (the builder makes the same registration calls a unit register handler makes) and bound into any
+//   compile with bindUnit() from the register handler: binding costs a few table inserts instead of
+//   reading every declaration again. A prepared unit is shared read-only by all threads, so its native
+//   routines must keep no state of their own: they reach the host through NativeCall::host(), which
+//   answers what setHostData() gave the engine. Units a prepared unit builds on are bound with it.
+//
+// Host objects
+//   A constructor answers wrapObject(cls, native, release). The script's `Free` runs `release` at
+//   once; calling a host method or property on a freed object raises "Access violation". Objects still
+//   alive when a run ends are released then. An object wrapped without `release` belongs to the host
+//   (a property handing out a member): the script's Free leaves it alone.
+//
 // Writeln/Write output goes to the output handler line by line (a host may instead register its own
 // Writeln in SYSTEM, which then hides the built-in one).
 #include "NativeCall.h"
@@ -55,6 +69,24 @@ namespace pscript {
 
 struct ProgramData;
 class Compiler;
+struct PreparedUnitData;
+using PreparedUnit = std::shared_ptr<const PreparedUnitData>;
+class ScriptEngine;
+
+// Runs `build` once into a unit of its own named `name`; `uses` are bound before it. Answers nullptr
+// and the error text when a declaration is broken.
+PreparedUnit prepareUnit(const QString &name, const std::function<void(ScriptEngine &)> &build,
+                         const std::vector<PreparedUnit> &uses = {}, QString *error = nullptr);
+// A class the prepared unit declared (nullptr when none).
+ClassInfo *preparedClass(const PreparedUnit &unit, const QString &name);
+
+// Texts of the compile errors a host raises from its handlers (raiseCompileError).
+enum class HostCompileError : int {
+    InternalError = 15,     // "Internal error (%s)"
+    UnitNotFound = 43,      // "Unit '%s' not found or contains errors"
+    FileNotFound = 45,      // "File '%s' not found!"
+};
+
 
 enum class MessageKind : uint8_t { Error = 0, Warning = 1, Hint = 2 };
 
@@ -126,11 +158,28 @@ public:
     // Preprocessor symbols defined at the start of every compile (compared upper-case).
     void setDefines(const QStringList &defines) { defines_ = defines; }
     void setLimits(const RunLimits &l) { limits_ = l; }
+    // What NativeCall::host() answers during this engine's runs.
+    void setHostData(void *data) { hostData_ = data; }
+    void *hostData() const { return hostData_; }
     const RunLimits &limits() const { return limits_; }
 
     // ---- registration (inside the unit register handler) ----
-    // The unit being registered or compiled (upper case).
+    // The unit being registered or compiled (upper case): every symbol registered now belongs to it.
     QString currentUnit() const;
+    // Changes the unit that registrations are attributed to (a host registering a unit another unit
+    // needs first); give the old name back afterwards.
+    void setCurrentUnit(const QString &name);
+    // The file the compiler reads now (the main script's file name, or a used unit's while it compiles).
+    QString currentFileName() const;
+    // Whether a type of that name is visible to the compile now (e.g. a unit registered already).
+    bool isTypeKnown(const QString &name) const;
+    // A class visible to the compile now, registered or prepared (nullptr when none).
+    ClassInfo *classInfo(const QString &name) const;
+    // Binds a prepared unit and the units it builds on; a unit already bound is skipped.
+    bool bindUnit(const PreparedUnit &unit);
+    // Ends the compile with one of the host's errors, attributed to the file being compiled now.
+    [[noreturn]] void raiseCompileError(HostCompileError code, const QString &param);
+    static QString compileErrorText(HostCompileError code, const QString &param);
     bool registerFunction(const QString &declaration, NativeFn fn);
     bool registerConstant(const QString &name, const QString &typeName, const Value &value);
     bool registerType(const QString &name, const QString &declaration);
@@ -167,6 +216,8 @@ public:
     Value variable(const QString &name) const;
 
 private:
+    friend PreparedUnit prepareUnit(const QString &, const std::function<void(ScriptEngine &)> &,
+                                    const std::vector<PreparedUnit> &, QString *);
     Compiler *compiler() const { return compiler_; }
     bool guarded(const std::function<void()> &f);
     void collectSymbols(const Compiler &c, const ProgramData &prog);
@@ -179,6 +230,7 @@ private:
     ProcEndHandler procEnd_;
     QStringList defines_;
     RunLimits limits_;
+    void *hostData_ = nullptr;
 
     std::unique_ptr<ProgramData> program_;
     Compiler *compiler_ = nullptr;          // only while compiling
