@@ -292,7 +292,9 @@ ClassInfo *Compiler::addClass(const QString &name, const QString &parent)
     ci->name = name;
     if (!parent.isEmpty()) {
         Symbol *ps = lookup(parent.toUpper());
-        if (ps && ps->kind == Symbol::TypeName && ps->type->k == TK::Class) ci->parent = ps->type->cls;
+        if (!ps || ps->kind != Symbol::TypeName || ps->type->k != TK::Class)
+            error(QStringLiteral("Unknown class '%1'").arg(parent));
+        ci->parent = ps->type->cls;
     }
     Type *t = prog.types.make(TK::Class, name);
     t->cls = ci;

@@ -2,6 +2,7 @@
 #include "Compiler.h"
 #include "ExprNodes.h"
 #include "PreparedUnit.h"
+#include <QRegularExpression>
 
 namespace pscript {
 
@@ -150,6 +151,18 @@ ClassInfo *ScriptEngine::registerClass(const QString &name, const QString &paren
 
 bool ScriptEngine::registerMethod(ClassInfo *cls, const QString &declaration, NativeFn fn)
 {
+    static const QRegularExpression freeDecl(QStringLiteral("^\\s*procedure\\s+Free\\s*;?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    if (freeDecl.match(declaration).hasMatch()) {
+        // a class's own Free still releases the object's native part, after the host's routine
+        NativeFn release = [fn = std::move(fn)](NativeCall &c) {
+            Value &self = c.arg(0);
+            auto *o = self.t == VT::Heap ? static_cast<ObjectObj *>(self.h) : nullptr;
+            if (!o || o->freed || !o->release) return;   // freed already, or the host's own object
+            if (fn) fn(c);
+            o->releaseNative();
+        };
+        return cls && guarded([&] { compiler_->addMethod(cls, declaration, std::move(release), false); });
+    }
     return cls && guarded([&] { compiler_->addMethod(cls, declaration, checkedMethod(std::move(fn)), false); });
 }
 

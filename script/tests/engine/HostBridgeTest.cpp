@@ -19,6 +19,7 @@ using pscript::Value;
 // A host object counting how many of its kind are alive, with an event and a list of values it keeps.
 struct Source {
     static int alive;
+    static int freeCalls;
     ScriptCallback onFire;
     std::vector<Value> kept;   // values the script hands over (may hold the object itself)
     Source *member = nullptr;  // handed out by a property, owned here
@@ -31,6 +32,7 @@ struct Source {
     }
 };
 int Source::alive = 0;
+int Source::freeCalls = 0;
 
 Source *self(NativeCall &c) { return static_cast<Source *>(ScriptEngine::nativeObject(c.arg(0))); }
 
@@ -54,6 +56,7 @@ void registerSource(ScriptEngine &e)
         self(c)->onFire.call(args);
         c.setInt(count.i);
     });
+    e.registerMethod(cls, QStringLiteral("procedure Free"), [](NativeCall &) { ++Source::freeCalls; });
     e.registerMethod(cls, QStringLiteral("procedure Keep(const V: TObject);"), [](NativeCall &c) { self(c)->kept.push_back(c.arg(1)); });
     e.registerProperty(cls, QStringLiteral("Member: TSource"), [cls](NativeCall &c) {
         Source *s = self(c);
@@ -114,6 +117,7 @@ TEST(HostBridge, ExceptionInAnEventRoutineReachesTheScriptThroughTheHostMethod)
 
 TEST(HostBridge, HostObjectsAreReleasedAtFreeAtTheEndOfTheRunAndNeverTwice)
 {
+    Source::freeCalls = 0;
     const ScriptRun r = RunWithSource(QStringLiteral(
         "var a, b, c, m: TSource;\nbegin\n"
         "  a := TSource.Create;\n  b := TSource.Create;\n  c := TSource.Create;\n"
@@ -128,6 +132,7 @@ TEST(HostBridge, HostObjectsAreReleasedAtFreeAtTheEndOfTheRunAndNeverTwice)
     ASSERT_TRUE(r.ran) << r.error.text.toStdString();
     EXPECT_EQ(r.output.toStdString(), "3\n2\nAccess violation: the object was freed\n3\n1\n");
     EXPECT_EQ(Source::alive, 0) << "the cycle and the member are gone with the run";
+    EXPECT_EQ(Source::freeCalls, 1) << "the class's own Free runs once, for the script's object only";
 }
 
 TEST(HostBridge, ObjectMadeByAnAncestorsConstructorIsRefusedByHostMethods)
@@ -395,6 +400,10 @@ TEST(HostBridge, BrokenPreparedUnitsAreRefusedWithTheirError)
         e.registerVariable(QStringLiteral("Shared"), QStringLiteral("Integer"));
     }, {}, &error));
     EXPECT_TRUE(error.contains(QLatin1String("variables"))) << error.toStdString();
+    EXPECT_FALSE(pscript::prepareUnit(QStringLiteral("Orphan"), [](ScriptEngine &e) {
+        e.registerClass(QStringLiteral("TChild"), QStringLiteral("TNoSuchParent"));
+    }, {}, &error));
+    EXPECT_EQ(error.toStdString(), "Unknown class 'TNoSuchParent'");
     // a prepared class cannot grow members in a later compile
     ScriptEngine e;
     e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) {
