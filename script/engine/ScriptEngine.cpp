@@ -178,6 +178,7 @@ bool ScriptEngine::registerProperty(ClassInfo *cls, const QString &declaration, 
 
 Value ScriptEngine::wrapObject(ClassInfo *cls, void *native, std::function<void(void *)> release)
 {
+    if (!native) return Value::fromHeap(nullptr);   // no object: the script sees nil
     auto *o = new ObjectObj;
     o->cls = cls;
     o->native = native;

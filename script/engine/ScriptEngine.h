@@ -191,7 +191,8 @@ public:
     // "Name: Type" or "Items[Index: Integer]: Type" (add "; default" to let obj[i] stand for it);
     // a missing getter or setter makes it write- or read-only.
     bool registerProperty(ClassInfo *cls, const QString &declaration, NativeFn getter, NativeFn setter);
-    // Wraps a host object for the script; `release` runs when the script's last reference goes.
+    // Wraps a host object for the script; `release` runs when the script's last reference goes (or at
+    // its Free, or at the end of the run). A null `native` is nil.
     static Value wrapObject(ClassInfo *cls, void *native, std::function<void(void *)> release = {});
     static void *nativeObject(const Value &v);
 

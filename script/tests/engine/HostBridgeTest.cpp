@@ -63,6 +63,7 @@ void registerSource(ScriptEngine &e)
         if (!s->member) { s->member = new Source; s->ownsMember = true; }
         c.result() = ScriptEngine::wrapObject(cls, s->member);   // the host keeps it
     }, nullptr);
+    e.registerFunction(QStringLiteral("function NoSource: TSource;"), [cls](NativeCall &c) { c.result() = ScriptEngine::wrapObject(cls, nullptr); });
     e.registerFunction(QStringLiteral("function LiveSources: Integer;"), [](NativeCall &c) { c.setInt(Source::alive); });
 }
 
@@ -127,10 +128,11 @@ TEST(HostBridge, HostObjectsAreReleasedAtFreeAtTheEndOfTheRunAndNeverTwice)
         "  b.Keep(b);\n"                       // a cycle: b keeps itself alive
         "  m := c.Member;\n  m.Free;\n  m.Free;\n"   // the host owns the member: Free leaves it alone
         "  Writeln(IntToStr(LiveSources));\n  Writeln(IntToStr(c.Member.Fire('member')));\n"
+        "  if NoSource = nil then Writeln('nil');\n"
         "end."));
     ASSERT_TRUE(r.compiled) << r.messages.value(0).text.toStdString() << r.messages.value(0).row;
     ASSERT_TRUE(r.ran) << r.error.text.toStdString();
-    EXPECT_EQ(r.output.toStdString(), "3\n2\nAccess violation: the object was freed\n3\n1\n");
+    EXPECT_EQ(r.output.toStdString(), "3\n2\nAccess violation: the object was freed\n3\n1\nnil\n");
     EXPECT_EQ(Source::alive, 0) << "the cycle and the member are gone with the run";
     EXPECT_EQ(Source::freeCalls, 1) << "the class's own Free runs once, for the script's object only";
 }
