@@ -293,6 +293,30 @@ QString paramsText(const Signature &sig)
     }
     return parts.join(QStringLiteral("; "));
 }
+void describeShape(const Type &t, SymbolInfo &si)
+{
+    const QString baseName = t.base ? t.base->displayName() : QString();
+    switch (t.k) {
+    case TK::Record: si.shape = SymbolInfo::Record; break;
+    case TK::Class:
+        si.shape = SymbolInfo::Class;
+        if (t.cls)
+            for (const ClassInfo *c = t.cls->parent; c; c = c->parent) si.ancestors << c->name;
+        break;
+    case TK::Proc:
+        si.shape = SymbolInfo::Procedural;
+        if (t.sig) {
+            si.parameters = paramsText(*t.sig);
+            if (t.sig->result) si.baseType = t.sig->result->displayName();
+        }
+        break;
+    case TK::DynArray: case TK::OpenArray: si.shape = SymbolInfo::DynArray; si.baseType = baseName; break;
+    case TK::StaticArray: si.shape = SymbolInfo::StaticArray; si.baseType = baseName; si.low = t.lo; si.high = t.hi; break;
+    case TK::Set: si.shape = SymbolInfo::Set; si.baseType = baseName; break;
+    case TK::Enum: si.shape = SymbolInfo::Enumeration; si.low = 0; si.high = t.enumNames.size() - 1; break;
+    default: break;
+    }
+}
 } // namespace
 
 void ScriptEngine::collectSymbols(const Compiler &c, const ProgramData &prog)
@@ -318,7 +342,10 @@ void ScriptEngine::collectSymbols(const Compiler &c, const ProgramData &prog)
             si.col = s->pos.col;
             si.position = s->pos.off;
         }
-        if (s->type) si.typeName = s->type->displayName();
+        if (s->type) {
+            si.typeName = s->type->displayName();
+            describeShape(*s->type, si);
+        }
         si.byReference = s->byRef;
         si.used = s->used;
         if (s->owner) si.routine = s->owner->name;

@@ -129,6 +129,13 @@ struct SymbolInfo {
     // types: a record's fields ("Name: Type"), a class's members ("procedure Add(const S: string);",
     // "property Count: Integer;"), an enumeration's values
     QStringList members;
+    // the shape of a type (of a type name; of a constant's, variable's or parameter's type otherwise)
+    enum TypeShape : uint8_t { Simple, Record, Class, Procedural, DynArray, StaticArray, Set, Enumeration };
+    TypeShape shape = Simple;
+    QString baseType;      // element type of arrays, base type of sets, result type of procedural types
+    QString parameters;    // procedural types: "Sender: TObject; const URL: string"
+    QStringList ancestors; // classes: the ancestor chain, nearest first
+    int64_t low = 0, high = 0;   // static arrays: index bounds; enumerations: 0 and the highest value
 };
 
 class ScriptEngine {

@@ -419,3 +419,43 @@ TEST(HostBridge, BrokenPreparedUnitsAreRefusedWithTheirError)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostBridge, SymbolsTellTheShapeOfEachType)
+{
+    pscript::ScriptEngine e;
+    e.setUnitRegisterHandler([](pscript::ScriptEngine &eng, const QString &unit) {
+        if (unit != QLatin1String("SYSTEM")) return false;
+        eng.registerType(QStringLiteral("TStartEvent"), QStringLiteral("procedure (Sender: TObject; const URL: string);"));
+        eng.registerClass(QStringLiteral("TWordItem"), QStringLiteral("TObject"));
+        eng.registerClass(QStringLiteral("TContentWordItem"), QStringLiteral("TWordItem"));
+        return true;
+    });
+    ASSERT_TRUE(e.compile(QStringLiteral("type TDays = (dMon, dTue, dWed);\n  TSetD = set of TDays;\n  TRow = array[1..5] of Integer;\n"
+                                         "  TList = array of string;\n  TCalc = function(A: Integer): Double;\n  TRec = record X: Integer; end;\n"
+                                         "begin\nend.")));
+    struct Case { const char *name; pscript::SymbolInfo::TypeShape shape; const char *base; const char *params; int64_t low, high; };
+    const Case cases[] = {
+        {"TDays", pscript::SymbolInfo::Enumeration, "", "", 0, 2},
+        {"TSetD", pscript::SymbolInfo::Set, "TDays", "", 0, 0},
+        {"TRow", pscript::SymbolInfo::StaticArray, "Integer", "", 1, 5},
+        {"TList", pscript::SymbolInfo::DynArray, "string", "", 0, 0},
+        {"TCalc", pscript::SymbolInfo::Procedural, "Double", "A: Integer", 0, 0},
+        {"TRec", pscript::SymbolInfo::Record, "", "", 0, 0},
+        {"TStartEvent", pscript::SymbolInfo::Procedural, "", "Sender: TObject; const URL: string", 0, 0},
+    };
+    QMap<QString, pscript::SymbolInfo> byName;
+    for (const auto &s : e.symbols()) byName.insert(s.name, s);
+    for (const Case &k : cases) {
+        const pscript::SymbolInfo &s = byName[QLatin1String(k.name)];
+        EXPECT_EQ(s.shape, k.shape) << k.name;
+        EXPECT_EQ(s.baseType.toStdString(), k.base) << k.name;
+        EXPECT_EQ(s.parameters.toStdString(), k.params) << k.name;
+        EXPECT_EQ(s.low, k.low) << k.name;
+        EXPECT_EQ(s.high, k.high) << k.name;
+    }
+    EXPECT_EQ(byName[QStringLiteral("TContentWordItem")].ancestors, QStringList({"TWordItem", "TObject"}));
+}
+
+} // namespace
