@@ -1,0 +1,286 @@
+#include "CanvasDraw.h"
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPolygon>
+#include <cmath>
+
+namespace pscript::gfx {
+
+namespace {
+
+QRect Normalised(const RectL &r)
+{
+    return QRect(QPoint(qMin(r.left, r.right), qMin(r.top, r.bottom)),
+                 QPoint(qMax(r.left, r.right) - 1, qMax(r.top, r.bottom) - 1));
+}
+
+QPen ToQPen(const Pen &p)
+{
+    if (p.style == psClear) return QPen(Qt::NoPen);
+    QPen pen(ToQColor(p.color, clBlack));
+    pen.setWidth(qMax(1, p.width));
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setCapStyle(p.width > 1 ? Qt::RoundCap : Qt::FlatCap);
+    // broken styles draw only with thin pens, as on Windows
+    if (p.width <= 1) {
+        switch (p.style) {
+        case psDash: pen.setStyle(Qt::DashLine); break;
+        case psDot: pen.setStyle(Qt::DotLine); break;
+        case psDashDot: pen.setStyle(Qt::DashDotLine); break;
+        case psDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+        default: break;
+        }
+    }
+    return pen;
+}
+
+QBrush ToQBrush(const Brush &b)
+{
+    const QColor color = ToQColor(b.color, clWhite);
+    switch (b.style) {
+    case bsClear: return QBrush(Qt::NoBrush);
+    case bsHorizontal: return QBrush(color, Qt::HorPattern);
+    case bsVertical: return QBrush(color, Qt::VerPattern);
+    case bsFDiagonal: return QBrush(color, Qt::BDiagPattern);   // Windows' "forward" diagonal rises to the right
+    case bsBDiagonal: return QBrush(color, Qt::FDiagPattern);
+    case bsCross: return QBrush(color, Qt::CrossPattern);
+    case bsDiagCross: return QBrush(color, Qt::DiagCrossPattern);
+    default: return QBrush(color);
+    }
+}
+
+// A painter on the canvas's image with the canvas's pen and brush; inactive while the image is empty.
+class CanvasPainter : public QPainter {
+public:
+    explicit CanvasPainter(ScriptCanvas &c)
+    {
+        QImage &img = c.owner().image();
+        if (img.isNull()) return;
+        begin(&img);
+        setPen(ToQPen(*c.pen));
+        setBrush(ToQBrush(*c.brush));
+    }
+};
+
+bool ThinSolid(const Pen &p) { return p.width <= 1 && (p.style == psSolid || p.style == psInsideFrame); }
+
+// A thin solid line without its end point, as GDI draws it.
+void BresenhamLine(QImage &img, QPoint a, QPoint b, const QColor &color)
+{
+    if (color.alpha() == 0) return;
+    const QRgb rgb = color.rgba();
+    int x = a.x(), y = a.y();
+    const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
+    const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
+    int err = dx + dy;
+    while (x != b.x() || y != b.y()) {
+        if (x >= 0 && y >= 0 && x < img.width() && y < img.height()) img.setPixel(x, y, rgb);
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+}
+
+void DrawSegment(ScriptCanvas &c, QPoint from, QPoint to)
+{
+    QImage &img = c.owner().image();
+    if (img.isNull() || c.pen->style == psClear) return;
+    if (ThinSolid(*c.pen)) {
+        BresenhamLine(img, from, to, ToQColor(c.pen->color, clBlack));
+        return;
+    }
+    CanvasPainter p(c);
+    p.drawLine(from, to);
+}
+
+QImage DrawableImage(const ScriptImage &g)
+{
+    if (g.kind() != ScriptImage::Kind::Bitmap || !g.transparent || g.image().isNull()) return g.image();
+    QImage src = g.image().copy();
+    const QRgb key = g.transparentColor == clDefault
+                         ? (src.pixel(0, src.height() - 1) & 0xFFFFFF)
+                         : (ToQColor(g.transparentColor).rgb() & 0xFFFFFF);
+    for (int y = 0; y < src.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(src.scanLine(y));
+        for (int x = 0; x < src.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
+    }
+    return src;
+}
+
+} // namespace
+
+int32_t PixelAt(const ScriptImage &img, int x, int y)
+{
+    if (img.image().isNull() || !img.image().valid(x, y)) return -1;
+    return FromQRgb(img.image().pixel(x, y));
+}
+
+void SetPixelAt(ScriptImage &img, int x, int y, int32_t color)
+{
+    if (img.image().isNull() || !img.image().valid(x, y) || color == clNone) return;
+    img.image().setPixel(x, y, ToQColor(color).rgb());
+}
+
+void LineTo(ScriptCanvas &c, int x, int y)
+{
+    DrawSegment(c, c.penPos, QPoint(x, y));
+    c.penPos = QPoint(x, y);
+}
+
+void Polyline(ScriptCanvas &c, const std::vector<QPoint> &points)
+{
+    for (size_t i = 1; i < points.size(); ++i) DrawSegment(c, points[i - 1], points[i]);
+}
+
+void Polygon(ScriptCanvas &c, const std::vector<QPoint> &points)
+{
+    if (points.empty()) return;
+    CanvasPainter p(c);
+    if (!p.isActive()) return;
+    p.drawPolygon(QPolygon(QList<QPoint>(points.begin(), points.end())), Qt::OddEvenFill);
+}
+
+void Rectangle(ScriptCanvas &c, const RectL &r)
+{
+    const QRect box = Normalised(r);
+    if (box.isEmpty()) return;
+    CanvasPainter p(c);
+    if (!p.isActive()) return;
+    if (c.brush->style != bsClear) p.fillRect(box, p.brush());
+    if (c.pen->style == psClear) return;
+    p.setBrush(Qt::NoBrush);
+    const int w = qMax(1, c.pen->width);
+    if (w == 1) p.drawRect(box.adjusted(0, 0, -1, -1));
+    else if (c.pen->style == psInsideFrame) p.drawRect(QRectF(box).adjusted(w / 2.0, w / 2.0, 1 - w / 2.0, 1 - w / 2.0));
+    else p.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void RoundRect(ScriptCanvas &c, const RectL &r, int cornerWidth, int cornerHeight)
+{
+    const QRect box = Normalised(r);
+    if (box.isEmpty()) return;
+    CanvasPainter p(c);
+    if (!p.isActive()) return;
+    p.drawRoundedRect(box.adjusted(0, 0, -1, -1), qAbs(cornerWidth) / 2.0, qAbs(cornerHeight) / 2.0);
+}
+
+void Ellipse(ScriptCanvas &c, const RectL &r)
+{
+    const QRect box = Normalised(r);
+    if (box.isEmpty()) return;
+    CanvasPainter p(c);
+    if (!p.isActive()) return;
+    p.drawEllipse(box.adjusted(0, 0, -1, -1));
+}
+
+void FillRect(ScriptCanvas &c, const RectL &r)
+{
+    const QRect box = Normalised(r);
+    if (box.isEmpty() || c.brush->style == bsClear) return;
+    CanvasPainter p(c);
+    if (p.isActive()) p.fillRect(box, p.brush());
+}
+
+void FrameRect(ScriptCanvas &c, const RectL &r)
+{
+    const QRect box = Normalised(r);
+    if (box.isEmpty() || c.brush->style == bsClear) return;
+    CanvasPainter p(c);
+    if (!p.isActive()) return;
+    const QBrush b = p.brush();
+    p.fillRect(QRect(box.left(), box.top(), box.width(), 1), b);
+    p.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), b);
+    p.fillRect(QRect(box.left(), box.top(), 1, box.height()), b);
+    p.fillRect(QRect(box.right(), box.top(), 1, box.height()), b);
+}
+
+void Draw(ScriptCanvas &c, int x, int y, const ScriptImage &graphic)
+{
+    const QImage src = DrawableImage(graphic);   // taken before painting: the graphic may be this canvas's own
+    if (src.isNull()) return;
+    CanvasPainter p(c);
+    if (p.isActive()) p.drawImage(QPoint(x, y), src);
+}
+
+void StretchDraw(ScriptCanvas &c, const RectL &r, const ScriptImage &graphic)
+{
+    const QImage src = DrawableImage(graphic);
+    const QRect box = Normalised(r);
+    if (src.isNull() || box.isEmpty()) return;
+    CanvasPainter p(c);
+    if (!p.isActive()) return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(box, src);
+}
+
+void CopyRect(ScriptCanvas &c, const RectL &dest, const ScriptImage &source, const RectL &sourceRect)
+{
+    const QImage src = source.image();
+    const QRect to = Normalised(dest), from = Normalised(sourceRect);
+    if (src.isNull() || to.isEmpty() || from.isEmpty()) return;
+    CanvasPainter p(c);
+    if (!p.isActive()) return;
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(to, src, from);
+}
+
+bool FontsAvailable()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+QFont ToQFont(const Font &f)
+{
+    QFont q(f.name);
+    q.setPixelSize(qMax(1, int(std::lround(std::abs(f.size) * 96.0 / 72.0))));
+    q.setBold(f.style & fsBold);
+    q.setItalic(f.style & fsItalic);
+    q.setUnderline(f.style & fsUnderline);
+    q.setStrikeOut(f.style & fsStrikeOut);
+    return q;
+}
+
+void TextOut(ScriptCanvas &c, int x, int y, const QString &text)
+{
+    const QFont font = ToQFont(*c.font);
+    const QFontMetrics fm(font);
+    const int w = fm.horizontalAdvance(text);
+    CanvasPainter p(c);
+    if (p.isActive()) {
+        if (c.brush->style != bsClear) p.fillRect(QRect(x, y, w, fm.height()), p.brush());
+        p.setFont(font);
+        p.setPen(ToQColor(c.font->color, clBlack));
+        p.drawText(QPoint(x, y + fm.ascent()), text);
+    }
+    c.penPos = QPoint(x + w, y);
+}
+
+void TextRect(ScriptCanvas &c, const RectL &r, int x, int y, const QString &text)
+{
+    const QRect box = Normalised(r);
+    if (box.isEmpty()) return;
+    const QFont font = ToQFont(*c.font);
+    const QFontMetrics fm(font);
+    CanvasPainter p(c);
+    if (!p.isActive()) return;
+    p.setClipRect(box);
+    if (c.brush->style != bsClear) p.fillRect(box, p.brush());
+    p.setFont(font);
+    p.setPen(ToQColor(c.font->color, clBlack));
+    p.drawText(QPoint(x, y + fm.ascent()), text);
+}
+
+int TextWidth(const ScriptCanvas &c, const QString &text)
+{
+    return QFontMetrics(ToQFont(*c.font)).horizontalAdvance(text);
+}
+
+int TextHeight(const ScriptCanvas &c, const QString &)
+{
+    return QFontMetrics(ToQFont(*c.font)).height();
+}
+
+} // namespace pscript::gfx

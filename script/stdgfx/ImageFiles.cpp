@@ -1,0 +1,100 @@
+#include "ImageFiles.h"
+#include "AtomicFile.h"
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+
+namespace pscript::gfx {
+
+namespace {
+
+QString InvalidText(const ScriptImage &g)
+{
+    return g.kind() == ScriptImage::Kind::Icon ? QStringLiteral("Icon image is not valid")
+                                               : QStringLiteral("Bitmap image is not valid");
+}
+
+bool CanWrite(const QByteArray &format) { return QImageWriter::supportedImageFormats().contains(format.toLower()); }
+
+QImage ReadFrom(const QByteArray &data, const QByteArray &format)
+{
+    QBuffer buf;
+    buf.setData(data);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    return reader.read();
+}
+
+} // namespace
+
+QString ScriptPath(const QString &fileName)
+{
+    QString p = fileName;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+IoResult DecodeGraphic(ScriptImage &target, const QByteArray &data, const QString &formatHint)
+{
+    QImage img = ReadFrom(data, QByteArray());
+    // files without a signature of their own (icons, some bitmaps) are recognised by their extension
+    if (img.isNull() && !formatHint.isEmpty()) img = ReadFrom(data, formatHint.toLower().toLatin1());
+    if (img.isNull()) return IoResult::fail(QStringLiteral("EInvalidGraphic"), InvalidText(target));
+    target.setImage(img);
+    return {};
+}
+
+IoResult LoadGraphicFile(ScriptImage &target, const QString &fileName)
+{
+    const QString path = ScriptPath(fileName);
+    QByteArray data;
+    if (!QFileInfo(path).isFile() || !qx::ReadWholeFile(path, data))
+        return IoResult::fail(QStringLiteral("EFOpenError"), QStringLiteral("Unable to open file \"%1\"").arg(fileName));
+    return DecodeGraphic(target, data, QFileInfo(path).suffix());
+}
+
+QByteArray FormatForFile(const ScriptImage &g, const QString &fileName)
+{
+    const QString ext = QFileInfo(ScriptPath(fileName)).suffix().toLower();
+    QByteArray format;
+    if (ext == QLatin1String("bmp") || ext == QLatin1String("dib")) format = "BMP";
+    else if (ext == QLatin1String("png")) format = "PNG";
+    else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) format = "JPEG";
+    else if (ext == QLatin1String("ico")) format = "ICO";
+    if (format.isEmpty() || !CanWrite(format)) format = g.kind() == ScriptImage::Kind::Icon ? "ICO" : "BMP";
+    return format;
+}
+
+IoResult EncodeGraphic(const ScriptImage &g, const QByteArray &format, QByteArray &out)
+{
+    if (g.image().isNull())
+        return IoResult::fail(QStringLiteral("EInvalidGraphic"), QStringLiteral("Cannot save an empty image"));
+    if (!CanWrite(format))
+        return IoResult::fail(QStringLiteral("EInvalidGraphic"),
+                              QStringLiteral("Saving %1 images is not supported").arg(QString::fromLatin1(format)));
+    QImage img = g.image();
+    // bitmaps and JPEG files carry no alpha: what the script sees (opaque pixels) is what is saved
+    if (format == "JPEG" || (format == "BMP" && g.kind() == ScriptImage::Kind::Bitmap && !img.hasAlphaChannel()))
+        img = img.convertToFormat(QImage::Format_RGB32);
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, format);
+    if (format == "JPEG") writer.setQuality(90);
+    if (!writer.write(img))
+        return IoResult::fail(QStringLiteral("EInvalidGraphic"), QStringLiteral("Cannot save the image: %1").arg(writer.errorString()));
+    return {};
+}
+
+IoResult SaveGraphicFile(const ScriptImage &g, const QString &fileName)
+{
+    QByteArray data;
+    IoResult r = EncodeGraphic(g, FormatForFile(g, fileName), data);
+    if (!r.ok) return r;
+    if (!qx::SaveFileAtomic(ScriptPath(fileName), data))
+        return IoResult::fail(QStringLiteral("EFCreateError"), QStringLiteral("Unable to create file \"%1\"").arg(fileName));
+    return {};
+}
+
+} // namespace pscript::gfx
