@@ -1,0 +1,39 @@
+#pragma once
+// Helpers the stock units share: file names from scripts, byte strings, TDateTime arithmetic and the
+// class test behind the public accessors.
+#include "ScriptEngine.h"
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace pscript::stdlib {
+
+// A file name from a script: "\" is read as "/" (scripts written for Windows use it), so every file
+// routine accepts both separators. Paths the routines answer use "/".
+QString ScriptPath(const QString &name);
+bool IsPathSeparator(QChar ch);
+
+// Stream buffers are byte strings: one character per byte (Latin-1, 0..255), so binary data
+// round-trips. A character above 255 cannot be a byte and is written as '?'.
+QByteArray BytesOf(QStringView s, qsizetype count);
+QString StringOfBytes(QByteArrayView bytes);
+
+// Text files and streams read as UTF-8, or Windows-1251 where the bytes are not valid UTF-8 (a UTF-8
+// byte-order mark is skipped); they are written as UTF-8.
+QString DecodeTextBytes(QByteArrayView bytes);
+
+// TDateTime: days since 1899-12-30, the fraction being the time of day (also for negative days).
+constexpr long double kMinDateTime = -693594.0L;   // 0001-01-01
+constexpr long double kMaxDateTime = 2958466.0L;   // after 9999-12-31
+bool ValidDateTime(long double dt);
+long double DateToDays(const QDate &d);
+long double TimeToFraction(const QTime &t);
+QDate DateOf(long double dt);
+QTime TimeOf(long double dt);
+long double MakeDateTime(long double days, long double fraction);
+
+// The object of a script value when its class is `className` or derives from it (nullptr for nil, freed
+// objects and other classes).
+ObjectObj *ObjectOfClass(const Value &v, const char *className);
+
+} // namespace pscript::stdlib

@@ -1,0 +1,14 @@
+#include "SysUtilsParts.h"
+
+namespace pscript {
+
+void RegisterSysUtilsUnit(ScriptEngine &e)
+{
+    e.registerType(QStringLiteral("TFileName"), QStringLiteral("string"));
+    stdlib::RegisterSysUtilsStrings(e);
+    stdlib::RegisterSysUtilsDates(e);
+    stdlib::RegisterSysUtilsFiles(e);
+    stdlib::RegisterSysUtilsSystem(e);
+}
+
+} // namespace pscript
