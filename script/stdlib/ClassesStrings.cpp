@@ -32,10 +32,10 @@ int checkedIndex(NativeCall &c, ScriptStrings &s, int n, bool allowEnd = false)
 // OnChange of a list whose updates are not held back by BeginUpdate.
 void changed(NativeCall &c, ScriptStrings &s)
 {
-    if (s.updateCount > 0 || s.onChange.t != VT::Proc || !s.onChange.p) return;
+    if (s.updateCount > 0 || !s.onChange.isSet()) return;
     std::vector<Value> args{c.arg(0)};
-    const Value handler = s.onChange;
-    c.callProcedure(handler, args);
+    const ScriptCallback handler = s.onChange;   // the handler may change it
+    handler.call(args);
 }
 
 int addLine(NativeCall &c, ScriptStrings &s, const QString &line, const Value &obj)
@@ -309,8 +309,8 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         s.caseSensitive = c.toBool(1);
         if (s.sorted) { s.sort(); changed(c, s); }
     });
-    P(l, "OnChange: TNotifyEvent", [](NativeCall &c) { c.result() = self(c).onChange; },
-      [](NativeCall &c) { self(c).onChange = c.arg(1); });
+    P(l, "OnChange: TNotifyEvent", [](NativeCall &c) { c.result() = self(c).onChange.procedure(); },
+      [](NativeCall &c) { self(c).onChange = c.callback(c.arg(1)); });
 }
 
 } // namespace pscript::stdlib

@@ -4,8 +4,28 @@
 
 namespace pscript {
 
+namespace {
+
+ClassesUnitClasses knownClasses(ScriptEngine &e)
+{
+    ClassesUnitClasses k;
+    k.persistent = e.classInfo(QStringLiteral("TPersistent"));
+    k.stream = e.classInfo(QStringLiteral("TStream"));
+    k.memoryStream = e.classInfo(QStringLiteral("TMemoryStream"));
+    k.fileStream = e.classInfo(QStringLiteral("TFileStream"));
+    k.stringStream = e.classInfo(QStringLiteral("TStringStream"));
+    k.strings = e.classInfo(QStringLiteral("TStrings"));
+    k.stringList = e.classInfo(QStringLiteral("TStringList"));
+    return k;
+}
+
+} // namespace
+
 ClassesUnitClasses RegisterClassesUnit(ScriptEngine &e)
 {
+    // registered at most once per compile (GRAPHICS and others register it first when they need it)
+    if (e.isTypeKnown(QStringLiteral("TNotifyEvent"))) return knownClasses(e);
+
     e.registerType(QStringLiteral("TNotifyEvent"), QStringLiteral("procedure(Sender: TObject)"));
     e.registerType(QStringLiteral("TDuplicates"), QStringLiteral("(dupIgnore, dupAccept, dupError)"));
 
@@ -15,22 +35,23 @@ ClassesUnitClasses RegisterClassesUnit(ScriptEngine &e)
         {"fmShareDenyRead", 0x0030}, {"fmShareDenyNone", 0x0040},
         {"soFromBeginning", 0}, {"soFromCurrent", 1}, {"soFromEnd", 2},
     };
-    for (const auto &k : constants)
-        e.registerConstant(QString::fromLatin1(k.name), QStringLiteral("Word"), Value::fromInt(k.value));
+    for (const auto &c : constants)
+        e.registerConstant(QString::fromLatin1(c.name), QStringLiteral("Word"), Value::fromInt(c.value));
 
     for (const char *name : {"EStreamError", "EStringListError", "EListError"})
         e.registerClass(QString::fromLatin1(name), QStringLiteral("Exception"));
     for (const char *name : {"EFCreateError", "EFOpenError", "EReadError", "EWriteError"})
         e.registerClass(QString::fromLatin1(name), QStringLiteral("EStreamError"));
 
-    ClassesUnitClasses k;
-    k.persistent = e.registerClass(QStringLiteral("TPersistent"), QStringLiteral("TObject"));
-    k.stream = e.registerClass(QStringLiteral("TStream"), QStringLiteral("TObject"));
-    k.memoryStream = e.registerClass(QStringLiteral("TMemoryStream"), QStringLiteral("TStream"));
-    k.fileStream = e.registerClass(QStringLiteral("TFileStream"), QStringLiteral("TStream"));
-    k.stringStream = e.registerClass(QStringLiteral("TStringStream"), QStringLiteral("TStream"));
-    k.strings = e.registerClass(QStringLiteral("TStrings"), QStringLiteral("TPersistent"));
-    k.stringList = e.registerClass(QStringLiteral("TStringList"), QStringLiteral("TStrings"));
+    // the system unit's base classes may bring TPersistent already
+    if (!e.isTypeKnown(QStringLiteral("TPersistent"))) e.registerClass(QStringLiteral("TPersistent"), QStringLiteral("TObject"));
+    e.registerClass(QStringLiteral("TStream"), QStringLiteral("TObject"));
+    e.registerClass(QStringLiteral("TMemoryStream"), QStringLiteral("TStream"));
+    e.registerClass(QStringLiteral("TFileStream"), QStringLiteral("TStream"));
+    e.registerClass(QStringLiteral("TStringStream"), QStringLiteral("TStream"));
+    e.registerClass(QStringLiteral("TStrings"), QStringLiteral("TPersistent"));
+    e.registerClass(QStringLiteral("TStringList"), QStringLiteral("TStrings"));
+    const ClassesUnitClasses k = knownClasses(e);
     if (!k.stringList) return k;   // called outside a compile: nothing was registered
     stdlib::RegisterStreamMembers(e, k);
     stdlib::RegisterStringsMembers(e, k);

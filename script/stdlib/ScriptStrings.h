@@ -64,7 +64,7 @@ public:
     QChar quoteChar = QLatin1Char('"');
     QChar nameValueSeparator = QLatin1Char('=');
     int updateCount = 0;
-    Value onChange;   // TNotifyEvent (a TStringList's)
+    ScriptCallback onChange;   // TNotifyEvent (a TStringList's); callable only during the run that set it
 
 private:
     void fitObjects();
@@ -74,7 +74,8 @@ private:
 };
 
 // The TStrings object of `cls` (TStrings or a descendant) over a list the host keeps: the script object
-// never frees the list. The first form makes a wrapper of its own for each call (objects set through
+// never frees the list. A ScriptStrings the host keeps from run to run should drop the objects a run
+// put into it (clear, or setObject nil) when that run ends: they belong to the run. The first form makes a wrapper of its own for each call (objects set through
 // Objects[] live as long as that script object); the second hands out a ScriptStrings the host keeps
 // beside its list, so every script reference sees the same objects and flags.
 Value WrapOutsideStrings(ClassInfo *cls, QStringList *list);

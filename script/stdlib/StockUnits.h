@@ -27,6 +27,8 @@ struct ClassesUnitClasses {
     ClassInfo *fileStream = nullptr;   // TFileStream
     ClassInfo *stringStream = nullptr; // TStringStream
 };
+// Registers nothing when the compile knows TNotifyEvent already (the unit is there), and answers the
+// classes either way.
 ClassesUnitClasses RegisterClassesUnit(ScriptEngine &e);
 
 void RegisterComObjUnit(ScriptEngine &e);
