@@ -1,0 +1,74 @@
+// What the program's host units cost a compile: every declaration registered in the unit handler per
+// compile, against the units prepared once per process and bound per compile, against no host units.
+// The script names every host unit and otherwise uses only the built-in library, so that the bound
+// compile minus the bare one is the binding itself.
+#include "HostUnitDeclarations.h"
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using pscript::ScriptEngine;
+
+const QString kUses = QStringLiteral(
+    "uses Classes, SysUtils, ComObj, Graphics, HTTP, RegExt, AppLib, ObjElements, FullCheckList, PosingInes,\n"
+    "  KeyGenList, PositionMonitorLib;\n");
+const QString kBody = QStringLiteral(
+    "var i: Integer; s: string;\nbegin\n  s := '';\n  for i := 1 to 10 do\n    s := s + IntToStr(i) + ',';\n"
+    "  if Length(s) > 100 then s := Copy(s, 1, 100);\nend.\n");
+
+void compileLoop(benchmark::State &state, ScriptEngine &e, const QString &src)
+{
+    for (auto _ : state) {
+        if (!e.compile(src, QStringLiteral("Bench"))) {
+            state.SkipWithError(e.firstErrorText().toUtf8().constData());
+            break;
+        }
+    }
+}
+
+// (a) every declaration registered in the handler, per compile
+void BM_CompileRegisteringEveryHostUnit(benchmark::State &state)
+{
+    ScriptEngine e;
+    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) { return hostdecl::RegisterHostUnit(eng, unit); });
+    compileLoop(state, e, QStringLiteral("program Bench;\n") + kUses + kBody);
+}
+BENCHMARK(BM_CompileRegisteringEveryHostUnit)->Unit(benchmark::kMicrosecond);
+
+// (b) the units prepared once (before the timed loop) and bound per compile; the run-input constants
+// are registered per compile as a host must
+void BM_CompileBindingPreparedHostUnits(benchmark::State &state)
+{
+    for (const auto &u : hostdecl::HostUnits()) {
+        QString error;
+        if (!hostdecl::PreparedHostUnit(QString::fromLatin1(u.name), &error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+    }
+    ScriptEngine e;
+    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) { return hostdecl::BindHostUnit(eng, unit); });
+    compileLoop(state, e, QStringLiteral("program Bench;\n") + kUses + kBody);
+}
+BENCHMARK(BM_CompileBindingPreparedHostUnits)->Unit(benchmark::kMicrosecond);
+
+// (c) the same script body without host units: the base line
+void BM_CompileWithoutHostUnits(benchmark::State &state)
+{
+    ScriptEngine e;
+    compileLoop(state, e, QStringLiteral("program Bench;\n") + kBody);
+}
+BENCHMARK(BM_CompileWithoutHostUnits)->Unit(benchmark::kMicrosecond);
+
+// for scale: the test's script, which calls into every unit, compiled with the prepared units
+void BM_CompileCallingEveryHostUnitPrepared(benchmark::State &state)
+{
+    ScriptEngine e;
+    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) { return hostdecl::BindHostUnit(eng, unit); });
+    compileLoop(state, e, hostdecl::AllUnitsScript());
+}
+BENCHMARK(BM_CompileCallingEveryHostUnitPrepared)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,181 @@
+// Every declaration of the program's host units, registered as the units write them, read by the
+// engine: per compile in the unit handler and prepared once and bound per compile, with the names
+// attributed to their units, property access as declared and calls of every kind compiling.
+#include "HostUnitDeclarations.h"
+#include <QMap>
+#include <QMultiMap>
+#include <iostream>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using hostdecl::DeclaredName;
+using pscript::ScriptEngine;
+using pscript::SymbolInfo;
+
+enum class Mode { PerCompile, Prepared };
+
+const char *modeName(Mode m) { return m == Mode::PerCompile ? "per compile" : "prepared"; }
+
+void setMode(ScriptEngine &e, Mode m)
+{
+    if (m == Mode::PerCompile)
+        e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) { return hostdecl::RegisterHostUnit(eng, unit); });
+    else
+        e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) { return hostdecl::BindHostUnit(eng, unit); });
+}
+
+const QString kUsesAll = QStringLiteral(
+    "uses Classes, SysUtils, ComObj, Graphics, HTTP, RegExt, AppLib, ObjElements, FullCheckList, PosingInes, "
+    "KeyGenList, PositionMonitorLib;\n");
+
+// Every name the builders declare, as one per-compile registration of every unit records it.
+const std::vector<DeclaredName> &declaredNames()
+{
+    static const std::vector<DeclaredName> names = [] {
+        hostdecl::DeclarationLog log;
+        ScriptEngine e;
+        setMode(e, Mode::PerCompile);
+        e.compile(kUsesAll + QStringLiteral("begin\nend."));
+        return log.names();
+    }();
+    return names;
+}
+
+QString memberName(const QString &member)
+{
+    static const QRegularExpression re(QStringLiteral("^(?:function|procedure|constructor|property)\\s+([A-Za-z_][A-Za-z0-9_]*)"));
+    return re.match(member).captured(1);
+}
+
+TEST(HostDeclarations, EveryDeclarationIsReadAsTheUnitsWriteIt)
+{
+    std::vector<hostdecl::Gap> gaps = hostdecl::ProbeGaps();
+    QStringList refused;
+    for (const auto &g : gaps) refused << g.key;
+    EXPECT_EQ(refused, hostdecl::KnownGaps())
+        << "the declarations the engine refuses are not the ones marked in KnownGaps(): mark new ones, "
+           "unmark the ones the engine reads now";
+    for (const auto &g : gaps) std::cout << "refused: " << g.key.toStdString() << " -> " << g.error.toStdString() << "\n";
+    for (const auto &u : hostdecl::HostUnits()) {
+        QString error;
+        EXPECT_TRUE(hostdecl::PreparedHostUnit(QString::fromLatin1(u.name), &error)) << u.name << ": " << error.toStdString();
+    }
+}
+
+TEST(HostDeclarations, ScriptNamingEveryUnitCompilesBothWays)
+{
+    for (Mode m : {Mode::PerCompile, Mode::Prepared}) {
+        ScriptEngine e;
+        setMode(e, m);
+        EXPECT_TRUE(e.compile(hostdecl::AllUnitsScript(), QStringLiteral("AllUnits"))) << modeName(m) << ": " << e.firstErrorText().toStdString();
+    }
+}
+
+TEST(HostDeclarations, EveryDeclaredNameIsListedWithItsUnit)
+{
+    const std::vector<DeclaredName> &names = declaredNames();
+    ASSERT_GT(names.size(), 400u);
+    for (Mode m : {Mode::PerCompile, Mode::Prepared}) {
+        ScriptEngine e;
+        setMode(e, m);
+        ASSERT_TRUE(e.compile(kUsesAll + QStringLiteral("begin\nend."))) << modeName(m) << ": " << e.firstErrorText().toStdString();
+        QMap<QString, const SymbolInfo *> byName;   // upper-case name -> symbol
+        for (const SymbolInfo &s : e.symbols()) byName.insert(s.name.toUpper(), &s);
+        for (const DeclaredName &n : names) {
+            const QString key = (n.owner.isEmpty() ? n.name : n.owner).toUpper();
+            const SymbolInfo *s = byName.value(key);
+            ASSERT_TRUE(s) << modeName(m) << ": " << key.toStdString() << " is not listed";
+            EXPECT_EQ(s->unit.toStdString(), n.unit.toStdString()) << modeName(m) << ": " << key.toStdString();
+            if (n.owner.isEmpty()) continue;
+            bool listed = false;
+            for (const QString &member : s->members) listed = listed || memberName(member).compare(n.name, Qt::CaseInsensitive) == 0;
+            EXPECT_TRUE(listed) << modeName(m) << ": " << n.owner.toStdString() << "." << n.name.toStdString() << " is not among "
+                                << s->members.join(QLatin1Char(' ')).toStdString();
+        }
+    }
+}
+
+// Each property is read into a variable of its type; only the read/write ones can be assigned.
+TEST(HostDeclarations, PropertiesAreReadOnlyOrReadWriteAsDeclared)
+{
+    ScriptEngine e;
+    setMode(e, Mode::Prepared);
+    int properties = 0;
+    for (const DeclaredName &n : declaredNames()) {
+        if (n.kind != QLatin1String("property")) continue;
+        ++properties;
+        const QString access = n.owner + QLatin1Char('.') + n.name + (n.indexed ? QStringLiteral("[0]") : QString());
+        const QString head = kUsesAll + QStringLiteral("var o: %1; v: %2;\nbegin\n  o := nil;\n").arg(n.owner, n.typeName);
+        const QString prop = QStringLiteral("o.") + n.name + (n.indexed ? QStringLiteral("[0]") : QString());
+        EXPECT_TRUE(e.compile(head + QStringLiteral("  v := %1;\nend.").arg(prop))) << access.toStdString() << ": " << e.firstErrorText().toStdString();
+        EXPECT_EQ(e.compile(head + QStringLiteral("  %1 := v;\nend.").arg(prop)), n.writable)
+            << access.toStdString() << (n.writable ? " is read/write" : " is read-only") << ": " << e.firstErrorText().toStdString();
+    }
+    EXPECT_GT(properties, 60);
+}
+
+// Calls as scripts write them, and the mistakes the declarations must refuse.
+TEST(HostDeclarations, CallsOfEveryKind)
+{
+    struct Case { const char *code; bool compiles; };
+    const Case cases[] = {
+        {"h := THttpClass.Create; h.SetTimeOut(1000);", true},                              // method
+        {"h.RangeEnd := h.RangeEnd + 1; s := h.Data;", true},                              // property read and write
+        {"h.Data := s;", false},                                                          // read-only property
+        {"h.OnBeginQuery := @Started; h.OnFinishQuery := nil;", true},                    // event property
+        {"h.OnBeginQuery := @Finished;", false},                                          // wrong signature
+        {"h.LinkExtractor := TLinkExtractor.Create; s := h.LinkExtractor.InSideLinks.Text;", true},   // class-typed
+        {"if GetFromCash('k', 'id', s, False) then Writeln(s);", true},                   // var parameter
+        {"GetFromCash('k', 'id', 'v', False);", false},                                    // constant for a var parameter
+        {"ParseURL(fCheckUrl, s, s, s, s, s, s, s);", true},                               // function as a statement
+        {"s := Fetch(s, ',') + SeparateLeft(s, ',');", true},
+        {"if _StrToInt64('12', i) then AddTrafValueData(i);", true},
+        {"if _StrToInt64('12', 12) then;", false},
+        {"x := TLinkExtractorEx.Create('<a>'); s := x.Items[0].Name + TLinkExElement.Create(x, 'a').hRef;", true},
+        {"x.Items[0] := TLinkExElement.Create(x, 'a');", true},                           // indexed read/write
+        {"SetResultData(s, i, AppTempPath); SetResultEngineQueryAnaliz(1, 2, 3, fpCheckQueryString);", true},
+        {"fCheckUrl := 'x';", false},                                                     // run-input constant
+        {"if DoChangeProxyDataOnEngineTime and iOnlyPositionCheck and kIgnoreStopWords then PostNewResultData(kShablonsText);", true},
+        {"AddURLElement(1, 'u', 't', False);", false},                                    // argument missing
+        {"w := TContentWordItem.Create; w.FReg := 0.5; w.WordName := 'a'; w.IsRediclire := True;", true},   // inherited property
+        {"if ikNOINDEX in TLinkExtractor.Create.RobotsData then s := IntToStr(ikSOCKS5Proxy);", true},
+        {"o := TObjectsStream.Create('f.dat', fmCreate); o.WriteDataInt64(i); i := o.GetCurrentDataInt64; o.Free;", true},
+        {"b := TBitmap.Create; if LoadAnyPictureFile('a.png', b, 16) then RescaleImageBitmap(b, b, 8);", true},
+        {"l := TObjectsList.Create; l.Add(l); l.Items[0] := nil; i := l.Count; l.Free;", true},
+        {"l.Count := 1;", false},                                                          // a method, not a property
+    };
+    const QString head = kUsesAll + QStringLiteral(
+        "var h: THttpClass; s: string; i: Int64; x: TLinkExtractorEx; w: TContentWordItem; o: TObjectsStream;\n"
+        "  b: TBitmap; l: TObjectsList;\n"
+        "procedure Started(Sender: TObject; const URL: string);\nbegin\nend;\n"
+        "procedure Finished(Sender: TObject; const URL,status: string);\nbegin\nend;\n"
+        "begin\n");
+    for (Mode m : {Mode::PerCompile, Mode::Prepared}) {
+        ScriptEngine e;
+        setMode(e, m);
+        for (const Case &c : cases)
+            EXPECT_EQ(e.compile(head + QString::fromLatin1(c.code) + QStringLiteral("\nend.")), c.compiles)
+                << modeName(m) << ": " << c.code << ": " << e.firstErrorText().toStdString();
+    }
+}
+
+// GRAPHICS, HTTP and REGEXT register the units they build on first, once per compile, in any order.
+TEST(HostDeclarations, UnitsBuildingOnOthersRegisterThemOnce)
+{
+    for (Mode m : {Mode::PerCompile, Mode::Prepared}) {
+        for (const char *uses : {"HTTP", "Graphics, HTTP", "HTTP, Classes, RegExt", "RegExt, Graphics", "Classes, Graphics, RegExt, HTTP"}) {
+            ScriptEngine e;
+            setMode(e, m);
+            ASSERT_TRUE(e.compile(QStringLiteral("uses %1;\nvar s: TStrings; i: TIcon;\nbegin\nend.").arg(QLatin1String(uses))))
+                << modeName(m) << ", " << uses << ": " << e.firstErrorText().toStdString();
+            QMultiMap<QString, QString> unitOf;
+            for (const SymbolInfo &s : e.symbols()) unitOf.insert(s.name, s.unit);
+            EXPECT_EQ(unitOf.values(QStringLiteral("TStrings")), QStringList{QStringLiteral("CLASSES")}) << modeName(m) << ", " << uses;
+            EXPECT_EQ(unitOf.values(QStringLiteral("TIcon")), QStringList{QStringLiteral("GRAPHICS")}) << modeName(m) << ", " << uses;
+        }
+    }
+}
+
+} // namespace
