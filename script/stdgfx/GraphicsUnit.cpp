@@ -13,11 +13,28 @@ bool DescendsFrom(const ClassInfo *cls, const char *name)
     return false;
 }
 
+GraphicsUnitClasses KnownClasses(const ScriptEngine &e)
+{
+    GraphicsUnitClasses k;
+    k.graphicsObject = e.classInfo(QStringLiteral("TGraphicsObject"));
+    k.font = e.classInfo(QStringLiteral("TFont"));
+    k.pen = e.classInfo(QStringLiteral("TPen"));
+    k.brush = e.classInfo(QStringLiteral("TBrush"));
+    k.canvas = e.classInfo(QStringLiteral("TCanvas"));
+    k.graphic = e.classInfo(QStringLiteral("TGraphic"));
+    k.bitmap = e.classInfo(QStringLiteral("TBitmap"));
+    k.icon = e.classInfo(QStringLiteral("TIcon"));
+    k.picture = e.classInfo(QStringLiteral("TPicture"));
+    return k;
+}
+
 } // namespace
 
 GraphicsUnitClasses RegisterGraphicsUnit(ScriptEngine &e)
 {
     using namespace gfx;
+    // at most once per compile (HTTP and others register it before their own declarations)
+    if (e.isTypeKnown(QStringLiteral("TIcon"))) return KnownClasses(e);
     RegisterGraphicsTypes(e);
     e.registerClass(QStringLiteral("EInvalidGraphic"), QStringLiteral("Exception"));
     e.registerClass(QStringLiteral("EInvalidGraphicOperation"), QStringLiteral("Exception"));

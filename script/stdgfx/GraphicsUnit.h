@@ -5,6 +5,7 @@
 // Register it from the unit register handler while "GRAPHICS" compiles, after the Classes unit
 // (TPersistent and TStream come from there):
 //   if (upperName == "GRAPHICS") { RegisterClassesUnit(eng) (once); pscript::RegisterGraphicsUnit(eng); }
+// A second call in the same compile (TIcon known already) registers nothing and answers the classes.
 // The builder keeps no state: it may run once per prepared unit and serve many compiles and threads.
 //
 // Host routines that hand out or take pictures (a favicon as TIcon, a picture loaded into a TBitmap)

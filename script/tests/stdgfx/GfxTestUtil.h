@@ -1,5 +1,4 @@
 #pragma once
-#define GFX_TEST_STUB_CLASSES
 // Runs a script that uses Graphics (Classes registered first, once per compile, as the host does)
 // and collects its output and the way it ended.
 #include "GraphicsUnit.h"
@@ -22,22 +21,9 @@ using GfxHostHook = std::function<void(pscript::ScriptEngine &, const pscript::G
 
 inline void RegisterGfxTestUnits(pscript::ScriptEngine &e, const GfxHostHook &host = {})
 {
-    auto classesDone = std::make_shared<bool>(false);
-    e.setUnitRegisterHandler([classesDone, host](pscript::ScriptEngine &eng, const QString &unit) {
-        if (unit == QLatin1String("SYSTEM")) {
-            *classesDone = false;   // the first unit of every compile
-            return false;
-        }
+    e.setUnitRegisterHandler([host](pscript::ScriptEngine &eng, const QString &unit) {
         if (unit != QLatin1String("CLASSES") && unit != QLatin1String("GRAPHICS")) return false;
-        if (!*classesDone) {
-#ifdef GFX_TEST_STUB_CLASSES   // TEMP while Classes is being written
-            eng.registerClass(QStringLiteral("TPersistent"), QStringLiteral("TObject"));
-            eng.registerClass(QStringLiteral("TStream"), QStringLiteral("TObject"));
-#else
-            pscript::RegisterClassesUnit(eng);
-#endif
-            *classesDone = true;
-        }
+        pscript::RegisterClassesUnit(eng);   // once per compile: it skips itself when registered already
         if (unit == QLatin1String("GRAPHICS")) {
             const pscript::GraphicsUnitClasses k = pscript::RegisterGraphicsUnit(eng);
             if (host) host(eng, k);
