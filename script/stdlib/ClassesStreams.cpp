@@ -2,6 +2,7 @@
 // character per byte (see StdlibCommon.h); TStringStream's own string routines move text as UTF-8.
 #include "ClassesParts.h"
 #include "StdlibCommon.h"
+#include <QFileInfo>
 
 namespace pscript {
 
@@ -54,9 +55,12 @@ TSeekOrigin origin(int64_t o)
     return o == 1 ? TSeekOrigin::Current : o == 2 ? TSeekOrigin::End : TSeekOrigin::Beginning;
 }
 
-QByteArray readBytes(::TStream &s, int64_t count)
+// Up to `count` bytes from the position; a read that would make a string longer than the run allows
+// raises EOutOfMemory like any other overlong string.
+QByteArray readBytes(NativeCall &c, ::TStream &s, int64_t count)
 {
     count = std::clamp<int64_t>(count, 0, s.Remaining());
+    c.ctx().checkLength(count);
     QByteArray buf(qsizetype(count), Qt::Uninitialized);
     buf.resize(qsizetype(s.Read(buf.data(), count)));
     return buf;
@@ -68,7 +72,7 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
 {
     ClassInfo *st = k.stream;
     e.registerMethod(st, QStringLiteral("function Read(var Buffer: string; Count: LongInt): LongInt;"), [](NativeCall &c) {
-        const QByteArray b = readBytes(self(c), c.toInt(2));
+        const QByteArray b = readBytes(c, self(c), c.toInt(2));
         c.arg(1).setStr(StringOfBytes(b));
         c.setInt(b.size());
     });
@@ -82,7 +86,7 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         ::TStream &s = self(c);
         const int64_t n = c.toInt(2);
         if (n > s.Remaining()) c.raise(QStringLiteral("Stream read error"), QStringLiteral("EReadError"));
-        c.arg(1).setStr(StringOfBytes(readBytes(s, n)));
+        c.arg(1).setStr(StringOfBytes(readBytes(c, s, n)));
     });
     e.registerMethod(st, QStringLiteral("procedure WriteBuffer(const Buffer: string; Count: LongInt);"), [](NativeCall &c) {
         ::TStream &s = self(c);
@@ -134,6 +138,7 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
     e.registerMethod(ms, QStringLiteral("procedure LoadFromFile(const FileName: string);"), [memory](NativeCall &c) {
         const QString path = ScriptPath(c.toStr(1));
         QString error;
+        c.ctx().checkLength(QFileInfo(path).size());
         if (!memory(c).LoadFromFile(path, &error))
             c.raise(QStringLiteral("Cannot open file \"%1\". %2").arg(path, error), QStringLiteral("EFOpenError"));
     });
@@ -146,7 +151,7 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
     e.registerMethod(ms, QStringLiteral("procedure LoadFromStream(Stream: TStream);"), [memory](NativeCall &c) {
         ::TStream &src = streamArg(c, 1);
         src.SetPosition(0);
-        memory(c).SetBytes(readBytes(src, src.Size()));
+        memory(c).SetBytes(readBytes(c, src, src.Size()));
     });
     e.registerMethod(ms, QStringLiteral("procedure SaveToStream(Stream: TStream);"), [memory](NativeCall &c) {
         ::TStream &dst = streamArg(c, 1);
@@ -174,7 +179,7 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         c.setStr(DecodeTextBytes(memory(c).Bytes()));
     }, {});
     e.registerMethod(ss, QStringLiteral("function ReadString(Count: LongInt): string;"), [](NativeCall &c) {
-        c.setStr(DecodeTextBytes(readBytes(self(c), c.toInt(1))));
+        c.setStr(DecodeTextBytes(readBytes(c, self(c), c.toInt(1))));
     });
     e.registerMethod(ss, QStringLiteral("procedure WriteString(const AString: string);"), [](NativeCall &c) {
         ::TStream &s = self(c);

@@ -4,6 +4,7 @@
 #include "ScriptStrings.h"
 #include "StdlibCommon.h"
 #include <AtomicFile.h>
+#include <QFileInfo>
 
 namespace pscript::stdlib {
 
@@ -188,6 +189,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         const QString path = ScriptPath(c.toStr(1));
         QByteArray bytes;
         QString error;
+        c.ctx().checkLength(QFileInfo(path).size());
         if (!qx::ReadWholeFile(path, bytes, &error))
             c.raise(QStringLiteral("Cannot open file \"%1\". %2").arg(path, error), QStringLiteral("EFOpenError"));
         setTextOf(c, self(c), DecodeTextBytes(bytes));
@@ -201,6 +203,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
     M("procedure LoadFromStream(Stream: TStream);", [](NativeCall &c) {
         ::TStream *st = ScriptStream(c.arg(1));
         if (!st) c.raise(QStringLiteral("Access violation"), QStringLiteral("EAccessViolation"));
+        c.ctx().checkLength(st->Remaining());
         QByteArray bytes(qsizetype(st->Remaining()), Qt::Uninitialized);
         bytes.resize(qsizetype(st->Read(bytes.data(), bytes.size())));
         setTextOf(c, self(c), DecodeTextBytes(bytes));

@@ -1,10 +1,10 @@
 // Date-time routines of SysUtils and DateUtils that the built-in library lacks. Texts follow the
 // built-in DateToStr / TimeToStr: dates "dd.mm.yyyy", times "hh:nn:ss" (seconds and a ".zzz" part are
-// optional when reading).
+// optional when reading). DateTimeToString is not here: it needs the built-in FormatDateTime's
+// formatter, which the engine keeps to itself.
 #include "StdlibCommon.h"
 #include "SysUtilsParts.h"
 #include <DelphiNumbers.h>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace pscript::stdlib {
@@ -13,14 +13,31 @@ namespace {
 
 constexpr long double kUnixDateDelta = 25569.0L;   // 1970-01-01 as a TDateTime
 
+// "h:n", "h:n:s" or "h:n:s.z" (one or two digits each, up to three of milliseconds), blanks around.
 bool parseTime(const QString &text, QTime &out)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return false;
-    const QString ms = m.captured(4);
-    out = QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                ms.isEmpty() ? 0 : ms.leftJustified(3, QLatin1Char('0')).toInt());
+    const QString t = text.trimmed();
+    int at = 0;
+    auto number = [&](int maxDigits, int &value) {
+        int n = 0;
+        value = 0;
+        while (at < t.size() && n < maxDigits && t[at] >= u'0' && t[at] <= u'9') value = value * 10 + (t[at++].unicode() - '0'), ++n;
+        return n;
+    };
+    int h = 0, m = 0, sec = 0, ms = 0;
+    if (!number(2, h) || at >= t.size() || t[at++] != u':' || !number(2, m)) return false;
+    if (at < t.size() && t[at] == u':') {
+        ++at;
+        if (!number(2, sec)) return false;
+        if (at < t.size() && t[at] == u'.') {
+            ++at;
+            const int start = at;
+            if (!number(3, ms)) return false;
+            for (int k = at - start; k < 3; ++k) ms *= 10;   // ".5" is 500 ms
+        }
+    }
+    if (at != t.size()) return false;
+    out = QTime(h, m, sec, ms);
     return out.isValid();
 }
 
@@ -60,7 +77,11 @@ void RegisterSysUtilsDates(ScriptEngine &e)
         const int space = int(s.indexOf(QLatin1Char(' ')));
         QDate d;
         QTime t(0, 0);
-        const bool ok = space < 0 ? parseDate(s, d) : parseDate(s.left(space), d) && parseTime(s.mid(space + 1), t);
+        bool ok = space < 0 ? parseDate(s, d) : parseDate(s.left(space), d) && parseTime(s.mid(space + 1), t);
+        if (!ok && space < 0 && parseTime(s, t)) {   // a time alone is that time on day 0
+            d = QDate(1899, 12, 30);
+            ok = true;
+        }
         if (!ok) c.raise(QStringLiteral("'%1' is not a valid date and time").arg(c.toStr(0)), QStringLiteral("EConvertError"));
         c.setFloat(MakeDateTime(encodeDate(d), TimeToFraction(t)));
     });

@@ -13,10 +13,11 @@ struct StockRun {
     pscript::RunError error;
 };
 
-inline StockRun RunStock(const QString &source)
+inline StockRun RunStock(const QString &source, const pscript::RunLimits *limits = nullptr)
 {
     StockRun r;
     pscript::ScriptEngine e;
+    if (limits) e.setLimits(*limits);
     e.setUnitRegisterHandler([](pscript::ScriptEngine &eng, const QString &unit) {
         if (unit == QLatin1String("SYSUTILS")) { pscript::RegisterSysUtilsUnit(eng); return true; }
         if (unit == QLatin1String("CLASSES")) { pscript::RegisterClassesUnit(eng); return true; }

@@ -101,6 +101,30 @@ TEST_F(StockStreams, MissingAndUncreatableFilesRaise)
     EXPECT_TRUE(QString::fromStdString(out).endsWith(QLatin1String("\nEFCreateError\nEFOpenError\n"))) << out;
 }
 
+TEST_F(StockStreams, MemoryStreamsKeepToTheRunsLengthLimit)
+{
+    pscript::RunLimits limits;
+    limits.maxLength = 1000;
+    QFile big(path("big.bin"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(2000, 'x'));
+    big.close();
+    const QString body[] = {
+        QStringLiteral("m.SetSize(5000);"),
+        QStringLiteral("m.Seek(100000, soFromBeginning); m.Write('a', 1);"),
+        QStringLiteral("m.LoadFromFile('{DIR}\\big.bin');"),
+        QStringLiteral("f := TFileStream.Create('{DIR}\\big.bin', fmOpenRead); f.Read(buf, 1500);"),
+    };
+    for (const QString &b : body) {
+        const StockRun r = RunStock(WithDir(QStringLiteral("uses Classes;\nvar m: TMemoryStream; f: TFileStream; buf: string;\nbegin\n"
+                                                           "  m := TMemoryStream.Create;\n  %1\nend.").arg(b), tmp.path()),
+                                    &limits);
+        ASSERT_TRUE(r.compiled) << r.compileError.toStdString();
+        EXPECT_FALSE(r.ran) << b.toStdString();
+        EXPECT_EQ(r.error.exceptionClass.toStdString(), "EOutOfMemory") << b.toStdString();
+    }
+}
+
 TEST_F(StockStreams, HostSeesTheStreamBehindAScriptObject)
 {
     ::TStream *seen = nullptr;

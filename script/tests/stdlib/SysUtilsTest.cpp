@@ -71,6 +71,7 @@ TEST(StockSysUtils, DateTimeRoutines)
         {"DateTimeToStr(StrToDateTime('05.03.2024 07:08:09'))", "05.03.2024 07:08:09"},
         {"DateTimeToStr(StrToDateTime('5.3.2024'))", "05.03.2024 00:00:00"},
         {"TimeToStr(StrToTime('7:08'))", "07:08:00"},
+        {"FloatToStr(StrToDateTime('12:00'))", "0.5"},
         {"FormatDateTime('hh:nn:ss.zzz', StrToTime('23:59:58.5'))", "23:59:58.500"},
         {"IntToStr(DateTimeToUnix(EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 9, 0)))", "1709622489"},
         {"DateTimeToStr(UnixToDateTime(1709622489))", "05.03.2024 07:08:09"},
@@ -90,7 +91,7 @@ TEST(StockSysUtils, DateTimeRoutines)
                   "  if TryEncodeDate(2024, 2, 29, d) then Writeln(DateToStr(d));\n"
                   "  if TryEncodeTime(12, 0, 0, 0, d) then Writeln(FloatToStr(d));\nend.")),
               "False1\nFalse1\n29.02.2024\n0.5\n");
-    for (const char *bad : {"StrToTime('25:00')", "StrToTime('noon')", "StrToDateTime('31.02.2024')", "StrToDateTime('01.02.2024 7')",
+    for (const char *bad : {"StrToTime('25:00')", "StrToTime('noon')", "StrToTime('1:2:3.4567')", "StrToTime('1:2:')", "StrToDateTime('31.02.2024')", "StrToDateTime('01.02.2024 7')",
                             "FloatToDateTime(1e10)", "IncMonth(EncodeDate(9999, 12, 1))"}) {
         const StockRun r = RunStock(QStringLiteral("uses SysUtils;\nbegin\n  Writeln(FloatToStr(%1));\nend.").arg(QString::fromLatin1(bad)));
         ASSERT_TRUE(r.compiled) << r.compileError.toStdString();
