@@ -27,6 +27,16 @@ QImage ReadFrom(const QByteArray &data, const QByteArray &format)
     return reader.read();
 }
 
+bool AllOpaque(const QImage &img)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) != 255) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString ScriptPath(const QString &fileName)
@@ -75,9 +85,8 @@ IoResult EncodeGraphic(const ScriptImage &g, const QByteArray &format, QByteArra
         return IoResult::fail(QStringLiteral("EInvalidGraphic"),
                               QStringLiteral("Saving %1 images is not supported").arg(QString::fromLatin1(format)));
     QImage img = g.image();
-    // bitmaps and JPEG files carry no alpha: what the script sees (opaque pixels) is what is saved
-    if (format == "JPEG" || (format == "BMP" && g.kind() == ScriptImage::Kind::Bitmap && !img.hasAlphaChannel()))
-        img = img.convertToFormat(QImage::Format_RGB32);
+    // JPEG has no alpha; an opaque picture goes into a plain 24-bit BMP as Windows programs expect
+    if (format == "JPEG" || (format == "BMP" && AllOpaque(img))) img = img.convertToFormat(QImage::Format_RGB32);
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
     QImageWriter writer(&buf, format);

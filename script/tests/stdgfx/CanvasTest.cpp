@@ -1,6 +1,7 @@
 // Drawing on a bitmap's canvas: pixels, lines, shapes, graphics and text, with GDI's edge rules.
 #include "GfxTestUtil.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -169,6 +170,27 @@ TEST(GraphicsCanvas, TextIsMeasuredAndDrawnOnTheBrushBackground)
     EXPECT_GT(background, 100);
     EXPECT_EQ(ColorAt(img, 5, 5), kYellow);
     EXPECT_EQ(ColorAt(img, 2, 2), kWhite);
+}
+
+TEST(GraphicsCanvas, ScriptsDrawTextOnWorkerThreads)
+{
+    // scripts run on worker threads: text drawing there needs no GUI thread
+    std::vector<std::thread> workers;
+    std::vector<QImage> images(3);
+    for (QImage &img : images)
+        workers.emplace_back([&img] {
+            RunGfx(GfxProgram("B: TBitmap;", "B := TBitmap.Create;\nB.Width := 60;\nB.Height := 20;\n"
+                                             "B.Canvas.TextOut(2, 2, 'Thread');\nCapture(B);\nB.Free;"),
+                   CaptureInto(img));
+        });
+    for (auto &w : workers) w.join();
+    for (const QImage &img : images) {
+        ASSERT_EQ(img.size(), QSize(60, 20));
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) ink += ColorAt(img, x, y) != kWhite;
+        EXPECT_GT(ink, 10);
+    }
 }
 
 TEST(GraphicsCanvas, ToolPropertiesAndAssignment)

@@ -50,7 +50,9 @@ TEST(GraphicsFiles, RoundTripsKeepThePicture)
         EXPECT_EQ(r.output.toStdString(), "32x16\n") << c.name;
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
-        EXPECT_TRUE(f.readAll().startsWith(c.signature)) << c.name;
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith(c.signature)) << c.name;
+        if (bytes.startsWith("BM") && bytes.size() > 29) EXPECT_EQ(int(bytes[28]), 24) << c.name << ": an opaque bitmap has 24 bits a pixel";
         ASSERT_EQ(loaded.size(), QSize(32, 16)) << c.name;
         for (const Pixel &px : expected) {
             if (px.single && !c.lossless) continue;
