@@ -227,7 +227,8 @@ void ScriptStrings::setDelimitedText(const QString &text, QChar delim, QChar quo
     clear();
     const int n = int(text.size());
     int p = 0;
-    auto blank = [&](int i) { return i < n && text[i].unicode() >= 1 && text[i].unicode() <= 32; };
+    // a NUL ended Delphi's text; here it counts as a blank, so every step moves on
+    auto blank = [&](int i) { return i < n && text[i].unicode() <= 32; };
     auto addItem = [&](const QString &s) { int at; add(s, Value::fromHeap(nullptr), at); };
     if (!strict) while (blank(p)) ++p;
     while (p < n) {

@@ -61,9 +61,10 @@ TEST(StockStringList, TextCommaAndDelimitedText)
                   "    m.CommaText := ' a b , \"c,d\" ,';\n    Show(m);\n"
                   "    m.Delimiter := ';';\n    m.StrictDelimiter := True;\n    m.DelimitedText := 'a b;\"c;d\";';\n    Show(m);\n"
                   "    Writeln(m.DelimitedText);\n"
+                  "    m.StrictDelimiter := False;\n    m.CommaText := 'x'#0'y';\n    Show(m);\n"
                   "    m.Clear;\n    m.Add('');\n    Writeln(m.CommaText);")),
               "[a][b][][c][d]\n14 2\nplain,\"with space\",\"say \"\"hi\"\"\",,\"x,y\"\n[plain][with space][say \"hi\"][][x,y]\n"
-              "[a][b][c,d][]\n[a b][c;d][]\na b;\"c;d\";\n\"\"\n");
+              "[a][b][c,d][]\n[a b][c;d][]\na b;\"c;d\";\n[x][y]\n\"\"\n");
 }
 
 TEST(StockStringList, ObjectsAssignAddStringsAndOnChange)
