@@ -104,6 +104,24 @@ TEST(StockStringList, FilesReadUtf8OrCp1251AndAreWrittenAsUtf8)
     EXPECT_EQ(QString::fromUtf8(saved.readAll()).toStdString(), "Привет\r\nмир\r\nё\r\n");
 }
 
+TEST(StockStringList, ListsThroughStreamsAndFilesWithAByteOrderMark)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QFile bom(tmp.filePath(QStringLiteral("bom.txt")));
+    ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
+    bom.write("\xEF\xBB\xBF" "first\nsecond");
+    bom.close();
+    EXPECT_EQ(Output(WithDir(QStringLiteral(
+                  "uses Classes, SysUtils;\nvar l, k: TStringList; m: TMemoryStream;\nbegin\n"
+                  "  l := TStringList.Create;\n  k := TStringList.Create;\n  m := TMemoryStream.Create;\n"
+                  "  l.LoadFromFile('{DIR}\\bom.txt');\n  Writeln(l.CommaText);\n"
+                  "  m.Write('head', 4);\n  l.Add('ünï');\n  l.SaveToStream(m);\n"
+                  "  Writeln(IntToStr(m.Size));\n  m.Position := 4;\n  k.LoadFromStream(m);\n  Writeln(k.CommaText);\n"
+                  "  l.Free;\n  k.Free;\n  m.Free;\nend."), tmp.path())),
+              "first,second\n26\nfirst,second,ünï\n");
+}
+
 TEST(StockStringList, HostListsWrappedWithoutCopying)
 {
     // a host class hands out its own QStringList as TStrings; the script changes it in place
