@@ -1,5 +1,9 @@
 // SYSTEM, SYSUTILS, CLASSES, COMOBJ, GRAPHICS, APPLIB and OBJELEMENTS.
 #include "HostDeclarer.h"
+#include "StockUnits.h"
+#ifdef QX_HOSTDECL_STOCK_GRAPHICS
+#include "GraphicsUnit.h"
+#endif
 
 namespace hostdecl {
 
@@ -140,31 +144,8 @@ void DeclareSysUtils(ScriptEngine &e)
 void DeclareClasses(ScriptEngine &e)
 {
     Declarer d(e, "CLASSES");
-    // stand-ins for the engine's Classes import
-    d.type("TNotifyEvent", "procedure(Sender: TObject)");
-    d.constInt("fmCreate", "Word", 0xFFFF);
-    d.constInt("fmOpenRead", "Word", 0);
-    d.constInt("fmOpenWrite", "Word", 1);
-    d.constInt("fmOpenReadWrite", "Word", 2);
-    d.constInt("fmShareDenyNone", "Word", 0x40);
-    ClassInfo *strings = d.cls("TStrings", "TPersistent");
-    d.method(strings, "function Add(const S: string): Integer;");
-    d.method(strings, "procedure Clear;");
-    d.method(strings, "procedure Delete(Index: Integer);");
-    d.method(strings, "function IndexOf(const S: string): Integer;");
-    d.property(strings, "Count: Integer", Access::Read);
-    d.property(strings, "Strings[Index: Integer]: string; default", Access::ReadWrite);
-    d.property(strings, "Text: string", Access::ReadWrite);
-    ClassInfo *stringList = d.cls("TStringList", "TStrings");
-    d.constructor(stringList, "constructor Create;");
-    d.property(stringList, "Sorted: Boolean", Access::ReadWrite);
-    ClassInfo *stream = d.cls("TStream", "TObject");
-    d.property(stream, "Position: Int64", Access::ReadWrite);
-    d.property(stream, "Size: Int64", Access::ReadWrite);
-    ClassInfo *fileStream = d.cls("TFileStream", "TStream");
-    d.constructor(fileStream, "constructor Create(const FileName: string; Mode: Word);");
-    ClassInfo *memoryStream = d.cls("TMemoryStream", "TStream");
-    d.constructor(memoryStream, "constructor Create;");
+    // the engine's Classes import (nothing when the compile has it already)
+    pscript::RegisterClassesUnit(e);
     // the program's typed-value stream
     ClassInfo *objects = d.cls("TObjectsStream", "TFileStream");
     for (const char *decl : {
@@ -192,16 +173,18 @@ void DeclareClasses(ScriptEngine &e)
 
 void DeclareComObj(ScriptEngine &e)
 {
-    Declarer d(e, "COMOBJ");
-    // stand-ins for the engine's ComObj import
-    d.routine("function CreateOleObject(const ClassName: string): Variant;");
-    d.routine("function GetActiveOleObject(const ClassName: string): Variant;");
+    // the engine's ComObj import; the program adds nothing
+    pscript::RegisterComObjUnit(e);
 }
 
 void DeclareGraphics(ScriptEngine &e)
 {
     Declarer d(e, "GRAPHICS");
-    // stand-ins for the engine's Graphics import
+#ifdef QX_HOSTDECL_STOCK_GRAPHICS
+    // the engine's Graphics import
+    pscript::RegisterGraphicsUnit(e);
+#else
+    // stand-ins for the engine's Graphics import (a build without the GUI module has none)
     ClassInfo *graphic = d.cls("TGraphic", "TPersistent");
     d.property(graphic, "Width: Integer", Access::ReadWrite);
     d.property(graphic, "Height: Integer", Access::ReadWrite);
@@ -209,6 +192,7 @@ void DeclareGraphics(ScriptEngine &e)
     d.method(graphic, "procedure SaveToFile(const Filename: string);");
     d.constructor(d.cls("TBitmap", "TGraphic"), "constructor Create;");
     d.constructor(d.cls("TIcon", "TGraphic"), "constructor Create;");
+#endif
     // the program's
     d.routine("procedure RescaleImageBitmap(Source, Target: TBitmap; const ThumbSize: integer);");
     d.routine("function LoadAnyPictureFile(const FileName: string; Pic: TBitmap; const PicSize: integer): boolean;");

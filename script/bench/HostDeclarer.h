@@ -27,8 +27,8 @@ public:
 
 private:
     bool skip(const QString &key);
-    void log(const QString &owner, const QString &name, const char *kind, bool writable = false, bool indexed = false,
-             const QString &typeName = {});
+    void log(const QString &owner, const QString &name, const char *kind, const QString &declaration = {},
+             bool writable = false, bool indexed = false, const QString &typeName = {});
 
     pscript::ScriptEngine &e_;
     QString unit_;

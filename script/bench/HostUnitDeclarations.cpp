@@ -53,10 +53,11 @@ bool Declarer::skip(const QString &key)
     return KnownGaps().contains(key);
 }
 
-void Declarer::log(const QString &owner, const QString &name, const char *kind, bool writable, bool indexed, const QString &typeName)
+void Declarer::log(const QString &owner, const QString &name, const char *kind, const QString &declaration, bool writable,
+                   bool indexed, const QString &typeName)
 {
     if (activeLog)
-        activeLog->add({unit_, owner, name, QString::fromLatin1(kind), writable, indexed, typeName});
+        activeLog->add({unit_, owner, name, QString::fromLatin1(kind), writable, indexed, typeName, declaration});
 }
 
 void Declarer::type(const char *name, const char *declaration)
@@ -72,7 +73,7 @@ void Declarer::constant(const char *name, const char *typeName, const Value &val
     const QString n = QString::fromLatin1(name);
     if (skip(unit_ + QStringLiteral("|const ") + n)) return;
     e_.registerConstant(n, QString::fromLatin1(typeName), value);
-    log({}, n, "const", false, false, QString::fromLatin1(typeName));
+    log({}, n, "const", {}, false, false, QString::fromLatin1(typeName));
 }
 
 void Declarer::routine(const char *declaration)
@@ -80,7 +81,7 @@ void Declarer::routine(const char *declaration)
     const QString d = QString::fromUtf8(declaration);
     if (skip(unit_ + QLatin1Char('|') + d)) return;
     e_.registerFunction(d, nothing);
-    log({}, RoutineName(d), "routine");
+    log({}, RoutineName(d), "routine", d);
 }
 
 ClassInfo *Declarer::cls(const char *name, const char *parent)
@@ -88,7 +89,7 @@ ClassInfo *Declarer::cls(const char *name, const char *parent)
     const QString n = QString::fromLatin1(name);
     if (skip(unit_ + QStringLiteral("|class ") + n)) return nullptr;
     ClassInfo *c = e_.registerClass(n, QString::fromLatin1(parent));
-    log({}, n, "class");
+    log({}, n, "class", {}, false, false, QString::fromLatin1(parent));
     return c;
 }
 
@@ -102,7 +103,7 @@ void Declarer::constructor(ClassInfo *cls, const char *declaration)
         ClassInfo *k = c.constructedClass() ? c.constructedClass() : cls;
         c.result() = ScriptEngine::wrapObject(k, &dummyNative);
     });
-    log(clsName, RoutineName(d), "constructor");
+    log(clsName, RoutineName(d), "constructor", d);
 }
 
 void Declarer::method(ClassInfo *cls, const char *declaration)
@@ -112,7 +113,7 @@ void Declarer::method(ClassInfo *cls, const char *declaration)
     const QString clsName = cls->name;
     if (skip(unit_ + QLatin1Char('|') + clsName + QLatin1Char('.') + d)) return;
     e_.registerMethod(cls, d, nothing);
-    log(clsName, RoutineName(d), "method");
+    log(clsName, RoutineName(d), "method", d);
 }
 
 void Declarer::property(ClassInfo *cls, const char *declaration, Access access)
@@ -125,7 +126,7 @@ void Declarer::property(ClassInfo *cls, const char *declaration, Access access)
     e_.registerProperty(cls, d, nothing, rw ? pscript::NativeFn(nothing) : pscript::NativeFn());
     static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*(\\[[^\\]]*\\])?\\s*:\\s*([^;]+)"));
     const auto m = re.match(d);
-    log(clsName, m.captured(1), "property", rw, m.capturedLength(2) > 0, m.captured(3).trimmed());
+    log(clsName, m.captured(1), "property", d, rw, m.capturedLength(2) > 0, m.captured(3).trimmed());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,14 +226,14 @@ PreparedUnit PreparedHostUnit(const QString &upperName, QString *error)
     return en.unit;
 }
 
-bool BindHostUnit(ScriptEngine &e, const QString &upperName)
+bool BindHostUnit(ScriptEngine &e, const QString &upperName, bool withRunInputs)
 {
     const HostUnit *u = FindHostUnit(upperName);
     if (!u) return false;
     const PreparedUnit p = PreparedHostUnit(upperName);
     if (!p) e.raiseCompileError(pscript::HostCompileError::UnitNotFound, QString::fromLatin1(u->name));
     e.bindUnit(p);
-    if (u->runInputs) u->runInputs(e);
+    if (withRunInputs && u->runInputs) u->runInputs(e);
     return true;
 }
 

@@ -10,9 +10,10 @@
 // The feature units' run-input constants have builders of their own: their values change with every
 // run, so a host registers them per compile even when it binds the rest prepared.
 //
-// Classes and routines of the engine's stock imports that the host units refer to (TPersistent,
-// TComponent, TStrings, TStringList, TStream, TFileStream, TNotifyEvent, TGraphic, TBitmap, TIcon) are
-// declared here as small stand-ins.
+// The engine's stock imports are the CLASSES, COMOBJ and GRAPHICS bases (script/stdlib, script/stdgfx;
+// a build without the GUI modules has no stock Graphics unit and gets small stand-ins for TGraphic,
+// TBitmap and TIcon). SYSTEM declares stand-ins for the base classes TPersistent and TComponent, and
+// SYSUTILS only the program's own list (the stock SysUtils unit declares many of the same names).
 #include "ScriptEngine.h"
 #include <QStringList>
 #include <vector>
@@ -53,8 +54,8 @@ const HostUnit *FindHostUnit(const QString &upperName);
 // A unit register handler that registers every declaration of the unit named, per compile.
 bool RegisterHostUnit(pscript::ScriptEngine &e, const QString &upperName);
 // The same units prepared once per process (on first use) and bound per compile; the run-input
-// constants are registered per compile.
-bool BindHostUnit(pscript::ScriptEngine &e, const QString &upperName);
+// constants are registered per compile (left out with withRunInputs false).
+bool BindHostUnit(pscript::ScriptEngine &e, const QString &upperName, bool withRunInputs = true);
 // The prepared unit (nullptr, with the engine's error in *error, when a declaration is refused).
 pscript::PreparedUnit PreparedHostUnit(const QString &upperName, QString *error = nullptr);
 
@@ -74,7 +75,8 @@ struct DeclaredName {
     QString kind;     // "type", "const", "class", "routine", "constructor", "method", "property"
     bool writable = false;   // properties: has a setter
     bool indexed = false;    // properties: has an index
-    QString typeName;        // properties: the type; constants: the type
+    QString typeName;        // properties and constants: the type; classes: the ancestor
+    QString declaration;     // routines, methods, constructors, properties: the text as registered
 };
 
 // Records what the builders declare on this thread while it lives.

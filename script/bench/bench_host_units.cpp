@@ -52,6 +52,15 @@ void BM_CompileBindingPreparedHostUnits(benchmark::State &state)
 }
 BENCHMARK(BM_CompileBindingPreparedHostUnits)->Unit(benchmark::kMicrosecond);
 
+// (b) split: the binding alone, without the run-input constants
+void BM_CompileBindingPreparedHostUnitsOnly(benchmark::State &state)
+{
+    ScriptEngine e;
+    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) { return hostdecl::BindHostUnit(eng, unit, false); });
+    compileLoop(state, e, QStringLiteral("program Bench;\n") + kUses + kBody);
+}
+BENCHMARK(BM_CompileBindingPreparedHostUnitsOnly)->Unit(benchmark::kMicrosecond);
+
 // (c) the same script body without host units: the base line
 void BM_CompileWithoutHostUnits(benchmark::State &state)
 {

@@ -97,6 +97,56 @@ TEST(HostDeclarations, EveryDeclaredNameIsListedWithItsUnit)
     }
 }
 
+// The outline of a routine declaration: kind, name, each parameter as "mode name" and whether it has a
+// result. Types are left out (the engine names aliases by their base type).
+QString outline(const QString &declaration)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*(function|procedure|constructor)\\s+(\\w+)\\s*(?:\\((.*)\\))?\\s*(:\\s*[^;]+)?;?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = head.match(declaration);
+    if (!m.hasMatch()) return QStringLiteral("unreadable: ") + declaration;
+    QStringList params;
+    for (const QString &group : m.captured(3).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString names = group.section(QLatin1Char(':'), 0, 0).trimmed();
+        QString mode;
+        QString list = names;
+        for (const char *word : {"const ", "var ", "out "})
+            if (names.startsWith(QLatin1String(word), Qt::CaseInsensitive)) {
+                mode = QString::fromLatin1(word);
+                list = names.mid(mode.size());
+            }
+        for (const QString &n : list.split(QLatin1Char(','))) params << mode.toLower() + n.trimmed().toLower();
+    }
+    return m.captured(1).toLower() + QLatin1Char(' ') + m.captured(2).toLower() + QLatin1Char('(') + params.join(QStringLiteral("; "))
+           + QLatin1Char(')') + (m.capturedLength(4) > 0 ? QStringLiteral(": result") : QString());
+}
+
+// What the engine made of each declaration (as its symbols describe it) has the parameters, modes and
+// result the text has: odd spacing, a missing ";" or a leading blank change nothing; classes have the
+// ancestor they were registered with.
+TEST(HostDeclarations, DeclarationsAreReadWithTheirParametersAndAncestors)
+{
+    ScriptEngine e;
+    setMode(e, Mode::Prepared);
+    ASSERT_TRUE(e.compile(kUsesAll + QStringLiteral("begin\nend."))) << e.firstErrorText().toStdString();
+    QMap<QString, const SymbolInfo *> byName;
+    for (const SymbolInfo &s : e.symbols()) byName.insert(s.name.toUpper(), &s);
+    for (const DeclaredName &n : declaredNames()) {
+        const SymbolInfo *s = byName.value((n.owner.isEmpty() ? n.name : n.owner).toUpper());
+        ASSERT_TRUE(s) << n.name.toStdString();
+        if (n.kind == QLatin1String("class")) {
+            EXPECT_EQ(s->ancestors.value(0).toStdString(), n.typeName.toStdString()) << n.name.toStdString();
+        } else if (n.kind == QLatin1String("routine")) {
+            EXPECT_EQ(outline(s->declaration).toStdString(), outline(n.declaration).toStdString()) << n.unit.toStdString();
+        } else if (n.kind == QLatin1String("method") || n.kind == QLatin1String("constructor")) {
+            QString read;   // the class's own member comes before inherited ones of the same name
+            for (const QString &member : s->members)
+                if (read.isEmpty() && memberName(member).compare(n.name, Qt::CaseInsensitive) == 0) read = member;
+            EXPECT_EQ(outline(read).toStdString(), outline(n.declaration).toStdString()) << n.owner.toStdString();
+        }
+    }
+}
+
 // Each property is read into a variable of its type; only the read/write ones can be assigned.
 TEST(HostDeclarations, PropertiesAreReadOnlyOrReadWriteAsDeclared)
 {
@@ -113,7 +163,7 @@ TEST(HostDeclarations, PropertiesAreReadOnlyOrReadWriteAsDeclared)
         EXPECT_EQ(e.compile(head + QStringLiteral("  %1 := v;\nend.").arg(prop)), n.writable)
             << access.toStdString() << (n.writable ? " is read/write" : " is read-only") << ": " << e.firstErrorText().toStdString();
     }
-    EXPECT_GT(properties, 60);
+    EXPECT_GT(properties, 50) << "the log of declared names lost the properties";
 }
 
 // Calls as scripts write them, and the mistakes the declarations must refuse.
