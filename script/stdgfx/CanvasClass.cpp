@@ -61,6 +61,18 @@ void RegisterCanvas(ScriptEngine &e, const GfxClasses &k)
                      [self, i](NativeCall &c) { Ellipse(self(c), {i(c, 1), i(c, 2), i(c, 3), i(c, 4)}); });
     e.registerMethod(cv, QStringLiteral("procedure RoundRect(X1, Y1, X2, Y2, X3, Y3: Integer);"),
                      [self, i](NativeCall &c) { RoundRect(self(c), {i(c, 1), i(c, 2), i(c, 3), i(c, 4)}, i(c, 5), i(c, 6)); });
+    e.registerMethod(cv, QStringLiteral("procedure Arc(X1, Y1, X2, Y2, X3, Y3, X4, Y4: Integer);"), [self, i](NativeCall &c) {
+        ArcShape(self(c), ArcKind::Arc, {i(c, 1), i(c, 2), i(c, 3), i(c, 4)}, QPoint(i(c, 5), i(c, 6)), QPoint(i(c, 7), i(c, 8)));
+    });
+    e.registerMethod(cv, QStringLiteral("procedure Chord(X1, Y1, X2, Y2, X3, Y3, X4, Y4: Integer);"), [self, i](NativeCall &c) {
+        ArcShape(self(c), ArcKind::Chord, {i(c, 1), i(c, 2), i(c, 3), i(c, 4)}, QPoint(i(c, 5), i(c, 6)), QPoint(i(c, 7), i(c, 8)));
+    });
+    e.registerMethod(cv, QStringLiteral("procedure Pie(X1, Y1, X2, Y2, X3, Y3, X4, Y4: Integer);"), [self, i](NativeCall &c) {
+        ArcShape(self(c), ArcKind::Pie, {i(c, 1), i(c, 2), i(c, 3), i(c, 4)}, QPoint(i(c, 5), i(c, 6)), QPoint(i(c, 7), i(c, 8)));
+    });
+    e.registerMethod(cv, QStringLiteral("procedure FloodFill(X, Y: Integer; Color: TColor; FillStyle: TFillStyle);"), [self, i](NativeCall &c) {
+        FloodFill(self(c), i(c, 1), i(c, 2), int32_t(c.toInt(3)), c.toInt(4) == 0);
+    });
     e.registerMethod(cv, QStringLiteral("procedure FillRect(const Rect: TRect);"),
                      [self](NativeCall &c) { FillRect(self(c), RectArg(c, 1)); });
     e.registerMethod(cv, QStringLiteral("procedure FrameRect(const Rect: TRect);"),

@@ -176,6 +176,67 @@ void Ellipse(ScriptCanvas &c, const RectL &r)
     p.drawEllipse(box.adjusted(0, 0, -1, -1));
 }
 
+void ArcShape(ScriptCanvas &c, ArcKind kind, const RectL &r, QPoint from, QPoint to)
+{
+    const QRect box = Normalised(r);
+    if (box.isEmpty()) return;
+    CanvasPainter p(c);
+    if (!p.isActive()) return;
+    const QRectF frame = QRectF(box).adjusted(0, 0, -1, -1);
+    // angles as Qt counts them: degrees counter-clockwise from three o'clock, y growing upwards
+    const QPointF centre = frame.center();
+    auto angle = [&](QPoint pt) { return std::atan2(-(pt.y() - centre.y()), pt.x() - centre.x()) * 180.0 / M_PI; };
+    const double start = angle(from);
+    double span = angle(to) - start;
+    if (span <= 0) span += 360.0;
+    const int a = int(std::lround(start * 16)), sp = int(std::lround(span * 16));
+    switch (kind) {
+    case ArcKind::Arc: p.drawArc(frame, a, sp); break;
+    case ArcKind::Chord: p.drawChord(frame, a, sp); break;
+    case ArcKind::Pie: p.drawPie(frame, a, sp); break;
+    }
+}
+
+void FloodFill(ScriptCanvas &c, int x, int y, int32_t color, bool surface)
+{
+    QImage &img = c.owner().image();
+    if (img.isNull() || !img.valid(x, y) || c.brush->style == bsClear) return;
+    const QRgb key = ToQColor(color).rgb() & 0xFFFFFF;
+    const QRgb fill = ToQColor(c.brush->color, clWhite).rgb();
+    auto inside = [&](int px, int py) {
+        const bool same = (img.pixel(px, py) & 0xFFFFFF) == key;
+        return surface ? same : !same;
+    };
+    if (!inside(x, y)) return;
+    const int w = img.width(), h = img.height();
+    std::vector<bool> done(size_t(w) * size_t(h), false);
+    auto open = [&](int px, int py) { return !done[size_t(py) * w + px] && inside(px, py); };
+    // scanline fill: each seed fills its whole run and seeds one point per run above and below
+    std::vector<QPoint> seeds{QPoint(x, y)};
+    while (!seeds.empty()) {
+        const QPoint pt = seeds.back();
+        seeds.pop_back();
+        const int row = pt.y();
+        if (!open(pt.x(), row)) continue;
+        int left = pt.x(), right = pt.x();
+        while (left > 0 && open(left - 1, row)) --left;
+        while (right + 1 < w && open(right + 1, row)) ++right;
+        for (int px = left; px <= right; ++px) {
+            done[size_t(row) * w + px] = true;
+            img.setPixel(px, row, fill);
+        }
+        for (int ny : {row - 1, row + 1}) {
+            if (ny < 0 || ny >= h) continue;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const bool o = open(px, ny);
+                if (o && !inRun) seeds.emplace_back(px, ny);
+                inRun = o;
+            }
+        }
+    }
+}
+
 void FillRect(ScriptCanvas &c, const RectL &r)
 {
     const QRect box = Normalised(r);
@@ -240,6 +301,10 @@ QFont ToQFont(const Font &f)
     q.setItalic(f.style & fsItalic);
     q.setUnderline(f.style & fsUnderline);
     q.setStrikeOut(f.style & fsStrikeOut);
+    if (f.pitch == 2) {   // fpFixed: a fixed-pitch face when the named one is not
+        q.setFixedPitch(true);
+        q.setStyleHint(QFont::Monospace);
+    }
     return q;
 }
 

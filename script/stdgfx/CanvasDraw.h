@@ -23,8 +23,15 @@ void Polygon(ScriptCanvas &c, const std::vector<QPoint> &points);
 void Rectangle(ScriptCanvas &c, const RectL &r);
 void RoundRect(ScriptCanvas &c, const RectL &r, int cornerWidth, int cornerHeight);
 void Ellipse(ScriptCanvas &c, const RectL &r);
+// Arc, Chord and Pie run counter-clockwise on the ellipse of `r`, from the ray through `from` to the
+// ray through `to` (the same ray: the whole ellipse).
+enum class ArcKind { Arc, Chord, Pie };
+void ArcShape(ScriptCanvas &c, ArcKind kind, const RectL &r, QPoint from, QPoint to);
 void FillRect(ScriptCanvas &c, const RectL &r);
 void FrameRect(ScriptCanvas &c, const RectL &r);
+// Fills with the brush colour: the area bounded by `color` (border) or the area of `color` (surface)
+// around (x, y).
+void FloodFill(ScriptCanvas &c, int x, int y, int32_t color, bool surface);
 
 // Draws a graphic at its own size or stretched into `r`; a transparent bitmap leaves out its
 // transparent colour, icons and pictures with alpha blend in.

@@ -60,6 +60,8 @@ void RegisterDrawingTools(ScriptEngine &e, const GfxClasses &k)
         [font](NativeCall &c) { SetSetResult(c, SelfAs<Font>(c, font).style); },
         [font](NativeCall &c) { SelfAs<Font>(c, font).style = SetArg(c, 1) & 0x0F; });
 
+    IntProp<Font>(e, font, "Pitch: TFontPitch", &Font::pitch);
+
     Constructor<Pen>(e, pen);
     AssignMethod<Pen>(e, pen);
     IntProp<Pen>(e, pen, "Color: TColor", &Pen::color);

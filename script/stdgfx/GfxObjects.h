@@ -23,6 +23,7 @@ struct Font {
     int size = 8;                 // points at 96 dots per inch
     int32_t color = clWindowText;
     uint8_t style = 0;            // FontStyle bits
+    uint8_t pitch = 0;            // fpDefault, fpVariable, fpFixed
 };
 
 struct Pen {

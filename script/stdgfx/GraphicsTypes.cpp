@@ -13,6 +13,8 @@ void RegisterGraphicsTypes(ScriptEngine &e)
                    QStringLiteral("(psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame)"));
     e.registerType(QStringLiteral("TBrushStyle"),
                    QStringLiteral("(bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross)"));
+    e.registerType(QStringLiteral("TFillStyle"), QStringLiteral("(fsSurface, fsBorder)"));
+    e.registerType(QStringLiteral("TFontPitch"), QStringLiteral("(fpDefault, fpVariable, fpFixed)"));
     e.registerType(QStringLiteral("TPixelFormat"),
                    QStringLiteral("(pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom)"));
     e.registerType(QStringLiteral("TPoint"), QStringLiteral("record X, Y: Integer; end;"));

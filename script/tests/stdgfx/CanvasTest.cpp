@@ -109,6 +109,39 @@ TEST(GraphicsCanvas, EllipsePolygonAndPolyline)
     EXPECT_EQ(ColorAt(img, 5, 25), kRed);
 }
 
+TEST(GraphicsCanvas, PieAndArcRunCounterClockwiseBetweenTheirRays)
+{
+    // a quarter from the ray to the right (3 o'clock) to the ray upwards (12 o'clock): the upper right
+    const QImage img = DrawOn(41, 41, "B.Canvas.Brush.Color := clBlue;\nB.Canvas.Pie(0, 0, 41, 41, 40, 20, 20, 0);\n"
+                                      "B.Canvas.Pen.Color := clRed;\nB.Canvas.Arc(0, 0, 41, 41, 20, 40, 40, 20);");
+    EXPECT_EQ(ColorAt(img, 28, 12), kBlue);
+    EXPECT_EQ(ColorAt(img, 12, 12), kWhite);
+    EXPECT_EQ(ColorAt(img, 12, 28), kWhite);
+    EXPECT_EQ(ColorAt(img, 28, 28), kWhite) << "the arc is an outline";
+    int red = 0;
+    for (int y = 21; y < 41; ++y)
+        for (int x = 21; x < 41; ++x) red += ColorAt(img, x, y) == kRed;
+    EXPECT_GT(red, 15) << "the arc runs through the lower right quarter";
+    EXPECT_EQ(ColorAt(img, 0, 20), kWhite);
+}
+
+TEST(GraphicsCanvas, FloodFillByBorderOrBySurface)
+{
+    // a red frame; border fill stops at it, surface fill takes the white only
+    const char *frame = "B.Canvas.Brush.Style := bsClear;\nB.Canvas.Pen.Color := clRed;\nB.Canvas.Rectangle(2, 2, 8, 8);\n"
+                        "B.Canvas.Brush.Style := bsSolid;\nB.Canvas.Brush.Color := clLime;\n";
+    const QImage border = DrawOn(10, 10, QLatin1String(frame) + "B.Canvas.FloodFill(4, 4, clRed, fsBorder);");
+    EXPECT_EQ(ColorAt(border, 4, 4), kLime);
+    EXPECT_EQ(ColorAt(border, 6, 6), kLime);
+    EXPECT_EQ(ColorAt(border, 2, 2), kRed);
+    EXPECT_EQ(ColorAt(border, 0, 0), kWhite);
+    const QImage surface = DrawOn(10, 10, QLatin1String(frame) + "B.Canvas.FloodFill(0, 0, clWhite, fsSurface);");
+    EXPECT_EQ(ColorAt(surface, 0, 0), kLime);
+    EXPECT_EQ(ColorAt(surface, 9, 9), kLime);
+    EXPECT_EQ(ColorAt(surface, 4, 4), kWhite) << "the inside is not connected to the outside";
+    EXPECT_EQ(ColorAt(surface, 2, 5), kRed);
+}
+
 TEST(GraphicsCanvas, DrawStretchDrawAndCopyRect)
 {
     const QImage img = DrawOn(20, 20,
