@@ -24,6 +24,7 @@ void compileLoop(benchmark::State &state, ScriptEngine &e, const QString &src)
             break;
         }
     }
+    state.counters["symbols"] = double(e.symbols().size());   // names the compile lists for the editor
 }
 
 // (a) every declaration registered in the handler, per compile
