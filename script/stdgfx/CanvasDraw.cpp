@@ -10,17 +10,23 @@ namespace pscript::gfx {
 
 namespace {
 
+// Scripts may pass any Integer; coordinates are held within this distance of the origin so that no
+// width overflows and the painter's fixed-point arithmetic stays exact. Pictures are far smaller.
+constexpr int kCoordLimit = 1 << 22;
+int Lim(int v) { return qBound(-kCoordLimit, v, kCoordLimit); }
+QPoint Lim(QPoint p) { return QPoint(Lim(p.x()), Lim(p.y())); }
+
 QRect Normalised(const RectL &r)
 {
-    return QRect(QPoint(qMin(r.left, r.right), qMin(r.top, r.bottom)),
-                 QPoint(qMax(r.left, r.right) - 1, qMax(r.top, r.bottom) - 1));
+    const int l = Lim(r.left), t = Lim(r.top), rt = Lim(r.right), b = Lim(r.bottom);
+    return QRect(QPoint(qMin(l, rt), qMin(t, b)), QPoint(qMax(l, rt) - 1, qMax(t, b) - 1));
 }
 
 QPen ToQPen(const Pen &p)
 {
     if (p.style == psClear) return QPen(Qt::NoPen);
     QPen pen(ToQColor(p.color, clBlack));
-    pen.setWidth(qMax(1, p.width));
+    pen.setWidth(qBound(1, p.width, 10000));
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setCapStyle(p.width > 1 ? Qt::RoundCap : Qt::FlatCap);
     // broken styles draw only with thin pens, as on Windows
@@ -66,10 +72,33 @@ public:
 
 bool ThinSolid(const Pen &p) { return p.width <= 1 && (p.style == psSolid || p.style == psInsideFrame); }
 
+// Cuts the segment a-b to the image grown by one pixel on each side (Liang-Barsky); false when no
+// part of it is left. The cut ends lie outside the image, so whether they are drawn does not matter.
+bool ClipToImage(const QImage &img, QPoint &a, QPoint &b)
+{
+    const double x0 = a.x(), y0 = a.y(), dx = double(b.x()) - x0, dy = double(b.y()) - y0;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 + 1, img.width() - x0, y0 + 1, img.height() - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = qMax(t0, t);
+        else t1 = qMin(t1, t);
+        if (t0 > t1) return false;
+    }
+    if (t1 < 1) b = QPoint(int(std::lround(x0 + t1 * dx)), int(std::lround(y0 + t1 * dy)));
+    if (t0 > 0) a = QPoint(int(std::lround(x0 + t0 * dx)), int(std::lround(y0 + t0 * dy)));
+    return true;
+}
+
 // A thin solid line without its end point, as GDI draws it.
 void BresenhamLine(QImage &img, QPoint a, QPoint b, const QColor &color)
 {
-    if (color.alpha() == 0) return;
+    if (color.alpha() == 0 || !ClipToImage(img, a, b)) return;
     const QRgb rgb = color.rgba();
     int x = a.x(), y = a.y();
     const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
@@ -92,7 +121,7 @@ void DrawSegment(ScriptCanvas &c, QPoint from, QPoint to)
         return;
     }
     CanvasPainter p(c);
-    p.drawLine(from, to);
+    p.drawLine(Lim(from), Lim(to));
 }
 
 QImage DrawableImage(const ScriptImage &g)
@@ -140,7 +169,9 @@ void Polygon(ScriptCanvas &c, const std::vector<QPoint> &points)
     if (points.empty()) return;
     CanvasPainter p(c);
     if (!p.isActive()) return;
-    p.drawPolygon(QPolygon(QList<QPoint>(points.begin(), points.end())), Qt::OddEvenFill);
+    QPolygon polygon;
+    for (const QPoint &pt : points) polygon << Lim(pt);
+    p.drawPolygon(polygon, Qt::OddEvenFill);
 }
 
 void Rectangle(ScriptCanvas &c, const RectL &r)
@@ -164,7 +195,7 @@ void RoundRect(ScriptCanvas &c, const RectL &r, int cornerWidth, int cornerHeigh
     if (box.isEmpty()) return;
     CanvasPainter p(c);
     if (!p.isActive()) return;
-    p.drawRoundedRect(box.adjusted(0, 0, -1, -1), qAbs(cornerWidth) / 2.0, qAbs(cornerHeight) / 2.0);
+    p.drawRoundedRect(box.adjusted(0, 0, -1, -1), qAbs(Lim(cornerWidth)) / 2.0, qAbs(Lim(cornerHeight)) / 2.0);
 }
 
 void Ellipse(ScriptCanvas &c, const RectL &r)
@@ -263,7 +294,7 @@ void Draw(ScriptCanvas &c, int x, int y, const ScriptImage &graphic)
     const QImage src = DrawableImage(graphic);   // taken before painting: the graphic may be this canvas's own
     if (src.isNull()) return;
     CanvasPainter p(c);
-    if (p.isActive()) p.drawImage(QPoint(x, y), src);
+    if (p.isActive()) p.drawImage(Lim(QPoint(x, y)), src);
 }
 
 void StretchDraw(ScriptCanvas &c, const RectL &r, const ScriptImage &graphic)
@@ -296,7 +327,7 @@ bool FontsAvailable()
 QFont ToQFont(const Font &f)
 {
     QFont q(f.name);
-    q.setPixelSize(qMax(1, int(std::lround(std::abs(f.size) * 96.0 / 72.0))));
+    q.setPixelSize(int(qBound(1.0, std::abs(double(f.size)) * 96.0 / 72.0 + 0.5, 2000.0)));
     q.setBold(f.style & fsBold);
     q.setItalic(f.style & fsItalic);
     q.setUnderline(f.style & fsUnderline);
@@ -315,12 +346,13 @@ void TextOut(ScriptCanvas &c, int x, int y, const QString &text)
     const int w = fm.horizontalAdvance(text);
     CanvasPainter p(c);
     if (p.isActive()) {
-        if (c.brush->style != bsClear) p.fillRect(QRect(x, y, w, fm.height()), p.brush());
+        const QPoint at = Lim(QPoint(x, y));
+        if (c.brush->style != bsClear) p.fillRect(QRect(at.x(), at.y(), w, fm.height()), p.brush());
         p.setFont(font);
         p.setPen(ToQColor(c.font->color, clBlack));
-        p.drawText(QPoint(x, y + fm.ascent()), text);
+        p.drawText(at + QPoint(0, fm.ascent()), text);
     }
-    c.penPos = QPoint(x + w, y);
+    c.penPos = QPoint(int(int64_t(x) + w), y);   // wraps like Delphi's Integer arithmetic
 }
 
 void TextRect(ScriptCanvas &c, const RectL &r, int x, int y, const QString &text)
@@ -335,7 +367,7 @@ void TextRect(ScriptCanvas &c, const RectL &r, int x, int y, const QString &text
     if (c.brush->style != bsClear) p.fillRect(box, p.brush());
     p.setFont(font);
     p.setPen(ToQColor(c.font->color, clBlack));
-    p.drawText(QPoint(x, y + fm.ascent()), text);
+    p.drawText(Lim(QPoint(x, y)) + QPoint(0, fm.ascent()), text);
 }
 
 int TextWidth(const ScriptCanvas &c, const QString &text)

@@ -205,6 +205,23 @@ TEST(GraphicsCanvas, TextIsMeasuredAndDrawnOnTheBrushBackground)
     EXPECT_EQ(ColorAt(img, 2, 2), kWhite);
 }
 
+TEST(GraphicsCanvas, ExtremeCoordinatesAreClippedNotWalked)
+{
+    // a line across the whole Integer range is cut to the picture first (walking it would take minutes)
+    const QImage img = DrawOn(10, 10,
+        "B.Canvas.MoveTo(-2147483647, 5);\nB.Canvas.LineTo(2147483647, 5);\n"
+        "B.Canvas.MoveTo(-2147483647, -2147483647);\nB.Canvas.LineTo(2147483647, 2147483647);\n"
+        "B.Canvas.Pen.Width := 3;\nB.Canvas.MoveTo(3, -2147483647);\nB.Canvas.LineTo(3, 2147483647);\nB.Canvas.Pen.Width := 1;\n"
+        "B.Canvas.Brush.Color := clBlue;\nB.Canvas.Rectangle(-2147483647, -2147483647, 2147483647, 1);\n"
+        "B.Canvas.Ellipse(-2147483647, 9, 2147483647, 2147483647);\n"
+        "B.Canvas.RoundRect(-2147483647, 0, 2147483647, 2, -2147483647, 2147483647);\n"
+        "B.Canvas.Polygon([Point(-2147483647, 0), Point(2147483647, 0), Point(0, 2147483647)]);\n"
+        "B.Canvas.Draw(2147483647, 2147483647, B);\nB.Canvas.StretchDraw(Rect(-2147483647, 0, 2147483647, 1), B);\n"
+        "B.Canvas.Font.Size := 2147483647;\nB.Canvas.TextOut(2147483647, 0, 'x');\nB.Canvas.MoveTo(0, 0);");
+    ASSERT_EQ(img.size(), QSize(10, 10));
+    EXPECT_EQ(ColorAt(img, 7, 5), kBlue) << "the polygon covers the line";
+}
+
 TEST(GraphicsCanvas, ScriptsDrawTextOnWorkerThreads)
 {
     // scripts run on worker threads: text drawing there needs no GUI thread
