@@ -25,6 +25,13 @@ ClassesUnitClasses RegisterClassesUnit(ScriptEngine &e)
 {
     // registered at most once per compile (GRAPHICS and others register it first when they need it)
     if (e.isTypeKnown(QStringLiteral("TNotifyEvent"))) return knownClasses(e);
+    // whoever asks for it, its names belong to the unit Classes (so `Classes.TStringList` works)
+    struct Attribution {
+        ScriptEngine &e;
+        QString before;
+        ~Attribution() { e.setCurrentUnit(before); }
+    } attribution{e, e.currentUnit()};
+    e.setCurrentUnit(QStringLiteral("CLASSES"));
 
     e.registerType(QStringLiteral("TNotifyEvent"), QStringLiteral("procedure(Sender: TObject)"));
     e.registerType(QStringLiteral("TDuplicates"), QStringLiteral("(dupIgnore, dupAccept, dupError)"));

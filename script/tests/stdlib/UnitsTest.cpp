@@ -20,11 +20,11 @@ TEST(StockUnits, ClassesRegisteredByAnotherUnitIsNotDeclaredTwice)
             eng.registerClass(QStringLiteral("TGraphic"), QStringLiteral("TPersistent"));
             return true;
         });
-        ASSERT_TRUE(e.compile(QStringLiteral("uses %1;\nvar l: TStringList;\nbegin\n  l := TStringList.Create;\n"
-                                             "  l.Add('ok');\n  Writeln(l[0]);\n  l.Free;\nend.").arg(QString::fromLatin1(uses))))
+        ASSERT_TRUE(e.compile(QStringLiteral("uses %1;\nvar l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Add(IntToStr(Classes.fmOpenWrite));\n"
+                                             "  Writeln(l[0]);\n  l.Free;\nend.").arg(QString::fromLatin1(uses))))
             << uses << ": " << e.firstErrorText().toStdString();
         ASSERT_TRUE(e.execute()) << e.runError().text.toStdString();
-        EXPECT_EQ(out.toStdString(), "ok");
+        EXPECT_EQ(out.toStdString(), "1") << "the names belong to the unit Classes";
     }
 }
 
