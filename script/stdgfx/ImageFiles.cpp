@@ -15,7 +15,14 @@ QString InvalidText(const ScriptImage &g)
                                                : QStringLiteral("Bitmap image is not valid");
 }
 
-bool CanWrite(const QByteArray &format) { return QImageWriter::supportedImageFormats().contains(format.toLower()); }
+// Larger files are no pictures a script could hold (the readers refuse more than 128 MB of pixels).
+constexpr qint64 kMaxFileSize = 256ll << 20;
+
+bool CanWrite(const QByteArray &format)
+{
+    static const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    return writable.contains(format.toLower());
+}
 
 QImage ReadFrom(const QByteArray &data, const QByteArray &format)
 {
@@ -59,8 +66,11 @@ IoResult DecodeGraphic(ScriptImage &target, const QByteArray &data, const QStrin
 IoResult LoadGraphicFile(ScriptImage &target, const QString &fileName)
 {
     const QString path = ScriptPath(fileName);
+    const QFileInfo info(path);
     QByteArray data;
-    if (!QFileInfo(path).isFile() || !qx::ReadWholeFile(path, data))
+    if (!info.isFile()) return IoResult::fail(QStringLiteral("EFOpenError"), QStringLiteral("Unable to open file \"%1\"").arg(fileName));
+    if (info.size() > kMaxFileSize) return IoResult::fail(QStringLiteral("EInvalidGraphic"), InvalidText(target));
+    if (!qx::ReadWholeFile(path, data))
         return IoResult::fail(QStringLiteral("EFOpenError"), QStringLiteral("Unable to open file \"%1\"").arg(fileName));
     return DecodeGraphic(target, data, QFileInfo(path).suffix());
 }
