@@ -6,13 +6,18 @@ namespace pscript {
 
 void RegisterComObjUnit(ScriptEngine &e)
 {
-    e.registerType(QStringLiteral("HResult"), QStringLiteral("LongInt"));
-    e.registerType(QStringLiteral("TGUID"), QStringLiteral("record D1: LongWord; D2: Word; D3: Word; D4: array[0..7] of Byte; end"));
-    e.registerType(QStringLiteral("TCLSID"), QStringLiteral("TGUID"));
-    e.registerType(QStringLiteral("TIID"), QStringLiteral("TGUID"));
+    if (e.isTypeKnown(QStringLiteral("EOleError"))) return;   // registered already in this compile
+    // types the system unit may bring already are declared only when missing
+    auto type = [&e](const char *name, const char *declaration) {
+        if (!e.isTypeKnown(QString::fromLatin1(name))) e.registerType(QString::fromLatin1(name), QString::fromLatin1(declaration));
+    };
+    type("HResult", "LongInt");
+    type("TGUID", "record D1: LongWord; D2: Word; D3: Word; D4: array[0..7] of Byte; end");
+    type("TCLSID", "TGUID");
+    type("TIID", "TGUID");
     // interfaces are late-bound Variants here
-    e.registerType(QStringLiteral("IUnknown"), QStringLiteral("Variant"));
-    e.registerType(QStringLiteral("IDispatch"), QStringLiteral("Variant"));
+    type("IUnknown", "Variant");
+    type("IDispatch", "Variant");
     ClassInfo *oleError = e.registerClass(QStringLiteral("EOleError"), QStringLiteral("Exception"));
     if (!oleError) return;
     e.registerClass(QStringLiteral("EOleSysError"), QStringLiteral("EOleError"));

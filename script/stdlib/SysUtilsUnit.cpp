@@ -4,7 +4,7 @@ namespace pscript {
 
 void RegisterSysUtilsUnit(ScriptEngine &e)
 {
-    e.registerType(QStringLiteral("TFileName"), QStringLiteral("string"));
+    if (!e.isTypeKnown(QStringLiteral("TFileName"))) e.registerType(QStringLiteral("TFileName"), QStringLiteral("string"));
     stdlib::RegisterSysUtilsStrings(e);
     stdlib::RegisterSysUtilsDates(e);
     stdlib::RegisterSysUtilsFiles(e);
