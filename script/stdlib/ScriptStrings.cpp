@@ -159,11 +159,17 @@ void ScriptStrings::setValue(const QString &name, const QString &value)
         return;
     }
     const QString line = name + nameValueSeparator + value;
-    if (i >= 0) {
+    if (i >= 0 && !sorted) {
         (*list_)[i] = line;
     } else {
+        // a sorted list takes the new line at its sorted place (Delphi refused the change outright)
+        Value obj;
+        if (i >= 0) {
+            obj = object(i);
+            removeAt(i);
+        }
         int at;
-        add(line, Value::fromHeap(nullptr), at);
+        add(line, i >= 0 ? obj : Value::fromHeap(nullptr), at);
     }
 }
 
