@@ -8,6 +8,8 @@
 
 namespace pscript {
 
+struct SymbolInfo;
+
 struct Symbol {
     enum Kind { Const, TypeName, Global, Local, Routine_, Unit, Label, WithField, ClassName, Intrinsic } kind = Const;
     QString name;          // as declared
@@ -32,6 +34,7 @@ struct Symbol {
     bool used = false;         // named somewhere after its declaration (never set on shared symbols)
     bool shared = false;       // belongs to the built-in library, read by every thread
     bool isVarDecl = false;    // declared in a var section
+    const SymbolInfo *preparedInfo = nullptr;   // a prepared unit's description of it
 };
 
 struct Scope {

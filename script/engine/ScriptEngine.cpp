@@ -6,6 +6,9 @@
 
 namespace pscript {
 
+// What symbols() lists for one declared name; false for names it does not list.
+bool makeSymbolInfo(const Symbol *s, const ProgramData &prog, SymbolInfo &si);
+
 ScriptEngine::ScriptEngine() = default;
 ScriptEngine::~ScriptEngine() = default;
 
@@ -92,6 +95,14 @@ PreparedUnit prepareUnit(const QString &name, const std::function<void(ScriptEng
     }
     eng.compiler_ = nullptr;
     c.exportPrepared(*unit);
+    unit->infos.reserve(unit->exported.size());
+    for (auto &[up, sym] : unit->exported) {
+        SymbolInfo si;
+        if (makeSymbolInfo(sym, *unit->data, si)) {
+            unit->infos.push_back(std::make_unique<SymbolInfo>(std::move(si)));
+            sym->preparedInfo = unit->infos.back().get();
+        }
+    }
     return unit;
 }
 
@@ -119,7 +130,9 @@ bool ScriptEngine::registerFunction(const QString &declaration, NativeFn fn)
 bool ScriptEngine::registerConstant(const QString &name, const QString &typeName, const Value &value)
 {
     return guarded([&] {
-        Type *t = compiler_->parseTypeText(typeName);
+        // a plain type name is looked up directly (run inputs register dozens of constants per compile)
+        Type *t = compiler_->findType(typeName.trimmed());
+        if (!t) t = compiler_->parseTypeText(typeName);
         Value v = value;
         if (t->k == TK::Str && v.t != VT::Str) v.setStr(QString());
         if (t->k == TK::Bool) v.setBool(value.i != 0);
@@ -319,10 +332,9 @@ void describeShape(const Type &t, SymbolInfo &si)
 }
 } // namespace
 
-void ScriptEngine::collectSymbols(const Compiler &c, const ProgramData &prog)
+bool makeSymbolInfo(const Symbol *s, const ProgramData &prog, SymbolInfo &si)
 {
-    for (const Symbol *s : c.declaredSymbols()) {
-        SymbolInfo si;
+    {
         switch (s->kind) {
         case Symbol::Const: si.kind = SymbolInfo::Constant; break;
         case Symbol::Global: si.kind = SymbolInfo::Variable; break;
@@ -331,7 +343,7 @@ void ScriptEngine::collectSymbols(const Compiler &c, const ProgramData &prog)
         case Symbol::Routine_: si.kind = SymbolInfo::Routine; break;
         case Symbol::Unit: si.kind = SymbolInfo::Unit; break;
         case Symbol::Label: si.kind = SymbolInfo::Label; break;
-        default: continue;
+        default: return false;
         }
         si.name = s->name;
         si.unit = s->unit;
@@ -386,7 +398,21 @@ void ScriptEngine::collectSymbols(const Compiler &c, const ProgramData &prog)
             if (sig.result) si.declaration += QStringLiteral(": ") + sig.result->displayName();
             si.declaration += QLatin1Char(';');
         }
-        symbols_.push_back(si);
+    }
+    return true;
+}
+
+void ScriptEngine::collectSymbols(const Compiler &c, const ProgramData &prog)
+{
+    const auto declared = c.declaredSymbols();
+    symbols_.reserve(qsizetype(declared.size()));
+    for (const Symbol *s : declared) {
+        if (s->preparedInfo) {   // a prepared unit's name: described once when the unit was prepared
+            symbols_.push_back(*s->preparedInfo);
+            continue;
+        }
+        SymbolInfo si;
+        if (makeSymbolInfo(s, prog, si)) symbols_.push_back(std::move(si));
     }
 }
 
