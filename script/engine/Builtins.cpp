@@ -47,6 +47,17 @@ long double toTDateTime(const QDateTime &d)
     return days >= 0 ? days + frac : days - frac;
 }
 
+
+void toIntOrRaise(NC &c, const QString &s, bool wide)
+{
+    int64_t v;
+    int32_t v32;
+    if (wide ? qx::TryStrToInt64(s, v) : (qx::TryStrToInt(s, v32) ? (v = v32, true) : false)) { c.setInt(v); return; }
+    c.raise(QStringLiteral("'%1' is not a valid integer value").arg(s), QStringLiteral("EConvertError"));
+}
+
+} // namespace
+
 QString formatDateTime(const QString &fmt, long double dt)
 {
     const QDateTime d = fromTDateTime(dt);
@@ -111,16 +122,6 @@ QString formatDateTime(const QString &fmt, long double dt)
     }
     return out;
 }
-
-void toIntOrRaise(NC &c, const QString &s, bool wide)
-{
-    int64_t v;
-    int32_t v32;
-    if (wide ? qx::TryStrToInt64(s, v) : (qx::TryStrToInt(s, v32) ? (v = v32, true) : false)) { c.setInt(v); return; }
-    c.raise(QStringLiteral("'%1' is not a valid integer value").arg(s), QStringLiteral("EConvertError"));
-}
-
-} // namespace
 
 void Compiler::registerBuiltins()
 {

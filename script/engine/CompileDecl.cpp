@@ -456,6 +456,16 @@ Type *Compiler::parseType(const QString &name)
             next();
             return s->type;
         }
+        if (s && s->kind == Symbol::Unit) {
+            // Unit.TypeName
+            next();
+            expectSym(".", QStringLiteral("period ('.') expected"));
+            const QString tn = tok.text;
+            Symbol *t = isIdent() ? lookup(tn.toUpper()) : nullptr;
+            if (!t || t->kind != Symbol::TypeName || t->unit != s->unit) error(QStringLiteral("Unknown type '%1'").arg(tn));
+            next();
+            return t->type;
+        }
         if (!s) error(QStringLiteral("Unknown type '%1'").arg(tok.text));
     }
     Type *lt = nullptr;

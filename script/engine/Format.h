@@ -14,5 +14,7 @@ QString delphiFormat(Ctx &c, const QString &fmt, const std::vector<Value> &args)
 QString formatFloatPattern(const QString &pattern, long double v);
 // FloatToStrF; `format` is the ordinal of TFloatFormat (ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency).
 QString floatToStrF(long double v, int format, int precision, int digits);
+// FormatDateTime of a TDateTime (locale-free: "." between date parts, ":" between time parts).
+QString formatDateTime(const QString &fmt, long double dt);
 
 } // namespace pscript

@@ -4,6 +4,7 @@
 #include "Value.h"
 #include <QString>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace pscript {
@@ -11,6 +12,19 @@ namespace pscript {
 struct Ctx;
 struct ClassInfo;
 struct RunLink;
+
+// A C++ exception a host routine (or an object's release function, at the script's Free) throws to
+// raise a script exception of a given class; other std::exceptions arrive as class Exception.
+class ScriptError : public std::runtime_error {
+public:
+    ScriptError(const QString &exceptionClass, const QString &message)
+        : std::runtime_error(message.toStdString()), exceptionClass_(exceptionClass), message_(message) {}
+    const QString &exceptionClass() const { return exceptionClass_; }
+    const QString &message() const { return message_; }
+private:
+    QString exceptionClass_;
+    QString message_;
+};
 
 // A script routine a host keeps to call later (an event property's value). It may be called only
 // while the run that handed it over is going on and only on that run's thread; otherwise call()

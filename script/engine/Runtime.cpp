@@ -265,6 +265,8 @@ void callNative(Ctx &c, Routine *r, Value *args, int count, Value *result, Class
         throw;
     } catch (std::bad_alloc &) {
         c.raise(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+    } catch (ScriptError &e) {
+        c.raise(e.exceptionClass(), e.message());
     } catch (std::exception &e) {
         c.raise(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
     }

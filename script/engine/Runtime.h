@@ -113,7 +113,11 @@ struct ObjectObj : HeapObj {
     ~ObjectObj() override
     {
         untrack();
-        if (release) release(native);
+        try {
+            if (release) release(native);
+        } catch (...) {
+            // nobody is left to tell: only the script's Free reports a failed release
+        }
     }
     HeapObj *clone() const override { auto *o = new ObjectObj; o->cls = cls; o->message = message; o->native = native; return o; }
     void track()
@@ -124,7 +128,8 @@ struct ObjectObj : HeapObj {
     {
         if (run) { run->live.erase(this); run = nullptr; }
     }
-    // Releases the native part now (the script's Free); objects the host owns are left alone.
+    // Releases the native part now (the script's Free); objects the host owns are left alone. An
+    // exception of the release function reaches the script; the object counts as freed all the same.
     void releaseNative()
     {
         if (!release) return;

@@ -16,11 +16,11 @@ Value WrapStream(ClassInfo *cls, ::TStream *stream, bool owned)
 {
     if (!owned) return ScriptEngine::wrapObject(cls, stream);
     return ScriptEngine::wrapObject(cls, stream, [](void *p) {
-        auto *s = static_cast<::TStream *>(p);
+        std::unique_ptr<::TStream> s(static_cast<::TStream *>(p));
         // a file being created is written when the script frees it (or the run ends), as Delphi's
-        // stream would have written it all along
-        if (auto *f = dynamic_cast<::TFileStream *>(s)) f->Commit();
-        delete s;
+        // stream would have written it all along; a failed write reaches the script's Free
+        if (auto *f = dynamic_cast<::TFileStream *>(s.get()); f && !f->Commit())
+            throw ScriptError(QStringLiteral("EFCreateError"), QStringLiteral("Cannot create file \"%1\". %2").arg(f->FileName(), f->ErrorString()));
     });
 }
 

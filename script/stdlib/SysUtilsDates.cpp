@@ -1,9 +1,9 @@
 // Date-time routines of SysUtils and DateUtils that the built-in library lacks. Texts follow the
 // built-in DateToStr / TimeToStr: dates "dd.mm.yyyy", times "hh:nn:ss" (seconds and a ".zzz" part are
-// optional when reading). DateTimeToString is not here: it needs the built-in FormatDateTime's
-// formatter, which the engine keeps to itself.
+// optional when reading). DateTimeToString formats like the built-in FormatDateTime.
 #include "StdlibCommon.h"
 #include "SysUtilsParts.h"
+#include <Format.h>
 #include <DelphiNumbers.h>
 #include <cmath>
 
@@ -84,6 +84,11 @@ void RegisterSysUtilsDates(ScriptEngine &e)
         }
         if (!ok) c.raise(QStringLiteral("'%1' is not a valid date and time").arg(c.toStr(0)), QStringLiteral("EConvertError"));
         c.setFloat(MakeDateTime(encodeDate(d), TimeToFraction(t)));
+    });
+    N("procedure DateTimeToString(var Result: string; const Format: string; DateTime: TDateTime);", [](NativeCall &c) {
+        const long double dt = c.toFloat(2);
+        if (!ValidDateTime(dt)) c.raise(QStringLiteral("Invalid date/time value"), QStringLiteral("EConvertError"));
+        c.arg(0).setStr(formatDateTime(c.toStr(1), dt));
     });
     N("function FloatToDateTime(const Value: Extended): TDateTime;", [](NativeCall &c) {
         const long double v = c.toFloat(0);

@@ -27,6 +27,14 @@ protected:
     QTemporaryDir tmp;
 };
 
+TEST(StockDates, DateTimeToStringFormatsLikeFormatDateTime)
+{
+    EXPECT_EQ(Output(QStringLiteral("uses SysUtils;\nvar s: string;\nbegin\n"
+                                    "  DateTimeToString(s, 'yyyy-mm-dd hh:nn', EncodeDate(2026, 12, 14) + EncodeTime(16, 5, 0, 0));\n"
+                                    "  Writeln(s);\nend.")),
+              "2026-12-14 16:05\n");
+}
+
 TEST_F(StockStreams, FileWrittenThenFreedThenReadBack)
 {
     EXPECT_EQ(Run("  f := TFileStream.Create('{DIR}\\data.bin', fmCreate);\n"
@@ -101,6 +109,18 @@ TEST_F(StockStreams, MissingAndUncreatableFilesRaise)
     EXPECT_TRUE(QString::fromStdString(out).endsWith(QLatin1String("\nEFCreateError\nEFOpenError\n"))) << out;
 }
 
+TEST_F(StockStreams, FileThatCannotBeWrittenAtFreeRaisesThere)
+{
+    // the folder of the new file turns into a plain file before the stream is freed
+    const std::string out = Run(
+        "  CreateDir('{DIR}\\sub');\n  f := TFileStream.Create('{DIR}\\sub\\x.bin', fmCreate);\n  f.Write('abc', 3);\n"
+        "  RemoveDir('{DIR}\\sub');\n  g := TFileStream.Create('{DIR}\\sub', fmCreate);\n  g.Free;\n"
+        "  try f.Free; except on E: EFCreateError do Writeln(E.ClassName); end;\n"
+        "  try f.Free; Writeln('second Free ignored'); except on E: Exception do Writeln(E.Message); end;");
+    EXPECT_EQ(out, "EFCreateError\nsecond Free ignored\n");
+    EXPECT_EQ(FileBytes(path("sub")), QByteArray());
+}
+
 TEST_F(StockStreams, MemoryStreamsKeepToTheRunsLengthLimit)
 {
     pscript::RunLimits limits;
@@ -146,6 +166,17 @@ TEST_F(StockStreams, HostSeesTheStreamBehindAScriptObject)
     ASSERT_TRUE(e.execute()) << e.runError().text.toStdString();
     EXPECT_NE(seen, nullptr);
     EXPECT_EQ(size, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StockUnitsNames, TypesCanBeNamedWithTheirUnit)
+{
+    EXPECT_EQ(Output(QStringLiteral("uses Classes, SysUtils;\nvar l: Classes.TStringList;\nbegin\n"
+                                    "  l := TStringList.Create;\n  l.Add('a');\n  Writeln(IntToStr(l.Count));\nend.")),
+              "1\n");
 }
 
 } // namespace
