@@ -415,6 +415,21 @@ void IndirectCallExpr::ev(Ctx &c, Value &out)
     callRoutine(c, r, a, &out);
 }
 
+ObjectObj::~ObjectObj()
+{
+    RunObjects *r = run;
+    untrack();
+    if (!release) return;
+    try {
+        release(native);
+    } catch (ScriptError &e) {
+        if (r) r->noteFailure(e.exceptionClass(), e.message());
+    } catch (std::exception &e) {
+        if (r) r->noteFailure(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+}
+
 void RunObjects::releaseAll()
 {
     while (!live.empty()) {
@@ -423,6 +438,10 @@ void RunObjects::releaseAll()
         incRef(o);
         try {
             o->releaseNative();
+        } catch (ScriptError &e) {
+            noteFailure(e.exceptionClass(), e.message());
+        } catch (std::exception &e) {
+            noteFailure(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
         } catch (...) {
         }
         o->untrack();

@@ -95,7 +95,12 @@ struct ObjectObj;
 // are still alive when it ends (also those kept alive by a cycle).
 struct RunObjects {
     std::unordered_set<ObjectObj *> live;
+    QString firstError, firstErrorClass;   // the first release that failed (a file not written)
     void releaseAll();
+    void noteFailure(const QString &exceptionClass, const QString &message)
+    {
+        if (firstError.isEmpty()) { firstError = message; firstErrorClass = exceptionClass; }
+    }
 };
 // The run going on on this thread (nullptr outside runs).
 inline thread_local RunObjects *currentRunObjects = nullptr;
@@ -110,15 +115,8 @@ struct ObjectObj : HeapObj {
     std::function<void(void *)> release;
     RunObjects *run = nullptr;
     bool freed = false;
-    ~ObjectObj() override
-    {
-        untrack();
-        try {
-            if (release) release(native);
-        } catch (...) {
-            // nobody is left to tell: only the script's Free reports a failed release
-        }
-    }
+    // releases what the last reference leaves; a failure is kept for the run to report
+    ~ObjectObj() override;
     HeapObj *clone() const override { auto *o = new ObjectObj; o->cls = cls; o->message = message; o->native = native; return o; }
     void track()
     {

@@ -550,6 +550,14 @@ bool ScriptEngine::execute()
     // the script's own globals go now, so host objects they hold are released with the run
     for (size_t k = 0; k < globals_.size(); ++k)
         if (!isHostVar[k]) globals_[k].clear();
+    // what the script left alive goes now; a release that failed (a new file that could not be
+    // written) fails a run that went well so far
+    objects.releaseAll();
+    if (ok && !objects.firstError.isEmpty()) {
+        ok = false;
+        runError_.text = objects.firstError;
+        runError_.exceptionClass = objects.firstErrorClass;
+    }
     return ok;
 }
 

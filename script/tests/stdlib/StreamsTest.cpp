@@ -119,6 +119,16 @@ TEST_F(StockStreams, FileThatCannotBeWrittenAtFreeRaisesThere)
         "  try f.Free; Writeln('second Free ignored'); except on E: Exception do Writeln(E.Message); end;");
     EXPECT_EQ(out, "EFCreateError\nsecond Free ignored\n");
     EXPECT_EQ(FileBytes(path("sub")), QByteArray());
+
+    // a stream the script never frees is written at the end of the run: a failure fails the run
+    const StockRun r = RunStock(WithDir(QStringLiteral(
+        "uses Classes, SysUtils;\nvar f, g: TFileStream;\nbegin\n"
+        "  CreateDir('{DIR}\\sub2');\n  f := TFileStream.Create('{DIR}\\sub2\\x.bin', fmCreate);\n  f.Write('abc', 3);\n"
+        "  RemoveDir('{DIR}\\sub2');\n  g := TFileStream.Create('{DIR}\\sub2', fmCreate);\n  g.Free;\nend."), tmp.path()));
+    ASSERT_TRUE(r.compiled) << r.compileError.toStdString();
+    EXPECT_FALSE(r.ran);
+    EXPECT_EQ(r.error.exceptionClass.toStdString(), "EFCreateError");
+    EXPECT_TRUE(r.error.text.startsWith(QLatin1String("Cannot create file"))) << r.error.text.toStdString();
 }
 
 TEST_F(StockStreams, MemoryStreamsKeepToTheRunsLengthLimit)
