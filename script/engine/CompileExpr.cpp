@@ -6,7 +6,15 @@
 namespace pscript {
 
 Stmt *makeExprStmt(ProgramData &prog, Expr *e);
-Stmt *makeSetProp(ProgramData &prog, Expr *obj, Routine *setter, std::vector<Expr *> args);
+Stmt *makeSetProp(ProgramData &prog, Expr *obj, Routine *setter, std::vector<Expr *> args, const ClassInfo *owner, const QString &upperName);
+
+// The class in cls's chain whose own table holds the method (or property) of that name.
+const ClassInfo *declaringClass(const ClassInfo *cls, const QString &upper, bool property)
+{
+    for (const ClassInfo *c = cls; c; c = c->parent)
+        if (property ? c->props.contains(upper) : c->methods.contains(upper)) return c;
+    return nullptr;
+}
 
 namespace {
 
@@ -55,14 +63,19 @@ struct MethodCall : Expr {
     Routine *r = nullptr;
     std::vector<Expr *> args;
     bool property = false;   // a property read
+    const ClassInfo *owner = nullptr;   // class that declared r (for descendants' own versions)
+    QString upperName;
+    DispatchCache dispatch;
     bool isCallStatement() const override { return !property; }
     void ev(Ctx &c, Value &out) override
     {
         std::vector<Value> a(args.size() + 1);
+        Routine *r = this->r;
         if (obj) {
             obj->ev(c, a[0]);
             if (a[0].t != VT::Heap || !a[0].h)
                 c.raise(QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: nil object"));
+            r = dispatch.resolve(static_cast<ObjectObj *>(a[0].h), owner, upperName, property ? 1 : 0, r);
         }
         for (size_t n = 0; n < args.size(); ++n) {
             if (r->sig->params[n].byRef()) {
@@ -881,6 +894,8 @@ Expr *Compiler::classMember(Expr *obj, ClassInfo *cls, const QString &name, cons
     if (const ClassMethod *m = cls->findMethod(up)) {
         if (!obj && !m->isConstructor) errorAt(QStringLiteral("Unknown identifier '%1'").arg(name), pos);
         auto *mc = prog.make<MethodCall>();
+        mc->owner = declaringClass(cls, up, false);
+        mc->upperName = up;
         mc->obj = m->isConstructor ? nullptr : obj;
         mc->cls = m->isConstructor ? (obj ? nullptr : cls) : nullptr;
         if (m->isConstructor && obj) errorAt(QStringLiteral("Constructor called on an object"), pos);
@@ -907,12 +922,14 @@ Expr *Compiler::classMember(Expr *obj, ClassInfo *cls, const QString &name, cons
             const SrcPos ap = tok.pos;
             next();
             idx.push_back(toStore(coerce(parseExpr(), p->type, ap), p->type, ap));
-            *asStmt = makeSetProp(prog, obj, p->setter, idx);
+            *asStmt = makeSetProp(prog, obj, p->setter, idx, declaringClass(cls, up, true), up);
             (*asStmt)->pos = pos;
             return obj;
         }
         if (!p->getter) errorAt(QStringLiteral("This property is write only"), pos);
         auto *mc = prog.make<MethodCall>();
+        mc->owner = declaringClass(cls, up, true);
+        mc->upperName = up;
         mc->obj = obj;
         mc->property = true;
         mc->r = p->getter;

@@ -117,13 +117,16 @@ struct SetProp : Stmt {
     Expr *obj;
     Routine *setter;
     std::vector<Expr *> args;   // index arguments, then the value
+    const ClassInfo *owner = nullptr;
+    QString upperName;
+    DispatchCache dispatch;
     Flow exec(Ctx &c) override
     {
         std::vector<Value> a(args.size() + 1);
         obj->ev(c, a[0]);
         if (a[0].t != VT::Heap || !a[0].h) c.raise(QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: nil object"));
         for (size_t n = 0; n < args.size(); ++n) args[n]->ev(c, a[n + 1]);
-        callRoutine(c, setter, a, nullptr);
+        callRoutine(c, dispatch.resolve(static_cast<ObjectObj *>(a[0].h), owner, upperName, 2, setter), a, nullptr);
         return Flow::Normal;
     }
 };
@@ -813,11 +816,13 @@ Stmt *makeExprStmt(ProgramData &prog, Expr *e)
     return s;
 }
 
-Stmt *makeSetProp(ProgramData &prog, Expr *obj, Routine *setter, std::vector<Expr *> args)
+Stmt *makeSetProp(ProgramData &prog, Expr *obj, Routine *setter, std::vector<Expr *> args, const ClassInfo *owner, const QString &upperName)
 {
     auto *s = prog.make<SetProp>();
     s->obj = obj;
     s->setter = setter;
+    s->owner = owner;
+    s->upperName = upperName;
     s->args = std::move(args);
     return s;
 }

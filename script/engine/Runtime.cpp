@@ -415,6 +415,23 @@ void IndirectCallExpr::ev(Ctx &c, Value &out)
     callRoutine(c, r, a, &out);
 }
 
+Routine *overrideFor(const ObjectObj *o, const ClassInfo *owner, const QString &upperName, int kind, const Routine *chosen)
+{
+    if (!owner || !o->cls->inheritsFrom(owner)) return nullptr;
+    for (const ClassInfo *c = o->cls; c && c != owner; c = c->parent) {
+        Routine *r = nullptr;
+        if (kind == 0) {
+            auto it = c->methods.constFind(upperName);
+            if (it != c->methods.constEnd() && !it.value().isConstructor) r = it.value().routine;
+        } else {
+            auto it = c->props.constFind(upperName);
+            if (it != c->props.constEnd()) r = kind == 1 ? it.value().getter : it.value().setter;
+        }
+        if (r) return r->sig->params.size() == chosen->sig->params.size() ? r : nullptr;
+    }
+    return nullptr;
+}
+
 ObjectObj::~ObjectObj()
 {
     RunObjects *r = run;

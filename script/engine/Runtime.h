@@ -141,6 +141,28 @@ struct ObjectObj : HeapObj {
     }
 };
 
+// Host methods act as virtual ones: called through an ancestor's type, the routine a descendant class
+// of the object registered under the same name runs instead. `owner` is the class whose routine the
+// compiler chose; kind 0 method, 1 property getter, 2 property setter. Answers nullptr when the
+// object's class puts nothing of its own in its place (or something with another parameter count).
+Routine *overrideFor(const ObjectObj *o, const ClassInfo *owner, const QString &upperName, int kind, const Routine *chosen);
+
+// Remembers the last class a call site saw and the routine it runs for it.
+struct DispatchCache {
+    const ClassInfo *cls = nullptr;
+    Routine *routine = nullptr;
+    Routine *resolve(const ObjectObj *o, const ClassInfo *owner, const QString &upperName, int kind, Routine *chosen)
+    {
+        if (!o || !o->cls || o->cls == owner || !owner) return chosen;
+        if (o->cls != cls) {
+            Routine *ov = overrideFor(o, owner, upperName, kind, chosen);
+            cls = o->cls;
+            routine = ov ? ov : chosen;
+        }
+        return routine;
+    }
+};
+
 // The run a ScriptCallback belongs to; `ctx` is cleared when the run ends.
 struct RunLink {
     Ctx *ctx = nullptr;

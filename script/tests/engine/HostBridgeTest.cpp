@@ -459,3 +459,48 @@ TEST(HostBridge, SymbolsTellTheShapeOfEachType)
 }
 
 } // namespace
+
+namespace {
+
+// Host methods behave as virtual ones: through an ancestor's type, the descendant's own version runs.
+TEST(HostBridge, DescendantsOwnMethodsRunThroughAnAncestorsType)
+{
+    const ScriptRun r = RunScript(QStringLiteral(
+        "var s: TShape; c: TCircle; i: Integer;\nbegin\n"
+        "  for i := 0 to 2 do begin\n"
+        "    if i = 0 then s := TShape.Create else if i = 1 then s := TCircle.Create else s := TDot.Create;\n"
+        "    s.Name := 'n' + IntToStr(i);\n"
+        "    Writeln(s.Describe + ' ' + s.Name + ' ' + IntToStr(s.Area(2)));\n  end;\n"
+        "  c := TDot.Create;\n  Writeln(c.Describe);\nend."),
+        {}, [](ScriptEngine &e) {
+            e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) {
+                if (unit != QLatin1String("SYSTEM")) return false;
+                struct Shape { QString name; };
+                auto make = [](ClassInfo *cls) {
+                    return [cls](NativeCall &c) { c.result() = ScriptEngine::wrapObject(cls, new Shape, [](void *p) { delete static_cast<Shape *>(p); }); };
+                };
+                auto shape = [](NativeCall &c) { return static_cast<Shape *>(ScriptEngine::nativeObject(c.arg(0))); };
+                ClassInfo *base = eng.registerClass(QStringLiteral("TShape"), QStringLiteral("TObject"));
+                ClassInfo *circle = eng.registerClass(QStringLiteral("TCircle"), QStringLiteral("TShape"));
+                ClassInfo *dot = eng.registerClass(QStringLiteral("TDot"), QStringLiteral("TCircle"));
+                for (ClassInfo *k : {base, circle, dot}) eng.registerConstructor(k, QStringLiteral("constructor Create;"), make(k));
+                eng.registerMethod(base, QStringLiteral("function Describe: string;"), [](NativeCall &c) { c.setStr(QStringLiteral("shape")); });
+                eng.registerMethod(circle, QStringLiteral("function Describe: string;"), [](NativeCall &c) { c.setStr(QStringLiteral("circle")); });
+                eng.registerMethod(base, QStringLiteral("function Area(K: Integer): Integer;"), [](NativeCall &c) { c.setInt(c.toInt(1)); });
+                // another parameter list: not a version of the ancestor's Area
+                eng.registerMethod(circle, QStringLiteral("function Area(K, L: Integer): Integer;"), [](NativeCall &c) { c.setInt(-1); });
+                eng.registerProperty(base, QStringLiteral("Name: string"),
+                                     [shape](NativeCall &c) { c.setStr(shape(c)->name); },
+                                     [shape](NativeCall &c) { shape(c)->name = c.toStr(1); });
+                eng.registerProperty(dot, QStringLiteral("Name: string"),
+                                     [shape](NativeCall &c) { c.setStr(QStringLiteral("dot:") + shape(c)->name); },
+                                     [shape](NativeCall &c) { shape(c)->name = c.toStr(1).toUpper(); });
+                return true;
+            });
+        });
+    ASSERT_TRUE(r.compiled) << r.messages.value(0).text.toStdString();
+    ASSERT_TRUE(r.ran) << r.error.text.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "shape n0 2\ncircle n1 2\ncircle dot:N2 2\ncircle\n");
+}
+
+} // namespace
