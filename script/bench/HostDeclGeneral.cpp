@@ -15,14 +15,8 @@ void DeclareSystem(ScriptEngine &e)
     Declarer d(e, "SYSTEM");
     d.routine("procedure Writeln(s: string);");
     d.routine("procedure Readln(var s: string);");
-    // stand-ins for the engine's base-class import
-    ClassInfo *persistent = d.cls("TPersistent", "TObject");
-    d.method(persistent, "procedure Assign(Source: TPersistent);");
-    ClassInfo *component = d.cls("TComponent", "TPersistent");
-    d.constructor(component, "constructor Create(AOwner: TComponent);");
-    d.property(component, "Name: string", Access::ReadWrite);
-    d.property(component, "Tag: Longint", Access::ReadWrite);
-    d.property(component, "Owner: TComponent", Access::Read);
+    // the engine's base-class import
+    pscript::RegisterSystemClasses(e);
     // the program's own
     d.routine("procedure WriteToCash(const Md5Data, Identifier, Value: string; const AsLongString: boolean);");
     d.routine("function GetFromCash(const Md5Data, Identifier: string; var Value: string; const AsLongString: boolean): boolean;");

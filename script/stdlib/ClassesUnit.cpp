@@ -50,8 +50,8 @@ ClassesUnitClasses RegisterClassesUnit(ScriptEngine &e)
     for (const char *name : {"EFCreateError", "EFOpenError", "EReadError", "EWriteError"})
         e.registerClass(QString::fromLatin1(name), QStringLiteral("EStreamError"));
 
-    // the system unit's base classes may bring TPersistent already
-    if (!e.isTypeKnown(QStringLiteral("TPersistent"))) e.registerClass(QStringLiteral("TPersistent"), QStringLiteral("TObject"));
+    // the system unit's base classes may be there already
+    if (!e.isTypeKnown(QStringLiteral("TPersistent"))) RegisterSystemClasses(e);
     e.registerClass(QStringLiteral("TStream"), QStringLiteral("TObject"));
     e.registerClass(QStringLiteral("TMemoryStream"), QStringLiteral("TStream"));
     e.registerClass(QStringLiteral("TFileStream"), QStringLiteral("TStream"));

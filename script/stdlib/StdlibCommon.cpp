@@ -69,4 +69,18 @@ ObjectObj *ObjectOfClass(const Value &v, const char *className)
     return nullptr;
 }
 
+bool IsValidIdentifier(QStringView s, bool allowDots)
+{
+    auto isStart = [](QChar ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || ch == u'_'; };
+    bool ok = !s.isEmpty();
+    bool atStart = true;   // at the start of a name (after a dot)
+    for (qsizetype i = 0; ok && i < s.size(); ++i) {
+        const QChar ch = s[i];
+        if (atStart) { ok = isStart(ch); atStart = false; }
+        else if (ch == u'.' && allowDots) atStart = true;
+        else ok = isStart(ch) || (ch >= u'0' && ch <= u'9');
+    }
+    return ok && !atStart;
+}
+
 } // namespace pscript::stdlib

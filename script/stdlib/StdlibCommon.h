@@ -32,6 +32,10 @@ QDate DateOf(long double dt);
 QTime TimeOf(long double dt);
 long double MakeDateTime(long double days, long double fraction);
 
+// A Pascal identifier (ASCII letters, digits, "_"; not starting with a digit); with `allowDots`, names
+// joined by single dots.
+bool IsValidIdentifier(QStringView s, bool allowDots = false);
+
 // The object of a script value when its class is `className` or derives from it (nullptr for nil, freed
 // objects and other classes).
 ObjectObj *ObjectOfClass(const Value &v, const char *className);

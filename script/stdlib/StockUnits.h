@@ -1,5 +1,6 @@
 #pragma once
-// The stock import units old scripts expect beside the program's own host units: SysUtils (string,
+// The stock import units old scripts expect beside the program's own host units: the system unit's
+// base classes (TPersistent, TComponent), SysUtils (string,
 // number, date-time and file routines the built-in library lacks), Classes (TStrings, TStringList and
 // the stream classes) and ComObj (declared so old scripts compile; OLE automation is not available).
 //
@@ -13,6 +14,15 @@
 class TStream;   // foundation/formats Streams.h
 
 namespace pscript {
+
+// The system unit's base classes beside TObject: TPersistent (Assign) and TComponent (Create(AOwner),
+// Name, Tag, Owner, ComponentCount, Components[], FindComponent). A host registers them with its
+// SYSTEM unit; Classes registers them itself when they are missing. Answers the classes either way.
+struct SystemClasses {
+    ClassInfo *persistent = nullptr;   // TPersistent
+    ClassInfo *component = nullptr;    // TComponent
+};
+SystemClasses RegisterSystemClasses(ScriptEngine &e);
 
 void RegisterSysUtilsUnit(ScriptEngine &e);
 

@@ -1,5 +1,6 @@
 // String and currency routines of SysUtils. Currency values are kept to four decimals; numbers are
 // written and read locale-free with "." as the decimal separator, like the built-in routines.
+#include "StdlibCommon.h"
 #include "SysUtilsParts.h"
 #include <DelphiNumbers.h>
 #include <Format.h>
@@ -50,8 +51,6 @@ QString extractQuoted(const QString &s, QChar quote, bool &closed)
     return out;
 }
 
-bool isIdentStart(QChar ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || ch == u'_'; }
-bool isIdentChar(QChar ch) { return isIdentStart(ch) || (ch >= u'0' && ch <= u'9'); }
 
 } // namespace
 
@@ -81,17 +80,7 @@ void RegisterSysUtilsStrings(ScriptEngine &e)
     N("function AnsiStrComp(S1, S2: PChar): Integer;", [](NativeCall &c) { c.setInt(sign(QString::compare(c.toStr(0), c.toStr(1)))); });
     N("function AnsiSameStr(const S1, S2: string): Boolean;", [](NativeCall &c) { c.setBool(c.toStr(0) == c.toStr(1)); });
     N("function IsValidIdent(const Ident: string; AllowDots: Boolean = False): Boolean;", [](NativeCall &c) {
-        const QString &s = c.toStr(0);
-        const bool dots = c.toBool(1);
-        bool ok = !s.isEmpty();
-        bool atStart = true;   // at the start of a name (after a dot)
-        for (int i = 0; ok && i < s.size(); ++i) {
-            const QChar ch = s[i];
-            if (atStart) { ok = isIdentStart(ch); atStart = false; }
-            else if (ch == u'.' && dots) atStart = true;
-            else ok = isIdentChar(ch);
-        }
-        c.setBool(ok && !atStart);
+        c.setBool(IsValidIdentifier(c.toStr(0), c.toBool(1)));
     });
     N("function LastDelimiter(const Delimiters, S: string): Integer;", [](NativeCall &c) {
         const QString &d = c.toStr(0), &s = c.toStr(1);
