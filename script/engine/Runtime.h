@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace pscript {
@@ -95,6 +96,7 @@ struct ObjectObj;
 // are still alive when it ends (also those kept alive by a cycle).
 struct RunObjects {
     std::unordered_set<ObjectObj *> live;
+    std::unordered_map<const void *, ObjectObj *> byNative;   // every live wrapper of the run, by native object
     QString firstError, firstErrorClass;   // the first release that failed (a file not written)
     void releaseAll();
     void noteFailure(const QString &exceptionClass, const QString &message)
@@ -120,11 +122,18 @@ struct ObjectObj : HeapObj {
     HeapObj *clone() const override { auto *o = new ObjectObj; o->cls = cls; o->message = message; o->native = native; return o; }
     void track()
     {
-        if (release && currentRunObjects) { run = currentRunObjects; run->live.insert(this); }
+        if (!currentRunObjects || !native) return;
+        run = currentRunObjects;
+        run->byNative[native] = this;
+        if (release) run->live.insert(this);
     }
     void untrack()
     {
-        if (run) { run->live.erase(this); run = nullptr; }
+        if (!run) return;
+        run->live.erase(this);
+        auto it = run->byNative.find(native);
+        if (it != run->byNative.end() && it->second == this) run->byNative.erase(it);
+        run = nullptr;
     }
     // Releases the native part now (the script's Free); objects the host owns are left alone. An
     // exception of the release function reaches the script; the object counts as freed all the same.

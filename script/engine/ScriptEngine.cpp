@@ -192,12 +192,29 @@ bool ScriptEngine::registerProperty(ClassInfo *cls, const QString &declaration, 
 Value ScriptEngine::wrapObject(ClassInfo *cls, void *native, std::function<void(void *)> release)
 {
     if (!native) return Value::fromHeap(nullptr);   // no object: the script sees nil
+    // a host object handed out again is the script object it was before (so `a.Canvas = a.Canvas`)
+    if (!release && currentRunObjects) {
+        auto it = currentRunObjects->byNative.find(native);
+        if (it != currentRunObjects->byNative.end()) {
+            ObjectObj *o = it->second;
+            if (!o->freed && o->cls && (!cls || o->cls->inheritsFrom(cls))) return Value::fromHeap(o);
+        }
+    }
     auto *o = new ObjectObj;
     o->cls = cls;
     o->native = native;
     o->release = std::move(release);
     o->track();
     return Value::fromHeap(o);
+}
+
+Value ScriptEngine::findObject(const void *native)
+{
+    if (native && currentRunObjects) {
+        auto it = currentRunObjects->byNative.find(native);
+        if (it != currentRunObjects->byNative.end() && !it->second->freed) return Value::fromHeap(it->second);
+    }
+    return Value::fromHeap(nullptr);
 }
 
 void *ScriptEngine::nativeObject(const Value &v)

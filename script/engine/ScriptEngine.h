@@ -202,6 +202,10 @@ public:
     // its Free, or at the end of the run). A null `native` is nil.
     static Value wrapObject(ClassInfo *cls, void *native, std::function<void(void *)> release = {});
     static void *nativeObject(const Value &v);
+    // The script object wrapping a host object in the run going on on this thread (nil when none):
+    // what a host passes as Sender when its object fires an event. A host object handed out again
+    // with wrapObject (without release) is likewise the same script object while that one lives.
+    static Value findObject(const void *native);
 
     // ---- compile ----
     bool compile(const QString &source, const QString &fileName = QString());

@@ -64,6 +64,8 @@ void registerSource(ScriptEngine &e)
         c.result() = ScriptEngine::wrapObject(cls, s->member);   // the host keeps it
     }, nullptr);
     e.registerFunction(QStringLiteral("function NoSource: TSource;"), [cls](NativeCall &c) { c.result() = ScriptEngine::wrapObject(cls, nullptr); });
+    e.registerFunction(QStringLiteral("function FindSource(const S: TSource): TSource;"),
+                       [](NativeCall &c) { c.result() = ScriptEngine::findObject(ScriptEngine::nativeObject(c.arg(0))); });
     e.registerFunction(QStringLiteral("function LiveSources: Integer;"), [](NativeCall &c) { c.setInt(Source::alive); });
 }
 
@@ -129,10 +131,11 @@ TEST(HostBridge, HostObjectsAreReleasedAtFreeAtTheEndOfTheRunAndNeverTwice)
         "  m := c.Member;\n  m.Free;\n  m.Free;\n"   // the host owns the member: Free leaves it alone
         "  Writeln(IntToStr(LiveSources));\n  Writeln(IntToStr(c.Member.Fire('member')));\n"
         "  if NoSource = nil then Writeln('nil');\n"
+        "  if (c.Member = c.Member) and (FindSource(c) = c) and (FindSource(c.Member) = c.Member) then Writeln('same objects');\n"
         "end."));
     ASSERT_TRUE(r.compiled) << r.messages.value(0).text.toStdString() << r.messages.value(0).row;
     ASSERT_TRUE(r.ran) << r.error.text.toStdString();
-    EXPECT_EQ(r.output.toStdString(), "3\n2\nAccess violation: the object was freed\n3\n1\nnil\n");
+    EXPECT_EQ(r.output.toStdString(), "3\n2\nAccess violation: the object was freed\n3\n1\nnil\nsame objects\n");
     EXPECT_EQ(Source::alive, 0) << "the cycle and the member are gone with the run";
     EXPECT_EQ(Source::freeCalls, 1) << "the class's own Free runs once, for the script's object only";
 }
