@@ -432,19 +432,26 @@ Routine *overrideFor(const ObjectObj *o, const ClassInfo *owner, const QString &
     return nullptr;
 }
 
+namespace {
+// Runs a release function where nobody can be told of its failure at once: the run reports it.
+template <class F> void releaseNoting(RunObjects *run, F release)
+{
+    try {
+        release();
+    } catch (ScriptError &e) {
+        if (run) run->noteFailure(e.exceptionClass(), e.message());
+    } catch (std::exception &e) {
+        if (run) run->noteFailure(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+}
+} // namespace
+
 ObjectObj::~ObjectObj()
 {
     RunObjects *r = run;
     untrack();
-    if (!release) return;
-    try {
-        release(native);
-    } catch (ScriptError &e) {
-        if (r) r->noteFailure(e.exceptionClass(), e.message());
-    } catch (std::exception &e) {
-        if (r) r->noteFailure(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
-    } catch (...) {
-    }
+    if (release) releaseNoting(r, [this] { release(native); });
 }
 
 void RunObjects::releaseAll()
@@ -453,14 +460,7 @@ void RunObjects::releaseAll()
         ObjectObj *o = *live.begin();
         // releasing one native may drop the last reference to others (and to this very object)
         incRef(o);
-        try {
-            o->releaseNative();
-        } catch (ScriptError &e) {
-            noteFailure(e.exceptionClass(), e.message());
-        } catch (std::exception &e) {
-            noteFailure(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
+        releaseNoting(this, [o] { o->releaseNative(); });
         o->untrack();
         decRef(o);
     }

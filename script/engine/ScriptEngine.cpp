@@ -79,21 +79,19 @@ PreparedUnit prepareUnit(const QString &name, const std::function<void(ScriptEng
     c.setCurrentUnit(unit->name);
     ScriptEngine eng;
     eng.compiler_ = &c;
+    struct Detach { ScriptEngine &e; ~Detach() { e.compiler_ = nullptr; } } detach{eng};
     try {
         for (const auto &u : uses) c.bindPrepared(u);
         build(eng);
     } catch (CompileError &e) {
-        eng.compiler_ = nullptr;
         const int f = e.pos.file;
         const QString where = f >= 0 && f < int(unit->data->files.size()) ? unit->data->files[size_t(f)].name : QString();
         if (error) *error = where.isEmpty() ? e.text : e.text + QStringLiteral(" in ") + where;
         return nullptr;
     } catch (std::exception &e) {
-        eng.compiler_ = nullptr;
         if (error) *error = QString::fromUtf8(e.what());
         return nullptr;
     }
-    eng.compiler_ = nullptr;
     c.exportPrepared(*unit);
     unit->infos.reserve(unit->exported.size());
     for (auto &[up, sym] : unit->exported) {
