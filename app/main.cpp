@@ -1,7 +1,7 @@
-#include "AppGlobalExceptionLog.h"
-#include "DataFolder.h"
-#include "DelphiNumbers.h"
-#include "SettingsStore.h"
+#include "foundation/errlog/AppGlobalExceptionLog.h"
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/DelphiNumbers.h"
+#include "shell/settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // Tokenizing a large script: many short lines, and one line holding a long string constant.
-#include "ExpParser.h"
+#include "foundation/scripttext/ExpParser.h"
 
 #include <benchmark/benchmark.h>
 

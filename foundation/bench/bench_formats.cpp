@@ -1,6 +1,6 @@
 // Typed-value files and dBase tables at the sizes of large data folders.
-#include "Dbf.h"
-#include "TypedValues.h"
+#include "foundation/formats/Dbf.h"
+#include "foundation/formats/TypedValues.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
 // What a GUI-thread step costs a worker: the round trip through the hand-over queue while the GUI
 // thread serves it (by waiting, and through its event loop), and a whole runner item.
-#include "MainThreadQueue.h"
-#include "MultiThreadItem.h"
-#include "MultiThreadObject.h"
-#include "ThreadObject.h"
-#include "ThreadsListAction.h"
+#include "foundation/threads/MainThreadQueue.h"
+#include "foundation/threads/MultiThreadItem.h"
+#include "foundation/threads/MultiThreadObject.h"
+#include "foundation/threads/ThreadObject.h"
+#include "foundation/threads/ThreadsListAction.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
 // Ini files: loading a large settings file and reading every key, and writing many keys.
-#include "IniFile.h"
+#include "foundation/ini/IniFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Every request URL passes EncodeURL, and link patterns run over whole downloaded pages: figures for
 // 100,000 URLs and for a link pattern over a 5 MB page.
-#include "DomainConverter.h"
-#include "RegExtClass.h"
+#include "foundation/idn/DomainConverter.h"
+#include "foundation/regex/RegExtClass.h"
 
 #include <QStringList>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Reading the value list text form: a synonym-list-like file of about 10 MB, and the same content at
 // 2.5 MB and 5 MB so that the time per byte shows whether reading stays linear in the size.
-#include "ValListText.h"
+#include "foundation/text/ValListText.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

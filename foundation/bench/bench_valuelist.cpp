@@ -1,6 +1,6 @@
 // Value lists look keys up linearly and renumber on every change; these figures show where that
 // starts to hurt.
-#include "ValList.h"
+#include "foundation/core/ValList.h"
 
 #include <benchmark/benchmark.h>
 

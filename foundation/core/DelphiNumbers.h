@@ -29,4 +29,8 @@ int64_t StrToInt64Def(QStringView text, int64_t def);
 bool TryStrToFloat(QStringView text, long double &out);
 long double StrToFloatDef(QStringView text, long double def);
 
+// Delphi's fixed format at precision 5 with two decimals ("33.33", "100.00", "12.35"): progress
+// percentages.
+QString PercentText(double value);
+
 } // namespace qx

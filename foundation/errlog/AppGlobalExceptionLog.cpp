@@ -1,6 +1,6 @@
 #include "AppGlobalExceptionLog.h"
 
-#include "DataFolder.h"
+#include "foundation/core/DataFolder.h"
 #include "ErrLogTexts.h"
 #include "FatalSignals.h"
 #include "StackTrace.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The fixed texts of the exception log.
-#include "FixedWords.h"
+#include "foundation/locale/FixedWords.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "BinObjFile.h"
 
-#include "AtomicFile.h"
-#include "TextCodec.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Dbf.h"
 
-#include "AtomicFile.h"
-#include "TextCodec.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/TextCodec.h"
 
 #include <QDate>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 // table only when it is complete: a failure leaves the old table as it was, and still open.
 // Exclusive opens take an exclusive advisory lock, shared opens a shared one.
 #include "DbfFields.h"
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 #include <QByteArray>
 #include <QFile>

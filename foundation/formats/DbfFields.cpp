@@ -1,7 +1,7 @@
 #include "DbfFields.h"
 
-#include "DelphiNumbers.h"
-#include "TextCodec.h"
+#include "foundation/core/DelphiNumbers.h"
+#include "foundation/core/TextCodec.h"
 
 #include <QDate>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Streams.h"
 
-#include "AtomicFile.h"
+#include "foundation/core/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>

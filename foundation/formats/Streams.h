@@ -2,7 +2,7 @@
 // Byte streams under the typed-value encoding, the section file and the digests: a memory stream and a
 // file stream with one interface. A file opened for saving collects its bytes in memory and replaces the
 // file atomically when committed, so an interrupted save never leaves a half-written file behind.
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 #include <QByteArray>
 #include <QFile>

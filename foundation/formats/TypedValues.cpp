@@ -1,6 +1,6 @@
 #include "TypedValues.h"
 
-#include "TextCodec.h"
+#include "foundation/core/TextCodec.h"
 
 #include <cstring>
 

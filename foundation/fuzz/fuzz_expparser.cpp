@@ -1,7 +1,7 @@
 // Feeds any text to the script tokenizer and the comment searches: they must end and never read
 // outside the text.
-#include "ExpParser.h"
-#include "ScriptUtils.h"
+#include "foundation/scripttext/ExpParser.h"
+#include "foundation/scripttext/ScriptUtils.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Opens arbitrary bytes as a dBase table, reads every field of every record, and appends and packs.
-#include "Dbf.h"
+#include "foundation/formats/Dbf.h"
 
 #include <QFile>
 #include <QTemporaryDir>

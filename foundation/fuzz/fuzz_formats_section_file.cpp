@@ -1,5 +1,5 @@
 // Opens arbitrary bytes as a section file, lists and reads every section, then rewrites one.
-#include "BinObjFile.h"
+#include "foundation/formats/BinObjFile.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the typed-value readers: the first byte of each step picks the kind read.
-#include "TypedValues.h"
+#include "foundation/formats/TypedValues.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Hosts and URLs from crawled pages are outside input: every conversion must come back without
 // undefined behaviour, never empty for a non-empty input, and an encoded host must decode again.
-#include "DomainConverter.h"
-#include "IdnCodec.h"
+#include "foundation/idn/DomainConverter.h"
+#include "foundation/idn/IdnCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // (overflow, bad digits, code points out of range) and never run into undefined behaviour; what it
 // accepts must encode to a label that decodes to the same text (the encoder's label may differ in
 // the case of its letters, or drop a "-" that opens a label without basic code points).
-#include "IdnCodec.h"
+#include "foundation/idn/IdnCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // Ini files and language files come from disk and may be damaged or hostile: parsing, every read,
 // writes and a save/reload round trip must stay defined, and what a save writes must read back the
 // same sections.
-#include "IniFile.h"
-#include "LacaleAppObject.h"
-#include "ProgramString.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/locale/ProgramString.h"
 
 #include <cstdint>
 #include <cstdlib>

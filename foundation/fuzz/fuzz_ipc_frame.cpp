@@ -1,6 +1,6 @@
 // Frames come from another program: the frame reader must never read past the bytes it has, never
 // take more than kMaxFrameBytes on trust, and hand over exactly what the header announces.
-#include "MessagesResiver.h"
+#include "foundation/ipc/MessagesResiver.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Users' patterns run on downloaded pages: any pattern on any text must either raise ERegExpr
 // (does not compile) or finish, and Split's pieces with the matches between them must give the
 // text back.
-#include "RegExtClass.h"
+#include "foundation/regex/RegExtClass.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The value list text form reader on arbitrary input: it must return (true or false) without crashing,
 // hanging or leaking, and what it read must survive being written and read again when the writer says so.
-#include "ValListText.h"
+#include "foundation/text/ValListText.h"
 
-#include "TextCodec.h"
+#include "foundation/core/TextCodec.h"
 
 #include <cstddef>
 #include <cstdint>

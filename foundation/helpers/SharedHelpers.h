@@ -4,6 +4,6 @@
 // receiver (SendMessageToApp). Window, font, canvas and clipboard helpers are in foundation/ui/helpers.
 #include "FileHelpers.h"
 #include "InternetProbes.h"
-#include "MessagesResiver.h"
+#include "foundation/ipc/MessagesResiver.h"
 #include "SqlText.h"
 #include "TextFormats.h"

@@ -1,8 +1,8 @@
 #include "IniFile.h"
 
-#include "AtomicFile.h"
-#include "DelphiNumbers.h"
-#include "TextCodec.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/DelphiNumbers.h"
+#include "foundation/core/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

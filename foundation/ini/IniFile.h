@@ -29,7 +29,7 @@
 //                writes each change at once; call UpdateFile() to know whether the save worked).
 //
 // An object is used by one thread at a time.
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "MessagesResiver.h"
 #include "ReceiverRegistry.h"
 
-#include "TextCodec.h"
+#include "foundation/core/TextCodec.h"
 
 #include <QFile>
 #include <QLocalServer>

@@ -1,6 +1,6 @@
 #include "LacaleAppObject.h"
 
-#include "DataFolder.h"
+#include "foundation/core/DataFolder.h"
 #include "ProgramString.h"
 
 #include <QFileInfo>

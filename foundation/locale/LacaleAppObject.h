@@ -13,8 +13,8 @@
 // and installs it with SetLacaleAppObject; windows then call LoadFormLanguage (foundation/ui/locale
 // gives the widget form: LoadFormLanguage(QWidget*)). The language in force never changes during a
 // run; SetLanguage only records the choice for the next start.
-#include "IniFile.h"
-#include "TObject.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/core/TObject.h"
 
 #include <QList>
 #include <QPair>

@@ -1,6 +1,6 @@
 #include "RegExtClass.h"
 
-#include "StringLists.h"
+#include "foundation/core/StringLists.h"
 
 QString TRegExtClass::Replace(const QString &input, const QString &replaced, const QString &exp)
 {

@@ -3,7 +3,7 @@
 // for regular expressions, over one engine object (TRegExpr, with the Windows engine's defaults).
 // One object serves one thread at a time; each worker creates its own.
 #include "RegExpr.h"
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 #include <QString>
 #include <QStringList>

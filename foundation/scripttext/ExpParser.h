@@ -5,7 +5,7 @@
 //
 // The whole source is held in memory, so a line may be as long as it likes (scripts keep long string
 // constants on one line). Positions are QString indices into the source.
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 #include <QString>
 #include <stdexcept>

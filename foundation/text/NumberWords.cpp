@@ -1,6 +1,6 @@
 #include "NumberWords.h"
 
-#include "DelphiNumbers.h"
+#include "foundation/core/DelphiNumbers.h"
 
 #include <cmath>
 #include <stdexcept>

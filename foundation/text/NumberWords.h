@@ -4,7 +4,7 @@
 //
 // Threads: the conversions keep their working state in an analyser of their own per call, so the
 // program-wide analyser (NumberAnalyser()) and the free functions may be used from any thread at once.
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 #include <QString>
 #include <cstdint>

@@ -4,7 +4,7 @@
 //
 // array_merge without copying and array_diff/array_intersect make the new list share value objects with
 // the source lists: exactly one of them may free the values, the other is emptied with ClearNoFree first.
-#include "ValList.h"
+#include "foundation/core/ValList.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "PhpStrings.h"
 
-#include "Random.h"
+#include "foundation/core/Random.h"
 #include "ScalckParser.h"
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 // Text functions named after their PHP namesakes, so that code ported from PHP keeps its shape.
 // Functions that return a value list create it; the caller frees it.
-#include "ValList.h"
+#include "foundation/core/ValList.h"
 
 #include <QString>
 #include <cstdint>

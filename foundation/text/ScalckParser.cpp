@@ -1,7 +1,7 @@
 #include "ScalckParser.h"
 #include "ScalckScan.h"
 
-#include "DelphiNumbers.h"
+#include "foundation/core/DelphiNumbers.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 // shuffling text functions and the script editor's uses-list editing. Positions are 1-based and count
 // QString characters; the current token starts at `position` (a "(" or "[" read together with its block
 // by NextToken sits on the block's last character with length 1).
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 #include <QString>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "NumberWords.h"
 #include "ScalckParser.h"
-#include "ValList.h"
+#include "foundation/core/ValList.h"
 
 #include <QHash>
 #include <cmath>

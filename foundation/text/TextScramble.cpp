@@ -1,7 +1,7 @@
 #include "TextScramble.h"
 
-#include "Random.h"
-#include "TextCodec.h"
+#include "foundation/core/Random.h"
+#include "foundation/core/TextCodec.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

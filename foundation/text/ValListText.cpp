@@ -1,6 +1,6 @@
 #include "ValListText.h"
 
-#include "AtomicFile.h"
+#include "foundation/core/AtomicFile.h"
 #include "ScalckScan.h"
 
 #include <QHash>

@@ -4,7 +4,7 @@
 // Keys and values are written as they are, without escaping, so a text that holds "=" in a key, an
 // unbalanced bracket, a comment opener ("{", "(*", "//") or blanks at its ends cannot be stored this way.
 // The writer therefore reads its own output back and says which value does not survive.
-#include "ValList.h"
+#include "foundation/core/ValList.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // One thread row of the thread runner: the row's worker, what it shows, and the work item the worker
 // is processing. Texts and the current item belong to the GUI thread; Percent is written by the worker.
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 #include <QString>
 
@@ -37,7 +37,3 @@ public:
     std::atomic<void *> CurrentItem{nullptr};
 };
 
-namespace qx {
-// Delphi's fixed format at precision 5 with two decimals ("33.33", "100.00", "12.35").
-QString PercentText(double value);
-}

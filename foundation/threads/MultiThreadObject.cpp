@@ -1,6 +1,6 @@
 #include "MultiThreadObject.h"
 
-#include "AppGlobalExceptionLog.h"
+#include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "MultiThreadItem.h"
 #include "ThreadsListAction.h"
 

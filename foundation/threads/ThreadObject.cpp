@@ -1,9 +1,9 @@
 #include "ThreadObject.h"
 
-#include "AppGlobalExceptionLog.h"
+#include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "AutoResetEvent.h"
 #include "BusyCursor.h"
-#include "DelphiNumbers.h"
+#include "foundation/core/DelphiNumbers.h"
 #include "ThreadsStrings.h"
 
 #include <QDeadlineTimer>

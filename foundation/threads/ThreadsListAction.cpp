@@ -1,9 +1,9 @@
 #include "ThreadsListAction.h"
 
-#include "AppGlobalExceptionLog.h"
+#include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "MultiThreadItem.h"
 #include "MultiThreadObject.h"
-#include "TextFormats.h"
+#include "foundation/helpers/TextFormats.h"
 #include "ThreadsStrings.h"
 
 #include <stdexcept>

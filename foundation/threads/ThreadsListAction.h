@@ -6,7 +6,7 @@
 // the first row; each worker that finished an item may add one more row when it takes its next, up to
 // the maximum. Rows whose worker found the queue empty are removed; when the last is gone the run is
 // over (RunFinished). Failed items are kept with their texts and the end of the run says how many.
-#include "ObjList.h"
+#include "foundation/core/ObjList.h"
 
 #include <QObject>
 #include <QString>

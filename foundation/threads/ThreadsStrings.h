@@ -1,8 +1,8 @@
 #pragma once
 // Program-wide strings of the workers and the thread runner (keys in [Const_List]). The forced-stop,
 // idle, stopping and traffic texts are shared ones (CommonStrings.h).
-#include "CommonStrings.h"
-#include "ProgramString.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/locale/ProgramString.h"
 
 namespace qx::str {
 

@@ -1,8 +1,8 @@
 // SYSTEM, SYSUTILS, CLASSES, COMOBJ, GRAPHICS, APPLIB and OBJELEMENTS.
 #include "HostDeclarer.h"
-#include "StockUnits.h"
+#include "script/stdlib/StockUnits.h"
 #ifdef QX_HOSTDECL_STOCK_GRAPHICS
-#include "GraphicsUnit.h"
+#include "script/stdgfx/GraphicsUnit.h"
 #endif
 
 namespace hostdecl {

@@ -14,7 +14,7 @@
 // a build without the GUI modules has no stock Graphics unit and gets small stand-ins for TGraphic,
 // TBitmap and TIcon). SYSTEM declares stand-ins for the base classes TPersistent and TComponent, and
 // SYSUTILS only the program's own list (the stock SysUtils unit declares many of the same names).
-#include "ScriptEngine.h"
+#include "script/engine/ScriptEngine.h"
 #include <QStringList>
 #include <vector>
 

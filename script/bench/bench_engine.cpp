@@ -1,7 +1,7 @@
 // Speed of the script engine: compile of a 300-line script (every run compiles afresh) and execution
 // of the programs in programs/ (loops, calls, string building, array work). compare.sh runs the same
 // programs with Lua 5.4 and as native Free Pascal programs.
-#include "ScriptEngine.h"
+#include "script/engine/ScriptEngine.h"
 #include <QFile>
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include "ExprNodes.h"
 #include "Format.h"
 #include "NativeCall.h"
-#include <DelphiNumbers.h>
-#include <Random.h>
+#include "foundation/core/DelphiNumbers.h"
+#include "foundation/core/Random.h"
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <chrono>

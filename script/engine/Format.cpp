@@ -1,7 +1,7 @@
 #include <algorithm>
 #include "Format.h"
 #include "ExprNodes.h"
-#include <DelphiNumbers.h>
+#include "foundation/core/DelphiNumbers.h"
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 #include "Compiler.h"
 #include "ExprNodes.h"
 #include "Format.h"
-#include <DelphiNumbers.h>
-#include <Random.h>
+#include "foundation/core/DelphiNumbers.h"
+#include "foundation/core/Random.h"
 #include <cmath>
 
 namespace pscript {

@@ -1,6 +1,6 @@
 #include "Variants.h"
 #include "ExprNodes.h"
-#include <DelphiNumbers.h>
+#include "foundation/core/DelphiNumbers.h"
 #include <cmath>
 
 namespace pscript {

@@ -1,6 +1,6 @@
 // libFuzzer target: compiles and runs any input as a script, with tight limits. The engine must never
 // crash, hang or exhaust memory, whatever the text.
-#include "ScriptEngine.h"
+#include "script/engine/ScriptEngine.h"
 #include <cstddef>
 #include <cstdint>
 

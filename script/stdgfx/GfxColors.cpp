@@ -1,5 +1,5 @@
 #include "GfxColors.h"
-#include "DelphiNumbers.h"
+#include "foundation/core/DelphiNumbers.h"
 
 namespace pscript::gfx {
 

@@ -4,7 +4,7 @@
 // font-style sets.
 #include "CanvasDraw.h"
 #include "ImageFiles.h"
-#include "ScriptEngine.h"
+#include "script/engine/ScriptEngine.h"
 
 namespace pscript::gfx {
 

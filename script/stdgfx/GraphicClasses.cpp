@@ -1,8 +1,8 @@
 // TGraphic, TBitmap and TIcon over ScriptImage.
 #include "GfxScript.h"
 #include "GraphicsRegistry.h"
-#include "StockUnits.h"
-#include <Streams.h>
+#include "script/stdlib/StockUnits.h"
+#include "foundation/formats/Streams.h"
 
 namespace pscript::gfx {
 

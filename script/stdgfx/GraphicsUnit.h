@@ -15,7 +15,7 @@
 // Text (TextOut, TextWidth, TextHeight, TextRect) needs a QGuiApplication for its fonts; without one
 // those calls raise an exception. Everything else works in any Qt program and on any thread.
 #include "GfxObjects.h"
-#include "ScriptEngine.h"
+#include "script/engine/ScriptEngine.h"
 
 namespace pscript {
 

@@ -1,5 +1,5 @@
 #include "ImageFiles.h"
-#include "AtomicFile.h"
+#include "foundation/core/AtomicFile.h"
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>

@@ -14,7 +14,7 @@ template <class F> void StreamGuard(NativeCall &c, F &&f);
 
 } // namespace pscript::stdlib
 
-#include <Streams.h>
+#include "foundation/formats/Streams.h"
 
 namespace pscript::stdlib {
 

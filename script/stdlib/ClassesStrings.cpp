@@ -3,7 +3,7 @@
 #include "ClassesParts.h"
 #include "ScriptStrings.h"
 #include "StdlibCommon.h"
-#include <AtomicFile.h>
+#include "foundation/core/AtomicFile.h"
 #include <QFileInfo>
 
 namespace pscript::stdlib {

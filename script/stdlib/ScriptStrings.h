@@ -2,7 +2,7 @@
 // The native side of a script TStrings / TStringList: a string list with an object per line and the
 // flags of Delphi's TStringList. The lines live in a QStringList that is either the object's own or a
 // list the host keeps (a host class handing out its own list as TStrings wraps it without copying).
-#include "ScriptEngine.h"
+#include "script/engine/ScriptEngine.h"
 #include <QStringList>
 #include <vector>
 

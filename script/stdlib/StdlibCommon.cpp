@@ -1,5 +1,5 @@
 #include "StdlibCommon.h"
-#include <TextCodec.h>
+#include "foundation/core/TextCodec.h"
 #include <algorithm>
 #include <cmath>
 

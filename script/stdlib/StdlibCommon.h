@@ -1,7 +1,7 @@
 #pragma once
 // Helpers the stock units share: file names from scripts, byte strings, TDateTime arithmetic and the
 // class test behind the public accessors.
-#include "ScriptEngine.h"
+#include "script/engine/ScriptEngine.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

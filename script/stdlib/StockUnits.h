@@ -9,7 +9,7 @@
 //   if (upperName == "CLASSES") { pscript::RegisterClassesUnit(eng); return true; }
 // The builders keep no state of their own: they may run once per prepared unit and be bound to many
 // compiles on many threads.
-#include "ScriptEngine.h"
+#include "script/engine/ScriptEngine.h"
 
 class TStream;   // foundation/formats Streams.h
 

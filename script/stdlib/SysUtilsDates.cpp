@@ -3,8 +3,8 @@
 // optional when reading). DateTimeToString formats like the built-in FormatDateTime.
 #include "StdlibCommon.h"
 #include "SysUtilsParts.h"
-#include <Format.h>
-#include <DelphiNumbers.h>
+#include "script/engine/Format.h"
+#include "foundation/core/DelphiNumbers.h"
 #include <cmath>
 
 namespace pscript::stdlib {

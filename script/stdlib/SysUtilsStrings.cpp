@@ -2,8 +2,8 @@
 // written and read locale-free with "." as the decimal separator, like the built-in routines.
 #include "StdlibCommon.h"
 #include "SysUtilsParts.h"
-#include <DelphiNumbers.h>
-#include <Format.h>
+#include "foundation/core/DelphiNumbers.h"
+#include "script/engine/Format.h"
 #include <cmath>
 
 namespace pscript::stdlib {

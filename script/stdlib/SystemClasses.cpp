@@ -3,8 +3,8 @@
 // script variables still naming it then hold a freed object.
 #include "StockUnits.h"
 #include "StdlibCommon.h"
-#include <NativeCall.h>
-#include <Runtime.h>
+#include "script/engine/NativeCall.h"
+#include "script/engine/Runtime.h"
 #include <algorithm>
 
 namespace pscript {

@@ -1,7 +1,7 @@
 // Console runner (a test tool): compiles and runs a script file, printing its Writeln output to stdout
 // and compile or run errors to stderr. Units and include files are looked for beside the script.
 //   qxscript [-D SYMBOL]... [--max-steps N] [--time] [--repeat N] script.pas
-#include "ScriptEngine.h"
+#include "script/engine/ScriptEngine.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "SettingsStore.h"
 
-#include "AtomicFile.h"
-#include "DelphiNumbers.h"
-#include "IniFile.h"
-#include "SecretBox.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/DelphiNumbers.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/secrets/SecretBox.h"
 
 #include <QDir>
 #include <QFile>

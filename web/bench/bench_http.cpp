@@ -1,7 +1,7 @@
 // Pages per second from a loopback server: our client with 1 and with 5 threads (one client each),
 // against curl fetching the same 2,000 URLs in one run.
-#include "HttpClass.h"
-#include "TestHttpServer.h"
+#include "web/http/HttpClass.h"
+#include "web/tests/http/TestHttpServer.h"
 
 #include <QCoreApplication>
 #include <QFile>

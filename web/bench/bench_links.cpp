@@ -1,10 +1,10 @@
 // Links of a 5 MB page: our link parser (absolute URLs, types, anchor texts, robots.txt) against
 // Debian's libgumbo building its document tree and collecting the hrefs of the same page.
-#include "EncodeClass.h"
-#include "HtmlLinkParser.h"
-#include "LinkExtractor.h"
-#include "LinkExtractorEx.h"
-#include "TagExtractorEx.h"
+#include "web/charset/EncodeClass.h"
+#include "web/html/HtmlLinkParser.h"
+#include "web/extract/LinkExtractor.h"
+#include "web/extract/LinkExtractorEx.h"
+#include "web/extract/TagExtractorEx.h"
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>

@@ -1,9 +1,9 @@
 #include "EncodeClass.h"
 
 #include "CharsetConversion.h"
-#include "DelphiNumbers.h"
-#include "HtmlTagParser.h"
-#include "TextCodec.h"
+#include "foundation/core/DelphiNumbers.h"
+#include "web/html/HtmlTagParser.h"
+#include "foundation/core/TextCodec.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // TEncodeClass: the text of a downloaded page from its bytes. The charset named by the page's META tag
 // decides; without one (or with one no conversion knows) the page is UTF-8 when its bytes are, or when
 // its first three quarters test as UTF-8, and Windows-1251 otherwise. The encoder keeps no state.
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "LinkExtractor.h"
 
-#include "LinkHelpers.h"
-#include "ParseUrl.h"
+#include "web/links/LinkHelpers.h"
+#include "web/links/ParseUrl.h"
 
 void TLinkExtractor::SetData(const QString &data, const QString &url)
 {

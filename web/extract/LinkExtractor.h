@@ -1,7 +1,7 @@
 #pragma once
 // TLinkExtractor: sorts the links of a page into inside, outside and subdomain lists (each link once,
 // compared without regard to case). Offered to user scripts; the HTTP client owns one.
-#include "MetaTagReader.h"
+#include "web/html/MetaTagReader.h"
 #include "TagExtractorEx.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "LinkExtractorEx.h"
 
-#include "SpecialElements.h"
+#include "web/html/SpecialElements.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #pragma once
 // TLinkExtractorEx: cuts every "a" element of a text into TLinkEXElement items with anchor text, href
 // and positions. Offered to user scripts (the element class as TLinkExElement).
-#include "ObjList.h"
-#include "RegExtClass.h"
+#include "foundation/core/ObjList.h"
+#include "foundation/regex/RegExtClass.h"
 #include "RegexCache.h"
 
 #include <atomic>

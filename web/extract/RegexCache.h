@@ -1,7 +1,7 @@
 #pragma once
 // Compiled patterns kept for reuse: the extractors run the same few patterns on every element of a
 // page, and compiling one costs far more than running it.
-#include "RegExpr.h"
+#include "foundation/regex/RegExpr.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "TagExtractorEx.h"
 
-#include "SpecialElements.h"
+#include "web/html/SpecialElements.h"
 
 #include <algorithm>
 

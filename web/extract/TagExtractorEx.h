@@ -2,7 +2,7 @@
 // TTagExtractorEx: steps through the elements of one tag name (matched as a name prefix: "a" also
 // finds abbr and area), finds an element by attribute values, and reads attribute values and inner
 // text with regular expressions. Offered to user scripts.
-#include "RegExtClass.h"
+#include "foundation/regex/RegExtClass.h"
 #include "RegexCache.h"
 
 #include <QStringList>

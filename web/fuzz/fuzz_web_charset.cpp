@@ -1,6 +1,6 @@
 // Page charset detection and conversion on arbitrary bytes, garbage charset names included.
-#include "CharsetConversion.h"
-#include "EncodeClass.h"
+#include "web/charset/CharsetConversion.h"
+#include "web/charset/EncodeClass.h"
 
 #include <QByteArray>
 

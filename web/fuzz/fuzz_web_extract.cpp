@@ -1,7 +1,7 @@
 // The extractors that user scripts see, on arbitrary pages.
-#include "LinkExtractor.h"
-#include "LinkExtractorEx.h"
-#include "TagExtractorEx.h"
+#include "web/extract/LinkExtractor.h"
+#include "web/extract/LinkExtractorEx.h"
+#include "web/extract/TagExtractorEx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

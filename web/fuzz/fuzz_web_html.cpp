@@ -1,11 +1,11 @@
 // The page parsers on arbitrary pages: tag search in both modes, attributes, link items, the META
 // reader, robots.txt lines and link correction. The comment/script/style removal is checked against
 // the regular expressions it stands for.
-#include "HtmlLinkParser.h"
-#include "LinkHelpers.h"
-#include "MetaTagReader.h"
-#include "RobotsTxt.h"
-#include "SpecialElements.h"
+#include "web/html/HtmlLinkParser.h"
+#include "web/links/LinkHelpers.h"
+#include "web/html/MetaTagReader.h"
+#include "web/links/RobotsTxt.h"
+#include "web/html/SpecialElements.h"
 
 #include <QRegularExpression>
 #include <cstdlib>

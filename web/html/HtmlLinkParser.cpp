@@ -1,7 +1,7 @@
 #include "HtmlLinkParser.h"
 
-#include "LinkHelpers.h"
-#include "RobotsTxt.h"
+#include "web/links/LinkHelpers.h"
+#include "web/links/RobotsTxt.h"
 
 THTMLLinkParserItem *THTMLLinkParserItems::Add()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // THTMLTextParser: a cursor over a page's text with the few scanning steps the tag parsers need.
 // Positions are 1-based QString positions.
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 #include <QString>
 #include <atomic>

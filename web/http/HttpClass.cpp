@@ -1,16 +1,16 @@
 #include "HttpClass.h"
 
-#include "DataFolder.h"
-#include "EncodeClass.h"
-#include "HtmlTagParser.h"
+#include "foundation/core/DataFolder.h"
+#include "web/charset/EncodeClass.h"
+#include "web/html/HtmlTagParser.h"
 #include "HttpStrings.h"
-#include "DomainConverter.h"
-#include "LinkExtractor.h"
-#include "LinkHelpers.h"
-#include "Md5.h"
-#include "MetaTagReader.h"
-#include "ParseUrl.h"
-#include "ProxySwitcher.h"
+#include "foundation/idn/DomainConverter.h"
+#include "web/extract/LinkExtractor.h"
+#include "web/links/LinkHelpers.h"
+#include "foundation/formats/Md5.h"
+#include "web/html/MetaTagReader.h"
+#include "web/links/ParseUrl.h"
+#include "web/proxy/ProxySwitcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -490,26 +490,4 @@ bool LoadPictureFromURL(const QString &url, QByteArray &icon)
         return false;
     icon = client.HttpSend.Document;
     return !icon.isEmpty();
-}
-
-bool LoadAnyPictureFromURL(const QString &url, const QString &extension, QString &fileName)
-{
-    static std::atomic<qint64> counter{0};
-    fileName.clear();
-    const QString u = url.trimmed();
-    if (u.isEmpty())
-        return false;
-    THttpClass client;
-    client.GetFavIcon = false;
-    if (!client.HttpQuery(u, QStringLiteral("GET"), true))
-        return false;
-    const QString ext = extension.isEmpty() ? GetFileTypeByMimeType(client.HttpSend.MimeType) : extension;
-    const QString name = qx::DataPath(QStringLiteral("projects/freeTemp/"))
-                         + MyMd5(QString::number(counter++)) + ext;
-    QDir().mkpath(QFileInfo(name).absolutePath());
-    QFile out(name);
-    if (!out.open(QIODevice::WriteOnly) || out.write(client.HttpSend.Document) != client.HttpSend.Document.size())
-        return false;
-    fileName = name;
-    return true;
 }

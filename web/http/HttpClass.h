@@ -7,7 +7,7 @@
 // time-out and progress events. Stop may come from any thread.
 #include "HttpTransfer.h"
 
-#include "ElementLists.h"
+#include "foundation/core/ElementLists.h"
 
 #include <QString>
 #include <QStringList>
@@ -112,8 +112,5 @@ private:
     std::mutex m_proxyLock;
 };
 
-// Picture loaders offered to scripts as well.
-// The .ico at `url` as file bytes in `icon` (empty on failure).
+// The .ico at `url` as file bytes in `icon` (empty on failure); offered to scripts as well.
 bool LoadPictureFromURL(const QString &url, QByteArray &icon);
-// Saves any picture under projects/freeTemp/ and hands back its file name.
-bool LoadAnyPictureFromURL(const QString &url, const QString &extension, QString &fileName);

@@ -1,5 +1,5 @@
 #pragma once
-#include "ProgramString.h"
+#include "foundation/locale/ProgramString.h"
 
 namespace qx::str {
 extern TProgramString http_error_17;

@@ -1,6 +1,6 @@
 #include "LinkHelpers.h"
 
-#include "DomainConverter.h"
+#include "foundation/idn/DomainConverter.h"
 #include "ParseUrl.h"
 
 #include <QStringList>

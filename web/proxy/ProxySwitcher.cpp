@@ -1,9 +1,9 @@
 #include "ProxySwitcher.h"
 
-#include "DataFolder.h"
-#include "IniFile.h"
-#include "Random.h"
-#include "SecretBox.h"
+#include "foundation/core/DataFolder.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/core/Random.h"
+#include "foundation/secrets/SecretBox.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

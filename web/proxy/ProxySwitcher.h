@@ -6,7 +6,7 @@
 //
 // File: [GeneralSectionInfo] GetType = rotation mode; one section per proxy, named by its identifier,
 // with Host, Port, User, Pass (protected), Active, Type.
-#include "ElementLists.h"
+#include "foundation/core/ElementLists.h"
 
 #include <QString>
 #include <QVector>

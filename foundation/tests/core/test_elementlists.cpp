@@ -1,4 +1,4 @@
-#include "ElementLists.h"
+#include "foundation/core/ElementLists.h"
 
 #include <gtest/gtest.h>
 

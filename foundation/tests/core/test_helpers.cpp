@@ -1,7 +1,7 @@
-#include "AtomicFile.h"
-#include "DataFolder.h"
-#include "DelphiNumbers.h"
-#include "TextCodec.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/DelphiNumbers.h"
+#include "foundation/core/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "ObjList.h"
-#include "StringLists.h"
+#include "foundation/core/ObjList.h"
+#include "foundation/core/StringLists.h"
 
 #include <gtest/gtest.h>
 #include <thread>

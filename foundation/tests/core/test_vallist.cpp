@@ -1,5 +1,5 @@
-#include "StringLists.h"
-#include "ValList.h"
+#include "foundation/core/StringLists.h"
+#include "foundation/core/ValList.h"
 
 #include <gtest/gtest.h>
 

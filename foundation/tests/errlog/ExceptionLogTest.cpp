@@ -1,7 +1,7 @@
 // The exception log: header, entries, the size rule, failures that must stay silent, threads, and
 // fatal signals recorded before the process ends.
-#include "AppGlobalExceptionLog.h"
-#include "FatalSignals.h"
+#include "foundation/errlog/AppGlobalExceptionLog.h"
+#include "foundation/errlog/FatalSignals.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "Dbf.h"
+#include "foundation/formats/Dbf.h"
 #include "FormatsTestUtil.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 // A table written here is read by an independent dBase reader (Debian's python3-dbfread).
-#include "Dbf.h"
+#include "foundation/formats/Dbf.h"
 #include "FormatsTestUtil.h"
 
 #include <QJsonArray>

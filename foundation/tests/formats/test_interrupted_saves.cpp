@@ -1,7 +1,7 @@
 // A typed data file whose save is interrupted (the disk fills up, or the process dies half way)
 // keeps its previous contents, which still load.
 #include "FormatsTestUtil.h"
-#include "TypedValues.h"
+#include "foundation/formats/TypedValues.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "FormatsTestUtil.h"
-#include "Md5.h"
+#include "foundation/formats/Md5.h"
 
 #include <QProcess>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "BinObjFile.h"
+#include "foundation/formats/BinObjFile.h"
 #include "FormatsTestUtil.h"
 
 using fmt_test::readAll;

@@ -1,5 +1,5 @@
 #include "FormatsTestUtil.h"
-#include "TypedValues.h"
+#include "foundation/formats/TypedValues.h"
 
 #include <QDir>
 #include <cmath>

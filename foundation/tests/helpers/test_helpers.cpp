@@ -1,4 +1,4 @@
-#include "SharedHelpers.h"
+#include "foundation/helpers/SharedHelpers.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // The converter's behaviour beyond the oracle table: readiness, labels, URLs, error codes, threads.
-#include "DomainConverter.h"
-#include "IdnCodec.h"
+#include "foundation/idn/DomainConverter.h"
+#include "foundation/idn/IdnCodec.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

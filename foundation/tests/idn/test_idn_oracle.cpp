@@ -1,6 +1,6 @@
 // The converter against two independent ones: Python's "idna" codec (IDNA 2003, what this converter
 // follows) and GNU idn2 (IDNA 2008). The table was written once by foundation/idn/tools/gen_idn_oracle.py.
-#include "DomainConverter.h"
+#include "foundation/idn/DomainConverter.h"
 
 #include <QFile>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "foundation/ini/IniFile.h"
 
-#include "TextCodec.h"
+#include "foundation/core/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "FixedWords.h"
-#include "MessagesResiver.h"
+#include "foundation/locale/FixedWords.h"
+#include "foundation/ipc/MessagesResiver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

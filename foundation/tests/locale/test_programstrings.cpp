@@ -1,6 +1,6 @@
-#include "CommonStrings.h"
-#include "LacaleAppObject.h"
-#include "ProgramString.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/locale/ProgramString.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The wrapper's behaviour beyond the oracle table: failures, the run-away guard, the engine that
 // callers step through, and pattern translation.
-#include "PatternTranslator.h"
-#include "RegExtClass.h"
-#include "StringLists.h"
+#include "foundation/regex/PatternTranslator.h"
+#include "foundation/regex/RegExtClass.h"
+#include "foundation/core/StringLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // TRegExtClass against the table of expected results written by Free Pascal's TRegExpr
 // (foundation/regex/tools/regexpr_oracle.pas), the engine family the program used on Windows.
-#include "RegExtClass.h"
+#include "foundation/regex/RegExtClass.h"
 
 #include <QFile>
 #include <QMap>

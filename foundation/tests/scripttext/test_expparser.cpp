@@ -1,4 +1,4 @@
-#include "ExpParser.h"
+#include "foundation/scripttext/ExpParser.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ScriptUtils.h"
+#include "foundation/scripttext/ScriptUtils.h"
 
 #include <gtest/gtest.h>
 #include <map>

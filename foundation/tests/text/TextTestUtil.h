@@ -1,5 +1,5 @@
 #pragma once
-#include "ValList.h"
+#include "foundation/core/ValList.h"
 
 #include <QString>
 

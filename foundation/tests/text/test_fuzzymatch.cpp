@@ -1,4 +1,4 @@
-#include "FuzzyMatch.h"
+#include "foundation/text/FuzzyMatch.h"
 #include "TextTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "NumberWords.h"
+#include "foundation/text/NumberWords.h"
 #include "TextTestUtil.h"
 
 #include <gtest/gtest.h>

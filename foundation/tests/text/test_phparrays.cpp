@@ -1,4 +1,4 @@
-#include "PhpArrays.h"
+#include "foundation/text/PhpArrays.h"
 #include "TextTestUtil.h"
 
 #include <gtest/gtest.h>

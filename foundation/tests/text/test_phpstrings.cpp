@@ -1,4 +1,4 @@
-#include "PhpStrings.h"
+#include "foundation/text/PhpStrings.h"
 #include "TextTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ScalckParser.h"
+#include "foundation/text/ScalckParser.h"
 #include "TextTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "SynonymText.h"
+#include "foundation/text/SynonymText.h"
 #include "TextTestUtil.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "TextScramble.h"
+#include "foundation/text/TextScramble.h"
 #include "TextTestUtil.h"
 
 #include <gtest/gtest.h>

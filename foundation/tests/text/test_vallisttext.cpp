@@ -1,7 +1,7 @@
-#include "ValListText.h"
+#include "foundation/text/ValListText.h"
 #include "TextTestUtil.h"
 
-#include "TextCodec.h"
+#include "foundation/core/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

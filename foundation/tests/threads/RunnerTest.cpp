@@ -1,8 +1,9 @@
 // The thread runner without a window: ramp-up to the maximum, failed items kept with their texts,
 // the user's abort, runs that cannot start, traffic, and no worker left behind.
-#include "MultiThreadItem.h"
-#include "MultiThreadObject.h"
-#include "ThreadsListAction.h"
+#include "foundation/core/DelphiNumbers.h"
+#include "foundation/threads/MultiThreadItem.h"
+#include "foundation/threads/MultiThreadObject.h"
+#include "foundation/threads/ThreadsListAction.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

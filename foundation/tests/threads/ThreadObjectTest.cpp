@@ -1,8 +1,8 @@
 // The worker base: the order and threads of the three steps, exceptions of any type, stopping, and the
 // GUI thread waiting for a worker that is itself waiting for the GUI thread.
-#include "AppGlobalExceptionLog.h"
-#include "MainThreadQueue.h"
-#include "ThreadObject.h"
+#include "foundation/errlog/AppGlobalExceptionLog.h"
+#include "foundation/threads/MainThreadQueue.h"
+#include "foundation/threads/ThreadObject.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The small components: message box flags, captions and answers; the file runner's codes and
 // signals; the folder picker's answers.
-#include "DefaultMessageBox.h"
-#include "EBrouserFolderDlg.h"
-#include "FileRun.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/EBrouserFolderDlg.h"
+#include "foundation/ui/components/FileRun.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "IniFile.h"
-#include "WindowHelpers.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 // A canvas with fixed metrics: every character is Size / 2 pixels wide (one more in bold), a line is
 // Size + 3 pixels high. It records what was drawn with which font.
-#include "HtmlCanvas.h"
+#include "foundation/ui/htmlpaint/HtmlCanvas.h"
 
 #include <QList>
 

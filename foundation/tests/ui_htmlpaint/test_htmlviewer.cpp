@@ -1,4 +1,4 @@
-#include "CanvasHtmlViewer.h"
+#include "foundation/ui/htmlpaint/CanvasHtmlViewer.h"
 #include "FakeCanvas.h"
 
 #include <QFontMetrics>

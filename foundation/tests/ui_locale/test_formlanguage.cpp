@@ -1,7 +1,7 @@
-#include "CommonStrings.h"
-#include "FormLanguage.h"
-#include "LacaleAppObject.h"
-#include "SelectFirstStartLanguageForm.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/ui/locale/SelectFirstStartLanguageForm.h"
 
 #include <QAction>
 #include <QComboBox>

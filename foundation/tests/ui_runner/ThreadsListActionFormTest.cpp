@@ -1,9 +1,9 @@
 // The runner window over dummy items: its rows and columns while workers run, a refused close, the
 // abort command, and the window closing itself at the end of the run.
-#include "MultiThreadItem.h"
-#include "MultiThreadObject.h"
-#include "ThreadsListAction.h"
-#include "ThreadsListActionForm.h"
+#include "foundation/threads/MultiThreadItem.h"
+#include "foundation/threads/MultiThreadObject.h"
+#include "foundation/threads/ThreadsListAction.h"
+#include "foundation/ui/runner/ThreadsListActionForm.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "SubColumnLayout.h"
+#include "foundation/ui/treeheader/SubColumnLayout.h"
 
 #include <gtest/gtest.h>
 

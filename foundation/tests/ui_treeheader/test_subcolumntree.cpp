@@ -1,4 +1,4 @@
-#include "SubColumnTreeView.h"
+#include "foundation/ui/treeheader/SubColumnTreeView.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "WindowHelpers.h"
 
-#include "DataFolder.h"
-#include "IniFile.h"
+#include "foundation/core/DataFolder.h"
+#include "foundation/ini/IniFile.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 // A font state of the HTML painter: colour, size, name and style, read from and put back on a canvas.
 #include "HtmlCanvas.h"
-#include "TObject.h"
+#include "foundation/core/TObject.h"
 
 class TCanvasHtmlFontItem : public TObject {
     QX_OBJECT(TCanvasHtmlFontItem, TObject)

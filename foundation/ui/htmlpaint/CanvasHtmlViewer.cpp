@@ -1,6 +1,6 @@
 #include "CanvasHtmlViewer.h"
 
-#include "DelphiNumbers.h"
+#include "foundation/core/DelphiNumbers.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -6,7 +6,7 @@
 //
 // One instance draws one text at a time (the tag stack and read position belong to the call).
 #include "CanvasHtmlFontItem.h"
-#include "ValList.h"
+#include "foundation/core/ValList.h"
 
 #include <QList>
 #include <QRect>

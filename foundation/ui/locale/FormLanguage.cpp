@@ -1,6 +1,6 @@
 #include "FormLanguage.h"
 
-#include "LacaleAppObject.h"
+#include "foundation/locale/LacaleAppObject.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

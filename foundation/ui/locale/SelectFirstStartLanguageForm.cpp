@@ -1,6 +1,6 @@
 #include "SelectFirstStartLanguageForm.h"
 
-#include "LacaleAppObject.h"
+#include "foundation/locale/LacaleAppObject.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "ThreadsListActionForm.h"
 
-#include "BusyCursor.h"
-#include "FormLanguage.h"
-#include "ThreadsListAction.h"
+#include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/threads/ThreadsListAction.h"
 #include "ThreadsListModel.h"
-#include "WindowHelpers.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>

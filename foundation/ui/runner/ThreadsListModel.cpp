@@ -1,8 +1,8 @@
 #include "ThreadsListModel.h"
 
-#include "MultiThreadItem.h"
-#include "ThreadsListAction.h"
-#include "ThreadsStrings.h"
+#include "foundation/threads/MultiThreadItem.h"
+#include "foundation/threads/ThreadsListAction.h"
+#include "foundation/threads/ThreadsStrings.h"
 
 #include <QBrush>
 #include <QColor>

@@ -2,8 +2,8 @@
 // below), border lines, and a status column whose cells are drawn by the HTML painter.
 //   subcolumn_demo            shows the window
 //   subcolumn_demo out.png    shows it, saves a screenshot to out.png and quits
-#include "CanvasHtmlViewer.h"
-#include "SubColumnTreeView.h"
+#include "foundation/ui/htmlpaint/CanvasHtmlViewer.h"
+#include "foundation/ui/treeheader/SubColumnTreeView.h"
 
 #include <QApplication>
 #include <QPainter>

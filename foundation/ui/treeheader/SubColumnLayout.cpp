@@ -1,6 +1,6 @@
 #include "SubColumnLayout.h"
 
-#include "DelphiNumbers.h"
+#include "foundation/core/DelphiNumbers.h"
 
 #include <algorithm>
 

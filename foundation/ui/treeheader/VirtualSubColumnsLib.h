@@ -2,7 +2,7 @@
 // The parts of a sub-column header: a text style (colour and font style), the separator drawn between
 // sub-texts, one sub-text element and the ordered collection of them. Every change of a value asks the
 // owning TVirtualSubColumnItems for a repaint of its column, only when the value really changed.
-#include "FontStyles.h"
+#include "foundation/ui/htmlpaint/FontStyles.h"
 
 #include <QColor>
 #include <QSize>

@@ -1,6 +1,6 @@
 #pragma once
 // Compiles and runs a script for a test, collecting its output and messages.
-#include "ScriptEngine.h"
+#include "script/engine/ScriptEngine.h"
 #include <QDir>
 #include <QFile>
 #include <QMap>

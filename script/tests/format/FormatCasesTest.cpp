@@ -1,6 +1,6 @@
 // Runs cases.pas through the engine and compares every "<name>|<result>" line with the line Free Pascal
 // wrote for it in cases.out (see make_expected.sh; deliberate differences are listed in README.md).
-#include "EngineTestUtil.h"
+#include "script/tests/engine/EngineTestUtil.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,7 +1,7 @@
 // Every declaration of the program's host units, registered as the units write them, read by the
 // engine: per compile in the unit handler and prepared once and bound per compile, with the names
 // attributed to their units, property access as declared and calls of every kind compiling.
-#include "HostUnitDeclarations.h"
+#include "script/bench/HostUnitDeclarations.h"
 #include <QMap>
 #include <QMultiMap>
 #include <iostream>

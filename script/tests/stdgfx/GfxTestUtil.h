@@ -1,9 +1,9 @@
 #pragma once
 // Runs a script that uses Graphics (Classes registered first, once per compile, as the host does)
 // and collects its output and the way it ended.
-#include "GraphicsUnit.h"
-#include "ScriptEngine.h"
-#include "StockUnits.h"
+#include "script/stdgfx/GraphicsUnit.h"
+#include "script/engine/ScriptEngine.h"
+#include "script/stdlib/StockUnits.h"
 #include <QImage>
 #include <functional>
 

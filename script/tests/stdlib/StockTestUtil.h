@@ -1,7 +1,7 @@
 #pragma once
 // Runs a script whose unit register handler offers the stock units SysUtils, Classes and ComObj.
-#include "ScriptEngine.h"
-#include "StockUnits.h"
+#include "script/engine/ScriptEngine.h"
+#include "script/stdlib/StockUnits.h"
 #include <QStringList>
 #include <gtest/gtest.h>
 

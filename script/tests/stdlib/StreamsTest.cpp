@@ -3,7 +3,7 @@
 #include "StockTestUtil.h"
 #include <QFile>
 #include <QTemporaryDir>
-#include <Streams.h>
+#include "foundation/formats/Streams.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // TStrings / TStringList behaviour as scripts see it, and the host's view of a script list.
 #include "StockTestUtil.h"
-#include "ScriptStrings.h"
+#include "script/stdlib/ScriptStrings.h"
 #include <QFile>
 #include <QTemporaryDir>
-#include <TextCodec.h>
+#include "foundation/core/TextCodec.h"
 
 namespace {
 

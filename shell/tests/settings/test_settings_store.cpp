@@ -1,6 +1,6 @@
-#include "IniFile.h"
-#include "SecretBox.h"
-#include "SettingsStore.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/secrets/SecretBox.h"
+#include "shell/settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "CharsetConversion.h"
-#include "EncodeClass.h"
-#include "TextCodec.h"
+#include "web/charset/CharsetConversion.h"
+#include "web/charset/EncodeClass.h"
+#include "foundation/core/TextCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "LinkExtractor.h"
-#include "LinkExtractorEx.h"
+#include "web/extract/LinkExtractor.h"
+#include "web/extract/LinkExtractorEx.h"
 
 #include <gtest/gtest.h>
 

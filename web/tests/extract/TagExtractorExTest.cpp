@@ -1,4 +1,4 @@
-#include "TagExtractorEx.h"
+#include "web/extract/TagExtractorEx.h"
 
 #include <gtest/gtest.h>
 

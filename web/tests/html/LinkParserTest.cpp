@@ -1,4 +1,4 @@
-#include "HtmlLinkParser.h"
+#include "web/html/HtmlLinkParser.h"
 
 #include <gtest/gtest.h>
 

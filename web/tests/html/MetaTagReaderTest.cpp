@@ -1,4 +1,4 @@
-#include "MetaTagReader.h"
+#include "web/html/MetaTagReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "HtmlTextParser.h"
-#include "SpecialElements.h"
+#include "web/html/HtmlTextParser.h"
+#include "web/html/SpecialElements.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "HtmlTagParser.h"
+#include "web/html/HtmlTagParser.h"
 
 #include <gtest/gtest.h>
 

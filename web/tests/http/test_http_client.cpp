@@ -1,5 +1,5 @@
-#include "HttpClass.h"
-#include "Md5.h"
+#include "web/http/HttpClass.h"
+#include "foundation/formats/Md5.h"
 #include "TestHttpServer.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "HttpClass.h"
+#include "web/http/HttpClass.h"
 #include "ProxyPeers.h"
-#include "ProxySwitcher.h"
+#include "web/proxy/ProxySwitcher.h"
 #include "TestHttpServer.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "HttpClass.h"
+#include "web/http/HttpClass.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,5 +1,5 @@
-#include "LinkHelpers.h"
-#include "ParseUrl.h"
+#include "web/links/LinkHelpers.h"
+#include "web/links/ParseUrl.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +195,7 @@ TEST(Href, AmpersandReferencesDecoded)
 
 } // namespace
 
-#include "DomainConverter.h"
+#include "foundation/idn/DomainConverter.h"
 
 namespace {
 

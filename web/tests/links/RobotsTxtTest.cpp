@@ -1,4 +1,4 @@
-#include "RobotsTxt.h"
+#include "web/links/RobotsTxt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Real-looking saved pages in several charsets, through the whole page toolkit: charset, title, favicon,
 // absolute links under the site's robots.txt, and the page's plain text.
-#include "EncodeClass.h"
-#include "HtmlLinkParser.h"
-#include "LinkHelpers.h"
-#include "ParseUrl.h"
-#include "RobotsTxt.h"
-#include "SpecialElements.h"
+#include "web/charset/EncodeClass.h"
+#include "web/html/HtmlLinkParser.h"
+#include "web/links/LinkHelpers.h"
+#include "web/links/ParseUrl.h"
+#include "web/links/RobotsTxt.h"
+#include "web/html/SpecialElements.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

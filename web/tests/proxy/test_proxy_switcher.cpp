@@ -1,5 +1,5 @@
-#include "IniFile.h"
-#include "ProxySwitcher.h"
+#include "foundation/ini/IniFile.h"
+#include "web/proxy/ProxySwitcher.h"
 
 #include <QFile>
 #include <QSet>

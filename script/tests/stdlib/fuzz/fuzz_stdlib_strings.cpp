@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the list readers of TStrings (Text, CommaText, DelimitedText, strict or not)
 // and checks that writing a list and reading it back gives the same lines.
-#include "ScriptStrings.h"
+#include "script/stdlib/ScriptStrings.h"
 #include <cstdint>
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // The stopwatch: seconds since the last start.
-#include "TimeGetClass.h"
+#include "foundation/core/TimeGetClass.h"
 
 #include <QThread>
 
