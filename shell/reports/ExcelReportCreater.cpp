@@ -204,7 +204,7 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
     SortValues();
     if (!DoStatus(QStringLiteral("Соединение с Excel.."), 33))
         return;
-    if (!DoStatus(QStringLiteral("Генерация отчета [%1]").arg(u'?'), 67))
+    if (!DoStatus(QStringLiteral("Генерация отчета [?]"), 67))
         return;
     if (fileName.trimmed().isEmpty())
         throw qx::ReportError(kSaveError);
@@ -245,6 +245,17 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
             worksheet_set_landscape(sheet);
         SheetWriter w(sheet, looks);
 
+        // Rows 2 and 3 are merged across the table; each cell then gets its own frame.
+        CellLook titleCell;
+        titleCell.vcentre = true;
+        titleCell.top = kFrame;
+        frameSides(titleCell, first, first, last, kFrame);
+        CellLook rangeCell = titleCell;
+        rangeCell.top = kWhite;
+        rangeCell.bottom = kFrame;
+        w.merge(2, first, last, titleCell);
+        w.merge(3, first, last, rangeCell);
+
         // Column widths, the title rows' frames and the header row.
         for (size_t p = 0; p < FParams.size(); ++p) {
             const int column = FParams[p]->FColumn;
@@ -280,21 +291,12 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
         w.height(3, 20.0);
         w.height(5, 21.0);
 
-        CellLook titleCell;
-        titleCell.vcentre = true;
-        titleCell.top = kFrame;
-        frameSides(titleCell, first, first, last, kFrame);
-        w.merge(2, first, last, titleCell);
         CellLook plain;
         CellLook name;
         name.underline = true;
         name.fontColor = kNameBlue;
         w.rich(2, first, {{QStringLiteral("Отчет по "), plain}, {m_currentName, name}}, titleCell);
 
-        CellLook rangeCell = titleCell;
-        rangeCell.top = kWhite;
-        rangeCell.bottom = kFrame;
-        w.merge(3, first, last, rangeCell);
         double minDate = -1.0, maxDate = -1.0;
         GetMinMaxDated(m_currentName, minDate, maxDate);
         CellLook bold;
