@@ -6,7 +6,6 @@
 #include "shell/reports/XlsxLooks_p.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -202,6 +201,7 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
     if (!DoStatus(QStringLiteral("Сортировка проверок.."), 100))
         return;
     SortValues();
+    ClearRows();
     if (!DoStatus(QStringLiteral("Соединение с Excel.."), 33))
         return;
     if (!DoStatus(QStringLiteral("Генерация отчета [?]"), 67))

@@ -3,6 +3,7 @@
 #include "foundation/core/DelphiNumbers.h"
 
 #include <algorithm>
+#include <cmath>
 
 TReportCreater::TReportCreater() = default;
 
@@ -45,6 +46,8 @@ QString TReportCreater::seriesKey(const QString &identifier, const QString &obje
 bool TReportCreater::AddReportValue(const QString &identifier, const QString &objectName, int64_t value,
                                     double date)
 {
+    if (!std::isfinite(date))
+        return false; // no day to show it on
     if ((FDateFrom != -1.0 && date < FDateFrom) || (FDateTo != -1.0 && date > FDateTo))
         return false;
     TRParamItemObj *param = GetReportParam(identifier);
@@ -177,14 +180,19 @@ void TReportCreater::SortValues()
                      [this](const auto &a, const auto &b) { return SortsBefore(a.get(), b.get()); });
 }
 
+void TReportCreater::ClearRows()
+{
+    FRows.clear();
+    m_rowIndex.clear();
+}
+
 void TReportCreater::ClearAllData()
 {
+    ClearRows();
     FParams.clear();
     FValues.clear();
-    FRows.clear();
     FObjectNames.clear();
     m_objectNameSet.clear();
     m_series.clear();
-    m_rowIndex.clear();
     m_ranges.clear();
 }

@@ -137,6 +137,8 @@ public:
 protected:
     // Sorts the value list stably in the report's order.
     void SortValues();
+    // Forgets the rows made (a new run makes its sheets anew).
+    void ClearRows();
 
     std::vector<std::unique_ptr<TRParamItemObj>> FParams;
     std::vector<std::unique_ptr<TRValueItemObj>> FValues;

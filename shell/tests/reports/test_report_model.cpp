@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 double day(int d)
@@ -57,6 +59,7 @@ TEST_F(ReportFixture, DropTable)
         {"the date parameter", QStringLiteral("--2"), QStringLiteral("a.ru"), day(4), false},
         {"unknown identifier", QStringLiteral("nope"), QStringLiteral("a.ru"), day(4), false},
         {"blank object", QStringLiteral("pages"), QStringLiteral("   "), day(4), true},
+        {"no date at all", QStringLiteral("pages"), QStringLiteral("c.ru"), std::nan(""), false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(report.AddReportValue(c.id, c.object, 10, c.date), c.kept) << c.what;

@@ -289,6 +289,15 @@ TEST_F(WorkbookTest, StopAtAnyStepLeavesTheOldFile)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(spy.opened.isEmpty());
+
+    // A full run after the stopped ones makes its sheets anew.
+    report.FStatus = nullptr;
+    report.FOpenAfterSave = false;
+    report.GenerateReport(file);
+    QString error;
+    const QJsonObject b = Sheet(ReadWorkbook(file, &error), QStringLiteral("b.ru"));
+    EXPECT_EQ(cell(b, "B6"), QStringLiteral("04.03.2024")) << error.toStdString();
+    EXPECT_EQ(cell(b, "D6"), QStringLiteral(" - "));
 }
 
 TEST_F(WorkbookTest, UnwritableTargetKeepsWhatWasThere)
