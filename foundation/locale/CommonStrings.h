@@ -19,6 +19,7 @@ extern TProgramString eymptylistforupdateur;
 extern TProgramString analiztextdatas;
 extern TProgramString get_to_url_data;
 extern TProgramString file_is_exists_rewrite;
+extern TProgramString elem_is_set_in_list_data; // "Элемент уже находится в списке"
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.

@@ -60,6 +60,8 @@ public:
                                     const QString &password, bool active);
     void DeleteProxy(int32_t index);
     void SetfGetType(uint8_t mode);
+    // Opens the proxy list window for this list (through the hook of ProxyWindowHooks.h).
+    void ShowControllerWindow();
     uint8_t GetType() const { return m_mode; }
 
     bool CheckForTempList(const TProxySwitcherItem *item) const;

@@ -1,0 +1,317 @@
+// The proxy windows driven offscreen: the list window over a real list file (read back with configparser),
+// the edit dialog's OK rule, the group dialog's remembered parameters, the export dialog's overwrite question.
+#include "web/proxy/ProxySwitcher.h"
+#include "web/ui/proxy/AddNewProxyListForm.h"
+#include "web/ui/proxy/LinkLabel.h"
+#include "web/ui/proxy/ProxyListControllerForm.h"
+#include "web/ui/proxy/ProxyListModel.h"
+#include "web/ui/proxy/ProxyModiftForm.h"
+#include "web/ui/proxy/SaveProxyListForm.h"
+
+#include "web/tests/WhenModalShows.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFont>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qx::test::WhenModalShows;
+
+void pressBoxButton(QWidget *w, QMessageBox::StandardButton which)
+{
+    auto *box = qobject_cast<QMessageBox *>(w);
+    ASSERT_NE(box, nullptr);
+    box->button(which)->click();
+}
+
+class ProxyWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
+        qputenv("QUORVEX_HOME", m_dir.filePath("home").toUtf8());
+        m_path = m_dir.filePath("px.ini");
+    }
+    void TearDown() override
+    {
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("QUORVEX_HOME");
+    }
+    // A key of the list file as Python's configparser reads it.
+    QString fileValue(const QString &section, const QString &key) const
+    {
+        QProcess p;
+        p.start("python3", {"-c",
+                            "import configparser,sys\nc=configparser.ConfigParser(interpolation=None)\n"
+                            "c.optionxform=str\nc.read(sys.argv[1],encoding='utf-8')\n"
+                            "print(c.get(sys.argv[2],sys.argv[3],fallback='<none>'))",
+                            m_path, section, key});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    QStringList sections() const
+    {
+        QProcess p;
+        p.start("python3", {"-c",
+                            "import configparser,sys\nc=configparser.ConfigParser(interpolation=None)\n"
+                            "c.read(sys.argv[1],encoding='utf-8')\nprint('\\n'.join(c.sections()))",
+                            m_path});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n', Qt::SkipEmptyParts);
+    }
+    void fill(TProxySwitcherList &list, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_NE(list.AddNewProxy(QStringLiteral("h%1").arg(i), "80", 0, "", i == 1 ? "secret" : "", true), nullptr);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+} // namespace
+
+TEST_F(ProxyWindowTest, EmptyListEnablesOnlyAddQuickAddModeAndClose)
+{
+    TProxySwitcherList list(m_path);
+    TProxyListControllerForm form(&list);
+    form.show();
+    EXPECT_TRUE(form.Label1->isEnabled());
+    EXPECT_TRUE(form.Label9->isEnabled());
+    EXPECT_TRUE(form.ComboBox1->isEnabled());
+    EXPECT_TRUE(form.Button1->isEnabled());
+    for (qx::LinkLabel *w : {form.Label2, form.Label3, form.Label4, form.Label5, form.Label6, form.Label10})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(form.Label8->text(), QStringLiteral("Выбор поочередный сверху вниз при каждом обращении"));
+}
+
+TEST_F(ProxyWindowTest, UpdateButtonStateTable)
+{
+    TProxySwitcherList list(m_path);
+    fill(list, 3);
+    list.Proxy(2)->SetBool(0, false);
+    TProxyListControllerForm form(&list);
+    form.show();
+    auto *sel = form.uList->selectionModel();
+    struct Case {
+        QList<int> rows;
+        bool del, edit, selectAll;
+    };
+    const Case cases[] = {{{}, false, false, true}, {{1}, true, true, true}, {{0, 2}, true, false, true},
+                          {{0, 1, 2}, true, false, false}};
+    for (const Case &c : cases) {
+        sel->clearSelection();
+        for (int r : c.rows) {
+            sel->select(form.Model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            sel->setCurrentIndex(form.Model()->index(r, 0), QItemSelectionModel::NoUpdate);
+        }
+        form.UpdateButtonState();
+        EXPECT_EQ(form.Label2->isEnabled(), c.del) << c.rows.size();
+        EXPECT_EQ(form.N4->isEnabled(), c.del);
+        EXPECT_EQ(form.N13->isEnabled(), c.del);
+        EXPECT_EQ(form.Label6->isEnabled(), c.edit) << c.rows.size();
+        EXPECT_EQ(form.N3->isEnabled(), c.edit);
+        EXPECT_EQ(form.Label3->isEnabled(), c.selectAll);
+        EXPECT_TRUE(form.Label4->isEnabled()); // one proxy is not ticked
+        EXPECT_TRUE(form.Label5->isEnabled());
+        EXPECT_FALSE(form.Label10->isEnabled()); // no checker window registered
+    }
+}
+
+TEST_F(ProxyWindowTest, CurrentProxyIsBoldWithImageOneAndUntickingGreysAndWrites)
+{
+    TProxySwitcherList list(m_path);
+    fill(list, 3);
+    list.GetNextProxy();
+    ASSERT_EQ(list.GetNextProxy(), list.Proxy(1));
+    TProxyListControllerForm form(&list);
+    form.show();
+    qx::ProxyListModel *m = form.Model();
+    EXPECT_TRUE(m->data(m->index(1, 0), Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(m->data(m->index(1, 0), qx::ProxyListModel::ImageIndexRole).toInt(), 1);
+    EXPECT_FALSE(m->data(m->index(0, 0), Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(m->data(m->index(1, 3), Qt::DisplayRole).toString(), QStringLiteral("********"));
+    EXPECT_EQ(m->data(m->index(0, 3), Qt::DisplayRole).toString(), QString());
+
+    const QString id = list.Proxy(0)->ID;
+    ASSERT_TRUE(m->setData(m->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(fileValue(id, "Active"), "0");
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+
+    form.ComboBox1->setCurrentIndex(2);
+    EXPECT_EQ(fileValue("GeneralSectionInfo", "GetType"), "2");
+    EXPECT_EQ(form.Label8->text(), QStringLiteral("Случайный, неповторяющийся выбор прокси сервера"));
+}
+
+TEST_F(ProxyWindowTest, DeletesExactlyTheSelectedRowsAfterTheQuestion)
+{
+    TProxySwitcherList list(m_path);
+    fill(list, 5);
+    const QString keep1 = list.Proxy(1)->ID, keep3 = list.Proxy(3)->ID;
+    TProxyListControllerForm form(&list);
+    form.show();
+    for (int r : {0, 2, 4})
+        form.uList->selectionModel()->select(form.Model()->index(r, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form.UpdateButtonState();
+    QString asked;
+    WhenModalShows([&](QWidget *w) {
+        asked = qobject_cast<QMessageBox *>(w)->text();
+        pressBoxButton(w, QMessageBox::Ok);
+    });
+    form.Label2Click();
+    EXPECT_EQ(asked, QStringLiteral("Вы действительно хотите удалить [3] прокси серверов?"));
+    EXPECT_EQ(form.Model()->rowCount(), 2);
+    QStringList left = sections();
+    left.removeAll("GeneralSectionInfo");
+    EXPECT_EQ(left, (QStringList{keep1, keep3}));
+}
+
+TEST_F(ProxyWindowTest, EditIntoADuplicateIsRefusedAndWritesNothing)
+{
+    TProxySwitcherList list(m_path);
+    fill(list, 3);
+    QFile f(m_path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    TProxyListControllerForm form(&list);
+    form.show();
+    form.uList->selectionModel()->setCurrentIndex(form.Model()->index(0, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form.UpdateButtonState();
+    QString message;
+    WhenModalShows([&](QWidget *w) {
+        auto *dlg = qobject_cast<TProxyModiftForm *>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->Host->setText(" h2 ");
+        WhenModalShows([&](QWidget *box) {
+            message = qobject_cast<QMessageBox *>(box)->text();
+            pressBoxButton(box, QMessageBox::Ok);
+        });
+        dlg->Button2->click();
+    });
+    form.Label6Click();
+    EXPECT_EQ(message, QStringLiteral("Элемент уже находится в списке"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(form.SelectedRows(), (QList<int>{2}));
+}
+
+TEST_F(ProxyWindowTest, GroupImportAddsTheLinesThatFitAndSkipsTheRest)
+{
+    TProxySwitcherList list(m_path);
+    ASSERT_NE(list.AddNewProxy("1.1.1.1", "80", 2, "", "", true), nullptr);
+    TProxyListControllerForm form(&list);
+    form.show();
+    const QString file = m_dir.filePath("list.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1.1.1.1:80\r\n2.2.2.2:3128\r\n\r\n3.3.3.3:8080:u:p\r\n4.4.4.4:1:2:3:4:5\r\n\x01:\x02:\xff:\xfe:x\r\n");
+    f.close();
+    WhenModalShows([&](QWidget *w) {
+        auto *dlg = qobject_cast<TAddNewProxyListForm *>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->uList->text().contains("2.2.2.2:3128"));
+        dlg->ComboBox1->setCurrentIndex(2);
+        dlg->Button2->click();
+    });
+    form.AddGroupFromFile(file);
+    ASSERT_EQ(form.Model()->rowCount(), 3);
+    EXPECT_EQ(list.Proxy(1)->Host, "2.2.2.2");
+    EXPECT_EQ(list.Proxy(2)->User, "u");
+    EXPECT_EQ(fileValue(list.Proxy(2)->ID, "Type"), "2");
+    EXPECT_EQ(fileValue(list.Proxy(2)->ID, "Active"), "1");
+    EXPECT_EQ(form.SelectedRows(), (QList<int>{1, 2}));
+}
+
+TEST_F(ProxyWindowTest, QuickAddFromSettingsEntry)
+{
+    TProxySwitcherList list(m_path);
+    TProxyListControllerForm form(&list);
+    form.show();
+    form.SelectProxyOnMenu(" 5.5.5.5<:>1080<:>user<:>pw<:>2 ");
+    ASSERT_EQ(form.Model()->rowCount(), 1);
+    EXPECT_EQ(list.Proxy(0)->Type, 2);
+    EXPECT_EQ(list.Proxy(0)->Pass, "pw");
+    form.SelectProxyOnMenu("<:>1<:><:><:>0"); // no host: nothing
+    EXPECT_EQ(form.Model()->rowCount(), 1);
+}
+
+TEST(ProxyDialogTest, EditDialogOkRule)
+{
+    struct Case {
+        const char *host, *port;
+        bool ok;
+    };
+    const Case cases[] = {{"h", "80", true},     {"h", "  +80", true}, {"h", "-1", true},   {"", "80", false},
+                          {"h", "", false},      {"h", "80 ", false},  {"h", "0x50", false}, {"h", "99999999999", false},
+                          {"h", "2147483647", true}};
+    TProxyModiftForm dlg;
+    for (const Case &c : cases) {
+        dlg.Host->setText(c.host);
+        dlg.Port->setText(c.port);
+        EXPECT_EQ(dlg.Button2->isEnabled(), c.ok) << c.host << "/" << c.port;
+    }
+    EXPECT_TRUE(dlg.Button1->isDefault());
+    EXPECT_EQ(dlg.Pass->echoMode(), QLineEdit::Password);
+    dlg.SetProxyType(2);
+    EXPECT_EQ(dlg.GetProxyType(), 2);
+}
+
+TEST(ProxyDialogTest, GroupDialogRemembersABlankSeparator)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("chproxyserv_p.ini");
+    {
+        TAddNewProxyListForm dlg(nullptr, ini);
+        dlg.Edit2->setText(" ");
+        dlg.CheckBox1->setChecked(true);
+        dlg.ComboBox1->setCurrentIndex(1);
+        dlg.uList->setText("a b");
+        dlg.Button2->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    TAddNewProxyListForm again(nullptr, ini);
+    EXPECT_EQ(again.Delimiter(), " ");
+    EXPECT_EQ(again.ProxyType(), 1);
+    again.uList->setText("");
+    EXPECT_FALSE(again.Button2->isEnabled()); // no text
+}
+
+TEST(ProxyDialogTest, ExportOverwriteNeedsYesAndNoKeepsTheDialogOpen)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("proxylist.txt");
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    TSaveProxyListForm dlg;
+    dlg.ChooseFile = [&] { return target; };
+    dlg.show();
+    WhenModalShows([](QWidget *w) { pressBoxButton(w, QMessageBox::No); });
+    dlg.Button2->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.FFileName, target);
+    WhenModalShows([](QWidget *w) { pressBoxButton(w, QMessageBox::Yes); });
+    dlg.Button2->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.ComboBox1->count(), 8);
+}

@@ -1,0 +1,103 @@
+#include "EditorPopup.h"
+
+#include "foundation/ui/helpers/WindowHelpers.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QFontDatabase>
+#include <QShortcut>
+#include <QWhatsThis>
+
+namespace qx {
+
+namespace {
+struct ItemDef {
+    const char16_t *caption;
+    const char *shortcut;
+};
+constexpr ItemDef kItems[] = {
+    {u"&Отменить", "Ctrl+Z"},  {u"&Повторить", "Shift+Z"},     {u"&Копировать", "Ctrl+C"},
+    {u"&Вырезать", "Ctrl+X"},  {u"&Вставить", "Ctrl+V"},       {u"&Удалить", ""},
+    {u"&Выделить все", "Ctrl+A"}, {u"&Загрузить из файла", "Ctrl+O"}, {u"&Сохранить в файл", "Ctrl+S"},
+};
+} // namespace
+
+EditorPopup::EditorPopup(QsciScintilla *editor, bool withSave, QWidget *parent) : QMenu(parent), m_editor(editor)
+{
+    const int count = withSave ? 9 : 8;
+    for (int tag = 0; tag < count; ++tag) {
+        QAction *a = addAction(QString::fromUtf16(kItems[tag].caption));
+        a->setProperty("Tag", tag);
+        // The editor's own keys do undo, copy and the rest; the menu only shows them. Load and save
+        // work from the keyboard too. (Shift+Z is shown, never bound: it would eat a capital Z.)
+        if (*kItems[tag].shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(kItems[tag].shortcut)));
+        if (tag >= 7) {
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            editor->addAction(a);
+        }
+        connect(a, &QAction::triggered, this, [this, tag] { Run(tag); });
+        m_items << a;
+        if (tag == 6)
+            addSeparator();
+    }
+    connect(this, &QMenu::aboutToShow, this, &EditorPopup::UpdateItems);
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popup(m_editor->mapToGlobal(pos)); });
+}
+
+QAction *EditorPopup::Item(int tag) const
+{
+    return tag >= 0 && tag < m_items.size() ? m_items.at(tag) : nullptr;
+}
+
+void EditorPopup::UpdateItems()
+{
+    const bool selected = m_editor->hasSelectedText();
+    m_items[0]->setEnabled(m_editor->isUndoAvailable());
+    m_items[1]->setEnabled(m_editor->isRedoAvailable());
+    m_items[2]->setEnabled(selected);
+    m_items[3]->setEnabled(selected);
+    m_items[4]->setEnabled(!GetClipbrdText().isEmpty());
+    m_items[5]->setEnabled(selected);
+}
+
+void EditorPopup::Run(int tag)
+{
+    QAction *item = Item(tag);
+    if (!item || !item->isEnabled())
+        return;
+    switch (tag) {
+    case 0: m_editor->undo(); break;
+    case 1: m_editor->redo(); break;
+    case 2: m_editor->copy(); break;
+    case 3: m_editor->cut(); break;
+    case 4: m_editor->paste(); break;
+    case 5: m_editor->removeSelectedText(); break;
+    case 6: m_editor->selectAll(); break;
+    case 7: emit LoadRequested(); break;
+    case 8: emit SaveRequested(); break;
+    default: return;
+    }
+    emit CommandDone();
+}
+
+void SetupTextEditor(QsciScintilla *editor)
+{
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    editor->setFont(fixed);
+    editor->setMarginsFont(fixed);
+    editor->setMarginType(0, QsciScintilla::NumberMargin);
+    editor->setMarginLineNumbers(0, true);
+    editor->setMarginWidth(0, QStringLiteral("000000"));
+    editor->setUtf8(true);
+    editor->setEolMode(QsciScintilla::EolWindows);
+    auto *help = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F1")), editor);
+    help->setContext(Qt::WidgetShortcut);
+    QObject::connect(help, &QShortcut::activated, editor, [editor] {
+        if (!editor->whatsThis().isEmpty())
+            QWhatsThis::showText(editor->mapToGlobal(QPoint(0, 0)), editor->whatsThis(), editor);
+    });
+}
+
+} // namespace qx

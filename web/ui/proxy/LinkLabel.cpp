@@ -1,0 +1,51 @@
+#include "LinkLabel.h"
+
+#include <QMouseEvent>
+
+namespace qx {
+
+LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+    setCursor(Qt::PointingHandCursor);
+    paintColour();
+}
+
+void LinkLabel::paintColour()
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, !isEnabled() ? QColor(Qt::gray) : m_hot ? QColor(Qt::red) : QColor(Qt::blue));
+    setPalette(p);
+}
+
+void LinkLabel::enterEvent(QEnterEvent *event)
+{
+    m_hot = true;
+    paintColour();
+    QLabel::enterEvent(event);
+}
+
+void LinkLabel::leaveEvent(QEvent *event)
+{
+    m_hot = false;
+    paintColour();
+    QLabel::leaveEvent(event);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->position().toPoint()))
+        emit Clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void LinkLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        paintColour();
+    QLabel::changeEvent(event);
+}
+
+} // namespace qx

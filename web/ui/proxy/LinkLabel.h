@@ -1,0 +1,28 @@
+#pragma once
+// A label that acts as a link: blue and underlined with a hand cursor, red while the mouse is over it,
+// grey while disabled; a left click emits Clicked.
+#include <QLabel>
+
+namespace qx {
+
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit LinkLabel(const QString &text, QWidget *parent = nullptr);
+    bool IsHot() const { return m_hot; }
+
+signals:
+    void Clicked();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void paintColour();
+    bool m_hot = false;
+};
+
+} // namespace qx

@@ -1,0 +1,10 @@
+#include "ProxyStrings.h"
+
+namespace qx::str {
+
+QX_PROGRAM_STRING(updownlistshortproxy, u"Выбор поочередный сверху вниз при каждом обращении");
+QX_PROGRAM_STRING(downuplistshortproxy, u"Выбор поочередный снизу вверх при каждом обращении");
+QX_PROGRAM_STRING(randomlistshortproxy, u"Случайный, неповторяющийся выбор прокси сервера");
+QX_PROGRAM_STRING(questfordeleteproxylis, u"Вы действительно хотите удалить [%d] прокси серверов?");
+
+} // namespace qx::str
