@@ -2,6 +2,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "shell/settings/SettingsStore.h"
+#include "web/ui/proxy/ProxyListControllerForm.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,6 +27,9 @@ int main(int argc, char *argv[])
     qx::TSettingsStore settings(qx::DataPath(QStringLiteral("dataparam.ini")));
     qx::TSettingsStore::SetInstance(&settings);
     settings.LoadAll();
+
+    // Windows that headless libraries open through hooks.
+    qx::RegisterProxyListWindow();
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("TQuorvexAppForm"));
