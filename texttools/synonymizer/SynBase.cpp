@@ -103,20 +103,24 @@ void DeleteAll(SqliteDatabase &db)
 
 std::optional<QString> LookupSynonyms(SqliteDatabase &db, const QStringList &keys)
 {
-    QVector<QVariant> params;
+    QList<QByteArray> params;
     for (const QString &k : keys)
-        for (const QByteArray &form : KeyForms(k))
-            params.append(form);
+        params += KeyForms(k);
     if (params.isEmpty())
         return std::nullopt;
+    // One statement a number of keys, kept prepared on the connection.
     QByteArray sql = "SELECT fdata FROM wlist WHERE fsyncount > 0 AND fword IN (";
     for (int i = 0; i < params.size(); ++i)
         sql += (i ? ", ?" : "?") + QByteArray::number(i + 1);
     sql += ") ORDER BY fwid LIMIT 1";
-    const SqliteTable t = db.Query(sql, params);
-    if (!t.RowCount())
-        return std::nullopt;
-    return textOf(t.rows[0][0]);
+    SqliteStatement &st = db.Cached(sql);
+    for (int i = 0; i < params.size(); ++i)
+        st.Bind(i + 1, params[i]);
+    std::optional<QString> found;
+    if (st.Step())
+        found = st.ColumnIsNull(0) ? QString() : qx::DecodeText(st.ColumnBytes(0));
+    st.Reset();
+    return found;
 }
 
 QString NormaliseWord(const QString &text)

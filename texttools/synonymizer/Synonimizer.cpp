@@ -13,6 +13,7 @@
 #include "web/cache/VariableListClass.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -237,13 +238,13 @@ TValList *TSynonimizer::getDoubleAddedWord(const QString &upper, QString &synony
     const auto it = m_cacheIndex.constFind(upper);
     if (it == m_cacheIndex.constEnd() || !m_running.load())
         return nullptr;
-    TVal *entryVal = m_replacedWords->GetVal(*it);
-    TValList *entry = entryVal ? entryVal->AsList() : nullptr;
-    TValList *source = entry ? entry->GetList(QStringLiteral("synlist")) : nullptr;
-    TValList *copy = nullptr;
-    CopyList(source, copy, false);
-    if (!copy)
-        copy = new TValList;
+    // A copy of the first entry's synonyms (plain texts, as CopyList makes them), made directly.
+    auto *copy = new TValList;
+    if (TValList *source = *it)
+        for (int32_t i = 0; i < source->GetCount() && m_running.load(); ++i) {
+            const TVal *v = source->GetVal(i);
+            copy->AddVal(v->Key)->SetData(v->AsString());
+        }
     synonym = chooseSynonym(copy);
     return copy;
 }
@@ -330,6 +331,8 @@ QString TSynonimizer::SinonimizeText(const QString &text)
     if (m_initState.load() != 2)
         throw std::runtime_error("No initialized project!");
     m_text = text;
+    m_result.clear();
+    m_copied = 0;
     TextLength = text.size();
     m_sourceLength = TextLength;
     m_pos = 0;
@@ -350,7 +353,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
         TValList *entry = m_replacedWords->GetVal(i)->AsList();
         TVal *upper = entry ? entry->GetVal(QStringLiteral("upperword")) : nullptr;
         if (upper && !m_cacheIndex.contains(upper->AsString()))
-            m_cacheIndex.insert(upper->AsString(), i);
+            m_cacheIndex.insert(upper->AsString(), entry->GetList(QStringLiteral("synlist")));
     }
 
     const auto finish = [&] {
@@ -369,7 +372,9 @@ QString TSynonimizer::SinonimizeText(const QString &text)
             TWordFound w;
             while (m_running.load() && GetNextWord(w)) {
                 const QString shown = w.word.size() <= 20 ? w.word : w.word.left(20) + QStringLiteral("..");
-                status(formatS(qx::str::checkworddata, {shown}), GetPosX(TextLength, m_pos + 1));
+                // The scan position counted in the result so far (every replacement lies before it).
+                status(formatS(qx::str::checkworddata, {shown}),
+                       GetPosX(TextLength, m_pos + 1 + (TextLength - m_sourceLength)));
                 ++ProcessedWords;
                 if (!m_running.load())
                     break;
@@ -396,12 +401,13 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                         translitCounter = 0;
                     }
                     TValList *entry = m_replacedWords->AddValList(synonym.toUpper());
-                    entry->GetZVal(QStringLiteral("synlist"))->SetData(static_cast<TObject *>(synList.release()));
+                    TValList *held = synList.release();
+                    entry->GetZVal(QStringLiteral("synlist"))->SetData(static_cast<TObject *>(held));
                     entry->GetZVal(QStringLiteral("word"))->SetData(w.word);
                     entry->GetZVal(QStringLiteral("upperword"))->SetData(w.upper);
                     entry->GetZVal(QStringLiteral("wordlength"))->SetData(int32_t(w.length));
                     if (!m_cacheIndex.contains(w.upper))
-                        m_cacheIndex.insert(w.upper, m_replacedWords->GetCount() - 1);
+                        m_cacheIndex.insert(w.upper, held);
                     if (OnAddHigl)
                         OnAddHigl(w.upper, synonym);
                     ++ReplacedWords;
@@ -411,8 +417,12 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     if (!w.word.isEmpty() && isCapital(w.word[0]))
                         synonym = ucfirst(synonym);
                     entry->GetZVal(QStringLiteral("synonimwordcorrect"))->SetData(synonym);
-                    m_text.replace(w.start, w.length, synonym);
-                    m_pos = w.start + synonym.size() + 1;
+                    // The result is built alongside the unchanged source, so a replacement costs its
+                    // own length only; the scan goes on just past the character that ended the word.
+                    m_result += QStringView(m_text).mid(m_copied, w.start - m_copied);
+                    m_result += synonym;
+                    m_copied = w.start + w.length;
+                    m_pos = m_copied + 1;
                     TextLength += synonym.size() - w.length;
                     SimilaritySum += IndistinctMatching(4, synonym, w.upper);
                 } else {
@@ -426,7 +436,10 @@ QString TSynonimizer::SinonimizeText(const QString &text)
         throw;
     }
     finish();
-    return m_text;
+    if (m_copied == 0)
+        return m_text;
+    m_result += QStringView(m_text).mid(std::min(m_copied, m_text.size()));
+    return std::exchange(m_result, QString());
 }
 
 QString TSynonimizer::GetOperationStringStatus() const

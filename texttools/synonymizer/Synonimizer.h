@@ -150,12 +150,14 @@ private:
     std::mutex m_stopWordsLock; // guards the pointer against an abort from the main thread
     std::unique_ptr<TStopWordsClass> m_stopWords;
 
-    // The run's text and scan position (0-based).
+    // The run's source text and scan position in it (0-based); the result up to m_copied of the source.
     QString m_text;
     qsizetype m_pos = 0;
+    QString m_result;
+    qsizetype m_copied = 0;
     int64_t m_sourceLength = 0;
     // Indexes valid during a run: the black-list keys, the first cache entry of each upper-case word.
     QSet<QString> m_blackKeys;
-    QHash<QString, int32_t> m_cacheIndex;
+    QHash<QString, TValList *> m_cacheIndex; // the entry's synonym list (owned by the entry)
     std::mt19937_64 m_random{std::random_device{}()};
 };
