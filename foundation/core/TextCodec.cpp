@@ -62,24 +62,9 @@ QString DecodeText(QByteArrayView bytes, LegacyCodePage legacy)
     return DecodeCodePage(bytes, legacy);
 }
 
-QByteArray EncodeCodePage(QStringView text, LegacyCodePage page)
-{
-    const char16_t *high = tableOf(page);
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80) {
-            out.append(char(u));
-            continue;
-        }
-        const int b = highByteOf(high, u);
-        out.append(b < 0 ? '?' : char(b));
-    }
-    return out;
-}
-
-bool EncodeCodePageExact(QStringView text, LegacyCodePage page, QByteArray &out)
+namespace {
+// Encodes `text`; a character the code page lacks becomes '?', or stops the encoding when `exact`.
+bool encodeInto(QStringView text, LegacyCodePage page, QByteArray &out, bool exact)
 {
     const char16_t *high = tableOf(page);
     out.clear();
@@ -91,11 +76,24 @@ bool EncodeCodePageExact(QStringView text, LegacyCodePage page, QByteArray &out)
             continue;
         }
         const int b = highByteOf(high, u);
-        if (b < 0)
+        if (b < 0 && exact)
             return false;
-        out.append(char(b));
+        out.append(b < 0 ? '?' : char(b));
     }
     return true;
+}
+} // namespace
+
+QByteArray EncodeCodePage(QStringView text, LegacyCodePage page)
+{
+    QByteArray out;
+    encodeInto(text, page, out, false);
+    return out;
+}
+
+bool EncodeCodePageExact(QStringView text, LegacyCodePage page, QByteArray &out)
+{
+    return encodeInto(text, page, out, true);
 }
 
 qsizetype Utf8PrefixLength(QByteArrayView bytes, qsizetype maxBytes)

@@ -107,16 +107,19 @@ TValList *TMorphy::forms(const QVector<QByteArray> &list) const
     return out;
 }
 
+std::optional<TMorphy_AnnotRecords> TMorphy::recordsOf(const QString &word, bool withBase, QByteArray &bytes)
+{
+    if (!EncodeWord(word, bytes))
+        return std::nullopt;
+    return Morphier()->FindWordAny(bytes, withBase);
+}
+
 TValList *TMorphy::GetBaseForm(const QString &word)
 {
     try {
         QByteArray bytes;
-        if (!EncodeWord(word, bytes))
-            return new TValList;
-        const auto records = Morphier()->FindWordAny(bytes, true);
-        if (!records)
-            return new TValList;
-        return forms(m_helper->ComposeBaseForms(bytes, *records));
+        const auto records = recordsOf(word, true, bytes);
+        return records ? forms(m_helper->ComposeBaseForms(bytes, *records)) : new TValList;
     } catch (const std::runtime_error &) {
         return new TValList;
     }
@@ -125,12 +128,8 @@ TValList *TMorphy::GetBaseForm(const QString &word)
 TValList *TMorphy::GetAllForms(const QString &word)
 {
     QByteArray bytes;
-    if (!EncodeWord(word, bytes))
-        return new TValList;
-    const auto records = Morphier()->FindWordAny(bytes, false);
-    if (!records)
-        return new TValList;
-    return forms(m_helper->ComposeForms(bytes, *records));
+    const auto records = recordsOf(word, false, bytes);
+    return records ? forms(m_helper->ComposeForms(bytes, *records)) : new TValList;
 }
 
 TValList *TMorphy::GetGramInfo(const QString &word)
@@ -181,15 +180,11 @@ TValList *TMorphy::GetAnnotRecords(const QString &word, bool withBase)
 {
     auto out = std::make_unique<TValList>();
     QByteArray bytes;
-    if (!EncodeWord(word, bytes))
-        return out.release();
-    const auto records = Morphier()->FindWordAny(bytes, withBase);
-    if (!records)
-        return out.release();
-    for (const TMorphy_AnnotRecord &r : *records) {
+    const auto records = recordsOf(word, withBase, bytes);
+    for (qsizetype i = 0; records && i < records->size(); ++i) {
         TValList *entry = out->AddValList(QString());
-        r.AddToList(entry, *m_codePage);
-        if (out->GetCount() == 1)
+        records->at(i).AddToList(entry, *m_codePage);
+        if (i == 0)
             entry->AddVal(QStringLiteral("count"))->SetData(int32_t(records->size()));
     }
     return out.release();

@@ -64,6 +64,7 @@ public:
 
 private:
     TValList *forms(const QVector<QByteArray> &list) const;
+    std::optional<TMorphy_AnnotRecords> recordsOf(const QString &word, bool withBase, QByteArray &bytes);
 
     std::unique_ptr<TValList> m_options;
     std::unique_ptr<TMorphy_FilesBundle> m_bundle;

@@ -21,6 +21,11 @@ TMorphy_File::TMorphy_File(const QString &path, bool inMemory) : m_path(path), m
     }
 }
 
+TMorphy_File::TMorphy_File(const QString &path, const QByteArray &data)
+    : m_path(path), m_inMemory(true), m_data(data), m_size(data.size())
+{
+}
+
 QByteArray TMorphy_File::readAt(int64_t count, int64_t position)
 {
     if (count <= 0 || position >= m_size) {

@@ -12,6 +12,8 @@ class TMorphy_File {
 public:
     // Opens `path`; raises "Can`t open file [%s] - File not found!" when it cannot be opened.
     TMorphy_File(const QString &path, bool inMemory);
+    // A file already in memory under the name `path` (for checks of the readers).
+    TMorphy_File(const QString &path, const QByteArray &data);
 
     // Up to `count` bytes from the current position (fewer, possibly none, at the end of the file).
     QByteArray Read(int64_t count);
