@@ -46,36 +46,41 @@ int AskAll(const QString &dir, bool memory)
     return errors;
 }
 
-class MorphyDamage : public ::testing::TestWithParam<const char *> {};
+// Runs `damage` (path of the file, its good bytes, fixture folder) over the file of the parameter in a
+// sparse and in a tree dictionary.
+class MorphyDamage : public ::testing::TestWithParam<const char *> {
+protected:
+    template <typename Fn>
+    void ForBothEncodings(Fn &&damage)
+    {
+        for (bool tree : {false, true}) {
+            qx::MorphyFixtureOptions o;
+            o.tree = tree;
+            const Fixture f = WriteFixture(HandTable(), o);
+            const QString path = f.File(GetParam());
+            QByteArray good;
+            ASSERT_TRUE(qx::ReadWholeFile(path, good));
+            damage(path, good, f.Path());
+        }
+    }
+};
 
 TEST_P(MorphyDamage, TruncatedCopies)
 {
-    for (bool tree : {false, true}) {
-        qx::MorphyFixtureOptions o;
-        o.tree = tree;
-        const Fixture f = WriteFixture(HandTable(), o);
-        const QString path = f.File(GetParam());
-        QByteArray good;
-        ASSERT_TRUE(qx::ReadWholeFile(path, good));
+    ForBothEncodings([](const QString &path, const QByteArray &good, const QString &dir) {
         int errors = 0;
         for (qsizetype length = 0; length < good.size(); length += 1 + good.size() / 60) {
             Overwrite(path, good.left(length));
-            errors += AskAll(f.Path(), length % 2);
+            errors += AskAll(dir, length % 2);
         }
         EXPECT_GT(errors, 0);
-    }
+    });
 }
 
 TEST_P(MorphyDamage, MutatedCopies)
 {
     std::mt19937 random(20261214);
-    for (bool tree : {false, true}) {
-        qx::MorphyFixtureOptions o;
-        o.tree = tree;
-        const Fixture f = WriteFixture(HandTable(), o);
-        const QString path = f.File(GetParam());
-        QByteArray good;
-        ASSERT_TRUE(qx::ReadWholeFile(path, good));
+    ForBothEncodings([&](const QString &path, const QByteArray &good, const QString &dir) {
         for (int round = 0; round < 120; ++round) {
             QByteArray bad = good;
             const int changes = 1 + int(random() % 4);
@@ -86,9 +91,9 @@ TEST_P(MorphyDamage, MutatedCopies)
                 bad[at] = char(random() % 4 ? random() & 0xFF : bad[at] ^ (1 << (random() % 8)));
             }
             Overwrite(path, bad);
-            AskAll(f.Path(), round % 2);
+            AskAll(dir, round % 2);
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MorphyDamage, ::testing::Values("common_aut", "predict_aut", "morph_data"),
