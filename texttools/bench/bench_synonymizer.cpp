@@ -130,6 +130,7 @@ void BM_SynonimizeMythes(benchmark::State &state)
     for (auto _ : state) {
         TValList replaced;
         TSynonimizer syn(&replaced, &settings);
+        syn.SetMorphologyFactory({});
         syn.SetRandomSeed(1);
         syn.InitializeProject();
         syn.SetAllOptions(settings);

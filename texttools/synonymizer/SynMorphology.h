@@ -24,7 +24,8 @@ public:
 using SynMorphologyFactory =
     std::function<std::unique_ptr<SynMorphology>(TValList *options, const QString &lang, const QString &dictFolder)>;
 
-// The factory the synonymizer uses when none is given to it; unset: no morphology.
+// The factory the synonymizer uses when none is given to it: the dictionaries' engine unless another
+// was installed (an empty factory: no morphology).
 void SetDefaultSynMorphologyFactory(SynMorphologyFactory factory);
 SynMorphologyFactory DefaultSynMorphologyFactory();
 

@@ -17,9 +17,6 @@
 
 namespace {
 
-std::mutex g_factoryLock;
-qx::SynMorphologyFactory g_factory;
-
 QString formatS2(QString text, const QString &a, const QString &b = QString())
 {
     const qsizetype i = text.indexOf(QStringLiteral("%s"));
@@ -42,18 +39,6 @@ bool entryBool(TValList *entry, const QString &key)
 }
 
 } // namespace
-
-void qx::SetDefaultSynMorphologyFactory(SynMorphologyFactory factory)
-{
-    std::lock_guard<std::mutex> lock(g_factoryLock);
-    g_factory = std::move(factory);
-}
-
-qx::SynMorphologyFactory qx::DefaultSynMorphologyFactory()
-{
-    std::lock_guard<std::mutex> lock(g_factoryLock);
-    return g_factory;
-}
 
 TSynonimizer::TSynonimizer(TValList *replacedWords, const qx::TSettingsSnapshot *settings)
     : SynFolder(qx::DataPath(QStringLiteral("projects/synlib/"))), m_replacedWords(replacedWords),

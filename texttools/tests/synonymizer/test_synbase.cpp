@@ -151,6 +151,7 @@ TEST(SynBaseList, BlackListSaveKeepsModifiedFlagOnFailure)
     root.writeFile("projects/synlib/blacklist.inc", "(=d:(ПЛОХО=1))");
     TValList replaced;
     TSynonimizer syn(&replaced);
+    syn.SetMorphologyFactory({});
     syn.InitializeProject();
     ASSERT_EQ(syn.InitState(), 2) << syn.InitError().toStdString();
     ASSERT_TRUE(syn.BlackList()->ValExists("ПЛОХО"));

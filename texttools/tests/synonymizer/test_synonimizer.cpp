@@ -48,6 +48,7 @@ struct Engine {
 
     explicit Engine(bool withMorphy = false, const QList<QPair<QString, QString>> &opts = {})
     {
+        syn.SetMorphologyFactory({}); // no morphology unless asked
         if (withMorphy)
             syn.SetMorphologyFactory([this](TValList *options, const QString &, const QString &) {
                 delete options;
@@ -251,6 +252,7 @@ TEST(SynonimizerRun, BaseErrorsAreWrappedAndKeepTheScoreSoFar)
     Engine e;
     TValList other;
     TSynonimizer idle(&other);
+    idle.SetMorphologyFactory({});
     EXPECT_THROW(idle.SinonimizeText("дом"), std::runtime_error); // not initialised
     EXPECT_EQ(e.run("дом"), "изба");
     e.replaced.Clear();
@@ -310,6 +312,7 @@ TEST(SynonimizerInit, StatesMessagesAndNoFileCreated)
     TValList replaced;
     {
         TSynonimizer syn(&replaced);
+        syn.SetMorphologyFactory({});
         QList<int> steps;
         syn.OnStatus = [&](const QString &, int step) { steps << step; };
         syn.InitializeProject();
@@ -322,13 +325,21 @@ TEST(SynonimizerInit, StatesMessagesAndNoFileCreated)
     QFile(root.base()).open(QIODevice::WriteOnly); // an empty file: no wlist
     {
         TSynonimizer syn(&replaced);
+        syn.SetMorphologyFactory({});
         syn.InitializeProject();
         EXPECT_EQ(syn.InitState(), 0);
+    }
+    {
+        TSynonimizer syn(&replaced); // the dictionaries' engine over a missing folder
+        syn.InitializeProject();
+        EXPECT_EQ(syn.InitState(), 0);
+        EXPECT_FALSE(syn.InitError().isEmpty());
     }
     QFile::remove(root.base());
     root.makeBase("ru_sdb.db", "");
     {
         TSynonimizer syn(&replaced);
+        syn.SetMorphologyFactory({});
         QList<int> steps;
         syn.OnStatus = [&](const QString &, int step) { steps << step; };
         syn.InitializeProject();
