@@ -50,6 +50,15 @@ public:
         sql.close();
         ASSERT_EQ(sh("iconv -f UTF-8 -t CP1251 " + q(path("rows.sql")) + " | sqlite3 " + q(base(file))), 0);
     }
+    // The same base made in this process (for the thread sanitizer, which does not take forks).
+    void makeBaseInProcess(const QString &file, const QList<QPair<QString, QStringList>> &rows) const
+    {
+        qx::SqliteDatabase db;
+        db.Open(base(file), qx::SqliteDatabase::OpenMode::ReadWriteCreate);
+        qx::synbase::Create(db);
+        for (const auto &r : rows)
+            qx::synbase::Insert(db, r.first, r.second.size(), qx::synbase::SynonymsToText(r.second));
+    }
     // An INSERT of a word with its synonyms (fsyncount = their count unless given).
     static QString row(const QString &word, const QStringList &syns, int count = -1)
     {

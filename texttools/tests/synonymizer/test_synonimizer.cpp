@@ -374,7 +374,7 @@ TEST(SynonimizerInit, StatesMessagesAndNoFileCreated)
 TEST(SynonimizerThreads, AbortFromAnotherThreadMidRun)
 {
     DataRoot root;
-    root.makeBase("ru_sdb.db", baseRows());
+    root.makeBaseInProcess("ru_sdb.db", {{"кошка", {"кот"}}, {"дом", {"изба"}}});
     Engine e;
     e.replaced.Clear();
     std::atomic<int> replacements{0};
