@@ -9,7 +9,26 @@ namespace qx {
 namespace {
 const char16_t *tableOf(LegacyCodePage page)
 {
-    return page == LegacyCodePage::Cp866 ? kCp866High : kCp1251High;
+    switch (page) {
+    case LegacyCodePage::Cp866:
+        return kCp866High;
+    case LegacyCodePage::Cp1250:
+        return kCp1250High;
+    case LegacyCodePage::Cp1251:
+        break;
+    }
+    return kCp1251High;
+}
+
+// The byte of a character above 0x7F, or -1 when the code page lacks it.
+int highByteOf(const char16_t *high, char16_t u)
+{
+    if (u == 0xFFFD)
+        return -1;
+    for (int i = 0; i < 128; ++i)
+        if (high[i] == u)
+            return 0x80 + i;
+    return -1;
 }
 } // namespace
 
@@ -43,10 +62,12 @@ QString DecodeText(QByteArrayView bytes, LegacyCodePage legacy)
     return DecodeCodePage(bytes, legacy);
 }
 
-QByteArray EncodeCodePage(QStringView text, LegacyCodePage page)
+namespace {
+// Encodes `text`; a character the code page lacks becomes '?', or stops the encoding when `exact`.
+bool encodeInto(QStringView text, LegacyCodePage page, QByteArray &out, bool exact)
 {
     const char16_t *high = tableOf(page);
-    QByteArray out;
+    out.clear();
     out.reserve(text.size());
     for (QChar c : text) {
         const char16_t u = c.unicode();
@@ -54,15 +75,25 @@ QByteArray EncodeCodePage(QStringView text, LegacyCodePage page)
             out.append(char(u));
             continue;
         }
-        char mapped = '?';
-        for (int i = 0; i < 128; ++i)
-            if (high[i] == u && u != 0xFFFD) {
-                mapped = char(0x80 + i);
-                break;
-            }
-        out.append(mapped);
+        const int b = highByteOf(high, u);
+        if (b < 0 && exact)
+            return false;
+        out.append(b < 0 ? '?' : char(b));
     }
+    return true;
+}
+} // namespace
+
+QByteArray EncodeCodePage(QStringView text, LegacyCodePage page)
+{
+    QByteArray out;
+    encodeInto(text, page, out, false);
     return out;
+}
+
+bool EncodeCodePageExact(QStringView text, LegacyCodePage page, QByteArray &out)
+{
+    return encodeInto(text, page, out, true);
 }
 
 qsizetype Utf8PrefixLength(QByteArrayView bytes, qsizetype maxBytes)

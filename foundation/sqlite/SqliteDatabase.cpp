@@ -109,6 +109,11 @@ void SqliteStatement::Reset()
     m_done = false;
 }
 
+void SqliteStatement::ClearBindings()
+{
+    sqlite3_clear_bindings(m_stmt);
+}
+
 int SqliteStatement::ColumnCount() const
 {
     return sqlite3_column_count(m_stmt);
@@ -213,6 +218,7 @@ void SqliteDatabase::Close()
     if (m_inTransaction || !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
+    m_cached.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();
@@ -269,16 +275,35 @@ int SqliteDatabase::Changes() const
     return m_db ? sqlite3_changes(m_db) : 0;
 }
 
+SqliteStatement &SqliteDatabase::Cached(const QByteArray &sql)
+{
+    for (auto &entry : m_cached)
+        if (entry.first == sql) {
+            entry.second->Reset();
+            entry.second->ClearBindings();
+            return *entry.second;
+        }
+    m_cached.emplace_back(sql, std::make_unique<SqliteStatement>(*this, sql));
+    return *m_cached.back().second;
+}
+
+void SqliteDatabase::execCached(const QByteArray &sql)
+{
+    SqliteStatement &st = Cached(sql);
+    st.Exec();
+    st.Reset();
+}
+
 void SqliteDatabase::BeginTransaction()
 {
-    ExecScript("BEGIN");
+    execCached("BEGIN");
     m_inTransaction = true;
 }
 
 void SqliteDatabase::Commit()
 {
     try {
-        ExecScript("COMMIT");
+        execCached("COMMIT");
     } catch (...) {
         m_inTransaction = m_db && !sqlite3_get_autocommit(m_db);
         throw;
@@ -289,7 +314,7 @@ void SqliteDatabase::Commit()
 void SqliteDatabase::Rollback()
 {
     try {
-        ExecScript("ROLLBACK");
+        execCached("ROLLBACK");
     } catch (...) {
         m_inTransaction = m_db && !sqlite3_get_autocommit(m_db);
         throw;

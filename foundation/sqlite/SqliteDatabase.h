@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -61,6 +63,7 @@ public:
     // Steps to the end and gives every row.
     SqliteTable ReadAll();
     void Reset(); // keeps the bindings
+    void ClearBindings();
 
     int ColumnCount() const;
     QVariant Column(int index) const;
@@ -104,6 +107,10 @@ public:
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
 
+    // A statement kept prepared for this connection (made on first use, reset and ready for new
+    // bindings); for statements run very often. Freed when the connection closes.
+    SqliteStatement &Cached(const QByteArray &sql);
+
     // Whether a table of that name exists (compared in lower case).
     bool TableExists(const QString &name);
 
@@ -113,8 +120,11 @@ public:
     void Check(int code) const;
 
 private:
+    void execCached(const QByteArray &sql);
+
     sqlite3 *m_db = nullptr;
     QString m_path;
+    std::vector<std::pair<QByteArray, std::unique_ptr<SqliteStatement>>> m_cached;
     bool m_inTransaction = false;
 };
 

@@ -85,6 +85,24 @@ TEST(TextCodec, Utf8OrWindows1251)
     EXPECT_EQ(qx::EncodeCodePage(QString::fromUtf8("漢"), qx::LegacyCodePage::Cp1251), "?");
 }
 
+TEST(TextCodec, Windows1250AndExactEncoding)
+{
+    // Central European letters, and the bytes Windows-1250 gives them.
+    const QString text = QString::fromUtf8("Žluťoučký kůň Ą ß €");
+    const QByteArray bytes = qx::EncodeCodePage(text, qx::LegacyCodePage::Cp1250);
+    EXPECT_EQ(bytes, QByteArray("\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xA5 \xDF \x80"));
+    EXPECT_EQ(qx::DecodeCodePage(bytes, qx::LegacyCodePage::Cp1250), text);
+    QByteArray exact;
+    EXPECT_TRUE(qx::EncodeCodePageExact(text, qx::LegacyCodePage::Cp1250, exact));
+    EXPECT_EQ(exact, bytes);
+    // A character the code page lacks fails the exact encoding instead of becoming '?'.
+    EXPECT_FALSE(qx::EncodeCodePageExact(QString::fromUtf8("Кот"), qx::LegacyCodePage::Cp1250, exact));
+    EXPECT_TRUE(qx::EncodeCodePageExact(QString::fromUtf8("Кот"), qx::LegacyCodePage::Cp1251, exact));
+    EXPECT_EQ(exact, QByteArray("\xCA\xEE\xF2"));
+    // Windows-1250 leaves 0x81 undefined: nothing encodes to it.
+    EXPECT_FALSE(qx::EncodeCodePageExact(QString(QChar(0xFFFD)), qx::LegacyCodePage::Cp1250, exact));
+}
+
 TEST(TextCodec, Utf8PrefixNeverSplitsASequence)
 {
     const QByteArray text = QString::fromUtf8("aбв").toUtf8(); // 1 + 2 + 2 bytes

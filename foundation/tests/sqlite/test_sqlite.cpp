@@ -148,3 +148,26 @@ TEST(SqliteStatement, StepsAndResets)
     EXPECT_THROW(SqliteStatement(db, "SELEC nothing"), SqliteError);
     EXPECT_THROW(SqliteStatement(db, "-- only a comment"), SqliteError);
 }
+
+TEST(SqliteStatement, CachedStatementsAreReusedAndFreedOnClose)
+{
+    QTemporaryDir dir;
+    SqliteDatabase db;
+    db.Open(dir.filePath("c.db"), Mode::ReadWriteCreate);
+    db.ExecScript("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1); INSERT INTO t VALUES (2);");
+    SqliteStatement &a = db.Cached("SELECT count(*) FROM t WHERE v >= ?1");
+    a.Bind(1, 2);
+    ASSERT_TRUE(a.Step()); // left mid-way: the next use resets it
+    SqliteStatement &b = db.Cached("SELECT count(*) FROM t WHERE v >= ?1");
+    EXPECT_EQ(&a, &b);
+    b.Bind(1, 0);
+    EXPECT_EQ(b.ReadAll().rows[0][0].toLongLong(), 2);
+    db.BeginTransaction();
+    db.Exec("INSERT INTO t VALUES (?1)", {3});
+    db.Commit();
+    db.Close(); // finalises the cached statements
+    db.Open(dir.filePath("c.db"), Mode::ReadWrite);
+    SqliteStatement &c = db.Cached("SELECT count(*) FROM t WHERE v >= ?1");
+    c.Bind(1, 0);
+    EXPECT_EQ(c.ReadAll().rows[0][0].toLongLong(), 3);
+}

@@ -1,0 +1,10 @@
+#include "MorphyError.h"
+
+namespace qx {
+
+void MorphyFail(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+} // namespace qx

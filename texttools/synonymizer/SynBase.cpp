@@ -1,0 +1,172 @@
+#include "SynBase.h"
+
+#include "foundation/core/TextCodec.h"
+#include "foundation/core/ValList.h"
+#include "foundation/helpers/SqlText.h"
+#include "foundation/text/ValListText.h"
+
+namespace qx::synbase {
+
+const char *const kCreateTable =
+    "CREATE TABLE wlist ([fwid] INTEGER PRIMARY KEY,[fword] VARCHAR(110),[fsyncount] INTEGER, [fdata] TEXT)";
+const char *const kCreateIndex = "CREATE INDEX windex ON [wlist]([fword]);";
+
+namespace {
+
+QString textOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QByteArray ? qx::DecodeText(v.toByteArray()) : v.toString();
+}
+
+QString collapseBlanks(QString text)
+{
+    while (text.contains(QStringLiteral("  ")))
+        text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return text;
+}
+
+} // namespace
+
+QByteArray ToBaseBytes(const QString &text)
+{
+    return qx::EncodeCodePage(text, qx::LegacyCodePage::Cp1251);
+}
+
+QList<QByteArray> KeyForms(const QString &key)
+{
+    QList<QByteArray> forms{ToBaseBytes(key)};
+    const QByteArray utf8 = key.toUtf8();
+    if (utf8 != forms.first())
+        forms.append(utf8);
+    return forms;
+}
+
+void Create(SqliteDatabase &db)
+{
+    db.ExecScript(kCreateTable);
+    db.ExecScript(kCreateIndex);
+}
+
+bool IsSynonymBase(SqliteDatabase &db)
+{
+    return db.TableExists(QStringLiteral("wlist"));
+}
+
+QString Count(SqliteDatabase &db)
+{
+    const SqliteTable t = db.Query("SELECT count(fwid) FROM wlist");
+    return t.RowCount() ? QString::number(t.rows[0][0].toLongLong()) : QStringLiteral("0");
+}
+
+QVector<Row> ReadAll(SqliteDatabase &db)
+{
+    const SqliteTable t = db.Query("SELECT fwid, fword, fsyncount, fdata FROM wlist");
+    QVector<Row> rows;
+    rows.reserve(t.RowCount());
+    for (const auto &r : t.rows)
+        rows.append({r[0].toLongLong(), textOf(r[1]), r[2].toLongLong(), textOf(r[3])});
+    return rows;
+}
+
+std::optional<qint64> Find(SqliteDatabase &db, const QString &encodedWord)
+{
+    const QList<QByteArray> forms = KeyForms(encodedWord);
+    const SqliteTable t = forms.size() == 1
+        ? db.Query("SELECT fwid FROM wlist WHERE fword = ?1 LIMIT 1", {forms[0]})
+        : db.Query("SELECT fwid FROM wlist WHERE fword IN (?1, ?2) ORDER BY fwid LIMIT 1", {forms[0], forms[1]});
+    if (!t.RowCount())
+        return std::nullopt;
+    return t.rows[0][0].toLongLong();
+}
+
+qint64 Insert(SqliteDatabase &db, const QString &encodedWord, qint64 syncount, const QString &encodedData)
+{
+    db.Exec("INSERT INTO wlist (fword, fsyncount, fdata) VALUES (?1, ?2, ?3)",
+            {ToBaseBytes(encodedWord), syncount, ToBaseBytes(encodedData)});
+    return db.LastInsertRowId();
+}
+
+void UpdateSynonyms(SqliteDatabase &db, qint64 fwid, qint64 syncount, const QString &encodedData)
+{
+    db.Exec("UPDATE wlist SET fsyncount = ?1, fdata = ?2 WHERE fwid = ?3", {syncount, ToBaseBytes(encodedData), fwid});
+}
+
+void Delete(SqliteDatabase &db, qint64 fwid)
+{
+    db.Exec("DELETE FROM wlist WHERE fwid = ?1", {fwid});
+}
+
+void DeleteAll(SqliteDatabase &db)
+{
+    db.Exec("DELETE FROM wlist");
+}
+
+std::optional<QString> LookupSynonyms(SqliteDatabase &db, const QStringList &keys)
+{
+    QList<QByteArray> params;
+    for (const QString &k : keys)
+        params += KeyForms(k);
+    if (params.isEmpty())
+        return std::nullopt;
+    // One statement a number of keys, kept prepared on the connection.
+    QByteArray sql = "SELECT fdata FROM wlist WHERE fsyncount > 0 AND fword IN (";
+    for (int i = 0; i < params.size(); ++i)
+        sql += (i ? ", ?" : "?") + QByteArray::number(i + 1);
+    sql += ") ORDER BY fwid LIMIT 1";
+    SqliteStatement &st = db.Cached(sql);
+    for (int i = 0; i < params.size(); ++i)
+        st.Bind(i + 1, params[i]);
+    std::optional<QString> found;
+    if (st.Step())
+        found = st.ColumnIsNull(0) ? QString() : qx::DecodeText(st.ColumnBytes(0));
+    st.Reset();
+    return found;
+}
+
+QString NormaliseWord(const QString &text)
+{
+    const QString word = collapseBlanks(text.toLower().trimmed());
+    for (QChar c : word) {
+        const char16_t u = c.unicode();
+        const bool ok = u == 10 || u == 13 || u == u' ' || u == u'\'' || u == u'-' || (u >= u'0' && u <= u'9') ||
+                        u == u'_' || (u >= u'a' && u <= u'z') || (u >= 0x0430 && u <= 0x044F);
+        if (!ok)
+            return {};
+    }
+    return word;
+}
+
+QString NormaliseBlackListWord(const QString &text)
+{
+    QString word = text.toUpper();
+    word.remove(u'\r');
+    word.remove(u'\n');
+    word = collapseBlanks(word.trimmed());
+    for (QChar c : word) {
+        const char16_t u = c.unicode();
+        const bool ok = u == u' ' || u == u'\'' || u == u'-' || (u >= u'0' && u <= u'9') || u == u'_' ||
+                        (u >= u'A' && u <= u'Z') || (u >= 0x0410 && u <= 0x042F);
+        if (!ok)
+            return {};
+    }
+    return word;
+}
+
+QString SynonymsToText(const QStringList &synonyms)
+{
+    TValList list;
+    for (const QString &s : synonyms)
+        list.GetZVal(QString())->SetData(s);
+    QString text;
+    SaveListToString(&list, QString(), text);
+    return text;
+}
+
+TValList *SynonymsFromData(const QString &storedData)
+{
+    TValList *list = nullptr;
+    LoadListFromString(qx::EncodeFromSQL(storedData), list, true);
+    return list ? list : new TValList;
+}
+
+} // namespace qx::synbase

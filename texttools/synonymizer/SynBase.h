@@ -1,0 +1,58 @@
+#pragma once
+// The on-disk form of a synonym base: one SQLite file with the table wlist (fwid, fword, fsyncount,
+// fdata). Words are stored lower case with every apostrophe as "#68"; fdata is the value-list text of
+// the synonyms. Text columns hold Windows-1251 bytes, as the bases the program downloads hold them;
+// rows are decoded as UTF-8 where valid, else Windows-1251, and look-ups also try a key's UTF-8 bytes.
+#include "foundation/sqlite/SqliteDatabase.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class TValList;
+
+namespace qx::synbase {
+
+// The two statements that make a new base, in order.
+extern const char *const kCreateTable;
+extern const char *const kCreateIndex;
+
+struct Row {
+    qint64 fwid = 0;
+    QString fword;    // as stored (encoded)
+    qint64 fsyncount = 0;
+    QString fdata;    // as stored (encoded)
+};
+
+// A word's bytes as stored (Windows-1251; characters the code page lacks become '?').
+QByteArray ToBaseBytes(const QString &text);
+// The look-up forms of one key: its Windows-1251 bytes, then its UTF-8 bytes when they differ.
+QList<QByteArray> KeyForms(const QString &key);
+
+void Create(SqliteDatabase &db);
+// Opens with the table test; the file must hold a table named wlist (any case).
+bool IsSynonymBase(SqliteDatabase &db);
+QString Count(SqliteDatabase &db);
+QVector<Row> ReadAll(SqliteDatabase &db);
+// The fwid of the first row whose fword equals the encoded word.
+std::optional<qint64> Find(SqliteDatabase &db, const QString &encodedWord);
+qint64 Insert(SqliteDatabase &db, const QString &encodedWord, qint64 syncount, const QString &encodedData);
+void UpdateSynonyms(SqliteDatabase &db, qint64 fwid, qint64 syncount, const QString &encodedData);
+void Delete(SqliteDatabase &db, qint64 fwid);
+void DeleteAll(SqliteDatabase &db);
+// fdata of the first row (in table order) with synonyms whose fword is one of `keys`; nothing when none.
+std::optional<QString> LookupSynonyms(SqliteDatabase &db, const QStringList &keys);
+
+// The word rules of the editor and the text import: lower-cased, trimmed, double blanks collapsed; only
+// line breaks, blank, apostrophe, "-", digits, "_", a-z and а-я; empty when the word is rejected.
+QString NormaliseWord(const QString &text);
+// The black-list rule: upper-cased, trimmed, double blanks collapsed, line breaks removed; only blank,
+// apostrophe, "-", digits, A-Z, "_" and А-Я; empty when rejected.
+QString NormaliseBlackListWord(const QString &text);
+// The synonym text (before the apostrophe substitution): (=d:(0=a)d:(1=b)); the empty list gives (=).
+QString SynonymsToText(const QStringList &synonyms);
+// Reads stored fdata (EncodeFromSQL, then the value-list text): the synonyms read before any fault.
+// The caller owns the list (never null).
+TValList *SynonymsFromData(const QString &storedData);
+
+} // namespace qx::synbase

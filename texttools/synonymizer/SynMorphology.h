@@ -1,0 +1,32 @@
+#pragma once
+// What the synonymizer needs of the morphology engine, so that the engine can be chosen at start-up
+// (the dictionaries' engine in the program, a stand-in in tests). Words travel in upper case; results
+// are value lists the caller frees; an unknown word gives an empty list.
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TValList;
+
+namespace qx {
+
+class SynMorphology {
+public:
+    virtual ~SynMorphology() = default;
+    virtual TValList *GetBaseForm(const QString &word) = 0;
+    virtual TValList *TransformWordByPatternWord(const QString &word, const QString &pattern, bool unique) = 0;
+    // The engine's option list (the synonymizer writes its Boolean options there), or null.
+    virtual TValList *Options() = 0;
+};
+
+// Creates the engine for a language id ("rus", "eng") over a dictionary folder; `options` (may be
+// null) is taken over. Throws when the dictionaries cannot be loaded.
+using SynMorphologyFactory =
+    std::function<std::unique_ptr<SynMorphology>(TValList *options, const QString &lang, const QString &dictFolder)>;
+
+// The factory the synonymizer uses when none is given to it: the dictionaries' engine unless another
+// was installed (an empty factory: no morphology).
+void SetDefaultSynMorphologyFactory(SynMorphologyFactory factory);
+SynMorphologyFactory DefaultSynMorphologyFactory();
+
+} // namespace qx

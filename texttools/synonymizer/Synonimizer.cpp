@@ -1,0 +1,451 @@
+#include "Synonimizer.h"
+
+#include "SynBase.h"
+#include "SynonimizerStrings.h"
+#include "foundation/core/ValList.h"
+#include "foundation/helpers/SqlText.h"
+#include "foundation/text/FuzzyMatch.h"
+#include "foundation/text/PhpArrays.h"
+#include "foundation/text/PhpStrings.h"
+#include "foundation/text/SynonymText.h"
+#include "shell/settings/SettingsStore.h"
+#include "texttools/content/StopWordsClass.h"
+#include "web/cache/VariableListClass.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+const QString kSyn = QStringLiteral("Synonimizer");
+const QString kMorphy = QStringLiteral("SynonimizerphpMorphyLib");
+
+bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\'' || u == u'-' || u == u'_' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') ||
+           (u >= u'a' && u <= u'z') || (u >= 0x0410 && u <= 0x044F);
+}
+
+bool isCapital(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= 0x0410 && u <= 0x042F);
+}
+
+// The format with each "%s" replaced by the next argument.
+QString formatS(const QString &format, const QStringList &args)
+{
+    QString out;
+    int next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's') {
+            out += next < args.size() ? args[next++] : QString();
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+QString group3(int64_t value)
+{
+    return format_numberQ(u',', 3, value);
+}
+
+} // namespace
+
+// Options ---------------------------------------------------------------------------------------------
+
+void TSynonimizer::SetAllOptions(const qx::TSettingsSnapshot &settings)
+{
+    SetPhpMorphyOptions(settings);
+    SetAnalizTextOptions(settings);
+}
+
+void TSynonimizer::SetPhpMorphyOptions(const qx::TSettingsSnapshot &s)
+{
+    UseMorphology = s.Bool(kMorphy, QStringLiteral("usephpmorphy"));
+    if (!UseMorphology || !m_morphy)
+        return;
+    TValList *options = m_morphy->Options();
+    if (!options)
+        return;
+    const bool only = s.Bool(kMorphy, QStringLiteral("ONLY_PREDICT"));
+    const bool ignore = s.Bool(kMorphy, QStringLiteral("IGNORE_PREDICT")) && !only;
+    options->GetZVal(QStringLiteral("ONLY_PREDICT"))->SetData(only);
+    options->GetZVal(QStringLiteral("IGNORE_PREDICT"))->SetData(ignore);
+    options->GetZVal(QStringLiteral("USE_PREDICT_BY_SUFFIX"))
+        ->SetData(s.Bool(kMorphy, QStringLiteral("USE_PREDICT_BY_SUFFIX")) && !ignore);
+    options->GetZVal(QStringLiteral("USE_PREDICT_BY_DB"))
+        ->SetData(s.Bool(kMorphy, QStringLiteral("USE_PREDICT_BY_DB")) && !ignore);
+    options->GetZVal(QStringLiteral("USE_CASH_FORMS_COLLECTORS"))->SetData(s.Bool(kMorphy, QStringLiteral("CASH")));
+}
+
+void TSynonimizer::SetAnalizTextOptions(const qx::TSettingsSnapshot &s)
+{
+    CountWordsWithoutCyrillic = m_language == 1 || s.Bool(kSyn, QStringLiteral("noruschars"));
+    IgnoreStopWords = s.Bool(kSyn, QStringLiteral("ignorestopwords"));
+    IgnoreBlackList = s.Bool(kSyn, QStringLiteral("ignoreblacklist"));
+    MinWordLength = s.Whole(kSyn, QStringLiteral("minwordlen"), MinWordLength);
+    UseBaseForms = UseMorphology && s.Bool(kSyn, QStringLiteral("usenormform"));
+    MaxBaseForms = s.Whole(kSyn, QStringLiteral("maxformsnormcount"), MaxBaseForms);
+    ChoiceType = s.Whole(kSyn, QStringLiteral("syngettype"), 2);
+    ReplaceInterval = s.Whole(kSyn, QStringLiteral("replaceinstep"), 0);
+    TranslitInterval = s.Whole(kSyn, QStringLiteral("repltranslit"), 0);
+}
+
+// Small operations -------------------------------------------------------------------------------------
+
+int32_t TSynonimizer::GetPosX(int64_t total, int64_t part)
+{
+    const __int128 den = total <= 0 ? 1 : total;
+    const __int128 num = __int128(part) * 100;
+    __int128 q = num / den, r = num % den;
+    if (r < 0) { // floor division
+        q -= 1;
+        r += den;
+    }
+    if (2 * r > den || (2 * r == den && (q & 1)))
+        q += 1;
+    return int32_t(q);
+}
+
+void TSynonimizer::status(const QString &text, int32_t value)
+{
+    if (OnStatus)
+        OnStatus(text, value);
+}
+
+void TSynonimizer::DoFOnStartEndAnalizEvent(bool start)
+{
+    if (OnStartEndAnaliz)
+        OnStartEndAnaliz(start);
+}
+
+void TSynonimizer::AbortSinonimizeText()
+{
+    m_running.store(false);
+    std::lock_guard<std::mutex> lock(m_stopWordsLock);
+    if (m_stopWords)
+        m_stopWords->StopLoad();
+}
+
+QString TSynonimizer::chooseSynonym(TValList *list)
+{
+    if (!list || list->GetCount() == 0)
+        return {};
+    TVal *v = nullptr;
+    switch (ChoiceType) {
+    case 0:
+        v = list->GetVal(0);
+        break;
+    case 1:
+        v = list->GetVal(list->GetCount() - 1);
+        break;
+    case 2:
+        v = list->GetVal(int32_t(std::uniform_int_distribution<int64_t>(0, list->GetCount() - 1)(m_random)));
+        break;
+    default:
+        return {};
+    }
+    return v ? v->AsString() : QString();
+}
+
+// The word scan -------------------------------------------------------------------------------------------
+
+bool TSynonimizer::checkForStopWord(const QString &upper)
+{
+    if (!m_stopWords) {
+        {
+            std::lock_guard<std::mutex> lock(m_stopWordsLock);
+            m_stopWords = std::make_unique<TStopWordsClass>(QStringLiteral("stopwords.txt"));
+        }
+        status(qx::str::foloadingstopwordslist, 0);
+        if (m_running.load())
+            m_stopWords->LoadStopWords();
+    }
+    if (!m_running.load())
+        return true;
+    return m_stopWords->CheckStopWord(upper);
+}
+
+bool TSynonimizer::acceptWord(const QString &word, bool cyrillic)
+{
+    if (!m_running.load())
+        return false;
+    if (MinWordLength >= 1 && word.size() < MinWordLength)
+        return false;
+    if (!cyrillic && !CountWordsWithoutCyrillic)
+        return false;
+    const QString upper = word.toUpper();
+    if (IgnoreBlackList && m_blackList && m_blackKeys.contains(upper))
+        return false;
+    if (IgnoreStopWords && checkForStopWord(upper))
+        return false;
+    return true;
+}
+
+bool TSynonimizer::GetNextWord(TWordFound &out)
+{
+    qsizetype start = -1;
+    bool cyrillic = false;
+    const qsizetype n = m_text.size();
+    while (m_pos < n) {
+        if (!m_running.load())
+            return false;
+        const QChar c = m_text[m_pos];
+        if (isWordChar(c)) {
+            if (start < 0)
+                start = m_pos;
+            if (c.unicode() >= 0x0410)
+                cyrillic = true;
+            ++m_pos;
+            continue;
+        }
+        if (start < 0) {
+            ++m_pos;
+            continue;
+        }
+        const QString word = m_text.mid(start, m_pos - start);
+        if (!m_running.load())
+            return false;
+        if (acceptWord(word, cyrillic)) {
+            out = {word, word.toUpper(), start, word.size()};
+            return true;
+        }
+        if (!m_running.load())
+            return false;
+        start = -1;
+        cyrillic = false;
+        ++m_pos;
+    }
+    if (start >= 0 && m_running.load()) {
+        const QString word = m_text.mid(start, m_pos - start);
+        if (acceptWord(word, cyrillic)) {
+            out = {word, word.toUpper(), start, word.size()};
+            return true;
+        }
+    }
+    return false;
+}
+
+// Synonyms ----------------------------------------------------------------------------------------------
+
+TValList *TSynonimizer::getDoubleAddedWord(const QString &upper, QString &synonym)
+{
+    const auto it = m_cacheIndex.constFind(upper);
+    if (it == m_cacheIndex.constEnd() || !m_running.load())
+        return nullptr;
+    // A copy of the first entry's synonyms (plain texts, as CopyList makes them), made directly.
+    auto *copy = new TValList;
+    if (TValList *source = *it)
+        for (int32_t i = 0; i < source->GetCount() && m_running.load(); ++i) {
+            const TVal *v = source->GetVal(i);
+            copy->AddVal(v->Key)->SetData(v->AsString());
+        }
+    synonym = chooseSynonym(copy);
+    return copy;
+}
+
+TValList *TSynonimizer::GetSynonimForWord(const QString &upperWord, QString &synonym)
+{
+    synonym.clear();
+    QStringList keys;
+    try {
+        std::unique_ptr<TValList> forms;
+        if (UseMorphology && m_morphy && UseBaseForms) {
+            forms.reset(m_morphy->GetBaseForm(upperWord));
+            if (forms)
+                array_unique(forms.get());
+        }
+        if (!m_running.load())
+            return nullptr;
+        keys << qx::EncodeToSQL(upperWord.toLower());
+        if (forms) {
+            int taken = 0;
+            for (int32_t i = 0; i < forms->GetCount(); ++i) {
+                if (!m_running.load())
+                    return nullptr;
+                if (MaxBaseForms > 0 && taken >= MaxBaseForms)
+                    break;
+                const QString form = forms->GetVal(i)->AsString();
+                if (form.isEmpty() || form == upperWord)
+                    continue;
+                keys << qx::EncodeToSQL(form.toLower());
+                ++taken;
+            }
+        }
+        if (!m_running.load())
+            return nullptr;
+    } catch (const std::exception &e) {
+        throw std::runtime_error(
+            formatS(qx::str::errorinphpmorphyanaliz, {QString::fromUtf8(e.what())}).toStdString());
+    }
+    try {
+        std::optional<QString> data;
+        m_connection.BeginTransaction();
+        try {
+            data = qx::synbase::LookupSynonyms(m_connection, keys);
+        } catch (...) {
+            if (m_connection.InTransaction())
+                m_connection.Rollback();
+            throw;
+        }
+        m_connection.Commit();
+        if (!data)
+            return nullptr;
+        TValList *list = qx::synbase::SynonymsFromData(*data);
+        if (m_running.load())
+            synonym = chooseSynonym(list);
+        return list;
+    } catch (const std::exception &e) {
+        throw std::runtime_error(
+            formatS(qx::str::erroringetsyndataexception, {QString::fromUtf8(e.what())}).toStdString());
+    }
+}
+
+QString TSynonimizer::GetTransformedWord(const QString &synonym, const QString &upperWord)
+{
+    QString result = synonym.toUpper();
+    if (result != upperWord && UseMorphology && m_morphy) {
+        try {
+            std::unique_ptr<TValList> forms(m_morphy->TransformWordByPatternWord(result, upperWord, true));
+            if (forms && forms->GetCount() > 0) {
+                const QString first = forms->GetVal(0)->AsString();
+                if (!first.isEmpty())
+                    result = first;
+            }
+        } catch (const std::exception &) {
+            // the synonym stays in the base's own form
+        }
+    }
+    return result;
+}
+
+// The run ------------------------------------------------------------------------------------------------
+
+QString TSynonimizer::SinonimizeText(const QString &text)
+{
+    if (m_initState.load() != 2)
+        throw std::runtime_error("No initialized project!");
+    m_text = text;
+    m_result.clear();
+    m_copied = 0;
+    TextLength = text.size();
+    m_sourceLength = TextLength;
+    m_pos = 0;
+    Uniqueness = 0;
+    Elapsed = 0;
+    m_watch.StartTime();
+    ProcessedWords = ReplacedWords = 0;
+    int32_t replaceCounter = 0, translitCounter = 0;
+    SimilaritySum = WeightSum = 0;
+    m_running.store(true);
+
+    m_blackKeys.clear();
+    if (m_blackList)
+        for (int32_t i = 0; i < m_blackList->GetCount(); ++i)
+            m_blackKeys.insert(m_blackList->GetVal(i)->Key);
+    m_cacheIndex.clear();
+    for (int32_t i = 0; i < m_replacedWords->GetCount(); ++i) {
+        TValList *entry = m_replacedWords->GetVal(i)->AsList();
+        TVal *upper = entry ? entry->GetVal(QStringLiteral("upperword")) : nullptr;
+        if (upper && !m_cacheIndex.contains(upper->AsString()))
+            m_cacheIndex.insert(upper->AsString(), entry->GetList(QStringLiteral("synlist")));
+    }
+
+    const auto finish = [&] {
+        Elapsed = m_watch.GetTime();
+        ResultLength = TextLength;
+        TextLength = m_sourceLength;
+        if (SimilaritySum != WeightSum)
+            Uniqueness = std::clamp(100 - GetPosX(WeightSum, SimilaritySum), 0, 100);
+        m_running.store(false);
+        std::lock_guard<std::mutex> lock(m_stopWordsLock);
+        m_stopWords.reset();
+    };
+
+    try {
+        if (!m_text.trimmed().isEmpty()) {
+            TWordFound w;
+            while (m_running.load() && GetNextWord(w)) {
+                const QString shown = w.word.size() <= 20 ? w.word : w.word.left(20) + QStringLiteral("..");
+                // The scan position counted in the result so far (every replacement lies before it).
+                status(formatS(qx::str::checkworddata, {shown}),
+                       GetPosX(TextLength, m_pos + 1 + (TextLength - m_sourceLength)));
+                ++ProcessedWords;
+                if (!m_running.load())
+                    break;
+                if (ReplaceInterval >= 1) {
+                    if (++replaceCounter < ReplaceInterval)
+                        continue;
+                    replaceCounter = 0;
+                }
+                QString synonym;
+                std::unique_ptr<TValList> synList(getDoubleAddedWord(w.upper, synonym));
+                if (!m_running.load())
+                    break;
+                if (!synList) {
+                    synList.reset(GetSynonimForWord(w.upper, synonym));
+                    if (!m_running.load())
+                        break;
+                }
+                if (!synonym.isEmpty()) {
+                    synonym = GetTransformedWord(synonym, w.upper);
+                    if (!m_running.load())
+                        break;
+                    if (TranslitInterval >= 1 && ++translitCounter >= TranslitInterval) {
+                        synonym = Translit(synonym);
+                        translitCounter = 0;
+                    }
+                    TValList *entry = m_replacedWords->AddValList(synonym.toUpper());
+                    TValList *held = synList.release();
+                    entry->GetZVal(QStringLiteral("synlist"))->SetData(static_cast<TObject *>(held));
+                    entry->GetZVal(QStringLiteral("word"))->SetData(w.word);
+                    entry->GetZVal(QStringLiteral("upperword"))->SetData(w.upper);
+                    entry->GetZVal(QStringLiteral("wordlength"))->SetData(int32_t(w.length));
+                    if (!m_cacheIndex.contains(w.upper))
+                        m_cacheIndex.insert(w.upper, held);
+                    if (OnAddHigl)
+                        OnAddHigl(w.upper, synonym);
+                    ++ReplacedWords;
+                    if (!m_running.load())
+                        break;
+                    synonym = synonym.toLower();
+                    if (!w.word.isEmpty() && isCapital(w.word[0]))
+                        synonym = ucfirst(synonym);
+                    entry->GetZVal(QStringLiteral("synonimwordcorrect"))->SetData(synonym);
+                    // The result is built alongside the unchanged source, so a replacement costs its
+                    // own length only; the scan goes on just past the character that ended the word.
+                    m_result += QStringView(m_text).mid(m_copied, w.start - m_copied);
+                    m_result += synonym;
+                    m_copied = w.start + w.length;
+                    m_pos = m_copied + 1;
+                    TextLength += synonym.size() - w.length;
+                    SimilaritySum += IndistinctMatching(4, synonym, w.upper);
+                } else {
+                    SimilaritySum += 100;
+                }
+                WeightSum += 100;
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (m_copied == 0)
+        return m_text;
+    m_result += QStringView(m_text).mid(std::min(m_copied, m_text.size()));
+    return std::exchange(m_result, QString());
+}
+
+QString TSynonimizer::GetOperationStringStatus() const
+{
+    return formatS(qx::str::stringstatusreplasedsyn,
+                   {SecondToString(Elapsed), group3(TextLength), group3(ResultLength), CurrentBaseFile,
+                    CurrentBaseTitle, group3(ProcessedWords), group3(ReplacedWords),
+                    QString::number(Uniqueness) + u'%'});
+}

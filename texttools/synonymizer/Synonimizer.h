@@ -1,0 +1,163 @@
+#pragma once
+// The synonymizer engine: rewrites a text with synonyms from the current synonym base, each put into
+// the grammatical form of the word it replaces, records every replacement and scores how unique the
+// result is. Also keeps the list of bases, the current base and the black list.
+//
+// Threads: the initialisation and a run execute on a worker; the base list, the black list and the
+// connection are touched on the main thread only while no run is active. The abort calls
+// (AbortSinonimizeText, AbortInitialize) come from the main thread and write atomic flags only.
+#include "SynMorphology.h"
+#include "foundation/core/TObject.h"
+#include "foundation/core/TimeGetClass.h"
+#include "foundation/sqlite/SqliteDatabase.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+
+class TValList;
+class TStopWordsClass;
+
+namespace qx {
+class TSettingsSnapshot;
+}
+
+class TSynonimizer : public TObject {
+    QX_OBJECT(TSynonimizer, TObject)
+public:
+    using TAddHiglEvent = std::function<void(const QString &upperWord, const QString &synonym)>;
+    using TStartEndEvent = std::function<void(bool start)>;
+    using TStatusEvent = std::function<void(const QString &text, int32_t value)>;
+
+    // `replacedWords` belongs to the caller. `settings` gives use-morphology and keep-in-memory (the
+    // defaults when null). The language is the localization object's (Russian without one).
+    explicit TSynonimizer(TValList *replacedWords, const qx::TSettingsSnapshot *settings = nullptr);
+    ~TSynonimizer() override;
+
+    // Options of the next run, from a snapshot taken on the main thread.
+    void SetAllOptions(const qx::TSettingsSnapshot &settings);
+    void SetPhpMorphyOptions(const qx::TSettingsSnapshot &settings);
+    void SetAnalizTextOptions(const qx::TSettingsSnapshot &settings);
+
+    // The run. Raises "No initialized project!" unless the project is ready; morphology and base errors
+    // are raised with their wrapped messages after the run's end step.
+    QString SinonimizeText(const QString &text);
+    void AbortSinonimizeText();
+    QString GetOperationStringStatus() const;
+    void DoFOnStartEndAnalizEvent(bool start);
+    qx::SynMorphology *GetMorphy() const { return m_morphy.get(); }
+    static int32_t GetPosX(int64_t total, int64_t part);
+
+    // One step of the word scan; false when there is no further word (or the run was stopped).
+    struct TWordFound {
+        QString word;
+        QString upper;
+        qsizetype start = 0; // 0-based
+        qsizetype length = 0;
+    };
+    bool GetNextWord(TWordFound &out);
+    // The synonym list (owned by the caller, may be null) and the chosen synonym of an upper-case word.
+    TValList *GetSynonimForWord(const QString &upperWord, QString &synonym);
+    QString GetTransformedWord(const QString &synonym, const QString &upperWord);
+
+    // Initialisation (loader worker) --------------------------------------------------------------
+    void InitializeProject();
+    void AbortInitialize();
+    QString GetAfterInitializeStatusString() const;
+    int InitState() const { return m_initState.load(); }
+    // Why the last initialisation failed (empty after success).
+    QString InitError() const;
+
+    // Base list and black list (main thread) -------------------------------------------------------
+    void LoadDataBasesList();
+    void SaveDataBasesList();
+    QString GetFirstDataBaseToLoad();
+    void SetNewCurrentDataBase(const QString &fileName, bool retry = false);
+    void SaveBlackList();
+    TValList *BaseList() const { return m_baseList.get(); }
+    TValList *BlackList() const { return m_blackList.get(); }
+    // The path of a base file in the language's base folder; empty unless the name is a plain file name.
+    QString BaseFilePath(const QString &fileName) const;
+    QString BaseListPath() const;
+    QString BlackListPath() const;
+    static QString MainBaseFile();
+
+    // Setup for tools and tests ---------------------------------------------------------------------
+    void SetMorphologyFactory(qx::SynMorphologyFactory factory) { m_morphyFactory = std::move(factory); }
+    // 0 Russian, 1 English (default: the localization object's language).
+    void SetLanguage(int32_t language) { m_language = language; }
+    void SetRandomSeed(uint64_t seed) { m_random.seed(seed); }
+    qx::SqliteDatabase &Connection() { return m_connection; }
+
+    // Events and results -----------------------------------------------------------------------------
+    TAddHiglEvent OnAddHigl;
+    TStartEndEvent OnStartEndAnaliz;
+    TStatusEvent OnStatus;
+
+    QString SynFolder;
+    QString CurrentBaseTitle;
+    QString CurrentBaseFile;
+    bool KeepDictsInMemory = false;
+    bool UseMorphology = true;
+    bool CountWordsWithoutCyrillic = false;
+    bool IgnoreStopWords = false;
+    bool IgnoreBlackList = true;
+    bool UseBaseForms = true;
+    int32_t MinWordLength = 3;
+    int32_t MaxBaseForms = 6;
+    int32_t ChoiceType = 2;
+    int32_t ReplaceInterval = 0;
+    int32_t TranslitInterval = 0;
+    int64_t TextLength = 0;
+    int64_t ResultLength = 0;
+    int32_t ProcessedWords = 0;
+    int32_t ReplacedWords = 0;
+    int32_t Uniqueness = 0;
+    long double Elapsed = 0;
+    int64_t SimilaritySum = 0;
+    int64_t WeightSum = 0;
+    bool Running() const { return m_running.load(); }
+
+private:
+    QString langSuffix() const;
+    bool acceptWord(const QString &word, bool cyrillic);
+    bool checkForStopWord(const QString &upper);
+    QString chooseSynonym(TValList *list);
+    TValList *getDoubleAddedWord(const QString &upper, QString &synonym);
+    void status(const QString &text, int32_t value);
+    void setNewCurrentDataBase(const QString &fileName, bool retry);
+
+    TValList *m_replacedWords;
+    std::unique_ptr<TValList> m_baseList;
+    std::unique_ptr<TValList> m_blackList;
+    std::unique_ptr<qx::SynMorphology> m_morphy;
+    qx::SynMorphologyFactory m_morphyFactory;
+    qx::SqliteDatabase m_connection;
+    TTimeGetClass m_watch;
+    int32_t m_language = 0;
+
+    std::atomic<int> m_initState{0};
+    std::atomic<bool> m_running{false};
+    mutable std::mutex m_initErrorLock;
+    QString m_initError;
+
+    std::mutex m_stopWordsLock; // guards the pointer against an abort from the main thread
+    std::unique_ptr<TStopWordsClass> m_stopWords;
+
+    // The run's source text and scan position in it (0-based); the result up to m_copied of the source.
+    QString m_text;
+    qsizetype m_pos = 0;
+    QString m_result;
+    qsizetype m_copied = 0;
+    int64_t m_sourceLength = 0;
+    // Indexes valid during a run: the black-list keys, the first cache entry of each upper-case word.
+    QSet<QString> m_blackKeys;
+    QHash<QString, TValList *> m_cacheIndex; // the entry's synonym list (owned by the entry)
+    std::mt19937_64 m_random{std::random_device{}()};
+};

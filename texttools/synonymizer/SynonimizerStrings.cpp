@@ -1,0 +1,32 @@
+#include "SynonimizerStrings.h"
+
+namespace qx::str {
+QX_PROGRAM_STRING(checkworddata, u"Анализ слова [%s]");
+QX_PROGRAM_STRING(foloadingstopwordslist, u"Загрузка списка стоп-слов..");
+QX_PROGRAM_STRING(errorinphpmorphyanaliz, u"Ошибка морфологического анализа!\r\n[%s]");
+QX_PROGRAM_STRING(erroringetsyndataexception, u"Ошибка доступа базы данных!\r\n[%s]");
+QX_PROGRAM_STRING(stringstatusreplasedsyn,
+                  u"Время выполнения: <B>%s</B>, Символов: оригинал: <B>%s</B>, результат: <B>%s</B>        "
+                  u"[Текущая база: <B><A href=\"base:%s\">%s</A></B>, сменить <A href=\"selectbase\">базу</A>]<BR>"
+                  u"Всего обработанно слов: <B>%s</B>, заменено: <A href=\"replasedwords\"><B>%s</B></A>, выделить "
+                  u"<A href=\"selsynonim\">следующее</A> слово результата обработки<BR>"
+                  u"________________________________________<BR><SUB>Уникальность текста: "
+                  u"<FONT color=\"#0000FF\"><B>%s</B></FONT></SUB>");
+QX_PROGRAM_STRING(preperetoinitproject, u"Инициализация проекта..");
+QX_PROGRAM_STRING(initmorphylibraryobj, u"Инициализация библиотек морфологии..");
+QX_PROGRAM_STRING(connectedtosqldatabase, u"Подключение к базе данных..");
+QX_PROGRAM_STRING(loadingblacklistdata, u"Загрузка черного списка..");
+QX_PROGRAM_STRING(preperetoinitprojectcomplited, u"Инициализация проекта завершена..");
+QX_PROGRAM_STRING(succesinitproject,
+                  u"Текущая база: <B><A href=\"base:%s\">%s</A></B>, сменить <A href=\"selectbase\">базу</A><BR>"
+                  u"Для получения информации, воспользуйтесь <A href=\"proghelp\">справкой</A> программы.");
+QX_PROGRAM_STRING(errorinitsynserviceproject,
+                  u"В процессе инициализации проекта произошол сбой, либо инициализация была прервана!<BR>Вы можете "
+                  u"<A href=\"selectbase\">выбрать активную базу</A> до инициализации, для последующей загрузки.<BR><BR>"
+                  u"Необходимо <B>повторить</B> инициализацию для начала работы!<BR>Нажмите <A href=\"initself\">"
+                  u"инициализировать проект</A> для повторной загрузки текущей активной рабочей области.");
+QX_PROGRAM_STRING(sc_general_synbasefile, u"ru_sdb.db");
+QX_PROGRAM_STRING(synbasemissingdownload,
+                  u"База синонимов [%s] не найдена или не является базой синонимов!\r\n"
+                  u"Загрузите базы синонимов (меню \"Словарь\", загрузка словарей) и повторите инициализацию.");
+} // namespace qx::str

@@ -1,0 +1,109 @@
+// qxsynonymize [--dicts DIR] [--seed N] [FILE]
+// Initialises the synonymizer project under the data root ($QUORVEX_HOME) as the program's loader does,
+// rewrites the UTF-8 text of FILE (or stdin) with the settings of dataparam.ini and writes the result
+// exactly to stdout; to stderr: processed=N, replaced=N, uniqueness=N and one line per replacement,
+// "replace<TAB>word<TAB>inserted". Exit 2 with the message when the initialisation fails, 3 when the
+// run raises, 1 on bad arguments or an unreadable file.
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/ValList.h"
+#include "foundation/locale/LacaleAppObject.h"
+#include "shell/settings/SettingsStore.h"
+#include "texttools/synonymizer/Synonimizer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void err(const QString &text)
+{
+    const QByteArray b = text.toUtf8();
+    fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString dicts, file;
+    bool seeded = false;
+    quint64 seed = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == "--dicts" && i + 1 < args.size()) {
+            dicts = args[++i];
+        } else if (a == "--seed" && i + 1 < args.size()) {
+            bool ok = false;
+            seed = args[++i].toULongLong(&ok);
+            if (!ok) {
+                err("qxsynonymize: --seed needs a number\n");
+                return 1;
+            }
+            seeded = true;
+        } else if (a.startsWith("--") || !file.isEmpty()) {
+            err("usage: qxsynonymize [--dicts DIR] [--seed N] [FILE]\n");
+            return 1;
+        } else {
+            file = a;
+        }
+    }
+
+    QByteArray input;
+    QFile in;
+    if (file.isEmpty() ? !in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(file), !in.open(QIODevice::ReadOnly))) {
+        err("qxsynonymize: cannot read " + (file.isEmpty() ? QString("stdin") : file) + "\n");
+        return 1;
+    }
+    input = in.readAll();
+
+    TLacaleAppObject locale(qx::DataPath("projects/"));
+    SetLacaleAppObject(&locale);
+    qx::TSettingsStore store(qx::DataPath("dataparam.ini"));
+    store.LoadAll();
+    const qx::TSettingsSnapshot settings = store.Snapshot();
+
+    TValList replaced;
+    int rc = 0;
+    {
+        TSynonimizer syn(&replaced, &settings);
+        if (!dicts.isEmpty()) {
+            qx::SynMorphologyFactory base = qx::DefaultSynMorphologyFactory();
+            if (base)
+                syn.SetMorphologyFactory([base, dicts](TValList *options, const QString &lang, const QString &) {
+                    return base(options, lang, dicts);
+                });
+        }
+        if (seeded)
+            syn.SetRandomSeed(seed);
+        syn.InitializeProject();
+        if (syn.InitState() != 2) {
+            err(syn.InitError() + "\n");
+            rc = 2;
+        } else {
+            syn.SetAllOptions(settings);
+            try {
+                const QByteArray out = syn.SinonimizeText(QString::fromUtf8(input)).toUtf8();
+                fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            } catch (const std::exception &e) {
+                err(QString::fromUtf8(e.what()) + "\n");
+                rc = 3;
+            }
+            err(QString("processed=%1\nreplaced=%2\nuniqueness=%3\n")
+                    .arg(syn.ProcessedWords).arg(syn.ReplacedWords).arg(syn.Uniqueness));
+            for (int32_t i = 0; i < replaced.GetCount(); ++i) {
+                TValList *entry = replaced.GetVal(i)->AsList();
+                if (!entry)
+                    continue;
+                const TVal *w = entry->GetVal("word");
+                const TVal *s = entry->GetVal("synonimwordcorrect");
+                err("replace\t" + (w ? w->AsString() : QString()) + "\t" + (s ? s->AsString() : QString()) + "\n");
+            }
+        }
+    }
+    SetLacaleAppObject(nullptr);
+    return rc;
+}
