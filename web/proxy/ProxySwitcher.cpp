@@ -102,13 +102,15 @@ qx::ProxyLease TProxySwitcherItem::Lease() const
     std::unique_lock<std::recursive_mutex> guard;
     if (l)
         guard = std::unique_lock<std::recursive_mutex>(l->m_lock);
+    // Deep copies: a lease shares no text with the item, whose fields the window may reassign at once.
+    const auto own = [](const QString &s) { return QString(s.unicode(), s.size()); };
     qx::ProxyLease lease;
     lease.type = Type;
-    lease.host = Host;
-    lease.port = Port;
-    lease.user = User;
-    lease.password = Pass;
-    lease.id = ID;
+    lease.host = own(Host);
+    lease.port = own(Port);
+    lease.user = own(User);
+    lease.password = own(Pass);
+    lease.id = own(ID);
     if (l)
         lease.reports = l->m_reports;
     return lease;

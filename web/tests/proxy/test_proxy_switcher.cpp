@@ -202,12 +202,9 @@ TEST_F(ProxySwitcherTest, AFailingProxyWaitsWhileOthersWork)
     for (int i = 0; i < 4; ++i)
         got << list.LeaseNextProxy().host;
     EXPECT_EQ(got, (QStringList{"P2", "P3", "P2", "P3"}));
-    // Working again: back in the rotation.
+    // Working again: back in the rotation at once (it is not used in this cycle yet).
     first.reportWorked();
-    got.clear();
-    for (int i = 0; i < 3; ++i)
-        got << list.LeaseNextProxy().host;
-    EXPECT_EQ(QSet<QString>(got.begin(), got.end()), (QSet<QString>{"P1", "P2", "P3"}));
+    EXPECT_EQ(list.LeaseNextProxy().host, "P1");
 
     // When every proxy fails, the rotation hands them out as before instead of going direct.
     for (int p = 0; p < 3; ++p) {
