@@ -241,3 +241,24 @@ TEST(FetchMends, NoAnswerIsNeverASuccess)
     EXPECT_EQ(list.Reports()->failed(dead->ID), 1);
     qunsetenv("XDG_CONFIG_HOME");
 }
+
+// The client's status event still sees each step, its loaded count from the fetcher's progress; the
+// progress itself is there for any thread to read.
+TEST(FetchMends, StatusEventsAndProgress)
+{
+    Pages pages;
+    THttpClass client;
+    client.GetFavIcon = false;
+    QStringList values;
+    int64_t loaded = 0;
+    client.OnStatus = [&](THttpClass *, const QString &value, int64_t bytes) {
+        values << value;
+        loaded = bytes;
+    };
+    ASSERT_TRUE(client.HttpQuery(pages.server.url("/huge"), "GET", false));
+    EXPECT_GE(values.size(), 2);
+    EXPECT_EQ(loaded, 300000);
+    const FetchProgress &progress = client.HttpSend.Fetcher().progress();
+    EXPECT_EQ(progress.bytes.load(), 300000);
+    EXPECT_EQ(progress.phase.load(), FetchPhase::Done);
+}
