@@ -66,10 +66,11 @@ TEST(FetchStops, StopFromOnBeginQueryIsKept)
 
 TEST(FetchStops, StopBetweenRedirectsEndsTheChain)
 {
-    TestHttpServer server;
+    // The server's handler stops the client: the server (which waits for its handlers) ends first.
     std::stop_source stop;
     THttpClass client;
     client.GetFavIcon = false;
+    TestHttpServer server;
     server.reply("/a", 302, "Location: /b\r\n", "");
     // The stop arrives while the second answer is on its way.
     server.on("/b", [&](const TestHttpServer::Request &, const auto &send) {
