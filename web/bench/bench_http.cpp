@@ -60,6 +60,7 @@ void BM_FetcherPages(benchmark::State &state)
         qx::Fetcher fetcher;
         qx::FetchRequest request;
         request.url = url;
+        request.userAgent = QString::fromLatin1(THttpClass::UserAgent());
         for (int i = 0; i < kPages; ++i)
             if (!fetcher.fetch(request, {}).ok())
                 state.SkipWithError("a page failed");
