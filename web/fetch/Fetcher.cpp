@@ -50,6 +50,7 @@ struct Fetcher::Handle {
     THTMLTagParser titleParser;
     TEncodeClass encoder;
     char errors[CURL_ERROR_SIZE] = {};
+    QByteArray systemCaFile; // the CA bundle libcurl was built to use
 };
 
 // The state of one request while libcurl runs it; the callbacks see only this.
@@ -148,6 +149,9 @@ Fetcher::Fetcher() : m_handle(std::make_unique<Handle>())
     m_handle->multi = curl_multi_init();
     // Cookies live as long as the handle, scoped to their domain and path.
     curl_easy_setopt(m_handle->easy, CURLOPT_COOKIEFILE, "");
+    char *systemCa = nullptr;
+    if (curl_easy_getinfo(m_handle->easy, CURLINFO_CAINFO, &systemCa) == CURLE_OK && systemCa)
+        m_handle->systemCaFile = QByteArray(systemCa);
 }
 
 Fetcher::~Fetcher()
@@ -215,7 +219,9 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &hop);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CAINFO, caFile.isEmpty() ? nullptr : caFile.constData());
+    // A request's own CA file, else the system's bundle again (a request before may have named another).
+    const QByteArray &caBundle = caFile.isEmpty() ? m_handle->systemCaFile : caFile;
+    curl_easy_setopt(e, CURLOPT_CAINFO, caBundle.isEmpty() ? nullptr : caBundle.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // The tunnel's answer (CONNECT through an HTTP proxy) is the proxy's, never the page's.
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

@@ -10,7 +10,7 @@
 // Redirects are followed here (a Location header is followed whatever the status); the body is limited,
 // the MIME filter is applied as soon as the headers are in, and a proxy's tunnel answer (CONNECT) never
 // stands for the page's. No proxy is taken from the environment. TLS peers are verified against the
-// system's CA bundle, plus the request's own CA file when it names one.
+// request's own CA file when it names one, else against the system's CA bundle.
 #include "FetchProgress.h"
 #include "FetchRequest.h"
 #include "FetchResult.h"

@@ -156,3 +156,17 @@ TEST_F(FetchTable, EveryRouteAndScheme)
     }
     EXPECT_EQ(ran, 4 * 2 * 6);
 }
+
+// A CA file is for its own request: the next one without it no longer trusts that CA.
+TEST_F(FetchTable, ACaFileHoldsForItsRequestOnly)
+{
+    Fetcher fetcher;
+    FetchRequest request;
+    request.url = s_tls->url("/ok");
+    request.caFile = CaFile();
+    EXPECT_TRUE(fetcher.fetch(request, {}).ok());
+    request.caFile.clear();
+    const FetchResult r = fetcher.fetch(request, {});
+    EXPECT_EQ(r.error, FetchError::Tls) << r.message.toStdString();
+    EXPECT_EQ(r.status, 0);
+}
