@@ -28,7 +28,7 @@ struct FetchRequest {
     bool acceptServerErrorBody = false;       // a 5xx answer with more than 50 body bytes is an answer
     bool wantTitle = false;
     bool wantFavicon = false;                 // the favicon address, probed to answer
-    QString caFile;                           // CA certificates (PEM) to verify the peer by, instead of the system's
+    QString caFile;                           // CA certificates (PEM) the peer may be signed by
 };
 
 } // namespace qx

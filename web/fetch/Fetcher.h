@@ -10,7 +10,8 @@
 // Redirects are followed here (a Location header is followed whatever the status); the body is limited,
 // the MIME filter is applied as soon as the headers are in, and a proxy's tunnel answer (CONNECT) never
 // stands for the page's. No proxy is taken from the environment. TLS peers are verified against the
-// request's own CA file when it names one, else against the system's CA bundle.
+// system's CA certificates; a request may name a CA file of its own (it takes the place of the system's
+// bundle file, the system's certificate folder still counts).
 #include "FetchProgress.h"
 #include "FetchRequest.h"
 #include "FetchResult.h"

@@ -23,7 +23,7 @@ public:
     int32_t RangeEnd = 0;
     int Timeout = 90000;                      // ms: connecting, and no data for that long
     qint64 MaxBodySize = 512ll * 1024 * 1024; // a larger body ends the query with an error
-    // CA certificates (PEM file) to verify TLS peers by instead of the system's bundle; empty for the system's.
+    // CA certificates (PEM file) a TLS peer may be signed by; empty for the system's bundle alone.
     QString CaFile;
 
     // Proxy: none, an HTTP proxy (CONNECT for https), SOCKS4 or SOCKS5.
