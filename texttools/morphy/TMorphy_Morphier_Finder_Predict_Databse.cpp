@@ -13,24 +13,27 @@ std::optional<TMorphy_AnnotRecords> TMorphy_Morphier_Finder_Predict_Databse::DoF
     if (r.result && !r.annot.isEmpty())
         records = m_decoder->Decode(r.annot, true);
     else
-        records = determineAnnots(uint32_t(r.last_trans), r.walked);
+        records = determineAnnots(uint32_t(r.last_trans), uint32_t(r.word_trans), r.walked);
     if (!records)
         return std::nullopt;
     return fixAnnots(word, *records);
 }
 
-std::optional<TMorphy_AnnotRecords> TMorphy_Morphier_Finder_Predict_Databse::determineAnnots(uint32_t trans,
+std::optional<TMorphy_AnnotRecords> TMorphy_Morphier_Finder_Predict_Databse::determineAnnots(uint32_t last,
+                                                                                            uint32_t reached,
                                                                                             int matched)
 {
-    const QByteArray annot = m_fsa->GetAnnot(trans);
+    const QByteArray annot = m_fsa->GetAnnot(last);
     if (!annot.isEmpty())
         return m_decoder->Decode(annot, true);
     if (matched < kMinPostfixMatch)
         return std::nullopt;
+    // Collects below the state the matched ending reached. (When the whole reversed word was walked,
+    // the last word read is that state's first word, not a transition into it.)
     m_collector.Clear();
     m_fsa->Collect(
         true, QByteArray(),
-        [this](const QByteArray &path, const QByteArray &a) { return m_collector.Collect(path, a); }, trans);
+        [this](const QByteArray &path, const QByteArray &a) { return m_collector.Collect(path, a); }, reached);
     if (m_collector.Records().isEmpty())
         return std::nullopt;
     return m_collector.Records();

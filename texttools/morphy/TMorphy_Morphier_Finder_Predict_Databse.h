@@ -23,7 +23,7 @@ protected:
     std::optional<TMorphy_AnnotRecords> DoFindWord2(const QByteArray &word) override;
 
 private:
-    std::optional<TMorphy_AnnotRecords> determineAnnots(uint32_t trans, int matched);
+    std::optional<TMorphy_AnnotRecords> determineAnnots(uint32_t last, uint32_t reached, int matched);
     std::optional<TMorphy_AnnotRecords> fixAnnots(const QByteArray &word, const TMorphy_AnnotRecords &records);
 
     TMorphy_GramInfoRuntime *m_gramInfo;

@@ -4,6 +4,7 @@
 
 #include "texttools/morphy/TMorphy_FSA.h"
 #include "texttools/morphy/TMorphy_FilesBundle.h"
+#include "texttools/morphy/TMorphy_FilesCollector.h"
 #include "texttools/morphy/TMorphy_GramInfo.h"
 
 #include "foundation/core/AtomicFile.h"
@@ -176,6 +177,20 @@ TEST(MorphyFiles, BoundedReads)
     EXPECT_EQ(ErrorOf([&] { file.Read(4, true, 8); }), QStringLiteral("Can`t reed [4] bytes from [mem]!"));
     EXPECT_FALSE(ErrorOf([&] { file.ReadU32(7); }).isEmpty());
     EXPECT_EQ(file.ReadU32(6), 0x39383736u);
+}
+
+TEST(MorphyFiles, CollectorSharesOneFilePerPath)
+{
+    const Fixture f = WriteFixture(HandTable());
+    TMorphy_FilesCollector collector(false);
+    TMorphy_File *first = collector.OpenFile(f.File("morph_data"), true);
+    first->Read(10, false, 5);
+    EXPECT_EQ(first->Position(), 15);
+    EXPECT_EQ(collector.OpenFile(f.File("morph_data"), false), first);
+    EXPECT_EQ(first->Position(), 15);
+    EXPECT_EQ(collector.OpenFile(f.File("morph_data"), true), first);
+    EXPECT_EQ(first->Position(), 0);
+    EXPECT_NE(collector.OpenFile(f.File("common_aut"), true), first);
 }
 
 TEST(MorphyFiles, AnnotationDecoding)

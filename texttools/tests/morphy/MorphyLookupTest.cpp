@@ -2,6 +2,7 @@
 // choose among them.
 #include "MorphyTestSupport.h"
 
+#include "texttools/morphy/TMorphy_FSA.h"
 #include "texttools/morphy/TMorphy_Morphier_Common.h"
 
 using namespace morphytest;
@@ -113,6 +114,39 @@ TEST(MorphyMemory, RepeatedWordReadsNoFile)
     EXPECT_FALSE(ErrorOf([&] { delete morphy->GetAllForms(QStringLiteral("КОТА")); }).isEmpty());
     // GetBaseForm swallows the error.
     EXPECT_EQ(Joined(morphy->GetBaseForm(QStringLiteral("КОТЫ"))), QString());
+}
+
+} // namespace
+
+namespace {
+
+// The whole reversed word walked to a state without an annotation: prediction collects below that
+// state. Here the prediction automaton holds only the ending "ТАМ" (reversed "МАТ") with КОТАМ's
+// records, and the word is "АМ".
+TEST(MorphyPrediction, CompleteWalkWithoutAnnotationCollectsBelow)
+{
+    for (bool tree : {false, true}) {
+        qx::MorphyFixtureOptions o;
+        o.tree = tree;
+        const Fixture f = WriteFixture(HandTable(), o);
+        QByteArray kotam;
+        {
+            auto morphy = Open(f.Path(), QStringLiteral("rus"), true);
+            QByteArray word;
+            ASSERT_TRUE(morphy->EncodeWord(QStringLiteral("КОТАМ"), word));
+            ASSERT_TRUE(morphy->CommonFsa()->FindAnnot(word, kotam));
+        }
+        QMap<QByteArray, QByteArray> keys;
+        keys.insert(QByteArray("\xCC\xC0\xD2"), kotam);
+        QFile predict(f.File("predict_aut"));
+        ASSERT_TRUE(predict.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        predict.write(qx::BuildMorphyAutomaton(keys, tree));
+        predict.close();
+        auto morphy = Open(f.Path(), QStringLiteral("rus"), false, {{"USE_PREDICT_BY_SUFFIX", 0}});
+        EXPECT_EQ(Joined(morphy->GetAllForms(QStringLiteral("ЖАМ"))).count(u'|'), 9); // "МА" matched, then collect
+        std::unique_ptr<TValList> records(morphy->GetAnnotRecords(QStringLiteral("АМ"), true));
+        EXPECT_EQ(records->GetCount(), 1) << (tree ? "tree" : "sparse");
+    }
 }
 
 } // namespace
