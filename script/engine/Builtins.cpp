@@ -408,11 +408,13 @@ void Compiler::registerBuiltins()
     N("procedure Sleep(Milliseconds: Cardinal);", [](NC &c) {
         Ctx &x = c.ctx();
         const int64_t ms = c.toInt(0);
-        if (ms > 0 && x.sleepMutex && x.sleepCv) {
-            std::unique_lock<std::mutex> lock(*x.sleepMutex);
-            x.sleepCv->wait_for(lock, std::chrono::milliseconds(ms), [&] { return x.stopFlag->load(); });
+        if (ms > 0) {
+            std::mutex m;
+            std::condition_variable_any cv;
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait_for(lock, x.stop, std::chrono::milliseconds(ms), [] { return false; });
         }
-        if (x.stopFlag->load()) throw RunAbort{QStringLiteral("Stopped"), true};
+        if (x.stop.stop_requested()) throw RunAbort{QStringLiteral("Stopped"), true};
     });
     N("procedure Beep;", [](NC &) {});
     N("function VarToStr(const V: Variant): string;", [](NC &c) {

@@ -63,7 +63,7 @@ void Ctx::checkLength(int64_t n)
 
 void Ctx::checkCells(int64_t extra)
 {
-    if (extra > 0 && liveCells + extra > limits.maxCells) raise(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+    if (extra > 0 && currentCells && currentCells->cells.load(std::memory_order_relaxed) + extra > limits.maxCells) raise(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
 }
 
 void raiseDivByZero(Ctx &c) { c.raise(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }

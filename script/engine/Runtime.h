@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -226,7 +227,7 @@ struct Ctx {
     int routine = 0;                // number of the routine being executed (0: main block)
     int depth = 0;
     const char *stackBase = nullptr;
-    std::atomic<bool> *stopFlag = nullptr;
+    std::stop_token stop;           // the run's stop request (its engine's own and the host's)
     int64_t stepsLeft = INT64_MAX;
     RunLimits limits;
     ValueStack stack;
@@ -236,15 +237,13 @@ struct Ctx {
     void *host = nullptr;           // the host's data (ScriptEngine::setHostData)
     std::shared_ptr<RunLink> link;  // for callbacks the host keeps
     QString outLine;                // text of Write calls waiting for the line's end
-    std::mutex *sleepMutex = nullptr;
-    std::condition_variable *sleepCv = nullptr;
 
     std::function<void(const SrcPos &)> *lineHook = nullptr;
     // Called once per statement and loop step.
     inline void step()
     {
         if (lineHook) callLineHook();
-        if (stopFlag->load(std::memory_order_relaxed)) throw RunAbort{QStringLiteral("Stopped"), true};
+        if (stop.stop_requested()) throw RunAbort{QStringLiteral("Stopped"), true};
         if (--stepsLeft < 0) throw RunAbort{QStringLiteral("Step limit exceeded"), false};
     }
     [[noreturn]] void raise(const QString &className, const QString &message);

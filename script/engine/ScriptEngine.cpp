@@ -225,7 +225,6 @@ void *ScriptEngine::nativeObject(const Value &v)
 
 bool ScriptEngine::compile(const QString &source, const QString &fileName)
 {
-    stopFlag_.store(false);
     messages_.clear();
     hostVars_.clear();
     globals_.clear();
@@ -463,11 +462,26 @@ Value ScriptEngine::variable(const QString &name) const
 
 void ScriptEngine::stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(sleepMutex_);
-        stopFlag_.store(true);
-    }
-    sleepCv_.notify_all();
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    ownStop_.request_stop();
+}
+
+void ScriptEngine::resetStop()
+{
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    ownStop_ = std::stop_source();
+}
+
+bool ScriptEngine::stopRequested() const
+{
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    return ownStop_.stop_requested() || hostStop_.stop_requested();
+}
+
+void ScriptEngine::setStopToken(std::stop_token token)
+{
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    hostStop_ = std::move(token);
 }
 
 bool ScriptEngine::execute()
@@ -477,7 +491,18 @@ bool ScriptEngine::execute()
         runError_.text = QStringLiteral("Script is not compiled");
         return false;
     }
-    if (stopFlag_.load()) {
+    // the run's own stop source follows the engine's and the host's
+    std::stop_source runStop;
+    std::stop_token ownToken, hostToken;
+    {
+        std::lock_guard<std::mutex> lock(stopMutex_);
+        ownToken = ownStop_.get_token();
+        hostToken = hostStop_;
+    }
+    auto forward = [&runStop] { runStop.request_stop(); };
+    std::stop_callback<decltype(forward)> fromOwn(ownToken, forward);
+    std::stop_callback<decltype(forward)> fromHost(hostToken, forward);
+    if (runStop.stop_requested()) {
         runError_.text = QStringLiteral("Stopped");
         runError_.stopped = true;
         return false;
@@ -491,7 +516,7 @@ bool ScriptEngine::execute()
     Ctx c;
     c.prog = &prog;
     c.globals = globals_.data();
-    c.stopFlag = &stopFlag_;
+    c.stop = runStop.get_token();
     c.limits = limits_;
     c.stepsLeft = limits_.maxSteps > 0 ? limits_.maxSteps : INT64_MAX;
     c.output = output_;
@@ -502,17 +527,20 @@ bool ScriptEngine::execute()
     RunObjects objects;
     RunObjects *outerObjects = currentRunObjects;
     currentRunObjects = &objects;
+    // the run's memory budget: only what this run makes counts against its limit
+    CellBudget *outerCells = currentCells;
+    currentCells = new CellBudget;
     struct EndRun {
-        Ctx &c; RunObjects &objects; RunObjects *outer;
+        Ctx &c; RunObjects &objects; RunObjects *outer; CellBudget *outerCells;
         ~EndRun()
         {
             c.link->ctx = nullptr;
             objects.releaseAll();
             currentRunObjects = outer;
+            currentCells->release();
+            currentCells = outerCells;
         }
-    } endRun{c, objects, outerObjects};
-    c.sleepMutex = &sleepMutex_;
-    c.sleepCv = &sleepCv_;
+    } endRun{c, objects, outerObjects, outerCells};
     std::function<void(const SrcPos &)> hook;
     if (lineHandler_) {
         hook = [&](const SrcPos &p) {

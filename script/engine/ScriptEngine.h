@@ -40,7 +40,9 @@
 //   routine number (0 for a main block) and the character offset of the failing statement.
 //   stop() may be called from any thread: the run ends at its next statement or loop step, and a
 //   Sleep in progress wakes at once. A stop cannot be caught by the script's try/except.
-//   Every compile() clears an earlier stop request.
+//   A stop request stays until the engine's owner calls resetStop(): a stop that arrives while the
+//   script compiles ends the run that follows. A host whose run has its own stop source hands its
+//   token over with setStopToken(); a stop requested there ends this engine's runs likewise.
 //
 // Prepared units
 //   A host unit whose declarations never change can be prepared once per process with prepareUnit()
@@ -63,7 +65,10 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 
 namespace pscript {
 
@@ -220,7 +225,14 @@ public:
 
     // ---- run ----
     bool execute();
+    // Requests the engine's own stop (any thread).
     void stop();
+    // A fresh stop source for the engine's next runs: only the engine's owner calls it, never while
+    // a run goes on.
+    void resetStop();
+    bool stopRequested() const;
+    // The stop source of the host's run (e.g. its worker's): observed by every later execute().
+    void setStopToken(std::stop_token token);
     bool isRunning() const { return running_.load(); }
     const RunError &runError() const { return runError_; }
     // Globals registered with registerVariable (valid after compile; values persist until the next run).
@@ -253,10 +265,10 @@ private:
     QHash<QString, int> hostVars_;
     std::vector<Value> globals_;
 
-    std::atomic<bool> stopFlag_{false};
+    mutable std::mutex stopMutex_;          // guards the two stop members
+    std::stop_source ownStop_;
+    std::stop_token hostStop_;
     std::atomic<bool> running_{false};
-    std::mutex sleepMutex_;
-    std::condition_variable sleepCv_;
 };
 
 } // namespace pscript
