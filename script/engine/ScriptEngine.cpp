@@ -484,6 +484,22 @@ void ScriptEngine::setStopToken(std::stop_token token)
     hostStop_ = std::move(token);
 }
 
+namespace {
+// Runs a host handler inside a run: its exception ends the run with its text.
+template <class F> void hostStep(F &&f)
+{
+    try {
+        f();
+    } catch (RunAbort &) {
+        throw;
+    } catch (std::exception &e) {
+        throw RunAbort{QString::fromUtf8(e.what()), false};
+    } catch (...) {
+        throw RunAbort{QStringLiteral("External exception"), false};
+    }
+}
+} // namespace
+
 bool ScriptEngine::execute()
 {
     runError_ = RunError();
@@ -519,7 +535,8 @@ bool ScriptEngine::execute()
     c.stop = runStop.get_token();
     c.limits = limits_;
     c.stepsLeft = limits_.maxSteps > 0 ? limits_.maxSteps : INT64_MAX;
-    c.output = output_;
+    // the host's handlers may fail: that ends the run with their error (the script cannot catch it)
+    if (output_) c.output = [this](const QString &line) { hostStep([&] { output_(line); }); };
     c.host = hostData_;
     c.link = std::make_shared<RunLink>();
     c.link->ctx = &c;
@@ -544,7 +561,7 @@ bool ScriptEngine::execute()
     std::function<void(const SrcPos &)> hook;
     if (lineHandler_) {
         hook = [&](const SrcPos &p) {
-            lineHandler_(p.file >= 0 && p.file < int(prog.files.size()) ? prog.files[size_t(p.file)].name : QString(), p.row);
+            hostStep([&] { lineHandler_(p.file >= 0 && p.file < int(prog.files.size()) ? prog.files[size_t(p.file)].name : QString(), p.row); });
         };
         c.lineHook = &hook;
     }
@@ -587,8 +604,23 @@ bool ScriptEngine::execute()
         ok = false;
         runError_.text = QStringLiteral("Out of memory");
         if (c.cur) place(c.cur->pos);
+    } catch (std::exception &e) {
+        ok = false;
+        runError_.text = QString::fromUtf8(e.what());
+        if (c.cur) place(c.cur->pos);
+    } catch (...) {
+        ok = false;
+        runError_.text = QStringLiteral("External exception");
+        if (c.cur) place(c.cur->pos);
     }
-    if (!c.outLine.isEmpty() && output_) output_(c.outLine);
+    if (!c.outLine.isEmpty() && c.output) {
+        try {
+            c.output(c.outLine);
+        } catch (RunAbort &a) {
+            if (ok) runError_.text = a.text;
+            ok = false;
+        }
+    }
     c.stack.popTo({0, 0});
     // the script's own globals go now, so host objects they hold are released with the run
     for (size_t k = 0; k < globals_.size(); ++k)
