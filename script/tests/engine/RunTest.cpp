@@ -313,3 +313,15 @@ TEST(EngineRun, SetLengthOfSeveralDimensions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineRun, IoCheckSwitchIsNoInclude)
+{
+    const ScriptRun r = RunScript(QStringLiteral("{$I-}\nbegin\n  {$I+}\n  Writeln('ok');\n  {$I part.inc}\nend."),
+                                  {{QStringLiteral("part.inc"), QStringLiteral("Writeln('included');")}});
+    ASSERT_TRUE(r.ran) << r.messages.value(0).text.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "ok\nincluded\n");
+}
+
+} // namespace
