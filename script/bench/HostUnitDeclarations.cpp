@@ -231,8 +231,7 @@ bool BindHostUnit(ScriptEngine &e, const QString &upperName, bool withRunInputs)
     const HostUnit *u = FindHostUnit(upperName);
     if (!u) return false;
     const PreparedUnit p = PreparedHostUnit(upperName);
-    if (!p) e.raiseCompileError(pscript::HostCompileError::UnitNotFound, QString::fromLatin1(u->name));
-    e.bindUnit(p);
+    if (!p || !e.bindUnit(p)) e.raiseCompileError(pscript::HostCompileError::UnitNotFound, QString::fromLatin1(u->name));
     if (withRunInputs && u->runInputs) u->runInputs(e);
     return true;
 }

@@ -35,7 +35,7 @@ public:
     ScriptCallback() = default;
     bool isSet() const { return bool(run_) && proc_.t == VT::Proc && proc_.p; }
     const Value &procedure() const { return proc_; }
-    bool call(std::vector<Value> &args, Value *result = nullptr) const;
+    [[nodiscard]] bool call(std::vector<Value> &args, Value *result = nullptr) const;
 private:
     friend class NativeCall;
     std::shared_ptr<RunLink> run_;

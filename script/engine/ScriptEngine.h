@@ -80,7 +80,7 @@ class ScriptEngine;
 
 // Runs `build` once into a unit of its own named `name`; `uses` are bound before it. Answers nullptr
 // and the error text when a declaration is broken.
-PreparedUnit prepareUnit(const QString &name, const std::function<void(ScriptEngine &)> &build,
+[[nodiscard]] PreparedUnit prepareUnit(const QString &name, const std::function<void(ScriptEngine &)> &build,
                          const std::vector<PreparedUnit> &uses = {}, QString *error = nullptr);
 // A class the prepared unit declared (nullptr when none).
 ClassInfo *preparedClass(const PreparedUnit &unit, const QString &name);
@@ -188,7 +188,7 @@ public:
     // A class visible to the compile now, registered or prepared (nullptr when none).
     ClassInfo *classInfo(const QString &name) const;
     // Binds a prepared unit and the units it builds on; a unit already bound is skipped.
-    bool bindUnit(const PreparedUnit &unit);
+    [[nodiscard]] bool bindUnit(const PreparedUnit &unit);
     // Ends the compile with one of the host's errors, attributed to the file being compiled now.
     [[noreturn]] void raiseCompileError(HostCompileError code, const QString &param);
     static QString compileErrorText(HostCompileError code, const QString &param);
@@ -213,7 +213,7 @@ public:
     static Value findObject(const void *native);
 
     // ---- compile ----
-    bool compile(const QString &source, const QString &fileName = QString());
+    [[nodiscard]] bool compile(const QString &source, const QString &fileName = QString());
     bool isCompiled() const { return bool(program_); }
     const QList<CompileMessage> &messages() const { return messages_; }
     // "Error: text (unit - position)" of the first message that is not a hint, the unit without its
@@ -224,7 +224,7 @@ public:
     const QList<SymbolInfo> &symbols() const { return symbols_; }
 
     // ---- run ----
-    bool execute();
+    [[nodiscard]] bool execute();
     // Requests the engine's own stop (any thread).
     void stop();
     // A fresh stop source for the engine's next runs: only the engine's owner calls it, never while
@@ -236,7 +236,7 @@ public:
     bool isRunning() const { return running_.load(); }
     const RunError &runError() const { return runError_; }
     // Globals registered with registerVariable (valid after compile; values persist until the next run).
-    bool setVariable(const QString &name, const Value &v);
+    [[nodiscard]] bool setVariable(const QString &name, const Value &v);
     Value variable(const QString &name) const;
 
 private:

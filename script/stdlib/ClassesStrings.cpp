@@ -36,7 +36,7 @@ void changed(NativeCall &c, ScriptStrings &s)
     if (s.updateCount > 0 || !s.onChange.isSet()) return;
     std::vector<Value> args{c.arg(0)};
     const ScriptCallback handler = s.onChange;   // the handler may change it
-    handler.call(args);
+    static_cast<void>(handler.call(args));   // false only outside the run that set it: nobody to tell
 }
 
 int addLine(NativeCall &c, ScriptStrings &s, const QString &line, const Value &obj)
