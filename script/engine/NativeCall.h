@@ -71,6 +71,11 @@ public:
     // through to the caller.
     void callProcedure(const Value &procedure, std::vector<Value> &args, Value *result = nullptr);
 
+    // Delphi's Format of `fmt` with the `array of const` argument n; a bad format raises EConvertError.
+    QString format(const QString &fmt, int n);
+    // Raises "Out of memory" when a string or array of n elements is longer than the run allows.
+    void checkLength(int64_t n);
+
     // Hands a line to the run's output (the host's output handler), as Writeln does.
     void writeLine(const QString &line);
     // The host object the engine was given with ScriptEngine::setHostData (nullptr when none).

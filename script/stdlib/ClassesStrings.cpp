@@ -189,7 +189,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         const QString path = ScriptPath(c.toStr(1));
         QByteArray bytes;
         QString error;
-        c.ctx().checkLength(QFileInfo(path).size());
+        c.checkLength(QFileInfo(path).size());
         if (!qx::ReadWholeFile(path, bytes, &error))
             c.raise(QStringLiteral("Cannot open file \"%1\". %2").arg(path, error), QStringLiteral("EFOpenError"));
         setTextOf(c, self(c), DecodeTextBytes(bytes));
@@ -203,7 +203,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
     M("procedure LoadFromStream(Stream: TStream);", [](NativeCall &c) {
         ::TStream *st = ScriptStream(c.arg(1));
         if (!st) c.raise(QStringLiteral("Access violation"), QStringLiteral("EAccessViolation"));
-        c.ctx().checkLength(st->Remaining());
+        c.checkLength(st->Remaining());
         QByteArray bytes(qsizetype(st->Remaining()), Qt::Uninitialized);
         bytes.resize(qsizetype(st->Read(bytes.data(), bytes.size())));
         setTextOf(c, self(c), DecodeTextBytes(bytes));
@@ -213,7 +213,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         if (!st) c.raise(QStringLiteral("Access violation"), QStringLiteral("EAccessViolation"));
         const QByteArray bytes = self(c).text().toUtf8();
         auto *f = dynamic_cast<::TFileStream *>(st);
-        if ((!f || f->IsCreating()) && st->Position() + bytes.size() > st->Size()) c.ctx().checkLength(st->Position() + bytes.size());
+        if ((!f || f->IsCreating()) && st->Position() + bytes.size() > st->Size()) c.checkLength(st->Position() + bytes.size());
         StreamGuard(c, [&] { st->WriteBuffer(bytes.constData(), bytes.size()); });
     });
 
