@@ -1,9 +1,9 @@
 // The run-time library every script has: intrinsic names, exception classes, string, number, math and
 // date-time routines. Native routines are declared in script syntax, as a host registers its own.
 #include <algorithm>
-#include "Compiler.h"
-#include "ExprNodes.h"
-#include "Format.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
+#include "Format_p.h"
 #include "NativeCall.h"
 #include "foundation/core/DelphiDateTime.h"
 #include "foundation/core/DelphiFormat.h"

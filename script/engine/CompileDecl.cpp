@@ -1,6 +1,6 @@
 // Declarations: units and uses, constants, types, variables, labels and routines.
-#include "Compiler.h"
-#include "ExprNodes.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
 
 namespace pscript {
 

@@ -1,6 +1,6 @@
 // Expressions: operators, designators, calls, conversions and constant folding.
-#include "Compiler.h"
-#include "ExprNodes.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
 #include "NativeCall.h"
 
 namespace pscript {

@@ -1,6 +1,6 @@
 // Statements: their nodes and how they are read.
-#include "Compiler.h"
-#include "ExprNodes.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
 
 namespace pscript {
 

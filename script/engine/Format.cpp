@@ -1,6 +1,6 @@
 #include <algorithm>
-#include "Format.h"
-#include "ExprNodes.h"
+#include "Format_p.h"
+#include "ExprNodes_p.h"
 #include "NativeCall.h"
 #include "foundation/core/DelphiFormat.h"
 #include <cmath>

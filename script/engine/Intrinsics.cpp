@@ -1,9 +1,9 @@
 // Routines the compiler handles itself because their arguments or results depend on argument types:
 // Write/Writeln, Inc/Dec, Length, High/Low, SetLength, Ord/Chr/Succ/Pred, Exit/Break/Continue, Copy, ...
 #include <algorithm>
-#include "Compiler.h"
-#include "ExprNodes.h"
-#include "Format.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
+#include "Format_p.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/core/Random.h"
 #include <cmath>

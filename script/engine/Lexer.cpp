@@ -1,5 +1,5 @@
-#include "Lexer.h"
-#include "Nodes.h"
+#include "Lexer_p.h"
+#include "Nodes_p.h"
 #include <QHash>
 #include <cmath>
 

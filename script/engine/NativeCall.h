@@ -3,6 +3,7 @@
 // are writable), the result cell, and a way to raise a script exception.
 #include "Value.h"
 #include <QString>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +13,9 @@ namespace pscript {
 struct Ctx;
 struct ClassInfo;
 struct RunLink;
+class NativeCall;
+// A host or built-in routine.
+using NativeFn = std::function<void(NativeCall &)>;
 
 // A C++ exception a host routine (or an object's release function, at the script's Free) throws to
 // raise a script exception of a given class; other std::exceptions arrive as class Exception.

@@ -1,6 +1,6 @@
 // Calls, frames, the value stack and run-time errors.
-#include "ExprNodes.h"
-#include "Nodes.h"
+#include "ExprNodes_p.h"
+#include "Nodes_p.h"
 #include "NativeCall.h"
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "ScriptEngine.h"
-#include "Compiler.h"
-#include "ExprNodes.h"
-#include "PreparedUnit.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
+#include "PreparedUnit_p.h"
 #include <QRegularExpression>
 
 namespace pscript {
@@ -61,6 +61,7 @@ NativeFn checkedMethod(NativeFn fn)
         Value &self = c.arg(0);
         auto *o = self.t == VT::Heap ? static_cast<ObjectObj *>(self.h) : nullptr;
         if (!o || o->freed) c.raise(QStringLiteral("Access violation: the object was freed"), QStringLiteral("EAccessViolation"));
+        if (o->ownerGone()) c.raise(QStringLiteral("Access violation: the object's owner was freed"), QStringLiteral("EAccessViolation"));
         if (!o->native) c.raise(QStringLiteral("Access violation: the object was not made by its own class's constructor"), QStringLiteral("EAccessViolation"));
         fn(c);
     };
@@ -220,7 +221,14 @@ void *ScriptEngine::nativeObject(const Value &v)
     const Value *c = const_cast<Value &>(v).deref();
     if (c->t != VT::Heap || !c->h) return nullptr;
     auto *o = dynamic_cast<ObjectObj *>(c->h);
-    return o ? o->native : nullptr;
+    return o && !o->ownerGone() ? o->native : nullptr;
+}
+
+void ScriptEngine::freeObject(const Value &v)
+{
+    const Value *c = const_cast<Value &>(v).deref();
+    auto *o = c->t == VT::Heap && c->h ? dynamic_cast<ObjectObj *>(c->h) : nullptr;
+    if (o) o->releaseNative();
 }
 
 bool ScriptEngine::compile(const QString &source, const QString &fileName)

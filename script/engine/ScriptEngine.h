@@ -61,7 +61,7 @@
 // Writeln/Write output goes to the output handler line by line (a host may instead register its own
 // Writeln in SYSTEM, which then hides the built-in one).
 #include "NativeCall.h"
-#include "Runtime.h"
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -73,6 +73,7 @@
 namespace pscript {
 
 struct ProgramData;
+struct ClassInfo;
 class Compiler;
 struct PreparedUnitData;
 using PreparedUnit = std::shared_ptr<const PreparedUnitData>;
@@ -84,6 +85,15 @@ class ScriptEngine;
                          const std::vector<PreparedUnit> &uses = {}, QString *error = nullptr);
 // A class the prepared unit declared (nullptr when none).
 ClassInfo *preparedClass(const PreparedUnit &unit, const QString &name);
+
+// Bounds of one run (and of the cells a compile declares).
+struct RunLimits {
+    int64_t maxSteps = 0;           // 0: unlimited
+    int maxCallDepth = 2000;
+    size_t maxStackBytes = 3u << 20;
+    int64_t maxLength = 256ll << 20; // longest string or array the script may make
+    int64_t maxCells = 32ll << 20;   // array elements and record fields alive at once (compile and run)
+};
 
 // Texts of the compile errors a host raises from its handlers (raiseCompileError).
 enum class HostCompileError : int {
@@ -207,6 +217,9 @@ public:
     // its Free, or at the end of the run). A null `native` is nil.
     static Value wrapObject(ClassInfo *cls, void *native, std::function<void(void *)> release = {});
     static void *nativeObject(const Value &v);
+    // Releases a host object's native part now, as the script's Free does (its release function may
+    // throw); the script object stays, freed.
+    static void freeObject(const Value &v);
     // The script object wrapping a host object in the run going on on this thread (nil when none):
     // what a host passes as Sender when its object fires an event. A host object handed out again
     // with wrapObject (without release) is likewise the same script object while that one lives.

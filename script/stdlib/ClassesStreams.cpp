@@ -8,8 +8,7 @@ namespace pscript {
 
 ::TStream *ScriptStream(const Value &v)
 {
-    ObjectObj *o = stdlib::ObjectOfClass(v, "TStream");
-    return o ? static_cast<::TStream *>(o->native) : nullptr;
+    return static_cast<::TStream *>(nativeOfClass(v, u"TStream"));
 }
 
 Value WrapStream(ClassInfo *cls, ::TStream *stream, bool owned)

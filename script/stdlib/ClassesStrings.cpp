@@ -111,11 +111,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         ScriptStrings &s = self(c);
         ScriptStrings *src = ScriptStringsOf(c.arg(1));
         if (!src) {
-            const Value *v = c.arg(1).deref();
-            auto *o = v->t == VT::Heap ? dynamic_cast<ObjectObj *>(v->h) : nullptr;
-            auto *me = dynamic_cast<ObjectObj *>(c.arg(0).h);
-            c.raise(QStringLiteral("Cannot assign a %1 to a %2").arg(o && o->cls ? o->cls->name : QStringLiteral("nil"),
-                                                                      me && me->cls ? me->cls->name : QStringLiteral("TStrings")),
+            c.raise(QStringLiteral("Cannot assign a %1 to a %2").arg(classNameOf(c.arg(1)), classNameOf(c.arg(0))),
                     QStringLiteral("EConvertError"));
         }
         if (src == &s) return;

@@ -34,16 +34,6 @@ QString DecodeTextBytes(QByteArrayView bytes)
 }
 
 
-ObjectObj *ObjectOfClass(const Value &v, const char *className)
-{
-    const Value *c = const_cast<Value &>(v).deref();
-    if (c->t != VT::Heap || !c->h) return nullptr;
-    auto *o = dynamic_cast<ObjectObj *>(c->h);
-    if (!o || !o->native) return nullptr;
-    for (const ClassInfo *k = o->cls; k; k = k->parent)
-        if (k->name.compare(QLatin1String(className), Qt::CaseInsensitive) == 0) return o;
-    return nullptr;
-}
 
 bool IsValidIdentifier(QStringView s, bool allowDots)
 {

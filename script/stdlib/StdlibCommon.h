@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the stock units share: file names from scripts, byte strings, TDateTime arithmetic and the
 // class test behind the public accessors.
+#include "script/engine/HostObjects.h"
 #include "script/engine/ScriptEngine.h"
 #include <QByteArray>
 #include <QDateTime>
@@ -28,7 +29,5 @@ QString DecodeTextBytes(QByteArrayView bytes);
 bool IsValidIdentifier(QStringView s, bool allowDots = false);
 
 // The object of a script value when its class is `className` or derives from it (nullptr for nil, freed
-// objects and other classes).
-ObjectObj *ObjectOfClass(const Value &v, const char *className);
 
 } // namespace pscript::stdlib

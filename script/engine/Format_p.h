@@ -1,6 +1,6 @@
 #pragma once
 // Write/Writeln of floats; Format, FormatFloat and FormatDateTime live in foundation/core/DelphiFormat.h.
-#include "Types.h"
+#include "Types_p.h"
 
 namespace pscript {
 

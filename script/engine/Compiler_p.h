@@ -1,8 +1,8 @@
 #pragma once
 // The single-pass compiler: it reads tokens, keeps the symbol tables and builds the node tree
 // directly (Pascal declares before use, so every name is resolved as soon as it is read).
-#include "Lexer.h"
-#include "Nodes.h"
+#include "Lexer_p.h"
+#include "Nodes_p.h"
 #include <QHash>
 #include <QSet>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Type descriptors of the script language. A compile owns every Type it makes (TypePool); nodes and
 // symbols point at them.
+#include "NativeCall.h"
 #include "Value.h"
 #include <QStringList>
 #include <functional>
@@ -17,8 +18,6 @@ enum class FK : uint8_t { Single, Double, Extended, Currency };
 
 struct Type;
 struct ClassInfo;
-class NativeCall;
-using NativeFn = std::function<void(NativeCall &)>;
 
 struct Field {
     QString name;   // as declared

@@ -1,13 +1,15 @@
 #pragma once
 // Run-time structures: routines, classes and objects, the value stack, the run context and the
 // C++ exceptions that carry script exceptions and stop requests through the tree of nodes.
-#include "Types.h"
+#include "ScriptEngine.h"
+#include "Types_p.h"
 #include <QHash>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
 #include <thread>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -118,6 +120,10 @@ struct ObjectObj : HeapObj {
     std::function<void(void *)> release;
     RunObjects *run = nullptr;
     bool freed = false;
+    const std::type_info *nativeType = nullptr;   // what `native` is, when the host said (HostObjects.h)
+    std::weak_ptr<const void> owner;               // a borrowed object's owner
+    bool watchOwner = false;
+    bool ownerGone() const { return watchOwner && owner.expired(); }
     // releases what the last reference leaves; a failure is kept for the run to report
     ~ObjectObj() override;
     HeapObj *clone() const override { auto *o = new ObjectObj; o->cls = cls; o->message = message; o->native = native; return o; }
@@ -209,13 +215,6 @@ private:
     size_t cur_ = 0, top_ = 0;
 };
 
-struct RunLimits {
-    int64_t maxSteps = 0;           // 0: unlimited
-    int maxCallDepth = 2000;
-    size_t maxStackBytes = 3u << 20;
-    int64_t maxLength = 256ll << 20; // longest string or array the script may make
-    int64_t maxCells = 32ll << 20;   // array elements and record fields alive at once (compile and run)
-};
 
 struct ProgramData;
 
