@@ -46,6 +46,7 @@ void Compiler::registerBuiltins()
         {"Assigned", inAssigned}, {"Include", inInclude}, {"Exclude", inExclude}, {"Copy", inCopy},
         {"Abs", inAbs}, {"Sqr", inSqr}, {"Round", inRound}, {"Trunc", inTrunc}, {"SizeOf", inSizeOf},
         {"Min", inMin}, {"Max", inMax}, {"Random", inRandom}, {"Halt", inHalt}, {"Concat", inConcat}, {"Odd", inOdd},
+        {"GetArrayLength", inLength}, {"SetArrayLength", inSetLength}, {"RaiseException", inRaiseException},
     };
     for (auto &i : intr) {
         Symbol *s = declare(QString::fromLatin1(i.n), Symbol::Intrinsic, SrcPos{});
@@ -333,7 +334,9 @@ void Compiler::registerBuiltins()
     N("function VarIsNull(const V: Variant): Boolean;", [](NC &c) { c.setBool(c.arg(0).t == VT::Null); });
     N("function VarIsEmpty(const V: Variant): Boolean;", [](NC &c) { c.setBool(c.arg(0).t == VT::Empty); });
     N("function Null: Variant;", [](NC &c) { c.result().clear(); c.result().t = VT::Null; });
-    N("procedure RaiseException(const Msg: string);", [](NC &c) { c.raise(c.toStr(0)); });
+    // RaiseException('text') and the dialect's RaiseException(Ex, Param): the intrinsic picks one
+    N("procedure __RaiseMessage(const Msg: string);", [](NC &c) { c.raise(c.toStr(0)); });
+    registerDialectBuiltins();
 }
 
 } // namespace pscript

@@ -124,6 +124,11 @@ struct ObjectObj : HeapObj {
     std::weak_ptr<const void> owner;               // a borrowed object's owner
     bool watchOwner = false;
     bool ownerGone() const { return watchOwner && owner.expired(); }
+    // the dialect's view of an exception: its TIFException (-1: from its class) and Param; where it was raised
+    int dialectError = -1;
+    QString dialectParam;
+    int raisedIn = 0;   // routine number
+    int raisedAt = 0;   // character offset
     // releases what the last reference leaves; a failure is kept for the run to report
     ~ObjectObj() override;
     HeapObj *clone() const override { auto *o = new ObjectObj; o->cls = cls; o->message = message; o->native = native; return o; }
