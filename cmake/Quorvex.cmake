@@ -8,8 +8,9 @@
 #       under the offscreen platform. The test sees QX_TEST_DATA_DIR (<folder>/data) and QX_SOURCE_DIR.
 #   qx_benchmark(NAME <target> SOURCES <files...> [DEPS <libs...>])
 #       A Google Benchmark program; built by the test command, never run by it.
-#   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>])
-#       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds on an empty corpus.
+#   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>] [SEEDS <dir>])
+#       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds on a working corpus
+#       in the build tree, starting from the committed seed inputs in <dir> when given.
 
 function(qx_library)
   cmake_parse_arguments(A "" "NAME;DIR" "DEPS" ${ARGN})
@@ -56,7 +57,7 @@ function(qx_fuzzer)
   if(NOT QUORVEX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "NAME;SECONDS;LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SECONDS;LABEL;SEEDS" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SECONDS)
     set(A_SECONDS 20)
   endif()
@@ -70,7 +71,7 @@ function(qx_fuzzer)
   set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus)
   file(MAKE_DIRECTORY ${_corpus})
   add_test(NAME ${A_NAME}
-           COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -max_len=65536 -rss_limit_mb=2048 ${_corpus})
+           COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -max_len=65536 -rss_limit_mb=2048 ${_corpus} ${A_SEEDS})
   set_tests_properties(${A_NAME} PROPERTIES LABELS "fuzz;${A_LABEL}" TIMEOUT 600)
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "HostUnitDeclarations.h"
 #include "HostDeclarer.h"
+#include "script/engine/HostObjects.h"
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -97,7 +98,7 @@ void Declarer::constructor(ClassInfo *cls, const char *declaration)
 {
     if (!cls) return;
     const QString d = QString::fromUtf8(declaration);
-    const QString clsName = cls->name;
+    const QString clsName = pscript::className(cls);
     if (skip(unit_ + QLatin1Char('|') + clsName + QLatin1Char('.') + d)) return;
     e_.registerConstructor(cls, d, [cls](NativeCall &c) {
         ClassInfo *k = c.constructedClass() ? c.constructedClass() : cls;
@@ -110,7 +111,7 @@ void Declarer::method(ClassInfo *cls, const char *declaration)
 {
     if (!cls) return;
     const QString d = QString::fromUtf8(declaration);
-    const QString clsName = cls->name;
+    const QString clsName = pscript::className(cls);
     if (skip(unit_ + QLatin1Char('|') + clsName + QLatin1Char('.') + d)) return;
     e_.registerMethod(cls, d, nothing);
     log(clsName, RoutineName(d), "method", d);
@@ -120,7 +121,7 @@ void Declarer::property(ClassInfo *cls, const char *declaration, Access access)
 {
     if (!cls) return;
     const QString d = QString::fromUtf8(declaration);
-    const QString clsName = cls->name;
+    const QString clsName = pscript::className(cls);
     if (skip(unit_ + QLatin1Char('|') + clsName + QLatin1Char('.') + d)) return;
     const bool rw = access == Access::ReadWrite;
     e_.registerProperty(cls, d, nothing, rw ? pscript::NativeFn(nothing) : pscript::NativeFn());
@@ -231,8 +232,7 @@ bool BindHostUnit(ScriptEngine &e, const QString &upperName, bool withRunInputs)
     const HostUnit *u = FindHostUnit(upperName);
     if (!u) return false;
     const PreparedUnit p = PreparedHostUnit(upperName);
-    if (!p) e.raiseCompileError(pscript::HostCompileError::UnitNotFound, QString::fromLatin1(u->name));
-    e.bindUnit(p);
+    if (!p || !e.bindUnit(p)) e.raiseCompileError(pscript::HostCompileError::UnitNotFound, QString::fromLatin1(u->name));
     if (withRunInputs && u->runInputs) u->runInputs(e);
     return true;
 }

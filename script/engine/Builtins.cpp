@@ -1,10 +1,12 @@
 // The run-time library every script has: intrinsic names, exception classes, string, number, math and
 // date-time routines. Native routines are declared in script syntax, as a host registers its own.
 #include <algorithm>
-#include "Compiler.h"
-#include "ExprNodes.h"
-#include "Format.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
+#include "Format_p.h"
 #include "NativeCall.h"
+#include "foundation/core/DelphiDateTime.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/core/Random.h"
 #include <QDateTime>
@@ -18,33 +20,10 @@ namespace {
 
 using NC = NativeCall;
 
-// The range of dates the run time accepts: 0001-01-01 to 9999-12-31.
-bool validDateTime(long double dt) { return std::isfinite(dt) && dt >= -693594.0L && dt < 2958466.0L; }
-
 long double checkedDateTime(NativeCall &c, long double dt)
 {
-    if (!validDateTime(dt)) c.raise(QStringLiteral("Invalid date/time value"), QStringLiteral("EConvertError"));
+    if (!qx::IsValidDateTime(dt)) c.raise(QStringLiteral("Invalid date/time value"), QStringLiteral("EConvertError"));
     return dt;
-}
-
-QDateTime fromTDateTime(long double dt)
-{
-    if (!validDateTime(dt)) dt = 0;
-    // days since 1899-12-30; the fraction is the time of day (for negative days too)
-    const QDate base(1899, 12, 30);
-    long double days = std::floor(dt);
-    long double frac = std::fabs(dt - (long double)(int64_t)dt);
-    if (dt < 0) days = std::ceil(dt);
-    const qint64 ms = qint64(std::llround(frac * 86400000.0L));
-    QDateTime r(base.addDays(qint64(days)), QTime(0, 0));
-    return r.addMSecs(ms);
-}
-long double toTDateTime(const QDateTime &d)
-{
-    const QDate base(1899, 12, 30);
-    const long double days = (long double)base.daysTo(d.date());
-    const long double frac = (long double)d.time().msecsSinceStartOfDay() / 86400000.0L;
-    return days >= 0 ? days + frac : days - frac;
 }
 
 
@@ -58,71 +37,6 @@ void toIntOrRaise(NC &c, const QString &s, bool wide)
 
 } // namespace
 
-QString formatDateTime(const QString &fmt, long double dt)
-{
-    const QDateTime d = fromTDateTime(dt);
-    QString out;
-    int i = 0;
-    auto count = [&](QChar ch) { int n = 0; while (i + n < fmt.size() && fmt[i + n].toLower() == ch) ++n; return n; };
-    static const char *months[] = {"January", "February", "March", "April", "May", "June", "July", "August",
-                                   "September", "October", "November", "December"};
-    static const char *days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    bool lastWasHour = false;
-    const bool twelveHour = fmt.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) || fmt.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
-    while (i < fmt.size()) {
-        const QChar ch = fmt[i].toLower();
-        if (fmt[i] == u'"' || fmt[i] == u'\'') {
-            const QChar q = fmt[i];
-            int j = i + 1;
-            while (j < fmt.size() && fmt[j] != q) out += fmt[j++];
-            i = j + 1;
-            continue;
-        }
-        if (ch == u'a' && (fmt.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0
-                           || fmt.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0)) {
-            // 12-hour clock: the marker keeps the letter case of the format
-            const bool full = fmt[i + 1].toLower() == u'm';
-            const bool pm = d.time().hour() >= 12;
-            const QString mark = full ? fmt.mid(pm ? i + 3 : i, 2) : fmt.mid(pm ? i + 2 : i, 1);
-            out += mark;
-            i += full ? 5 : 3;
-            lastWasHour = false;
-            continue;
-        }
-        int n = count(ch);
-        switch (ch.unicode()) {
-        case 'y': out += n <= 2 ? QString::number(d.date().year() % 100).rightJustified(2, QLatin1Char('0')) : QString::number(d.date().year()).rightJustified(4, QLatin1Char('0')); break;
-        case 'm':
-            if (lastWasHour && n <= 2) out += QString::number(d.time().minute()).rightJustified(n, QLatin1Char('0'));
-            else if (n <= 2) out += QString::number(d.date().month()).rightJustified(n, QLatin1Char('0'));
-            else if (n == 3) out += QString::fromLatin1(months[d.date().month() - 1]).left(3);
-            else out += QString::fromLatin1(months[d.date().month() - 1]);
-            break;
-        case 'd':
-            if (n <= 2) out += QString::number(d.date().day()).rightJustified(n, QLatin1Char('0'));
-            else if (n == 3) out += QString::fromLatin1(days[d.date().dayOfWeek() % 7]).left(3);
-            else out += QString::fromLatin1(days[d.date().dayOfWeek() % 7]);
-            break;
-        case 'h': {
-            int hour = d.time().hour();
-            if (twelveHour) { hour %= 12; if (hour == 0) hour = 12; }
-            out += QString::number(hour).rightJustified(qMin(n, 2), QLatin1Char('0'));
-            break;
-        }
-        case 'n': out += QString::number(d.time().minute()).rightJustified(qMin(n, 2), QLatin1Char('0')); break;
-        case 's': out += QString::number(d.time().second()).rightJustified(qMin(n, 2), QLatin1Char('0')); break;
-        case 'z': out += QString::number(d.time().msec()).rightJustified(n >= 3 ? 3 : 1, QLatin1Char('0')); break;
-        case '/': out += QLatin1Char('.'); n = 1; break;
-        case ':': out += QLatin1Char(':'); n = 1; break;
-        default: out += fmt[i]; n = 1; break;
-        }
-        if (ch == u'h') lastWasHour = true;
-        else if (ch != u':' && ch != u' ') lastWasHour = false;
-        i += n;
-    }
-    return out;
-}
-
 void Compiler::registerBuiltins()
 {
     struct { const char *n; int id; } intr[] = {
@@ -132,6 +46,7 @@ void Compiler::registerBuiltins()
         {"Assigned", inAssigned}, {"Include", inInclude}, {"Exclude", inExclude}, {"Copy", inCopy},
         {"Abs", inAbs}, {"Sqr", inSqr}, {"Round", inRound}, {"Trunc", inTrunc}, {"SizeOf", inSizeOf},
         {"Min", inMin}, {"Max", inMax}, {"Random", inRandom}, {"Halt", inHalt}, {"Concat", inConcat}, {"Odd", inOdd},
+        {"GetArrayLength", inLength}, {"SetArrayLength", inSetLength}, {"RaiseException", inRaiseException},
     };
     for (auto &i : intr) {
         Symbol *s = declare(QString::fromLatin1(i.n), Symbol::Intrinsic, SrcPos{});
@@ -166,10 +81,7 @@ void Compiler::registerBuiltins()
         c.result().setHeap(o);
     }, true);
     addMethod(exc, QStringLiteral("constructor CreateFmt(const Msg: string; const Args: array of const);"), [](NC &c) {
-        auto *a = static_cast<ArrayObj *>(c.arg(1).h);
-        std::vector<Value> args;
-        if (a) args = a->v;
-        const QString text = delphiFormat(c.ctx(), c.toStr(0), args);
+        const QString text = c.format(c.toStr(0), 1);
         auto *o = new ObjectObj;
         o->cls = c.constructedClass();
         o->message = text;
@@ -322,13 +234,11 @@ void Compiler::registerBuiltins()
     });
     addType(QStringLiteral("TFloatFormat"), QStringLiteral("(ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)"));
     N("function FloatToStrF(Value: Extended; Format: TFloatFormat; Precision, Digits: Integer): string;", [](NC &c) {
-        c.setStr(floatToStrF(c.toFloat(0), int(c.toInt(1)), int(c.toInt(2)), int(c.toInt(3))));
+        c.setStr(qx::FloatToStrF(c.toFloat(0), int(c.toInt(1)), int(c.toInt(2)), int(c.toInt(3))));
     });
-    N("function FormatFloat(const Format: string; Value: Extended): string;", [](NC &c) { c.setStr(formatFloatPattern(c.toStr(0), c.toFloat(1))); });
+    N("function FormatFloat(const Format: string; Value: Extended): string;", [](NC &c) { c.setStr(qx::FormatFloat(c.toStr(0), c.toFloat(1))); });
     N("function Format(const Fmt: string; const Args: array of const): string;", [](NC &c) {
-        auto *a = static_cast<ArrayObj *>(c.arg(1).h);
-        static const std::vector<Value> none;
-        c.setStr(delphiFormat(c.ctx(), c.toStr(0), a ? a->v : none));
+        c.setStr(c.format(c.toStr(0), 1));
     });
     N("function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): string;", [](NC &c) {
         const bool b = c.toBool(0);
@@ -370,37 +280,37 @@ void Compiler::registerBuiltins()
     });
 
     // ---- date and time ----
-    N("function Now: TDateTime;", [](NC &c) { c.setFloat(toTDateTime(QDateTime::currentDateTime())); });
-    N("function Date: TDateTime;", [](NC &c) { c.setFloat(std::floor(toTDateTime(QDateTime::currentDateTime()))); });
-    N("function Time: TDateTime;", [](NC &c) { long double v = toTDateTime(QDateTime::currentDateTime()); c.setFloat(v - std::floor(v)); });
+    N("function Now: TDateTime;", [](NC &c) { c.setFloat(qx::QDateTimeToDateTime(QDateTime::currentDateTime())); });
+    N("function Date: TDateTime;", [](NC &c) { c.setFloat(std::floor(qx::QDateTimeToDateTime(QDateTime::currentDateTime()))); });
+    N("function Time: TDateTime;", [](NC &c) { long double v = qx::QDateTimeToDateTime(QDateTime::currentDateTime()); c.setFloat(v - std::floor(v)); });
     N("function EncodeDate(Year, Month, Day: Word): TDateTime;", [](NC &c) {
         const QDate d(int(c.toInt(0)), int(c.toInt(1)), int(c.toInt(2)));
         if (!d.isValid()) c.raise(QStringLiteral("Invalid argument to date encode"), QStringLiteral("EConvertError"));
-        c.setFloat((long double)QDate(1899, 12, 30).daysTo(d));
+        c.setFloat(qx::DateToDateTime(d));
     });
     N("function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime;", [](NC &c) {
         const QTime t(int(c.toInt(0)), int(c.toInt(1)), int(c.toInt(2)), int(c.toInt(3)));
         if (!t.isValid()) c.raise(QStringLiteral("Invalid argument to time encode"), QStringLiteral("EConvertError"));
-        c.setFloat((long double)t.msecsSinceStartOfDay() / 86400000.0L);
+        c.setFloat(qx::TimeToDateTime(t));
     });
     N("procedure DecodeDate(const DateTime: TDateTime; var Year, Month, Day: Word);", [](NC &c) {
-        const QDate d = fromTDateTime(checkedDateTime(c, c.toFloat(0))).date();
+        const QDate d = qx::DateTimeToDate(checkedDateTime(c, c.toFloat(0)));
         c.arg(1).setInt(d.year()); c.arg(2).setInt(d.month()); c.arg(3).setInt(d.day());
     });
     N("procedure DecodeTime(const DateTime: TDateTime; var Hour, Min, Sec, MSec: Word);", [](NC &c) {
-        const QTime t = fromTDateTime(checkedDateTime(c, c.toFloat(0))).time();
+        const QTime t = qx::DateTimeToTime(checkedDateTime(c, c.toFloat(0)));
         c.arg(1).setInt(t.hour()); c.arg(2).setInt(t.minute()); c.arg(3).setInt(t.second()); c.arg(4).setInt(t.msec());
     });
-    N("function DayOfWeek(const DateTime: TDateTime): Word;", [](NC &c) { c.setInt(fromTDateTime(checkedDateTime(c, c.toFloat(0))).date().dayOfWeek() % 7 + 1); });
+    N("function DayOfWeek(const DateTime: TDateTime): Word;", [](NC &c) { c.setInt(qx::DateTimeToDate(checkedDateTime(c, c.toFloat(0))).dayOfWeek() % 7 + 1); });
     N("function IncDay(const AValue: TDateTime; ANumberOfDays: Integer = 1): TDateTime;", [](NC &c) { c.setFloat(c.toFloat(0) + c.toInt(1)); });
-    N("function FormatDateTime(const Format: string; DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(c.toStr(0), checkedDateTime(c, c.toFloat(1)))); });
-    N("function DateToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(QStringLiteral("dd.mm.yyyy"), checkedDateTime(c, c.toFloat(0)))); });
-    N("function TimeToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(QStringLiteral("hh:nn:ss"), checkedDateTime(c, c.toFloat(0)))); });
-    N("function DateTimeToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(formatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), checkedDateTime(c, c.toFloat(0)))); });
+    N("function FormatDateTime(const Format: string; DateTime: TDateTime): string;", [](NC &c) { c.setStr(qx::FormatDateTime(c.toStr(0), checkedDateTime(c, c.toFloat(1)))); });
+    N("function DateToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(qx::FormatDateTime(QStringLiteral("dd.mm.yyyy"), checkedDateTime(c, c.toFloat(0)))); });
+    N("function TimeToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(qx::FormatDateTime(QStringLiteral("hh:nn:ss"), checkedDateTime(c, c.toFloat(0)))); });
+    N("function DateTimeToStr(const DateTime: TDateTime): string;", [](NC &c) { c.setStr(qx::FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), checkedDateTime(c, c.toFloat(0)))); });
     N("function StrToDate(const S: string): TDateTime;", [](NC &c) {
         const QDate d = QDate::fromString(c.toStr(0).trimmed(), QStringLiteral("d.M.yyyy"));
         if (!d.isValid()) c.raise(QStringLiteral("'%1' is not a valid date").arg(c.toStr(0)), QStringLiteral("EConvertError"));
-        c.setFloat((long double)QDate(1899, 12, 30).daysTo(d));
+        c.setFloat(qx::DateToDateTime(d));
     });
     N("function GetTickCount: Cardinal;", [](NC &c) {
         c.setInt(uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()));
@@ -408,11 +318,13 @@ void Compiler::registerBuiltins()
     N("procedure Sleep(Milliseconds: Cardinal);", [](NC &c) {
         Ctx &x = c.ctx();
         const int64_t ms = c.toInt(0);
-        if (ms > 0 && x.sleepMutex && x.sleepCv) {
-            std::unique_lock<std::mutex> lock(*x.sleepMutex);
-            x.sleepCv->wait_for(lock, std::chrono::milliseconds(ms), [&] { return x.stopFlag->load(); });
+        if (ms > 0) {
+            std::mutex m;
+            std::condition_variable_any cv;
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait_for(lock, x.stop, std::chrono::milliseconds(ms), [] { return false; });
         }
-        if (x.stopFlag->load()) throw RunAbort{QStringLiteral("Stopped"), true};
+        if (x.stop.stop_requested()) throw RunAbort{QStringLiteral("Stopped"), true};
     });
     N("procedure Beep;", [](NC &) {});
     N("function VarToStr(const V: Variant): string;", [](NC &c) {
@@ -422,7 +334,9 @@ void Compiler::registerBuiltins()
     N("function VarIsNull(const V: Variant): Boolean;", [](NC &c) { c.setBool(c.arg(0).t == VT::Null); });
     N("function VarIsEmpty(const V: Variant): Boolean;", [](NC &c) { c.setBool(c.arg(0).t == VT::Empty); });
     N("function Null: Variant;", [](NC &c) { c.result().clear(); c.result().t = VT::Null; });
-    N("procedure RaiseException(const Msg: string);", [](NC &c) { c.raise(c.toStr(0)); });
+    // RaiseException('text') and the dialect's RaiseException(Ex, Param): the intrinsic picks one
+    N("procedure __RaiseMessage(const Msg: string);", [](NC &c) { c.raise(c.toStr(0)); });
+    registerDialectBuiltins();
 }
 
 } // namespace pscript

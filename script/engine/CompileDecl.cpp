@@ -1,6 +1,6 @@
 // Declarations: units and uses, constants, types, variables, labels and routines.
-#include "Compiler.h"
-#include "ExprNodes.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
 
 namespace pscript {
 
@@ -117,32 +117,7 @@ void Compiler::parseDeclarations(bool inInterface)
 
 Value Compiler::defaultValue(Type *t)
 {
-    switch (t->k) {
-    case TK::Int: case TK::Enum: case TK::Char: return Value::fromInt(0);
-    case TK::Bool: return Value::fromBool(false);
-    case TK::Float: return Value::fromFloat(0);
-    case TK::Str: return Value::fromStr(QString());
-    case TK::Set: { Value v; v.t = VT::Set; std::memset(v.bits, 0, sizeof v.bits); return v; }
-    case TK::Record: {
-        spendCells(int64_t(t->fields.size()));
-        auto *a = new ArrayObj;
-        a->v.reserve(t->fields.size());
-        for (auto &f : t->fields) a->v.push_back(defaultValue(f.type));
-        a->recount();
-        return Value::fromHeap(a);
-    }
-    case TK::StaticArray: {
-        spendCells(t->hi - t->lo + 1);
-        auto *a = new ArrayObj;
-        const Value d = defaultValue(t->base);
-        a->v.assign(size_t(t->hi - t->lo + 1), d);
-        a->recount();
-        return Value::fromHeap(a);
-    }
-    case TK::Proc: { Value v; v.t = VT::Proc; v.p = nullptr; return v; }
-    case TK::Variant: return Value();
-    default: return Value::fromHeap(nullptr);
-    }
+    return defaultValueOf(t, [this](int64_t n) { spendCells(n); });
 }
 
 void Compiler::spendCells(int64_t n)

@@ -1,6 +1,6 @@
 // Expressions: operators, designators, calls, conversions and constant folding.
-#include "Compiler.h"
-#include "ExprNodes.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
 #include "NativeCall.h"
 
 namespace pscript {
@@ -120,9 +120,7 @@ struct TypeCastOrd : Expr {
 
 Ctx &foldCtx(ProgramData &prog)
 {
-    static std::atomic<bool> never{false};
-    thread_local Ctx c;
-    c.stopFlag = &never;
+    thread_local Ctx c;   // its stop token never stops
     c.prog = &prog;
     c.stepsLeft = INT64_MAX;
     return c;

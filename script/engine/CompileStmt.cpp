@@ -1,6 +1,6 @@
 // Statements: their nodes and how they are read.
-#include "Compiler.h"
-#include "ExprNodes.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
 
 namespace pscript {
 
@@ -280,6 +280,7 @@ struct TryExcept : Stmt {
             c.routine = routine;
             Value obj = e.obj;
             auto *o = static_cast<ObjectObj *>(obj.h);
+            if (o) { o->raisedIn = e.routine; o->raisedAt = e.pos.off; }
             ExceptGuard g(c, obj);
             for (auto &h : handlers) {
                 if (o && o->cls && o->cls->inheritsFrom(h.cls)) {

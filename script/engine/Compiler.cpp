@@ -1,6 +1,6 @@
-#include "Compiler.h"
-#include "PreparedUnit.h"
-#include "ExprNodes.h"
+#include "Compiler_p.h"
+#include "PreparedUnit_p.h"
+#include "ExprNodes_p.h"
 
 namespace pscript {
 

@@ -1,9 +1,9 @@
 // Routines the compiler handles itself because their arguments or results depend on argument types:
 // Write/Writeln, Inc/Dec, Length, High/Low, SetLength, Ord/Chr/Succ/Pred, Exit/Break/Continue, Copy, ...
 #include <algorithm>
-#include "Compiler.h"
-#include "ExprNodes.h"
-#include "Format.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
+#include "Format_p.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/core/Random.h"
 #include <cmath>
@@ -447,6 +447,25 @@ Expr *Compiler::intrinsic(int id, const SrcPos &pos, bool wantStmt, Stmt **asStm
     case inBreak: case inContinue:
         if (rc->loopDepth <= 0) errorAt(QStringLiteral("Not in a loop"), pos);
         return asStatement(makeJump(prog, id == inBreak ? Flow::Break : Flow::Continue));
+    case inRaiseException: {
+        // RaiseException(Msg) raises Exception; RaiseException(Ex: TIFException; Param) the dialect's error
+        open();
+        const SrcPos p1 = tok.pos;
+        Expr *a = parseExpr();
+        std::vector<Expr *> args;
+        Symbol *s = nullptr;
+        if (acceptSym(",")) {
+            const SrcPos p2 = tok.pos;
+            Expr *b = parseExpr();
+            s = lookup(QStringLiteral("__RAISEERROR"));
+            args = {coerce(a, findType(QStringLiteral("TIFException")), p1), coerce(b, tStr, p2)};
+        } else {
+            s = lookup(QStringLiteral("__RAISEMESSAGE"));
+            args = {coerce(a, tStr, p1)};
+        }
+        close();
+        return asStatement(makeExprStmt(prog, makeCall(s->routine, std::move(args), pos)));
+    }
     case inHalt:
         if (acceptSym("(")) { parseExpr(); close(); }
         return asStatement(prog.make<HaltNode>());

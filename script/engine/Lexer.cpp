@@ -1,5 +1,5 @@
-#include "Lexer.h"
-#include "Nodes.h"
+#include "Lexer_p.h"
+#include "Nodes_p.h"
 #include <QHash>
 #include <cmath>
 
@@ -283,6 +283,8 @@ bool TokenStream::directive(const QString &body, const Token &at)
     if (skipping()) return false;
     if (word == QLatin1String("DEFINE")) { if (!argUp.isEmpty()) defines_.insert(argUp); return false; }
     if (word == QLatin1String("UNDEF")) { defines_.remove(argUp); return false; }
+    // {$I+} and {$I-} switch the I/O checks (accepted, no effect here); {$I name} includes a file
+    if (word == QLatin1String("I") && (arg.startsWith(u'+') || arg.startsWith(u'-'))) return false;
     if (word == QLatin1String("I") || word == QLatin1String("INCLUDE")) {
         QString name = arg;
         if (name.size() >= 2 && name.startsWith(u'\'') && name.endsWith(u'\'')) name = name.mid(1, name.size() - 2);

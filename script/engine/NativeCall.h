@@ -3,6 +3,7 @@
 // are writable), the result cell, and a way to raise a script exception.
 #include "Value.h"
 #include <QString>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +13,9 @@ namespace pscript {
 struct Ctx;
 struct ClassInfo;
 struct RunLink;
+class NativeCall;
+// A host or built-in routine.
+using NativeFn = std::function<void(NativeCall &)>;
 
 // A C++ exception a host routine (or an object's release function, at the script's Free) throws to
 // raise a script exception of a given class; other std::exceptions arrive as class Exception.
@@ -35,7 +39,7 @@ public:
     ScriptCallback() = default;
     bool isSet() const { return bool(run_) && proc_.t == VT::Proc && proc_.p; }
     const Value &procedure() const { return proc_; }
-    bool call(std::vector<Value> &args, Value *result = nullptr) const;
+    [[nodiscard]] bool call(std::vector<Value> &args, Value *result = nullptr) const;
 private:
     friend class NativeCall;
     std::shared_ptr<RunLink> run_;
@@ -70,6 +74,11 @@ public:
     // arguments in declaration order (by-reference arguments as Ref values); script exceptions pass
     // through to the caller.
     void callProcedure(const Value &procedure, std::vector<Value> &args, Value *result = nullptr);
+
+    // Delphi's Format of `fmt` with the `array of const` argument n; a bad format raises EConvertError.
+    QString format(const QString &fmt, int n);
+    // Raises "Out of memory" when a string or array of n elements is longer than the run allows.
+    void checkLength(int64_t n);
 
     // Hands a line to the run's output (the host's output handler), as Writeln does.
     void writeLine(const QString &line);

@@ -1,6 +1,6 @@
 // Calls, frames, the value stack and run-time errors.
-#include "ExprNodes.h"
-#include "Nodes.h"
+#include "ExprNodes_p.h"
+#include "Nodes_p.h"
 #include "NativeCall.h"
 #include <cmath>
 
@@ -63,7 +63,7 @@ void Ctx::checkLength(int64_t n)
 
 void Ctx::checkCells(int64_t extra)
 {
-    if (extra > 0 && liveCells + extra > limits.maxCells) raise(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+    if (extra > 0 && currentCells && currentCells->cells.load(std::memory_order_relaxed) + extra > limits.maxCells) raise(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
 }
 
 void raiseDivByZero(Ctx &c) { c.raise(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }
@@ -200,6 +200,32 @@ struct StackGuard {
     ~StackGuard() { c.stack.popTo(m); }
 };
 
+// Whether a cell holds what a variable of type t may hold (records and static arrays: in every cell).
+bool fits(const Type *t, const Value &v)
+{
+    switch (t->k) {
+    case TK::Int: case TK::Char: case TK::Enum: return v.t == VT::Int;
+    case TK::Bool: return v.t == VT::Bool;
+    case TK::Float: return v.t == VT::Float;
+    case TK::Str: return v.t == VT::Str;
+    case TK::Set: return v.t == VT::Set;
+    case TK::Proc: return v.t == VT::Proc;
+    case TK::Variant: return v.t != VT::Ref && v.t != VT::Heap && v.t != VT::Set && v.t != VT::Proc;
+    case TK::Class: return v.t == VT::Heap && (!v.h || dynamic_cast<ObjectObj *>(v.h));
+    case TK::DynArray: case TK::OpenArray: case TK::ArrayOfConst:
+        return v.t == VT::Heap && (!v.h || dynamic_cast<ArrayObj *>(v.h));
+    case TK::Record: case TK::StaticArray: {
+        auto *a = v.t == VT::Heap && v.h ? dynamic_cast<ArrayObj *>(v.h) : nullptr;
+        const size_t n = t->k == TK::Record ? t->fields.size() : size_t(t->hi - t->lo + 1);
+        if (!a || a->v.size() != n) return false;
+        for (size_t k = 0; k < n; ++k)
+            if (!fits(t->k == TK::Record ? t->fields[k].type : t->base, a->v[k])) return false;
+        return true;
+    }
+    default: return true;
+    }
+}
+
 // Whatever a host routine left in a cell, the cell holds a value of its declared type afterwards.
 void normalize(Type *t, Value &v)
 {
@@ -218,7 +244,21 @@ void normalize(Type *t, Value &v)
     case TK::Class:
         if (v.t != VT::Heap || (v.h && !dynamic_cast<ObjectObj *>(v.h))) v.setHeap(nullptr);
         break;
-    case TK::Record: case TK::StaticArray: case TK::DynArray: case TK::OpenArray: case TK::ArrayOfConst:
+    case TK::Record: case TK::StaticArray: {
+        // a record or static array is always there: what has the wrong shape becomes its empty value
+        auto *a = v.t == VT::Heap && v.h ? dynamic_cast<ArrayObj *>(v.h) : nullptr;
+        const size_t n = t->k == TK::Record ? t->fields.size() : size_t(t->hi - t->lo + 1);
+        if (!a || a->v.size() != n) {
+            v = defaultValueOf(t, [](int64_t) {});
+            break;
+        }
+        // its cells keep their types as well (a shared one is copied before it is changed)
+        if (fits(t, v)) break;
+        if (a->refs > 1) { v.setHeap(a->clone()); a = static_cast<ArrayObj *>(v.h); }
+        for (size_t k = 0; k < n; ++k) normalize(t->k == TK::Record ? t->fields[k].type : t->base, a->v[k]);
+        break;
+    }
+    case TK::DynArray: case TK::OpenArray: case TK::ArrayOfConst:
         if (v.t != VT::Heap || (v.h && !dynamic_cast<ArrayObj *>(v.h))) v.setHeap(nullptr);
         break;
     default: break;
@@ -269,6 +309,8 @@ void callNative(Ctx &c, Routine *r, Value *args, int count, Value *result, Class
         c.raise(e.exceptionClass(), e.message());
     } catch (std::exception &e) {
         c.raise(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        c.raise(QStringLiteral("Exception"), QStringLiteral("External exception"));
     }
 }
 

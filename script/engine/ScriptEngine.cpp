@@ -1,7 +1,7 @@
 #include "ScriptEngine.h"
-#include "Compiler.h"
-#include "ExprNodes.h"
-#include "PreparedUnit.h"
+#include "Compiler_p.h"
+#include "ExprNodes_p.h"
+#include "PreparedUnit_p.h"
 #include <QRegularExpression>
 
 namespace pscript {
@@ -61,6 +61,7 @@ NativeFn checkedMethod(NativeFn fn)
         Value &self = c.arg(0);
         auto *o = self.t == VT::Heap ? static_cast<ObjectObj *>(self.h) : nullptr;
         if (!o || o->freed) c.raise(QStringLiteral("Access violation: the object was freed"), QStringLiteral("EAccessViolation"));
+        if (o->ownerGone()) c.raise(QStringLiteral("Access violation: the object's owner was freed"), QStringLiteral("EAccessViolation"));
         if (!o->native) c.raise(QStringLiteral("Access violation: the object was not made by its own class's constructor"), QStringLiteral("EAccessViolation"));
         fn(c);
     };
@@ -220,12 +221,18 @@ void *ScriptEngine::nativeObject(const Value &v)
     const Value *c = const_cast<Value &>(v).deref();
     if (c->t != VT::Heap || !c->h) return nullptr;
     auto *o = dynamic_cast<ObjectObj *>(c->h);
-    return o ? o->native : nullptr;
+    return o && !o->ownerGone() ? o->native : nullptr;
+}
+
+void ScriptEngine::freeObject(const Value &v)
+{
+    const Value *c = const_cast<Value &>(v).deref();
+    auto *o = c->t == VT::Heap && c->h ? dynamic_cast<ObjectObj *>(c->h) : nullptr;
+    if (o) o->releaseNative();
 }
 
 bool ScriptEngine::compile(const QString &source, const QString &fileName)
 {
-    stopFlag_.store(false);
     messages_.clear();
     hostVars_.clear();
     globals_.clear();
@@ -463,12 +470,43 @@ Value ScriptEngine::variable(const QString &name) const
 
 void ScriptEngine::stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(sleepMutex_);
-        stopFlag_.store(true);
-    }
-    sleepCv_.notify_all();
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    ownStop_.request_stop();
 }
+
+void ScriptEngine::resetStop()
+{
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    ownStop_ = std::stop_source();
+}
+
+bool ScriptEngine::stopRequested() const
+{
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    return ownStop_.stop_requested() || hostStop_.stop_requested();
+}
+
+void ScriptEngine::setStopToken(std::stop_token token)
+{
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    hostStop_ = std::move(token);
+}
+
+namespace {
+// Runs a host handler inside a run: its exception ends the run with its text.
+template <class F> void hostStep(F &&f)
+{
+    try {
+        f();
+    } catch (RunAbort &) {
+        throw;
+    } catch (std::exception &e) {
+        throw RunAbort{QString::fromUtf8(e.what()), false};
+    } catch (...) {
+        throw RunAbort{QStringLiteral("External exception"), false};
+    }
+}
+} // namespace
 
 bool ScriptEngine::execute()
 {
@@ -477,7 +515,18 @@ bool ScriptEngine::execute()
         runError_.text = QStringLiteral("Script is not compiled");
         return false;
     }
-    if (stopFlag_.load()) {
+    // the run's own stop source follows the engine's and the host's
+    std::stop_source runStop;
+    std::stop_token ownToken, hostToken;
+    {
+        std::lock_guard<std::mutex> lock(stopMutex_);
+        ownToken = ownStop_.get_token();
+        hostToken = hostStop_;
+    }
+    auto forward = [&runStop] { runStop.request_stop(); };
+    std::stop_callback<decltype(forward)> fromOwn(ownToken, forward);
+    std::stop_callback<decltype(forward)> fromHost(hostToken, forward);
+    if (runStop.stop_requested()) {
         runError_.text = QStringLiteral("Stopped");
         runError_.stopped = true;
         return false;
@@ -491,10 +540,11 @@ bool ScriptEngine::execute()
     Ctx c;
     c.prog = &prog;
     c.globals = globals_.data();
-    c.stopFlag = &stopFlag_;
+    c.stop = runStop.get_token();
     c.limits = limits_;
     c.stepsLeft = limits_.maxSteps > 0 ? limits_.maxSteps : INT64_MAX;
-    c.output = output_;
+    // the host's handlers may fail: that ends the run with their error (the script cannot catch it)
+    if (output_) c.output = [this](const QString &line) { hostStep([&] { output_(line); }); };
     c.host = hostData_;
     c.link = std::make_shared<RunLink>();
     c.link->ctx = &c;
@@ -502,21 +552,24 @@ bool ScriptEngine::execute()
     RunObjects objects;
     RunObjects *outerObjects = currentRunObjects;
     currentRunObjects = &objects;
+    // the run's memory budget: only what this run makes counts against its limit
+    CellBudget *outerCells = currentCells;
+    currentCells = new CellBudget;
     struct EndRun {
-        Ctx &c; RunObjects &objects; RunObjects *outer;
+        Ctx &c; RunObjects &objects; RunObjects *outer; CellBudget *outerCells;
         ~EndRun()
         {
             c.link->ctx = nullptr;
             objects.releaseAll();
             currentRunObjects = outer;
+            currentCells->release();
+            currentCells = outerCells;
         }
-    } endRun{c, objects, outerObjects};
-    c.sleepMutex = &sleepMutex_;
-    c.sleepCv = &sleepCv_;
+    } endRun{c, objects, outerObjects, outerCells};
     std::function<void(const SrcPos &)> hook;
     if (lineHandler_) {
         hook = [&](const SrcPos &p) {
-            lineHandler_(p.file >= 0 && p.file < int(prog.files.size()) ? prog.files[size_t(p.file)].name : QString(), p.row);
+            hostStep([&] { lineHandler_(p.file >= 0 && p.file < int(prog.files.size()) ? prog.files[size_t(p.file)].name : QString(), p.row); });
         };
         c.lineHook = &hook;
     }
@@ -559,8 +612,23 @@ bool ScriptEngine::execute()
         ok = false;
         runError_.text = QStringLiteral("Out of memory");
         if (c.cur) place(c.cur->pos);
+    } catch (std::exception &e) {
+        ok = false;
+        runError_.text = QString::fromUtf8(e.what());
+        if (c.cur) place(c.cur->pos);
+    } catch (...) {
+        ok = false;
+        runError_.text = QStringLiteral("External exception");
+        if (c.cur) place(c.cur->pos);
     }
-    if (!c.outLine.isEmpty() && output_) output_(c.outLine);
+    if (!c.outLine.isEmpty() && c.output) {
+        try {
+            c.output(c.outLine);
+        } catch (RunAbort &a) {
+            if (ok) runError_.text = a.text;
+            ok = false;
+        }
+    }
     c.stack.popTo({0, 0});
     // the script's own globals go now, so host objects they hold are released with the run
     for (size_t k = 0; k < globals_.size(); ++k)

@@ -40,7 +40,9 @@
 //   routine number (0 for a main block) and the character offset of the failing statement.
 //   stop() may be called from any thread: the run ends at its next statement or loop step, and a
 //   Sleep in progress wakes at once. A stop cannot be caught by the script's try/except.
-//   Every compile() clears an earlier stop request.
+//   A stop request stays until the engine's owner calls resetStop(): a stop that arrives while the
+//   script compiles ends the run that follows. A host whose run has its own stop source hands its
+//   token over with setStopToken(); a stop requested there ends this engine's runs likewise.
 //
 // Prepared units
 //   A host unit whose declarations never change can be prepared once per process with prepareUnit()
@@ -59,15 +61,19 @@
 // Writeln/Write output goes to the output handler line by line (a host may instead register its own
 // Writeln in SYSTEM, which then hides the built-in one).
 #include "NativeCall.h"
-#include "Runtime.h"
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 
 namespace pscript {
 
 struct ProgramData;
+struct ClassInfo;
 class Compiler;
 struct PreparedUnitData;
 using PreparedUnit = std::shared_ptr<const PreparedUnitData>;
@@ -75,10 +81,19 @@ class ScriptEngine;
 
 // Runs `build` once into a unit of its own named `name`; `uses` are bound before it. Answers nullptr
 // and the error text when a declaration is broken.
-PreparedUnit prepareUnit(const QString &name, const std::function<void(ScriptEngine &)> &build,
+[[nodiscard]] PreparedUnit prepareUnit(const QString &name, const std::function<void(ScriptEngine &)> &build,
                          const std::vector<PreparedUnit> &uses = {}, QString *error = nullptr);
 // A class the prepared unit declared (nullptr when none).
 ClassInfo *preparedClass(const PreparedUnit &unit, const QString &name);
+
+// Bounds of one run (and of the cells a compile declares).
+struct RunLimits {
+    int64_t maxSteps = 0;           // 0: unlimited
+    int maxCallDepth = 2000;
+    size_t maxStackBytes = 3u << 20;
+    int64_t maxLength = 256ll << 20; // longest string or array the script may make
+    int64_t maxCells = 32ll << 20;   // array elements and record fields alive at once (compile and run)
+};
 
 // Texts of the compile errors a host raises from its handlers (raiseCompileError).
 enum class HostCompileError : int {
@@ -183,7 +198,7 @@ public:
     // A class visible to the compile now, registered or prepared (nullptr when none).
     ClassInfo *classInfo(const QString &name) const;
     // Binds a prepared unit and the units it builds on; a unit already bound is skipped.
-    bool bindUnit(const PreparedUnit &unit);
+    [[nodiscard]] bool bindUnit(const PreparedUnit &unit);
     // Ends the compile with one of the host's errors, attributed to the file being compiled now.
     [[noreturn]] void raiseCompileError(HostCompileError code, const QString &param);
     static QString compileErrorText(HostCompileError code, const QString &param);
@@ -202,13 +217,16 @@ public:
     // its Free, or at the end of the run). A null `native` is nil.
     static Value wrapObject(ClassInfo *cls, void *native, std::function<void(void *)> release = {});
     static void *nativeObject(const Value &v);
+    // Releases a host object's native part now, as the script's Free does (its release function may
+    // throw); the script object stays, freed.
+    static void freeObject(const Value &v);
     // The script object wrapping a host object in the run going on on this thread (nil when none):
     // what a host passes as Sender when its object fires an event. A host object handed out again
     // with wrapObject (without release) is likewise the same script object while that one lives.
     static Value findObject(const void *native);
 
     // ---- compile ----
-    bool compile(const QString &source, const QString &fileName = QString());
+    [[nodiscard]] bool compile(const QString &source, const QString &fileName = QString());
     bool isCompiled() const { return bool(program_); }
     const QList<CompileMessage> &messages() const { return messages_; }
     // "Error: text (unit - position)" of the first message that is not a hint, the unit without its
@@ -219,12 +237,19 @@ public:
     const QList<SymbolInfo> &symbols() const { return symbols_; }
 
     // ---- run ----
-    bool execute();
+    [[nodiscard]] bool execute();
+    // Requests the engine's own stop (any thread).
     void stop();
+    // A fresh stop source for the engine's next runs: only the engine's owner calls it, never while
+    // a run goes on.
+    void resetStop();
+    bool stopRequested() const;
+    // The stop source of the host's run (e.g. its worker's): observed by every later execute().
+    void setStopToken(std::stop_token token);
     bool isRunning() const { return running_.load(); }
     const RunError &runError() const { return runError_; }
     // Globals registered with registerVariable (valid after compile; values persist until the next run).
-    bool setVariable(const QString &name, const Value &v);
+    [[nodiscard]] bool setVariable(const QString &name, const Value &v);
     Value variable(const QString &name) const;
 
 private:
@@ -253,10 +278,10 @@ private:
     QHash<QString, int> hostVars_;
     std::vector<Value> globals_;
 
-    std::atomic<bool> stopFlag_{false};
+    mutable std::mutex stopMutex_;          // guards the two stop members
+    std::stop_source ownStop_;
+    std::stop_token hostStop_;
     std::atomic<bool> running_{false};
-    std::mutex sleepMutex_;
-    std::condition_variable sleepCv_;
 };
 
 } // namespace pscript

@@ -5,6 +5,7 @@
 // records, arrays and objects are reference-counted heap objects. A Variant is simply a Value whose
 // tag says what it holds at the moment.
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -154,17 +155,42 @@ private:
 
 // Records, static arrays, dynamic arrays, open arrays and `array of const` share one storage: a vector
 // of cells. Records and static arrays are copied on write; dynamic arrays are shared like Delphi's.
-// Cells held by the arrays and records of this thread's scripts, against the run's memory limit.
-inline thread_local int64_t liveCells = 0;
+
+// Cells held by the arrays and records one run made or resized, against that run's memory limit. An
+// array keeps the budget it was charged to (the budget lives while one of them does), so cells made
+// at compile time or by another engine never count against a run.
+struct CellBudget {
+    std::atomic<int64_t> refs{1};
+    std::atomic<int64_t> cells{0};
+    void addRef() { refs.fetch_add(1, std::memory_order_relaxed); }
+    void release() { if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this; }
+};
+// The budget of the run going on on this thread (nullptr outside runs: nothing is charged).
+inline thread_local CellBudget *currentCells = nullptr;
 
 struct ArrayObj : HeapObj {
     std::vector<Value> v;
     int64_t counted = 0;
+    CellBudget *budget = nullptr;
     ArrayObj() = default;
     explicit ArrayObj(size_t n) : v(n) { recount(); }
-    ~ArrayObj() override { liveCells -= counted; }
+    ~ArrayObj() override
+    {
+        if (!budget) return;
+        budget->cells.fetch_sub(counted, std::memory_order_relaxed);
+        budget->release();
+    }
     // call after changing the size of v
-    void recount() { liveCells += int64_t(v.size()) - counted; counted = int64_t(v.size()); }
+    void recount()
+    {
+        if (!budget) {
+            if (!currentCells) return;
+            budget = currentCells;
+            budget->addRef();
+        }
+        budget->cells.fetch_add(int64_t(v.size()) - counted, std::memory_order_relaxed);
+        counted = int64_t(v.size());
+    }
     HeapObj *clone() const override { auto *a = new ArrayObj; a->v = v; a->recount(); return a; }
 };
 

@@ -1,5 +1,5 @@
-#include "Variants.h"
-#include "ExprNodes.h"
+#include "Variants_p.h"
+#include "ExprNodes_p.h"
 #include "foundation/core/DelphiNumbers.h"
 #include <cmath>
 

@@ -22,7 +22,7 @@ void ToolProp(ScriptEngine &e, ClassInfo *canvas, ClassInfo *tool, const char *d
         [canvas, tool, member](NativeCall &c) {
             ScriptCanvas &self = SelfAs<ScriptCanvas>(c, canvas);
             T *source = ArgAs<T>(c, 1, tool);
-            if (!source) RaiseAssignError(c, c.arg(1), tool->name);
+            if (!source) RaiseAssignError(c, c.arg(1), className(tool));
             *(self.*member) = *source;
         });
 }

@@ -26,7 +26,7 @@ void AssignMethod(ScriptEngine &e, ClassInfo *cls)
 {
     e.registerMethod(cls, QStringLiteral("procedure Assign(Source: TPersistent);"), [cls](NativeCall &c) {
         T &self = SelfAs<T>(c, cls);
-        if (!IsA(c.arg(1), cls)) RaiseAssignError(c, c.arg(1), cls->name);
+        if (!IsA(c.arg(1), cls)) RaiseAssignError(c, c.arg(1), className(cls));
         self = *ArgAs<T>(c, 1, cls);
     });
 }

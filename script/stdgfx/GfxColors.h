@@ -32,6 +32,6 @@ int32_t FromQRgb(unsigned rgb);
 // "clRed" for named colours, else "$00BBGGRR" in 8 hex digits.
 QString ColorToString(int32_t color);
 // A colour name ("clRed", case-insensitive) or a number ("$FF", "255"); false when it is neither.
-bool IdentOrNumberToColor(const QString &text, int32_t &color);
+[[nodiscard]] bool IdentOrNumberToColor(const QString &text, int32_t &color);
 
 } // namespace pscript::gfx

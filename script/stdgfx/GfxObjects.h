@@ -73,7 +73,7 @@ public:
     void setImage(const QImage &image);
     // Resizes, keeping the old picture at the top-left; new area white for bitmaps, transparent for
     // icons. False when the size is beyond what a script may allocate.
-    bool setSize(int width, int height);
+    [[nodiscard]] bool setSize(int width, int height);
     static bool sizeAllowed(int width, int height);
 
     // Takes picture, size and transparency of another graphic (a bitmap or an icon); the kind stays.

@@ -2,25 +2,11 @@
 
 namespace pscript::gfx {
 
-ClassInfo *ClassOf(const Value &v)
-{
-    const Value *cell = const_cast<Value &>(v).deref();
-    if (cell->t != VT::Heap || !cell->h) return nullptr;
-    auto *o = dynamic_cast<ObjectObj *>(cell->h);
-    return o ? o->cls : nullptr;
-}
+ClassInfo *ClassOf(const Value &v) { return classOf(v); }
 
-bool IsA(const Value &v, const ClassInfo *cls)
-{
-    const ClassInfo *c = ClassOf(v);
-    return c && cls && c->inheritsFrom(cls);
-}
+bool IsA(const Value &v, const ClassInfo *cls) { return isA(v, cls); }
 
-QString ClassNameOf(const Value &v)
-{
-    const ClassInfo *c = ClassOf(v);
-    return c ? c->name : QStringLiteral("nil");
-}
+QString ClassNameOf(const Value &v) { return classNameOf(v); }
 
 void *NativeArg(NativeCall &c, int n, const ClassInfo *cls)
 {

@@ -4,6 +4,7 @@
 // font-style sets.
 #include "CanvasDraw.h"
 #include "ImageFiles.h"
+#include "script/engine/HostObjects.h"
 #include "script/engine/ScriptEngine.h"
 
 namespace pscript::gfx {

@@ -6,12 +6,7 @@ namespace pscript {
 
 namespace {
 
-bool DescendsFrom(const ClassInfo *cls, const char *name)
-{
-    for (const ClassInfo *c = cls; c; c = c->parent)
-        if (c->name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
+bool DescendsFrom(const ClassInfo *cls, const char *name) { return inheritsFrom(cls, QString::fromLatin1(name)); }
 
 GraphicsUnitClasses KnownClasses(const ScriptEngine &e)
 {

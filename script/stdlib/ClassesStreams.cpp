@@ -8,8 +8,7 @@ namespace pscript {
 
 ::TStream *ScriptStream(const Value &v)
 {
-    ObjectObj *o = stdlib::ObjectOfClass(v, "TStream");
-    return o ? static_cast<::TStream *>(o->native) : nullptr;
+    return static_cast<::TStream *>(nativeOfClass(v, u"TStream"));
 }
 
 Value WrapStream(ClassInfo *cls, ::TStream *stream, bool owned)
@@ -47,7 +46,7 @@ void checkGrowth(NativeCall &c, ::TStream &s, int64_t newEnd)
 {
     if (newEnd <= s.Size()) return;
     auto *f = dynamic_cast<::TFileStream *>(&s);
-    if (!f || f->IsCreating()) c.ctx().checkLength(newEnd);
+    if (!f || f->IsCreating()) c.checkLength(newEnd);
 }
 
 TSeekOrigin origin(int64_t o)
@@ -60,7 +59,7 @@ TSeekOrigin origin(int64_t o)
 QByteArray readBytes(NativeCall &c, ::TStream &s, int64_t count)
 {
     count = std::clamp<int64_t>(count, 0, s.Remaining());
-    c.ctx().checkLength(count);
+    c.checkLength(count);
     QByteArray buf(qsizetype(count), Qt::Uninitialized);
     buf.resize(qsizetype(s.Read(buf.data(), count)));
     return buf;
@@ -138,7 +137,7 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
     e.registerMethod(ms, QStringLiteral("procedure LoadFromFile(const FileName: string);"), [memory](NativeCall &c) {
         const QString path = ScriptPath(c.toStr(1));
         QString error;
-        c.ctx().checkLength(QFileInfo(path).size());
+        c.checkLength(QFileInfo(path).size());
         if (!memory(c).LoadFromFile(path, &error))
             c.raise(QStringLiteral("Cannot open file \"%1\". %2").arg(path, error), QStringLiteral("EFOpenError"));
     });

@@ -36,7 +36,7 @@ void changed(NativeCall &c, ScriptStrings &s)
     if (s.updateCount > 0 || !s.onChange.isSet()) return;
     std::vector<Value> args{c.arg(0)};
     const ScriptCallback handler = s.onChange;   // the handler may change it
-    handler.call(args);
+    static_cast<void>(handler.call(args));   // false only outside the run that set it: nobody to tell
 }
 
 int addLine(NativeCall &c, ScriptStrings &s, const QString &line, const Value &obj)
@@ -111,11 +111,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         ScriptStrings &s = self(c);
         ScriptStrings *src = ScriptStringsOf(c.arg(1));
         if (!src) {
-            const Value *v = c.arg(1).deref();
-            auto *o = v->t == VT::Heap ? dynamic_cast<ObjectObj *>(v->h) : nullptr;
-            auto *me = dynamic_cast<ObjectObj *>(c.arg(0).h);
-            c.raise(QStringLiteral("Cannot assign a %1 to a %2").arg(o && o->cls ? o->cls->name : QStringLiteral("nil"),
-                                                                      me && me->cls ? me->cls->name : QStringLiteral("TStrings")),
+            c.raise(QStringLiteral("Cannot assign a %1 to a %2").arg(classNameOf(c.arg(1)), classNameOf(c.arg(0))),
                     QStringLiteral("EConvertError"));
         }
         if (src == &s) return;
@@ -189,7 +185,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         const QString path = ScriptPath(c.toStr(1));
         QByteArray bytes;
         QString error;
-        c.ctx().checkLength(QFileInfo(path).size());
+        c.checkLength(QFileInfo(path).size());
         if (!qx::ReadWholeFile(path, bytes, &error))
             c.raise(QStringLiteral("Cannot open file \"%1\". %2").arg(path, error), QStringLiteral("EFOpenError"));
         setTextOf(c, self(c), DecodeTextBytes(bytes));
@@ -203,7 +199,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
     M("procedure LoadFromStream(Stream: TStream);", [](NativeCall &c) {
         ::TStream *st = ScriptStream(c.arg(1));
         if (!st) c.raise(QStringLiteral("Access violation"), QStringLiteral("EAccessViolation"));
-        c.ctx().checkLength(st->Remaining());
+        c.checkLength(st->Remaining());
         QByteArray bytes(qsizetype(st->Remaining()), Qt::Uninitialized);
         bytes.resize(qsizetype(st->Read(bytes.data(), bytes.size())));
         setTextOf(c, self(c), DecodeTextBytes(bytes));
@@ -213,7 +209,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         if (!st) c.raise(QStringLiteral("Access violation"), QStringLiteral("EAccessViolation"));
         const QByteArray bytes = self(c).text().toUtf8();
         auto *f = dynamic_cast<::TFileStream *>(st);
-        if ((!f || f->IsCreating()) && st->Position() + bytes.size() > st->Size()) c.ctx().checkLength(st->Position() + bytes.size());
+        if ((!f || f->IsCreating()) && st->Position() + bytes.size() > st->Size()) c.checkLength(st->Position() + bytes.size());
         StreamGuard(c, [&] { st->WriteBuffer(bytes.constData(), bytes.size()); });
     });
 

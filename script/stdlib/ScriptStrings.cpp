@@ -275,8 +275,7 @@ Value WrapOutsideStrings(ClassInfo *cls, ScriptStrings *strings) { return Script
 
 ScriptStrings *ScriptStringsOf(const Value &v)
 {
-    ObjectObj *o = stdlib::ObjectOfClass(v, "TStrings");
-    return o ? static_cast<ScriptStrings *>(o->native) : nullptr;
+    return static_cast<ScriptStrings *>(nativeOfClass(v, u"TStrings"));
 }
 
 QStringList *ScriptStringList(const Value &v)

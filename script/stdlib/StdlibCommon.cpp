@@ -33,41 +33,7 @@ QString DecodeTextBytes(QByteArrayView bytes)
     return qx::DecodeText(bytes);
 }
 
-bool ValidDateTime(long double dt) { return std::isfinite(dt) && dt >= kMinDateTime && dt < kMaxDateTime; }
 
-static const QDate kBase(1899, 12, 30);
-
-long double DateToDays(const QDate &d) { return (long double)kBase.daysTo(d); }
-
-long double TimeToFraction(const QTime &t) { return (long double)t.msecsSinceStartOfDay() / 86400000.0L; }
-
-QDate DateOf(long double dt)
-{
-    if (!ValidDateTime(dt)) return QDate();
-    return kBase.addDays(qint64(std::trunc(dt)));
-}
-
-QTime TimeOf(long double dt)
-{
-    if (!ValidDateTime(dt)) return QTime();
-    const long double frac = std::fabs(dt - std::trunc(dt));
-    qint64 ms = qint64(std::llround(frac * 86400000.0L));
-    if (ms >= 86400000) ms = 86399999;
-    return QTime::fromMSecsSinceStartOfDay(int(ms));
-}
-
-long double MakeDateTime(long double days, long double fraction) { return days >= 0 ? days + fraction : days - fraction; }
-
-ObjectObj *ObjectOfClass(const Value &v, const char *className)
-{
-    const Value *c = const_cast<Value &>(v).deref();
-    if (c->t != VT::Heap || !c->h) return nullptr;
-    auto *o = dynamic_cast<ObjectObj *>(c->h);
-    if (!o || !o->native) return nullptr;
-    for (const ClassInfo *k = o->cls; k; k = k->parent)
-        if (k->name.compare(QLatin1String(className), Qt::CaseInsensitive) == 0) return o;
-    return nullptr;
-}
 
 bool IsValidIdentifier(QStringView s, bool allowDots)
 {

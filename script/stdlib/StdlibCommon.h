@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the stock units share: file names from scripts, byte strings, TDateTime arithmetic and the
 // class test behind the public accessors.
+#include "script/engine/HostObjects.h"
 #include "script/engine/ScriptEngine.h"
 #include <QByteArray>
 #include <QDateTime>
@@ -22,22 +23,11 @@ QString StringOfBytes(QByteArrayView bytes);
 // byte-order mark is skipped); they are written as UTF-8.
 QString DecodeTextBytes(QByteArrayView bytes);
 
-// TDateTime: days since 1899-12-30, the fraction being the time of day (also for negative days).
-constexpr long double kMinDateTime = -693594.0L;   // 0001-01-01
-constexpr long double kMaxDateTime = 2958466.0L;   // after 9999-12-31
-bool ValidDateTime(long double dt);
-long double DateToDays(const QDate &d);
-long double TimeToFraction(const QTime &t);
-QDate DateOf(long double dt);
-QTime TimeOf(long double dt);
-long double MakeDateTime(long double days, long double fraction);
 
 // A Pascal identifier (ASCII letters, digits, "_"; not starting with a digit); with `allowDots`, names
 // joined by single dots.
 bool IsValidIdentifier(QStringView s, bool allowDots = false);
 
 // The object of a script value when its class is `className` or derives from it (nullptr for nil, freed
-// objects and other classes).
-ObjectObj *ObjectOfClass(const Value &v, const char *className);
 
 } // namespace pscript::stdlib

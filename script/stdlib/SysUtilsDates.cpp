@@ -3,7 +3,8 @@
 // optional when reading). DateTimeToString formats like the built-in FormatDateTime.
 #include "StdlibCommon.h"
 #include "SysUtilsParts.h"
-#include "script/engine/Format.h"
+#include "foundation/core/DelphiDateTime.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/core/DelphiNumbers.h"
 #include <cmath>
 
@@ -47,7 +48,6 @@ bool parseDate(const QString &text, QDate &out)
     return out.isValid();
 }
 
-long double encodeDate(const QDate &d) { return DateToDays(d); }
 
 } // namespace
 
@@ -58,18 +58,18 @@ void RegisterSysUtilsDates(ScriptEngine &e)
     N("function TryEncodeDate(Year, Month, Day: Word; out Date: TDateTime): Boolean;", [](NativeCall &c) {
         const QDate d(int(c.toInt(0)), int(c.toInt(1)), int(c.toInt(2)));
         const bool ok = d.isValid() && d.year() >= 1;
-        if (ok) c.arg(3).setFloat(encodeDate(d));
+        if (ok) c.arg(3).setFloat(qx::DateToDateTime(d));
         c.setBool(ok);
     });
     N("function TryEncodeTime(Hour, Min, Sec, MSec: Word; out Time: TDateTime): Boolean;", [](NativeCall &c) {
         const QTime t(int(c.toInt(0)), int(c.toInt(1)), int(c.toInt(2)), int(c.toInt(3)));
-        if (t.isValid()) c.arg(4).setFloat(TimeToFraction(t));
+        if (t.isValid()) c.arg(4).setFloat(qx::TimeToDateTime(t));
         c.setBool(t.isValid());
     });
     N("function StrToTime(const S: string): TDateTime;", [](NativeCall &c) {
         QTime t;
         if (!parseTime(c.toStr(0), t)) c.raise(QStringLiteral("'%1' is not a valid time").arg(c.toStr(0)), QStringLiteral("EConvertError"));
-        c.setFloat(TimeToFraction(t));
+        c.setFloat(qx::TimeToDateTime(t));
     });
     N("function StrToDateTime(const S: string): TDateTime;", [](NativeCall &c) {
         // "dd.mm.yyyy", optionally followed by a time
@@ -83,16 +83,16 @@ void RegisterSysUtilsDates(ScriptEngine &e)
             ok = true;
         }
         if (!ok) c.raise(QStringLiteral("'%1' is not a valid date and time").arg(c.toStr(0)), QStringLiteral("EConvertError"));
-        c.setFloat(MakeDateTime(encodeDate(d), TimeToFraction(t)));
+        c.setFloat(qx::EncodeDateTime(d, t));
     });
     N("procedure DateTimeToString(var Result: string; const Format: string; DateTime: TDateTime);", [](NativeCall &c) {
         const long double dt = c.toFloat(2);
-        if (!ValidDateTime(dt)) c.raise(QStringLiteral("Invalid date/time value"), QStringLiteral("EConvertError"));
-        c.arg(0).setStr(formatDateTime(c.toStr(1), dt));
+        if (!qx::IsValidDateTime(dt)) c.raise(QStringLiteral("Invalid date/time value"), QStringLiteral("EConvertError"));
+        c.arg(0).setStr(qx::FormatDateTime(c.toStr(1), dt));
     });
     N("function FloatToDateTime(const Value: Extended): TDateTime;", [](NativeCall &c) {
         const long double v = c.toFloat(0);
-        if (!ValidDateTime(v))
+        if (!qx::IsValidDateTime(v))
             c.raise(QStringLiteral("'%1' is not a valid date and time").arg(qx::FloatToStr(v)), QStringLiteral("EConvertError"));
         c.setFloat(v);
     });
@@ -113,12 +113,12 @@ void RegisterSysUtilsDates(ScriptEngine &e)
     N("function IncMonth(const Date: TDateTime; NumberOfMonths: Integer = 1): TDateTime;", [](NativeCall &c) {
         // the day is kept, or becomes the month's last day when the month is shorter; the time stays
         const long double dt = c.toFloat(0);
-        const QDate d = DateOf(dt);
+        const QDate d = qx::DateTimeToDate(dt);
         if (!d.isValid()) c.raise(QStringLiteral("Invalid date/time value"), QStringLiteral("EConvertError"));
         const QDate moved = d.addMonths(int(c.toInt(1)));
         if (!moved.isValid() || moved.year() < 1 || moved.year() > 9999)
             c.raise(QStringLiteral("Invalid argument to date encode"), QStringLiteral("EConvertError"));
-        c.setFloat(MakeDateTime(encodeDate(moved), std::fabs(dt - std::trunc(dt))));
+        c.setFloat(qx::EncodeDateTime(moved, qx::DateTimeToTime(dt)));
     });
 }
 

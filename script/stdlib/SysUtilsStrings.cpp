@@ -3,7 +3,7 @@
 #include "StdlibCommon.h"
 #include "SysUtilsParts.h"
 #include "foundation/core/DelphiNumbers.h"
-#include "script/engine/Format.h"
+#include "foundation/core/DelphiFormat.h"
 #include <cmath>
 
 namespace pscript::stdlib {
@@ -107,14 +107,11 @@ void RegisterSysUtilsStrings(ScriptEngine &e)
                 out += s[i];
             }
         }
-        c.ctx().checkLength(out.size());
+        c.checkLength(out.size());
         c.setStr(out);
     });
     N("procedure FmtStr(var Result: string; const Format: string; const Args: array of const);", [](NativeCall &c) {
-        auto *a = static_cast<ArrayObj *>(c.arg(2).h);
-        static const std::vector<Value> none;
-        const QString text = delphiFormat(c.ctx(), c.toStr(1), a ? a->v : none);
-        c.arg(0).setStr(text);
+        c.arg(0).setStr(c.format(c.toStr(1), 2));
     });
 
     // ---- currency ----
@@ -129,9 +126,9 @@ void RegisterSysUtilsStrings(ScriptEngine &e)
         // currency keeps up to 19 significant digits
         const int format = int(c.toInt(1));
         if (format == 0) c.setStr(currencyText(c.toFloat(0)));
-        else c.setStr(floatToStrF(c.toFloat(0), format, 19, int(std::clamp<int64_t>(c.toInt(2), 0, 18))));
+        else c.setStr(qx::FloatToStrF(c.toFloat(0), format, 19, int(std::clamp<int64_t>(c.toInt(2), 0, 18))));
     });
-    N("function FormatCurr(const Format: string; Value: Currency): string;", [](NativeCall &c) { c.setStr(formatFloatPattern(c.toStr(0), c.toFloat(1))); });
+    N("function FormatCurr(const Format: string; Value: Currency): string;", [](NativeCall &c) { c.setStr(qx::FormatFloat(c.toStr(0), c.toFloat(1))); });
     N("function StrToCurr(const S: string): Currency;", [](NativeCall &c) {
         long double v;
         if (!qx::TryStrToFloat(c.toStr(0), v) || !toCurrency(v, v))

@@ -3,8 +3,7 @@
 // script variables still naming it then hold a freed object.
 #include "StockUnits.h"
 #include "StdlibCommon.h"
-#include "script/engine/NativeCall.h"
-#include "script/engine/Runtime.h"
+#include "script/engine/HostObjects.h"
 #include <algorithm>
 
 namespace pscript {
@@ -12,7 +11,7 @@ namespace pscript {
 namespace {
 
 struct Component {
-    ObjectObj *self = nullptr;      // the script object of this component (not counted)
+    const HeapObj *script = nullptr;   // the script object of this component (not counted)
     Component *owner = nullptr;
     QString name;
     int64_t tag = 0;
@@ -23,14 +22,13 @@ struct Component {
         // owned components go with their owner; each leaves the list itself
         while (!owned.empty()) {
             Value child = owned.back();   // kept while it is released
-            auto *o = static_cast<ObjectObj *>(child.h);
-            if (auto *c = static_cast<Component *>(o->native)) c->owner = nullptr;
+            if (auto *c = static_cast<Component *>(ScriptEngine::nativeObject(child))) c->owner = nullptr;
             owned.pop_back();
-            o->releaseNative();
+            ScriptEngine::freeObject(child);
         }
         if (owner) {
             auto &list = owner->owned;
-            auto it = std::find_if(list.begin(), list.end(), [this](const Value &v) { return v.h == self; });
+            auto it = std::find_if(list.begin(), list.end(), [this](const Value &v) { return v.h == script; });
             if (it != list.end()) {
                 Value keep = *it;   // the list's reference may be the last one: drop it after the erase
                 list.erase(it);
@@ -39,13 +37,7 @@ struct Component {
     }
 };
 
-Component &self(NativeCall &c) { return *static_cast<Component *>(ScriptEngine::nativeObject(c.arg(0))); }
-
-ObjectObj *objectOf(const Value &v)
-{
-    const Value *p = const_cast<Value &>(v).deref();
-    return p->t == VT::Heap ? static_cast<ObjectObj *>(p->h) : nullptr;
-}
+Component &comp(NativeCall &c) { return *self<Component>(c); }
 
 } // namespace
 
@@ -62,40 +54,35 @@ SystemClasses RegisterSystemClasses(ScriptEngine &e)
     if (!k.persistent) return k;   // called outside a compile
     // a class that can take another's contents registers its own Assign; this one only refuses
     e.registerMethod(k.persistent, QStringLiteral("procedure Assign(Source: TPersistent);"), [](NativeCall &c) {
-        ObjectObj *src = objectOf(c.arg(1));
-        ObjectObj *dst = objectOf(c.arg(0));
-        const QString from = src && src->cls ? src->cls->name : QStringLiteral("nil");
-        const QString to = dst && dst->cls ? dst->cls->name : QStringLiteral("nil");
-        c.raise(QStringLiteral("Cannot assign a %1 to a %2").arg(from, to), QStringLiteral("EConvertError"));
+        c.raise(QStringLiteral("Cannot assign a %1 to a %2").arg(classNameOf(c.arg(1)), classNameOf(c.arg(0))), QStringLiteral("EConvertError"));
     });
 
     ClassInfo *cls = k.component = e.registerClass(QStringLiteral("TComponent"), QStringLiteral("TPersistent"));
     e.registerConstructor(cls, QStringLiteral("constructor Create(AOwner: TComponent);"), [](NativeCall &c) {
-        auto *comp = new Component;
-        c.result() = ScriptEngine::wrapObject(c.constructedClass(), comp, [](void *p) { delete static_cast<Component *>(p); });
-        comp->self = static_cast<ObjectObj *>(c.result().h);
-        ObjectObj *owner = objectOf(c.arg(0));
-        if (owner && owner->native && !owner->freed) {
-            comp->owner = static_cast<Component *>(owner->native);
-            comp->owner->owned.push_back(c.result());
+        auto *made = new Component;
+        c.result() = wrapOwned(c.constructedClass(), made);
+        made->script = c.result().h;
+        if (auto *owner = static_cast<Component *>(nativeOfClass(c.arg(0), u"TComponent"))) {
+            made->owner = owner;
+            owner->owned.push_back(c.result());
         }
     });
-    e.registerProperty(cls, QStringLiteral("Name: string"), [](NativeCall &c) { c.setStr(self(c).name); },
+    e.registerProperty(cls, QStringLiteral("Name: string"), [](NativeCall &c) { c.setStr(comp(c).name); },
                        [](NativeCall &c) {
                            const QString name = c.toStr(1);
                            if (!name.isEmpty() && !stdlib::IsValidIdentifier(name))
                                c.raise(QStringLiteral("\"%1\" is not a valid component name").arg(name), QStringLiteral("EComponentError"));
-                           self(c).name = name;
+                           comp(c).name = name;
                        });
-    e.registerProperty(cls, QStringLiteral("Tag: LongInt"), [](NativeCall &c) { c.setInt(self(c).tag); },
-                       [](NativeCall &c) { self(c).tag = c.toInt(1); });
+    e.registerProperty(cls, QStringLiteral("Tag: LongInt"), [](NativeCall &c) { c.setInt(comp(c).tag); },
+                       [](NativeCall &c) { comp(c).tag = c.toInt(1); });
     e.registerProperty(cls, QStringLiteral("Owner: TComponent"), [](NativeCall &c) {
-        Component *o = self(c).owner;
-        c.result() = o ? Value::fromHeap(o->self) : Value::fromHeap(nullptr);
+        Component *o = comp(c).owner;
+        c.result() = Value::fromHeap(o ? const_cast<HeapObj *>(o->script) : nullptr);
     }, nullptr);
-    e.registerProperty(cls, QStringLiteral("ComponentCount: Integer"), [](NativeCall &c) { c.setInt(int64_t(self(c).owned.size())); }, nullptr);
+    e.registerProperty(cls, QStringLiteral("ComponentCount: Integer"), [](NativeCall &c) { c.setInt(int64_t(comp(c).owned.size())); }, nullptr);
     e.registerProperty(cls, QStringLiteral("Components[Index: Integer]: TComponent"), [](NativeCall &c) {
-        const auto &owned = self(c).owned;
+        const auto &owned = comp(c).owned;
         const int64_t i = c.toInt(1);
         if (i < 0 || i >= int64_t(owned.size()))
             c.raise(QStringLiteral("List index out of bounds (%1)").arg(i), QStringLiteral("EListError"));
@@ -105,9 +92,9 @@ SystemClasses RegisterSystemClasses(ScriptEngine &e)
         const QString name = c.toStr(1);
         c.result() = Value::fromHeap(nullptr);
         if (name.isEmpty()) return;
-        for (const Value &v : self(c).owned) {
-            auto *comp = static_cast<Component *>(static_cast<ObjectObj *>(v.h)->native);
-            if (comp && comp->name.compare(name, Qt::CaseInsensitive) == 0) { c.result() = v; return; }
+        for (const Value &v : comp(c).owned) {
+            auto *child = static_cast<Component *>(ScriptEngine::nativeObject(v));
+            if (child && child->name.compare(name, Qt::CaseInsensitive) == 0) { c.result() = v; return; }
         }
     });
     e.registerClass(QStringLiteral("EComponentError"), QStringLiteral("Exception"));

@@ -1,17 +1,16 @@
-// Runs every corpus program and compares its output with the output Free Pascal produced for it.
+// Runs every corpus program and compares its output with the output Free Pascal produced for it, and
+// the programs of the Pascal Script dialect's own routines (dialect/) with their committed output.
 #include "EngineTestUtil.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 QString corpusDir() { return QStringLiteral(QX_SOURCE_DIR "/script/tests/engine/corpus"); }
+QString dialectDir() { return QStringLiteral(QX_SOURCE_DIR "/script/tests/engine/dialect"); }
 
-class EngineCorpus : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(EngineCorpus, MatchesExpectedOutput)
+void runAndCompare(const QString &folder, const QString &name)
 {
-    const QString name = QString::fromStdString(GetParam());
-    const QDir dir(corpusDir());
+    const QDir dir(folder);
     QMap<QString, QString> files;
     for (const QString &f : dir.entryList({QStringLiteral("*.pas"), QStringLiteral("*.inc")}, QDir::Files))
         files.insert(f, ReadFileText(dir.filePath(f)));
@@ -26,16 +25,24 @@ TEST_P(EngineCorpus, MatchesExpectedOutput)
         ASSERT_EQ(got.value(n).toStdString(), want.value(n).toStdString()) << "line " << n + 1 << " of " << name.toStdString();
 }
 
-std::vector<std::string> corpusPrograms()
+class EngineCorpus : public ::testing::TestWithParam<std::string> {};
+TEST_P(EngineCorpus, MatchesExpectedOutput) { runAndCompare(corpusDir(), QString::fromStdString(GetParam())); }
+
+class DialectCorpus : public ::testing::TestWithParam<std::string> {};
+TEST_P(DialectCorpus, MatchesExpectedOutput) { runAndCompare(dialectDir(), QString::fromStdString(GetParam())); }
+
+std::vector<std::string> programsIn(const QString &folder)
 {
     std::vector<std::string> names;
-    const QDir dir(corpusDir());
+    const QDir dir(folder);
     for (const QString &f : dir.entryList({QStringLiteral("*.out")}, QDir::Files, QDir::Name))
         names.push_back(f.chopped(4).toStdString());
     return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, EngineCorpus, ::testing::ValuesIn(corpusPrograms()),
+INSTANTIATE_TEST_SUITE_P(Programs, EngineCorpus, ::testing::ValuesIn(programsIn(corpusDir())),
+                         [](const auto &info) { return "p" + info.param.substr(0, 2); });
+INSTANTIATE_TEST_SUITE_P(Programs, DialectCorpus, ::testing::ValuesIn(programsIn(dialectDir())),
                          [](const auto &info) { return "p" + info.param.substr(0, 2); });
 
 } // namespace

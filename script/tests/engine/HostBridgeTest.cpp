@@ -53,7 +53,7 @@ void registerSource(ScriptEngine &e)
         args[0] = c.arg(0);
         args[1] = Value::fromStr(c.toStr(1));
         args[2].setRef(&count, nullptr);
-        self(c)->onFire.call(args);
+        static_cast<void>(self(c)->onFire.call(args));   // an unset event does nothing
         c.setInt(count.i);
     });
     e.registerMethod(cls, QStringLiteral("procedure Free"), [](NativeCall &) { ++Source::freeCalls; });
@@ -413,7 +413,7 @@ TEST(HostBridge, BrokenPreparedUnitsAreRefusedWithTheirError)
     ScriptEngine e;
     e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) {
         if (unit != QLatin1String("SYSTEM")) return false;
-        eng.bindUnit(ListsUnit());
+        EXPECT_TRUE(eng.bindUnit(ListsUnit()));
         eng.registerMethod(eng.classInfo(QStringLiteral("TNameList")), QStringLiteral("procedure Extra;"), [](NativeCall &) {});
         return true;
     });

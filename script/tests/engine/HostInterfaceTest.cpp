@@ -289,3 +289,62 @@ TEST(EngineHost, HostRoutineCallsBackIntoTheScript)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineHost, ARecordOrStaticArrayAHostRoutineSpoilsHoldsItsEmptyValue)
+{
+    ScriptEngine e;
+    QString out;
+    e.setOutputHandler([&](const QString &l) { out += l + QLatin1Char('|'); });
+    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) {
+        if (unit != QLatin1String("SYSTEM")) return false;
+        eng.registerType(QStringLiteral("TPair"), QStringLiteral("record Name: string; N: Integer; end"));
+        eng.registerType(QStringLiteral("TNames"), QStringLiteral("array[1..3] of string"));
+        eng.registerType(QStringLiteral("TOuter"), QStringLiteral("record Inner: TPair; Tag: string; end"));
+        eng.registerFunction(QStringLiteral("procedure Spoil(var P: TPair; var A: TNames; var O: TOuter);"), [](NativeCall &c) {
+            c.arg(0).setInt(7);                                   // no record at all
+            c.arg(1).setStr(QStringLiteral("x"));
+            auto *o = static_cast<pscript::ArrayObj *>(c.arg(2).h);
+            o->v[0] = Value::fromInt(1);                          // a field of the wrong kind
+        });
+        eng.registerFunction(QStringLiteral("function Made: TPair;"), [](NativeCall &c) { c.setStr(QStringLiteral("not a record")); });
+        return true;
+    });
+    ASSERT_TRUE(e.compile(QStringLiteral(
+        "var p: TPair; a: TNames; o: TOuter;\nbegin\n  p.Name := 'a'; a[2] := 'b'; o.Inner.Name := 'c'; o.Tag := 't';\n"
+        "  Spoil(p, a, o);\n  Writeln('[' + p.Name + a[2] + o.Inner.Name + o.Tag + Made.Name + ']', p.N + Made.N);\nend.")))
+        << e.firstErrorText().toStdString();
+    ASSERT_TRUE(e.execute()) << e.runError().text.toStdString();
+    EXPECT_EQ(out.toStdString(), "[t]0|");
+}
+
+TEST(EngineHost, FailingHandlersAndForeignHostExceptionsFailTheRun)
+{
+    struct Case { const char *name; std::function<void(ScriptEngine &)> setup; const char *text; };
+    const Case cases[] = {
+        {"output handler", [](ScriptEngine &e) { e.setOutputHandler([](const QString &) { throw std::runtime_error("console gone"); }); },
+         "console gone"},
+        {"line handler", [](ScriptEngine &e) { e.setLineHandler([](const QString &, int) { throw 42; }); }, "External exception"},
+        {"host routine", [](ScriptEngine &e) {
+             e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) {
+                 if (unit != QLatin1String("SYSTEM")) return false;
+                 eng.registerFunction(QStringLiteral("procedure Odd;"), [](NativeCall &) { throw 42; });
+                 return true;
+             });
+         }, "External exception"},
+    };
+    for (const Case &c : cases) {
+        ScriptEngine e;
+        c.setup(e);
+        const bool hasOdd = std::string(c.name) == "host routine";
+        ASSERT_TRUE(e.compile(hasOdd ? QStringLiteral("begin\n  Odd;\nend.") : QStringLiteral("begin\n  Writeln('x');\nend."))) << c.name;
+        bool ok = true;
+        EXPECT_NO_THROW(ok = e.execute()) << c.name;
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_EQ(e.runError().text.toStdString(), c.text) << c.name;
+        EXPECT_EQ(e.runError().row, 2) << c.name;
+    }
+}
+
+} // namespace

@@ -181,16 +181,58 @@ TEST(EngineRun, StopWakesSleep)
     runAndStopFromAnotherThread(QStringLiteral("begin\n  try\n    Sleep(600000);\n  except\n    Writeln('caught');\n  end;\nend."));
 }
 
-TEST(EngineRun, CompileClearsAnEarlierStop)
+TEST(EngineRun, AStopDuringTheCompileEndsTheRunUntilTheOwnerResetsIt)
+{
+    // the stop arrives while the unit register handler runs, i.e. while a worker compiles
+    for (const bool viaHostToken : {false, true}) {
+        pscript::ScriptEngine e;
+        std::stop_source workerStop;
+        e.setStopToken(workerStop.get_token());
+        e.setUnitRegisterHandler([&](pscript::ScriptEngine &, const QString &) {
+            if (viaHostToken) workerStop.request_stop(); else e.stop();
+            return false;
+        });
+        ASSERT_TRUE(e.compile(QStringLiteral("begin Writeln('ran'); end.")));
+        EXPECT_FALSE(e.execute()) << viaHostToken;
+        EXPECT_TRUE(e.runError().stopped);
+        ASSERT_TRUE(e.compile(QStringLiteral("begin end.")));
+        EXPECT_FALSE(e.execute()) << "a later compile keeps the request";
+        e.resetStop();
+        e.setStopToken({});
+        e.setUnitRegisterHandler({});
+        ASSERT_TRUE(e.compile(QStringLiteral("begin end.")));
+        EXPECT_TRUE(e.execute()) << "the owner reset its stop";
+    }
+}
+
+TEST(EngineRun, AStopOfTheHostsRunWakesSleep)
 {
     pscript::ScriptEngine e;
-    e.stop();
-    ASSERT_TRUE(e.compile(QStringLiteral("begin end.")));
-    EXPECT_TRUE(e.execute());
-    ASSERT_TRUE(e.compile(QStringLiteral("begin end.")));
-    e.stop();
+    std::stop_source workerStop;
+    e.setStopToken(workerStop.get_token());
+    ASSERT_TRUE(e.compile(QStringLiteral("begin\n  Sleep(600000);\nend.")));
+    std::thread stopper([&] {
+        while (!e.isRunning()) std::this_thread::yield();
+        workerStop.request_stop();
+    });
     EXPECT_FALSE(e.execute());
+    stopper.join();
     EXPECT_TRUE(e.runError().stopped);
+}
+
+TEST(EngineRun, IdleCompiledEnginesDoNotSpendAnotherRunsMemory)
+{
+    // forty compiled engines on this thread hold 80,000 cells between them; another script's
+    // budget of 50,000 is its own
+    std::vector<std::unique_ptr<pscript::ScriptEngine>> idle;
+    for (int n = 0; n < 40; ++n) {
+        idle.push_back(std::make_unique<pscript::ScriptEngine>());
+        ASSERT_TRUE(idle.back()->compile(QStringLiteral("var a: array[1..2000] of Integer;\nbegin a[1] := 1; end.")));
+    }
+    const ScriptRun r = RunScript(QStringLiteral("var x: array of Integer;\nbegin\n  SetLength(x, 10);\n  Writeln(Length(x));\nend."), {},
+                                  [](pscript::ScriptEngine &e) { pscript::RunLimits l; l.maxCells = 50000; e.setLimits(l); });
+    ASSERT_TRUE(r.ran) << r.error.text.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "10\n");
 }
 
 } // namespace
@@ -268,6 +310,18 @@ TEST(EngineRun, SetLengthOfSeveralDimensions)
         "  Writeln(Length(m), ' ', Length(m[1]), ' ', t);\nend."));
     ASSERT_TRUE(r.ran) << r.messages.value(0).text.toStdString() << r.error.text.toStdString();
     EXPECT_EQ(r.output.toStdString(), "2 2 1\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineRun, IoCheckSwitchIsNoInclude)
+{
+    const ScriptRun r = RunScript(QStringLiteral("{$I-}\nbegin\n  {$I+}\n  Writeln('ok');\n  {$I part.inc}\nend."),
+                                  {{QStringLiteral("part.inc"), QStringLiteral("Writeln('included');")}});
+    ASSERT_TRUE(r.ran) << r.messages.value(0).text.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "ok\nincluded\n");
 }
 
 } // namespace

@@ -37,7 +37,7 @@ const std::vector<DeclaredName> &declaredNames()
         hostdecl::DeclarationLog log;
         ScriptEngine e;
         setMode(e, Mode::PerCompile);
-        e.compile(kUsesAll + QStringLiteral("begin\nend."));
+        EXPECT_TRUE(e.compile(kUsesAll + QStringLiteral("begin\nend."))) << e.firstErrorText().toStdString();
         return log.names();
     }();
     return names;

@@ -83,6 +83,13 @@ TEST(StockSysUtils, DateTimeRoutines)
         {"IntToStr(DaysInAMonth(2023, 2)) + IntToStr(DaysInAMonth(2024, 2))", "2829"},
         {"DateToStr(FloatToDateTime(45356))", "05.03.2024"},
     });
+    // within half a millisecond of midnight every routine sees the same moment: the next day
+    EXPECT_EQ(Output(QStringLiteral(
+                  "uses SysUtils;\nvar x: TDateTime; y, m, d, h, n, s, z: Word; t: string;\nbegin\n  x := 1 - 0.4 / 86400000;\n"
+                  "  DecodeDate(x, y, m, d);\n  DecodeTime(x, h, n, s, z);\n  DateTimeToString(t, 'dd.mm.yyyy hh:nn:ss.zzz', x);\n"
+                  "  Writeln(Format('%.2d.%.2d.%d %.2d:%.2d:%.2d.%.3d', [d, m, y, h, n, s, z]));\n  Writeln(t);\n"
+                  "  Writeln(FormatDateTime('dd.mm.yyyy hh:nn:ss.zzz', IncMonth(EncodeDate(2024, 1, 29) + x, 1)));\n  Writeln(DateTimeToStr(x));\nend.")),
+              "31.12.1899 00:00:00.000\n31.12.1899 00:00:00.000\n29.02.2024 00:00:00.000\n31.12.1899 00:00:00\n");
     // Try-forms answer False and leave the variable alone; the raising forms raise EConvertError
     EXPECT_EQ(Output(QStringLiteral(
                   "uses SysUtils;\nvar d: TDateTime;\nbegin\n  d := 1;\n"

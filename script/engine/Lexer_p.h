@@ -1,7 +1,7 @@
 #pragma once
 // Tokens of Pascal Script and the preprocessor that feeds them to the parser: conditional blocks,
 // defines and includes, with every token keeping its own file, row, column and character offset.
-#include "Runtime.h"
+#include "Runtime_p.h"
 #include <QSet>
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Expression nodes: arithmetic, comparison, conversion, element access, sets and Variants.
-#include "Nodes.h"
-#include "Variants.h"
+#include "Nodes_p.h"
+#include "Variants_p.h"
 
 namespace pscript {
 

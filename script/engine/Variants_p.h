@@ -1,6 +1,6 @@
 #pragma once
 // Variant conversions and operators (the slow, dynamically typed path).
-#include "Types.h"
+#include "Types_p.h"
 
 namespace pscript {
 

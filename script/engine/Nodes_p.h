@@ -3,7 +3,7 @@
 // routine or constant. Expressions are evaluated through the entry that fits their static type
 // (evI for ordinals, evF for floats, evS for strings, ev for everything), so no run-time type tests
 // are needed on the common paths.
-#include "Runtime.h"
+#include "Runtime_p.h"
 
 namespace pscript {
 

@@ -1,12 +1,15 @@
 #pragma once
 // Run-time structures: routines, classes and objects, the value stack, the run context and the
 // C++ exceptions that carry script exceptions and stop requests through the tree of nodes.
-#include "Types.h"
+#include "ScriptEngine.h"
+#include "Types_p.h"
 #include <QHash>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <thread>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -117,6 +120,15 @@ struct ObjectObj : HeapObj {
     std::function<void(void *)> release;
     RunObjects *run = nullptr;
     bool freed = false;
+    const std::type_info *nativeType = nullptr;   // what `native` is, when the host said (HostObjects.h)
+    std::weak_ptr<const void> owner;               // a borrowed object's owner
+    bool watchOwner = false;
+    bool ownerGone() const { return watchOwner && owner.expired(); }
+    // the dialect's view of an exception: its TIFException (-1: from its class) and Param; where it was raised
+    int dialectError = -1;
+    QString dialectParam;
+    int raisedIn = 0;   // routine number
+    int raisedAt = 0;   // character offset
     // releases what the last reference leaves; a failure is kept for the run to report
     ~ObjectObj() override;
     HeapObj *clone() const override { auto *o = new ObjectObj; o->cls = cls; o->message = message; o->native = native; return o; }
@@ -208,13 +220,6 @@ private:
     size_t cur_ = 0, top_ = 0;
 };
 
-struct RunLimits {
-    int64_t maxSteps = 0;           // 0: unlimited
-    int maxCallDepth = 2000;
-    size_t maxStackBytes = 3u << 20;
-    int64_t maxLength = 256ll << 20; // longest string or array the script may make
-    int64_t maxCells = 32ll << 20;   // array elements and record fields alive at once (compile and run)
-};
 
 struct ProgramData;
 
@@ -226,7 +231,7 @@ struct Ctx {
     int routine = 0;                // number of the routine being executed (0: main block)
     int depth = 0;
     const char *stackBase = nullptr;
-    std::atomic<bool> *stopFlag = nullptr;
+    std::stop_token stop;           // the run's stop request (its engine's own and the host's)
     int64_t stepsLeft = INT64_MAX;
     RunLimits limits;
     ValueStack stack;
@@ -236,15 +241,13 @@ struct Ctx {
     void *host = nullptr;           // the host's data (ScriptEngine::setHostData)
     std::shared_ptr<RunLink> link;  // for callbacks the host keeps
     QString outLine;                // text of Write calls waiting for the line's end
-    std::mutex *sleepMutex = nullptr;
-    std::condition_variable *sleepCv = nullptr;
 
     std::function<void(const SrcPos &)> *lineHook = nullptr;
     // Called once per statement and loop step.
     inline void step()
     {
         if (lineHook) callLineHook();
-        if (stopFlag->load(std::memory_order_relaxed)) throw RunAbort{QStringLiteral("Stopped"), true};
+        if (stop.stop_requested()) throw RunAbort{QStringLiteral("Stopped"), true};
         if (--stepsLeft < 0) throw RunAbort{QStringLiteral("Step limit exceeded"), false};
     }
     [[noreturn]] void raise(const QString &className, const QString &message);

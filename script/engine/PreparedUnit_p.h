@@ -1,7 +1,7 @@
 #pragma once
 // Inside of a prepared unit: what one run of a unit's registration calls produced, kept for the
 // whole process and shared read-only by every compile that binds it.
-#include "Compiler.h"
+#include "Compiler_p.h"
 #include "ScriptEngine.h"
 
 namespace pscript {

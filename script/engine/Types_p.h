@@ -1,6 +1,7 @@
 #pragma once
 // Type descriptors of the script language. A compile owns every Type it makes (TypePool); nodes and
 // symbols point at them.
+#include "NativeCall.h"
 #include "Value.h"
 #include <QStringList>
 #include <functional>
@@ -17,8 +18,6 @@ enum class FK : uint8_t { Single, Double, Extended, Currency };
 
 struct Type;
 struct ClassInfo;
-class NativeCall;
-using NativeFn = std::function<void(NativeCall &)>;
 
 struct Field {
     QString name;   // as declared
@@ -87,6 +86,38 @@ inline int64_t wrapInt(IK k, int64_t v)
 }
 
 long double roundFloatKind(FK k, long double v);
+
+// The value a variable of type `t` starts with; `spend(n)` hears of the n cells of each record or
+// static array before it is made.
+template <class Spend> Value defaultValueOf(const Type *t, Spend &&spend)
+{
+    switch (t->k) {
+    case TK::Int: case TK::Enum: case TK::Char: return Value::fromInt(0);
+    case TK::Bool: return Value::fromBool(false);
+    case TK::Float: return Value::fromFloat(0);
+    case TK::Str: return Value::fromStr(QString());
+    case TK::Set: { Value v; v.t = VT::Set; std::memset(v.bits, 0, sizeof v.bits); return v; }
+    case TK::Record: {
+        spend(int64_t(t->fields.size()));
+        auto *a = new ArrayObj;
+        a->v.reserve(t->fields.size());
+        for (auto &f : t->fields) a->v.push_back(defaultValueOf(f.type, spend));
+        a->recount();
+        return Value::fromHeap(a);
+    }
+    case TK::StaticArray: {
+        spend(t->hi - t->lo + 1);
+        auto *a = new ArrayObj;
+        const Value d = defaultValueOf(t->base, spend);
+        a->v.assign(size_t(t->hi - t->lo + 1), d);
+        a->recount();
+        return Value::fromHeap(a);
+    }
+    case TK::Proc: { Value v; v.t = VT::Proc; v.p = nullptr; return v; }
+    case TK::Variant: return Value();
+    default: return Value::fromHeap(nullptr);
+    }
+}
 
 struct TypePool {
     std::vector<std::unique_ptr<Type>> all;

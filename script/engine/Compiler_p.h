@@ -1,8 +1,8 @@
 #pragma once
 // The single-pass compiler: it reads tokens, keeps the symbol tables and builds the node tree
 // directly (Pascal declares before use, so every name is resolved as soon as it is read).
-#include "Lexer.h"
-#include "Nodes.h"
+#include "Lexer_p.h"
+#include "Nodes_p.h"
 #include <QHash>
 #include <QSet>
 
@@ -198,6 +198,7 @@ public:
     Expr *typeCast(Type *t, Expr *e, const SrcPos &pos);
     Expr *classMember(Expr *obj, ClassInfo *cls, const QString &name, const SrcPos &pos, bool wantStmt, Stmt **asStmt);
     void registerBuiltins();
+    void registerDialectBuiltins();   // the Pascal Script dialect's own standard routines
 
     // the routine being compiled
     struct RoutineCtx {
@@ -240,7 +241,7 @@ public:
 enum Intrinsic {
     inWrite = 1, inWriteln, inInc, inDec, inLength, inHigh, inLow, inSetLength, inOrd, inChr, inSucc, inPred,
     inExit, inBreak, inContinue, inAssigned, inInclude, inExclude, inCopy, inAbs, inSqr, inRound, inTrunc,
-    inSizeOf, inFormat, inMin, inMax, inRandom, inHalt, inStr, inDefault, inConcat, inOdd
+    inSizeOf, inFormat, inMin, inMax, inRandom, inHalt, inStr, inDefault, inConcat, inOdd, inRaiseException
 };
 
 } // namespace pscript

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/01_integers.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/02_strings.pas

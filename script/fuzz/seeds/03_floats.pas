@@ -1,0 +1,1 @@
+../../tests/engine/corpus/03_floats.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/04_control.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/05_routines.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/06_types.pas

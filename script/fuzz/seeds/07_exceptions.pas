@@ -1,0 +1,1 @@
+../../tests/engine/corpus/07_exceptions.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/08_variants.pas

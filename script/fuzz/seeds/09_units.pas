@@ -1,0 +1,1 @@
+../../tests/engine/corpus/09_units.pas

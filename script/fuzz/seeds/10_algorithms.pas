@@ -1,0 +1,1 @@
+../../tests/engine/corpus/10_algorithms.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/11_dates.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/12_preprocessor.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/13_case_strings.pas

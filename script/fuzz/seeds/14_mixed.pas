@@ -1,0 +1,1 @@
+../../tests/engine/corpus/14_mixed.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/15_text.pas

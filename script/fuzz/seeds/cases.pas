@@ -1,0 +1,1 @@
+../../tests/format/cases.pas

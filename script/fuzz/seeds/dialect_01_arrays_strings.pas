@@ -1,0 +1,1 @@
+../../tests/engine/dialect/01_arrays_strings.pas

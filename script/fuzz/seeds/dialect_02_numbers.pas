@@ -1,0 +1,1 @@
+../../tests/engine/dialect/02_numbers.pas

@@ -1,0 +1,1 @@
+../../tests/engine/dialect/03_variants.pas

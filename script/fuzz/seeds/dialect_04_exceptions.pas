@@ -1,0 +1,1 @@
+../../tests/engine/dialect/04_exceptions.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/unita.pas

@@ -1,0 +1,1 @@
+../../tests/engine/corpus/unitb.pas
