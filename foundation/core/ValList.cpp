@@ -1,5 +1,7 @@
 #include "ValList.h"
 
+#include <algorithm>
+
 #include "DelphiNumbers.h"
 #include "Random.h"
 #include "StringLists.h"
@@ -351,9 +353,26 @@ bool TValList::DoOnShort(TVal *later, TVal *earlier) const
 void TValList::Sort(bool rebuildKeys, bool descending)
 {
     SortDescending = descending;
-    m_entries.ShortData([this](void *later, void *earlier) {
-        return DoOnShort(static_cast<TVal *>(later), static_cast<TVal *>(earlier));
+    // Each value's text is made once; a stable sort on it keeps equal texts in their order, as the
+    // pairwise exchange of neighbours always did.
+    struct Keyed {
+        QString key;
+        TVal *value;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(GetCount()));
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        TVal *value = GetVal(i);
+        if (!value)
+            break; // a gap ends the sorted part, as it always did
+        keyed.push_back({value->AsString(), value});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const Keyed &a, const Keyed &b) {
+        const int cmp = QString::compare(a.key, b.key, Qt::CaseInsensitive);
+        return descending ? cmp > 0 : cmp < 0;
     });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_entries.SetItem(uint32_t(i), keyed[i].value);
     renumber();
     if (rebuildKeys)
         RebuildKeysNames();
