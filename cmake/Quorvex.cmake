@@ -8,8 +8,9 @@
 #       under the offscreen platform. The test sees QX_TEST_DATA_DIR (<folder>/data) and QX_SOURCE_DIR.
 #   qx_benchmark(NAME <target> SOURCES <files...> [DEPS <libs...>])
 #       A Google Benchmark program; built by the test command, never run by it.
-#   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>])
-#       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds on an empty corpus.
+#   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>] [SEEDS <dir>])
+#       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds. It starts from the
+#       committed seed files in <dir> (read, never written); what it finds goes to a corpus in the build.
 
 function(qx_library)
   cmake_parse_arguments(A "" "NAME;DIR" "DEPS" ${ARGN})
@@ -56,7 +57,7 @@ function(qx_fuzzer)
   if(NOT QUORVEX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "NAME;SECONDS;LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SECONDS;LABEL;SEEDS" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SECONDS)
     set(A_SECONDS 20)
   endif()
@@ -69,8 +70,16 @@ function(qx_fuzzer)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
   set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus)
   file(MAKE_DIRECTORY ${_corpus})
+  set(_seeds "")
+  if(A_SEEDS)
+    if(NOT IS_DIRECTORY ${A_SEEDS})
+      message(FATAL_ERROR "qx_fuzzer(${A_NAME}): no seed folder ${A_SEEDS}")
+    endif()
+    set(_seeds ${A_SEEDS})
+  endif()
+  # libFuzzer writes new inputs to the first folder only: the seeds stay as committed.
   add_test(NAME ${A_NAME}
-           COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -max_len=65536 -rss_limit_mb=2048 ${_corpus})
+           COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -max_len=65536 -rss_limit_mb=2048 ${_corpus} ${_seeds})
   set_tests_properties(${A_NAME} PROPERTIES LABELS "fuzz;${A_LABEL}" TIMEOUT 600)
 endfunction()
 
