@@ -98,8 +98,8 @@ private:
     // Packs (or, with `keepNone`, empties) the table through a temporary file beside it, which is
     // renamed over the table when complete; the table is then opened again.
     void rewriteTable(bool keepNone);
-    bool writeAt(qint64 offset, const void *data, qint64 size);
-    bool readAt(qint64 offset, void *data, qint64 size);
+    [[nodiscard]] bool writeAt(qint64 offset, const void *data, qint64 size);
+    [[nodiscard]] bool readAt(qint64 offset, void *data, qint64 size);
     void unlockAndClose();
     // Turns a shared lock into the exclusive one; raises ED naming `operation` while others have the
     // table open.

@@ -500,7 +500,8 @@ void TSettingsStore::LoadAll()
             if (created.open(QIODevice::WriteOnly))
                 created.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         }
-        ini.UpdateFile();
+        // Not written: the clean-up runs again at the next start.
+        (void)ini.UpdateFile();
     }
 
     resetToDefaults();

@@ -162,7 +162,7 @@ private:
     static QString slot(const QString &section, const QString &key);
     void resetToDefaults();
     void readFrom(const TMemIniFile &ini);
-    bool writeTo(TMemIniFile &ini, QString *error) const;
+    [[nodiscard]] bool writeTo(TMemIniFile &ini, QString *error) const;
     QString valueLocked(const QString &section, const QString &key) const;
 
     QString m_filePath;
