@@ -265,13 +265,17 @@ void TValList::DeleteVal(int32_t position)
 
 void TValList::Clear()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_busy);
-    // Take the entries out first, so a value's destructor never sees a half-cleared list.
+    // Take the entries out first, so a value's destructor never sees a half-cleared list. They are
+    // freed after the lock is let go: freeing a deeply nested list then holds one lock at a time,
+    // not one a level.
     std::vector<TVal *> values;
-    values.reserve(m_entries.Count());
-    for (uint32_t i = 0; i < m_entries.Count(); ++i)
-        values.push_back(static_cast<TVal *>(m_entries.GetItem(i)));
-    m_entries.Clear();
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_busy);
+        values.reserve(m_entries.Count());
+        for (uint32_t i = 0; i < m_entries.Count(); ++i)
+            values.push_back(static_cast<TVal *>(m_entries.GetItem(i)));
+        m_entries.Clear();
+    }
     for (TVal *value : values)
         delete value;
 }
