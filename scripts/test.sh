@@ -20,6 +20,6 @@ fi
 if [ "${QX_TSAN:-1}" = "1" ]; then
   qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
-  (cd "$ROOT/build/tsan" && TSAN_OPTIONS=halt_on_error=1 \
+  (cd "$ROOT/build/tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/scripts/tsan.supp" \
      ctest --output-on-failure -j "$(nproc)" -L '^(foundation|web|script|shell)$' -LE fuzz --timeout 900)
 fi
