@@ -1,6 +1,7 @@
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
+#include "foundation/threads/ThreadObject.h"
 #include "shell/settings/SettingsStore.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
 
@@ -39,5 +40,8 @@ int main(int argc, char *argv[])
     window.setCentralWidget(label);
     window.resize(900, 600);
     window.show();
-    return app.exec();
+    const int code = app.exec();
+    // No worker may still be running (or blocked in a GUI-thread step) when the statics go.
+    qx::DrainWorkers();
+    return code;
 }

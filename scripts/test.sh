@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 #   QX_SANITIZE=0   skips the AddressSanitizer + UndefinedBehaviorSanitizer build and its fuzz runs
-#   QX_TSAN=1       adds a ThreadSanitizer build of the libraries and runs their tests
+#   QX_TSAN=0       skips the ThreadSanitizer build and its run of the foundation, web, script and shell
+#                   suites (the worker base, the fetch flow, the engine and the settings store)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 qx_install_packages
 
@@ -16,8 +17,9 @@ if [ "${QX_SANITIZE:-1}" = "1" ]; then
      ctest --output-on-failure -j "$(nproc)" --timeout 900)
 fi
 
-if [ "${QX_TSAN:-0}" = "1" ]; then
+if [ "${QX_TSAN:-1}" = "1" ]; then
   qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
-  (cd "$ROOT/build/tsan" && ctest --output-on-failure -j "$(nproc)" -LE fuzz --timeout 900)
+  (cd "$ROOT/build/tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/scripts/tsan.supp" \
+     ctest --output-on-failure -j "$(nproc)" -L '^(foundation|web|script|shell)$' -LE fuzz --timeout 900)
 fi

@@ -31,6 +31,9 @@ bool haveDbfread()
 
 TEST(DbfPeer, DbfreadReadsWhatTdbfWrote)
 {
+#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
+    GTEST_SKIP() << "clang 14's ThreadSanitizer cannot start a child process";
+#endif
     if (!haveDbfread())
         GTEST_SKIP() << "python3-dbfread is not installed";
     QTemporaryDir dir;

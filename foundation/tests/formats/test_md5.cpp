@@ -99,6 +99,9 @@ TEST(Md5, StreamsDigestFromTheStartAndKeepTheirPosition)
 
 TEST(Md5, FilesMatchMd5sum)
 {
+#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
+    GTEST_SKIP() << "clang 14's ThreadSanitizer cannot start a child process";
+#endif
     QTemporaryDir dir;
     for (int n : {0, 4096, 4097, 8192, 100000}) {
         const QString path = dir.filePath(QStringLiteral("f%1.bin").arg(n));

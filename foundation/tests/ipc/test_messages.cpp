@@ -133,6 +133,9 @@ QByteArray frame(quint32 code, const QByteArray &body, quint32 claimedSize)
 // answers. The peer here is socat, a separate process.
 TEST_F(Messages, ReceivesCommandWordsFromPeerProcess)
 {
+#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
+    GTEST_SKIP() << "clang 14's ThreadSanitizer cannot start a child process";
+#endif
     TMessagesResiver receiver;
     receiver.SetMessageTitle(qx::words::kAppWindowTitle);
     ASSERT_TRUE(receiver.IsListening());

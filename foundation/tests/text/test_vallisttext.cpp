@@ -198,8 +198,8 @@ TEST(ValListText, FileRoundTripKeepsCyrillicAndNesting)
     std::unique_ptr<TValList> back(LoadListFromFile(path));
     EXPECT_EQ(Flatten(back.get()), Flatten(&list));
     QString again, text;
-    SaveListToString(back.get(), QStringLiteral("корень"), again);
-    SaveListToString(&list, QStringLiteral("корень"), text);
+    EXPECT_TRUE(SaveListToString(back.get(), QStringLiteral("корень"), again));
+    EXPECT_TRUE(SaveListToString(&list, QStringLiteral("корень"), text));
     EXPECT_EQ(again, text);
     EXPECT_NE(back->GetList(QStringLiteral("базы"))->GetList(QStringLiteral("пусто")), nullptr);
 }

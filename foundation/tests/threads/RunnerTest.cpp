@@ -292,6 +292,37 @@ TEST(RunnerTest, IconsGoThroughTheCallbackInTheGuiThread)
     EXPECT_EQ(indexes, (std::vector<int>{7, -1}));
 }
 
+// Items are handed out in queue order, passed-over ones stay behind in their order, and the caller's
+// queue ends with exactly the items never handed out, also across the batched removal of long runs.
+TEST(RunnerTest, HandingOutKeepsTheOrderAndLeavesOnlyThePassedOverItemsInTheQueue)
+{
+    for (const int n : {10, 5000}) {
+        std::vector<int> values(static_cast<size_t>(n));
+        TObjList queue;
+        for (int i = 0; i < n; ++i) {
+            values[size_t(i)] = i;
+            queue.Add(&values[size_t(i)]);
+        }
+        std::vector<int> handed;
+        {
+            TThreadsListAction runner(&queue, 1, nullptr, nullptr);
+            runner.OnCheckValidData = [](void *item) { return *static_cast<int *>(item) % 3 != 1; };
+            void *item = nullptr;
+            while (runner.GetNextPage(item, false) == 0 && item)
+                handed.push_back(*static_cast<int *>(item));
+            EXPECT_EQ(runner.Remaining(), uint32_t((n + 1) / 3)) << n;
+            EXPECT_LE(queue.Count(), uint32_t(n / 2 + 1024)) << "handed-out items pile up in the queue";
+        }
+        std::vector<int> expectedHanded, expectedLeft, left;
+        for (int i = 0; i < n; ++i)
+            (i % 3 != 1 ? expectedHanded : expectedLeft).push_back(i);
+        for (uint32_t i = 0; i < queue.Count(); ++i)
+            left.push_back(*static_cast<int *>(queue.GetItem(i)));
+        EXPECT_EQ(handed, expectedHanded) << n;
+        EXPECT_EQ(left, expectedLeft) << n;
+    }
+}
+
 TEST(RunnerTest, PercentTextKeepsFiveDigitsThenTwoDecimals)
 {
     struct Case {

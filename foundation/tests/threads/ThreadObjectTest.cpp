@@ -18,6 +18,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,107 @@ protected:
         resultSeenByFinish = ResultText();
     }
 };
+
+// A worker whose job uses its own members and whose destructor does not stop it: let go of while its
+// job runs, the handle stops and awaits the job before any member goes.
+class MemberWorker : public TThreadObject {
+public:
+    MemberWorker(std::atomic<bool> *alive, std::atomic<bool> *inJob, std::atomic<bool> *sawAlive)
+        : FAlive(alive), FInJob(inJob), FSawAlive(sawAlive)
+    {
+        *FAlive = true;
+    }
+    ~MemberWorker() override
+    {
+        *FAlive = false;
+    }
+
+protected:
+    void DoActionDataList() override
+    {
+        *FInJob = true;
+        while (Running()) {
+            FSamples.push_back(int(FSamples.size()));
+            DoSynchronize([this] { FSteps += FSamples.back(); });
+            DoPost([this] { FSteps += 1; });
+        }
+        *FSawAlive = FAlive->load() && !FSamples.empty();
+        // Posted after the stop: runs before the worker goes, and finds its members intact.
+        DoPost([this] { *FSawAlive = *FSawAlive && FAlive->load() && !FSamples.empty(); });
+    }
+
+private:
+    std::atomic<bool> *FAlive, *FInJob, *FSawAlive;
+    std::vector<int> FSamples;
+    int64_t FSteps = 0;
+};
+
+TEST(ThreadObjectTest, LettingGoOfARunningWorkerStopsAndAwaitsItBeforeItsMembersGo)
+{
+    std::atomic<bool> alive{false}, inJob{false}, sawAlive{false};
+    auto w = qx::MakeWorker<MemberWorker>(&alive, &inJob, &sawAlive);
+    w->ProcessAction();
+    ASSERT_TRUE(TMainThreadQueue::Instance().ServeUntil([&] { return inJob.load(); }, 10000));
+    EXPECT_EQ(qx::LiveWorkers(), 1);
+    w.reset();
+    EXPECT_FALSE(alive);
+    EXPECT_TRUE(sawAlive) << "the job ran on a destroyed worker";
+    EXPECT_EQ(qx::LiveWorkers(), 0);
+}
+
+// What the program does before it exits: every running worker, whoever owns it, is stopped and
+// awaited while the GUI thread serves their steps.
+TEST(ThreadObjectTest, DrainingStopsAndAwaitsEveryRunningWorker)
+{
+    std::vector<qx::WorkerPtr<ProbeWorker>> workers;
+    std::atomic<int> looping{0};
+    for (int i = 0; i < 4; ++i) {
+        workers.push_back(qx::MakeWorker<ProbeWorker>());
+        workers.back()->job = [&](ProbeWorker &self) {
+            ++looping;
+            while (self.Running())
+                self.DoSynchronize([] {});
+        };
+        workers.back()->ProcessAction();
+    }
+    ASSERT_TRUE(TMainThreadQueue::Instance().ServeUntil([&] { return looping.load() == 4; }, 10000));
+    EXPECT_EQ(qx::LiveWorkers(), 4);
+    EXPECT_TRUE(qx::DrainWorkers(30000));
+    EXPECT_EQ(qx::LiveWorkers(), 0);
+    for (auto &w : workers) {
+        EXPECT_TRUE(w->Ended());
+        EXPECT_EQ(w->finished, 1);
+    }
+}
+
+// Posted steps run in the GUI thread in the order they were queued, between the blocking ones, and
+// all of them have run when WaitFor returns; a posted step's exception goes no further.
+TEST(ThreadObjectTest, PostedStepsRunInOrderAndBeforeWaitForReturns)
+{
+    auto w = qx::MakeWorker<ProbeWorker>();
+    std::vector<int> order;
+    bool allInMainThread = true;
+    w->job = [&](ProbeWorker &self) {
+        for (int i = 0; i < 200; ++i) {
+            auto step = [&, i] {
+                order.push_back(i);
+                allInMainThread = allInMainThread && TMainThreadQueue::Instance().IsMainThread();
+            };
+            if (i % 10 == 0)
+                self.DoSynchronize(step);
+            else
+                self.DoPost(step);
+        }
+        self.DoPost([] { throw std::runtime_error("a posted step failed"); });
+    };
+    w->ProcessAction();
+    ASSERT_TRUE(w->WaitFor(10000));
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(order[size_t(i)], i);
+    EXPECT_TRUE(allInMainThread);
+    EXPECT_EQ(w->ResultText(), QString());
+}
 
 TEST(ThreadObjectTest, GetPosXRoundsHalfToEvenAndTreatsBadTotalsAsOne)
 {
