@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <thread>
+
 namespace qx::test {
 
 namespace {
@@ -18,6 +20,16 @@ constexpr int kPollMs = 5;
 bool WaitFor(const std::function<bool()> &condition, std::chrono::milliseconds bound)
 {
     TMainThreadQueue &queue = TMainThreadQueue::Instance();
+    if (!queue.IsMainThread()) {
+        // Another thread (a peer's handler, a helper thread of the test) has nothing to serve.
+        const QDeadlineTimer deadline(bound);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        }
+        return true;
+    }
     if (!QCoreApplication::instance())
         return queue.ServeUntil(condition, int(bound.count()));
 
@@ -25,10 +37,8 @@ bool WaitFor(const std::function<bool()> &condition, std::chrono::milliseconds b
     // served here as well.
     queue.EnsureNotifier();
     const QDeadlineTimer deadline(bound);
-    const bool guiThread = queue.IsMainThread();
     auto settled = [&] {
-        if (guiThread)
-            queue.Serve();
+        queue.Serve();
         return condition();
     };
     while (!settled()) {

@@ -14,8 +14,9 @@ namespace qx::test {
 
 inline constexpr std::chrono::milliseconds kWaitBound{60000};
 
-// True once `condition` holds; false when `bound` passed first. Called in the GUI thread (the thread of
-// the application, or the thread that first used the hand-over queue when there is no application).
+// True once `condition` holds; false when `bound` passed first. In the GUI thread (the application's, or
+// the thread that first used the hand-over queue when there is none) it serves while it waits; in any
+// other thread (a peer's handler, a helper thread of the test) it only asks the condition again.
 bool WaitFor(const std::function<bool()> &condition, std::chrono::milliseconds bound = kWaitBound);
 
 } // namespace qx::test

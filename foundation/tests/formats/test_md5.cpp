@@ -1,4 +1,5 @@
 #include "FormatsTestUtil.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/formats/Md5.h"
 
 #include <QProcess>
@@ -107,7 +108,7 @@ TEST(Md5, FilesMatchMd5sum)
         MD5File(path, d);
         QProcess p;
         p.start(QStringLiteral("md5sum"), {path});
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(int(qx::test::kWaitBound.count())));
         const QString expected = QString::fromLatin1(p.readAllStandardOutput().left(32)).toUpper();
         EXPECT_EQ(MD5DigestToStr(d), expected) << n;
     }

@@ -1,4 +1,5 @@
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/secrets/SecretBox.h"
 #include "shell/settings/SettingsStore.h"
 
@@ -343,7 +344,7 @@ TEST_F(SettingsStoreTest, AnIndependentReaderSeesTheSameValues)
     auto get = [&](const char *section, const char *key) {
         QProcess p;
         p.start("crudini", {"--get", m_path, section, key});
-        p.waitForFinished(10000);
+        p.waitForFinished(int(qx::test::kWaitBound.count()));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
     EXPECT_EQ(get("ConnectData", "TimeOut"), "4321");

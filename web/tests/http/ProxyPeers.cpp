@@ -1,12 +1,16 @@
 #include "ProxyPeers.h"
 
+#include "foundation/testsupport/WaitFor.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 namespace {
+
+// How long a peer may take to start or to carry curl's probe: only a hang comes near it.
+constexpr int kPeerBoundMs = int(qx::test::kWaitBound.count());
 
 int freePort()
 {
@@ -15,16 +19,14 @@ int freePort()
     return probe.serverPort();
 }
 
+// A peer just started takes its time on a busy machine: ask until it listens.
 bool waitForPort(int port)
 {
-    for (int i = 0; i < 100; ++i) {
+    return qx::test::WaitFor([port] {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (s.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+        return s.waitForConnected(100);
+    });
 }
 
 } // namespace
@@ -70,13 +72,13 @@ ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl) : m_kind(kind)
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->start(exe, args);
-    if (!m_process->waitForStarted(5000) || !waitForPort(m_port)) {
+    if (!m_process->waitForStarted(kPeerBoundMs) || !waitForPort(m_port)) {
         m_problem = QStringLiteral("%1 did not start: %2")
                         .arg(QString::fromLatin1(program), QString::fromUtf8(m_process->readAll()));
         return;
     }
     // The same path with curl first: a failure here is the peer's, not the client's.
-    QStringList curlArgs = {"-sS", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "10"};
+    QStringList curlArgs = {"-sS", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", QString::number(kPeerBoundMs / 1000)};
     const QString login = QStringLiteral("%1:%2@").arg(QString::fromLatin1(kUser), QString::fromLatin1(kPass));
     if (kind == Http)
         curlArgs << "-x" << QStringLiteral("http://") + login + QStringLiteral("127.0.0.1:") + QString::number(m_port);
@@ -87,7 +89,7 @@ ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl) : m_kind(kind)
     curlArgs << probeUrl;
     QProcess curl;
     curl.start(QStringLiteral("curl"), curlArgs);
-    curl.waitForFinished(15000);
+    curl.waitForFinished(2 * kPeerBoundMs);
     const QString code = QString::fromLatin1(curl.readAllStandardOutput());
     if (code != QLatin1String("200")) {
         m_problem = QStringLiteral("curl through %1 answered %2 %3")

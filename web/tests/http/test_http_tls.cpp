@@ -1,3 +1,4 @@
+#include "foundation/testsupport/WaitFor.h"
 #include "web/http/HttpClass.h"
 
 #include <QProcess>
@@ -5,7 +6,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 // A server with a certificate nobody vouches for is refused, and the user is told why.
@@ -30,16 +30,12 @@ TEST(HttpTls, UnverifiedPeerIsRefused)
     QProcess server;
     server.start("openssl", {"s_server", "-accept", QString::number(port), "-cert", dir.filePath("cert.pem"),
                              "-key", dir.filePath("key.pem"), "-www", "-quiet"});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
+    ASSERT_TRUE(server.waitForStarted(int(qx::test::kWaitBound.count())));
+    ASSERT_TRUE(qx::test::WaitFor([port] {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, quint16(port));
-        up = s.waitForConnected(100);
-        if (!up)
-            QThread::msleep(50);
-    }
-    ASSERT_TRUE(up);
+        return s.waitForConnected(100);
+    })) << "the TLS server never listened";
 
     THttpClass client;
     client.GetFavIcon = false;
