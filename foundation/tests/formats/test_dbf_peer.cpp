@@ -1,4 +1,5 @@
 // A table written here is read by an independent dBase reader (Debian's python3-dbfread).
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/formats/Dbf.h"
 #include "FormatsTestUtil.h"
@@ -32,6 +33,7 @@ bool haveDbfread()
 
 TEST(DbfPeer, DbfreadReadsWhatTdbfWrote)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     if (!haveDbfread())
         GTEST_SKIP() << "python3-dbfread is not installed";
     QTemporaryDir dir;

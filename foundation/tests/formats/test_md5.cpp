@@ -1,4 +1,5 @@
 #include "FormatsTestUtil.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/formats/Md5.h"
 
@@ -100,6 +101,7 @@ TEST(Md5, StreamsDigestFromTheStartAndKeepTheirPosition)
 
 TEST(Md5, FilesMatchMd5sum)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     QTemporaryDir dir;
     for (int n : {0, 4096, 4097, 8192, 100000}) {
         const QString path = dir.filePath(QStringLiteral("f%1.bin").arg(n));

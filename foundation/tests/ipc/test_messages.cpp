@@ -1,4 +1,5 @@
 #include "foundation/locale/FixedWords.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ipc/MessagesResiver.h"
 #include "foundation/testsupport/WaitFor.h"
 
@@ -139,6 +140,7 @@ QByteArray frame(quint32 code, const QByteArray &body, quint32 claimedSize)
 // answers. The peer here is socat, a separate process.
 TEST_F(Messages, ReceivesCommandWordsFromPeerProcess)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     TMessagesResiver receiver;
     receiver.SetMessageTitle(qx::words::kAppWindowTitle);
     ASSERT_TRUE(receiver.IsListening());

@@ -1,4 +1,5 @@
 #include "web/http/HttpClass.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "ProxyPeers.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "TestHttpServer.h"
@@ -12,9 +13,7 @@ class HttpProxies : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
-        GTEST_SKIP() << "clang 14's ThreadSanitizer cannot fork the proxy servers";
-#endif
+        QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_server.reply("/page", 200, "Content-Type: text/html\r\n", "<html><title>Through</title></html>");
     }

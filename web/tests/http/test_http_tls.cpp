@@ -1,4 +1,5 @@
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "web/http/HttpClass.h"
 
 #include <QProcess>
@@ -11,9 +12,7 @@
 // A server with a certificate nobody vouches for is refused, and the user is told why.
 TEST(HttpTls, UnverifiedPeerIsRefused)
 {
-#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
-    GTEST_SKIP() << "clang 14's ThreadSanitizer cannot fork the TLS server";
-#endif
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     if (QStandardPaths::findExecutable("openssl").isEmpty())
         GTEST_SKIP() << "openssl is not installed";
     QTemporaryDir dir;
