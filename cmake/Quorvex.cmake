@@ -39,9 +39,14 @@ function(qx_tests)
   target_compile_definitions(${A_NAME} PRIVATE QX_TEST_DATA_DIR="${A_DIR}/data"
                                                 QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(_env "QT_QPA_PLATFORM=offscreen")
+  set(_props LABELS "${A_LABEL}" ENVIRONMENT "${_env}")
+  if(QUORVEX_TSAN)
+    # Reports about ordering that happens inside libraries built without ThreadSanitizer.
+    list(APPEND _props ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:halt_on_error=1 suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
   gtest_discover_tests(${A_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "${_env}")
+    PROPERTIES ${_props})
 endfunction()
 
 function(qx_benchmark)

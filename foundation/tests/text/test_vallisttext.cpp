@@ -1,4 +1,5 @@
 #include "foundation/text/ValListText.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "TextTestUtil.h"
 
 #include "foundation/core/TextCodec.h"
@@ -123,6 +124,7 @@ TEST(ValListText, MethodSeesEveryCreatedValueInTextOrder)
 
 TEST(ValListText, DeepNestingIsRefusedWithoutExhaustingTheStack)
 {
+    QX_SKIP_DEEP_LOCK_NESTS_UNDER_TSAN();
     for (int depth : {kValListTextMaxDepth, kValListTextMaxDepth + 1, 3000}) {
         SCOPED_TRACE(depth);
         QString text;
@@ -231,6 +233,7 @@ TEST(ValListText, ReadsWindows1251FilesAndRaisesForMissingOnes)
 
 TEST(ValListText, EmptyNameStillReportsLosses)
 {
+    QX_SKIP_DEEP_LOCK_NESTS_UNDER_TSAN();
     TValList list;
     list.GetZVal(QStringLiteral("k"))->SetData(QStringLiteral("x)"));
     QString text, problem = QStringLiteral("unset");

@@ -1,4 +1,6 @@
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/secrets/SecretBox.h"
 #include "shell/settings/SettingsStore.h"
 
@@ -331,9 +333,7 @@ TEST_F(SettingsStoreTest, ReadersOnWorkerThreadsWhileTheGuiEdits)
 
 TEST_F(SettingsStoreTest, AnIndependentReaderSeesTheSameValues)
 {
-#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
-    GTEST_SKIP() << "clang 14's ThreadSanitizer cannot fork a child process";
-#endif
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     if (QStandardPaths::findExecutable("crudini").isEmpty())
         GTEST_SKIP() << "crudini is not installed";
     TSettingsStore store(m_path);
@@ -344,7 +344,7 @@ TEST_F(SettingsStoreTest, AnIndependentReaderSeesTheSameValues)
     auto get = [&](const char *section, const char *key) {
         QProcess p;
         p.start("crudini", {"--get", m_path, section, key});
-        p.waitForFinished(10000);
+        p.waitForFinished(int(qx::test::kWaitBound.count()));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
     EXPECT_EQ(get("ConnectData", "TimeOut"), "4321");
