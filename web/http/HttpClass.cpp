@@ -1,43 +1,16 @@
 #include "HttpClass.h"
 
-#include "foundation/core/DataFolder.h"
 #include "web/charset/EncodeClass.h"
 #include "web/html/HtmlTagParser.h"
 #include "HttpStrings.h"
-#include "foundation/idn/DomainConverter.h"
 #include "web/extract/LinkExtractor.h"
-#include "web/links/LinkHelpers.h"
 #include "foundation/formats/Md5.h"
-#include "web/html/MetaTagReader.h"
 #include "web/links/ParseUrl.h"
 #include "web/proxy/ProxySwitcher.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
+#include "web/fetch/PageReading.h"
+
 #include <exception>
-
-namespace {
-
-const QString kIgnoredPrefixes = QStringLiteral("mailto:\r\nemailto:\r\njavascript:\r\nwmk:");
-
-// Only the scheme and the host of a URL compare without regard to case.
-QString normalisedForCompare(const QString &url)
-{
-    const qsizetype schemeEnd = url.indexOf(QLatin1String("://"));
-    if (schemeEnd < 0)
-        return url;
-    qsizetype hostEnd = url.size();
-    for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
-        const qsizetype at = url.indexOf(stop, schemeEnd + 3);
-        if (at >= 0 && at < hostEnd)
-            hostEnd = at;
-    }
-    return url.left(hostEnd).toLower() + url.mid(hostEnd);
-}
-
-} // namespace
 
 const char *THttpClass::UserAgent()
 {
@@ -48,7 +21,10 @@ THttpClass::THttpClass()
     : m_encoder(std::make_unique<TEncodeClass>()), m_tagParser(std::make_unique<THTMLTagParser>())
 {
     LinkExtractor = new TLinkExtractor();
-    HttpSend.OnStatus = [this](const QString &reason, const QString &value) { statusHook(reason, value); };
+    HttpSend.Fetcher().setStatusHook([this](const QString &, qint64 value) {
+        if (OnStatus && IsProcessing)
+            OnStatus(this, QString::number(value), HttpSend.Fetcher().progress().bytes.load());
+    });
 }
 
 THttpClass::~THttpClass()
@@ -59,10 +35,25 @@ THttpClass::~THttpClass()
 
 void THttpClass::Stop()
 {
-    // The query's thread reads IsProcessing after the transfer ends: clear it before aborting.
+    // The query's thread reads IsProcessing after the fetch ends: clear it before stopping the run.
     IsProcessing = false;
-    HttpSend.Abort();
+    {
+        std::lock_guard<std::mutex> guard(m_runLock);
+        m_run.request_stop();
+    }
     m_tagParser->Stop();
+}
+
+void THttpClass::SetStopToken(std::stop_token token)
+{
+    m_owner = std::move(token);
+}
+
+std::stop_source THttpClass::beginRun()
+{
+    std::lock_guard<std::mutex> guard(m_runLock);
+    m_run = std::stop_source();
+    return m_run;
 }
 
 // ------------------------------------------------------------------------------------------ query
@@ -70,7 +61,11 @@ void THttpClass::Stop()
 bool THttpClass::HttpQuery(const QString &url, const QString &method, bool toLower)
 {
     Stop();
-    IsProcessing = true;
+    // From here on a Stop, from any thread or from the events, reaches this query.
+    std::stop_source run = beginRun();
+    const std::stop_callback ownerStopped(m_owner, [run]() mutable { run.request_stop(); });
+    const std::stop_token stop = run.get_token();
+    IsProcessing = !stop.stop_requested();
     FavoritIconLink.clear();
     Title.clear();
     Md5URL.clear();
@@ -84,14 +79,12 @@ bool THttpClass::HttpQuery(const QString &url, const QString &method, bool toLow
     try {
         if (OnBeginQuery)
             OnBeginQuery(this, url);
-        ok = request(url, method, 0);
+        ok = request(url, method, stop);
         if (OnFinishQuery)
             OnFinishQuery(this, url, StatusText);
-        if (ok && IsProcessing) {
-            if (fGetTitle && !fNoDataText)
-                Title = GetTitle();
-            if (GetFavIcon && !fNoDataText)
-                FavoritIconLink = GetFovoritIcon();
+        if (ok && IsProcessing && !stop.stop_requested()) {
+            Title = m_title;
+            FavoritIconLink = m_favicon;
             if (toLower && !fNoDataText)
                 Data = Data.toLower();
             Md5URL = MD5(url);
@@ -109,107 +102,118 @@ bool THttpClass::HttpQuery(const QString &url, const QString &method, bool toLow
     return ok;
 }
 
-bool THttpClass::request(const QString &url, const QString &method, int hops)
+qx::ProxyLease THttpClass::lease() const
+{
+    qx::ProxyLease lease;
+    if (HttpSend.Proxy == THttpTransfer::ProxyKind::None)
+        return lease;
+    lease.type = HttpSend.Proxy == THttpTransfer::ProxyKind::Socks4   ? qx::ProxyLease::Socks4
+                 : HttpSend.Proxy == THttpTransfer::ProxyKind::Socks5 ? qx::ProxyLease::Socks5
+                                                                      : qx::ProxyLease::Http;
+    lease.host = HttpSend.ProxyHost;
+    lease.port = HttpSend.ProxyPort;
+    lease.user = HttpSend.ProxyUser;
+    lease.password = HttpSend.ProxyPass;
+    lease.id = m_leaseId;
+    lease.reports = m_leaseReports;
+    return lease;
+}
+
+qx::FetchRequest THttpClass::baseRequest() const
+{
+    qx::FetchRequest r;
+    r.userAgent = QString::fromLatin1(UserAgent());
+    r.proxy = lease();
+    r.timeoutMs = HttpSend.Timeout;
+    r.bodyLimit = HttpSend.MaxBodySize;
+    r.caFile = HttpSend.CaFile;
+    return r;
+}
+
+bool THttpClass::request(const QString &url, const QString &method, const std::stop_token &stop)
 {
     Size = 0;
     Data.clear();
-    QByteArray body;
-    try {
-        CurrentURL = DomainConverter().EncodeURL(url);
-        const TUrlParts parts = ParseURL(CurrentURL);
-        CurrentPath = parts.Path;
-        CurrentQuery = parts.Query;
-        CurrentHost = parts.Host;
-        CurrentProtocol = parts.Protocol;
+    m_title.clear();
+    m_favicon.clear();
 
-        HttpSend.Clear();
-        HttpSend.RangeEnd = RangeEnd;
-        if (!m_contentToSend.isEmpty()) {
-            HttpSend.Document = m_contentToSend.toUtf8();
-            if (method == QLatin1String("POST"))
-                HttpSend.RequestMimeType = QStringLiteral("application/x-www-form-urlencoded");
-        }
-        HttpSend.UserAgent = QString::fromLatin1(UserAgent());
-        const bool transferred = HttpSend.HTTPMethod(method, CurrentURL);
-        if (!IsProcessing)
-            return false; // stopped: nothing more is read
-        if (HttpSend.Aborted()) {
-            // Only the MIME filter aborts while the query is still running: dropped at its headers.
-            Error = GetErrorCodeStr(17, HttpSend.MimeType);
+    qx::FetchRequest r = baseRequest();
+    r.url = url;
+    r.method = method;
+    r.rangeEnd = RangeEnd;
+    if (!m_contentToSend.isEmpty()) {
+        r.body = m_contentToSend.toUtf8();
+        if (method == QLatin1String("POST"))
+            r.contentType = QStringLiteral("application/x-www-form-urlencoded");
+    }
+    r.mimeTypes = MimeTypes;
+    r.maxRedirects = kMaxRedirects;
+    r.decodeText = !fNoDataText;
+    r.stronglyUtf8 = fStronglyUtf8;
+    r.acceptServerErrorBody = fAcceptServerErrorBody;
+    r.wantTitle = fGetTitle && !fNoDataText;
+    r.wantFavicon = GetFavIcon && !fNoDataText;
+
+    HttpSend.Clear();
+    HttpSend.RangeEnd = RangeEnd;
+    const qx::FetchResult result = HttpSend.Fetcher().fetch(r, stop);
+
+    CurrentURL = result.url;
+    const TUrlParts parts = ParseURL(CurrentURL);
+    CurrentPath = parts.Path;
+    CurrentQuery = parts.Query;
+    CurrentHost = parts.Host;
+    CurrentProtocol = parts.Protocol;
+    RedirectedList = result.redirects;
+    HttpSend.Document = result.bytes;
+    HttpSend.Headers = result.headers;
+    HttpSend.MimeType = result.mimeType;
+    HttpSend.ResultCode = result.status ? result.status : 500;
+    HttpSend.TransferError = result.message;
+    Size = result.bytes.size();
+    Data = result.text;
+
+    // The proxy hears whether it carried the request.
+    const qx::ProxyLease &proxy = r.proxy;
+    if (result.status != 0)
+        proxy.reportWorked();
+    else if (result.error == qx::FetchError::Proxy)
+        proxy.reportFailed();
+
+    using qx::FetchError;
+    switch (result.error) {
+    case FetchError::None:
+        m_title = result.title;
+        m_favicon = result.favicon;
+        return true;
+    case FetchError::Aborted:
+        return false; // stopped: the caller knows why
+    case FetchError::HttpStatus:
+        Error = GetErrorCodeStr(result.status);
+        return false;
+    case FetchError::MimeRefused:
+        Error = GetErrorCodeStr(17, result.mimeType);
+        return false;
+    case FetchError::Proxy:
+        // A tunnel the proxy refused reads like the proxy's own answer would.
+        Error = result.proxyStatus ? GetErrorCodeStr(result.proxyStatus) : GetErrorCodeStr(500);
+        if (Error.isEmpty())
+            Error = QStringLiteral("Error http query! - ") + result.message;
+        return false;
+    case FetchError::Network:
+    case FetchError::Timeout:
+        if (result.status == 0) {
+            // Nothing arrived: the code the transfer reports then is 500.
+            Error = GetErrorCodeStr(500);
             return false;
         }
-        if (!transferred && HttpSend.ResultCode != 500) {
-            // The answer began but did not arrive whole: never report a cut body as a page.
-            Error = QStringLiteral("Error http query! - ") + HttpSend.TransferError;
-            return false;
-        }
-        if (!transferred && (HttpSend.TlsFailure
-                             || HttpSend.TransferError.startsWith(QLatin1String("The response is larger")))) {
-            // An unverified peer is never talked to, and the user is told why.
-            Error = QStringLiteral("Error http query! - ") + HttpSend.TransferError;
-            return false;
-        }
-        Size = HttpSend.Document.size();
-        if (!fNoDataText && Size > 0)
-            body = HttpSend.Document;
-    } catch (const std::exception &e) {
-        Error = QStringLiteral("Error http query! - ") + QString::fromUtf8(e.what());
+        // The answer began but did not arrive whole: never a page.
+        Error = QStringLiteral("Error http query! - ") + result.message;
+        return false;
+    default:
+        Error = QStringLiteral("Error http query! - ") + result.message;
         return false;
     }
-
-    QString target;
-    if (CheckRedirect(target)) {
-        target = GetCorrectURL(CurrentURL, target);
-        if (!target.isEmpty() && normalisedForCompare(target) != normalisedForCompare(CurrentURL)) {
-            // A chain that comes back to a URL it has visited, or that goes on for ever, fails.
-            const QString key = normalisedForCompare(target);
-            bool seen = normalisedForCompare(url) == key;
-            for (const QString &r : RedirectedList)
-                seen = seen || normalisedForCompare(r) == key;
-            if (seen) {
-                Error = QStringLiteral("Error http query! - redirect loop at ") + target;
-                return false;
-            }
-            if (hops + 1 > kMaxRedirects) {
-                Error = QStringLiteral("Error http query! - more than %1 redirects").arg(kMaxRedirects);
-                return false;
-            }
-            RedirectedList.append(target);
-            return request(target, method, hops + 1);
-        }
-    }
-
-    Data = fStronglyUtf8 ? TEncodeClass::FromUtf8(body) : m_encoder->ConvertCharsetData(body);
-
-    const int code = GetHttpCode();
-    bool ok = code < 400 || code > 600;
-    if (!ok && code >= 500 && code <= 599 && fAcceptServerErrorBody && Size > 50)
-        ok = true;
-    if (!ok) {
-        Error = GetErrorCodeStr(code);
-        return false;
-    }
-    if (!HttpSend.MimeType.isEmpty() && !MimeTypes.isEmpty() && !CheckForMimeType()) {
-        Error = GetErrorCodeStr(17, HttpSend.MimeType);
-        return false;
-    }
-    return true;
-}
-
-void THttpClass::statusHook(const QString &reason, const QString &value)
-{
-    if (!IsProcessing)
-        return;
-    if (HttpSend.HeadersLoaded.exchange(false)) {
-        if (!CheckForMimeType()) {
-            // Not a wanted document: drop the transfer before its body is read.
-            HttpSend.Abort();
-            return;
-        }
-    }
-    Q_UNUSED(reason);
-    if (OnStatus)
-        OnStatus(this, value, HttpSend.Document.size());
 }
 
 // ------------------------------------------------------------------------------------------ proxies
@@ -223,14 +227,30 @@ void THttpClass::SetProxyData(const QString &host, const QString &port, const QS
 void THttpClass::SetProxyData2(const QString &host, const QString &port, const QString &user,
                                const QString &password, int32_t type)
 {
-    HttpSend.Proxy = type == ikSOCKS4Proxy   ? THttpTransfer::ProxyKind::Socks4
-                     : type == ikSOCKS5Proxy ? THttpTransfer::ProxyKind::Socks5
-                                             : THttpTransfer::ProxyKind::Http;
-    HttpSend.ProxyHost = host;
-    HttpSend.ProxyPort = port;
-    HttpSend.ProxyUser = user;
-    HttpSend.ProxyPass = password;
+    qx::ProxyLease lease;
+    lease.type = uint8_t(type == ikSOCKS4Proxy ? qx::ProxyLease::Socks4
+                         : type == ikSOCKS5Proxy ? qx::ProxyLease::Socks5
+                                                 : qx::ProxyLease::Http);
+    lease.host = host;
+    lease.port = port;
+    lease.user = user;
+    lease.password = password;
+    applyLease(lease);
     ProxyType = type;
+}
+
+void THttpClass::applyLease(const qx::ProxyLease &lease)
+{
+    HttpSend.Proxy = lease.type == qx::ProxyLease::Socks4   ? THttpTransfer::ProxyKind::Socks4
+                     : lease.type == qx::ProxyLease::Socks5 ? THttpTransfer::ProxyKind::Socks5
+                                                            : THttpTransfer::ProxyKind::Http;
+    HttpSend.ProxyHost = lease.host;
+    HttpSend.ProxyPort = lease.port;
+    HttpSend.ProxyUser = lease.user;
+    HttpSend.ProxyPass = lease.password;
+    ProxyType = lease.type;
+    m_leaseId = lease.id;
+    m_leaseReports = lease.reports;
 }
 
 TProxySwitcherItem *THttpClass::SetProxyFromList(TObject *list)
@@ -239,6 +259,8 @@ TProxySwitcherItem *THttpClass::SetProxyFromList(TObject *list)
     auto *switcher = dynamic_cast<TProxySwitcherList *>(list);
     if (!switcher)
         return SetProxyFromList2(nullptr);
+    // The item's values are copied while the list is locked: the proxy window may change it any time.
+    std::lock_guard<std::recursive_mutex> listGuard(switcher->Lock());
     return SetProxyFromList2(switcher->GetNextProxy());
 }
 
@@ -252,9 +274,11 @@ TProxySwitcherItem *THttpClass::SetProxyFromList2(TObject *item)
         HttpSend.ProxyUser.clear();
         HttpSend.ProxyPass.clear();
         ProxyType = 0;
+        m_leaseId.clear();
+        m_leaseReports.reset();
         return nullptr;
     }
-    SetProxyData2(proxy->Host, proxy->Port, proxy->User, proxy->Pass, proxy->Type);
+    applyLease(proxy->Lease());
     return proxy;
 }
 
@@ -319,45 +343,20 @@ bool THttpClass::DeleteMimeType(int index)
 
 bool THttpClass::CheckForMimeType()
 {
-    const QString m = HttpSend.MimeType.trimmed().toLower();
-    if (m.isEmpty() || MimeTypes.isEmpty())
-        return true;
-    for (const QString &entry : MimeTypes) {
-        if (!IsProcessing)
-            return false;
-        const QString e = entry.trimmed();
-        if (!e.isEmpty() && m.contains(e))
-            return true;
-    }
-    return false;
+    // A stopped query accepts nothing.
+    if (!IsProcessing && !MimeTypes.isEmpty() && !HttpSend.MimeType.trimmed().isEmpty())
+        return false;
+    return qx::MimeAccepted(HttpSend.MimeType, MimeTypes);
 }
 
 bool THttpClass::CheckRedirect(QString &target) const
 {
-    for (const QString &raw : HttpSend.Headers) {
-        if (!IsProcessing)
-            return false;
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.left(8).toUpper() != QLatin1String("LOCATION"))
-            continue;
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        target = colon < 0 ? line : line.mid(colon + 1).trimmed();
-        // The header came as Latin-1 bytes; a target sent in UTF-8 is decoded.
-        const QByteArray bytes = target.toLatin1();
-        if (TEncodeClass::IsUtf8(bytes, uint32_t(bytes.size()))) {
-            const QString decoded = TEncodeClass::FromUtf8(bytes);
-            if (!decoded.isEmpty())
-                target = decoded;
-        }
-        return true;
-    }
-    return false;
+    return IsProcessing && qx::LocationOf(HttpSend.Headers, target);
 }
 
 QString THttpClass::GetCorrectURL(const QString &pageUrl, const QString &link) const
 {
-    const TUrlParts parts = ParseURL(pageUrl);
-    return CorrectLinkToHostAndPort(parts.Host, parts.Protocol, pageUrl, link, false, true, kIgnoredPrefixes);
+    return qx::AbsoluteLink(pageUrl, link);
 }
 
 QString THttpClass::GetErrorCodeStr(int code, const QString &mimeType)
@@ -410,69 +409,50 @@ QString THttpClass::GetTitle()
 {
     if (!fGetTitle)
         return {};
-    try {
-        m_tagParser->SetData(Data, QStringLiteral("title"), int32_t(qMin<int64_t>(Size, Data.size())));
-        if (m_tagParser->GetTag())
-            return ClearBreake(m_tagParser->GetParamValue(QString())).trimmed();
-    } catch (...) {
-    }
-    return {};
+    return qx::PageTitle(*m_tagParser, Data, Size);
 }
 
 bool THttpClass::urlAnswers(const QString &url)
 {
-    // Through this client's proxy and time-out, http or https alike.
-    THttpTransfer probe;
-    probe.Proxy = HttpSend.Proxy;
-    probe.ProxyHost = HttpSend.ProxyHost;
-    probe.ProxyPort = HttpSend.ProxyPort;
-    probe.ProxyUser = HttpSend.ProxyUser;
-    probe.ProxyPass = HttpSend.ProxyPass;
-    probe.Timeout = HttpSend.Timeout;
-    probe.UserAgent = QString::fromLatin1(UserAgent());
-    probe.MaxBodySize = 4 * 1024 * 1024;
-    probe.HTTPMethod(QStringLiteral("GET"), url);
-    return probe.ResultCode == 200 || probe.ResultCode == 302;
+    // Through this client's proxy and time-out, http or https alike; a Stop of the client ends it.
+    qx::FetchRequest probe = baseRequest();
+    probe.url = url;
+    probe.followRedirects = false;
+    probe.decodeText = false;
+    probe.bodyLimit = 4 * 1024 * 1024;
+    std::stop_source run;
+    {
+        std::lock_guard<std::mutex> guard(m_runLock);
+        run = m_run;
+    }
+    const qx::FetchResult answer = HttpSend.Fetcher().fetch(probe, run.get_token());
+    return answer.ok() && (answer.status == 200 || answer.status == 302);
 }
 
 QString THttpClass::GetFovoritIcon()
 {
-    try {
-        std::atomic<bool> running{true};
-        QString value;
-        QString link;
-        if (GetMetaTagValue(Data, value, running, {QStringLiteral("REL")},
-                            {QStringLiteral("ICON"), QStringLiteral("SHORTCUT ICON")}, {QStringLiteral("HREF")},
-                            int32_t(qMin<int64_t>(Size, Data.size())), QStringLiteral("LINK"))
-            && !value.isEmpty())
-            link = GetCorrectURL(CurrentURL, value);
-        else
-            link = GetCorrectURL(CurrentProtocol + QStringLiteral("://") + CurrentHost
-                                     + ParseURL(CurrentURL).NonDefaultPortSuffix() + QLatin1Char('/'),
-                                 QStringLiteral("favicon.ico"));
-        link = ClearBreake(link).trimmed();
-        if (!link.isEmpty() && !urlAnswers(link))
-            link.clear();
-        return link;
-    } catch (...) {
-        return {};
-    }
+    QString link = qx::FaviconCandidate(Data, Size, CurrentURL);
+    if (!link.isEmpty() && !urlAnswers(link))
+        link.clear();
+    return link;
 }
 
 QByteArray THttpClass::GetFavoritIconData()
 {
     QByteArray icon;
     if (GetFavIcon && !FavoritIconLink.isEmpty())
-        LoadPictureFromURL(FavoritIconLink, icon);
+        LoadPictureFromURL(FavoritIconLink, icon, beginRun().get_token());
     return icon;
 }
 
 QByteArray THttpClass::GetSimplyFavIcon(const QString &url)
 {
     QByteArray icon;
+    const std::stop_source run = beginRun();
+    const std::stop_callback ownerStopped(m_owner, [run]() mutable { run.request_stop(); });
     const QString link = GetCorrectURL(url, QStringLiteral("favicon.ico"));
     if (!link.isEmpty() && urlAnswers(link))
-        LoadPictureFromURL(link, icon);
+        LoadPictureFromURL(link, icon, run.get_token());
     return icon;
 }
 
@@ -480,12 +460,18 @@ QByteArray THttpClass::GetSimplyFavIcon(const QString &url)
 
 bool LoadPictureFromURL(const QString &url, QByteArray &icon)
 {
+    return LoadPictureFromURL(url, icon, std::stop_token());
+}
+
+bool LoadPictureFromURL(const QString &url, QByteArray &icon, std::stop_token stop)
+{
     icon.clear();
     const QString u = url.trimmed();
     if (u.isEmpty() || !ParseURL(u).Path.toLower().endsWith(QLatin1String(".ico")))
         return false;
     THttpClass client;
     client.GetFavIcon = false;
+    client.SetStopToken(std::move(stop));
     if (!client.HttpQuery(u, QStringLiteral("GET"), true))
         return false;
     icon = client.HttpSend.Document;

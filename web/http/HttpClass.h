@@ -5,6 +5,12 @@
 // charset, a MIME filter applied as soon as the headers are in, the page title, the favicon address,
 // the MD5 of the URL, proxies (or the next one of a rotating list), a request body, a byte range, a
 // time-out and progress events. Stop may come from any thread.
+//
+// The client is a facade over the fetch flow (web/fetch): a query builds a FetchRequest from the
+// client's settings, runs it on the transfer's Fetcher and fills the client's fields from the result.
+// Each query is a run with a stop source of its own, so a Stop at any moment of it (also from
+// OnBeginQuery, between redirects or during the favicon probe) ends it; a worker that owns a longer run
+// hands its stop token in with SetStopToken and a stop of that run ends the client's queries too.
 #include "HttpTransfer.h"
 
 #include "foundation/core/ElementLists.h"
@@ -15,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 class TEncodeClass;
 class THTMLTagParser;
@@ -47,6 +54,9 @@ public:
     // A TProxySwitcherList gives its next proxy; any other object (or none) means no proxy.
     TProxySwitcherItem *SetProxyFromList(TObject *list);
     TProxySwitcherItem *SetProxyFromList2(TObject *item);
+
+    // The stop token of the run the client works for; a query stops when it is stopped.
+    void SetStopToken(std::stop_token token);
 
     void SetTimeout(int milliseconds);
     void SetContendSend(const QString &text);
@@ -102,15 +112,28 @@ public:
     TEncodeClass *Encoder() const { return m_encoder.get(); }
 
 private:
-    bool request(const QString &url, const QString &method, int hops);
-    void statusHook(const QString &reason, const QString &value);
+    bool request(const QString &url, const QString &method, const std::stop_token &stop);
+    qx::FetchRequest baseRequest() const;
+    qx::ProxyLease lease() const;
+    void applyLease(const qx::ProxyLease &lease);
     bool urlAnswers(const QString &url);
+    // A fresh stop source for the query that starts (Stop reaches it from any thread).
+    std::stop_source beginRun();
 
     std::unique_ptr<TEncodeClass> m_encoder;
     std::unique_ptr<THTMLTagParser> m_tagParser;
     QString m_contentToSend;
+    QString m_title, m_favicon; // what the last fetch found, taken when the query is still running
     std::mutex m_proxyLock;
+    // The proxy's list identifier and where its outcome is reported (empty for a proxy set by hand).
+    QString m_leaseId;
+    std::weak_ptr<qx::ProxyReports> m_leaseReports;
+    std::mutex m_runLock; // Stop comes from other threads
+    std::stop_source m_run;
+    std::stop_token m_owner;
 };
 
 // The .ico at `url` as file bytes in `icon` (empty on failure); offered to scripts as well.
 bool LoadPictureFromURL(const QString &url, QByteArray &icon);
+// The same within a run: a stop of `stop` ends the load.
+bool LoadPictureFromURL(const QString &url, QByteArray &icon, std::stop_token stop);

@@ -96,6 +96,26 @@ void TProxySwitcherItem::SetFType(uint8_t type)
         l->writeValue(ID, kType, QString::number(type));
 }
 
+qx::ProxyLease TProxySwitcherItem::Lease() const
+{
+    TProxySwitcherList *l = list();
+    std::unique_lock<std::recursive_mutex> guard;
+    if (l)
+        guard = std::unique_lock<std::recursive_mutex>(l->m_lock);
+    // Deep copies: a lease shares no text with the item, whose fields the window may reassign at once.
+    const auto own = [](const QString &s) { return QString(s.unicode(), s.size()); };
+    qx::ProxyLease lease;
+    lease.type = Type;
+    lease.host = own(Host);
+    lease.port = own(Port);
+    lease.user = own(User);
+    lease.password = own(Pass);
+    lease.id = own(ID);
+    if (l)
+        lease.reports = l->m_reports;
+    return lease;
+}
+
 void TProxySwitcherItem::Delete()
 {
     if (TProxySwitcherList *l = list())
@@ -201,43 +221,49 @@ void TProxySwitcherList::LoadProxyList(const ProgressFn &progress, void *value)
     m_loaded = true;
 }
 
-bool TProxySwitcherList::hasActive() const
+bool TProxySwitcherList::hasActive(const Filter &usable) const
 {
     for (int32_t i = 0; i < GetCount(); ++i)
-        if (Proxy(i)->Active)
+        if (Proxy(i)->Active && (!usable || usable(Proxy(i))))
             return true;
     return false;
 }
 
-TProxySwitcherItem *TProxySwitcherList::pickWalk(bool forward)
+TProxySwitcherItem *TProxySwitcherList::pickWalk(bool forward, const Filter &usable)
 {
     const int32_t count = GetCount();
     for (int32_t k = 0; k < count; ++k) {
         TProxySwitcherItem *item = Proxy(forward ? k : count - 1 - k);
-        if (item->Active && !CheckForTempList(item))
+        if (item->Active && !CheckForTempList(item) && usable(item))
             return item;
     }
     return nullptr;
 }
 
-TProxySwitcherItem *TProxySwitcherList::pickRandom()
+TProxySwitcherItem *TProxySwitcherList::pickRandom(const Filter &usable)
 {
     QVector<TProxySwitcherItem *> candidates;
     for (int32_t i = 0; i < GetCount(); ++i)
-        if (Proxy(i)->Active && !CheckForTempList(Proxy(i)))
+        if (Proxy(i)->Active && !CheckForTempList(Proxy(i)) && usable(Proxy(i)))
             candidates.append(Proxy(i));
     if (candidates.isEmpty())
         return nullptr;
     return candidates[qx::RandomRange(0, int32_t(candidates.size()))];
 }
 
-TProxySwitcherItem *TProxySwitcherList::GetNextProxy()
+TProxySwitcherItem *TProxySwitcherList::nextLocked()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_current = nullptr;
     if (!m_use || m_mode > 2)
         return nullptr;
-    auto pick = [this]() { return m_mode == 2 ? pickRandom() : pickWalk(m_mode == 0); };
+    // A proxy that failed several times in a row waits while another active one still works; when
+    // every active proxy fails, the rotation hands them all out as before.
+    const Filter healthy = [this](const TProxySwitcherItem *item) {
+        return m_reports->failuresInARow(item->ID) < qx::ProxyReports::kFailuresBeforeSkip;
+    };
+    const Filter any = [](const TProxySwitcherItem *) { return true; };
+    const Filter &usable = hasActive(healthy) ? healthy : any;
+    auto pick = [&]() { return m_mode == 2 ? pickRandom(usable) : pickWalk(m_mode == 0, usable); };
     TProxySwitcherItem *item = pick();
     if (!item) {
         RestoryDobleIgnoreList();
@@ -250,6 +276,19 @@ TProxySwitcherItem *TProxySwitcherList::GetNextProxy()
         AddInTempList(item);
     }
     return item;
+}
+
+TProxySwitcherItem *TProxySwitcherList::GetNextProxy()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return nextLocked();
+}
+
+qx::ProxyLease TProxySwitcherList::LeaseNextProxy()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    TProxySwitcherItem *item = nextLocked();
+    return item ? item->Lease() : qx::ProxyLease{};
 }
 
 TProxySwitcherItem *TProxySwitcherList::AddNewProxy(const QString &host, const QString &port, uint8_t type,
@@ -281,6 +320,7 @@ void TProxySwitcherList::DeleteProxy(int32_t index)
         return;
     item->Delete();
     DeleteFromTempData(item);
+    m_reports->forget(item->ID);
     if (m_current == item)
         m_current = nullptr;
     DeleteItem(index, true);

@@ -4,9 +4,14 @@
 // once per cycle. A list is shared by all worker threads of its service: one mutex guards every pick and
 // every change.
 //
+// Workers never read an item outside the list's lock: they lease the next proxy as a value
+// (LeaseNextProxy) and report back through the lease whether it carried the request; a proxy that keeps
+// failing is passed over while another active proxy still works.
+//
 // File: [GeneralSectionInfo] GetType = rotation mode; one section per proxy, named by its identifier,
 // with Host, Port, User, Pass (protected), Active, Type.
 #include "foundation/core/ElementLists.h"
+#include "ProxyLease.h"
 
 #include <QString>
 #include <QVector>
@@ -30,6 +35,8 @@ public:
     void SetBool(int index, bool value);
     void SetFType(uint8_t type);
     void Delete();
+    // The item's values, copied under its list's lock.
+    qx::ProxyLease Lease() const;
 
     QString Host;
     QString Port;
@@ -54,7 +61,13 @@ public:
 
     void LoadProxyList(const ProgressFn &progress = nullptr, void *value = nullptr);
     void Stop() { m_loading = false; }
+    // The next proxy by the rotation mode. The item may be edited or deleted by the proxy window at any
+    // time: read it only while holding Lock(), or use LeaseNextProxy.
     TProxySwitcherItem *GetNextProxy();
+    // The next proxy as a value copied under the lock; a direct lease when the list gives none.
+    qx::ProxyLease LeaseNextProxy();
+    // Outcomes the leases reported, by item identifier.
+    const std::shared_ptr<qx::ProxyReports> &Reports() const { return m_reports; }
     // None when the same proxy (host, port, user, password and type, exact) is already listed.
     TProxySwitcherItem *AddNewProxy(const QString &host, const QString &port, uint8_t type, const QString &user,
                                     const QString &password, bool active);
@@ -85,9 +98,11 @@ private:
     QString readValue(const QString &section, const QString &key, const QString &def) const;
     void eraseSection(const QString &section);
     QString newIdentifier() const;
-    TProxySwitcherItem *pickWalk(bool forward);
-    TProxySwitcherItem *pickRandom();
-    bool hasActive() const;
+    using Filter = std::function<bool(const TProxySwitcherItem *)>;
+    TProxySwitcherItem *pickWalk(bool forward, const Filter &usable);
+    TProxySwitcherItem *pickRandom(const Filter &usable);
+    bool hasActive(const Filter &usable = nullptr) const;
+    TProxySwitcherItem *nextLocked();
 
     std::unique_ptr<TMemIniFile> m_ini;
     QString m_fileName;
@@ -98,4 +113,5 @@ private:
     std::atomic<bool> m_use{true};
     bool m_loaded = false;
     mutable std::recursive_mutex m_lock;
+    std::shared_ptr<qx::ProxyReports> m_reports = std::make_shared<qx::ProxyReports>();
 };

@@ -6,6 +6,15 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
 namespace {
 
 int freePort()
@@ -17,7 +26,7 @@ int freePort()
 
 bool waitForPort(int port)
 {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, quint16(port));
         if (s.waitForConnected(100))
@@ -27,14 +36,96 @@ bool waitForPort(int port)
     return false;
 }
 
+// Starts `program` in a process group of its own, its output going to `outputFile`.
+pid_t spawn(const QString &program, const QStringList &args, const QString &outputFile)
+{
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    const QByteArray out = outputFile.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&files, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    std::vector<QByteArray> bytes;
+    bytes.push_back(program.toLocal8Bit());
+    for (const QString &a : args)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, bytes[0].constData(), &files, &attr, argv.data(), environ) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    return pid;
+}
+
+// Waits for the process to end; its exit code, or -1 when it did not end in time.
+int waitExit(pid_t pid, int timeoutMs)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0)
+            return -1;
+        QThread::msleep(20);
+    }
+    return -1;
+}
+
+void endGroup(pid_t pid)
+{
+    ::kill(-pid, SIGTERM);
+    if (waitExit(pid, 3000) == -1) {
+        ::kill(-pid, SIGKILL);
+        waitExit(pid, 3000);
+    }
+}
+
+QString findProgram(const char *name)
+{
+    QString exe = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (exe.isEmpty())
+        exe = QStandardPaths::findExecutable(QString::fromLatin1(name), {"/usr/sbin", "/usr/bin"});
+    return exe;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
+
+int RunProgram(const QString &program, const QStringList &args, QByteArray *output, int timeoutMs)
+{
+    const QString exe = findProgram(program.toLocal8Bit().constData());
+    if (exe.isEmpty())
+        return -1;
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    const pid_t pid = spawn(exe, args, out);
+    if (!pid)
+        return -1;
+    const int code = waitExit(pid, timeoutMs);
+    if (code == -1)
+        endGroup(pid);
+    if (output)
+        *output = fileBytes(out);
+    return code;
+}
 
 ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl) : m_kind(kind)
 {
     const char *program = kind == Http ? "tinyproxy" : kind == Socks5 ? "microsocks" : "danted";
-    QString exe = QStandardPaths::findExecutable(QString::fromLatin1(program));
-    if (exe.isEmpty())
-        exe = QStandardPaths::findExecutable(QString::fromLatin1(program), {"/usr/sbin", "/usr/bin"});
+    const QString exe = findProgram(program);
     if (exe.isEmpty()) {
         m_problem = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program));
         return;
@@ -46,7 +137,7 @@ ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl) : m_kind(kind)
         QFile f(conf);
         f.open(QIODevice::WriteOnly);
         f.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nBasicAuth %2 %3\nAllow 127.0.0.1\n"
-                               "LogLevel Critical\nMaxClients 20\n")
+                               "LogLevel Critical\nMaxClients 40\n")
                     .arg(m_port)
                     .arg(QString::fromLatin1(kUser), QString::fromLatin1(kPass))
                     .toUtf8());
@@ -67,12 +158,11 @@ ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl) : m_kind(kind)
         f.close();
         args = {"-f", conf, "-N", "1", "-p", m_dir.filePath("danted.pid")};
     }
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->start(exe, args);
-    if (!m_process->waitForStarted(5000) || !waitForPort(m_port)) {
-        m_problem = QStringLiteral("%1 did not start: %2")
-                        .arg(QString::fromLatin1(program), QString::fromUtf8(m_process->readAll()));
+    const QString log = m_dir.filePath("peer.log");
+    m_pid = spawn(exe, args, log);
+    if (!m_pid || !waitForPort(m_port)) {
+        m_problem = QStringLiteral("%1 did not start: %2").arg(QString::fromLatin1(program),
+                                                              QString::fromUtf8(fileBytes(log)));
         return;
     }
     // The same path with curl first: a failure here is the peer's, not the client's.
@@ -85,13 +175,11 @@ ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl) : m_kind(kind)
     else
         curlArgs << "--socks4" << QStringLiteral("127.0.0.1:%1").arg(m_port);
     curlArgs << probeUrl;
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), curlArgs);
-    curl.waitForFinished(15000);
-    const QString code = QString::fromLatin1(curl.readAllStandardOutput());
-    if (code != QLatin1String("200")) {
-        m_problem = QStringLiteral("curl through %1 answered %2 %3")
-                        .arg(QString::fromLatin1(program), code, QString::fromUtf8(curl.readAllStandardError()));
+    QByteArray answer;
+    RunProgram(QStringLiteral("curl"), curlArgs, &answer, 15000);
+    if (!answer.startsWith("200")) {
+        m_problem = QStringLiteral("curl through %1 answered %2").arg(QString::fromLatin1(program),
+                                                                      QString::fromUtf8(answer));
         return;
     }
     m_ready = true;
@@ -99,11 +187,6 @@ ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl) : m_kind(kind)
 
 ProxyPeer::~ProxyPeer()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(3000)) {
-            m_process->kill();
-            m_process->waitForFinished(3000);
-        }
-    }
+    if (m_pid)
+        endGroup(m_pid);
 }

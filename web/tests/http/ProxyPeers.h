@@ -2,10 +2,11 @@
 // Real proxy servers on 127.0.0.1 for the client's tests: tinyproxy (HTTP, Basic login), microsocks
 // (SOCKS5 with user and password) and dante (SOCKS4). Each is started on a free port, checked with curl
 // so that a peer fault is told apart from a client fault, and stopped when the object ends.
-#include <QProcess>
+// The peers are started with posix_spawn, not fork, so that the ThreadSanitizer build can run them too.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <memory>
+#include <sys/types.h>
 
 class ProxyPeer {
 public:
@@ -27,5 +28,8 @@ private:
     bool m_ready = false;
     QString m_problem;
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_process;
+    pid_t m_pid = 0;
 };
+
+// Runs a program to its end (at most `timeoutMs`), its output in `output`; the exit code, or -1.
+int RunProgram(const QString &program, const QStringList &args, QByteArray *output, int timeoutMs);

@@ -2,6 +2,9 @@
 
 #include <QList>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
@@ -20,7 +23,49 @@ QByteArray TestHttpServer::Request::header(const QByteArray &name) const
     return {};
 }
 
+namespace {
+
+// A connection, plain or TLS: reads wait for data at most `timeoutMs`.
+struct Connection {
+    int fd = -1;
+    SSL *ssl = nullptr;
+
+    ssize_t read(char *buf, size_t size, int timeoutMs) const
+    {
+        if (!ssl || SSL_pending(ssl) == 0) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                return -1;
+        }
+        return ssl ? SSL_read(ssl, buf, int(size)) : ::recv(fd, buf, size, 0);
+    }
+    ssize_t write(const char *data, size_t size) const
+    {
+        return ssl ? SSL_write(ssl, data, int(size)) : ::send(fd, data, size, MSG_NOSIGNAL);
+    }
+};
+
+} // namespace
+
 TestHttpServer::TestHttpServer()
+{
+    start();
+}
+
+TestHttpServer::TestHttpServer(const Tls &tls)
+{
+    SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
+    if (SSL_CTX_use_certificate_chain_file(ctx, tls.certFile.toLocal8Bit().constData()) != 1
+        || SSL_CTX_use_PrivateKey_file(ctx, tls.keyFile.toLocal8Bit().constData(), SSL_FILETYPE_PEM) != 1) {
+        ERR_print_errors_fp(stderr);
+        SSL_CTX_free(ctx);
+        ctx = nullptr;
+    }
+    m_tls = ctx;
+    start();
+}
+
+void TestHttpServer::start()
 {
     std::signal(SIGPIPE, SIG_IGN);
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -46,11 +91,12 @@ TestHttpServer::~TestHttpServer()
     m_acceptor.join();
     while (m_active > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    SSL_CTX_free(static_cast<SSL_CTX *>(m_tls));
 }
 
 QString TestHttpServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? "https" : "http").arg(m_port).arg(path);
 }
 
 void TestHttpServer::on(const QByteArray &path, Handler handler)
@@ -105,21 +151,44 @@ void TestHttpServer::acceptLoop()
 
 void TestHttpServer::serve(int fd)
 {
+    Connection conn{fd, nullptr};
+    if (m_tls) {
+        conn.ssl = SSL_new(static_cast<SSL_CTX *>(m_tls));
+        SSL_set_fd(conn.ssl, fd);
+        timeval tv{5, 0}; // a peer that never finishes the handshake
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        if (SSL_accept(conn.ssl) != 1) {
+            SSL_free(conn.ssl);
+            ::close(fd);
+            return;
+        }
+    }
+    auto finish = [&] {
+        if (conn.ssl) {
+            SSL_shutdown(conn.ssl);
+        }
+        ::shutdown(fd, SHUT_WR);
+        // Drain so the client sees an orderly close.
+        char sink[4096];
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, 200) > 0 && ::recv(fd, sink, sizeof sink, 0) > 0) {
+        }
+        if (conn.ssl)
+            SSL_free(conn.ssl);
+        ::close(fd);
+    };
     QByteArray data;
     char buf[65536];
     qsizetype headEnd = -1;
     while (headEnd < 0) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0)
-            break;
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        const ssize_t n = conn.read(buf, sizeof buf, 5000);
         if (n <= 0)
             break;
         data.append(buf, n);
         headEnd = data.indexOf("\r\n\r\n");
     }
     if (headEnd < 0) {
-        ::close(fd);
+        finish();
         return;
     }
     Request req;
@@ -130,7 +199,7 @@ void TestHttpServer::serve(int fd)
     const qsizetype want = req.header("Content-Length").toLongLong();
     req.body = data.mid(headEnd + 4);
     while (req.body.size() < want) {
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        const ssize_t n = conn.read(buf, sizeof buf, 5000);
         if (n <= 0)
             break;
         req.body.append(buf, n);
@@ -151,7 +220,7 @@ void TestHttpServer::serve(int fd)
     auto send = [&](const QByteArray &bytes) {
         qsizetype off = 0;
         while (alive && off < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.constData() + off, size_t(bytes.size() - off), MSG_NOSIGNAL);
+            const ssize_t n = conn.write(bytes.constData() + off, size_t(bytes.size() - off));
             if (n <= 0)
                 alive = false;
             else
@@ -165,10 +234,5 @@ void TestHttpServer::serve(int fd)
         send(response(404, "Content-Type: text/html\r\n", "<html>not here</html>"));
     if (!alive)
         ++m_cut;
-    ::shutdown(fd, SHUT_WR);
-    // Drain so the client sees an orderly close.
-    pollfd p{fd, POLLIN, 0};
-    while (::poll(&p, 1, 200) > 0 && ::recv(fd, buf, sizeof buf, 0) > 0) {
-    }
-    ::close(fd);
+    finish();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for the client's tests: one thread accepts, one thread a connection.
 // Each path has a handler that writes whatever bytes it likes (odd status codes, missing headers,
-// stalled or huge bodies). Every request is recorded as it arrived on the wire.
+// stalled or huge bodies). Every request is recorded as it arrived on the wire. Given a certificate and
+// its key, the server speaks TLS (https).
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -23,7 +24,13 @@ public:
     // Writes the response; `send` returns false once the peer has gone.
     using Handler = std::function<void(const Request &, const std::function<bool(const QByteArray &)> &send)>;
 
+    struct Tls {
+        QString certFile; // PEM
+        QString keyFile;  // PEM
+    };
+
     TestHttpServer();
+    explicit TestHttpServer(const Tls &tls);
     ~TestHttpServer();
 
     int port() const { return m_port; }
@@ -38,9 +45,11 @@ public:
     static QByteArray response(int code, const QByteArray &headers, const QByteArray &body);
 
 private:
+    void start();
     void acceptLoop();
     void serve(int fd);
 
+    void *m_tls = nullptr; // SSL_CTX when the server speaks TLS
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};

@@ -12,9 +12,6 @@ class HttpProxies : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
-        GTEST_SKIP() << "clang 14's ThreadSanitizer cannot fork the proxy servers";
-#endif
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         m_server.reply("/page", 200, "Content-Type: text/html\r\n", "<html><title>Through</title></html>");
     }

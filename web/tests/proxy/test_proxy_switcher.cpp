@@ -188,3 +188,39 @@ TEST_F(ProxySwitcherTest, ThreadsNeverShareAProxyWithinACycle)
         t.join();
     EXPECT_EQ(QSet<QString>(got.begin(), got.end()).size(), 8);
 }
+
+TEST_F(ProxySwitcherTest, AFailingProxyWaitsWhileOthersWork)
+{
+    TProxySwitcherList list(m_path);
+    for (const char *h : {"P1", "P2", "P3"})
+        list.AddNewProxy(h, "80", 0, "", "", true);
+    const qx::ProxyLease first = list.LeaseNextProxy();
+    ASSERT_EQ(first.host, "P1");
+    for (int i = 0; i < qx::ProxyReports::kFailuresBeforeSkip; ++i)
+        first.reportFailed();
+    QStringList got;
+    for (int i = 0; i < 4; ++i)
+        got << list.LeaseNextProxy().host;
+    EXPECT_EQ(got, (QStringList{"P2", "P3", "P2", "P3"}));
+    // Working again: back in the rotation at once (it is not used in this cycle yet).
+    first.reportWorked();
+    EXPECT_EQ(list.LeaseNextProxy().host, "P1");
+
+    // When every proxy fails, the rotation hands them out as before instead of going direct.
+    for (int p = 0; p < 3; ++p) {
+        const qx::ProxyLease lease = list.LeaseNextProxy();
+        for (int i = 0; i < qx::ProxyReports::kFailuresBeforeSkip; ++i)
+            lease.reportFailed();
+    }
+    list.RestoryDobleIgnoreList();
+    got.clear();
+    for (int i = 0; i < 3; ++i)
+        got << list.LeaseNextProxy().host;
+    EXPECT_EQ(got, (QStringList{"P1", "P2", "P3"}));
+
+    // A lease taken before the item was deleted reports into nothing.
+    const qx::ProxyLease stale = list.LeaseNextProxy();
+    list.DeleteProxy(0);
+    stale.reportFailed();
+    EXPECT_EQ(list.GetCount(), 2);
+}

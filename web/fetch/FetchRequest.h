@@ -1,0 +1,34 @@
+#pragma once
+// One fetch as a value: what to ask, through which proxy, and what to accept.
+#include "web/proxy/ProxyLease.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace qx {
+
+struct FetchRequest {
+    QString url;
+    QString method = QStringLiteral("GET"); // sent unchanged
+    QByteArray body;                          // sent when not empty
+    QString contentType = QStringLiteral("text/html"); // of the body
+    QStringList headers;                      // further "Name: value" lines
+    QString userAgent;
+    ProxyLease proxy;                         // direct when it names no host
+    int timeoutMs = 90000;                    // connecting, and no data for that long
+    qint64 bodyLimit = 512ll * 1024 * 1024;   // a larger body ends the fetch with TooLarge
+    int32_t rangeEnd = 0;                     // > 0 asks for bytes 0..rangeEnd
+    QStringList mimeTypes;                    // accepted types; empty accepts all
+    bool followRedirects = true;
+    int maxRedirects = 20;
+    bool decodeText = true;                   // the body as text by the page's charset
+    bool stronglyUtf8 = false;                // decode as UTF-8 without detection
+    bool acceptServerErrorBody = false;       // a 5xx answer with more than 50 body bytes is an answer
+    bool wantTitle = false;
+    bool wantFavicon = false;                 // the favicon address, probed to answer
+    QString caFile;                           // further CA certificates (PEM) the peer may be signed by
+};
+
+} // namespace qx
