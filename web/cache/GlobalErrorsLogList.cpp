@@ -14,8 +14,13 @@ TGlobalErrorsLogList::BeepHook g_beep;
 
 void TGlobalErrorsLogList::Add(const QString &message)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    TObjStringListX::Add(stamp + QStringLiteral(", Data: ") + message);
+    {
+        // The local time is read under the list's lock too: the C library's time-zone set-up is not
+        // safe to run from two threads at once.
+        std::lock_guard<std::mutex> guard(Mutex());
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        TObjStringList::Add(stamp + QStringLiteral(", Data: ") + message);
+    }
     BeepHook beep;
     {
         std::lock_guard<std::mutex> guard(g_hookLock);

@@ -70,8 +70,12 @@ void TVariableListClass::ModifyVar(int32_t index, const QString &name, const QSt
     TVariableElement &e = m_items[index];
     if (!name.isEmpty() && asciiLower(name) != e.Name)
         return;
-    e.Value = value;
-    e.Description = description;
+    // Swapped in, so the old texts are released by the inline destructors below (whose reference
+    // counting ThreadSanitizer can follow) rather than inside the Qt library's assignment.
+    QString newValue = value;
+    QString newDescription = description;
+    e.Value.swap(newValue);
+    e.Description.swap(newDescription);
 }
 
 void TVariableListClass::Cleanup()

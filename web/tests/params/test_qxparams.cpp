@@ -1,40 +1,34 @@
 // qxparams over a data root: a value written on day D is read on D+2 and gone on D+3, and iData.db
 // then holds no record of it (read back with python3-dbfread).
+#include "SpawnTool.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ToolRun {
-    int code;
-    QString out;
-    QString err;
-};
+using ToolRun = qx::test::SpawnResult;
 
 ToolRun qxparams(const QString &home, const QStringList &args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUORVEX_HOME", home);
-    p.setProcessEnvironment(env);
-    p.start(QX_PARAMS_TOOL, args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return qx::test::SpawnAndWait(QX_PARAMS_TOOL, args, env);
 }
 
 QString dbfRecords(const QString &table)
 {
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", "import sys, dbfread\n"
-                                       "for r in dbfread.DBF(sys.argv[1], char_decode_errors='strict'):\n"
-                                       "    print('|'.join(str(v) for v in r.values()))\n",
-                                 table});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const ToolRun r = qx::test::SpawnAndWait(
+        "/usr/bin/python3",
+        {"-c", "import sys, dbfread\n"
+               "for r in dbfread.DBF(sys.argv[1], char_decode_errors='strict'):\n"
+               "    print('|'.join(str(v) for v in r.values()))\n",
+         table},
+        QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    return r.out;
 }
 
 TEST(QxParams, ValueLivesFromDToDPlus2)
