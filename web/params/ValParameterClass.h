@@ -7,6 +7,7 @@
 //
 // Owned by one worker thread; StopAction may come from any thread and also ends a wait at a gate.
 #include "ParamFetch.h"
+#include "ParamRecords.h"
 #include "ParamsCatalogue.h"
 #include "foundation/core/TObject.h"
 #include "shell/settings/SettingsStore.h"
