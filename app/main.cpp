@@ -1,43 +1,31 @@
-#include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
-#include "shell/settings/SettingsStore.h"
+#include "shell/services/ModuleObjects.h"
+#include "shell/ui/QuorvexStartup.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+#include <QDir>
+#include <stdexcept>
 
 int main(int argc, char *argv[])
 {
+    // The application first, so that a fatal start can still show its message.
     QApplication app(argc, argv);
     qx::FixNumericLocale();
     QApplication::setApplicationName(QStringLiteral("Quorvex"));
 
-    QString error;
-    if (!qx::PrepareDataRoot(&error)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quorvex"), error);
-        return 1;
-    }
-    // From here on fatal signals and uncaught exceptions are recorded in the data folder's log.
-    qx::InstallExceptionLog();
-
-    // The settings store lives from before the first window to after the last.
-    qx::TSettingsStore settings(qx::DataPath(QStringLiteral("dataparam.ini")));
-    qx::TSettingsStore::SetInstance(&settings);
-    settings.LoadAll();
-
     // Windows that headless libraries open through hooks.
     qx::RegisterProxyListWindow();
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("TQuorvexAppForm"));
-    window.setWindowTitle(QStringLiteral("Quorvex"));
-    auto *label = new QLabel(QStringLiteral("Quorvex\n%1").arg(qx::DataRoot()), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    // The program-wide objects, created in this order at start and freed in it at the end. Until the
+    // parameter cache is linked in, its folder check stands in for it.
+    qx::RegisterModuleObject({QStringLiteral("cache"),
+                              [] {
+                                  if (!QDir(qx::DataPath(QStringLiteral("projects/cash/"))).exists())
+                                      throw std::runtime_error("Fatal error! Project path not corrected!");
+                              },
+                              {}});
+
+    return qx::RunQuorvex(app);
 }
