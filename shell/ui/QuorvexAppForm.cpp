@@ -150,6 +150,11 @@ TQuorvexAppForm::TQuorvexAppForm(std::unique_ptr<qx::TAppTray> tray, QWidget *pa
 
 TQuorvexAppForm::~TQuorvexAppForm()
 {
+    // The windows still open go with the area, after this object's members: they must not call back.
+    MDInavigate->disconnect(this);
+    for (const Record &r : m_records)
+        if (r.sub)
+            r.sub->disconnect(this);
     if (qx::TShellServices::Instance() == this)
         qx::TShellServices::SetInstance(nullptr);
 }
