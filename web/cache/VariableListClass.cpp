@@ -1,6 +1,8 @@
 #include "VariableListClass.h"
 
+#include "CashClass.h"
 #include "foundation/locale/ProgramString.h"
+#include "shell/settings/SettingsStore.h"
 
 namespace qx::str {
 QX_PROGRAM_STRING(var_keywordsdelim, u"Разделитель фраз мэта тэга Keywords");
@@ -78,8 +80,39 @@ void TVariableListClass::Cleanup()
     m_items.clear();
 }
 
+void TVariableListClass::DeclareIn(qx::TSettingsStore &store) const
+{
+    SaveTo(store);
+}
+
+void TVariableListClass::LoadFrom(const qx::TSettingsStore &store)
+{
+    const QVector<qx::TProgramVariable> stored = store.Variables();
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (TVariableElement &e : m_items)
+        for (const qx::TProgramVariable &v : stored)
+            if (asciiLower(v.name) == e.Name) {
+                e.Value = v.value;
+                e.Description = v.description;
+                break;
+            }
+}
+
+void TVariableListClass::SaveTo(qx::TSettingsStore &store) const
+{
+    QVector<qx::TProgramVariable> list;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const TVariableElement &e : m_items)
+            list.append({e.Name, e.Value, e.Description});
+    }
+    store.SetVariables(list);
+}
+
 TVariableListClass &TVariableListClass::Global()
 {
+    if (TCashClass *cache = TCashClass::Instance())
+        return cache->Variables();
     static TVariableListClass list;
     return list;
 }
