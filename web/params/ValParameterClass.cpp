@@ -7,6 +7,7 @@
 #include "web/cache/CashClass.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
 #include "web/captcha/Endpoints.h"
+#include "web/whois/NameLookup.h"
 #include "web/captcha/PictureDownLoader.h"
 #include "web/http/HttpClass.h"
 #include "web/links/ParseUrl.h"
@@ -136,18 +137,7 @@ QString TValParameterClass::UrlIP()
 {
     if (!m_ip.isEmpty() || HostLink.isEmpty())
         return m_ip;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *res = nullptr;
-    if (getaddrinfo(HostLink.toUtf8().constData(), nullptr, &hints, &res) == 0 && res) {
-        char text[INET_ADDRSTRLEN] = {};
-        const auto *addr = reinterpret_cast<const sockaddr_in *>(res->ai_addr);
-        if (inet_ntop(AF_INET, &addr->sin_addr, text, sizeof text))
-            m_ip = QString::fromLatin1(text);
-    }
-    if (res)
-        freeaddrinfo(res);
+    m_ip = GetUrlIP(HostLink);
     return m_ip;
 }
 

@@ -62,6 +62,8 @@ public:
     // The stop token of the run the fetcher works for: its stop ends requests and gate waits.
     void SetStopToken(std::stop_token token);
     void StopAction();
+    // Starts a step of its own (a whois question, a location): the token StopAction reaches.
+    std::stop_token BeginFetch() { return beginFetch(); }
 
     TEngineCaptchaWaiter *CaptchaWaiter() const { return m_waiter.get(); }
     TPictureDownLoader *PictureLoader() const { return m_pictures.get(); }
