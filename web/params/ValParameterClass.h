@@ -55,6 +55,7 @@ public:
     // opposite (a failed request, no match, an invalid figure, a stop or a cancelled captcha).
     bool LastActionOk() const { return m_lastOk; }
     bool LastActionError() const { return !m_lastOk; }
+    void SetLastActionOk(bool ok) { m_lastOk = ok; }
 
     // Runs one fetch row for figure `figure`; the routine behind GetDataByAction.
     int64_t RunFetch(const qx::ParamFetch &fetch, int figure);
