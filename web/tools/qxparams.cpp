@@ -40,6 +40,22 @@ int usage()
     return 3;
 }
 
+// The cache as the program opens it at start; none (and the reason on stderr) without projects/cash/.
+std::unique_ptr<TCashClass> openCache(const QDate &today)
+{
+    std::unique_ptr<TCashClass> cache;
+    try {
+        cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder(), [today] { return today; });
+    } catch (const std::runtime_error &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return nullptr;
+    }
+    cache->LoadOptList();
+    cache->LoadCash();
+    cache->WaitLoaded();
+    return cache;
+}
+
 class ResolveTable : public qx::NameLookup {
 public:
     QHash<QString, QString> ips;
@@ -128,16 +144,9 @@ int main(int argc, char *argv[])
             QTextStream(stdout) << updates.GetStringFullMonitorParams() << '\n';
             return 0;
         }
-        std::unique_ptr<TCashClass> cache;
-        try {
-            cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder(), [today] { return today; });
-        } catch (const std::runtime_error &e) {
-            std::fprintf(stderr, "%s\n", e.what());
+        std::unique_ptr<TCashClass> cache = openCache(today);
+        if (!cache)
             return 2;
-        }
-        cache->LoadOptList();
-        cache->LoadCash();
-        cache->WaitLoaded();
         TCashClass::SetInstance(cache.get());
         qx::RegisterSiteParameterFetches();
         const int rc = fetch(args[1], ids);
@@ -152,16 +161,9 @@ int main(int argc, char *argv[])
     if ((!write && command != QLatin1String("cache-read")) || (write && args.size() != 4) || (!write && args.size() != 3))
         return usage();
 
-    std::unique_ptr<TCashClass> cache;
-    try {
-        cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder(), [today] { return today; });
-    } catch (const std::runtime_error &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    std::unique_ptr<TCashClass> cache = openCache(today);
+    if (!cache)
         return 2;
-    }
-    cache->LoadOptList();
-    cache->LoadCash();
-    cache->WaitLoaded();
     if (write) {
         cache->WriteToCash(args[2], args[1], args[3], asLong);
         return 0;
