@@ -2,12 +2,20 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "shell/settings/SettingsStore.h"
+#include "web/cache/CashClass.h"
+#include "web/cache/FreeTempClass.h"
+#include "web/cache/GlobalErrorsLogList.h"
+#include "web/cache/VariableListClass.h"
+#include "web/params/EngineGates.h"
+#include "web/ui/captcha/KaptchaWaiterForm.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <memory>
+#include <stdexcept>
 
 int main(int argc, char *argv[])
 {
@@ -26,10 +34,30 @@ int main(int argc, char *argv[])
     // The settings store lives from before the first window to after the last.
     qx::TSettingsStore settings(qx::DataPath(QStringLiteral("dataparam.ini")));
     qx::TSettingsStore::SetInstance(&settings);
+
+    // The module objects: no error seen yet, both engine gates free, the one parameter cache (its
+    // folder must exist), the temporary folder emptied.
+    TGlobalErrorsLogList::SetNewErrorFlag(false);
+    qx::ReleaseEngineGates();
+    std::unique_ptr<TCashClass> cache;
+    try {
+        cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder());
+    } catch (const std::runtime_error &e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quorvex"), QString::fromUtf8(e.what()));
+        return 1;
+    }
+    TCashClass::SetInstance(cache.get());
+    TFreeTempClass freeTemp(qx::DataPath(QStringLiteral("projects/freeTemp/")));
+
+    cache->Variables().DeclareIn(settings);
     settings.LoadAll();
+    cache->Variables().LoadFrom(settings);
+    cache->LoadOptList();
+    cache->LoadCash();
 
     // Windows that headless libraries open through hooks.
     qx::RegisterProxyListWindow();
+    qx::RegisterCaptchaDialog();
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("TQuorvexAppForm"));
@@ -39,5 +67,7 @@ int main(int argc, char *argv[])
     window.setCentralWidget(label);
     window.resize(900, 600);
     window.show();
-    return app.exec();
+    const int code = app.exec();
+    TCashClass::SetInstance(nullptr);
+    return code;
 }

@@ -232,11 +232,26 @@ QString TCashClass::FormatDate(const QDate &date)
 
 QDate TCashClass::ParseDate(const QString &text)
 {
+    // "dd.MM.yyyy" or "yyyy-MM-dd", digits exactly where they belong (read by hand: the load parses
+    // one date a record).
     const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(t, Qt::ISODate);
-    return d;
+    if (t.size() != 10)
+        return {};
+    const auto number = [&t](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    if (t[2] == u'.' && t[5] == u'.')
+        return QDate(number(6, 4), number(3, 2), number(0, 2));
+    if (t[4] == u'-' && t[7] == u'-')
+        return QDate(number(0, 4), number(5, 2), number(8, 2));
+    return {};
 }
 
 int32_t TCashClass::DiffDays(const QDate &stored, const QDate &today)
@@ -462,37 +477,49 @@ void TCashClass::loadTableLocked()
     if (!m_table || !m_table->Active() || m_loadLimit < 1)
         return;
     const QDate today = Today();
-    try {
-        m_table->First();
-    } catch (const ED &) {
-        return;
+    // The records present at the open are read in one go and decoded here; only the records the load
+    // drops go through the table object, which marks them deleted.
+    const qint64 recordLength = m_table->RecordLength();
+    QByteArray records;
+    {
+        QFile file(m_table->TableName());
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_table->HeaderLength()))
+            return;
+        records = file.read(recordLength * m_loadLimit);
     }
-    for (int32_t rec = 1; rec <= m_loadLimit; ++rec) {
+    const bool oem = m_table->LanguageByte() == TDBF::kOemLanguage;
+    const int32_t available = int32_t(records.size() / recordLength);
+    const auto field = [&](QByteArrayView record, int number) {
+        const qx::dbf::FieldInfo &f = m_table->Field(number);
+        return qx::dbf::DecodeField(f, record.sliced(f.offset, f.length), oem);
+    };
+    for (int32_t rec = 1; rec <= available; ++rec) {
         if (m_loader && m_loader->Terminated() && !m_loader->Running())
             return;
-        try {
-            m_table->GoToRecord(rec);
-            if (m_table->GetDeleteStatus())
-                continue;
-            const QString identifier = m_table->GetFieldData(kFieldIdentifier);
-            const TCashOptItem *opt = findOptionLocked(identifier, Qt::CaseInsensitive);
-            bool drop = !opt || !opt->m_use;
-            if (!drop) {
-                const QDate stored = ParseDate(m_table->GetFieldData(kFieldDate));
-                if (!stored.isValid())
-                    continue; // unreadable date: neither loaded nor deleted
-                const int32_t age = DiffDays(stored, today);
-                drop = age < 0 || age > opt->m_daySave;
-            }
-            if (drop) {
+        const QByteArrayView record = QByteArrayView(records).sliced((rec - 1) * recordLength, recordLength);
+        if (record[0] == '*')
+            continue;
+        const QString identifier = field(record, kFieldIdentifier);
+        const TCashOptItem *opt = findOptionLocked(identifier, Qt::CaseInsensitive);
+        bool drop = !opt || !opt->m_use;
+        const QString dateText = field(record, kFieldDate);
+        if (!drop) {
+            const QDate stored = ParseDate(dateText);
+            if (!stored.isValid())
+                continue; // unreadable date: neither loaded nor deleted
+            const int32_t age = DiffDays(stored, today);
+            drop = age < 0 || age > opt->m_daySave;
+        }
+        if (drop) {
+            try {
+                m_table->GoToRecord(rec);
                 m_table->SetDeleteStatus(true);
                 m_packFlag = true;
-                continue;
+            } catch (const ED &) {
             }
-            appendRowLocked({identifier.toLower(), m_table->GetFieldData(kFieldMd5Data),
-                             m_table->GetFieldData(kFieldValue), m_table->GetFieldData(kFieldDate)});
-        } catch (const ED &) {
+            continue;
         }
+        appendRowLocked({identifier.toLower(), field(record, kFieldMd5Data), field(record, kFieldValue), dateText});
     }
 }
 
