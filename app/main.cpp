@@ -7,6 +7,7 @@
 #include "web/cache/GlobalErrorsLogList.h"
 #include "web/cache/VariableListClass.h"
 #include "web/params/EngineGates.h"
+#include "web/params/SiteParamRows.h"
 #include "web/ui/captcha/KaptchaWaiterForm.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
 
@@ -34,6 +35,10 @@ int main(int argc, char *argv[])
     // The settings store lives from before the first window to after the last.
     qx::TSettingsStore settings(qx::DataPath(QStringLiteral("dataparam.ini")));
     qx::TSettingsStore::SetInstance(&settings);
+    // Every outside address with its default (before the load, so saved overrides apply), and the
+    // fetch of every site parameter.
+    qx::RegisterWebEndpoints(settings);
+    qx::RegisterSiteParameterFetches();
 
     // The module objects: no error seen yet, both engine gates free, the one parameter cache (its
     // folder must exist), the temporary folder emptied.
