@@ -293,6 +293,11 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
         break;
     }
 
+    // A page the captcha waiter let through but that is still a captcha (not the page asked for)
+    // carries no figure.
+    if (fetch.captcha != qx::CaptchaKind::None && m_http->CurrentURL != url
+        && TEngineCaptchaWaiter::IsCaptchaPage(m_http, fetch.captcha == qx::CaptchaKind::Yandex))
+        return 0;
     const QString page = m_http->Data;
     const QString title = m_http->Title;
     const auto firstGroup = [this](const QString &pattern, const QString &text, QString &matched) {

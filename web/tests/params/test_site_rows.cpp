@@ -145,3 +145,13 @@ TEST_F(SiteRows, ToolbarHostsAndPictures)
     EXPECT_EQ(GetPicCYNoWWW(p), m_fakes.Address("yandex.search") + "/cycounter/?example.ru");
     EXPECT_EQ(GetPicCYWithWWW(p), m_fakes.Address("yandex.search") + "/cycounter/?www.example.ru");
 }
+
+TEST_F(SiteRows, ACaptchaPageGivesNoFigureAndNothingCached)
+{
+    TValParameterClass p("http://captcha.ru/");
+    EXPECT_EQ(p.GetDataByAction(TColumnDataAction(5)), 0);
+    EXPECT_FALSE(p.LastActionOk());
+    const int asked = m_fakes.Http("yandex.search").requestCount();
+    EXPECT_EQ(p.GetDataByAction(TColumnDataAction(5)), 0);
+    EXPECT_GT(m_fakes.Http("yandex.search").requestCount(), asked); // asked again: nothing was cached
+}
