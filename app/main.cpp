@@ -9,6 +9,7 @@
 #include "web/cache/GlobalErrorsLogList.h"
 #include "web/cache/VariableListClass.h"
 #include "web/params/EngineGates.h"
+#include "web/params/SiteParamRows.h"
 #include "web/ui/captcha/KaptchaWaiterForm.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
 
@@ -56,6 +57,10 @@ int main(int argc, char *argv[])
         qx::TSettingsStore *settings = qx::TSettingsStore::Instance();
         if (!cache || !settings)
             return;
+        // Every outside address with its default (before the load, so saved overrides apply), and the
+        // fetch of every site parameter.
+        qx::RegisterWebEndpoints(*settings);
+        qx::RegisterSiteParameterFetches();
         cache->Variables().DeclareIn(*settings);
         settings->LoadAll();
         cache->Variables().LoadFrom(*settings);

@@ -38,7 +38,7 @@ Registry::Registry()
     add({9}, "google.search", "http://www.google.com", "/search?hl=en&q=site:[url_link]&newwindow=1&filter=0");
     add({10}, "google.search", "http://www.google.com", "/search?hl=en&lr=&ie=UTF-8&q=link%3A[url_host]");
     add({11}, "dmoz.search", "http://search.dmoz.org", "/search?q=[url_host]");
-    add({12, 13}, "yahoo.search", "http://siteexplorer.search.yahoo.com", "/search?p=[url_host]&fr=sfp");
+    add({12, 13}, "yahoo.explorer", "http://siteexplorer.search.yahoo.com", "/search?p=[url_host]&fr=sfp");
     add({14}, "rambler.search", "http://nova.rambler.ru", "/search?sort=0&oe=1251&limit=50&filter=[url_host]");
     add({15, 16}, "rambler.search", "http://nova.rambler.ru", "/srch?query=link:[url_host]");
     add({17, 18}, "rambler.top100", "http://top100.rambler.ru", "/cgi-bin/counter_search?words=[url_host]&limit=10");

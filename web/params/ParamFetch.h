@@ -28,7 +28,16 @@ struct ParamFigure {
     QString pattern;
     NumberRule rule = DigitsNumberRule;
     QString keySuffix; // "" or "1" / "2": the cache key becomes MD5(host digest + suffix)
+    QString cacheOption;      // this figure's own cache option, when it differs from the row's
+    bool onTitle = false;     // the pattern runs on the page's title
+    QString altPattern;       // tried when `pattern` does not match
+    bool altOnTitle = false;  // ... on the title
 };
+
+struct ParamFetch;
+// A fetch with steps of its own (the toolbar's checksum, the XML search API); it sets the fetcher's
+// LastActionOk itself.
+using CustomFetch = std::function<int64_t(TValParameterClass &, const ParamFetch &, int figure)>;
 
 struct ParamFetch {
     QString cacheOption;          // e.g. "yandex_index"
@@ -42,6 +51,9 @@ struct ParamFetch {
     CaptchaKind captcha = CaptchaKind::None;
     std::vector<ParamFigure> figures;
     bool cacheZero = false;       // a figure that reads 0 (or no match) is cached as 0 too
+    bool utf8 = false;            // the answer is decoded as UTF-8 whatever it says
+    bool appendIp = false;        // the site's IP address ends the request address
+    CustomFetch custom;           // runs instead of the common routine
 };
 
 // Registers the fetch of a numeric id: `figure` is the index into the row's figures.

@@ -7,6 +7,7 @@
 #include "web/cache/CashClass.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
 #include "web/captcha/Endpoints.h"
+#include "web/whois/NameLookup.h"
 #include "web/captcha/PictureDownLoader.h"
 #include "web/http/HttpClass.h"
 #include "web/links/ParseUrl.h"
@@ -136,18 +137,7 @@ QString TValParameterClass::UrlIP()
 {
     if (!m_ip.isEmpty() || HostLink.isEmpty())
         return m_ip;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *res = nullptr;
-    if (getaddrinfo(HostLink.toUtf8().constData(), nullptr, &hints, &res) == 0 && res) {
-        char text[INET_ADDRSTRLEN] = {};
-        const auto *addr = reinterpret_cast<const sockaddr_in *>(res->ai_addr);
-        if (inet_ntop(AF_INET, &addr->sin_addr, text, sizeof text))
-            m_ip = QString::fromLatin1(text);
-    }
-    if (res)
-        freeaddrinfo(res);
+    m_ip = GetUrlIP(HostLink);
     return m_ip;
 }
 
@@ -225,10 +215,15 @@ bool TValParameterClass::request(const qx::ParamFetch &fetch, const QString &url
 int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
 {
     m_lastOk = false;
+    if (fetch.custom)
+        return fetch.custom(*this, fetch, figure);
     const int count = int(fetch.figures.size());
     if (figure < 0 || figure >= count)
         return 0;
     const std::stop_token stop = beginFetch();
+    const auto optionOf = [&fetch](const qx::ParamFigure &f) {
+        return f.cacheOption.isEmpty() ? fetch.cacheOption : f.cacheOption;
+    };
 
     std::vector<QString> extra(static_cast<size_t>(count));
     std::vector<int64_t> values(size_t(count), 0);
@@ -240,7 +235,7 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
             extra[size_t(i)] = UrlIP();
         else if (!f.keySuffix.isEmpty() && !HostMd5.isEmpty())
             extra[size_t(i)] = HostMd5 + f.keySuffix;
-        have[size_t(i)] = GetFromCash(fetch.cacheOption, values[size_t(i)], extra[size_t(i)], fetch.byHost);
+        have[size_t(i)] = GetFromCash(optionOf(f), values[size_t(i)], extra[size_t(i)], fetch.byHost);
         all = all && have[size_t(i)];
     }
     if (all) {
@@ -262,7 +257,9 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
     QString base = qx::EndpointAddress(fetch.endpoint, fetch.defaultAddress);
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    const QString url = base + ReplacedData(fetch.pathTemplate);
+    QString url = base + ReplacedData(fetch.pathTemplate);
+    if (fetch.appendIp)
+        url += qx::PercentEncodeQueryText(extra[0]);
 
     struct AcceptServerErrors {
         THttpClass *http;
@@ -272,7 +269,13 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
     if (fetch.captcha == qx::CaptchaKind::Google)
         m_http->fAcceptServerErrorBody = true;
 
+    struct Utf8Off {
+        THttpClass *http;
+        ~Utf8Off() { http->SetFlagStronglyUtf8(false); }
+    } utf8Off{m_http};
     for (;;) {
+        if (fetch.utf8)
+            m_http->SetFlagStronglyUtf8(true);
         if (!request(fetch, url, stop))
             return 0;
         if (fetch.captcha == qx::CaptchaKind::None)
@@ -290,28 +293,38 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
         break;
     }
 
+    // A page the captcha waiter let through but that is still a captcha (not the page asked for)
+    // carries no figure.
+    if (fetch.captcha != qx::CaptchaKind::None && m_http->CurrentURL != url
+        && TEngineCaptchaWaiter::IsCaptchaPage(m_http, fetch.captcha == qx::CaptchaKind::Yandex))
+        return 0;
     const QString page = m_http->Data;
+    const QString title = m_http->Title;
+    const auto firstGroup = [this](const QString &pattern, const QString &text, QString &matched) {
+        try {
+            TRegExpr &re = m_regex->RegExpr();
+            re.SetExpression(pattern);
+            if (re.Exec(text) && re.SubExprMatchCount() >= 1) {
+                matched = re.Match(1);
+                return true;
+            }
+        } catch (...) {
+        }
+        return false;
+    };
     for (int i = 0; i < count; ++i) {
         if (have[size_t(i)])
             continue;
         const qx::ParamFigure &f = fetch.figures[size_t(i)];
         QString matched;
-        bool found = false;
-        try {
-            TRegExpr &re = m_regex->RegExpr();
-            re.SetExpression(f.pattern);
-            if (re.Exec(page) && re.SubExprMatchCount() >= 1) {
-                matched = re.Match(1);
-                found = true;
-            }
-        } catch (...) {
-            found = false;
-        }
+        bool found = firstGroup(f.pattern, f.onTitle ? title : page, matched);
+        if (!found && !f.altPattern.isEmpty())
+            found = firstGroup(f.altPattern, f.altOnTitle ? title : page, matched);
         int64_t v = 0;
         const bool valid = found && f.rule && f.rule(matched, v);
         values[size_t(i)] = valid ? v : 0;
         if (valid || fetch.cacheZero) {
-            WriteToCash(fetch.cacheOption, fetch.byHost, extra[size_t(i)], values[size_t(i)]);
+            WriteToCash(optionOf(f), fetch.byHost, extra[size_t(i)], values[size_t(i)]);
             if (i == figure)
                 m_lastOk = true;
         }

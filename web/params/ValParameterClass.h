@@ -56,6 +56,7 @@ public:
     // opposite (a failed request, no match, an invalid figure, a stop or a cancelled captcha).
     bool LastActionOk() const { return m_lastOk; }
     bool LastActionError() const { return !m_lastOk; }
+    void SetLastActionOk(bool ok) { m_lastOk = ok; }
 
     // Runs one fetch row for figure `figure`; the routine behind GetDataByAction.
     int64_t RunFetch(const qx::ParamFetch &fetch, int figure);
@@ -63,6 +64,8 @@ public:
     // The stop token of the run the fetcher works for: its stop ends requests and gate waits.
     void SetStopToken(std::stop_token token);
     void StopAction();
+    // Starts a step of its own (a whois question, a location): the token StopAction reaches.
+    std::stop_token BeginFetch() { return beginFetch(); }
 
     TEngineCaptchaWaiter *CaptchaWaiter() const { return m_waiter.get(); }
     TPictureDownLoader *PictureLoader() const { return m_pictures.get(); }
