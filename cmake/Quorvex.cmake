@@ -19,7 +19,8 @@ function(qx_library)
   # One include root for the whole project: an include line names the header's path from it.
   target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
-  target_compile_options(${A_NAME} PRIVATE -Wall -Wextra)
+  # A dropped failure (a save, a commit, a query) is an error, not a warning.
+  target_compile_options(${A_NAME} PRIVATE -Wall -Wextra -Werror=unused-result)
 endfunction()
 
 function(qx_tests)

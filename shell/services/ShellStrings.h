@@ -48,5 +48,6 @@ extern TProgramString globalerr_preface;       // the viewer's preface, "%s" the
 extern TProgramString sitemapoldversionask;
 extern TProgramString sitemapoldversionlist;
 extern TProgramString synonimizernotstart;
+extern TProgramString languagenotsaved; // the language choice could not be recorded
 
 } // namespace qx::str

@@ -629,8 +629,11 @@ void TQuorvexAppForm::N17Click()
 
 void TQuorvexAppForm::N18Click(int language)
 {
-    if (TLacaleAppObject *locale = LacaleAppObject())
-        locale->SetLanguage(language);
+    // The choice applies at the next start, and only when it could be recorded.
+    if (TLacaleAppObject *locale = LacaleAppObject(); locale && !locale->SetLanguage(language)) {
+        m_hooks.notify(qx::str::languagenotsaved);
+        return;
+    }
     m_hooks.notify(qx::str::dorestartapp);
 }
 

@@ -17,6 +17,16 @@
 
 namespace {
 
+// The cache's index files: a write that fails leaves the old file and is said in the log; the cache
+// keeps working from memory.
+void saveIndex(TMemIniFile &ini)
+{
+    QString error;
+    if (!ini.UpdateFile(&error))
+        qWarning("Cache index not saved: %s", qUtf8Printable(error));
+}
+
+
 std::atomic<TCashClass *> g_instance{nullptr};
 
 const QString kTableFile = QStringLiteral("iData.db");
@@ -335,7 +345,7 @@ void TCashClass::WriteNewFileCashSecond(const QString &identifier, const QString
     file.close();
     m_sIndex->WriteString(hash, QStringLiteral("Iden"), identifier);
     m_sIndex->WriteString(hash, QStringLiteral("Date"), FormatDate(Today()));
-    m_sIndex->UpdateFile();
+    saveIndex(*m_sIndex);
 }
 
 bool TCashClass::ReadFileCashSecond(const QString &identifier, const QString &md5Data, QString &value)
@@ -394,7 +404,7 @@ void TCashClass::SaveOptList()
     for (const auto &opt : m_options)
         opt->Save();
     m_index->WriteBool(QStringLiteral("host"), QStringLiteral("use"), m_useCash.load());
-    m_index->UpdateFile();
+    saveIndex(*m_index);
 }
 
 void TCashClass::SetCashParamOpt(const QString &identifier, int32_t days, bool use)
@@ -424,7 +434,7 @@ TCashOptItem *TCashClass::AddNewOptionUser(const QString &name, const QString &i
         return nullptr;
     m_options.push_back(std::make_unique<TCashOptItem>(this, identifier, name, days < 1 ? 1 : days, true, true));
     m_index2->WriteString(identifier, QStringLiteral("Name"), name);
-    m_index2->UpdateFile();
+    saveIndex(*m_index2);
     return m_options.back().get();
 }
 
@@ -447,11 +457,11 @@ void TCashClass::DeleteOptionFromFile(const QString &identifier, bool userDefine
     const QString section = identifier.trimmed();
     if (m_index->SectionExists(section)) {
         m_index->EraseSection(section);
-        m_index->UpdateFile();
+        saveIndex(*m_index);
     }
     if (userDefined && m_index2->SectionExists(section)) {
         m_index2->EraseSection(section);
-        m_index2->UpdateFile();
+        saveIndex(*m_index2);
     }
 }
 
@@ -552,5 +562,5 @@ void TCashClass::loadLongTextLocked()
         changed = true;
     }
     if (changed)
-        m_sIndex->UpdateFile();
+        saveIndex(*m_sIndex);
 }

@@ -87,12 +87,13 @@ void TCashOptItem::Save()
         return;
     m_owner->m_index->WriteInteger(m_identifier, QStringLiteral("DaySave"), m_daySave);
     m_owner->m_index->WriteBool(m_identifier, QStringLiteral("Use"), m_use);
-    m_owner->m_index->UpdateFile();
+    bool saved = m_owner->m_index->UpdateFile();
     if (m_userDefined) {
         m_owner->m_index2->WriteString(m_identifier, QStringLiteral("Name"), m_caption);
-        m_owner->m_index2->UpdateFile();
+        saved = m_owner->m_index2->UpdateFile() && saved;
     }
-    m_changed = false;
+    // Still changed when a file could not be written: the next save tries again.
+    m_changed = !saved;
 }
 
 void TCashOptItem::Delete()

@@ -116,7 +116,7 @@ void TKaptchaWaiterForm::done(int result)
     // Every way out (OK, Cancel, Escape, the close box) passes here once.
     if (!m_placementSaved) {
         m_placementSaved = true;
-        qx::SaveFormPositionAction(this, kPlacement);
+        (void)qx::SaveFormPositionAction(this, kPlacement); // placement only: nothing to report
     }
     QDialog::done(result);
 }
