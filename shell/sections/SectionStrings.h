@@ -6,5 +6,6 @@ namespace qx::str {
 
 extern TProgramString sections_allsites;     // "Все сайты": the special section
 extern TProgramString sections_existsrename; // "Секция [%s] уже существует! ..."
+extern TProgramString sections_exists;       // the sections dialog's "Раздел [%s] уже существует! ..."
 
 } // namespace qx::str
