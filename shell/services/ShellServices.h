@@ -4,6 +4,7 @@
 // folder, and the load status strip that the services' loaders drive. The main window installs
 // itself at creation; before that (and in tests without one) Instance() is null.
 #include <QString>
+#include <atomic>
 #include <functional>
 
 class QObject;
@@ -23,6 +24,16 @@ public:
     virtual void Progress(const QString &text, int position) = 0;
     // Sets `text`, fills the bar, hides the strip and unbinds the stop link.
     virtual void End(const QString &text) = 0;
+};
+
+// Options that live in the service menu groups' checkable items; the service windows read them (and
+// the complex analysis worker sets N33). Safe from any thread.
+struct TServiceMenuOptions {
+    std::atomic<bool> N33{true};    // complex analysis: show the parameter list
+    std::atomic<bool> N34{true};    // complex analysis: show the analysis log
+    std::atomic<bool> N150{true};   // position monitor: engine values centred (false: N149, left)
+    std::atomic<bool> N183{false};  // competitor search: use its proxy list
+    std::atomic<bool> URL13{true};  // mass check: automatic width of the URL column
 };
 
 class TShellServices {
@@ -48,6 +59,11 @@ public:
     virtual TLoadStatusSink *LoadStatus() = 0;
     // The passive run's end: keeps its error text and starts the exit timer.
     virtual void PassiveRunFinished(const QString &errorText) = 0;
+
+    TServiceMenuOptions &MenuOptions() { return m_menuOptions; }
+
+private:
+    TServiceMenuOptions m_menuOptions;
 };
 
 } // namespace qx

@@ -2,6 +2,7 @@
 
 #include "AppTray.h"
 #include "ClickLabel.h"
+#include "ServiceMenuGroups.h"
 #include "ServiceWindow.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ipc/MessagesResiver.h"
@@ -216,6 +217,12 @@ void TQuorvexAppForm::buildMenus()
     N2->menuAction()->setVisible(false);
     winmenuGroup = new QActionGroup(this);
     winmenuGroup->setExclusive(true);
+    // The services' own commands, before "&Окна", following the active service window.
+    ServiceMenus = new TServiceMenuGroups(bar, N2->menuAction(), [this]() -> TServiceWindow * {
+        QMdiSubWindow *sub = MDInavigate ? MDInavigate->currentSubWindow() : nullptr;
+        return sub ? qobject_cast<TServiceWindow *>(sub->widget()) : nullptr;
+    }, &MenuOptions(), this);
+    connect(this, &TQuorvexAppForm::ServiceMenusChanged, ServiceMenus, &TServiceMenuGroups::UpdateVisibility);
 
     viewMenu = bar->addMenu(str::appform_topmenus[2]);
     viewMenu->setObjectName(QStringLiteral("N103"));

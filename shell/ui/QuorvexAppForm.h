@@ -24,6 +24,7 @@ class QProgressBar;
 class QTimer;
 class QToolButton;
 class TMessagesResiver;
+class TServiceMenuGroups;
 class TServiceWindow;
 
 namespace qx {
@@ -97,6 +98,7 @@ public:
     QLabel *allstatuslabel;
     QProgressBar *allstatusprogress;
     qx::ClickLabel *allstoplabel;
+    TServiceMenuGroups *ServiceMenus = nullptr; // the service menu groups before "&Окна"
     QMenu *N2;         // "&Окна"
     QMenu *viewMenu;   // "&Вид"
     QAction *N4;       // the error viewer

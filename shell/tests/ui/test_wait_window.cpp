@@ -1,0 +1,103 @@
+// The wait window with a fake worker: closes only through the worker's finish, starts it after show.
+#include "foundation/testsupport/WaitFor.h"
+#include "foundation/threads/ThreadObject.h"
+#include "shell/ui/GraphWaitWindowCreateForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Writes progress from its thread until told to finish or stopped.
+class FakeWorker : public TThreadObject {
+public:
+    explicit FakeWorker(TGraphWaitWindowCreateForm *wait) : m_wait(wait) {}
+    std::atomic<bool> finish{false};
+    std::atomic<int> steps{0};
+
+protected:
+    void PrepereToAction() override
+    {
+        m_wait->WorkerPrepared(this);
+        m_wait->StartCopyTimer();
+    }
+    void DoActionDataList() override
+    {
+        while (Running() && !finish.load()) {
+            const int n = steps.fetch_add(1) + 1;
+            m_wait->SetPercent(n % 101);
+            m_wait->SetStatusText(QStringLiteral("step %1").arg(n));
+            QThread::usleep(200);
+        }
+    }
+    void FinishedAction() override { m_wait->WorkerFinished(QString()); }
+
+private:
+    TGraphWaitWindowCreateForm *m_wait;
+};
+
+TEST(WaitWindow, ClosesOnlyThroughItsWorker)
+{
+    QWidget owner;
+    owner.setGeometry(100, 100, 800, 600);
+    TGraphWaitWindowCreateForm wait(&owner);
+    EXPECT_EQ(wait.size(), QSize(443, 51));
+    EXPECT_FALSE(wait.mask().isEmpty());
+    EXPECT_TRUE(wait.windowFlags() & Qt::FramelessWindowHint);
+    auto worker = qx::MakeWorker<FakeWorker>(&wait);
+    wait.SetWorker(worker.get());
+
+    QElapsedTimer shown;
+    shown.start();
+    wait.open();
+    EXPECT_FALSE(worker->JobStarted());
+    ASSERT_TRUE(qx::test::WaitFor([&] { return worker->steps.load() > 0; }));
+    EXPECT_GE(shown.elapsed(), 650);
+    EXPECT_TRUE(wait.Button1->isEnabled());
+
+    // The copy timer shows what the worker writes.
+    ASSERT_TRUE(qx::test::WaitFor([&] { return wait.Label1->text().startsWith(QStringLiteral("step ")); }));
+
+    wait.close();
+    wait.reject();
+    QKeyEvent altF4(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+    QApplication::sendEvent(&wait, &altF4);
+    EXPECT_TRUE(altF4.isAccepted());
+    QApplication::processEvents();
+    EXPECT_TRUE(wait.isVisible());
+
+    worker->finish = true;
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !wait.isVisible(); }));
+    EXPECT_FALSE(wait.Button1->isEnabled());
+    EXPECT_TRUE(worker->WaitFor(60000));
+}
+
+TEST(WaitWindow, CancelStopsTheWorker)
+{
+    QWidget owner;
+    TGraphWaitWindowCreateForm wait(&owner);
+    auto worker = qx::MakeWorker<FakeWorker>(&wait);
+    wait.SetWorker(worker.get());
+    wait.open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return wait.Button1->isEnabled(); }));
+    wait.Button1->click();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !wait.isVisible(); }));
+}
+
+TEST(WaitWindow, WithoutAWorkerClosesOnceStarted)
+{
+    QWidget owner;
+    TGraphWaitWindowCreateForm wait(&owner);
+    wait.open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return wait.CanClose(); }));
+    wait.close();
+    EXPECT_FALSE(wait.isVisible());
+}
+
+} // namespace
