@@ -264,6 +264,15 @@ void TSiteMapItemNew::LoadSections()
     const QByteArray bytes = HexToBytes(hex.toLatin1());
     if (!bytes.isEmpty())
         Sections = splitLines(qx::DecodeText(bytes));
+    IncSections();
+}
+
+void TSiteMapItemNew::IncSections()
+{
+    if (!m_list)
+        return;
+    for (const QString &name : Sections)
+        m_list->Sections()->IncSectionCount(name, false);
 }
 
 void TSiteMapItemNew::SaveSections()
@@ -282,7 +291,11 @@ void TSiteMapItemNew::SetNewSectionList(const QStringList &names)
 {
     if (names == Sections)
         return;
+    if (m_list)
+        for (const QString &name : Sections)
+            m_list->Sections()->DecSectionCount(name, false);
     Sections = names;
+    IncSections();
     SectionsModified = true;
     SaveSections();
 }

@@ -66,6 +66,8 @@ public:
     void LoadSections();
     void SaveSections();
     void SetNewSectionList(const QStringList &names);
+    // One more site in each listed section's count.
+    void IncSections();
     bool CheckForSection(const QString &name) const { return Sections.contains(name); }
     void DeleteSectionItem(const QString &name);
     void RenameSectionItem(const QString &oldName, const QString &newName);

@@ -9,11 +9,16 @@
 #include <QDir>
 #include <QRegularExpression>
 
-TSiteMapItemsNew::TSiteMapItemsNew(const QString &dataRoot)
+TSiteMapItemsNew::TSiteMapItemsNew(const QString &dataRoot, TSiteMapNewSections *sections)
     : m_folder((dataRoot.isEmpty() ? qx::DataRoot() : dataRoot) + QStringLiteral("projects/sitemap/")),
       m_tempFolder((dataRoot.isEmpty() ? qx::DataRoot() : dataRoot) + QStringLiteral("projects/temp/")),
-      m_ini(m_folder + QStringLiteral("mUlList.ini"))
+      m_sections(sections), m_ini(m_folder + QStringLiteral("mUlList.ini"))
 {
+    if (!m_sections) {
+        m_ownSections = std::make_unique<TSiteMapNewSections>(m_folder + QStringLiteral("mr_sectlist.bin"));
+        m_ownSections->LoadList();
+        m_sections = m_ownSections.get();
+    }
     InitLogs();
 }
 
@@ -71,6 +76,7 @@ TSiteMapItemNew *TSiteMapItemsNew::AddURL(const QString &url, const QString &id,
     auto *item = new TSiteMapItemNew(this, id);
     item->URL = host;
     AddItem(item);
+    m_sections->IncSectionCount(QString(), true);
     if (renumber)
         UpdateIndex();
     return item;
@@ -85,6 +91,9 @@ void TSiteMapItemsNew::DeleteURL(int index)
     item->Modified = false;
     item->SectionsModified = false;
     item->DeleteData();
+    m_sections->DecSectionCount(QString(), true);
+    for (const QString &name : item->Sections)
+        m_sections->DecSectionCount(name, false);
     DeleteItem(index, true);
 }
 

@@ -5,6 +5,7 @@
 #include "SiteMapItemNew.h"
 
 #include "foundation/core/ElementLists.h"
+#include "shell/sections/SiteSections.h"
 #include "foundation/ini/IniFile.h"
 
 #include <QFile>
@@ -35,12 +36,14 @@ struct TSiteMapServiceOptions {
 class TSiteMapItemsNew : public TElementsListx {
     QX_OBJECT(TSiteMapItemsNew, TElementsListx)
 public:
-    // `dataRoot` holds projects/ (with a trailing '/'); empty: the program's data root.
-    explicit TSiteMapItemsNew(const QString &dataRoot = QString());
+    // `dataRoot` holds projects/ (with a trailing '/'); empty: the program's data root. The window
+    // hands in its sections; without them the list keeps its own, loaded from mr_sectlist.bin.
+    explicit TSiteMapItemsNew(const QString &dataRoot = QString(), TSiteMapNewSections *sections = nullptr);
     ~TSiteMapItemsNew() override;
 
     const QString &Folder() const { return m_folder; }
     const QString &TempFolder() const { return m_tempFolder; }
+    TSiteMapNewSections *Sections() const { return m_sections; }
 
     // The list file; every access holds the ini lock (projects save from crawl threads).
     std::unique_lock<std::mutex> LockIni() { return std::unique_lock<std::mutex>(m_iniLock); }
@@ -85,6 +88,8 @@ public:
 
 private:
     QString m_folder, m_tempFolder;
+    std::unique_ptr<TSiteMapNewSections> m_ownSections;
+    TSiteMapNewSections *m_sections;
     std::mutex m_iniLock;
     TMemIniFile m_ini;
     std::mutex m_logLock;

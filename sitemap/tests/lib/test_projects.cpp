@@ -218,3 +218,21 @@ TEST(SitemapStats, PercentOfAFreshProjectIsZero)
     EXPECT_EQ(s.PersentPositionString(), "100.00 %");
     EXPECT_EQ(s.LinksFound.load(), 1);
 }
+
+TEST_F(SitemapProjects, SectionCountsFollowTheSites)
+{
+    TSiteMapItemsNew list(m_root);
+    TSiteMapNewSections *sections = list.Sections();
+    sections->AddNewItem("Work", 1, 0, 0, true);
+    TSiteMapItemNew *a = list.AddURL("a.test");
+    TSiteMapItemNew *b = list.AddURL("b.test");
+    a->SetNewSectionList({"Work"});
+    b->SetNewSectionList({"Work"});
+    EXPECT_EQ(sections->SpecialItem()->fCount, 2);
+    EXPECT_EQ(sections->GetExistsItem("Work", -1)->fCount, 2);
+    list.DeleteURL(0);
+    EXPECT_EQ(sections->SpecialItem()->fCount, 1);
+    EXPECT_EQ(sections->GetExistsItem("Work", -1)->fCount, 1);
+    list.RenameSection("Work", "Job");
+    EXPECT_EQ(b->Sections, QStringList({"Job"}));
+}
