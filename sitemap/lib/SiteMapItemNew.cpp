@@ -60,8 +60,12 @@ TSiteMapItemNew::TSiteMapItemNew(TSiteMapItemsNew *list, const QString &id)
 TSiteMapItemNew::~TSiteMapItemNew()
 {
     AbortAll(true);
-    if (Modified)
-        (void)SaveData();
+    if (Modified && m_list) {
+        try {
+            (void)SaveData();
+        } catch (...) {
+        }
+    }
     CloseDb();
     m_scanner.reset();
 }
