@@ -5,6 +5,7 @@
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
@@ -245,4 +246,59 @@ TEST_F(SitemapCrawl, LongChainCrawlsOnASmallStack)
     crawl(true);
     EXPECT_TRUE(p->CriticalErrors().isEmpty());
     EXPECT_EQ(query("select count(*) from dumptable"), QString::number(kPages + 1));
+}
+
+TEST_F(SitemapCrawl, PagesAndBrokenLinksEqualWgetSpider)
+{
+    m_site.routeBody("/", "text/html",
+                     html("<a href=\"/a.html\">a</a> <a href=\"b/\">b</a> <a href=\"/gone.html\">gone</a>"
+                          "<a href=\"/a.html?x=1&amp;y=2\">q</a>"));
+    m_site.routeBody("/a.html", "text/html", html("<a href=\"b/c.html\">c</a> <a href=\"/\">home</a>"));
+    m_site.routeBody("/a.html?x=1&y=2", "text/html", html(""));
+    m_site.routeBody("/b/", "text/html", html("<a href=\"../a.html\">up</a> <a href=\"./d.html\">d</a>"));
+    m_site.routeBody("/b/c.html", "text/html", html("<a href=\"/also-gone\">x</a>"));
+    m_site.routeBody("/b/d.html", "text/html", html(""));
+    m_site.routeBody("/robots.txt", "text/plain", "");
+    TSiteMapItemNew *p = project();
+    p->Params.UseOnlyWorkLinks = false;
+    crawl(true);
+
+    QProcess wget;
+    wget.setProcessChannelMode(QProcess::MergedChannels);
+    wget.setWorkingDirectory(m_dir.path());
+    wget.start("wget", {"--spider", "-r", "-l", "inf", "-nv", "--no-proxy", "-e", "robots=off", page("/")});
+    ASSERT_TRUE(wget.waitForFinished(120000));
+    const QString log = QString::fromUtf8(wget.readAll());
+    QStringList wgetPages, wgetBroken;
+    static const QRegularExpression ok(QStringLiteral("URL:(\\S+) \\["));
+    for (auto it = ok.globalMatch(log); it.hasNext();)
+        wgetPages << it.next().captured(1);
+    const int at = log.indexOf("Found ");
+    if (at >= 0)
+        for (const QString &l : log.mid(at).split('\n'))
+            if (l.startsWith("http://"))
+                wgetBroken << l.trimmed();
+    wgetPages.removeDuplicates();
+    auto sorted = [](QStringList l) { l.sort(); return l; };
+    QStringList ours;
+    for (const QString &u : column("select url from dumptable where isbreakurl=0"))
+        ours << page(u.isEmpty() ? "/" : u);
+    QStringList ourBroken;
+    for (const QString &u : column("select url from dumptable where isbreakurl=1"))
+        ourBroken << page(u);
+    EXPECT_EQ(sorted(ours), sorted(wgetPages)) << log.toStdString();
+    EXPECT_EQ(sorted(ourBroken), sorted(wgetBroken)) << log.toStdString();
+}
+
+TEST_F(SitemapCrawl, OnlyWorkingLinksLeaveRowsButEveryLinkCounts)
+{
+    m_site.routeBody("/", "text/html", html("<a href=\"/gone\">g</a> <a href=\"/here\">h</a>"));
+    m_site.routeBody("/here", "text/html", html(""));
+    TSiteMapItemNew *p = project();
+    ASSERT_TRUE(p->Params.UseOnlyWorkLinks);
+    crawl(true);
+    EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"", "/here"}));
+    EXPECT_EQ(p->Stats.LinksProcessed.load(), 3);
+    EXPECT_EQ(p->Stats.LinksFound.load(), 1 + 2);
+    EXPECT_EQ(p->Stats.BrokenLinks.load(), 0);
 }
