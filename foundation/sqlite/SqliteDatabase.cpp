@@ -330,3 +330,19 @@ bool SqliteDatabase::TableExists(const QString &name)
 }
 
 } // namespace qx
+
+namespace qx {
+
+bool SqliteDatabase::EnableWal()
+{
+    const SqliteTable mode = Query("PRAGMA journal_mode=WAL");
+    return mode.RowCount() == 1 && mode.rows[0].value(0).toByteArray().toLower() == "wal";
+}
+
+void SqliteDatabase::SetBusyTimeout(int milliseconds)
+{
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+} // namespace qx

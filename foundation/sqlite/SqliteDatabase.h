@@ -114,6 +114,12 @@ public:
     // Whether a table of that name exists (compared in lower case).
     bool TableExists(const QString &name);
 
+    // Write-ahead logging: readers and one writer at once, commits without rewriting the file. True
+    // when the connection runs in WAL mode afterwards (a read-only or in-memory file may refuse).
+    [[nodiscard]] bool EnableWal();
+    // How long a statement waits for another connection's lock before it fails with SQLITE_BUSY.
+    void SetBusyTimeout(int milliseconds);
+
     sqlite3 *Handle() const { return m_db; }
     // Throws SqliteError with the connection's last message.
     [[noreturn]] void Fail(int code) const;

@@ -171,3 +171,26 @@ TEST(SqliteStatement, CachedStatementsAreReusedAndFreedOnClose)
     c.Bind(1, 0);
     EXPECT_EQ(c.ReadAll().rows[0][0].toLongLong(), 3);
 }
+
+TEST(SqliteDatabase, WalModeLetsASecondConnectionReadDuringAWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wal.db");
+    SqliteDatabase writer;
+    writer.Open(path, Mode::ReadWriteCreate);
+    ASSERT_TRUE(writer.EnableWal());
+    writer.ExecScript("CREATE TABLE t (v INTEGER)");
+    writer.Exec("INSERT INTO t VALUES (?1)", {1});
+    writer.BeginTransaction();
+    writer.Exec("INSERT INTO t VALUES (?1)", {2});
+    EXPECT_EQ(writer.Changes(), 1);
+
+    SqliteDatabase reader;
+    reader.Open(path, Mode::ReadOnly);
+    reader.SetBusyTimeout(0);
+    // The reader sees the committed row and is not blocked by the open write.
+    EXPECT_EQ(reader.Query("SELECT count(*) FROM t").rows[0][0].toLongLong(), 1);
+    writer.Commit();
+    EXPECT_EQ(reader.Query("SELECT count(*) FROM t").rows[0][0].toLongLong(), 2);
+    EXPECT_EQ(sqliteCli(path, "PRAGMA journal_mode"), "wal");
+}

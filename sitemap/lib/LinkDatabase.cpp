@@ -1,0 +1,221 @@
+#include "LinkDatabase.h"
+
+#include "foundation/core/TextCodec.h"
+#include "foundation/helpers/SqlText.h"
+
+#include <QDate>
+
+namespace qx {
+
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+QByteArray text(const QString &s) { return s.toUtf8(); }
+
+QString readText(const QVariant &v) { return DecodeText(v.toByteArray()); }
+
+struct TableDef {
+    const char *name;
+    const char *create;
+    const char *index;
+    const char *lowerIndex; // ours: the look-ups compare lowerurl
+};
+
+const TableDef kDefs[4] = {
+    {"dumptable",
+     "CREATE TABLE dumptable ([urlid] INTEGER PRIMARY KEY,[url] TEXT,[lowerurl] TEXT,[originalurl] TEXT,"
+     "[urlsize] REAL, [datescan] VARCHAR(12), [isbreakurl] INTEGER, [datelostupdate] VARCHAR(12), "
+     "[fregupdate] VARCHAR(10), [proirityurl] VARCHAR(5), [errorurl] TEXT, [targeturl] TEXT)",
+     "CREATE INDEX urlindex ON [dumptable]([urlid]);",
+     "CREATE INDEX IF NOT EXISTS lowerurlindex ON [dumptable]([lowerurl]);"},
+    {"dumpimages",
+     "CREATE TABLE dumpimages ([imgid] INTEGER PRIMARY KEY,[imgurl] TEXT,[imglowerurl] TEXT,"
+     "[imgoriginalurl] TEXT,[imgtargeturl] TEXT,[datescan] VARCHAR(12), [isbreakimg] INTEGER, [errorimg] TEXT)",
+     "CREATE INDEX imgindex ON [dumpimages]([imgid]);",
+     "CREATE INDEX IF NOT EXISTS imglowerurlindex ON [dumpimages]([imglowerurl]);"},
+    {"dumpouturl",
+     "CREATE TABLE dumpouturl ([urlid] INTEGER PRIMARY KEY,[url] TEXT,[lowerurl] TEXT,[urlsize] REAL, "
+     "[datescan] VARCHAR(12), [isbreakurl] INTEGER, [errorurl] TEXT, [targeturl] TEXT)",
+     "CREATE INDEX outurlindex ON [dumpouturl]([urlid]);",
+     "CREATE INDEX IF NOT EXISTS outlowerurlindex ON [dumpouturl]([lowerurl]);"},
+    {"templisturl",
+     "CREATE TABLE templisturl ([urlid] INTEGER PRIMARY KEY,[url] TEXT,[lowerurl] TEXT,[originalurl] TEXT, "
+     "[datescan] VARCHAR(12), linktype INTEGER, pagemeta INTEGER, linkrel INTEGER, [targeturl] TEXT)",
+     "CREATE INDEX templisturlindex ON [templisturl]([urlid]);",
+     "CREATE INDEX IF NOT EXISTS templowerurlindex ON [templisturl]([lowerurl]);"},
+};
+
+const char *const kDelete[4] = {"DELETE FROM dumptable", "DELETE FROM dumpimages", "DELETE FROM dumpouturl",
+                                "DELETE FROM templisturl"};
+
+} // namespace
+
+const char *const LinkDatabase::kTables[4] = {"dumptable", "dumpimages", "dumpouturl", "templisturl"};
+
+QString LinkDateToday() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
+
+void LinkDatabase::Open(const QString &path)
+{
+    Guard g(m_lock);
+    m_db.Close();
+    try {
+        m_db.Open(path, SqliteDatabase::OpenMode::ReadWriteCreate, 30000);
+        // Also the first read of the file: a file that is no database fails here.
+        if (!m_db.EnableWal())
+            m_db.Query("PRAGMA schema_version");
+    } catch (...) {
+        m_db.Close();
+        throw;
+    }
+}
+
+void LinkDatabase::Close()
+{
+    Guard g(m_lock);
+    try {
+        Commit();
+    } catch (...) {
+    }
+    m_db.Close();
+}
+
+void LinkDatabase::Commit()
+{
+    Guard g(m_lock);
+    if (m_db.IsOpen() && m_db.InTransaction())
+        m_db.Commit();
+}
+
+void LinkDatabase::CheckTransaction()
+{
+    Guard g(m_lock);
+    if (!m_db.InTransaction())
+        m_db.BeginTransaction();
+}
+
+bool LinkDatabase::PrepareTables(bool restart, const std::function<bool()> &stopped)
+{
+    Guard g(m_lock);
+    bool pendingKept = false;
+    for (int i = 0; i < 4; ++i) {
+        if (stopped && stopped())
+            break;
+        const TableDef &def = kDefs[i];
+        if (m_db.TableExists(QString::fromLatin1(def.name))) {
+            if (restart)
+                m_db.Exec(kDelete[i]);
+            else if (i == 3)
+                pendingKept = true;
+        } else {
+            m_db.ExecScript(def.create);
+            m_db.ExecScript(def.index);
+        }
+        m_db.ExecScript(def.lowerIndex);
+    }
+    return pendingKept;
+}
+
+bool LinkDatabase::has(const QByteArray &sql, const QString &lowerUrl)
+{
+    Guard g(m_lock);
+    SqliteStatement &st = m_db.Cached(sql);
+    st.Bind(1, text(lowerUrl));
+    const bool found = st.Step();
+    st.Reset();
+    return found;
+}
+
+bool LinkDatabase::HasPage(const QString &l) { return has("SELECT urlid FROM dumptable WHERE lowerurl=?1 LIMIT 1", l); }
+bool LinkDatabase::HasOutside(const QString &l) { return has("SELECT urlid FROM dumpouturl WHERE lowerurl=?1 LIMIT 1", l); }
+bool LinkDatabase::HasImage(const QString &l) { return has("SELECT imgid FROM dumpimages WHERE imglowerurl=?1 LIMIT 1", l); }
+bool LinkDatabase::HasPending(const QString &l) { return has("SELECT urlid FROM templisturl WHERE lowerurl=?1 LIMIT 1", l); }
+
+void LinkDatabase::InsertPage(const LinkPageRow &r)
+{
+    Guard g(m_lock);
+    CheckTransaction();
+    SqliteStatement &st = m_db.Cached(
+        "INSERT INTO dumptable (url,lowerurl,originalurl,urlsize,datescan,isbreakurl,datelostupdate,fregupdate,"
+        "proirityurl,errorurl,targeturl) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
+    st.Bind(1, text(r.url)).Bind(2, text(r.lowerUrl)).Bind(3, text(r.originalUrl)).Bind(4, r.sizeKb);
+    st.Bind(5, text(r.dateScan)).Bind(6, r.broken).Bind(7, text(r.dateLostUpdate)).Bind(8, text(r.freqUpdate));
+    st.Bind(9, text(r.priority)).Bind(10, text(r.errorText)).Bind(11, text(r.targetUrl));
+    st.Exec();
+}
+
+void LinkDatabase::InsertOutside(const LinkOutsideRow &r)
+{
+    Guard g(m_lock);
+    CheckTransaction();
+    SqliteStatement &st = m_db.Cached("INSERT INTO dumpouturl (url,lowerurl,urlsize,datescan,isbreakurl,errorurl,"
+                                      "targeturl) VALUES (?1,?2,?3,?4,?5,?6,?7)");
+    st.Bind(1, text(r.url)).Bind(2, text(r.lowerUrl)).Bind(3, r.sizeKb).Bind(4, text(r.dateScan));
+    st.Bind(5, r.broken).Bind(6, text(r.errorText)).Bind(7, text(r.targetUrl));
+    st.Exec();
+}
+
+void LinkDatabase::InsertImage(const LinkImageRow &r)
+{
+    Guard g(m_lock);
+    CheckTransaction();
+    SqliteStatement &st = m_db.Cached("INSERT INTO dumpimages (imgurl,imglowerurl,imgoriginalurl,imgtargeturl,"
+                                      "datescan,isbreakimg,errorimg) VALUES (?1,?2,?3,?4,?5,?6,?7)");
+    st.Bind(1, text(r.url)).Bind(2, text(r.lowerUrl)).Bind(3, text(r.originalUrl)).Bind(4, text(r.targetUrl));
+    st.Bind(5, text(r.dateScan)).Bind(6, r.broken).Bind(7, text(r.errorText));
+    st.Exec();
+}
+
+void LinkDatabase::AddLinkToTempList(const QString &url, const QString &lowerUrl, const QString &originalUrl,
+                                     const QString &referrer, int linkType, int pageMeta, int linkRel)
+{
+    Guard g(m_lock);
+    if (HasPending(lowerUrl))
+        return;
+    SqliteStatement &st = m_db.Cached("INSERT INTO templisturl (url,lowerurl,originalurl,datescan,linktype,"
+                                      "pagemeta,linkrel,targeturl) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
+    st.Bind(1, text(url)).Bind(2, text(lowerUrl)).Bind(3, text(linkType == 2 ? QString() : originalUrl));
+    st.Bind(4, text(LinkDateToday())).Bind(5, linkType).Bind(6, pageMeta).Bind(7, linkRel).Bind(8, text(referrer));
+    st.Exec();
+}
+
+void LinkDatabase::DeleteLinkFromTempList(const QString &lowerUrl)
+{
+    Guard g(m_lock);
+    try {
+        m_db.Exec("DELETE FROM templisturl WHERE lowerurl=?1", {text(lowerUrl)});
+    } catch (...) {
+    }
+}
+
+void LinkDatabase::DeleteLinkFromTempList(qint64 urlId)
+{
+    Guard g(m_lock);
+    try {
+        m_db.Exec("DELETE FROM templisturl WHERE urlid=?1", {urlId});
+    } catch (...) {
+    }
+}
+
+QVector<PendingLinkRow> LinkDatabase::ReadPending()
+{
+    Guard g(m_lock);
+    const SqliteTable t = m_db.Query(
+        "SELECT urlid,url,originalurl,linktype,pagemeta,linkrel,targeturl FROM templisturl ORDER BY urlid");
+    QVector<PendingLinkRow> rows;
+    rows.reserve(t.RowCount());
+    for (const auto &r : t.rows) {
+        PendingLinkRow p;
+        p.urlId = r.value(0).toLongLong();
+        p.url = StringFromSQL(readText(r.value(1)), false);
+        p.originalUrl = StringFromSQL(readText(r.value(2)), false);
+        p.linkType = r.value(3).toInt();
+        p.pageMeta = r.value(4).toInt();
+        p.linkRel = r.value(5).toInt();
+        p.targetUrl = StringFromSQL(readText(r.value(6)), false);
+        rows.push_back(p);
+    }
+    return rows;
+}
+
+} // namespace qx

@@ -1,0 +1,103 @@
+#pragma once
+// A site project's link database (mDb/<id>.db): the pages, outside links and images a crawl checked,
+// and the links a stopped crawl still had to visit (templisturl). Texts from URLs, pages and error
+// messages are stored in qx::StringToSQL form as UTF-8 and read back through qx::DecodeText (files of
+// the Windows program hold Windows-1251). Look-ups compare the encoded lower-case text.
+//
+// One connection per project, shared by its crawl threads: every call takes the database lock
+// (re-entrant, so a save can hold it around several calls). Failures throw qx::SqliteError.
+#include "foundation/sqlite/SqliteDatabase.h"
+
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <mutex>
+
+namespace qx {
+
+struct LinkPageRow {
+    QString url, lowerUrl, originalUrl; // encoded
+    double sizeKb = 0;
+    QString dateScan;
+    int broken = 0;
+    QString dateLostUpdate, freqUpdate, priority;
+    QString errorText, targetUrl; // encoded
+};
+
+struct LinkOutsideRow {
+    QString url, lowerUrl; // encoded
+    double sizeKb = 0;
+    QString dateScan;
+    int broken = 0;
+    QString errorText, targetUrl; // encoded
+};
+
+struct LinkImageRow {
+    QString url, lowerUrl, originalUrl, targetUrl; // encoded
+    QString dateScan;
+    int broken = 0;
+    QString errorText; // encoded
+};
+
+struct PendingLinkRow {
+    qint64 urlId = 0;
+    QString url, originalUrl, targetUrl; // decoded (line breaks kept encoded)
+    int linkType = 0, pageMeta = 0, linkRel = 0;
+};
+
+class LinkDatabase {
+public:
+    // The four tables in the order they are prepared.
+    static const char *const kTables[4];
+
+    LinkDatabase() = default;
+    LinkDatabase(const LinkDatabase &) = delete;
+    LinkDatabase &operator=(const LinkDatabase &) = delete;
+
+    // Opens (creating when absent) in WAL mode; throws when the file cannot be opened or is no SQLite
+    // database, leaving no connection.
+    void Open(const QString &path);
+    // Commits an open transaction and closes; never throws.
+    void Close();
+    bool IsOpen() const { return m_db.IsOpen(); }
+    // Commits the open transaction, if any.
+    void Commit();
+    // Begins a transaction when none is open.
+    void CheckTransaction();
+
+    // Creates missing tables with their indexes; with `restart`, empties the existing ones. `stopped`
+    // is asked after each creation and before each next table: true ends the preparation early.
+    // Returns whether templisturl existed and was kept (its rows are then worth reading).
+    bool PrepareTables(bool restart, const std::function<bool()> &stopped = {});
+
+    bool HasPage(const QString &lowerUrl);
+    bool HasOutside(const QString &lowerUrl);
+    bool HasImage(const QString &lowerUrl);
+    bool HasPending(const QString &lowerUrl);
+
+    void InsertPage(const LinkPageRow &row);
+    void InsertOutside(const LinkOutsideRow &row);
+    void InsertImage(const LinkImageRow &row);
+    // A pending row unless one with the same lowerurl exists; originalurl empty for outside links.
+    void AddLinkToTempList(const QString &url, const QString &lowerUrl, const QString &originalUrl,
+                           const QString &referrer, int linkType, int pageMeta, int linkRel);
+    // Both swallow errors.
+    void DeleteLinkFromTempList(const QString &lowerUrl);
+    void DeleteLinkFromTempList(qint64 urlId);
+    // Every pending row in urlid order.
+    QVector<PendingLinkRow> ReadPending();
+
+    std::recursive_mutex &Lock() { return m_lock; }
+    SqliteDatabase &Sqlite() { return m_db; }
+
+private:
+    bool has(const QByteArray &sql, const QString &lowerUrl);
+
+    std::recursive_mutex m_lock;
+    SqliteDatabase m_db;
+};
+
+// Today in the stored short-date form.
+QString LinkDateToday();
+
+} // namespace qx

@@ -1,0 +1,412 @@
+#include "SiteMapItemNew.h"
+
+#include "SiteMapItemsNew.h"
+#include "SiteMapNewScaner.h"
+
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/TextCodec.h"
+#include "foundation/formats/Md5.h"
+#include "foundation/helpers/TextFormats.h"
+#include "foundation/threads/MainThreadQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+using namespace qx::typed;
+
+namespace {
+
+const QString kStoppingStatus =
+    QStringLiteral("Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка..</b></font>");
+const QString kIdleStatus = QStringLiteral("Статус: <b>Не выполняется</b>");
+
+QString joinLines(const QStringList &lines)
+{
+    QString text;
+    for (const QString &l : lines)
+        text += l + QStringLiteral("\r\n");
+    return text;
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList out;
+    for (const QString &l : text.split(QLatin1Char('\n'))) {
+        QString line = l;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        out << line;
+    }
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+void iniError()
+{
+    throw std::runtime_error("Can`t initialize list urls item to save\\write! Check Algoritm of free URL list!");
+}
+
+} // namespace
+
+TSiteMapItemNew::TSiteMapItemNew(TSiteMapItemsNew *list, const QString &id)
+    : TElementItemList(list), MimeTypes(DefaultMimeTypes()), m_list(list),
+      m_scanner(std::make_unique<TSiteMapNewScaner>(this))
+{
+    ID = id.isEmpty() ? MD5(qx::GetNewDateIdentifier()) : id;
+}
+
+TSiteMapItemNew::~TSiteMapItemNew()
+{
+    AbortAll(true);
+    if (Modified && m_list) {
+        try {
+            (void)SaveData();
+        } catch (...) {
+        }
+    }
+    CloseDb();
+    m_scanner.reset();
+}
+
+QStringList TSiteMapItemNew::DefaultMimeTypes()
+{
+    return {"text/html", "text/plain", "text/richtext", "text/xml", "application/xml"};
+}
+
+QString TSiteMapItemNew::StatusText() const
+{
+    std::lock_guard g(m_textLock);
+    return m_statusText;
+}
+
+void TSiteMapItemNew::SetStatusText(const QString &text)
+{
+    std::lock_guard g(m_textLock);
+    m_statusText = text;
+}
+
+QStringList TSiteMapItemNew::CriticalErrors() const
+{
+    std::lock_guard g(m_textLock);
+    return m_criticalErrors;
+}
+
+void TSiteMapItemNew::AddCriticalError(const QString &text)
+{
+    std::lock_guard g(m_textLock);
+    m_criticalErrors << text;
+}
+
+void TSiteMapItemNew::ClearCriticalErrors()
+{
+    std::lock_guard g(m_textLock);
+    m_criticalErrors.clear();
+}
+
+QString TSiteMapItemNew::BinFileName() const
+{
+    return m_list ? m_list->Folder() + QStringLiteral("mUl/") + ID + QStringLiteral(".bin") : QString();
+}
+
+QString TSiteMapItemNew::GetDbFileName() const
+{
+    if (!m_list)
+        return QString();
+    const QString dir = m_list->Folder() + QStringLiteral("mDb/");
+    QDir().mkpath(dir);
+    return dir + ID + QStringLiteral(".db");
+}
+
+QByteArray TSiteMapItemNew::WriteBinary() const
+{
+    TStreamEx s;
+    WriteMarker(s);
+    TMemoryStream icon;
+    icon.SetBytes(Favicon);
+    WriteBlock(s, icon);
+    WriteMarker(s);
+    WriteWideText(s, joinLines(MimeTypes));
+    WriteWideText(s, joinLines(IgnoredPrefixes));
+    WriteMarker(s);
+    WriteWideText(s, Note);
+    WriteMarker(s);
+    WriteInt64(s, Stats.LinksFound);
+    WriteInt64(s, Stats.LinksProcessed);
+    WriteInt64(s, Stats.BrokenLinks);
+    WriteInt64(s, Stats.BrokenOutsideLinks);
+    WriteInt64(s, Stats.BrokenImages);
+    WriteWideText(s, Stats.CurrentURL());
+    WriteString(s, Stats.LastStart());
+    WriteRawByte(s, Stats.CurrentPageMeta);
+    WriteRawByte(s, Stats.CurrentLinkRel);
+    WriteWideText(s, Stats.CurrentReferrer());
+    WriteMarker(s);
+    WriteInt64(s, Stats.BytesLoaded);
+    FTPInfo.SaveParams(s);
+    Generator.SaveParams(s);
+    return s.Bytes();
+}
+
+void TSiteMapItemNew::ReadBinary(const QByteArray &bytes)
+{
+    TStreamEx s;
+    s.SetBytes(bytes);
+    (void)s.Seek(0, TSeekOrigin::Beginning);
+    MimeTypes.clear();
+    // A value cut short ends the reading like a bad marker: what was read before stays.
+    try {
+        if (!ReadMarker(s))
+            return;
+        TMemoryStream icon;
+        ReadBlock(s, icon);
+        Favicon = icon.Bytes();
+        if (!ReadMarker(s))
+            return;
+        MimeTypes = splitLines(ReadWideText(s));
+        IgnoredPrefixes = splitLines(ReadWideText(s));
+        if (!ReadMarker(s))
+            return;
+        Note = ReadWideText(s);
+        if (!ReadMarker(s))
+            return;
+        Stats.LinksFound = ReadInt64(s);
+        Stats.LinksProcessed = ReadInt64(s);
+        Stats.BrokenLinks = ReadInt64(s);
+        Stats.BrokenOutsideLinks = ReadInt64(s);
+        Stats.BrokenImages = ReadInt64(s);
+        Stats.SetCurrentURL(ReadWideText(s));
+        Stats.SetLastStart(ReadString(s));
+        Stats.CurrentPageMeta = ReadRawByte(s);
+        Stats.CurrentLinkRel = ReadRawByte(s);
+        Stats.SetCurrentReferrer(ReadWideText(s));
+        if (!ReadMarker(s))
+            return;
+        Stats.BytesLoaded = ReadInt64(s);
+        if (s.Position() >= s.Size())
+            return;
+        FTPInfo.LoadParams(s);
+        Generator.LoadParams(s);
+    } catch (...) {
+    }
+}
+
+void TSiteMapItemNew::LoadData()
+{
+    if (!m_list)
+        iniError();
+    {
+        auto lock = m_list->LockIni();
+        URL = m_list->ListFile().ReadString(ID, "URL", URL);
+        Collapsed = m_list->ListFile().ReadBool(ID, "Collapse", false);
+    }
+    MimeTypes = DefaultMimeTypes();
+    QFile f(BinFileName());
+    if (!f.exists())
+        return;
+    if (f.open(QIODevice::ReadOnly))
+        ReadBinary(f.readAll());
+    Modified = false;
+}
+
+bool TSiteMapItemNew::SaveData(QString *error)
+{
+    if (!Modified)
+        return true;
+    if (!m_list)
+        iniError();
+    QString why;
+    {
+        auto lock = m_list->LockIni();
+        m_list->ListFile().WriteString(ID, "URL", URL);
+    }
+    SaveSections();
+    bool ok = m_list->FlushIni(&why);
+    if (ok) {
+        QDir().mkpath(m_list->Folder() + QStringLiteral("mUl"));
+        TMemoryStream out;
+        out.SetBytes(WriteBinary());
+        ok = out.SaveToFile(BinFileName(), &why);
+    }
+    if (ok)
+        Modified = false;
+    else if (error)
+        *error = why;
+    return ok;
+}
+
+void TSiteMapItemNew::LoadParams()
+{
+    if (!m_list)
+        iniError();
+    auto lock = m_list->LockIni();
+    Params.LoadParams(m_list->ListFile(), ID);
+}
+
+bool TSiteMapItemNew::SaveParams()
+{
+    if (!m_list)
+        iniError();
+    {
+        auto lock = m_list->LockIni();
+        Params.SaveParams(m_list->ListFile(), ID);
+    }
+    return m_list->FlushIni();
+}
+
+void TSiteMapItemNew::LoadSections()
+{
+    Sections.clear();
+    if (!m_list)
+        return;
+    QString hex;
+    {
+        auto lock = m_list->LockIni();
+        hex = m_list->ListFile().ReadString(ID, "Sections", QString());
+    }
+    const QByteArray bytes = HexToBytes(hex.toLatin1());
+    if (!bytes.isEmpty())
+        Sections = splitLines(qx::DecodeText(bytes));
+    IncSections();
+}
+
+void TSiteMapItemNew::IncSections()
+{
+    if (!m_list)
+        return;
+    for (const QString &name : Sections)
+        m_list->Sections()->IncSectionCount(name, false);
+}
+
+void TSiteMapItemNew::SaveSections()
+{
+    if (!SectionsModified || !m_list)
+        return;
+    {
+        auto lock = m_list->LockIni();
+        m_list->ListFile().WriteString(ID, "Sections", QString::fromLatin1(BytesToHex(joinLines(Sections).toUtf8())));
+    }
+    if (m_list->FlushIni())
+        SectionsModified = false;
+}
+
+void TSiteMapItemNew::SetNewSectionList(const QStringList &names)
+{
+    if (names == Sections)
+        return;
+    if (m_list)
+        for (const QString &name : Sections)
+            m_list->Sections()->DecSectionCount(name, false);
+    Sections = names;
+    IncSections();
+    SectionsModified = true;
+    SaveSections();
+}
+
+void TSiteMapItemNew::DeleteSectionItem(const QString &name)
+{
+    const int i = Sections.indexOf(name);
+    if (i < 0)
+        return;
+    Sections.removeAt(i);
+    SectionsModified = true;
+    SaveSections();
+}
+
+void TSiteMapItemNew::RenameSectionItem(const QString &oldName, const QString &newName)
+{
+    const int i = Sections.indexOf(oldName);
+    if (oldName == newName || i < 0)
+        return;
+    Sections[i] = newName;
+    SectionsModified = true;
+    SaveSections();
+}
+
+void TSiteMapItemNew::SetFCollapseInfo(bool value)
+{
+    if (value == Collapsed)
+        return;
+    Collapsed = value;
+    if (!m_list)
+        return;
+    {
+        auto lock = m_list->LockIni();
+        m_list->ListFile().WriteBool(ID, "Collapse", value);
+    }
+    (void)m_list->FlushIni();
+}
+
+void TSiteMapItemNew::InitDB()
+{
+    std::lock_guard g(m_database.Lock());
+    m_database.Close();
+    m_database.Open(GetDbFileName());
+}
+
+bool TSiteMapItemNew::FInProcess() const
+{
+    return (m_scanner && m_scanner->Scanning()) || FTPInfo.Busy || Generator.Busy;
+}
+
+void TSiteMapItemNew::AbortAll(bool wait)
+{
+    if (m_scanner)
+        m_scanner->StopScaning();
+    if (wait)
+        TMainThreadQueue::Instance().ServeUntil([this] { return !FInProcess(); });
+}
+
+void TSiteMapItemNew::DeleteData()
+{
+    Modified = false;
+    SectionsModified = false;
+    CloseDb();
+    if (!m_list || !qx::IsPlainFileName(ID))
+        return;
+    const QString db = GetDbFileName();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(db + suffix);
+    QFile::remove(BinFileName());
+    {
+        auto lock = m_list->LockIni();
+        m_list->ListFile().EraseSection(ID);
+    }
+    (void)m_list->FlushIni();
+}
+
+QString TSiteMapItemNew::GetStatusActionText() const
+{
+    const QString status = StatusText();
+    if (!FInProcess() && status == kStoppingStatus)
+        return kIdleStatus;
+    return status;
+}
+
+QString TSiteMapItemNew::GetHTMLData(bool active) const
+{
+    auto &stats = const_cast<TSiteMapNewStaticInfo &>(Stats);
+    const int errors = int(CriticalErrors().size());
+    const QString errorsText = errors > 0 ? QStringLiteral("<font color=\"#FF0000\">%1</font>").arg(errors)
+                                          : QStringLiteral("0");
+    QString html = QStringLiteral("Просканированно: <b>%1</b> из <b>%2</b>, <b>%3</b>, Трафик: <b>%4</b><br>")
+                       .arg(stats.LinksProcessed.load())
+                       .arg(stats.LinksFound.load())
+                       .arg(QString::number(stats.PersentPosition(), 'f', 2) + QLatin1Char('%'))
+                       .arg(qx::BytesToStr(stats.BytesLoaded));
+    html += QStringLiteral("Битых - ссылок: <u>%1</u>, внешних ссылок: <u>%2</u>, изображений: <u>%3</u>, "
+                           "критических ошибок: <u>%4</u><br> <br>")
+                .arg(stats.BrokenLinks.load())
+                .arg(stats.BrokenOutsideLinks.load())
+                .arg(stats.BrokenImages.load())
+                .arg(errorsText);
+    const QString current = stats.CurrentURL().isEmpty() ? QStringLiteral("?") : stats.CurrentURL();
+    html += (active ? QStringLiteral("Текущая страница: <font color=\"#333399\">%1</font><br>")
+                    : QStringLiteral("Текущая страница: <font color=\"#A3A3A3\">%1</font><br>"))
+                .arg(current);
+    html += QStringLiteral("Последний запуск: <b>%1</b><br>")
+                .arg(stats.LastStart().isEmpty() ? QStringLiteral("Сканирование не начиналось!") : stats.LastStart());
+    html += (FInProcess() || !StatusText().isEmpty()) ? GetStatusActionText() : kIdleStatus;
+    return html;
+}

@@ -1,0 +1,206 @@
+#include "SiteMapItemsNew.h"
+
+#include "SiteMapNewScaner.h"
+
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/TextCodec.h"
+#include "shell/settings/SettingsStore.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+TSiteMapItemsNew::TSiteMapItemsNew(const QString &dataRoot, TSiteMapNewSections *sections)
+    : m_folder((dataRoot.isEmpty() ? qx::DataRoot() : dataRoot) + QStringLiteral("projects/sitemap/")),
+      m_tempFolder((dataRoot.isEmpty() ? qx::DataRoot() : dataRoot) + QStringLiteral("projects/temp/")),
+      m_sections(sections), m_ini(m_folder + QStringLiteral("mUlList.ini"))
+{
+    if (!m_sections) {
+        m_ownSections = std::make_unique<TSiteMapNewSections>(m_folder + QStringLiteral("mr_sectlist.bin"));
+        m_ownSections->LoadList();
+        m_sections = m_ownSections.get();
+    }
+    InitLogs();
+}
+
+TSiteMapItemsNew::~TSiteMapItemsNew()
+{
+    Clear(); // each project stops, saves and closes its database
+    std::lock_guard g(m_logLock);
+    m_log.reset();
+}
+
+bool TSiteMapItemsNew::FlushIni(QString *error)
+{
+    std::lock_guard g(m_iniLock);
+    if (!m_ini.Modified())
+        return true;
+    QDir().mkpath(m_folder);
+    return m_ini.UpdateFile(error);
+}
+
+void TSiteMapItemsNew::LoadAll()
+{
+    QStringList ids;
+    {
+        std::lock_guard g(m_iniLock);
+        ids = m_ini.ReadSections();
+    }
+    for (const QString &id : ids) {
+        if (id.compare(QLatin1String("DEFOPTLIST"), Qt::CaseInsensitive) == 0 || !qx::IsPlainFileName(id))
+            continue;
+        auto *item = new TSiteMapItemNew(this, id);
+        AddItem(item);
+        item->LoadData();
+        item->LoadParams();
+        item->LoadSections();
+    }
+    UpdateIndex();
+}
+
+bool TSiteMapItemsNew::IsProjectHost(const QString &url)
+{
+    static const QRegularExpression host(QStringLiteral("^[^\\s/\\\\:?#@'\"<>]+(:[0-9]{1,5})?$"));
+    if (url.isEmpty() || url.contains(QLatin1String("..")) || url.startsWith(QLatin1Char('.')))
+        return false;
+    const auto m = host.match(url);
+    if (!m.hasMatch())
+        return false;
+    return m.captured(1).isEmpty() || m.captured(1).mid(1).toInt() <= 65535;
+}
+
+TSiteMapItemNew *TSiteMapItemsNew::AddURL(const QString &url, const QString &id, bool renumber)
+{
+    const QString host = url.trimmed().toLower();
+    if (!IsProjectHost(host) || (!id.isEmpty() && !qx::IsPlainFileName(id)))
+        return nullptr;
+    auto *item = new TSiteMapItemNew(this, id);
+    item->URL = host;
+    AddItem(item);
+    m_sections->IncSectionCount(QString(), true);
+    if (renumber)
+        UpdateIndex();
+    return item;
+}
+
+void TSiteMapItemsNew::DeleteURL(int index)
+{
+    TSiteMapItemNew *item = GetURL(index);
+    if (!item)
+        return;
+    item->AbortAll(true);
+    item->Modified = false;
+    item->SectionsModified = false;
+    item->DeleteData();
+    m_sections->DecSectionCount(QString(), true);
+    for (const QString &name : item->Sections)
+        m_sections->DecSectionCount(name, false);
+    DeleteItem(index, true);
+}
+
+TSiteMapItemNew *TSiteMapItemsNew::GetURL(int index) const
+{
+    return static_cast<TSiteMapItemNew *>(GetItem(index));
+}
+
+TSiteMapItemNew *TSiteMapItemsNew::GetURL(const QString &url, int exceptIndex) const
+{
+    const QString low = url.toLower();
+    for (int i = 0; i < GetCount(); ++i) {
+        TSiteMapItemNew *item = GetURL(i);
+        if (i != exceptIndex && item->URL.toLower() == low)
+            return item;
+    }
+    return nullptr;
+}
+
+void TSiteMapItemsNew::DeleteSection(const QString &name)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        GetURL(i)->DeleteSectionItem(name);
+}
+
+void TSiteMapItemsNew::RenameSection(const QString &oldName, const QString &newName)
+{
+    if (oldName == newName)
+        return;
+    for (int i = 0; i < GetCount(); ++i)
+        GetURL(i)->RenameSectionItem(oldName, newName);
+}
+
+void TSiteMapItemsNew::AbortAll()
+{
+    CompliteAction = 0;
+    for (int i = 0; i < GetCount(); ++i)
+        GetURL(i)->AbortAll(false);
+}
+
+void TSiteMapItemsNew::UpdateRuningCount()
+{
+    int n = 0;
+    for (int i = 0; i < GetCount(); ++i)
+        n += GetURL(i)->FInProcess() ? 1 : 0;
+    RunningCount = n;
+}
+
+void TSiteMapItemsNew::AssignServiceParams(const qx::TSettingsSnapshot &s)
+{
+    const QString sec = QStringLiteral("SMServNewLib");
+    Options.MaxScanThreads = s.Whole(sec, "SM1", Options.MaxScanThreads);
+    Options.KeepStartPagesPriority = s.Bool(sec, "SM2");
+    Options.WwwSameHost = s.Bool(sec, "SM3");
+    Options.HostLinksWithoutProtocol = s.Bool(sec, "SM4");
+    Options.OutsideHeadersOnly = s.Bool(sec, "SM5");
+    Options.SlashDirsSame = s.Bool(sec, "SM6");
+    Options.UseProxyList = s.Bool(sec, "SM7");
+    Options.DeleteFilesWithSite = s.Bool(sec, "SM8");
+    Options.DropJobOnCriticalError = s.Bool(sec, "SM9");
+    Options.KeepSessionLog = s.Bool(sec, "SM10");
+    Options.TimeoutMs = s.Whole(QStringLiteral("ConnectData"), "TimeOut", Options.TimeoutMs);
+}
+
+void TSiteMapItemsNew::DoRunCompliteAction(TSiteMapScanerItem *)
+{
+}
+
+void TSiteMapItemsNew::InitLogs()
+{
+    PreviousSessionLog.clear();
+    QFile f(SessionLogFile());
+    if (!f.exists())
+        return;
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString text = qx::DecodeText(f.readAll());
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (!line.isEmpty())
+                PreviousSessionLog << line;
+        }
+        f.close();
+    }
+    DeleteLogs();
+}
+
+void TSiteMapItemsNew::AddStringToLog(const QString &text)
+{
+    std::lock_guard g(m_logLock);
+    if (!m_logTried) {
+        m_logTried = true;
+        QDir().mkpath(m_folder);
+        auto file = std::make_unique<QFile>(SessionLogFile());
+        if (file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            m_log = std::move(file);
+    }
+    if (!m_log)
+        return;
+    m_log->write((text.trimmed() + QStringLiteral("\r\n")).toUtf8());
+    m_log->flush();
+}
+
+void TSiteMapItemsNew::DeleteLogs()
+{
+    std::lock_guard g(m_logLock);
+    m_log.reset();
+    m_logTried = false;
+    QFile::remove(SessionLogFile());
+}

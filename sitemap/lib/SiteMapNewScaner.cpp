@@ -1,0 +1,861 @@
+#include "SiteMapNewScaner.h"
+
+#include "SiteMapItemsNew.h"
+#include "sitemap_lib.h"
+
+#include "foundation/core/DelphiDateTime.h"
+#include "foundation/core/DelphiFormat.h"
+#include "foundation/helpers/SqlText.h"
+#include "foundation/threads/MainThreadQueue.h"
+#include "web/html/HtmlLinkParser.h"
+#include "web/http/HttpClass.h"
+#include "web/links/LinkHelpers.h"
+#include "web/links/ParseUrl.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kInitStatus = QStringLiteral("Статус: <font color=\"#333399\"><b>Сканирование: Инициализация..</b></font>");
+const QString kStoppingStatus =
+    QStringLiteral("Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка..</b></font>");
+const QString kRunStatus =
+    QStringLiteral("Статус: <font color=\"#008000\"><b>Сканирвоание сайта, Потоков: %1</b></font>");
+const QString kErrorStatus = QStringLiteral(
+    "Статус: <font color=\"#333399\"><b>Сканирование, Error:</b> <font color=\"#FF0000\">%1</font>..</font>");
+const QString kDbStatus =
+    QStringLiteral("Статус: <font color=\"#0000FF\"><b>Сканирование: Инициализация баз данных..</b></font>");
+const QString kPendingStatus =
+    QStringLiteral("Статус: <font color=\"#333399\"><b>Сканирование: Инициализация отложенных ссылок</b></font>");
+const QString kPendingRowStatus = QStringLiteral(
+    "Статус: <font color=\"#333399\"><b>Сканирование: Инициализация отложенных ссылок (%1 из %2)</b></font>");
+const QString kRobotsWaitStatus = QStringLiteral(
+    "Статус: <font color=\"#666699\"><b>Поток %1: Ожидание загрузки robots.txt..</b></font>");
+const QString kWritePendingStatus = QStringLiteral(
+    "Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка</b>, <font color=\"#0000A0\">Поток %1, Запись "
+    "отложенных ссылок [%2 из %3], </font>%4 ..</font>");
+
+// The host part of a project's "host[:port]".
+QString hostPart(const QString &projectUrl)
+{
+    const int colon = projectUrl.lastIndexOf(QLatin1Char(':'));
+    return colon > 0 ? projectUrl.left(colon) : projectUrl;
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+QString stripNoindex(const QString &body)
+{
+    static const QRegularExpression re(QStringLiteral("<noindex>.*?</noindex>"),
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::DotMatchesEverythingOption);
+    return QString(body).remove(re);
+}
+
+QStringList imageSources(const QString &body)
+{
+    static const QRegularExpression re(
+        QStringLiteral("<img\\b[^>]*?\\bsrc\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    auto it = re.globalMatch(body);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QString src = m.captured(1) + m.captured(2) + m.captured(3);
+        src.remove(QLatin1Char('\r'));
+        src.remove(QLatin1Char('\n'));
+        out << src.trimmed();
+    }
+    return out;
+}
+
+} // namespace
+
+// Scanner ------------------------------------------------------------------------------------------------
+
+TSiteMapNewScaner::TSiteMapNewScaner(TSiteMapItemNew *project) : m_project(project) {}
+
+TSiteMapNewScaner::~TSiteMapNewScaner()
+{
+    StopScaning();
+    m_root.reset();
+}
+
+bool TSiteMapNewScaner::Scanning() const
+{
+    // A thread stopped before its job began never reaches its end step.
+    if (m_root && m_root->Ended() && !m_root->JobStarted())
+        return false;
+    return ScanningFlag.load();
+}
+
+bool TSiteMapNewScaner::WaitForEnd(int timeoutMs)
+{
+    return TMainThreadQueue::Instance().ServeUntil([this] { return !Scanning(); }, timeoutMs);
+}
+
+QString TSiteMapNewScaner::Scheme() const
+{
+    std::lock_guard g(m_schemeLock);
+    return m_scheme;
+}
+
+void TSiteMapNewScaner::SetScheme(const QString &scheme)
+{
+    std::lock_guard g(m_schemeLock);
+    m_scheme = scheme;
+}
+
+void TSiteMapNewScaner::StartScaning(bool restart)
+{
+    if (Scanning())
+        return;
+    m_root.reset();
+    TSiteMapNewStaticInfo &stats = m_project->Stats;
+    if (stats.CurrentURL().isEmpty() || restart) {
+        stats.SetCurrentURL(QStringLiteral("http://") + m_project->URL);
+        stats.SetCurrentReferrer(QString());
+        stats.CurrentPageMeta = 0;
+        stats.CurrentLinkRel = 0;
+        LinksSinceSave = 0;
+    }
+    const QString start = stats.CurrentURL();
+    SetScheme(start.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ? QStringLiteral("https")
+                                                                                : QStringLiteral("http"));
+    m_stop = std::stop_source();
+    ScanningFlag = true;
+    m_root = qx::MakeWorker<TSiteMapScanerItem>(this, start, stats.CurrentReferrer(), stats.CurrentPageMeta.load(),
+                                                stats.CurrentLinkRel.load(), true, restart);
+    // The link loop keeps its pages on the heap: a small stack is enough.
+    m_root->setStackSize(2 * 1024 * 1024);
+    m_root->ProcessAction();
+}
+
+void TSiteMapNewScaner::StopScaning()
+{
+    m_stop.request_stop();
+    if (!Scanning())
+        return;
+    std::lock_guard g(ThreadListLock);
+    for (TSiteMapScanerItem *t : Threads)
+        if (t->Running())
+            t->StopScan(true);
+    if (m_root && Threads.isEmpty() && m_root->Running())
+        m_root->StopScan(true);
+}
+
+void TSiteMapNewScaner::ClearThreads()
+{
+    std::lock_guard g(ThreadListLock);
+    Threads.clear();
+}
+
+void TSiteMapNewScaner::ClearTempLists()
+{
+    {
+        std::lock_guard g(m_setLock);
+        for (auto &s : m_sets)
+            s.clear();
+    }
+    {
+        std::lock_guard g(RobotsLock);
+        RobotsLines.clear();
+    }
+    m_project->ClearCriticalErrors();
+    RobotsState = 0;
+    LinksSinceSave = 0;
+}
+
+bool TSiteMapNewScaner::CheckTemp(const QString &url, Set set) const
+{
+    if (!ScanningFlag.load())
+        return false;
+    std::lock_guard g(m_setLock);
+    return m_sets[set].contains(url);
+}
+
+bool TSiteMapNewScaner::AddTemp(const QString &url, Set set)
+{
+    std::lock_guard g(m_setLock);
+    const qsizetype before = m_sets[set].size();
+    m_sets[set].insert(url);
+    return m_sets[set].size() != before;
+}
+
+void TSiteMapNewScaner::RefreshURLParameters()
+{
+    TSiteMapNewStaticInfo &s = m_project->Stats;
+    s.LinksFound = 1;
+    s.LinksProcessed = 0;
+    s.BrokenLinks = 0;
+    s.BrokenOutsideLinks = 0;
+    s.BrokenImages = 0;
+    s.BytesLoaded = 0;
+    s.SetLastStart(QString());
+    s.SetCurrentReferrer(QString());
+    s.CurrentPageMeta = 0;
+    s.CurrentLinkRel = 0;
+}
+
+void TSiteMapNewScaner::InitializeDataBase(bool restart, const std::function<bool()> &stopped)
+{
+    qx::LinkDatabase &db = m_project->Database();
+    std::lock_guard g(db.Lock());
+    if (!db.IsOpen())
+        m_project->InitDB();
+    m_project->SetStatusText(kDbStatus);
+    const bool pendingKept = db.PrepareTables(restart, stopped);
+    if (restart)
+        RefreshURLParameters();
+    ClearTempLists();
+    m_project->Stats.SetLastStart(nowText());
+    m_project->SetStatusText(kPendingStatus);
+    PendingLinks.clear();
+    if (!pendingKept)
+        return;
+    const auto rows = db.ReadPending();
+    for (int i = 0; i < rows.size() && !(stopped && stopped()); ++i) {
+        m_project->SetStatusText(kPendingRowStatus.arg(i + 1).arg(rows.size()));
+        PendingLinks.push_back({rows[i], false});
+    }
+}
+
+// Crawl thread -------------------------------------------------------------------------------------------
+
+TSiteMapScanerItem::TSiteMapScanerItem(TSiteMapNewScaner *scanner, const QString &startUrl, const QString &referrer,
+                                       uint8_t pageMeta, uint8_t linkRel, bool root, bool restart)
+    : IsRoot(root), Scanner(scanner), m_startUrl(startUrl), m_startReferrer(referrer), m_pageMeta(pageMeta),
+      m_linkRel(linkRel), m_restart(restart)
+{
+}
+
+TSiteMapScanerItem::~TSiteMapScanerItem() = default;
+
+void TSiteMapScanerItem::Stop(bool normal)
+{
+    TThreadObject::Stop(normal);
+    if (m_http)
+        m_http->Stop();
+}
+
+void TSiteMapScanerItem::StopScan(bool showStatus)
+{
+    if (showStatus)
+        Scanner->Project()->SetStatusText(kStoppingStatus);
+    Stop(true);
+}
+
+int TSiteMapScanerItem::ThreadNumber() const
+{
+    std::lock_guard g(Scanner->ThreadListLock);
+    return int(Scanner->Threads.indexOf(const_cast<TSiteMapScanerItem *>(this))) + 1;
+}
+
+void TSiteMapScanerItem::setStatus(const QString &text) { Scanner->Project()->SetStatusText(text); }
+
+void TSiteMapScanerItem::defaultStatus()
+{
+    setStatus(kRunStatus.arg(Scanner->Project()->Stats.ThreadCount.load()));
+}
+
+void TSiteMapScanerItem::PrepereToAction()
+{
+    if (!Running())
+        return;
+    Scanner->ScanningFlag = true;
+    if (IsRoot) {
+        TSiteMapItemsNew *list = Scanner->Project()->List();
+        if (list) {
+            ++list->RunningCount;
+            if (list->OnBeginAction)
+                list->OnBeginAction();
+        }
+    }
+}
+
+void TSiteMapScanerItem::FinishedAction()
+{
+    TSiteMapItemNew *project = Scanner->Project();
+    const QString error = ResultText();
+    if (!error.isEmpty())
+        project->SetStatusText(kErrorStatus.arg(error));
+    bool last;
+    {
+        std::lock_guard g(Scanner->ThreadListLock);
+        last = Scanner->Threads.isEmpty() && !Scanner->ThreadStartPending.load();
+    }
+    if (!last)
+        return;
+    Scanner->ScanningFlag = false;
+    TSiteMapItemsNew *list = project->List();
+    if (list && list->RunningCount.load() > 0)
+        --list->RunningCount;
+    if (error.isEmpty())
+        project->SetStatusText(QString());
+    if (list) {
+        list->DoRunCompliteAction(this);
+        if (list->RunningCount.load() == 0 && list->OnEndAction)
+            list->OnEndAction();
+    }
+}
+
+bool TSiteMapScanerItem::registerThread()
+{
+    std::lock_guard g(Scanner->ThreadListLock);
+    if (!Running()) {
+        Scanner->ThreadStartPending = false;
+        return false;
+    }
+    TSiteMapItemsNew *list = Scanner->Project()->List();
+    const int max = list ? list->Options.MaxScanThreads : 1;
+    if (max >= 1 && Scanner->Threads.size() >= max) {
+        Scanner->ThreadStartPending = false;
+        return false;
+    }
+    Scanner->Threads.push_back(this);
+    Scanner->Project()->Stats.ThreadCount = int(Scanner->Threads.size());
+    Scanner->ThreadStartPending = false;
+    return true;
+}
+
+void TSiteMapScanerItem::unregisterThread()
+{
+    std::lock_guard g(Scanner->ThreadListLock);
+    Scanner->Threads.removeAll(this);
+    Scanner->Project()->Stats.ThreadCount = int(Scanner->Threads.size());
+}
+
+void TSiteMapScanerItem::addCriticalScanError(const QString &message)
+{
+    TSiteMapItemNew *project = Scanner->Project();
+    const QString text = QStringLiteral("[Сканирование] ") + QStringLiteral("Поток: %1, Время: %2, Ошибка: %3")
+                                                                  .arg(ThreadNumber())
+                                                                  .arg(nowText(), message);
+    project->AddCriticalError(text);
+    TSiteMapItemsNew *list = project->List();
+    if (!list)
+        return;
+    if (list->Options.DropJobOnCriticalError)
+        list->CompliteAction = 0;
+    if (list->Options.KeepSessionLog)
+        list->AddStringToLog(project->URL + QStringLiteral(": ") + text);
+}
+
+void TSiteMapScanerItem::initializeHttp()
+{
+    m_http = std::make_unique<THttpClass>();
+    m_http->SetfGetFavIcon(false);
+    m_http->fGetTitle = false;
+    m_http->SetStopToken(Scanner->StopToken());
+    TSiteMapItemsNew *list = Scanner->Project()->List();
+    m_http->SetTimeout(list ? list->Options.TimeoutMs : 15000);
+    m_http->AddMimeTypes(Scanner->Project()->MimeTypes);
+    m_http->OnStatus = [this](THttpClass *, const QString &, int64_t loaded) {
+        if (!Running())
+            return;
+        Scanner->Project()->Stats.BytesLoaded += loaded - m_lastStreamPos;
+        m_lastStreamPos = loaded;
+    };
+}
+
+void TSiteMapScanerItem::setProxy()
+{
+    TSiteMapItemsNew *list = Scanner->Project()->List();
+    if (list && list->Options.UseProxyList)
+        m_http->SetProxyFromList(Scanner->ProxyList);
+    else
+        m_http->SetProxyFromList(nullptr);
+}
+
+bool TSiteMapScanerItem::query(const QString &url, const QString &method)
+{
+    m_lastStreamPos = 0;
+    setProxy();
+    const bool ok = m_http->HttpQuery(url, method, false);
+    // Traffic the progress events did not report (a body read in one piece).
+    const int64_t size = m_http->Size;
+    if (size > m_lastStreamPos) {
+        Scanner->Project()->Stats.BytesLoaded += size - m_lastStreamPos;
+        m_lastStreamPos = size;
+    }
+    return ok;
+}
+
+void TSiteMapScanerItem::initializeRobotsTxt()
+{
+    TSiteMapItemNew *project = Scanner->Project();
+    if (!project->Params.UseFileRobots)
+        return;
+    int expected = 0;
+    if (Scanner->RobotsState.compare_exchange_strong(expected, 1)) {
+        QStringList lines;
+        try {
+            if (query(Scanner->Scheme() + QStringLiteral("://") + project->URL + QStringLiteral("/robots.txt"),
+                      QStringLiteral("GET"))) {
+                for (QString l : m_http->Data.toLower().split(QLatin1Char('\n'))) {
+                    if (l.endsWith(QLatin1Char('\r')))
+                        l.chop(1);
+                    lines << l;
+                }
+            }
+        } catch (...) {
+        }
+        {
+            std::lock_guard g(Scanner->RobotsLock);
+            Scanner->RobotsLines = lines;
+        }
+        Scanner->RobotsState = 2;
+        TMainThreadQueue::Instance().Wake();
+        return;
+    }
+    waitForLoadRobots();
+}
+
+void TSiteMapScanerItem::waitForLoadRobots()
+{
+    if (Scanner->RobotsState.load() != 1)
+        return;
+    TSiteMapItemNew *project = Scanner->Project();
+    const QString kept = project->StatusText();
+    setStatus(kRobotsWaitStatus.arg(ThreadNumber()));
+    while (Scanner->RobotsState.load() == 1 && Running())
+        QThread::yieldCurrentThread();
+    setStatus(Running() ? kept : kStoppingStatus);
+}
+
+void TSiteMapScanerItem::DoActionDataList()
+{
+    if (IsRoot)
+        Scanner->ThreadStartPending = false;
+    if (!registerThread())
+        return;
+    TSiteMapItemNew *project = Scanner->Project();
+    try {
+        if (IsRoot || project->StatusText().isEmpty())
+            setStatus(kInitStatus);
+        initializeHttp();
+        if (IsRoot)
+            Scanner->InitializeDataBase(m_restart, [this] { return !Running(); });
+        initializeRobotsTxt();
+        defaultStatus();
+        if (project->Stats.LinksFound.load() < 1)
+            project->Stats.LinksFound = 1;
+        TSiteMapItemsNew *list = project->List();
+        const bool www = list ? list->Options.WwwSameHost : true;
+        const int type = GetLinkTypeOfState(hostPart(project->URL), m_startUrl, www);
+        bool go = ProcessScaning(m_startUrl, m_startUrl, m_startReferrer, type, m_pageMeta, m_linkRel, -1);
+        if (go) {
+            bool alone;
+            {
+                std::lock_guard g(Scanner->ThreadListLock);
+                alone = Scanner->Threads.size() <= 1;
+            }
+            for (int i = 0; alone && i < Scanner->PendingLinks.size() && Running(); ++i) {
+                auto &entry = Scanner->PendingLinks[i];
+                if (entry.taken)
+                    continue;
+                entry.taken = true;
+                const auto &r = entry.row;
+                if (!ProcessScaning(r.url, r.originalUrl, r.targetUrl, r.linkType, uint8_t(r.pageMeta),
+                                    uint8_t(r.linkRel), r.urlId))
+                    break;
+            }
+        }
+    } catch (const std::exception &e) {
+        m_errorText = QString::fromUtf8(e.what());
+    } catch (...) {
+        m_errorText = QStringLiteral("unknown error");
+    }
+    if (!m_errorText.isEmpty()) {
+        addCriticalScanError(m_errorText);
+        SetResultText(m_errorText);
+    }
+    unregisterThread();
+    m_http.reset();
+    saveElementItem(false);
+}
+
+void TSiteMapScanerItem::incCurrentLinksOnDomain(int64_t n)
+{
+    Scanner->Project()->Stats.LinksProcessed += n;
+    const int64_t since = ++Scanner->LinksSinceSave;
+    const int every = Scanner->Project()->Params.WriteToDataBaseEvery;
+    if (every > 0 && since == every) {
+        saveElementItem(true);
+        Scanner->LinksSinceSave = 0;
+    }
+}
+
+void TSiteMapScanerItem::saveElementItem(bool periodic)
+{
+    if (!periodic) {
+        std::lock_guard g(Scanner->ThreadListLock);
+        if (!Scanner->Threads.isEmpty())
+            return;
+    }
+    TSiteMapItemNew *project = Scanner->Project();
+    try {
+        std::lock_guard g(project->Database().Lock());
+        project->Modified = true;
+        QString why;
+        if (!project->SaveData(&why))
+            addCriticalScanError(why);
+        project->AssignDBChanged();
+        if (periodic && project->Database().IsOpen())
+            project->Database().CheckTransaction();
+    } catch (const std::exception &e) {
+        addCriticalScanError(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TSiteMapScanerItem::CheckForExistsLink(const QString &key, int linkType, bool databaseOnly)
+{
+    TSiteMapItemNew *project = Scanner->Project();
+    const auto &p = project->Params;
+    if ((linkType == 3 && !p.ScanSubDomains) || (linkType == 2 && !p.CheckOutSiteLinks) || linkType == 0)
+        return true;
+    qx::LinkDatabase &db = project->Database();
+    if (linkType == 2) {
+        if (!databaseOnly)
+            return Scanner->CheckTemp(key, TSiteMapNewScaner::CheckedOutsideLinks);
+        return db.HasOutside(key);
+    }
+    if (!databaseOnly)
+        return Scanner->CheckTemp(key, TSiteMapNewScaner::VisitedPages);
+    return db.HasPage(key);
+}
+
+bool TSiteMapScanerItem::OnFilterLink(const QString &url, int linkType)
+{
+    TSiteMapItemNew *project = Scanner->Project();
+    TSiteMapItemsNew *list = project->List();
+    QString v = url.toLower();
+    const QString root = Scanner->Scheme() + QStringLiteral("://") + project->URL + QStringLiteral("/");
+    if (v == root) {
+        v.chop(1);
+    } else if (list && list->Options.SlashDirsSame) {
+        const TUrlParts parts = ParseURL(v);
+        const QString path = parts.Path;
+        if (!path.isEmpty() && path != QLatin1String("/") && !path.endsWith(QLatin1Char('/')) &&
+            parts.Query.isEmpty() && !GetRight(path, QLatin1Char('/')).contains(QLatin1Char('.')))
+            v += QLatin1Char('/');
+    }
+    if (Scanner->CheckTemp(v, TSiteMapNewScaner::AcceptedLinks))
+        return false;
+    const QString key = qx::StringToSQL(v);
+    if (CheckForExistsLink(key, linkType, true))
+        return false;
+    if (project->Database().HasPending(key))
+        return false;
+    Scanner->AddTemp(v, TSiteMapNewScaner::AcceptedLinks);
+    return true;
+}
+
+QString TSiteMapScanerItem::GetPriorityLink(const QString &url) const
+{
+    const TSiteMapItemNew *project = Scanner->Project();
+    const auto &p = project->Params;
+    if (!(p.IntPriority > 1 && p.AutoDownPriorityOnSubPath))
+        return p.Priority;
+    TSiteMapItemsNew *list = project->List();
+    const bool keepStart = list ? list->Options.KeepStartPagesPriority : true;
+    QString path = ParseURL(url).Path.trimmed();
+    auto cutSegment = [&path] {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        if (path.size() > 1)
+            path = path.left(slash < 0 ? 0 : slash + 1);
+    };
+    if (path.endsWith(QLatin1Char('/'))) {
+        if (keepStart) {
+            if (path.size() > 1)
+                path.chop(1);
+            cutSegment();
+        }
+    } else {
+        cutSegment();
+    }
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return p.Priority;
+    const int step = GetIndexPriority(p.AutoDownPriorityOnSubPathOn);
+    int pr = p.IntPriority;
+    for (const QString &seg : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        Q_UNUSED(seg);
+        pr -= step;
+        if (pr <= 1)
+            break;
+    }
+    return GetPriorityByIndex(pr < 1 ? 1 : pr);
+}
+
+void TSiteMapScanerItem::deletePending(qint64 pendingRow, const QString &key)
+{
+    qx::LinkDatabase &db = Scanner->Project()->Database();
+    if (pendingRow >= 0)
+        db.DeleteLinkFromTempList(pendingRow);
+    else
+        db.DeleteLinkFromTempList(key);
+}
+
+void TSiteMapScanerItem::record(int linkType, const QString &url, const QString &key, const QString &origin,
+                                const QString &referrer, bool broken)
+{
+    TSiteMapItemNew *project = Scanner->Project();
+    const auto &p = project->Params;
+    const double sizeKb = broken ? 0.0 : double(m_http->Size) / 1024.0;
+    const QString error = broken ? qx::StringToSQL(m_http->Error) : QString();
+    if (linkType == 2) {
+        qx::LinkOutsideRow r;
+        r.url = qx::StringToSQL(url);
+        r.lowerUrl = key;
+        r.sizeKb = sizeKb;
+        r.dateScan = qx::LinkDateToday();
+        r.broken = broken ? 1 : 0;
+        r.errorText = error;
+        r.targetUrl = qx::StringToSQL(referrer);
+        project->Database().InsertOutside(r);
+        if (broken)
+            ++project->Stats.BrokenOutsideLinks;
+        return;
+    }
+    qx::LinkPageRow r;
+    r.url = qx::StringToSQL(url);
+    r.lowerUrl = key;
+    r.originalUrl = qx::StringToSQL(origin);
+    r.sizeKb = sizeKb;
+    r.dateScan = qx::LinkDateToday();
+    r.broken = broken ? 1 : 0;
+    r.dateLostUpdate = p.UseDateLostUpdate && !p.DateLostUpdate.isEmpty() ? p.DateLostUpdate : QString();
+    r.freqUpdate = p.ChangeFreq;
+    r.priority = GetPriorityLink(url);
+    r.errorText = error;
+    r.targetUrl = qx::StringToSQL(referrer);
+    project->Database().InsertPage(r);
+    if (broken)
+        ++project->Stats.BrokenLinks;
+}
+
+TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QString &origin, const QString &referrer,
+                                                    int linkType, uint8_t pageMeta, uint8_t linkRel, qint64 pendingRow,
+                                                    Frame &page)
+{
+    TSiteMapItemNew *project = Scanner->Project();
+    const auto &p = project->Params;
+    TSiteMapItemsNew *list = project->List();
+    const TSiteMapServiceOptions opts = list ? list->Options : TSiteMapServiceOptions{};
+    qx::LinkDatabase &db = project->Database();
+
+    if (linkType != 2)
+        waitForLoadRobots();
+    if (!Running())
+        return Visit::Stopped;
+    defaultStatus();
+    const QString u = url.trimmed();
+    const QString key = qx::StringToSQL(u.toLower());
+    {
+        std::lock_guard g(Scanner->ExistenceLock);
+        if (CheckForExistsLink(key, linkType, false)) {
+            if (pendingRow >= 0)
+                db.DeleteLinkFromTempList(pendingRow);
+            return Visit::Done;
+        }
+        Scanner->AddTemp(key, linkType == 2 ? TSiteMapNewScaner::CheckedOutsideLinks : TSiteMapNewScaner::VisitedPages);
+    }
+    const QString method = linkType == 2 && opts.OutsideHeadersOnly ? QStringLiteral("HEAD") : QStringLiteral("GET");
+    project->Stats.SetCurrentURL(u);
+    project->Stats.CurrentPageMeta = pageMeta;
+    project->Stats.CurrentLinkRel = linkRel;
+    project->Stats.SetCurrentReferrer(referrer);
+    if (!Running())
+        return Visit::Stopped;
+    bool ok = query(u, method);
+    if (!ok && method == QLatin1String("HEAD") && (m_http->GetHttpCode() == 405 || m_http->GetHttpCode() == 501) &&
+        Running())
+        ok = query(u, QStringLiteral("GET"));
+    if (!Running()) {
+        db.AddLinkToTempList(qx::StringToSQL(u), key, qx::StringToSQL(origin), qx::StringToSQL(referrer), linkType,
+                             pageMeta, linkRel);
+        return Visit::Stopped;
+    }
+    if (!ok) {
+        if (!p.UseOnlyWorkLinks)
+            record(linkType, u, key, origin, referrer, true);
+        incCurrentLinksOnDomain(1);
+        deletePending(pendingRow, key);
+        return Visit::Done;
+    }
+    // A page redirected within the site is known under its final address as well; the start page is
+    // recorded under it and gives the scan its scheme.
+    QString finalUrl = m_http->CurrentURL.isEmpty() ? u : m_http->CurrentURL;
+    QString recorded = u, recordedKey = key;
+    if (finalUrl != u && linkType != 2 &&
+        GetLinkTypeOfState(hostPart(project->URL), finalUrl, opts.WwwSameHost) == linkType) {
+        const QString finalKey = qx::StringToSQL(finalUrl.toLower());
+        Scanner->AddTemp(finalKey, TSiteMapNewScaner::VisitedPages);
+        if (u == m_startUrl && IsRoot) {
+            recorded = finalUrl;
+            recordedKey = finalKey;
+            Scanner->SetScheme(ParseURL(finalUrl).Protocol.toLower());
+        }
+    } else if (linkType == 2) {
+        finalUrl = u;
+    }
+    record(linkType, recorded, recordedKey, origin, referrer, false);
+    incCurrentLinksOnDomain(1);
+    deletePending(pendingRow, key);
+    if (linkType == 0 || linkType == 2 || (pageMeta & 1) || (linkRel & 1))
+        return Visit::Done;
+
+    // The page's links.
+    const QString body = p.CheckForTagNoIndex ? stripNoindex(m_http->Data) : m_http->Data;
+    THTMLLinkParser parser;
+    parser.ReadRel = p.UseRelParamOnLink;
+    parser.CheckMetaRobots = p.UseMetaRobots;
+    parser.CheckRobotsTxt = p.UseFileRobots;
+    parser.ObeyRobots = p.UseMetaRobots || p.UseFileRobots;
+    {
+        std::lock_guard g(Scanner->RobotsLock);
+        parser.RobotsTxtLines = Scanner->RobotsLines;
+    }
+    parser.DropHashLinks = !p.UseReshotka;
+    parser.WwwEquivalent = opts.HostLinksWithoutProtocol;
+    parser.IgnoreWwwInType = opts.WwwSameHost;
+    parser.Host = hostPart(project->URL);
+    parser.Protocol = Scanner->Scheme();
+    parser.IgnoredPrefixes = DefaultIgnoredPrefixes();
+    for (const QString &prefix : project->IgnoredPrefixes)
+        parser.IgnoredPrefixes += QStringLiteral("\r\n") + prefix;
+    parser.OnLinkFilter = [this](const QString &link, int type) { return OnFilterLink(link, type); };
+    parser.SetData(body, finalUrl, int32_t(body.size()));
+    parser.GetAllTags();
+
+    page = Frame();
+    page.pageUrl = finalUrl;
+    page.pageMeta = uint8_t(parser.RobotsData);
+    for (int i = 0; i < parser.Items.GetCount(); ++i) {
+        const THTMLLinkParserItem *it = parser.Items.GetItem(i);
+        page.links.push_back({it->URL, it->Href, it->LinkType, it->RelFlags, false});
+    }
+    if (p.CheckPicsAccess)
+        page.imageSources = imageSources(body);
+    project->Stats.LinksFound += page.links.size();
+    if (!Running()) {
+        addListToTempLinkList(page);
+        return Visit::Stopped;
+    }
+    return Visit::Page;
+}
+
+bool TSiteMapScanerItem::ProcessScaning(const QString &url, const QString &origin, const QString &referrer,
+                                        int linkType, uint8_t pageMeta, uint8_t linkRel, qint64 pendingRow)
+{
+    QVector<Frame> stack(1);
+    Visit v = visit(url, origin, referrer, linkType, pageMeta, linkRel, pendingRow, stack[0]);
+    if (v != Visit::Page)
+        return v == Visit::Done;
+    // Depth first: a page's link is finished (marked done) only once everything below it is.
+    while (!stack.isEmpty()) {
+        Frame &f = stack.last();
+        if (Running() && f.next < f.links.size()) {
+            const LinkItem &item = f.links[f.next];
+            Frame child;
+            v = visit(item.url, item.href, f.pageUrl, item.type, f.pageMeta, item.rel, -1, child);
+            if (v == Visit::Stopped)
+                break;
+            if (v == Visit::Page) {
+                stack.push_back(std::move(child));
+                continue;
+            }
+            f.links[f.next++].done = true;
+            continue;
+        }
+        if (!Running())
+            break;
+        checkImagesOnPage(f);
+        stack.removeLast();
+        if (!stack.isEmpty())
+            stack.last().links[stack.last().next++].done = true;
+    }
+    if (stack.isEmpty())
+        return true;
+    // Stopped: every open page writes the links it has not done, innermost first.
+    for (int i = stack.size() - 1; i >= 0; --i)
+        addListToTempLinkList(stack[i]);
+    return false;
+}
+
+void TSiteMapScanerItem::addListToTempLinkList(const Frame &page)
+{
+    const int n = page.links.size();
+    const int number = ThreadNumber();
+    qx::LinkDatabase &db = Scanner->Project()->Database();
+    for (int i = 0; i < n; ++i) {
+        setStatus(kWritePendingStatus.arg(number).arg(i + 1).arg(n).arg(QString::number(GetPosX(i + 1, n)) +
+                                                                         QStringLiteral(" %")));
+        const LinkItem &item = page.links[i];
+        if (item.done)
+            continue;
+        try {
+            db.AddLinkToTempList(qx::StringToSQL(item.url), qx::StringToSQL(item.url.toLower()),
+                                 qx::StringToSQL(item.href), qx::StringToSQL(page.pageUrl), item.type, page.pageMeta,
+                                 item.rel);
+        } catch (...) {
+        }
+    }
+    setStatus(kStoppingStatus);
+}
+
+void TSiteMapScanerItem::checkImagesOnPage(const Frame &page)
+{
+    TSiteMapItemNew *project = Scanner->Project();
+    const auto &p = project->Params;
+    if (!p.CheckPicsAccess || page.imageSources.isEmpty())
+        return;
+    TSiteMapItemsNew *list = project->List();
+    const bool hostLinks = list ? list->Options.HostLinksWithoutProtocol : true;
+    const QString keptUrl = project->Stats.CurrentURL();
+    const QStringList keptMimes = m_http->MimeTypes;
+    m_http->MimeTypes.clear();
+    qx::LinkDatabase &db = project->Database();
+    for (const QString &src : page.imageSources) {
+        if (!Running() || !p.CheckPicsAccess)
+            break;
+        if (src.isEmpty())
+            continue;
+        const QString abs = CorrectLinkToHostAndPort(hostPart(project->URL), Scanner->Scheme(), page.pageUrl, src,
+                                                     !p.UseReshotka, hostLinks, DefaultIgnoredPrefixes());
+        if (abs.isEmpty())
+            continue;
+        const QString key = qx::StringToSQL(abs.toLower());
+        {
+            std::lock_guard g(Scanner->ExistenceLock);
+            if (Scanner->CheckTemp(key, TSiteMapNewScaner::CheckedImages) || db.HasImage(key))
+                continue;
+            Scanner->AddTemp(key, TSiteMapNewScaner::CheckedImages);
+        }
+        project->Stats.SetCurrentURL(abs);
+        bool ok = query(abs, QStringLiteral("HEAD"));
+        if (!ok && (m_http->GetHttpCode() == 405 || m_http->GetHttpCode() == 501) && Running())
+            ok = query(abs, QStringLiteral("GET"));
+        if (!Running())
+            break;
+        qx::LinkImageRow r;
+        r.url = qx::StringToSQL(abs);
+        r.lowerUrl = key;
+        r.originalUrl = qx::StringToSQL(src);
+        r.targetUrl = qx::StringToSQL(page.pageUrl);
+        r.dateScan = qx::LinkDateToday();
+        r.broken = ok ? 0 : 1;
+        r.errorText = ok ? QString() : qx::StringToSQL(m_http->Error);
+        db.InsertImage(r);
+        if (!ok)
+            ++project->Stats.BrokenImages;
+        ++project->Stats.LinksFound;
+        incCurrentLinksOnDomain(1);
+    }
+    m_http->MimeTypes = keptMimes;
+    project->Stats.SetCurrentURL(keptUrl);
+}

@@ -1,0 +1,304 @@
+#include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/lib/SiteMapNewScaner.h"
+
+#include "foundation/testsupport/WaitFor.h"
+#include "web/tests/fakes/FakeHttpService.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using qx::TFakeHttpService;
+
+namespace {
+
+QString cli(const QString &db, const QString &sql)
+{
+    QProcess p;
+    p.start("sqlite3", {db, sql});
+    if (!p.waitForFinished(60000))
+        return "<timeout>";
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QByteArray html(const QByteArray &inner) { return "<html><head><title>t</title></head><body>" + inner + "</body></html>"; }
+
+class SitemapCrawl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_list = std::make_unique<TSiteMapItemsNew>(m_dir.path() + "/");
+        m_list->Options.MaxScanThreads = 1;
+        m_list->Options.TimeoutMs = 60000;
+    }
+    TSiteMapItemNew *project()
+    {
+        if (!m_project)
+            m_project = m_list->AddURL(QStringLiteral("127.0.0.1:%1").arg(m_site.port()));
+        return m_project;
+    }
+    QString page(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_site.port()).arg(path); }
+    void crawl(bool restart)
+    {
+        project()->Scanner()->StartScaning(restart);
+        ASSERT_TRUE(qx::test::WaitFor([this] { return !project()->Scanner()->Scanning(); }));
+    }
+    QString query(const QString &sql)
+    {
+        project()->CloseDb();
+        return cli(project()->GetDbFileName(), sql);
+    }
+    // The stored URLs of a table with the site's address cut to "".
+    QStringList column(const QString &sql)
+    {
+        QStringList out;
+        for (const QString &l : query(sql).split('\n', Qt::SkipEmptyParts))
+            out << QString(l).replace(page(""), "");
+        return out;
+    }
+    int requestsFor(const TFakeHttpService &s, const QByteArray &method, const QByteArray &path) const
+    {
+        int n = 0;
+        for (const auto &r : s.requests())
+            n += r.method == method && r.path == path;
+        return n;
+    }
+
+    TFakeHttpService m_site;
+    TFakeHttpService m_outside{"127.0.0.2"};
+    QTemporaryDir m_dir;
+    std::unique_ptr<TSiteMapItemsNew> m_list;
+    TSiteMapItemNew *m_project = nullptr;
+};
+
+} // namespace
+
+TEST_F(SitemapCrawl, SmallSiteGivesTheDepthFirstTableAndHonoursNofollowRobotsAndImages)
+{
+    const QByteArray out = m_outside.url("/out").toUtf8();
+    m_site.routeBody("/robots.txt", "text/plain", "User-agent: *\nDisallow: /private\n");
+    m_site.routeBody("/", "text/html",
+                     html("<a href=\"/a.html\">a</a> <a href='/dir/'>dir</a> <a rel=\"nofollow\" href=\"/b.html\">b</a>"
+                          "<a href=\"" + out + "\">out</a> <a href=\"/missing\">m</a> <a href=\"/private.html\">p</a>"
+                          "<noindex><a href=\"/hidden.html\">h</a></noindex> <a href=\"/a.html#x\">frag</a>"
+                          "<a href=\"mailto:x@y\">mail</a> <img src=\"/img.png\">"));
+    m_site.routeBody("/a.html", "text/html",
+                     html("<a href=\"/\">home</a> <a href=\"/c.html\">c</a> <a href=\"/dir/x.html\">x</a>"
+                          "<img src='/img.png'> <img src=\"/broken.png\">"));
+    m_site.routeBody("/c.html", "text/html",
+                     "<html><head><meta name=\"robots\" content=\"nofollow\"></head><body><a href=\"/d.html\">d</a></body></html>");
+    m_site.routeBody("/d.html", "text/html", html("<a href=\"/e.html\">e</a>"));
+    m_site.routeBody("/dir/", "text/html", html("<a href=\"/dir/x.html\">x</a>"));
+    m_site.routeBody("/dir/x.html", "text/html", html(""));
+    m_site.routeBody("/b.html", "text/html", html("<a href=\"/under-b.html\">u</a>"));
+    m_site.routeBody("/img.png", "image/png", "PNG");
+    m_site.routeBytes("HEAD", "/broken.png", TFakeHttpService::response(404, "", ""));
+    // Outside: HEAD refused, GET answers.
+    m_outside.routeBytes("HEAD", "/out", TFakeHttpService::response(405, "", ""));
+    m_outside.routeBody("/out", "text/html", html("x"));
+
+    TSiteMapItemNew *p = project();
+    p->Params.UseOnlyWorkLinks = false;
+    p->Params.UseRelParamOnLink = true;
+    p->Params.CheckPicsAccess = true;
+    crawl(true);
+    EXPECT_TRUE(p->CriticalErrors().isEmpty()) << p->CriticalErrors().join('\n').toStdString();
+
+    EXPECT_EQ(column("select url from dumptable order by urlid"),
+              QStringList({"", "/a.html", "/c.html", "/d.html", "/dir/x.html", "/dir/", "/b.html", "/missing"}));
+    EXPECT_EQ(column("select url from dumptable where isbreakurl=1"), QStringList({"/missing"}));
+    EXPECT_EQ(column("select targeturl from dumptable where url like '%/d.html'"), QStringList({"/c.html"}));
+    EXPECT_EQ(query("select count(*) from dumpouturl where isbreakurl=0 and urlsize>0"), "1");
+    EXPECT_EQ(column("select imgurl || ' ' || isbreakimg from dumpimages order by imgid"),
+              QStringList({"/img.png 0", "/broken.png 1"}));
+    EXPECT_EQ(requestsFor(m_site, "HEAD", "/img.png"), 1); // on two pages, asked once
+    EXPECT_EQ(query("select count(*) from templisturl"), "0");
+    EXPECT_EQ(p->Stats.LinksProcessed.load(), 8 + 1 + 2);
+    EXPECT_EQ(p->Stats.BrokenLinks.load(), 1);
+    EXPECT_EQ(p->Stats.BrokenImages.load(), 1);
+    EXPECT_GT(p->Stats.BytesLoaded.load(), 0);
+    EXPECT_TRUE(p->StatusText().isEmpty());
+    EXPECT_EQ(m_list->RunningCount.load(), 0);
+    // The project file holds the counters of the run.
+    TSiteMapItemsNew again(m_dir.path() + "/");
+    again.LoadAll();
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetURL(0)->Stats.LinksProcessed.load(), 11);
+}
+
+TEST_F(SitemapCrawl, LinkFilterRules)
+{
+    m_site.routeBody("/", "text/html",
+                     html("<a href=\"/\">root</a> <a href=\"/docs\">docs</a> <a href=\"/docs/\">docs2</a>"
+                          "<a href=\"/file.v1\">f</a> <a href=\"/q?x=1\">q</a>"));
+    for (const char *path : {"/docs", "/docs/", "/file.v1", "/q?x=1"})
+        m_site.routeBody(path, "text/html", html(""));
+    m_list->Options.SlashDirsSame = true;
+    crawl(true);
+    // "/" is the start page; "/docs" and "/docs/" are one directory.
+    EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"", "/docs", "/file.v1", "/q?x=1"}));
+}
+
+TEST(SitemapPriority, DepthRule)
+{
+    QTemporaryDir dir;
+    TSiteMapItemsNew list(dir.path() + "/");
+    TSiteMapItemNew *p = list.AddURL("site.test");
+    p->Params.AutoDownPriorityOnSubPath = true;
+    TSiteMapScanerItem item(p->Scanner(), "http://site.test", "", 0, 0, true, false);
+    struct Case { const char *priority, *step; bool keepStart; const char *url, *expected; } cases[] = {
+        {"0.8", "0.1", false, "http://site.test/a/b/file.html", "0.6"},
+        {"0.8", "0.1", false, "http://site.test/a/", "0.7"},
+        {"0.8", "0.1", true, "http://site.test/a/", "0.8"},
+        {"0.8", "0.1", true, "http://site.test/", "0.8"},
+        {"0.8", "0.1", false, "http://site.test", "0.8"},
+        {"0.3", "0.5", false, "http://site.test/a/x.html", "0.1"},
+        {"0.3", "0.5", false, "http://site.test/a/b/c/", "0.1"},
+    };
+    for (const auto &c : cases) {
+        p->Params.SetFChangeFreq(1, c.priority);
+        p->Params.AutoDownPriorityOnSubPathOn = c.step;
+        list.Options.KeepStartPagesPriority = c.keepStart;
+        EXPECT_EQ(item.GetPriorityLink(c.url), c.expected) << c.url << " keep " << c.keepStart;
+    }
+    p->Params.AutoDownPriorityOnSubPath = false;
+    EXPECT_EQ(item.GetPriorityLink("http://site.test/a/b/c.html"), "0.3");
+}
+
+TEST_F(SitemapCrawl, StopInALinkLoopWritesTheUndoneLinksOnceAndAContinuedScanVisitsThem)
+{
+    m_site.routeBody("/", "text/html",
+                     html("<a href=\"/p1\">1</a> <a href=\"/p2\">2</a> <a href=\"/p3\">3</a> <a href=\"/p1\">again</a>"
+                          "<a href=\"/p4\">4</a>"));
+    m_site.routeBody("/p1", "text/html", html(""));
+    m_site.routeBody("/p3", "text/html", html(""));
+    m_site.routeBody("/p4", "text/html", html(""));
+    std::atomic<bool> release{false};
+    std::atomic<int> p2Asked{0};
+    TFakeHttpService::Route slow;
+    slow.target = "/p2";
+    slow.handler = [&](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
+        ++p2Asked;
+        qx::test::WaitFor([&] { return release.load(); });
+        send(TFakeHttpService::response(200, "Content-Type: text/html\r\n", html("")));
+    };
+    m_site.addRoute(slow);
+
+    TSiteMapItemNew *p = project();
+    p->Scanner()->StartScaning(true);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return p2Asked.load() == 1; }));
+    p->Scanner()->StopScaning();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !p->Scanner()->Scanning(); }));
+    release = true;
+    EXPECT_EQ(column("select url from templisturl order by urlid"), QStringList({"/p2", "/p3", "/p4"}));
+    EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"", "/p1"}));
+    EXPECT_EQ(p->Stats.CurrentURL(), page("/p2"));
+
+    crawl(false);
+    EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"", "/p1", "/p2", "/p3", "/p4"}));
+    EXPECT_EQ(query("select count(*) from templisturl"), "0");
+}
+
+TEST_F(SitemapCrawl, StartPageRedirectedWithinTheSiteIsRecordedUnderItsFinalAddress)
+{
+    m_site.routeBytes("*", "/", TFakeHttpService::response(301, "Location: " + m_site.url("/ru/").toUtf8() + "\r\n", ""));
+    m_site.routeBody("/ru/", "text/html", html("<a href=\"page.html\">rel</a> <a href=\"/\">root</a>"));
+    m_site.routeBody("/ru/page.html", "text/html", html(""));
+    crawl(true);
+    // The relative link resolves against the final address; the root is known.
+    EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"/ru/", "/ru/page.html"}));
+}
+
+TEST_F(SitemapCrawl, DatabaseThatIsNoSqliteEndsTheScanWithOneCriticalError)
+{
+    m_site.routeBody("/", "text/html", html(""));
+    TSiteMapItemNew *p = project();
+    {
+        QFile f(p->GetDbFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'z'));
+    }
+    crawl(true);
+    EXPECT_EQ(p->CriticalErrors().size(), 1);
+    EXPECT_TRUE(p->StatusText().contains("Error:")) << p->StatusText().toStdString();
+    EXPECT_EQ(m_list->RunningCount.load(), 0);
+}
+
+TEST_F(SitemapCrawl, LongChainCrawlsOnASmallStack)
+{
+    constexpr int kPages = 5000;
+    TFakeHttpService::Route chain;
+    chain.target = "~/n/[0-9]+";
+    chain.handler = [](const TFakeHttpService::Request &r, const TFakeHttpService::Send &send) {
+        const int n = r.path.mid(3).toInt();
+        const QByteArray next = n + 1 < kPages ? "<a href=\"/n/" + QByteArray::number(n + 1) + "\">next</a>" : "";
+        send(TFakeHttpService::response(200, "Content-Type: text/html\r\n", html(next)));
+    };
+    m_site.addRoute(chain);
+    m_site.routeBody("/", "text/html", html("<a href=\"/n/0\">start</a>"));
+    TSiteMapItemNew *p = project();
+    p->Params.UseFileRobots = false;
+    crawl(true);
+    EXPECT_TRUE(p->CriticalErrors().isEmpty());
+    EXPECT_EQ(query("select count(*) from dumptable"), QString::number(kPages + 1));
+}
+
+TEST_F(SitemapCrawl, PagesAndBrokenLinksEqualWgetSpider)
+{
+    m_site.routeBody("/", "text/html",
+                     html("<a href=\"/a.html\">a</a> <a href=\"b/\">b</a> <a href=\"/gone.html\">gone</a>"
+                          "<a href=\"/a.html?x=1&amp;y=2\">q</a>"));
+    m_site.routeBody("/a.html", "text/html", html("<a href=\"b/c.html\">c</a> <a href=\"/\">home</a>"));
+    m_site.routeBody("/a.html?x=1&y=2", "text/html", html(""));
+    m_site.routeBody("/b/", "text/html", html("<a href=\"../a.html\">up</a> <a href=\"./d.html\">d</a>"));
+    m_site.routeBody("/b/c.html", "text/html", html("<a href=\"/also-gone\">x</a>"));
+    m_site.routeBody("/b/d.html", "text/html", html(""));
+    m_site.routeBody("/robots.txt", "text/plain", "");
+    TSiteMapItemNew *p = project();
+    p->Params.UseOnlyWorkLinks = false;
+    crawl(true);
+
+    QProcess wget;
+    wget.setProcessChannelMode(QProcess::MergedChannels);
+    wget.setWorkingDirectory(m_dir.path());
+    wget.start("wget", {"--spider", "-r", "-l", "inf", "-nv", "--no-proxy", "-e", "robots=off", page("/")});
+    ASSERT_TRUE(wget.waitForFinished(120000));
+    const QString log = QString::fromUtf8(wget.readAll());
+    QStringList wgetPages, wgetBroken;
+    static const QRegularExpression ok(QStringLiteral("URL:(\\S+) \\["));
+    for (auto it = ok.globalMatch(log); it.hasNext();)
+        wgetPages << it.next().captured(1);
+    const int at = log.indexOf("Found ");
+    if (at >= 0)
+        for (const QString &l : log.mid(at).split('\n'))
+            if (l.startsWith("http://"))
+                wgetBroken << l.trimmed();
+    wgetPages.removeDuplicates();
+    auto sorted = [](QStringList l) { l.sort(); return l; };
+    QStringList ours;
+    for (const QString &u : column("select url from dumptable where isbreakurl=0"))
+        ours << page(u.isEmpty() ? "/" : u);
+    QStringList ourBroken;
+    for (const QString &u : column("select url from dumptable where isbreakurl=1"))
+        ourBroken << page(u);
+    EXPECT_EQ(sorted(ours), sorted(wgetPages)) << log.toStdString();
+    EXPECT_EQ(sorted(ourBroken), sorted(wgetBroken)) << log.toStdString();
+}
+
+TEST_F(SitemapCrawl, OnlyWorkingLinksLeaveRowsButEveryLinkCounts)
+{
+    m_site.routeBody("/", "text/html", html("<a href=\"/gone\">g</a> <a href=\"/here\">h</a>"));
+    m_site.routeBody("/here", "text/html", html(""));
+    TSiteMapItemNew *p = project();
+    ASSERT_TRUE(p->Params.UseOnlyWorkLinks);
+    crawl(true);
+    EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"", "/here"}));
+    EXPECT_EQ(p->Stats.LinksProcessed.load(), 3);
+    EXPECT_EQ(p->Stats.LinksFound.load(), 1 + 2);
+    EXPECT_EQ(p->Stats.BrokenLinks.load(), 0);
+}

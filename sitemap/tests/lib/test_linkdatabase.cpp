@@ -1,0 +1,136 @@
+#include "sitemap/lib/LinkDatabase.h"
+
+#include "foundation/helpers/SqlText.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using qx::LinkDatabase;
+
+namespace {
+
+QString cli(const QString &db, const QString &sql)
+{
+    QProcess p;
+    p.start("sqlite3", {db, sql});
+    if (!p.waitForFinished(60000))
+        return "<timeout>";
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+qx::LinkPageRow page(const QString &url)
+{
+    qx::LinkPageRow r;
+    r.url = qx::StringToSQL(url);
+    r.lowerUrl = qx::StringToSQL(url.toLower());
+    r.originalUrl = r.url;
+    r.dateScan = qx::LinkDateToday();
+    return r;
+}
+
+} // namespace
+
+TEST(LinkDatabase, SchemaIsTheFileFormatPlusLowerUrlIndexes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.db");
+    LinkDatabase db;
+    db.Open(path);
+    EXPECT_FALSE(db.PrepareTables(false)); // fresh file: no pending table kept
+    db.Close();
+    const QString schema = cli(path, ".schema dumptable");
+    EXPECT_TRUE(schema.contains("CREATE TABLE dumptable ([urlid] INTEGER PRIMARY KEY,[url] TEXT,[lowerurl] TEXT,"
+                                "[originalurl] TEXT,[urlsize] REAL, [datescan] VARCHAR(12), [isbreakurl] INTEGER, "
+                                "[datelostupdate] VARCHAR(12), [fregupdate] VARCHAR(10), [proirityurl] VARCHAR(5), "
+                                "[errorurl] TEXT, [targeturl] TEXT)"))
+        << schema.toStdString();
+    EXPECT_TRUE(schema.contains("CREATE INDEX urlindex ON [dumptable]([urlid])"));
+    EXPECT_TRUE(schema.contains("lowerurlindex"));
+    for (const char *t : {"dumpimages", "dumpouturl", "templisturl"})
+        EXPECT_EQ(cli(path, QString("select count(*) from sqlite_master where tbl_name='%1'").arg(t)), "3") << t;
+    EXPECT_EQ(cli(path, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(cli(path, "PRAGMA journal_mode"), "wal");
+    // The look-ups use the lowerurl index, not a table scan.
+    EXPECT_TRUE(cli(path, "EXPLAIN QUERY PLAN SELECT urlid FROM dumptable WHERE lowerurl='x' LIMIT 1")
+                    .contains("lowerurlindex"));
+}
+
+TEST(LinkDatabase, AwkwardTextsAreStoredEncodedAndFoundAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("b.db");
+    LinkDatabase db;
+    db.Open(path);
+    db.PrepareTables(false);
+    const QStringList urls = {"http://h/it's", "http://h/\"q\"", "http://h/a\r\nb", "http://h/Путь"};
+    for (const QString &u : urls)
+        db.InsertPage(page(u));
+    db.Commit();
+    for (const QString &u : urls)
+        EXPECT_TRUE(db.HasPage(qx::StringToSQL(u.toLower()))) << u.toStdString();
+    // Two links differing only in letter case share one lowerurl.
+    EXPECT_TRUE(db.HasPage(qx::StringToSQL(QString("http://h/IT'S").toLower())));
+    EXPECT_FALSE(db.HasPage("http://h/other"));
+    db.Close();
+    EXPECT_EQ(cli(path, "select url from dumptable order by urlid"),
+              QString::fromUtf8("http://h/it#68s\nhttp://h/&quot;q&quot;\nhttp://h/a#13#10b\nhttp://h/Путь"));
+}
+
+TEST(LinkDatabase, PendingRowsOncePerUrlAndRestartEmptiesTables)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("c.db");
+    {
+        LinkDatabase db;
+        db.Open(path);
+        db.PrepareTables(false);
+        db.InsertPage(page("http://h/"));
+        db.AddLinkToTempList("http://h/a", "http://h/a", "a", "http://h/", 1, 0, 1);
+        db.AddLinkToTempList("http://h/a", "http://h/a", "a", "http://h/", 1, 0, 1);
+        db.AddLinkToTempList("http://o/", "http://o/", "http://o/", "http://h/", 2, 1, 0);
+        db.Close();
+    }
+    LinkDatabase db;
+    db.Open(path);
+    EXPECT_TRUE(db.PrepareTables(false)); // continuing keeps rows and the pending table
+    const auto pending = db.ReadPending();
+    ASSERT_EQ(pending.size(), 2);
+    EXPECT_EQ(pending[0].url, "http://h/a");
+    EXPECT_EQ(pending[0].linkRel, 1);
+    EXPECT_EQ(pending[1].originalUrl, ""); // outside links keep no href
+    EXPECT_EQ(pending[1].linkType, 2);
+    db.DeleteLinkFromTempList(pending[0].urlId);
+    db.DeleteLinkFromTempList(QString("http://o/"));
+    EXPECT_TRUE(db.ReadPending().isEmpty());
+    EXPECT_TRUE(db.HasPage("http://h/"));
+    EXPECT_FALSE(db.PrepareTables(true)); // restart: rows gone, tables and indexes kept
+    EXPECT_FALSE(db.HasPage("http://h/"));
+    db.Close();
+    EXPECT_EQ(cli(path, "select count(*) from sqlite_master where type='index'"), "8");
+}
+
+TEST(LinkDatabase, OldFileWithoutPendingTableGetsItAndAFileThatIsNoDatabaseFails)
+{
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.db");
+    cli(old, "CREATE TABLE dumptable ([urlid] INTEGER PRIMARY KEY,[url] TEXT,[lowerurl] TEXT,[originalurl] TEXT,"
+             "[urlsize] REAL, [datescan] VARCHAR(12), [isbreakurl] INTEGER, [datelostupdate] VARCHAR(12), "
+             "[fregupdate] VARCHAR(10), [proirityurl] VARCHAR(5), [errorurl] TEXT, [targeturl] TEXT);"
+             "INSERT INTO dumptable (url,lowerurl) VALUES ('http://h/','http://h/');");
+    LinkDatabase db;
+    db.Open(old);
+    EXPECT_FALSE(db.PrepareTables(false));
+    EXPECT_TRUE(db.Sqlite().TableExists("templisturl"));
+    EXPECT_TRUE(db.HasPage("http://h/"));
+    db.Close();
+
+    const QString junk = dir.filePath("junk.db");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_THROW(db.Open(junk), qx::SqliteError);
+    EXPECT_FALSE(db.IsOpen());
+}

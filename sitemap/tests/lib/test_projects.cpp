@@ -1,0 +1,238 @@
+#include "sitemap/lib/SiteMapItemsNew.h"
+
+#include "foundation/formats/TypedValues.h"
+#include "foundation/ini/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class SitemapProjects : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path() + "/";
+        // Protected FTP secrets use a key of their own in this test's config folder.
+        qputenv("XDG_CONFIG_HOME", (m_root + "config").toUtf8());
+    }
+    QTemporaryDir m_dir;
+    QString m_root;
+};
+
+} // namespace
+
+TEST_F(SitemapProjects, ProgramWrittenFileRoundTripsByteIdentical)
+{
+    QString binPath, id;
+    {
+        TSiteMapItemsNew list(m_root);
+        TSiteMapItemNew *p = list.AddURL("Example.COM:8080");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->URL, "example.com:8080");
+        id = p->Id();
+        p->Note = QString::fromUtf8("Заметка\r\nвторая строка");
+        p->Favicon = QByteArray("\x00\x00\x01\x00icon", 8);
+        p->IgnoredPrefixes = {"/admin", "/tmp"};
+        p->Stats.LinksFound = 42;
+        p->Stats.LinksProcessed = 40;
+        p->Stats.BrokenImages = 3;
+        p->Stats.BytesLoaded = 1234567;
+        p->Stats.SetCurrentURL("http://example.com:8080/a");
+        p->Stats.CurrentPageMeta = 1;
+        p->FTPInfo.UseFTP = true;
+        p->FTPInfo.Host = "ftp.example.com";
+        p->FTPInfo.UserName = "user";
+        p->FTPInfo.Password = "p@ss";
+        p->Generator.Gzip = true;
+        p->Generator.EntriesPerPart = 500;
+        p->Sections = {QString::fromUtf8("Мои"), "Work"};
+        p->SectionsModified = true;
+        p->Params.SetFIntChangeFreq(0, 0);
+        ASSERT_TRUE(p->SaveParams());
+        ASSERT_TRUE(p->SaveData());
+        binPath = p->BinFileName();
+        EXPECT_FALSE(p->Modified);
+    }
+    const QByteArray written = readFile(binPath);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_FALSE(written.contains("p@ss")); // never in the clear
+
+    TSiteMapItemsNew list(m_root);
+    list.LoadAll();
+    ASSERT_EQ(list.GetCount(), 1);
+    TSiteMapItemNew *p = list.GetURL(0);
+    EXPECT_EQ(p->Id(), id);
+    EXPECT_FALSE(p->Modified);
+    EXPECT_EQ(p->WriteBinary(), written);
+    EXPECT_EQ(p->FTPInfo.Password, "p@ss");
+    EXPECT_EQ(p->Note, QString::fromUtf8("Заметка\r\nвторая строка"));
+    EXPECT_EQ(p->Sections, QStringList({QString::fromUtf8("Мои"), "Work"}));
+    EXPECT_EQ(p->Params.ChangeFreq, "");
+    EXPECT_EQ(p->Params.IntChangeFreq, 0);
+    EXPECT_EQ(p->MimeTypes, TSiteMapItemNew::DefaultMimeTypes());
+}
+
+TEST_F(SitemapProjects, CutOrDamagedFileKeepsWhatWasReadAndDefaultsForTheRest)
+{
+    TSiteMapItemsNew list(m_root);
+    TSiteMapItemNew *p = list.AddURL("site.test");
+    p->Stats.LinksFound = 7;
+    p->Stats.BytesLoaded = 99;
+    p->FTPInfo.UseFTP = true;
+    p->FTPInfo.Host = "h";
+    const QByteArray full = p->WriteBinary();
+    // Up to the counters' record: cut before the bytes-loaded marker.
+    const QByteArray marker(reinterpret_cast<const char *>(qx::typed::kMarker.data()), 10);
+    int cut = -1;
+    for (int n = 0; n < 5; ++n) // the fifth marker opens the bytes-loaded record
+        cut = full.indexOf(marker, cut + 1);
+    ASSERT_GT(cut, 0);
+    const QString path = p->BinFileName();
+    TSiteMapItemNew *q = list.AddURL("other.test");
+    writeFile(q->BinFileName(), full.left(cut));
+    q->LoadData();
+    EXPECT_EQ(q->Stats.LinksFound.load(), 7);
+    EXPECT_EQ(q->Stats.BytesLoaded.load(), 0);
+    EXPECT_FALSE(q->FTPInfo.UseFTP);
+    EXPECT_FALSE(q->Modified);
+
+    // A bad first marker: nothing read, the type list emptied as the file existed.
+    QByteArray bad = full;
+    bad[0] = 'X';
+    writeFile(q->BinFileName(), bad);
+    TSiteMapItemNew *r = list.AddURL("third.test", q->Id());
+    r->LoadData();
+    EXPECT_TRUE(r->MimeTypes.isEmpty());
+    EXPECT_EQ(r->Stats.LinksFound.load(), 1);
+    Q_UNUSED(path);
+}
+
+TEST_F(SitemapProjects, FailedSaveKeepsModifiedAndTheOldFile)
+{
+    TSiteMapItemsNew list(m_root);
+    TSiteMapItemNew *p = list.AddURL("site.test");
+    ASSERT_TRUE(p->SaveData());
+    const QByteArray before = readFile(p->BinFileName());
+    p->Note = "changed";
+    p->URL = "renamed.test";
+    p->Modified = true;
+    // The list file's place is taken by a folder: the save cannot write it (also as root).
+    const QString ini = list.Folder() + "mUlList.ini";
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkdir(ini));
+    QString why;
+    EXPECT_FALSE(p->SaveData(&why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(p->Modified);
+    EXPECT_EQ(readFile(p->BinFileName()), before);
+    ASSERT_TRUE(QDir().rmdir(ini));
+    EXPECT_TRUE(p->SaveData());
+    EXPECT_FALSE(p->Modified);
+}
+
+TEST_F(SitemapProjects, AddUrlTakesOnlyHostsAndGetUrlIgnoresCase)
+{
+    TSiteMapItemsNew list(m_root);
+    for (const char *bad : {"http://site.test", "site.test/path", "", "site.test:99999", "../x", "a b"})
+        EXPECT_EQ(list.AddURL(bad), nullptr) << bad;
+    TSiteMapItemNew *a = list.AddURL("Site.Test");
+    TSiteMapItemNew *b = list.AddURL("site.test:8080");
+    TSiteMapItemNew *c = list.AddURL("site.test");
+    EXPECT_EQ(list.GetURL("SITE.test", -1), a);
+    EXPECT_EQ(list.GetURL("site.test", a->Index), c);
+    EXPECT_EQ(list.GetURL("site.test", c->Index), a);
+    EXPECT_EQ(list.GetURL("site.test:8080", b->Index), nullptr);
+    EXPECT_EQ(c->Index, 2);
+}
+
+TEST_F(SitemapProjects, DeleteRemovesDatabaseWithItsJournalFilesAndTheIniSection)
+{
+    TSiteMapItemsNew list(m_root);
+    TSiteMapItemNew *p = list.AddURL("site.test");
+    ASSERT_TRUE(p->SaveData());
+    p->InitDB();
+    p->Database().PrepareTables(false);
+    const QString db = p->GetDbFileName();
+    const QString bin = p->BinFileName();
+    const QString id = p->Id();
+    EXPECT_TRUE(QFile::exists(db + "-wal"));
+    list.DeleteURL(0);
+    EXPECT_EQ(list.GetCount(), 0);
+    for (const QString &f : {db, db + "-wal", db + "-shm", bin})
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_FALSE(TMemIniFile(list.Folder() + "mUlList.ini").SectionExists(id));
+}
+
+TEST_F(SitemapProjects, SessionLogOfferedOnceAndWrittenInWholeLinesFromManyThreads)
+{
+    writeFile(m_root + "projects/sitemap/session_log.log", "old one\r\nold two\r\n");
+    {
+        TSiteMapItemsNew list(m_root);
+        EXPECT_EQ(list.PreviousSessionLog, QStringList({"old one", "old two"}));
+        EXPECT_FALSE(QFile::exists(list.SessionLogFile()));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&list, t] {
+                for (int i = 0; i < 200; ++i)
+                    list.AddStringToLog(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(50, 'x'));
+            });
+        for (auto &th : threads)
+            th.join();
+        const QList<QByteArray> lines = readFile(list.SessionLogFile()).split('\n');
+        EXPECT_EQ(lines.size(), 8 * 200 + 1);
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            ASSERT_TRUE(lines[i].startsWith("thread ") && lines[i].endsWith(QByteArray(50, 'x') + "\r")) << i;
+        list.DeleteLogs();
+        EXPECT_FALSE(QFile::exists(list.SessionLogFile()));
+    }
+    TSiteMapItemsNew again(m_root);
+    EXPECT_TRUE(again.PreviousSessionLog.isEmpty());
+}
+
+TEST(SitemapStats, PercentOfAFreshProjectIsZero)
+{
+    TSiteMapNewStaticInfo s;
+    EXPECT_EQ(s.PersentPosition(), 0.0);
+    s.LinksFound = 0;
+    s.LinksProcessed = 1;
+    EXPECT_EQ(s.PersentPositionString(), "100.00 %");
+    EXPECT_EQ(s.LinksFound.load(), 1);
+}
+
+TEST_F(SitemapProjects, SectionCountsFollowTheSites)
+{
+    TSiteMapItemsNew list(m_root);
+    TSiteMapNewSections *sections = list.Sections();
+    sections->AddNewItem("Work", 1, 0, 0, true);
+    TSiteMapItemNew *a = list.AddURL("a.test");
+    TSiteMapItemNew *b = list.AddURL("b.test");
+    a->SetNewSectionList({"Work"});
+    b->SetNewSectionList({"Work"});
+    EXPECT_EQ(sections->SpecialItem()->fCount, 2);
+    EXPECT_EQ(sections->GetExistsItem("Work", -1)->fCount, 2);
+    list.DeleteURL(0);
+    EXPECT_EQ(sections->SpecialItem()->fCount, 1);
+    EXPECT_EQ(sections->GetExistsItem("Work", -1)->fCount, 1);
+    list.RenameSection("Work", "Job");
+    EXPECT_EQ(b->Sections, QStringList({"Job"}));
+}
