@@ -23,29 +23,31 @@ void qx::LoopbackListener::start(const QByteArray &host, std::function<void(int)
     socklen_t len = sizeof addr;
     ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
     m_port = ntohs(addr.sin_port);
-    m_acceptor = std::thread([this] { acceptLoop(); });
+    m_acceptor = std::thread([this, fd = m_listen] { acceptLoop(fd); });
 }
 
 void qx::LoopbackListener::stop()
 {
     if (m_listen < 0)
         return;
+    // The accept loop works on its own copy of the socket: it is closed only once the loop has ended,
+    // so no descriptor number is reused under it.
     m_stop = true;
     ::shutdown(m_listen, SHUT_RDWR);
+    m_acceptor.join();
     ::close(m_listen);
     m_listen = -1;
-    m_acceptor.join();
     while (m_active > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-void qx::LoopbackListener::acceptLoop()
+void qx::LoopbackListener::acceptLoop(int listenFd)
 {
     while (!m_stop) {
-        pollfd p{m_listen, POLLIN, 0};
+        pollfd p{listenFd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0)
             continue;
-        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
         int one = 1;

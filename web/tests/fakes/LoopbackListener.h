@@ -20,7 +20,7 @@ public:
     int peak() const { return m_peak; }
 
 private:
-    void acceptLoop();
+    void acceptLoop(int listenFd);
 
     std::function<void(int)> m_serve;
     int m_listen = -1;
