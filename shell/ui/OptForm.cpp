@@ -155,6 +155,7 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
 
     buildTree();
     buildPages();
+    m_built = true;
 
     m_hooks.message = [this](const QString &text) {
         TDefaultMessageBox box(this);
@@ -529,6 +530,8 @@ void TOptForm::ShowProxyOptionsPage()
 
 void TOptForm::applyPageRule(int pageIndex)
 {
+    if (!m_built)
+        return;
     switch (pageIndex) {
     case 3: UpdateConnectPage(); break;
     case 4: UpdateProxyPage(); break;

@@ -124,14 +124,14 @@ public:
     QStackedWidget *PageControl1;
     QPushButton *Button1; // "&Отмена"
     QPushButton *Button2; // "&OK"
-    QListWidget *CheckListBox1;
-    QLineEdit *Edit2;
-    QTreeWidget *ProxyList;
-    QCheckBox *CheckBox9; // "&Использовать кэш параметров"
-    QTreeWidget *CashList;
-    QTreeWidget *uList;
-    QListWidget *ListBox1;
-    QComboBox *ComboBox3;
+    QListWidget *CheckListBox1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QTreeWidget *ProxyList = nullptr;
+    QCheckBox *CheckBox9 = nullptr; // "&Использовать кэш параметров"
+    QTreeWidget *CashList = nullptr;
+    QTreeWidget *uList = nullptr;
+    QListWidget *ListBox1 = nullptr;
+    QComboBox *ComboBox3 = nullptr;
 
 protected:
     void reject() override;
@@ -177,6 +177,7 @@ private:
     THooks m_hooks;
     TCashClass *m_cache = nullptr;
     bool m_closeFlag = false;
+    bool m_built = false;
     bool m_russian = true;
     QHash<QString, QWidget *> m_controls;
     QHash<QString, QLabel *> m_captions;
