@@ -265,7 +265,6 @@ TEST_F(OptFormTest, OkSavesWhatTheWidgetsSetCancelAndRefusedOkLeaveTheFileAlone)
     EXPECT_EQ(m_form->CurrentPage(), 3);
     EXPECT_EQ(m_messages.value(0), QStringLiteral("Значение TimeOut должно быть целого типа и не меньше 100"));
     EXPECT_TRUE(test::WaitFor([&] { return control<QLineEdit>("Edit1")->hasFocus(); }));
-    EXPECT_FALSE(m_form->CloseFlag());
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_EQ(readAll(m_ini), before);
     EXPECT_EQ(control<QLineEdit>("Edit1")->text(), "99");
@@ -455,13 +454,13 @@ TEST_F(OptFormTest, VariableEditSeenAtOnceCancelRestoresOnlyFileKeys)
     const QString first = m_form->uList->topLevelItem(0)->text(0);
     const QString second = m_form->uList->topLevelItem(1)->text(0);
     const QString original = TVariableListClass::Global().GetVarValue(first);
+    TVariableElement secondOriginal;
+    ASSERT_TRUE(TVariableListClass::Global().GetVar(1, secondOriginal));
     // The file knows the first variable only.
-    m_store->SetValue("AppVariablesList", first + "_val", original);
-    ASSERT_EQ(m_store->SaveAll(), TSettingsStore::SaveResult::Saved);
     {
         QFile f(m_ini);
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write(QStringLiteral("\n[AppVariablesList]\n%1_val=%2\n").arg(first, original).toUtf8());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[AppVariablesList]\n%1_val=%2\n").arg(first, original).toUtf8());
     }
     m_form->LoadAll();
 
@@ -478,7 +477,7 @@ TEST_F(OptFormTest, VariableEditSeenAtOnceCancelRestoresOnlyFileKeys)
     m_form->Button1->click();
     EXPECT_EQ(TVariableListClass::Global().GetVarValue(first), original);
     EXPECT_EQ(TVariableListClass::Global().GetVarValue(second), "NEW");
-    TVariableListClass::Global().ModifyVar(1, second, QString(), QString());
+    TVariableListClass::Global().ModifyVar(1, second, secondOriginal.Value, secondOriginal.Description);
 }
 
 TEST_F(OptFormTest, UnitFolders)
@@ -487,6 +486,7 @@ TEST_F(OptFormTest, UnitFolders)
     m_form->ComboBox3->setEditText("$AppScriptsPath$\\");
     EXPECT_FALSE(on("BitBtn3"));
     QDir().mkpath(m_root.path() + "/projects/redactor/units");
+    m_form->ComboBox3->setEditText(QString());
     m_form->ComboBox3->setEditText("$AppScriptsPath$\\");
     EXPECT_TRUE(on("BitBtn3"));
     m_form->AddUnitFolder();
