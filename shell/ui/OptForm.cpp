@@ -7,6 +7,7 @@
 #include "QuorvexAppForm.h"
 #include "ServiceWindow.h"
 #include "foundation/locale/LacaleAppObject.h"
+#include "shell/services/WebAddresses.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/EBrouserFolderDlg.h"
 #include "web/cache/CashClass.h"
@@ -224,9 +225,8 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
         dialog.SetCaption(qx::str::opt_browsecaption);
         return dialog.Execute() ? dialog.Directory() : QString();
     };
-    m_hooks.openAddress = [](const QString &address) {
-        if (auto *app = qobject_cast<TQuorvexAppForm *>(TOptForm::Instance() ? TOptForm::Instance()->parentWidget()
-                                                                              : nullptr))
+    m_hooks.openAddress = [this](const QString &address) {
+        if (auto *app = qobject_cast<TQuorvexAppForm *>(parentWidget()))
             (void)app->GoToWebPage(address);
     };
     m_hooks.serviceWindow = [this](int type) -> TServiceWindow * {
@@ -426,6 +426,8 @@ void TOptForm::buildSchemaControls()
         m_controls.insert(control, w);
     }
 
+    buildNotes();
+
     // Each page's rule on exactly its own boxes' clicks.
     auto onClick = [this](std::initializer_list<const char *> boxes, void (TOptForm::*rule)()) {
         for (const char *name : boxes)
@@ -440,6 +442,34 @@ void TOptForm::buildSchemaControls()
     onClick({"CheckBox1", "CheckBox12", "CheckBox56", "CheckBox59", "CheckBox60", "CheckBox61"},
             &TOptForm::UpdatePhpMorphyPage);
     onClick({"CheckBox85", "CheckBox86"}, &TOptForm::UpdateXMLAPIPage);
+}
+
+void TOptForm::buildNotes()
+{
+    auto *checker = new QLabel(qx::str::opt_checkernote);
+    checker->setWordWrap(true);
+    form(11)->addRow(checker);
+
+    QFormLayout *morph = form(13, QStringLiteral("Морфология (phpMorphy)"));
+    morph->addRow(new QLabel(qx::str::opt_morphnote));
+    qx::LinkLabel *downloads =
+        link(QStringLiteral("Label22"), QStringLiteral("http://sourceforge.net/projects/phpmorphy/files/"), morph);
+    connect(downloads, &qx::LinkLabel::Clicked, this, [this, downloads] { m_hooks.openAddress(downloads->text()); });
+    auto *html = new QLabel;
+    html->setObjectName(QStringLiteral("HTMLabel2"));
+    html->setWordWrap(true);
+    html->setTextFormat(Qt::RichText);
+    const QString help = qx::MakeWebAddresses(m_store.Endpoint(QString::fromLatin1(qx::kMakerSiteEndpoint))).help;
+    html->setText(QString(qx::str::opt_morphdicts).replace(QStringLiteral("%s"), help.toHtmlEscaped()));
+    m_controls.insert(html->objectName(), html);
+    morph->addRow(html);
+    connect(html, &QLabel::linkHovered, this, [html](const QString &address) {
+        html->setToolTip(address.isEmpty() ? QString() : QString(qx::str::opt_helphint));
+    });
+    connect(html, &QLabel::linkActivated, this, [this](const QString &address) {
+        if (!address.isEmpty())
+            m_hooks.openAddress(address);
+    });
 }
 
 void TOptForm::buildServicesPage()

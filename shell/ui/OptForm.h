@@ -142,6 +142,7 @@ private:
     void buildPages();
     void buildSchemaControls();
     void buildServicesPage();
+    void buildNotes();
     void buildConnectPage();
     void buildProxyPage();
     void buildCashPage();

@@ -52,6 +52,13 @@ QX_PROGRAM_STRING(opt_varvalue, u"Значение");
 QX_PROGRAM_STRING(opt_vardescription, u"Описание переменной");
 QX_PROGRAM_STRING(opt_noproxies, u"У вас нет ни одного прокси сервера");
 QX_PROGRAM_STRING(opt_addproxymenu, u"Добавить прокси сервера");
+QX_PROGRAM_STRING(opt_morphnote, u"Морфологический анализ выполняется при помощи библиотеки phpMorphy");
+QX_PROGRAM_STRING(opt_morphdicts, u"Словари совпадают со словарями библиотеки, кроме двух файлов. Подробнее в "
+                                  u"<a href=\"%s\">Online справке программы</a>.");
+QX_PROGRAM_STRING(opt_helphint, u"Перейти к просмотру Online справки программы");
+QX_PROGRAM_STRING(opt_checkernote, u"Список прокси серверов для определения расположения сервера управляется из "
+                                   u"меню окна проверки прокси \"Параметры\" → \"Управление прокси серверами гео "
+                                   u"расположения\".");
 QX_PROGRAM_STRING_TABLE(opt_syngettype, u"Первое слово", u"Последнее слово", u"Произвольное слово");
 
 } // namespace qx::str

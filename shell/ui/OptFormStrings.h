@@ -44,6 +44,10 @@ extern TProgramString opt_varvalue;           // "Значение"
 extern TProgramString opt_vardescription;     // "Описание переменной"
 extern TProgramString opt_noproxies;          // "У вас нет ни одного прокси сервера"
 extern TProgramString opt_addproxymenu;       // "Добавить прокси сервера"
-extern TProgramStringTable opt_syngettype;    // the choices of "Выбор слова из списка синонимов"
+extern TProgramStringTable opt_syngettype;
+extern TProgramString opt_morphnote;          // "Морфологический анализ выполняется при помощи библиотеки phpMorphy"
+extern TProgramString opt_morphdicts;         // the note on the dictionaries (HTML, %s: the help address)
+extern TProgramString opt_helphint;           // "Перейти к просмотру Online справки программы"
+extern TProgramString opt_checkernote;        // where the geo look-up proxies are managed    // the choices of "Выбор слова из списка синонимов"
 
 } // namespace qx::str

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -551,4 +552,42 @@ TEST_F(OptFormTest, BadFileOpensWithDefaults)
     EXPECT_FALSE(control<QCheckBox>("CheckBox89")->isChecked());
     EXPECT_EQ(control<QComboBox>("ComboBox5")->currentIndex(), 2);
     EXPECT_EQ(m_form->ProxyList->topLevelItem(0)->text(4), "HTTP");
+}
+
+TEST_F(OptFormTest, ColoursLinksCheckerAndSynonymizerNotice)
+{
+    // A colour picked for "Цвет линии" becomes the setting; a cancelled pick changes nothing.
+    std::optional<int> answer = 0x00FF00;
+    int offered = -1;
+    m_form->Hooks().pickColour = [&](int colour) {
+        offered = colour;
+        return answer;
+    };
+    clickAt(m_form->Control("Label34"), QPoint(1, 1));
+    EXPECT_EQ(offered, 255);
+    EXPECT_EQ(m_store->Value(SettingId::PascalScriptRedactor_SelectCurrentBlockColor), "65280");
+    answer.reset();
+    clickAt(m_form->Control("Panel2"), QPoint(1, 1));
+    EXPECT_EQ(m_store->Value(SettingId::Synonimizer_hgl1foreground), "5329233");
+
+    QStringList opened;
+    m_form->Hooks().openAddress = [&](const QString &a) { opened << a; };
+    clickAt(m_form->Control("Label22"), QPoint(1, 1));
+    EXPECT_EQ(opened, QStringList{qobject_cast<QLabel *>(m_form->Control("Label22"))->text()});
+
+    // "Проверить список серверов" hands every row to the checker.
+    QVector<ProxyCheckEntry> checked;
+    SetProxyCheckerWindowHook([&](const QVector<ProxyCheckEntry> &e) { checked = e; });
+    m_proxyAnswers = {{"h1", "80", "u", "pw", 2}};
+    m_form->AddProxy();
+    m_form->CheckProxies();
+    SetProxyCheckerWindowHook(nullptr);
+    ASSERT_EQ(checked.size(), 1);
+    EXPECT_EQ(checked[0].password, "pw");
+    EXPECT_EQ(checked[0].type, 2);
+
+    // OK tells an open synonymizer to re-read its highlighting.
+    m_service = std::make_unique<FakeService>(kServiceSynonimizer, QString());
+    ASSERT_TRUE(m_form->SaveAll());
+    EXPECT_EQ(m_service->commands, QStringList{"DoLoadOptionsHigl"});
 }
