@@ -113,7 +113,6 @@ QStringList comboEntries(const QString &control)
 }
 
 const int kPageCount = 15;
-const char *const kProxyTypes[] = {"HTTP", "SOCKS4", "SOCKS5"};
 
 } // namespace
 
@@ -487,8 +486,9 @@ void TOptForm::buildServicesPage()
     };
     for (const auto &[target, text] : links) {
         qx::LinkLabel *label = link(QStringLiteral("ServiceLink%1").arg(target), QString::fromUtf16(text), f);
-        label->setProperty("tag", target);
-        connect(label, &qx::LinkLabel::Clicked, this, [this, target] { ShowOptionsForm(target, true); });
+        const int tag = target;
+        label->setProperty("tag", tag);
+        connect(label, &qx::LinkLabel::Clicked, this, [this, tag] { ShowOptionsForm(tag, true); });
     }
 }
 
