@@ -1,6 +1,7 @@
 #include "QuorvexStartup.h"
 
 #include "LoadingProgrammForm.h"
+#include "OptForm.h"
 #include "AppTray.h"
 #include "QuorvexAppForm.h"
 #include "foundation/core/DataFolder.h"
@@ -81,6 +82,8 @@ int RunQuorvex(QApplication &app)
     QObject::connect(form->Timer2, &QTimer::timeout, form, [&splash] { delete splash; });
 
     RunSettingsSteps();
+    // The one settings window, kept to the end: "&Настройки" and the proxy list's quick-add page.
+    (void)RegisterSettingsWindow(form);
     if (!passive && settings.Bool(QStringLiteral("GeneralSittingPage"), QStringLiteral("ShowQuickStartP")))
         form->OpenService(kServiceQuickStart);
 

@@ -7,8 +7,11 @@
 #include "shell/settings/SettingsStore.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/ClickLabel.h"
+#include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
+#include "web/proxy/ProxyWindowHooks.h"
+#include "web/tests/WhenModalShows.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -22,6 +25,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -280,4 +284,27 @@ TEST_F(MainWindow, CompanionWordsReachThePassiveRunOnly)
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(stops, 1);
     RegisterPassiveRun({});
+}
+
+TEST_F(MainWindow, SettingsOpensFromTheMenuAndFromTheProxyListHook)
+{
+    TOptForm *options = RegisterSettingsWindow(m_form.get());
+    ASSERT_TRUE(options);
+    int page = -1;
+    test::WhenModalShows([&](QWidget *w) {
+        page = options->CurrentPage();
+        EXPECT_EQ(w, options);
+        options->Button1->click();
+    });
+    m_form->findChild<QAction *>(QStringLiteral("N28"))->trigger();
+    EXPECT_EQ(page, 0);
+
+    page = -1;
+    test::WhenModalShows([&](QWidget *) {
+        page = options->CurrentPage();
+        options->Button1->click();
+    });
+    EXPECT_TRUE(ShowProxyOptionsPage());
+    EXPECT_EQ(page, 4);
+    SetProxyOptionsPageHook(nullptr);
 }

@@ -1,0 +1,593 @@
+// The settings window driven offscreen over a store on a temporary data root: the pages' enable rules,
+// page moves, the OK/Cancel life cycle against the file, and the lists with their commands. Dialogs and
+// questions go through the window's hooks; the service windows are fakes.
+#include "foundation/testsupport/WaitFor.h"
+#include "shell/services/ServiceTypes.h"
+#include "shell/settings/SettingsStore.h"
+#include "shell/ui/ModifyCashParamForm.h"
+#include "shell/ui/OptForm.h"
+#include "shell/ui/ServiceWindow.h"
+#include "web/cache/CashClass.h"
+#include "web/cache/VariableListClass.h"
+#include "web/proxy/ProxySwitcher.h"
+#include "web/proxy/ProxyWindowHooks.h"
+#include "web/tests/WhenModalShows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace qx;
+
+namespace {
+
+class FakeService : public TServiceWindow {
+public:
+    FakeService(int type, const QString &proxyFile) : m_type(type), m_list(proxyFile) {}
+    int ServiceType() const override { return m_type; }
+    bool RunCommand(const QString &method, int) override
+    {
+        commands << method;
+        return true;
+    }
+    TProxySwitcherList *ServiceProxyList() override { return &m_list; }
+    QStringList commands;
+
+private:
+    int m_type;
+    TProxySwitcherList m_list;
+};
+
+void clickAt(QWidget *w, QPoint pos)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, pos, w->mapToGlobal(pos), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    }
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One value of dataparam.ini as Python's configparser and crudini read it.
+QString pythonValue(const QString &file, const QString &section, const QString &key)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import configparser,sys\nc=configparser.ConfigParser(interpolation=None)\n"
+                            "c.optionxform=str\nc.read(sys.argv[1],encoding='utf-8')\nprint(c[sys.argv[2]][sys.argv[3]])"),
+             file, section, key});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString crudiniValue(const QString &file, const QString &section, const QString &key)
+{
+    QProcess p;
+    p.start(QStringLiteral("crudini"), {QStringLiteral("--get"), file, section, key});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+class OptFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(m_root.path() + "/projects/cash");
+        QDir().mkpath(m_root.path() + "/projects/redactor");
+        m_ini = m_root.path() + "/dataparam.ini";
+        m_store = std::make_unique<TSettingsStore>(m_ini);
+        TVariableListClass::Global().DeclareIn(*m_store);
+        m_cache = std::make_unique<TCashClass>(m_root.path() + "/projects/cash/");
+        makeForm();
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        SetProxyListWindowHook(nullptr);
+    }
+    void makeForm()
+    {
+        m_form = std::make_unique<TOptForm>(*m_store, m_root.path());
+        m_form->SetCache(m_cache.get());
+        auto &h = m_form->Hooks();
+        h.message = [this](const QString &t) { m_messages << t; };
+        h.ask = [this](const QString &q) {
+            m_questions << q;
+            return m_answer;
+        };
+        h.editProxy = [this](TProxyRow &row) {
+            if (m_proxyAnswers.isEmpty())
+                return false;
+            row = m_proxyAnswers.takeFirst();
+            return true;
+        };
+        h.serviceWindow = [this](int type) -> TServiceWindow * {
+            return m_service && m_service->ServiceType() == type ? m_service.get() : nullptr;
+        };
+        m_form->LoadAll();
+    }
+    template <typename T = QWidget>
+    T *control(const char *name)
+    {
+        return qobject_cast<T *>(m_form->Control(QString::fromLatin1(name)));
+    }
+    void click(const char *box) { control<QCheckBox>(box)->click(); }
+    bool on(const char *name) { return m_form->Control(QString::fromLatin1(name))->isEnabled(); }
+
+    QTemporaryDir m_root;
+    QString m_ini;
+    std::unique_ptr<TSettingsStore> m_store;
+    std::unique_ptr<TCashClass> m_cache;
+    std::unique_ptr<TOptForm> m_form;
+    std::unique_ptr<FakeService> m_service;
+    QStringList m_messages, m_questions;
+    QList<TProxyRow> m_proxyAnswers;
+    bool m_answer = true;
+};
+
+} // namespace
+
+TEST_F(OptFormTest, EnableRules)
+{
+    // Page 9: the multi-thread box switches the engine-update box off and the thread count on.
+    m_form->ShowOptionsForm(9, true);
+    EXPECT_TRUE(on("CheckBox36"));
+    EXPECT_FALSE(on("ComboBox6"));
+    click("CheckBox89");
+    EXPECT_FALSE(on("CheckBox36"));
+    EXPECT_TRUE(on("ComboBox6"));
+    click("CheckBox89");
+    EXPECT_TRUE(on("CheckBox36"));
+    EXPECT_FALSE(on("ComboBox6"));
+
+    // Page 10: the three proxy boxes follow "use the proxy list".
+    m_form->ShowOptionsForm(10, true);
+    for (const char *box : {"CheckBox46", "CheckBox44", "CheckBox45"})
+        EXPECT_FALSE(on(box)) << box;
+    click("CheckBox42");
+    for (const char *box : {"CheckBox46", "CheckBox44", "CheckBox45"})
+        EXPECT_TRUE(on(box)) << box;
+
+    // Page 13: ONLY_PREDICT disables IGNORE_PREDICT; USE_PREDICT_BY_SUFFIX stays enabled.
+    m_form->ShowOptionsForm(13, true);
+    ASSERT_TRUE(control<QCheckBox>("CheckBox60")->isChecked());
+    control<QCheckBox>("CheckBox56")->setChecked(true);
+    click("CheckBox12");
+    EXPECT_FALSE(on("CheckBox56"));
+    EXPECT_TRUE(on("CheckBox57"));
+    click("CheckBox12");
+    EXPECT_TRUE(on("CheckBox56"));
+    EXPECT_FALSE(on("CheckBox57")); // IGNORE_PREDICT checked and enabled
+    // Morphology off: the whole group and the normal-form box go.
+    click("CheckBox60");
+    for (const char *box : {"CheckBox61", "CheckBox1", "CheckBox12", "CheckBox57", "CheckBox58", "CheckBox59",
+                            "CheckBox66", "Edit6"})
+        EXPECT_FALSE(on(box)) << box;
+
+    // The English interface keeps "words without Russian letters" disabled.
+    EXPECT_TRUE(on("CheckBox65"));
+    m_form->SetRussianInterface(false);
+    EXPECT_FALSE(on("CheckBox65"));
+
+    // Page 5: cache unchecked disables the list, "Изменить" and "Удалить".
+    m_cache->AddNewOptionUser("Script option", "scriptopt", 5);
+    m_form->LoadAll();
+    m_form->ShowOptionsForm(5, true);
+    m_form->CashList->setCurrentItem(m_form->CashList->topLevelItem(m_form->CashList->topLevelItemCount() - 1));
+    EXPECT_TRUE(on("Label30"));
+    EXPECT_TRUE(on("Label19"));
+    if (m_form->CheckBox9->isChecked())
+        m_form->CheckBox9->click();
+    EXPECT_FALSE(m_form->CashList->isEnabled());
+    EXPECT_FALSE(on("Label30"));
+    EXPECT_FALSE(on("Label19"));
+}
+
+TEST_F(OptFormTest, TreeReleaseSwitchesOnlyOverAnEntry)
+{
+    m_form->resize(900, 600);
+    m_form->show();
+    QTreeWidget *tree = m_form->opttree;
+    m_form->ShowOptionsForm(4, true);
+    const QPoint empty(5, tree->viewport()->height() - 3);
+    ASSERT_EQ(tree->itemAt(empty), nullptr);
+    clickAt(tree->viewport(), empty);
+    EXPECT_EQ(m_form->CurrentPage(), 4);
+    QTreeWidgetItem *cache = tree->findItems(QStringLiteral("Кэш"), Qt::MatchExactly).value(0);
+    ASSERT_TRUE(cache);
+    clickAt(tree->viewport(), tree->visualItemRect(cache).center());
+    EXPECT_EQ(m_form->CurrentPage(), 5);
+    // The "Сервисы" links switch too.
+    clickAt(m_form->Control(QStringLiteral("ServiceLink11")), QPoint(2, 2));
+    EXPECT_EQ(m_form->CurrentPage(), 11);
+    m_form->hide();
+}
+
+TEST_F(OptFormTest, UnknownPageOpensTheFirstPageAndCancelCloses)
+{
+    m_form->ShowOptionsForm(5, true);
+    int page = -1;
+    QString entry;
+    test::WhenModalShows([&](QWidget *) {
+        page = m_form->CurrentPage();
+        entry = m_form->opttree->currentItem() ? m_form->opttree->currentItem()->text(0) : QString();
+        m_form->Button1->click();
+    });
+    m_form->ShowOptionsForm(15, false);
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(entry, QStringLiteral("Общие"));
+    EXPECT_TRUE(m_form->CloseFlag());
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+TEST_F(OptFormTest, OkSavesWhatTheWidgetsSetCancelAndRefusedOkLeaveTheFileAlone)
+{
+    ASSERT_EQ(m_store->SaveAll(), TSettingsStore::SaveResult::Saved);
+    const QByteArray before = readAll(m_ini);
+
+    // Cancel: the edits go, the file stays byte for byte.
+    control<QLineEdit>("Edit1")->setText("2500");
+    click("CheckBox27");
+    EXPECT_EQ(m_store->Value(SettingId::ConnectData_TimeOut), "2500"); // seen at once
+    m_form->Button1->click();
+    EXPECT_EQ(readAll(m_ini), before);
+    EXPECT_EQ(control<QLineEdit>("Edit1")->text(), "15000");
+    EXPECT_TRUE(control<QCheckBox>("CheckBox27")->isChecked());
+
+    // A refused OK: page 3, the message, the focus on the time-out, the file untouched, the edits kept.
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    control<QLineEdit>("Edit1")->setText("99");
+    control<QComboBox>("ComboBox6")->setEditText("seven");
+    m_form->ShowOptionsForm(0, true);
+    m_form->Button2->click();
+    EXPECT_EQ(m_form->CurrentPage(), 3);
+    EXPECT_EQ(m_messages.value(0), QStringLiteral("Значение TimeOut должно быть целого типа и не меньше 100"));
+    EXPECT_TRUE(test::WaitFor([&] { return control<QLineEdit>("Edit1")->hasFocus(); }));
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(readAll(m_ini), before);
+    EXPECT_EQ(control<QLineEdit>("Edit1")->text(), "99");
+
+    // OK: both readers see the values set through the widgets; a text in a number field keeps the file's.
+    control<QLineEdit>("Edit1")->setText("100");
+    control<QComboBox>("ComboBox1")->setCurrentIndex(1);
+    click("CheckBox85");
+    control<QLineEdit>("Edit12")->setText("mylogin");
+    m_service = std::make_unique<FakeService>(kServiceSiteMap, QString());
+    m_form->Button2->click();
+    EXPECT_TRUE(m_form->CloseFlag());
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(m_service->commands, QStringList{"AssignServiceParams"});
+    for (auto read : {&pythonValue, &crudiniValue}) {
+        EXPECT_EQ(read(m_ini, "ConnectData", "TimeOut"), "100");
+        EXPECT_EQ(read(m_ini, "ConnectData", "Method"), "POST");
+        EXPECT_EQ(read(m_ini, "XMLAPIEnginesD", "yandex_usexmlapi"), "1");
+        EXPECT_EQ(read(m_ini, "XMLAPIEnginesD", "yandex_login"), "mylogin");
+        EXPECT_EQ(read(m_ini, "FullSeoAnalizMonitorParams", "ThreadsCount"), "5");
+    }
+
+    // A restart reads them back.
+    m_form.reset();
+    m_store = std::make_unique<TSettingsStore>(m_ini);
+    makeForm();
+    EXPECT_EQ(control<QLineEdit>("Edit1")->text(), "100");
+    EXPECT_EQ(control<QComboBox>("ComboBox1")->currentText(), "POST");
+    EXPECT_TRUE(control<QCheckBox>("CheckBox85")->isChecked());
+}
+
+TEST_F(OptFormTest, CloseBoxRevertsOnce)
+{
+    m_form->ShowOptionsForm(0, true);
+    m_form->show();
+    click("CheckBox28");
+    m_form->close();
+    EXPECT_TRUE(m_form->CloseFlag());
+    EXPECT_TRUE(control<QCheckBox>("CheckBox28")->isChecked());
+    EXPECT_FALSE(QFile::exists(m_ini) && readAll(m_ini).contains("ShowQuickStartP"));
+}
+
+TEST_F(OptFormTest, MimeList)
+{
+    struct Case {
+        const char *typed;
+        QStringList after;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"text/html", {"text/html"}, nullptr},
+        {"Text/HTML", {"text/html"}, "Элемент уже находится в списке"},
+        {" text/plain ", {"text/html", "text/plain"}, nullptr},
+        {"   ", {"text/html", "text/plain"}, "Укажите значение.."},
+    };
+    for (const Case &c : cases) {
+        m_messages.clear();
+        m_form->Edit2->setText(QString::fromUtf8(c.typed));
+        m_form->AddMimeType();
+        QStringList items;
+        for (int i = 0; i < m_form->CheckListBox1->count(); ++i)
+            items << m_form->CheckListBox1->item(i)->text();
+        EXPECT_EQ(items, c.after) << c.typed;
+        EXPECT_EQ(m_messages.value(0), c.message ? QString::fromUtf8(c.message) : QString()) << c.typed;
+    }
+    m_form->CheckAllMime(true);
+    EXPECT_EQ(m_store->GetMimeTypesList(), (QStringList{"text/html", "text/plain"}));
+    m_form->CheckListBox1->setCurrentRow(1);
+    m_form->DeleteMimeType();
+    EXPECT_EQ(m_form->CheckListBox1->currentRow(), 0);
+    EXPECT_EQ(m_store->GetMimeTypesList(), QStringList{"text/html"});
+}
+
+TEST_F(OptFormTest, ProxyListDuplicatesDeleteAndPasswords)
+{
+    m_proxyAnswers = {{"a.example", "80", "u", "secret", 0}, {"a.example", "81", "", "", 1},
+                      {"a.example", "82", "", "", 0}, {"b.example", "3128", "", "", 0}};
+    for (int i = 0; i < 4; ++i)
+        m_form->AddProxy();
+    ASSERT_EQ(m_form->ProxyList->topLevelItemCount(), 3);
+    EXPECT_EQ(m_messages, QStringList{"Элемент уже находится в списке"});
+    EXPECT_EQ(m_form->ProxyList->topLevelItem(0)->text(3), "********");
+    EXPECT_EQ(m_store->ProxyList().value(0).password, "secret");
+
+    // Editing b into a's host and type is refused; into its own host and type accepted.
+    m_messages.clear();
+    m_form->ProxyList->setCurrentItem(m_form->ProxyList->topLevelItem(2));
+    m_proxyAnswers = {{"a.example", "1", "", "", 1}};
+    m_form->EditProxy();
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_store->ProxyList().value(2).host, "b.example");
+    m_form->ProxyList->setCurrentItem(m_form->ProxyList->topLevelItem(2));
+    m_proxyAnswers = {{"b.example", "9999", "", "", 0}};
+    m_form->EditProxy();
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_store->ProxyList().value(2).port, "9999");
+
+    // Delete three selected: the question holds 3; Cancel keeps them.
+    m_form->ProxyList->selectAll();
+    m_answer = false;
+    m_form->DeleteProxies();
+    EXPECT_EQ(m_questions.value(0), "Вы действительно хотите удалить [3] серверов?");
+    EXPECT_EQ(m_store->ProxyList().size(), 3);
+    m_answer = true;
+    m_form->DeleteProxies();
+    EXPECT_TRUE(m_store->ProxyList().isEmpty());
+    EXPECT_FALSE(on("Label60"));
+    EXPECT_FALSE(on("Label25"));
+}
+
+TEST_F(OptFormTest, ExportNamesLinesAndMode)
+{
+    const QVector<TProxyRow> rows = {{"h1", "80", "u", "p:w", 0}, {"h2", "81", "", "", 2}};
+    struct Case {
+        const char *name;
+        const char *written;
+    };
+    for (const Case &c : {Case{"list.TXT", "list.TXT"}, Case{"list.csv", "list.csv.txt"}, Case{"plain", "plain.txt"}}) {
+        const QString target = m_root.path() + "/" + c.name;
+        const QString written = TOptForm::WriteProxyExport(target, rows);
+        EXPECT_EQ(written, m_root.path() + "/" + c.written);
+        EXPECT_EQ(readAll(written), "h1:80:u:p:w\r\nh2:81::\r\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+    }
+}
+
+TEST_F(OptFormTest, CacheOptions)
+{
+    m_cache->AddNewOptionUser("Script option", "scriptopt", 5);
+    m_form->LoadAll();
+    QTreeWidget *list = m_form->CashList;
+    ASSERT_GE(list->topLevelItemCount(), 2);
+    if (!m_form->CheckBox9->isChecked())
+        m_form->CheckBox9->click();
+
+    // A built-in option: no delete; its days and use flag change, its name does not.
+    list->setCurrentItem(list->topLevelItem(0));
+    EXPECT_FALSE(on("Label19"));
+    m_form->DeleteCashOption();
+    EXPECT_TRUE(m_questions.isEmpty());
+    const QString builtInId = list->topLevelItem(0)->data(0, Qt::UserRole).toString();
+    bool nameEditable = true;
+    m_form->Hooks().editCash = [&](bool &use, int &days, QString &name, bool editable) {
+        nameEditable = editable;
+        use = false;
+        days = 42;
+        name = "renamed";
+        return true;
+    };
+    m_form->EditCashOption();
+    EXPECT_FALSE(nameEditable);
+    ASSERT_TRUE(m_form->SaveAll());
+    EXPECT_EQ(m_cache->GetOptItemByIdentify(builtInId)->DaySave(), 42);
+    EXPECT_FALSE(m_cache->GetOptItemByIdentify(builtInId)->Use());
+    EXPECT_NE(m_cache->GetOptItemByIdentify(builtInId)->Caption(), "renamed");
+
+    // The script option is deleted at once after the question.
+    list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+    EXPECT_TRUE(on("Label19"));
+    m_form->DeleteCashOption();
+    EXPECT_TRUE(m_questions.value(0).contains("[Script option]"));
+    EXPECT_EQ(m_cache->GetOptItemByIdentify("scriptopt"), nullptr);
+}
+
+TEST(ModifyCashParamForm, OkRule)
+{
+    EXPECT_TRUE(TModifyCashParamForm::CanConfirm("5", false, ""));
+    EXPECT_FALSE(TModifyCashParamForm::CanConfirm("5", true, "  "));
+    EXPECT_TRUE(TModifyCashParamForm::CanConfirm("5", true, "x"));
+    EXPECT_FALSE(TModifyCashParamForm::CanConfirm("0", false, ""));
+    EXPECT_FALSE(TModifyCashParamForm::CanConfirm("x", false, ""));
+    TModifyCashParamForm dialog;
+    dialog.Edit2->setEnabled(true);
+    dialog.show();
+    EXPECT_FALSE(dialog.Button2->isEnabled());
+    dialog.Edit2->setText("name");
+    EXPECT_TRUE(dialog.Button2->isEnabled());
+    EXPECT_EQ(dialog.UpDown1->minimum(), 1);
+    EXPECT_EQ(dialog.UpDown1->maximum(), 100);
+}
+
+TEST_F(OptFormTest, VariableEditSeenAtOnceCancelRestoresOnlyFileKeys)
+{
+    ASSERT_GE(m_form->uList->topLevelItemCount(), 2);
+    const QString first = m_form->uList->topLevelItem(0)->text(0);
+    const QString second = m_form->uList->topLevelItem(1)->text(0);
+    const QString original = TVariableListClass::Global().GetVarValue(first);
+    TVariableElement secondOriginal;
+    ASSERT_TRUE(TVariableListClass::Global().GetVar(1, secondOriginal));
+    // The file knows the first variable only.
+    {
+        QFile f(m_ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[AppVariablesList]\n%1_val=%2\n").arg(first, original).toUtf8());
+    }
+    m_form->LoadAll();
+
+    m_form->Hooks().editVariable = [](TProgramVariable &var) {
+        var.value = "NEW";
+        return true;
+    };
+    for (int row : {0, 1}) {
+        m_form->uList->setCurrentItem(m_form->uList->topLevelItem(row));
+        m_form->EditVariable();
+    }
+    EXPECT_EQ(TVariableListClass::Global().GetVarValue(first), "NEW");
+    EXPECT_EQ(TVariableListClass::Global().GetVarValue(second), "NEW");
+    m_form->Button1->click();
+    EXPECT_EQ(TVariableListClass::Global().GetVarValue(first), original);
+    EXPECT_EQ(TVariableListClass::Global().GetVarValue(second), "NEW");
+    TVariableListClass::Global().ModifyVar(1, second, secondOriginal.Value, secondOriginal.Description);
+}
+
+TEST_F(OptFormTest, UnitFolders)
+{
+    m_form->ShowOptionsForm(7, true);
+    m_form->ComboBox3->setEditText("$AppScriptsPath$\\");
+    EXPECT_FALSE(on("BitBtn3"));
+    QDir().mkpath(m_root.path() + "/projects/redactor/units");
+    m_form->ComboBox3->setEditText(QString());
+    m_form->ComboBox3->setEditText("$AppScriptsPath$\\");
+    EXPECT_TRUE(on("BitBtn3"));
+    m_form->AddUnitFolder();
+    EXPECT_EQ(m_store->UsesList(), QStringList{"$AppScriptsPath$\\"});
+    EXPECT_TRUE(m_form->ComboBox3->currentText().isEmpty());
+
+    const QString other = m_root.path() + "/projects/";
+    m_form->ComboBox3->setEditText(other);
+    m_form->AddUnitFolder();
+    ASSERT_EQ(m_form->ListBox1->count(), 2);
+    // The last entry cannot move down, the first not up.
+    EXPECT_FALSE(on("BitBtn2"));
+    EXPECT_TRUE(on("BitBtn1"));
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(m_store->UsesList(), (QStringList{other, "$AppScriptsPath$\\"}));
+    EXPECT_FALSE(on("BitBtn1"));
+    EXPECT_TRUE(on("BitBtn2"));
+    m_form->DeleteUnitFolder();
+    EXPECT_EQ(m_store->UsesList(), QStringList{"$AppScriptsPath$\\"});
+    EXPECT_EQ(m_form->ListBox1->currentRow(), 0);
+}
+
+TEST_F(OptFormTest, ProxyMenuOnAnEmptyListHasThreeEntries)
+{
+    QMenu menu;
+    m_form->CreateProxyMenu(QString(), &menu, {});
+    const QList<QAction *> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->objectName(), "no_p");
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->objectName(), "psh");
+}
+
+TEST_F(OptFormTest, ServiceProxyButtonUsesTheOpenWindowsList)
+{
+    TProxySwitcherList *shown = nullptr;
+    SetProxyListWindowHook([&](TProxySwitcherList &list) { shown = &list; });
+    m_service = std::make_unique<FakeService>(kServiceParamsMonitor, m_root.path() + "/mon.ini");
+    control<QPushButton>("Button4")->click();
+    EXPECT_EQ(shown, m_service->ServiceProxyList());
+    // Without such a window: a fresh list, opened and freed.
+    shown = nullptr;
+    control<QPushButton>("Button6")->click();
+    EXPECT_NE(shown, nullptr);
+    EXPECT_NE(shown, m_service->ServiceProxyList());
+}
+
+TEST_F(OptFormTest, BadFileOpensWithDefaults)
+{
+    QFile f(m_ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray text = "[FullSeoAnalizMonitorParams]\nThreadsCount=many\nUseMultiThredsData=yes\n"
+                      "[PascalScriptRedactor]\nSelectCurrentBlockColor=red\n[Synonimizer]\nsyngettype=77\n"
+                      "[ProxyList]\n";
+    for (int i = 0; i < 500; ++i)
+        text += QByteArray::number(i) + "=h" + QByteArray::number(i) + "(:|:)80(:|:)(:|:)(:|:)x\n";
+    f.write(text);
+    f.close();
+    makeForm();
+    EXPECT_EQ(m_form->ProxyList->topLevelItemCount(), 500);
+    EXPECT_FALSE(control<QCheckBox>("CheckBox89")->isChecked());
+    EXPECT_EQ(control<QComboBox>("ComboBox5")->currentIndex(), 2);
+    EXPECT_EQ(m_form->ProxyList->topLevelItem(0)->text(4), "HTTP");
+}
+
+TEST_F(OptFormTest, ColoursLinksCheckerAndSynonymizerNotice)
+{
+    // A colour picked for "Цвет линии" becomes the setting; a cancelled pick changes nothing.
+    std::optional<int> answer = 0x00FF00;
+    int offered = -1;
+    m_form->Hooks().pickColour = [&](int colour) {
+        offered = colour;
+        return answer;
+    };
+    clickAt(m_form->Control("Label34"), QPoint(1, 1));
+    EXPECT_EQ(offered, 255);
+    EXPECT_EQ(m_store->Value(SettingId::PascalScriptRedactor_SelectCurrentBlockColor), "65280");
+    answer.reset();
+    clickAt(m_form->Control("Panel2"), QPoint(1, 1));
+    EXPECT_EQ(m_store->Value(SettingId::Synonimizer_hgl1foreground), "5329233");
+
+    QStringList opened;
+    m_form->Hooks().openAddress = [&](const QString &a) { opened << a; };
+    clickAt(m_form->Control("Label22"), QPoint(1, 1));
+    EXPECT_EQ(opened, QStringList{qobject_cast<QLabel *>(m_form->Control("Label22"))->text()});
+
+    // "Проверить список серверов" hands every row to the checker.
+    QVector<ProxyCheckEntry> checked;
+    SetProxyCheckerWindowHook([&](const QVector<ProxyCheckEntry> &e) { checked = e; });
+    m_proxyAnswers = {{"h1", "80", "u", "pw", 2}};
+    m_form->AddProxy();
+    m_form->CheckProxies();
+    SetProxyCheckerWindowHook(nullptr);
+    ASSERT_EQ(checked.size(), 1);
+    EXPECT_EQ(checked[0].password, "pw");
+    EXPECT_EQ(checked[0].type, 2);
+
+    // OK tells an open synonymizer to re-read its highlighting.
+    m_service = std::make_unique<FakeService>(kServiceSynonimizer, QString());
+    ASSERT_TRUE(m_form->SaveAll());
+    EXPECT_EQ(m_service->commands, QStringList{"DoLoadOptionsHigl"});
+}
