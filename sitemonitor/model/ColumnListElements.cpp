@@ -60,6 +60,20 @@ TColumnListElement::~TColumnListElement()
         qWarning("column %s not saved: %s", qPrintable(FColumnID), qPrintable(error));
 }
 
+const std::vector<std::pair<QString, qx::MonitorFont TColumnListElement::*>> &TColumnListElement::fonts()
+{
+    static const std::vector<std::pair<QString, qx::MonitorFont TColumnListElement::*>> list = {
+        {QStringLiteral("Hg"), &TColumnListElement::FHg},
+        {QStringLiteral("FirstNumb"), &TColumnListElement::FFirstNumb},
+        {QStringLiteral("SecondNumb"), &TColumnListElement::FSecondNumb},
+        {QStringLiteral("SecondNumbMinus"), &TColumnListElement::FSecondNumbMinus},
+        {QStringLiteral("SecondNumbPlus"), &TColumnListElement::FSecondNumbPlus},
+        {QStringLiteral("Separation"), &TColumnListElement::FSeparation},
+        {QStringLiteral("StringFontsData"), &TColumnListElement::FStringFontsData},
+    };
+    return list;
+}
+
 TColumnListElements *TColumnListElement::owner() const
 {
     return static_cast<TColumnListElements *>(Owner);
@@ -90,13 +104,8 @@ void TColumnListElement::LoadElement()
     FActiveInGraphPaint = ini.ReadBool(s, QStringLiteral("ActiveInGraphPaint"), FActiveInGraphPaint);
     FGraphColor = ini.ReadInteger(s, QStringLiteral("GraphColor"), FGraphColor);
     FGraphTColor = ini.ReadInteger(s, QStringLiteral("GraphTColor"), FGraphTColor);
-    qx::LoadMonitorFont(ini, s, QStringLiteral("Hg"), FHg);
-    qx::LoadMonitorFont(ini, s, QStringLiteral("FirstNumb"), FFirstNumb);
-    qx::LoadMonitorFont(ini, s, QStringLiteral("SecondNumb"), FSecondNumb);
-    qx::LoadMonitorFont(ini, s, QStringLiteral("SecondNumbMinus"), FSecondNumbMinus);
-    qx::LoadMonitorFont(ini, s, QStringLiteral("SecondNumbPlus"), FSecondNumbPlus);
-    qx::LoadMonitorFont(ini, s, QStringLiteral("Separation"), FSeparation);
-    qx::LoadMonitorFont(ini, s, QStringLiteral("StringFontsData"), FStringFontsData);
+    for (const auto &[prefix, font] : fonts())
+        qx::LoadMonitorFont(ini, s, prefix, this->*font);
     FIntFontsFistrText = ini.ReadString(s, QStringLiteral("IntFontsFistrText"), FIntFontsFistrText);
     FIntFontsSecondText = ini.ReadString(s, QStringLiteral("IntFontsSecondText"), FIntFontsSecondText);
     FIntFontsSeparationStr = ini.ReadString(s, QStringLiteral("IntFontsSeparationStr"), FIntFontsSeparationStr);
@@ -131,12 +140,9 @@ bool TColumnListElement::SaveElement(QString *error)
     ini.WriteInteger(s, QStringLiteral("StringAction"), FStringAction);
     ini.WriteBool(s, QStringLiteral("DateDoubleIgnore"), FDateDoubleIgnore);
     ini.WriteBool(s, QStringLiteral("ActiveInGraphPaint"), FActiveInGraphPaint);
-    qx::SaveMonitorFont(ini, s, QStringLiteral("Hg"), FHg);
-    qx::SaveMonitorFont(ini, s, QStringLiteral("FirstNumb"), FFirstNumb);
-    qx::SaveMonitorFont(ini, s, QStringLiteral("SecondNumb"), FSecondNumb);
-    qx::SaveMonitorFont(ini, s, QStringLiteral("SecondNumbMinus"), FSecondNumbMinus);
-    qx::SaveMonitorFont(ini, s, QStringLiteral("SecondNumbPlus"), FSecondNumbPlus);
-    qx::SaveMonitorFont(ini, s, QStringLiteral("Separation"), FSeparation);
+    for (const auto &[prefix, font] : fonts())
+        if (font != &TColumnListElement::FStringFontsData)
+            qx::SaveMonitorFont(ini, s, prefix, this->*font);
     ini.WriteString(s, QStringLiteral("IntFontsFistrText"), FIntFontsFistrText);
     ini.WriteString(s, QStringLiteral("IntFontsSecondText"), FIntFontsSecondText);
     QString sep = FIntFontsSeparationStr;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TIniFile;
 class TValParameterClass;
@@ -91,6 +93,8 @@ public:
     TColor FGraphTColor = 0xFF0000;
 
 private:
+    // The fonts by their key prefix, in the order they are written.
+    static const std::vector<std::pair<QString, qx::MonitorFont TColumnListElement::*>> &fonts();
     TColumnListElements *owner() const;
     QString FColumnID;
 };
