@@ -6,6 +6,7 @@
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
+#include "sitemonitor/tests/common/HistoryRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,19 +47,7 @@ protected:
         }
         t.Close();
     }
-    std::vector<std::array<QString, 3>> readRows(TURLListElement *site)
-    {
-        std::vector<std::array<QString, 3>> out;
-        TDBF t;
-        t.SetTableName(site->GetDbFileName());
-        t.Open();
-        for (int r = 1; r <= t.RecordCount(); ++r) {
-            t.GoToRecord(r);
-            out.push_back({t.GetFieldData(1), t.GetFieldData(2), t.GetFieldData(3)});
-        }
-        t.Close();
-        return out;
-    }
+    static std::vector<std::array<QString, 3>> readRows(TURLListElement *site) { return qx::test::HistoryRows(site); }
 };
 
 TEST_F(MonitorModel, AddNewParamValueShiftsCurrentToPreviousAndAppendsRows)
