@@ -158,16 +158,16 @@ void TFullParamsMonitorLoader::DoLoadingDataList()
         ShowStatus(qx::str::fm_load_done, GetPosX(6, 6));
 }
 
-void TFullParamsMonitorLoader::DoLoadColumnsList()
+void TFullParamsMonitorLoader::forEachEntry(TIniFile &ini, const QString &status, int positionOffset,
+                                            const std::function<void(const QString &id)> &take)
 {
-    TIniFile &ini = m_columns->IndexFile();
     if (!ini.LoadError().isEmpty())
         throw std::runtime_error(ini.LoadError().toStdString());
     const QStringList names = ini.ReadSections();
     for (int i = 0; i < names.size(); ++i) {
         if (!m_running.load())
             break;
-        ShowStatus(qx::str::fm_load_columns, GetPosX(int(names.size()), i));
+        ShowStatus(status, GetPosX(int(names.size()), i + positionOffset));
         const QString &id = names[i];
         if (id.isEmpty() || id.compare(QLatin1String(qx::kColumnMarkerSection), Qt::CaseInsensitive) == 0)
             continue;
@@ -176,10 +176,18 @@ void TFullParamsMonitorLoader::DoLoadColumnsList()
             m_skipped << id;
             continue;
         }
+        take(id);
+    }
+}
+
+void TFullParamsMonitorLoader::DoLoadColumnsList()
+{
+    TIniFile &ini = m_columns->IndexFile();
+    forEachEntry(ini, qx::str::fm_load_columns, 0, [this](const QString &id) {
         auto *c = new TColumnListElement(m_columns, id);
         c->LoadElement();
         m_columns->AddItem(c);
-    }
+    });
     if (m_running.load() && m_columns->GetCount() == 0 && !ini.SectionExists(QLatin1String(qx::kColumnMarkerSection))) {
         ini.WriteString(QLatin1String(qx::kColumnMarkerSection), QStringLiteral("h"), QStringLiteral("1"));
         QString error;
@@ -192,28 +200,14 @@ void TFullParamsMonitorLoader::DoLoadColumnsList()
     m_columns->UpdateIndex();
 }
 
+// A site index has no marker section: a site id is never "HSq", which is no 32-digit id anyway.
 void TFullParamsMonitorLoader::DoLoadURLList()
 {
-    TIniFile &ini = m_sites->IndexFile();
-    if (!ini.LoadError().isEmpty())
-        throw std::runtime_error(ini.LoadError().toStdString());
-    const QStringList names = ini.ReadSections();
-    for (int i = 0; i < names.size(); ++i) {
-        if (!m_running.load())
-            break;
-        ShowStatus(qx::str::fm_load_sites, GetPosX(int(names.size()), i + 1));
-        const QString &id = names[i];
-        if (id.isEmpty())
-            continue;
-        if (!qx::IsMonitorId(id)) {
-            std::lock_guard guard(m_lock);
-            m_skipped << id;
-            continue;
-        }
+    forEachEntry(m_sites->IndexFile(), qx::str::fm_load_sites, 1, [this](const QString &id) {
         TURLListElement *site = m_sites->AddURL(QString(), id, false);
         site->LoadData();
         site->LoadSections();
-    }
+    });
     m_sites->UpdateIndex();
 }
 

@@ -10,9 +10,12 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 class TAutoResetEvent;
+class TIniFile;
 class TURLListElements;
 class TColumnListElements;
 class TEngineUpdatesList;
@@ -71,6 +74,10 @@ private:
     void DoLoadColumnsList();
     void DoLoadURLList();
     void DoLoadProxyList();
+    // The sections of an index file in file order, with the loading status; empty names and the
+    // marker skipped, ids that cannot name a file skipped and kept in SkippedIds.
+    void forEachEntry(TIniFile &ini, const QString &status, int positionOffset,
+                      const std::function<void(const QString &id)> &take);
     void ShowStatus(const QString &text, int percent);
     void main(const std::function<void()> &step);
     void setResult(const QString &text);
