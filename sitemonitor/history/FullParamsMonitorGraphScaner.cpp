@@ -21,10 +21,7 @@ void TFullParamsMonitorGraphScaner::PrepereToAction()
 
 void TFullParamsMonitorGraphScaner::FinishedAction()
 {
-    if (m_wait) {
-        m_wait->resultText = ResultText();
-        m_wait->canClose = true;
-    }
+    qx::FinishProgress(m_wait, ResultText());
 }
 
 bool TFullParamsMonitorGraphScaner::CheckForUseDate(const QString &date, const QString &columnId)

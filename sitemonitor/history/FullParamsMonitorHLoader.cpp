@@ -31,10 +31,7 @@ void TFullParamsMonitorHLoader::PrepereToAction()
 void TFullParamsMonitorHLoader::FinishedAction()
 {
     m_sites.clear();
-    if (m_progress) {
-        m_progress->resultText = ResultText();
-        m_progress->canClose = true;
-    }
+    qx::FinishProgress(m_progress, ResultText());
 }
 
 void TFullParamsMonitorHLoader::OnLoadHistory(int percent, bool loading)
@@ -60,16 +57,8 @@ void TFullParamsMonitorHLoader::DoActionDataList()
     } forget{this};
     const int total = int(m_sites.size());
     auto siteLine = [&](int i, const QString &address) {
-        const QString line = QStringLiteral("Текущий сайт <A href=\"http://%1\">%1</A> <B>%2</B> из <B>%3</B>")
-                                 .arg(address)
-                                 .arg(i)
-                                 .arg(total);
-        const int percent = int(std::lround(double(i) * 100.0 / double(total > 0 ? total : 1)));
         if (m_progress)
-            DoPost([p = m_progress, line, percent] {
-                p->line1 = line;
-                p->percent1 = percent;
-            });
+            DoPost([p = m_progress, address, i, total] { qx::SetSiteLine(*p, address, i, total); });
     };
     for (int i = 1; i <= total; ++i) {
         if (!Running())

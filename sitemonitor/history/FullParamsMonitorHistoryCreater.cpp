@@ -23,10 +23,7 @@ void TFullParamsMonitorHistoryCreater::PrepereToAction()
 
 void TFullParamsMonitorHistoryCreater::FinishedAction()
 {
-    if (m_progress) {
-        m_progress->resultText = ResultText();
-        m_progress->canClose = true;
-    }
+    qx::FinishProgress(m_progress, ResultText());
 }
 
 void TFullParamsMonitorHistoryCreater::DoAddInHistoryList(const qx::HistoryTreeRow &entry)

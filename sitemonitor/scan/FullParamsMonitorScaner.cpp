@@ -49,25 +49,13 @@ void TFullParamsMonitorScaner::FinishedAction()
 {
     m_sites.clear();
     m_columns.clear();
-    if (m_progress) {
-        m_progress->resultText = ResultText();
-        m_progress->canClose = true;
-    }
+    qx::FinishProgress(m_progress, ResultText());
 }
 
 void TFullParamsMonitorScaner::ShowURLStatus(int k, const QString &address)
 {
-    const int total = int(m_sites.size());
-    const QString line = QStringLiteral("Текущий сайт <A href=\"http://%1\">%1</A> <B>%2</B> из <B>%3</B>")
-                             .arg(address)
-                             .arg(k)
-                             .arg(total);
-    const int percent = Percent(k, total);
     if (m_progress)
-        DoPost([p = m_progress, line, percent] {
-            p->line1 = line;
-            p->percent1 = percent;
-        });
+        DoPost([p = m_progress, address, k, total = int(m_sites.size())] { qx::SetSiteLine(*p, address, k, total); });
 }
 
 void TFullParamsMonitorScaner::ShowValStatus(int j, const QString &title)
