@@ -147,6 +147,24 @@ TEST_F(MonitorModel, DataFileRoundTripsAndDamagedFilesKeepWhatPrecedes)
     ASSERT_NE(site->GetStrParamData(kCol2), nullptr);
 }
 
+// A data file laid out by hand (the fuzzer's seed): marker, value records, icon, text records, note.
+TEST_F(MonitorModel, HandWrittenDataFileLoads)
+{
+    TURLListElements sites(folder(), QString(), &counters);
+    TURLListElement *site = sites.AddURL(QStringLiteral("a.ru"), kCol2, true);
+    QDir().mkpath(folder() + QStringLiteral("mUl"));
+    ASSERT_TRUE(QFile::copy(QX_SOURCE_DIR "/sitemonitor/fuzz/seeds/fuzz_monitor_site_bin/full.bin", site->GetBinFileName()));
+    site->LoadData();
+    ASSERT_NE(site->GetParamData(kCol), nullptr);
+    EXPECT_EQ(site->GetParamData(kCol)->FPrevElement->FValue, 10);
+    EXPECT_EQ(site->GetParamData(kCol)->FNowElement->FValue, 12);
+    EXPECT_EQ(site->GetParamData(kCol)->FNowElement->FDate, QStringLiteral("02.02.2024"));
+    EXPECT_EQ(site->Icon(), QByteArray("\0\0\1\0", 4));
+    ASSERT_NE(site->GetStrParamData(kCol), nullptr);
+    EXPECT_EQ(site->GetStrParamData(kCol)->FValue, QStringLiteral("text"));
+    EXPECT_EQ(site->Hint(), QStringLiteral("<b>note</b>"));
+}
+
 TEST_F(MonitorModel, LoadHistoryRebuildsLastTwoValuesAndSkipsBadRows)
 {
     TURLListElements sites(folder(), QString(), &counters);
