@@ -10,6 +10,8 @@
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
 #include "sitemonitor/scan/MonitorScriptHost.h"
 #include "sitemonitor/tests/common/HistoryRows.h"
+#include "web/proxy/ProxySwitcher.h"
+#include "web/tests/http/ProxyPeers.h"
 
 #include <mutex>
 
@@ -30,11 +32,11 @@ protected:
     }
     // Runs a single-thread scan to its end; the events it reported.
     std::vector<qx::ScanEvent> runSingle(const std::vector<TURLListElement *> &sites, qx::ScanSettings settings = {},
-                                         qx::ScanProgress *progress = nullptr)
+                                         qx::ScanProgress *progress = nullptr, TProxySwitcherList *proxies = nullptr)
     {
         qx::ScanProgress own;
         auto worker = qx::MakeWorker<TFullParamsMonitorScaner>(progress ? progress : &own, sites, columns(), nullptr,
-                                                                nullptr);
+                                                                proxies);
         settings.pauseMs = settings.pauseMs == 1500 ? 0 : settings.pauseMs;
         worker->SetSettings(settings);
         std::mutex lock;
@@ -177,6 +179,41 @@ TEST_F(Scan, FailingServiceStoresNothingAndTheRunGoesOn)
         EXPECT_EQ(rows(site).size(), 2u);
     }
     EXPECT_EQ(m_cache->Errors().Count(), errorsBefore + 2);
+}
+
+int ProxiedRequests(const qx::TFakeHttpService &service)
+{
+    int n = 0;
+    for (const auto &r : service.requests())
+        n += (r.proxied || !r.header("Via").isEmpty()) ? 1 : 0; // tinyproxy forwards in origin form, with Via
+    return n;
+}
+
+TEST_F(Scan, ProxiesDirectAndThroughTinyproxy)
+{
+    auto sites = addSites(2);
+    qx::TFakeHttpService &yandex = m_fakes.Http("yandex.toolbar");
+    ProxyPeer peer(ProxyPeer::Http, yandex.url("/u?ver=2&url=probe&show=0"));
+    ASSERT_TRUE(peer.Ready()) << peer.Problem().toStdString();
+    const int probes = ProxiedRequests(yandex);
+    qx::ScanSettings settings;
+    settings.useProxies = true;
+
+    // No active proxy in the list: the requests go direct.
+    TProxySwitcherList idle(m_tmp.path() + "/idle.ini");
+    idle.AddNewProxy("127.0.0.1", QString::number(peer.Port()), 0, ProxyPeer::kUser, ProxyPeer::kPass, false);
+    runSingle({sites[0]}, settings, nullptr, &idle);
+    EXPECT_EQ(ProxiedRequests(yandex), probes);
+    expectMeasured(sites[0], 1);
+
+    // An active one carries every request (of the next site, which the cache does not know yet).
+    TProxySwitcherList list(m_tmp.path() + "/px.ini");
+    list.AddNewProxy("127.0.0.1", QString::number(peer.Port()), 0, ProxyPeer::kUser, ProxyPeer::kPass, true);
+    const int before = yandex.requestCount();
+    runSingle({sites[1]}, settings, nullptr, &list);
+    EXPECT_GT(yandex.requestCount(), before);
+    EXPECT_EQ(ProxiedRequests(yandex) - probes, yandex.requestCount() - before);
+    expectMeasured(sites[1], 2);
 }
 
 class StubScript : public qx::MonitorScriptHost {
