@@ -1,4 +1,5 @@
 // qxmonitor against one loopback service: scans with 1 and 3 threads, the tables read by dbfread, pack.
+#include "sitemonitor/model/MonitorFiles.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/params/SpawnTool.h"
 
@@ -98,6 +99,19 @@ TEST_F(QxMonitor, ScansWithOneAndThreeThreadsAndPacks)
     r = run({"pack"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(tableRows().size(), 3);
+}
+
+TEST_F(QxMonitor, SecondProcessOnTheSameFolderRefuses)
+{
+    QString error;
+    auto held = qx::MonitorFolderLock::Acquire(m_home.path() + "/projects/full_c_analiz/", &error);
+    ASSERT_NE(held, nullptr) << error.toStdString();
+    auto r = run({"add", "s1.ru"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("in use")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(m_home.path() + "/projects/full_c_analiz/mUlList.ini"));
+    held.reset();
+    EXPECT_EQ(run({"add", "s1.ru"}).code, 0);
 }
 
 TEST_F(QxMonitor, BadArgumentsAndFailedValues)
