@@ -1,6 +1,7 @@
 #include "TextFormats.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <mutex>
 
 namespace qx {
@@ -65,6 +66,40 @@ QString GetNewDateIdentifier()
         .arg(c.minute())
         .arg(c.second())
         .arg(c.msec());
+}
+
+namespace {
+std::mutex g_clockLock;
+std::function<QDate()> g_clock;
+} // namespace
+
+QString DateToStr(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QDate StrToDate(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return {};
+    bool okD = false, okM = false, okY = false;
+    const int d = parts[0].toInt(&okD), m = parts[1].toInt(&okM), y = parts[2].toInt(&okY);
+    if (!okD || !okM || !okY || parts[2].size() != 4)
+        return {};
+    return QDate(y, m, d);
+}
+
+QDate Today()
+{
+    std::lock_guard guard(g_clockLock);
+    return g_clock ? g_clock() : QDate::currentDate();
+}
+
+void SetTodayForTests(std::function<QDate()> clock)
+{
+    std::lock_guard guard(g_clockLock);
+    g_clock = std::move(clock);
 }
 
 } // namespace qx

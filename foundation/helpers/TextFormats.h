@@ -1,7 +1,9 @@
 #pragma once
 // Small text formats shared by the services (and offered to user scripts under the same names).
+#include <QDate>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace qx {
 
@@ -16,5 +18,14 @@ QString BytesToStr(int64_t size);
 // leading zeros); record identifiers are the MD5 of it. Never the same text twice in one process:
 // a call within the millisecond of the previous one gets the next millisecond.
 QString GetNewDateIdentifier();
+
+// The program's short date text, dd.MM.yyyy, the one form the monitors write into their files and
+// history tables. StrToDate reads it back (a one-digit day or month too); an invalid QDate when the
+// text is no such date.
+QString DateToStr(const QDate &date);
+QDate StrToDate(const QString &text);
+// Today by the program's clock: the system's, or the one a test sets (an empty function restores it).
+QDate Today();
+void SetTodayForTests(std::function<QDate()> clock);
 
 } // namespace qx

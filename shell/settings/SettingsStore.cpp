@@ -306,6 +306,15 @@ void TSettingsStore::SetVariables(const QVector<TProgramVariable> &list)
     m_variables = list;
 }
 
+QStringList TSettingsStore::EndpointNames() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    QStringList names;
+    for (const auto &entry : m_endpointDefaults)
+        names << entry.first;
+    return names;
+}
+
 void TSettingsStore::RegisterEndpoint(const QString &name, const QString &defaultAddress)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

@@ -134,6 +134,8 @@ public:
     // section "Endpoints" replaces the default (tests point them at 127.0.0.1).
     void RegisterEndpoint(const QString &name, const QString &defaultAddress);
     QString Endpoint(const QString &name) const;
+    // The registered endpoint names, in the order they were registered.
+    QStringList EndpointNames() const;
     void SetEndpoint(const QString &name, const QString &address);
 
     // File -------------------------------------------------------------------------------------------

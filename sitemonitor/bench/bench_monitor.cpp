@@ -1,0 +1,203 @@
+// Site monitor speed: scans of 50, 200 and 800 sites x 4 columns (pause 0) with 1 and 4 threads against
+// one loopback service answering after 1 ms (two columns pass the engine gates, two do not), and
+// LoadHistory / PackHistory of a 100,000-row table against python3-dbfread reading the same table.
+#include "foundation/formats/Dbf.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "foundation/threads/MultiThreadItem.h"
+#include "foundation/threads/ThreadsListAction.h"
+#include "shell/settings/SettingsStore.h"
+#include "sitemonitor/model/ColumnListElements.h"
+#include "sitemonitor/model/URLListElements.h"
+#include "sitemonitor/scan/FullParamsMonitorMultiScaner.h"
+#include "sitemonitor/scan/FullParamsMonitorScaner.h"
+#include "web/params/SiteParamRows.h"
+#include "web/tests/fakes/FakeHttpService.h"
+#include "web/whois/NameLookup.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct NoNames : qx::NameLookup {
+    QString IPv4Of(const QString &) override { return {}; }
+    QString NameOf(const QString &) override { return {}; }
+};
+
+// One service for every endpoint: a page that satisfies the citation index, Google count, DMOZ and
+// Rambler readers.
+struct ScanWorld {
+    QTemporaryDir dir;
+    qx::TFakeHttpService service;
+    std::unique_ptr<qx::TSettingsStore> store;
+    NoNames names;
+    std::unique_ptr<TColumnListElements> columns;
+
+    ScanWorld()
+    {
+        qputenv("QUORVEX_HOME", dir.path().toUtf8());
+        store = std::make_unique<qx::TSettingsStore>(dir.path() + "/dataparam.ini");
+        qx::RegisterWebEndpoints(*store);
+        for (const QString &name : store->EndpointNames())
+            if (!name.startsWith("whois."))
+                store->SetEndpoint(name, service.address());
+        qx::TSettingsStore::SetInstance(store.get());
+        qx::SetNameLookup(&names);
+        qx::RegisterSiteParameterFetches();
+        const QByteArray body = "<?xml version=\"1.0\"?><urlinfo><tcy rang=\"4\" value=\"120\"/></urlinfo>"
+                                "<div id=\"resultStats\">About 1,230 results</div>(1 - 10 of 1,234)</small>"
+                                "запросу найдено 55 </div>";
+        qx::TFakeHttpService::Route route;
+        route.target = "~.*";
+        route.delayMs = 1;
+        route.handler = [body](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
+            send("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        };
+        service.addRoute(route);
+        columns = std::make_unique<TColumnListElements>(dir.path() + "/m/", "");
+        const std::pair<const char *, int> ids[] = {{"tic", 2}, {"gindex", 9}, {"dmoz", 11}, {"rambler", 14}};
+        for (const auto &[title, id] : ids)
+            columns->AddColumn(title, 0, true)->FAction = uint8_t(id);
+    }
+    ~ScanWorld()
+    {
+        qx::SetNameLookup(nullptr);
+        qx::TSettingsStore::SetInstance(nullptr);
+    }
+};
+
+void BM_Scan(benchmark::State &state)
+{
+    static ScanWorld world;
+    const int sitesCount = int(state.range(0)), threads = int(state.range(1));
+    std::vector<TColumnListElement *> columns;
+    for (int i = 0; i < world.columns->GetCount(); ++i)
+        columns.push_back(world.columns->GetColumn_2(i));
+    qx::ScanSettings settings;
+    settings.pauseMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        TURLListElements sites(folder.path() + "/", "", nullptr);
+        std::vector<TURLListElement *> list;
+        for (int i = 0; i < sitesCount; ++i)
+            list.push_back(sites.AddURL(QString("site%1.ru").arg(i), QString(), false));
+        state.ResumeTiming();
+        if (threads == 1) {
+            qx::ScanProgress progress;
+            auto worker = qx::MakeWorker<TFullParamsMonitorScaner>(&progress, list, columns, nullptr, nullptr);
+            worker->SetSettings(settings);
+            worker->ProcessAction();
+            qx::test::WaitFor([&] { return progress.canClose; }, std::chrono::minutes(30));
+        } else {
+            TObjList queue, extra;
+            for (auto *s : list)
+                queue.Add(s);
+            for (auto *c : columns)
+                extra.Add(c);
+            TThreadsListAction runner(&queue, threads, nullptr, &extra);
+            runner.OnCreateThread = [&](TMultiThreadObject *&worker, TMultiThreadItem *row) {
+                worker = new TFullParamsMonitorMultiScaner(row, settings);
+            };
+            runner.Start();
+            qx::test::WaitFor([&] { return runner.AllDone(); }, std::chrono::minutes(30));
+        }
+        state.PauseTiming();
+        sites.Clear();
+        state.ResumeTiming();
+    }
+    state.counters["values"] = benchmark::Counter(double(sitesCount) * 4, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Scan)->ArgsProduct({{50, 200, 800}, {1, 4}})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+constexpr int kRows = 100000;
+
+struct HistoryWorld {
+    QTemporaryDir dir;
+    std::unique_ptr<TURLListElements> sites;
+    TURLListElement *site = nullptr;
+    QString table;
+    double pythonSeconds = 0;
+
+    HistoryWorld()
+    {
+        sites = std::make_unique<TURLListElements>(dir.path() + "/", "", nullptr);
+        site = sites->AddURL("a.ru", QString(), true);
+        table = site->GetDbFileName();
+        TDBF t;
+        t.SetTableName(table);
+        t.Open();
+        for (int r = 0; r < kRows; ++r) {
+            t.Append();
+            t.SetFieldData(1, QDate(2020, 1, 1).addDays(r / 8).toString("dd.MM.yyyy"));
+            t.SetFieldData(2, QString::number(r % 1000));
+            t.SetFieldData(3, QString("COLUMN%1").arg(r % 4));
+            t.Post();
+        }
+        t.Close();
+        QFile::copy(table, dir.path() + "/original.db");
+        QElapsedTimer timer;
+        timer.start();
+        QProcess py;
+        py.start("/usr/bin/python3", {"-c", "import dbfread,sys\nn=0\nfor r in dbfread.DBF(sys.argv[1]): n+=1\nprint(n)",
+                                      table});
+        py.waitForFinished(-1);
+        pythonSeconds = timer.nsecsElapsed() / 1e9;
+    }
+    void restore()
+    {
+        QFile::remove(table);
+        QFile::copy(dir.path() + "/original.db", table);
+    }
+};
+
+HistoryWorld &History()
+{
+    static HistoryWorld world;
+    return world;
+}
+
+void BM_LoadHistory(benchmark::State &state)
+{
+    HistoryWorld &w = History();
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state)
+        w.site->LoadHistory();
+    const double ours = timer.nsecsElapsed() / 1e9 / double(state.iterations());
+    state.counters["rows"] = w.site->HistoryList().GetCount();
+    state.counters["x_dbfread"] = ours / w.pythonSeconds;
+}
+BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond);
+
+void BM_PackHistory(benchmark::State &state)
+{
+    HistoryWorld &w = History();
+    double ours = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.restore();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        w.site->PackHistory();
+        ours += timer.nsecsElapsed() / 1e9;
+    }
+    state.counters["x_dbfread"] = ours / double(state.iterations()) / w.pythonSeconds;
+}
+BENCHMARK(BM_PackHistory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The monitor folder and its rules: where the lists and per-site / per-column files live, which ids may
+// name a file, and the lock that keeps a second process from writing the same history tables.
+#include <QString>
+#include <memory>
+
+class QLockFile;
+
+namespace qx {
+
+// <data root>projects/full_c_analiz/ with its trailing '/'.
+QString MonitorFolder();
+// A site or column id that may name a file: exactly 32 hexadecimal digits.
+bool IsMonitorId(const QString &id);
+// A fresh id: the MD5 of a new date identifier.
+QString NewMonitorId();
+
+// Holds the folder's "monitor.lock" while alive. Acquire answers null with the reason when another
+// process holds it.
+class MonitorFolderLock {
+public:
+    ~MonitorFolderLock();
+    static std::unique_ptr<MonitorFolderLock> Acquire(const QString &folder, QString *error);
+
+private:
+    MonitorFolderLock() = default;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+} // namespace qx

@@ -1,0 +1,833 @@
+#include "URLListElements.h"
+
+#include "MonitorFiles.h"
+#include "foundation/formats/Dbf.h"
+#include "foundation/formats/TypedValues.h"
+#include "foundation/ini/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kFieldDate = 1, kFieldValue = 2, kFieldColumn = 3;
+
+bool ParseInt64(const QString &text, int64_t &value)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+TURLListHistoryElement *CopyOf(const TURLListHistoryElement *e, TURLListElement *site)
+{
+    if (!e)
+        return nullptr;
+    auto *c = new TURLListHistoryElement(site);
+    c->ID = e->ID;
+    c->FColumnID = e->FColumnID;
+    c->FValue = e->FValue;
+    c->FRecNo = e->FRecNo;
+    c->FDate = e->FDate;
+    return c;
+}
+
+template <class T>
+T *ItemAt(const TElementsListx &list, int32_t i)
+{
+    return static_cast<T *>(list.GetItem(i));
+}
+
+// Removes the items `drop` selects, keeping the order of the others.
+template <class T, class Pred>
+int RemoveWhere(TElementsListx &list, Pred drop)
+{
+    int removed = 0;
+    for (int32_t i = list.GetCount() - 1; i >= 0; --i)
+        if (drop(ItemAt<T>(list, i))) {
+            list.DeleteItem(i, false);
+            ++removed;
+        }
+    return removed;
+}
+
+} // namespace
+
+// --- TURLListDataElement --------------------------------------------------------------------------------
+
+TURLListDataElement::~TURLListDataElement()
+{
+    delete FPrevElement;
+    delete FNowElement;
+}
+
+void TURLListDataElement::ChangeNowElement(TURLListHistoryElement *element)
+{
+    if (!element)
+        return;
+    delete FPrevElement;
+    FPrevElement = FNowElement;
+    FNowElement = element;
+}
+
+// --- TURLListElement ------------------------------------------------------------------------------------
+
+TURLListElement::TURLListElement(TURLListElements *owner, const QString &siteId)
+    : TElementItemList(owner), FSiteID(siteId.isEmpty() ? qx::NewMonitorId() : siteId.toUpper())
+{
+    InitializeBase();
+}
+
+TURLListElement::~TURLListElement()
+{
+    QString error;
+    if (!SaveData(&error))
+        qWarning("site %s not saved: %s", qPrintable(FSiteID), qPrintable(error));
+}
+
+TURLListElements *TURLListElement::owner() const
+{
+    return static_cast<TURLListElements *>(Owner);
+}
+
+QString TURLListElement::URL() const
+{
+    return ID;
+}
+
+void TURLListElement::SetURL(const QString &url)
+{
+    if (ID != url) {
+        ID = url;
+        FModified = true;
+    }
+}
+
+QString TURLListElement::GetDbFileName() const
+{
+    QDir().mkpath(owner()->Folder() + QStringLiteral("mDb"));
+    return owner()->Folder() + QStringLiteral("mDb/") + FSiteID + QStringLiteral(".db");
+}
+
+QString TURLListElement::GetBinFileName() const
+{
+    return owner()->Folder() + QStringLiteral("mUl/") + FSiteID + QStringLiteral(".bin");
+}
+
+void TURLListElement::openTable(TDBF &table) const
+{
+    const QString name = GetDbFileName();
+    table.SetExclusive(false);
+    table.SetTableName(name);
+    if (QFileInfo::exists(name)) {
+        table.Open();
+        return;
+    }
+    table.AddFieldDefs(QStringLiteral("pDate"), dbfCharacter, 15, 0);
+    table.AddFieldDefs(QStringLiteral("pValue"), dbfCharacter, 65, 0);
+    table.AddFieldDefs(QStringLiteral("pColumn"), dbfCharacter, 60, 0);
+    table.CreateTable();
+    if (!table.Active())
+        table.Open();
+}
+
+void TURLListElement::InitializeBase()
+{
+    if (!qx::IsMonitorId(FSiteID))
+        throw ED(QStringLiteral("Invalid site id: ") + FSiteID);
+    TDBF table;
+    openTable(table);
+    table.Close();
+}
+
+void TURLListElement::clearValuesLocked()
+{
+    FHistoryList.Clear();
+    FDataList.Clear();
+    FStringDataList.Clear();
+}
+
+void TURLListElement::LoadData()
+{
+    if (FSiteID.isEmpty())
+        return;
+    std::lock_guard guard(FLock);
+    clearValuesLocked();
+    ID = owner()->IndexFile().ReadString(FSiteID, QStringLiteral("URL"), ID);
+    const QString bin = GetBinFileName();
+    if (QFileInfo::exists(bin)) {
+        try {
+            TObjectsStream s(bin, fmShareDenyWrite);
+            [&] {
+                if (!s.ReadHeaderDataInfo())
+                    return;
+                const int32_t n = s.GetCurrentDataInt();
+                for (int32_t i = 0; i < n; ++i) {
+                    if (!s.ReadHeaderDataInfo())
+                        return;
+                    auto *data = new TURLListDataElement(this);
+                    data->ID = ID;
+                    data->FColumnID = s.GetCurrentDataString();
+                    auto readValue = [&]() -> TURLListHistoryElement * {
+                        if (!s.GetCurrentDataBool())
+                            return nullptr;
+                        auto *e = new TURLListHistoryElement(this);
+                        e->ID = ID;
+                        e->FColumnID = s.GetCurrentDataString();
+                        e->FValue = s.GetCurrentDataInt64();
+                        e->FDate = s.GetCurrentDataString();
+                        return e;
+                    };
+                    data->FPrevElement = readValue();
+                    data->FNowElement = readValue();
+                    if (!s.ReadHeaderDataInfo()) {
+                        delete data;
+                        return;
+                    }
+                    FDataList.AddItem(data);
+                }
+                if (!s.ReadHeaderDataInfo())
+                    return;
+                TMemoryStream icon;
+                s.GetCurrentDataStream(icon);
+                FIcon = icon.Size() > 0 ? icon.Bytes() : QByteArray();
+                if (!s.ReadHeaderDataInfo())
+                    return;
+                const int32_t m = s.GetCurrentDataInt();
+                for (int32_t i = 0; i < m; ++i) {
+                    if (!s.ReadHeaderDataInfo())
+                        return;
+                    auto *text = new TURLListStringDataElement;
+                    text->ID = ID;
+                    text->FColumnID = s.GetCurrentDataString();
+                    text->FValue = s.GetCurrentDataString();
+                    text->FDate = s.GetCurrentDataString();
+                    if (!s.ReadHeaderDataInfo()) {
+                        delete text;
+                        return;
+                    }
+                    FStringDataList.AddItem(text);
+                }
+                if (!s.ReadHeaderDataInfo())
+                    return;
+                if (s.Position() < s.Size())
+                    FHint = s.ReadAsPChar();
+            }();
+        } catch (const std::exception &) {
+            // A damaged file keeps what was read before the damage.
+        }
+    }
+    FModified = false;
+}
+
+bool TURLListElement::SaveData(QString *error)
+{
+    if (!FModified)
+        return true;
+    const QString folder = owner()->Folder() + QStringLiteral("mUl");
+    QDir().mkpath(folder);
+    TIniFile &index = owner()->IndexFile();
+    index.WriteString(FSiteID, QStringLiteral("URL"), ID);
+    QString sectionsError;
+    const bool sectionsOk = SaveSections(&sectionsError);
+    bool ok = false;
+    QString why;
+    try {
+        TObjectsStream s(GetBinFileName(), fmCreate);
+        {
+            std::lock_guard guard(FLock);
+            s.WriteHeaderDataInfo();
+            s.WriteDataInt(FDataList.GetCount());
+            auto writeValue = [&](const TURLListHistoryElement *e) {
+                s.WriteDataBool(e != nullptr);
+                if (e) {
+                    s.WriteDataString(e->FColumnID);
+                    s.WriteDataInt64(e->FValue);
+                    s.WriteDataString(e->FDate);
+                }
+            };
+            for (int32_t i = 0; i < FDataList.GetCount(); ++i) {
+                const auto *d = ItemAt<TURLListDataElement>(FDataList, i);
+                s.WriteHeaderDataInfo();
+                s.WriteDataString(d->FColumnID);
+                writeValue(d->FPrevElement);
+                writeValue(d->FNowElement);
+                s.WriteHeaderDataInfo();
+            }
+            s.WriteHeaderDataInfo();
+            TMemoryStream icon;
+            if (!FIcon.isEmpty()) {
+                icon.Write(FIcon.constData(), FIcon.size());
+                icon.SetPosition(0);
+            }
+            s.WriteDataStream(icon);
+            s.WriteHeaderDataInfo();
+            s.WriteDataInt(FStringDataList.GetCount());
+            for (int32_t i = 0; i < FStringDataList.GetCount(); ++i) {
+                const auto *t = ItemAt<TURLListStringDataElement>(FStringDataList, i);
+                s.WriteHeaderDataInfo();
+                s.WriteDataString(t->FColumnID);
+                s.WriteDataString(t->FValue);
+                s.WriteDataString(t->FDate);
+                s.WriteHeaderDataInfo();
+            }
+            s.WriteHeaderDataInfo();
+            s.WriteAsPChar(FHint);
+            s.WriteHeaderDataInfo();
+        }
+        ok = s.Commit();
+        if (!ok)
+            why = QStringLiteral("Cannot write ") + GetBinFileName();
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what());
+    }
+    if (ok && index.Modified() && !index.UpdateFile(&why))
+        ok = false;
+    if (ok && !sectionsOk) {
+        ok = false;
+        why = sectionsError;
+    }
+    if (ok)
+        FModified = false;
+    else if (error)
+        *error = why;
+    return ok;
+}
+
+void TURLListElement::LoadSections()
+{
+    FSections.clear();
+    const QString hex = owner()->IndexFile().ReadString(FSiteID, QStringLiteral("Sections"), QString());
+    if (!hex.isEmpty()) {
+        const QString text = QString::fromUtf8(qx::typed::HexToBytes(hex.toLatin1()));
+        for (const QString &line : text.split(QStringLiteral("\r\n")))
+            if (!line.isEmpty())
+                FSections << line;
+    }
+    IncSections();
+}
+
+bool TURLListElement::SaveSections(QString *error)
+{
+    if (!FSectionsModified)
+        return true;
+    QString text;
+    for (const QString &s : FSections)
+        text += s + QStringLiteral("\r\n");
+    TIniFile &index = owner()->IndexFile();
+    index.WriteString(FSiteID, QStringLiteral("Sections"),
+                      QString::fromLatin1(qx::typed::BytesToHex(text.toUtf8())));
+    if (index.Modified() && !index.UpdateFile(error))
+        return false;
+    FSectionsModified = false;
+    return true;
+}
+
+TURLListDataElement *TURLListElement::AddNewParamValue(const QString &columnId, const QString &date, int64_t value)
+{
+    const QString column = columnId.trimmed(), day = date.trimmed();
+    if (column.isEmpty() || day.isEmpty())
+        return nullptr;
+    auto *e = new TURLListHistoryElement(this);
+    e->ID = ID;
+    e->FColumnID = column;
+    e->FValue = value;
+    e->FDate = day;
+    try {
+        TDBF table;
+        openTable(table);
+        table.Append();
+        table.SetFieldData(kFieldDate, day);
+        table.SetFieldData(kFieldValue, QString::number(value));
+        table.SetFieldData(kFieldColumn, column);
+        e->FRecNo = table.RecNo();
+        table.Post();
+        table.Close();
+    } catch (...) {
+        delete e;
+        throw;
+    }
+    std::lock_guard guard(FLock);
+    FHistoryList.AddItem(e);
+    TURLListDataElement *data = paramDataLocked(column);
+    if (data) {
+        data->ChangeNowElement(CopyOf(e, this));
+    } else {
+        data = new TURLListDataElement(this);
+        data->ID = ID;
+        data->FColumnID = column;
+        data->FNowElement = CopyOf(e, this);
+        FDataList.AddItem(data);
+    }
+    FModified = true;
+    return data;
+}
+
+TURLListStringDataElement *TURLListElement::AddNewStringParamValue(const QString &columnId, const QString &date,
+                                                                   const QString &value)
+{
+    std::lock_guard guard(FLock);
+    TURLListStringDataElement *t = nullptr;
+    for (int32_t i = 0; i < FStringDataList.GetCount() && !t; ++i)
+        if (ItemAt<TURLListStringDataElement>(FStringDataList, i)->FColumnID == columnId)
+            t = ItemAt<TURLListStringDataElement>(FStringDataList, i);
+    if (!t) {
+        t = new TURLListStringDataElement;
+        t->ID = ID;
+        t->FColumnID = columnId;
+        FStringDataList.AddItem(t);
+    }
+    t->FValue = value;
+    t->FDate = date;
+    FModified = true;
+    return t;
+}
+
+TURLListDataElement *TURLListElement::addParamDataLocked(TURLListHistoryElement *element)
+{
+    TURLListDataElement *data = paramDataLocked(element->FColumnID);
+    if (!data) {
+        data = new TURLListDataElement(this);
+        data->ID = ID;
+        data->FColumnID = element->FColumnID;
+        data->FNowElement = CopyOf(element, this);
+        FDataList.AddItem(data);
+        FModified = true;
+    } else if (!data->FNowElement) {
+        data->FNowElement = CopyOf(element, this);
+        FModified = true;
+    } else if (!data->FPrevElement) {
+        data->FPrevElement = CopyOf(element, this);
+        FModified = true;
+    }
+    return data;
+}
+
+TURLListDataElement *TURLListElement::AddParamData(TURLListHistoryElement *element)
+{
+    if (!element)
+        return nullptr;
+    std::lock_guard guard(FLock);
+    return addParamDataLocked(element);
+}
+
+TURLListDataElement *TURLListElement::paramDataLocked(const QString &columnId) const
+{
+    if (columnId.trimmed().isEmpty())
+        return nullptr;
+    for (int32_t i = 0; i < FDataList.GetCount(); ++i)
+        if (ItemAt<TURLListDataElement>(FDataList, i)->FColumnID == columnId)
+            return ItemAt<TURLListDataElement>(FDataList, i);
+    return nullptr;
+}
+
+TURLListDataElement *TURLListElement::GetParamData(const QString &columnId) const
+{
+    std::lock_guard guard(FLock);
+    return paramDataLocked(columnId);
+}
+
+TURLListStringDataElement *TURLListElement::GetStrParamData(const QString &columnId) const
+{
+    std::lock_guard guard(FLock);
+    for (int32_t i = 0; i < FStringDataList.GetCount(); ++i)
+        if (ItemAt<TURLListStringDataElement>(FStringDataList, i)->FColumnID == columnId)
+            return ItemAt<TURLListStringDataElement>(FStringDataList, i);
+    return nullptr;
+}
+
+bool TURLListElement::CheckForDoubleDateAnaliz(const QString &columnId, const QString &date, int columnType) const
+{
+    std::lock_guard guard(FLock);
+    if (columnType == 0) {
+        const TURLListDataElement *d = paramDataLocked(columnId);
+        return d && d->FNowElement && d->FNowElement->FDate == date;
+    }
+    if (columnType == 1) {
+        for (int32_t i = 0; i < FStringDataList.GetCount(); ++i) {
+            const auto *t = ItemAt<TURLListStringDataElement>(FStringDataList, i);
+            if (t->FColumnID == columnId)
+                return t->FDate == date;
+        }
+    }
+    return false;
+}
+
+void TURLListElement::LoadHistory(const THistoryProgress &progress)
+{
+    {
+        std::lock_guard guard(FLock);
+        FHistoryList.Clear();
+        FDataList.Clear();
+        FHistoryLoaded = false;
+    }
+    FStopLoad.store(false);
+    TDBF table;
+    openTable(table);
+    bool stopped = false;
+    if (!table.IsEmpty()) {
+        const int32_t count = std::max<int32_t>(table.RecordCount(), 1);
+        for (int32_t rec = table.RecordCount(); rec >= 1; --rec) {
+            if (FStopLoad.load()) {
+                stopped = true;
+                break;
+            }
+            table.GoToRecord(rec);
+            int64_t value = 0;
+            if (!ParseInt64(table.GetFieldData(kFieldValue), value))
+                continue;
+            auto *e = new TURLListHistoryElement(this);
+            e->ID = ID;
+            e->FColumnID = table.GetFieldData(kFieldColumn);
+            e->FValue = value;
+            e->FDate = table.GetFieldData(kFieldDate);
+            e->FRecNo = rec;
+            {
+                std::lock_guard guard(FLock);
+                FHistoryList.AddItem(e);
+                addParamDataLocked(e);
+            }
+            if (progress)
+                progress(int(std::lround(double(count - rec) * 100.0 / count)), e);
+        }
+    }
+    table.Close();
+    FStopLoad.store(false);
+    std::lock_guard guard(FLock);
+    if (stopped)
+        FHistoryList.Clear();
+    else
+        FHistoryLoaded = true;
+}
+
+void TURLListElement::PackHistory(const THistoryProgress &progress)
+{
+    TDBF table;
+    openTable(table);
+    if (table.IsEmpty()) {
+        table.Close();
+        return;
+    }
+    {
+        std::lock_guard guard(FLock);
+        FHistoryList.Clear();
+        FDataList.Clear();
+    }
+    FStopLoad.store(false);
+    const int32_t rows = table.RecordCount();
+    const int32_t count = std::max<int32_t>(rows, 1);
+    struct Kept {
+        int64_t value;
+        int32_t rec;
+    };
+    std::map<std::pair<QString, QString>, Kept> kept;
+    std::vector<int32_t> marked;
+    for (int32_t rec = 1; rec <= rows; ++rec) {
+        table.GoToRecord(rec);
+        int64_t value = 0;
+        if (ParseInt64(table.GetFieldData(kFieldValue), value)) {
+            const auto key = std::make_pair(table.GetFieldData(kFieldDate), table.GetFieldData(kFieldColumn));
+            auto it = kept.find(key);
+            if (it == kept.end()) {
+                kept.emplace(key, Kept{value, rec});
+            } else if (it->second.value >= value) {
+                marked.push_back(rec);
+            } else {
+                marked.push_back(it->second.rec);
+                it->second = Kept{value, rec};
+            }
+        }
+        if (progress)
+            progress(int(std::lround(double(rec) * 100.0 / count)), nullptr);
+        if (FStopLoad.load()) {
+            table.Close();
+            FStopLoad.store(false);
+            return;
+        }
+    }
+    bool stopped = false;
+    for (size_t i = 0; i < marked.size(); ++i) {
+        if (FStopLoad.load()) {
+            stopped = true;
+            break;
+        }
+        const int32_t rec = marked[i];
+        if (rec >= 1 && rec <= rows) {
+            table.GoToRecord(rec);
+            table.SetDeleteStatus(true);
+        }
+        if (progress)
+            progress(int(std::lround(double(i) * 100.0 / double(marked.size()))), nullptr);
+    }
+    table.PackTable();
+    table.Post();
+    table.Close();
+    FStopLoad.store(false);
+    if (!stopped)
+        LoadHistory(progress);
+}
+
+void TURLListElement::DeleteHistoryElement(const QString &columnId)
+{
+    if (columnId.isEmpty())
+        return;
+    {
+        std::lock_guard guard(FLock);
+        for (int32_t i = FDataList.GetCount() - 1; i >= 0; --i)
+            if (ItemAt<TURLListDataElement>(FDataList, i)->FColumnID == columnId) {
+                FDataList.DeleteItem(i, false);
+                FModified = true;
+                break;
+            }
+        RemoveWhere<TURLListHistoryElement>(FHistoryList,
+                                            [&](const TURLListHistoryElement *e) { return e->FColumnID == columnId; });
+    }
+    TDBF table;
+    openTable(table);
+    if (!table.IsEmpty()) {
+        for (int32_t rec = 1; rec <= table.RecordCount(); ++rec) {
+            table.GoToRecord(rec);
+            if (table.GetFieldData(kFieldColumn) == columnId)
+                table.SetDeleteStatus(true);
+        }
+        table.PackTable();
+        table.Post();
+    }
+    table.Close();
+}
+
+void TURLListElement::DeleteHistoryItemElement(int64_t recNo)
+{
+    TDBF table;
+    openTable(table);
+    if (recNo > 0 && recNo <= table.RecordCount()) {
+        table.GoToRecord(int32_t(recNo));
+        table.SetDeleteStatus(true);
+        table.PackTable();
+        table.Post();
+    }
+    table.Close();
+}
+
+void TURLListElement::DeleteStringParamElement(const QString &columnId)
+{
+    std::lock_guard guard(FLock);
+    for (int32_t i = FStringDataList.GetCount() - 1; i >= 0; --i)
+        if (ItemAt<TURLListStringDataElement>(FStringDataList, i)->FColumnID == columnId) {
+            FStringDataList.DeleteItem(i, false);
+            FModified = true;
+            return;
+        }
+}
+
+void TURLListElement::ClearElementMemory()
+{
+    std::lock_guard guard(FLock);
+    FHistoryList.Clear();
+    FDataList.Clear();
+    FHistoryLoaded = false;
+}
+
+void TURLListElement::DeleteData()
+{
+    {
+        std::lock_guard guard(FLock);
+        clearValuesLocked();
+    }
+    FModified = false;
+    FSectionsModified = false;
+    if (!qx::IsMonitorId(FSiteID))
+        return;
+    QFile::remove(GetDbFileName());
+    QFile::remove(GetBinFileName());
+    owner()->IndexFile().EraseSection(FSiteID);
+}
+
+bool TURLListElement::CheckForSection(const QString &name) const
+{
+    for (const QString &s : FSections)
+        if (!s.isEmpty() && s == name)
+            return true;
+    return false;
+}
+
+void TURLListElement::DecIncList(const QStringList &list, bool decrement)
+{
+    qx::SiteSectionCounters *counters = owner() ? owner()->SectionsCounters() : nullptr;
+    if (!counters)
+        return;
+    for (const QString &name : list) {
+        if (name.isEmpty())
+            continue;
+        if (decrement)
+            counters->DecSectionCount(name, false);
+        else
+            counters->IncSectionCount(name, false);
+    }
+}
+
+void TURLListElement::IncSections()
+{
+    DecIncList(FSections, false);
+}
+
+void TURLListElement::SetNewSectionList(const QStringList &list)
+{
+    if (&list == &FSections)
+        return;
+    DecIncList(FSections, true);
+    FSections = list;
+    IncSections();
+    FSectionsModified = true;
+    QString error;
+    if (!SaveSections(&error))
+        qWarning("sections of site %s not saved: %s", qPrintable(FSiteID), qPrintable(error));
+}
+
+void TURLListElement::DeleteSectionItem(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    const qsizetype i = FSections.indexOf(name);
+    if (i >= 0)
+        FSections.removeAt(i);
+    FSectionsModified = true;
+    QString error;
+    if (!SaveSections(&error))
+        qWarning("sections of site %s not saved: %s", qPrintable(FSiteID), qPrintable(error));
+}
+
+void TURLListElement::RenameSectionItem(const QString &oldName, const QString &newName)
+{
+    if (oldName == newName)
+        return;
+    const qsizetype i = FSections.indexOf(oldName);
+    if (i >= 0)
+        FSections[i] = newName;
+    FSectionsModified = true;
+    QString error;
+    if (!SaveSections(&error))
+        qWarning("sections of site %s not saved: %s", qPrintable(FSiteID), qPrintable(error));
+}
+
+void TURLListElement::SetFHint(const QString &note)
+{
+    if (FHint != note) {
+        FHint = note;
+        FModified = true;
+    }
+}
+
+void TURLListElement::SetIcon(const QByteArray &icoBytes)
+{
+    if (FIcon != icoBytes) {
+        FIcon = icoBytes;
+        FModified = true;
+    }
+}
+
+// --- TURLListElements -----------------------------------------------------------------------------------
+
+TURLListElements::TURLListElements(const QString &folder, const QString &langSuffix,
+                                   qx::SiteSectionCounters *sections)
+    : FFolder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')),
+      FIndexFile(std::make_unique<TIniFile>(FFolder + QStringLiteral("mUlList%1.ini").arg(langSuffix))),
+      FSections(sections)
+{
+    QDir().mkpath(FFolder);
+}
+
+TURLListElements::~TURLListElements()
+{
+    Clear(); // each site saves itself while the index file is still here
+}
+
+TURLListElement *TURLListElements::AddURL(const QString &url, const QString &siteId, bool reindex)
+{
+    auto *site = new TURLListElement(this, siteId);
+    site->ID = url;
+    site->SetModified(true); // a new site is written by the caller's SaveData; LoadData clears this
+    AddItem(site);
+    if (FSections)
+        FSections->IncSectionCount(QString(), true);
+    if (reindex)
+        UpdateIndex();
+    return site;
+}
+
+TURLListElement *TURLListElements::GetURL(int32_t index) const
+{
+    return static_cast<TURLListElement *>(GetItem(index));
+}
+
+TURLListElement *TURLListElements::GetURL_2(const QString &url, int32_t exceptIndex) const
+{
+    const QString wanted = url.toLower();
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        if (exceptIndex >= 0 && i == exceptIndex)
+            continue;
+        if (GetURL(i)->ID.toLower() == wanted)
+            return GetURL(i);
+    }
+    return nullptr;
+}
+
+void TURLListElements::DeleteURL(int32_t index)
+{
+    TURLListElement *site = GetURL(index);
+    if (!site)
+        return;
+    site->SetModified(false);
+    const QStringList sections = site->Sections();
+    site->DeleteData();
+    if (FSections) {
+        FSections->DecSectionCount(QString(), true);
+        site->DecIncList(sections, true);
+    }
+    QString error;
+    if (!FIndexFile->UpdateFile(&error))
+        qWarning("site index not saved: %s", qPrintable(error));
+    DeleteItem(index, true);
+}
+
+void TURLListElements::DeleteHistory(const QString &columnId, int flags)
+{
+    if (flags == 0)
+        return;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        TURLListElement *site = GetURL(i);
+        if (flags & 1)
+            site->DeleteHistoryElement(columnId);
+        if (flags & 2)
+            site->DeleteStringParamElement(columnId);
+        QString error;
+        if (!site->SaveData(&error))
+            qWarning("site %s not saved: %s", qPrintable(site->SiteID()), qPrintable(error));
+    }
+}
+
+void TURLListElements::DeleteSection(const QString &name)
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+        GetURL(i)->DeleteSectionItem(name);
+}
+
+void TURLListElements::RenameSection(const QString &oldName, const QString &newName)
+{
+    if (oldName == newName)
+        return;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        GetURL(i)->RenameSectionItem(oldName, newName);
+}
+
+bool TURLListElements::SaveIndex(QString *error)
+{
+    return FIndexFile->UpdateFile(error);
+}

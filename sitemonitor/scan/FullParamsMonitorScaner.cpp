@@ -1,0 +1,126 @@
+#include "FullParamsMonitorScaner.h"
+
+#include "foundation/helpers/TextFormats.h"
+#include "sitemonitor/model/ColumnListElements.h"
+#include "sitemonitor/model/URLListElements.h"
+#include "web/updates/EngineUpdatesList.h"
+
+#include <cmath>
+
+namespace {
+
+int Percent(int position, int total)
+{
+    return int(std::lround(double(position) * 100.0 / double(total > 0 ? total : 1)));
+}
+
+} // namespace
+
+TFullParamsMonitorScaner::TFullParamsMonitorScaner(qx::ScanProgress *progress, std::vector<TURLListElement *> sites,
+                                                   std::vector<TColumnListElement *> columns,
+                                                   TEngineUpdatesList *updates, TProxySwitcherList *proxies,
+                                                   QObject *ownerForm)
+    : TThreadObject(ownerForm), m_progress(progress), m_sites(std::move(sites)), m_columns(std::move(columns)),
+      m_updates(updates), m_proxies(proxies), m_settings(qx::ScanSettings::FromStore())
+{
+}
+
+TFullParamsMonitorScaner::~TFullParamsMonitorScaner() = default;
+
+void TFullParamsMonitorScaner::Stop(bool normal)
+{
+    {
+        std::lock_guard guard(m_measurerLock);
+        if (m_measurer)
+            m_measurer->Stop();
+    }
+    if (m_updates && m_settings.checkUpdates)
+        m_updates->Stop();
+    TThreadObject::Stop(normal);
+}
+
+void TFullParamsMonitorScaner::PrepereToAction()
+{
+    if (m_progress)
+        m_progress->canClose = false;
+}
+
+void TFullParamsMonitorScaner::FinishedAction()
+{
+    m_sites.clear();
+    m_columns.clear();
+    qx::FinishProgress(m_progress, ResultText());
+}
+
+void TFullParamsMonitorScaner::ShowURLStatus(int k, const QString &address)
+{
+    if (m_progress)
+        DoPost([p = m_progress, address, k, total = int(m_sites.size())] { qx::SetSiteLine(*p, address, k, total); });
+}
+
+void TFullParamsMonitorScaner::ShowValStatus(int j, const QString &title)
+{
+    const QString line = QStringLiteral("Текущее значение [<B>%1</B>]").arg(title);
+    const int percent = Percent(j, int(m_columns.size()));
+    if (m_progress)
+        DoPost([p = m_progress, line, percent] {
+            p->line2 = line;
+            p->percent2 = percent;
+        });
+}
+
+void TFullParamsMonitorScaner::AddTraff(int64_t bytes)
+{
+    const int64_t total = m_traffic.fetch_add(bytes) + bytes;
+    const QString line = QStringLiteral("<P align=\"right\">Израсходовано трафика: <B>%1</B></P>")
+                             .arg(qx::BytesToStr(total < 0 ? 0 : total));
+    if (m_progress)
+        DoPost([p = m_progress, line] { p->traffic = line; });
+}
+
+void TFullParamsMonitorScaner::DoActionDataList()
+{
+    qx::ColumnMeasurer measurer(m_settings, m_proxies, true);
+    measurer.onTraffic = [this](int64_t bytes) { AddTraff(bytes); };
+    measurer.onEvent = OnEvent;
+    {
+        std::lock_guard guard(m_measurerLock);
+        m_measurer = &measurer;
+    }
+    struct Forget {
+        TFullParamsMonitorScaner *self;
+        ~Forget()
+        {
+            std::lock_guard guard(self->m_measurerLock);
+            self->m_measurer = nullptr;
+        }
+    } forget{this};
+    if (!Running())
+        measurer.Stop();
+    const QString today = qx::DateToStr(qx::Today());
+    AddTraff(0);
+    for (size_t k = 0; k < m_sites.size() && Running(); ++k) {
+        TURLListElement *site = m_sites[k];
+        ShowURLStatus(int(k + 1), site->URL());
+        measurer.SetSite(site);
+        for (size_t j = 0; j < m_columns.size() && Running(); ++j) {
+            ShowValStatus(int(j + 1), m_columns[j]->Title());
+            const auto outcome = measurer.Measure(site, m_columns[j], today);
+            if (outcome == qx::ColumnMeasurer::Outcome::Stored) {
+                QString error;
+                if (!site->SaveData(&error))
+                    throw std::runtime_error(error.toStdString());
+            }
+        }
+    }
+    if (!Running())
+        return;
+    const QString done = QStringLiteral("Выполнено");
+    ShowURLStatus(int(m_sites.size()), done);
+    ShowValStatus(int(m_columns.size()), done);
+    if (m_updates && m_settings.checkUpdates) {
+        ShowURLStatus(int(m_sites.size()), QStringLiteral("Получение апдейтов поисковиков.."));
+        (void)m_updates->GetDates();
+        ShowURLStatus(int(m_sites.size()), done);
+    }
+}

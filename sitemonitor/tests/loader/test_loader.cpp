@@ -1,0 +1,173 @@
+// The monitor loader: default columns per language, the marker section, file order, bad ids, stopping.
+#include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "sitemonitor/loader/FullParamsMonitorLoader.h"
+#include "sitemonitor/loader/MonitorStrings.h"
+#include "sitemonitor/model/ColumnListElements.h"
+#include "sitemonitor/model/URLListElements.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct Sections : qx::MonitorSections {
+    int loads = 0, all = 0;
+    std::map<QString, int> named;
+    void LoadList() override { ++loads; }
+    void IncSectionCount(const QString &name, bool allSites) override { allSites ? ++all : ++named[name]; }
+    void DecSectionCount(const QString &name, bool allSites) override { allSites ? --all : --named[name]; }
+};
+
+// Records the GUI-thread steps; a step may block to let a test stop the loader mid-way.
+struct View : qx::MonitorLoaderView {
+    QStringList calls;
+    QString result;
+    bool finished = false;
+    std::function<void(const QString &)> onStatus;
+    void PrepereToLoad() override { calls << "PrepereToLoad"; }
+    void CreateSectionsList() override { calls << "CreateSectionsList"; }
+    void CreateHeaderWorkSpace() override { calls << "CreateHeaderWorkSpace"; }
+    void CreateURLList() override { calls << "CreateURLList"; }
+    void TreeUpdateBegin() override { calls << "TreeUpdateBegin"; }
+    void TreeUpdateEnd() override { calls << "TreeUpdateEnd"; }
+    void DoStastus(const QString &text, int) override
+    {
+        if (onStatus)
+            onStatus(text);
+    }
+    void FinishedLoad(const QString &text) override
+    {
+        calls << "FinishedLoad";
+        result = text;
+        finished = true;
+    }
+};
+
+class Loader : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Sections sections;
+    View view;
+    QString folder() const { return dir.path() + "/"; }
+
+    void load(TURLListElements &sites, TColumnListElements &columns, bool russian)
+    {
+        TFullParamsMonitorLoader loader(&view, &sections, &sites, &columns, nullptr, nullptr, russian);
+        loader.ProcessLoad();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return view.finished; }));
+    }
+    QStringList titles(const TColumnListElements &columns) const
+    {
+        QStringList out;
+        for (int i = 0; i < columns.GetCount(); ++i)
+            out << columns.GetColumn_2(i)->Title();
+        return out;
+    }
+};
+
+TEST_F(Loader, FirstStartCreatesTheDefaultColumnsOncePerLanguage)
+{
+    {
+        TURLListElements sites(folder(), "", &sections);
+        TColumnListElements columns(folder(), "");
+        load(sites, columns, true);
+        EXPECT_TRUE(view.result.isEmpty());
+        EXPECT_EQ(titles(columns),
+                  QStringList({"URL сайта", "Яндекс ТиЦ", "Google PageRank", "В каталоге Яндекс", "В каталоге DMOZ",
+                               "Индекс Яндекс", "Индекс Google", "Ссылок с Яндекс", "Ссылок с Google",
+                               "Домен продлен до"}));
+        EXPECT_EQ(sites.GetCount(), 0);
+        EXPECT_EQ(sections.loads, 1);
+        EXPECT_EQ(view.calls, QStringList({"PrepereToLoad", "TreeUpdateBegin", "CreateSectionsList",
+                                           "CreateHeaderWorkSpace", "CreateURLList", "TreeUpdateEnd",
+                                           "FinishedLoad"}));
+        TColumnListElement *links = columns.GetColumn_2(8);
+        EXPECT_EQ(links->FAction, 10);
+        EXPECT_EQ(links->FPosition, 8);
+        EXPECT_TRUE(links->FDateDoubleIgnore);
+        EXPECT_EQ(columns.GetColumn_2(0)->FBgColor, 0xF3F3F3);
+        EXPECT_FALSE(columns.GetColumn_2(0)->FDateDoubleIgnore);
+        EXPECT_EQ(columns.GetColumn_2(9)->FStringAction, 3);
+        EXPECT_TRUE(columns.GetColumn_2(5)->FActiveInGraphPaint);
+    }
+    TMemIniFile ini(folder() + "mClList.ini");
+    EXPECT_EQ(ini.ReadString("HSq", "h", ""), "1");
+    EXPECT_EQ(ini.ReadSections().size(), 11);
+
+    TURLListElements sites(folder(), "_en", &sections);
+    TColumnListElements columns(folder(), "_en");
+    view = View();
+    load(sites, columns, false);
+    const QStringList en = titles(columns);
+    ASSERT_EQ(en.size(), 10);
+    EXPECT_EQ(en[3], "Alexa Rank");
+    EXPECT_EQ(en[5], "Индекс Google"); // the built-in text while no English file is loaded
+    EXPECT_EQ(en[6], "Index Yahoo");
+    EXPECT_EQ(en[8], "Links from Yahoo");
+    EXPECT_EQ(columns.GetColumn_2(3)->FSecondNumbPlus.color, 0x0000FF);
+    EXPECT_EQ(columns.GetColumn_2(4)->FBgColor, 0xF9FAF5);
+    EXPECT_EQ(columns.GetColumn_2(7)->FPosition, 7);
+}
+
+TEST_F(Loader, MarkerOnlyGivesNoColumnsAndFilesLoadInTheirOrder)
+{
+    const QString a = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", b = "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
+    {
+        QFile f(folder() + "mClList.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[HSq]\nh=1\n");
+    }
+    {
+        QFile f(folder() + "mUlList.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[" + b + "]\nURL=second.ru\n[../../x]\nURL=evil\n[" + a + "]\nURL=first.ru\n").toUtf8());
+    }
+    TURLListElements sites(folder(), "", &sections);
+    TColumnListElements columns(folder(), "");
+    TFullParamsMonitorLoader loader(&view, &sections, &sites, &columns, nullptr, nullptr, true);
+    loader.ProcessLoad();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return view.finished; }));
+    EXPECT_EQ(columns.GetCount(), 0);
+    ASSERT_EQ(sites.GetCount(), 2);
+    EXPECT_EQ(sites.GetURL(0)->URL(), "second.ru");
+    EXPECT_EQ(sites.GetURL(1)->URL(), "first.ru");
+    EXPECT_EQ(sites.GetURL(1)->Index, 1);
+    EXPECT_EQ(sections.all, 2);
+    EXPECT_EQ(loader.SkippedIds(), QStringList({"../../x"}));
+    EXPECT_FALSE(QFile::exists(folder() + "mDb/../../x.db"));
+}
+
+TEST_F(Loader, StopDuringLoadingGivesTheStopText)
+{
+    TURLListElements sites(folder(), "", &sections);
+    TColumnListElements columns(folder(), "");
+    auto loader = std::make_unique<TFullParamsMonitorLoader>(&view, &sections, &sites, &columns, nullptr, nullptr, true);
+    view.onStatus = [&](const QString &text) {
+        if (text == qx::str::fm_load_columns.Text())
+            loader->Stop(false);
+    };
+    loader->ProcessLoad();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return view.finished; }));
+    EXPECT_EQ(view.result, "Выполнение прервано по принуждению..");
+    EXPECT_FALSE(view.calls.contains("CreateURLList"));
+    EXPECT_TRUE(view.calls.contains("TreeUpdateEnd"));
+
+    // A loader that was never started ends at once when destroyed.
+    View idle;
+    auto never = std::make_unique<TFullParamsMonitorLoader>(&idle, &sections, &sites, &columns, nullptr, nullptr, true);
+    never.reset();
+    EXPECT_TRUE(idle.calls.isEmpty());
+}
+
+TEST(LoaderPos, GetPosX)
+{
+    EXPECT_EQ(TFullParamsMonitorLoader::GetPosX(6, 3), 50);
+    EXPECT_EQ(TFullParamsMonitorLoader::GetPosX(0, 1), 100);
+    EXPECT_EQ(TFullParamsMonitorLoader::GetPosX(3, 1), 33);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// qxmonitor against one loopback service: scans with 1 and 3 threads, the tables read by dbfread, pack.
+#include "sitemonitor/model/MonitorFiles.h"
+#include "web/tests/fakes/FakeHttpService.h"
+#include "web/tests/params/SpawnTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class QxMonitor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("QUORVEX_HOME", m_home.path());
+        QFile ini(m_home.path() + "/dataparam.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[FullSeoAnalizMonitorParams]\nSleepConnect=0\n");
+        ini.close();
+        // The Yandex citation index of sN.ru is 100+N.
+        for (int i = 1; i <= 3; ++i)
+            m_service.routeBody(QString("~/u\\?ver=2&url=.*s%1\\.ru.*").arg(i), "text/xml",
+                                "<?xml version=\"1.0\"?><urlinfo><tcy rang=\"4\" value=\"" +
+                                    QByteArray::number(100 + i) + "\"/></urlinfo>");
+    }
+    qx::test::SpawnResult run(const QStringList &args)
+    {
+        return qx::test::SpawnAndWait(QX_MONITOR_TOOL, args, m_env);
+    }
+    // "host value date" per row of every history table, through python3-dbfread.
+    QStringList tableRows()
+    {
+        const QString script =
+            "import dbfread, glob, sys\n"
+            "for p in sorted(glob.glob(sys.argv[1] + '/*.db')):\n"
+            "    for r in dbfread.DBF(p, encoding='cp866'):\n"
+            "        print(p.split('/')[-1][:-3], r['PDATE'], r['PVALUE'], r['PCOLUMN'])\n";
+        const auto r = qx::test::SpawnAndWait("/usr/bin/python3",
+                                              {"-c", script, m_home.path() + "/projects/full_c_analiz/mDb"}, m_env);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return r.out.split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    qx::TFakeHttpService m_service;
+};
+
+TEST_F(QxMonitor, ScansWithOneAndThreeThreadsAndPacks)
+{
+    auto r = run({"init"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("10 columns, 0 sites")) << r.out.toStdString();
+    r = run({"add", "s1.ru", "s2.ru", "s3.ru"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    const QStringList scan = {"scan", "--column", "Яндекс ТиЦ", "--service-base", m_service.address()};
+    r = run(scan + QStringList{"--threads", "1"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(r.out.contains(QRegularExpression(QString("s%1\\.ru\tЯндекс ТиЦ\t%2\t\\d\\d\\.\\d\\d\\.\\d{4}")
+                                                          .arg(i)
+                                                          .arg(100 + i))))
+            << r.out.toStdString();
+    QStringList rows = tableRows();
+    ASSERT_EQ(rows.size(), 3);
+    QStringList values;
+    for (const QString &row : rows)
+        values << row.split(' ')[2];
+    values.sort();
+    EXPECT_EQ(values, QStringList({"101", "102", "103"}));
+
+    // Once a day: the same scan again measures nothing; with the column's once-a-day switch off it does.
+    r = run(scan + QStringList{"--threads", "3"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("Яндекс ТиЦ")) << r.out.toStdString();
+    QFile columns(m_home.path() + "/projects/full_c_analiz/mClList.ini");
+    ASSERT_TRUE(columns.open(QIODevice::ReadOnly));
+    QByteArray text = columns.readAll();
+    columns.close();
+    text.replace("DateDoubleIgnore=1", "DateDoubleIgnore=0");
+    ASSERT_TRUE(columns.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    columns.write(text);
+    columns.close();
+    r = run(scan + QStringList{"--threads", "3"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count("Яндекс ТиЦ"), 3) << r.out.toStdString();
+    EXPECT_EQ(tableRows().size(), 6);
+
+    r = run({"list"});
+    EXPECT_TRUE(r.out.contains(QRegularExpression("s2\\.ru\tЯндекс ТиЦ\t102 \\(.*\\)\t102 \\(.*\\)")))
+        << r.out.toStdString();
+
+    r = run({"pack"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(tableRows().size(), 3);
+}
+
+TEST_F(QxMonitor, SecondProcessOnTheSameFolderRefuses)
+{
+    QString error;
+    auto held = qx::MonitorFolderLock::Acquire(m_home.path() + "/projects/full_c_analiz/", &error);
+    ASSERT_NE(held, nullptr) << error.toStdString();
+    auto r = run({"add", "s1.ru"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("in use")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(m_home.path() + "/projects/full_c_analiz/mUlList.ini"));
+    held.reset();
+    EXPECT_EQ(run({"add", "s1.ru"}).code, 0);
+}
+
+TEST_F(QxMonitor, BadArgumentsAndFailedValues)
+{
+    EXPECT_EQ(run({"scan", "--threads"}).code, 2);
+    EXPECT_EQ(run({"frobnicate"}).code, 2);
+    ASSERT_EQ(run({"add", "s9.ru"}).code, 0);
+    // Nothing answers for s9.ru: the value fails, is listed, and the run still reached its end.
+    const auto r = run({"scan", "--column", "Яндекс ТиЦ", "--service-base", m_service.address()});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("s9.ru\tЯндекс ТиЦ\tfailed")) << r.out.toStdString();
+    EXPECT_TRUE(tableRows().isEmpty());
+}
+
+} // namespace
