@@ -661,9 +661,14 @@ void TPositionURLListElement::SaveData()
         return;
     {
         std::lock_guard iniLock(Sites()->IniLock());
-        Sites()->Ini().WriteString(ID, QStringLiteral("URL"), Text);
+        TMemIniFile &ini = Sites()->Ini();
+        // The list file is rewritten only when this site's entry changed.
+        const bool listed = ini.ReadString(ID, QStringLiteral("URL"), QString()) == Text;
+        if (!listed)
+            ini.WriteString(ID, QStringLiteral("URL"), Text);
+        if (!listed || SectionsModified)
+            SaveSections();
     }
-    SaveSections();
     writeSiteFile();
     Modified = false;
 }

@@ -187,7 +187,7 @@ public:
 
     const QString &Folder() const { return m_folder; }
     TMemIniFile &Ini() { return *m_ini; }
-    std::mutex &IniLock() { return m_iniLock; }
+    std::recursive_mutex &IniLock() { return m_iniLock; }
     [[nodiscard]] bool FlushIni();
 
     TPositionURLListElement *AddURL(const QString &host, const QString &id, bool renumber);
@@ -204,5 +204,5 @@ public:
 private:
     QString m_folder;
     std::unique_ptr<TMemIniFile> m_ini;
-    std::mutex m_iniLock;
+    std::recursive_mutex m_iniLock;
 };
