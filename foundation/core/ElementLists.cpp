@@ -34,6 +34,17 @@ void TElementsListx::UpdateIndex()
         GetItem(i)->Index = i;
 }
 
+void TElementsListx::MoveItem(int32_t from, int32_t to)
+{
+    if (from < 0 || to < 0 || from >= GetCount() || to >= GetCount() || from == to)
+        return;
+    void *moved = m_items.GetItem(uint32_t(from));
+    const int32_t step = to > from ? 1 : -1;
+    for (int32_t i = from; i != to; i += step)
+        m_items.SetItem(uint32_t(i), m_items.GetItem(uint32_t(i + step)));
+    m_items.SetItem(uint32_t(to), moved);
+}
+
 void TElementsListx::Clear()
 {
     for (int32_t i = GetCount() - 1; i >= 0; --i)

@@ -32,6 +32,8 @@ public:
     TElementItemList *GetItem(int32_t index) const;
     void DeleteItem(int32_t index, bool Renumber);
     void UpdateIndex();
+    // Moves the item at `from` to position `to` (both in range; otherwise nothing); no renumbering.
+    void MoveItem(int32_t from, int32_t to);
     // Frees the items from the last to the first, then empties the list.
     void Clear();
 
