@@ -6,6 +6,7 @@
 #include "foundation/formats/TypedValues.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "shell/sections/SiteSections.h"
 
 #include <QDir>
 #include <QFile>
@@ -680,6 +681,22 @@ void TPositionURLListElement::LoadSections()
         qx::typed::HexToBytes(Sites()->Ini().ReadString(ID, QStringLiteral("Sections"), QString()).toLatin1());
     Sections = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     SectionsModified = false;
+    if (TPositionMonitorSections *list = Sites()->SectionList())
+        for (const QString &name : Sections)
+            list->IncSectionCount(name, false);
+}
+
+void TPositionURLListElement::SetNewSectionList(const QStringList &sections)
+{
+    if (TPositionMonitorSections *list = Sites()->SectionList()) {
+        for (const QString &name : Sections)
+            list->DecSectionCount(name, false);
+        for (const QString &name : sections)
+            list->IncSectionCount(name, false);
+    }
+    Sections = sections;
+    SectionsModified = true;
+    SaveSections();
 }
 
 void TPositionURLListElement::SaveSections()
@@ -855,8 +872,9 @@ void TPositionURLListElement::DeleteData()
 
 // --- list of sites ---------------------------------------------------------------------------------------
 
-TPositionURLListElements::TPositionURLListElements(const QString &folder, const QString &langSuffix)
-    : m_folder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+TPositionURLListElements::TPositionURLListElements(const QString &folder, const QString &langSuffix,
+                                                   TPositionMonitorSections *sections)
+    : m_folder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')), m_sections(sections)
 {
     m_ini = std::make_unique<TMemIniFile>(m_folder + QStringLiteral("mUlList") + langSuffix + QStringLiteral(".ini"));
 }
@@ -882,6 +900,8 @@ TPositionURLListElement *TPositionURLListElements::AddURL(const QString &host, c
     site->Index = GetCount() - 1;
     if (id.isEmpty())
         site->Modified = true;
+    if (m_sections)
+        m_sections->IncSectionCount(QString(), true);
     if (renumber)
         UpdateIndex();
     return site;
@@ -909,6 +929,11 @@ void TPositionURLListElements::DeleteURL(int32_t index)
         return;
     s->Modified = false;
     s->SectionsModified = false;
+    if (m_sections) {
+        m_sections->DecSectionCount(QString(), true);
+        for (const QString &name : s->Sections)
+            m_sections->DecSectionCount(name, false);
+    }
     s->DeleteData();
     DeleteItem(index, true);
 }

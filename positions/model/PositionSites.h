@@ -18,6 +18,7 @@
 #include <vector>
 
 class TMemIniFile;
+class TPositionMonitorSections;
 class TPositionURLListElement;
 class TPositionURLListElements;
 
@@ -151,8 +152,11 @@ public:
 
     void LoadData();
     void SaveData();
+    // Reads the site's section names and counts the site in each of them.
     void LoadSections();
     void SaveSections();
+    // Replaces the section names, moving the counters, and saves them.
+    void SetNewSectionList(const QStringList &sections);
     void LoadHistory(const Progress &progress, QObject *worker);
     void PackHistory(const Progress &progress, QObject *worker);
     void StopLoadHistory() { StopRequest = true; }
@@ -182,8 +186,11 @@ private:
 class TPositionURLListElements : public TElementsListx {
     QX_OBJECT(TPositionURLListElements, TElementsListx)
 public:
-    TPositionURLListElements(const QString &folder, const QString &langSuffix);
+    // `sections` (may be none) counts the sites of each section; it outlives the list.
+    TPositionURLListElements(const QString &folder, const QString &langSuffix,
+                             TPositionMonitorSections *sections = nullptr);
     ~TPositionURLListElements() override;
+    TPositionMonitorSections *SectionList() const { return m_sections; }
 
     const QString &Folder() const { return m_folder; }
     TMemIniFile &Ini() { return *m_ini; }
@@ -205,4 +212,5 @@ private:
     QString m_folder;
     std::unique_ptr<TMemIniFile> m_ini;
     std::recursive_mutex m_iniLock;
+    TPositionMonitorSections *m_sections;
 };

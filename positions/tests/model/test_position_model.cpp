@@ -5,6 +5,7 @@
 #include "foundation/formats/Dbf.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/ini/IniFile.h"
+#include "shell/sections/SiteSections.h"
 
 #include <QDir>
 #include <QFile>
@@ -276,6 +277,40 @@ TEST_F(PositionModel, GraphLinesDefaultAndRoundTrip)
     EXPECT_EQ(back.lineColor, 77);
     EXPECT_FALSE(back.visible);
     EXPECT_TRUE(q->GetFileNamed().endsWith(MD5(site->Text + q->Text).toUpper() + QStringLiteral(".qur")));
+}
+
+TEST_F(PositionModel, SitesAreCountedInTheirSections)
+{
+    TPositionMonitorSections sections(dir.path() + QStringLiteral("/mr_sectlist.bin"));
+    sections.LoadList();
+    sections.AddNewItem(QStringLiteral("Work"), -1, 0, 0, true);
+    sections.AddNewItem(QStringLiteral("Home"), -1, 0, 0, true);
+    const auto count = [&](const QString &name) {
+        return name.isEmpty() ? sections.SpecialItem()->fCount : sections.GetExistsItem(name, -1)->fCount;
+    };
+    {
+        TPositionURLListElements sites(folder(), QString(), &sections);
+        TPositionURLListElement *a = sites.AddURL(QStringLiteral("a.example"), QString(), true);
+        sites.AddURL(QStringLiteral("b.example"), QString(), true);
+        a->SetNewSectionList({QStringLiteral("Work")});
+        EXPECT_EQ(count(QString()), 2);
+        EXPECT_EQ(count(QStringLiteral("Work")), 1);
+        a->SetNewSectionList({QStringLiteral("Home")});
+        EXPECT_EQ(count(QStringLiteral("Work")), 0);
+        EXPECT_EQ(count(QStringLiteral("Home")), 1);
+        sites.RenameSection(QStringLiteral("Home"), QStringLiteral("Дом"));
+        EXPECT_TRUE(sites.CheckForSection(QStringLiteral("Дом")));
+        sites.DeleteURL(1);
+        EXPECT_EQ(count(QString()), 1);
+    }
+    TPositionMonitorSections fresh(dir.path() + QStringLiteral("/mr_sectlist2.bin"));
+    fresh.LoadList();
+    fresh.AddNewItem(QStringLiteral("Дом"), -1, 0, 0, true);
+    TPositionURLListElements sites(folder(), QString(), &fresh);
+    sites.LoadList();
+    ASSERT_EQ(sites.GetCount(), 1);
+    EXPECT_EQ(fresh.GetExistsItem(QStringLiteral("Дом"), -1)->fCount, 1);
+    EXPECT_EQ(fresh.SpecialItem()->fCount, 1);
 }
 
 } // namespace
