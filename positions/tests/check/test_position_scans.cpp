@@ -5,7 +5,10 @@
 #include "foundation/formats/Dbf.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
+#include "web/captcha/EngineCaptchaWaiter.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QUrl>
 #include <thread>
 
@@ -292,6 +295,59 @@ TEST_F(PositionScan, ThreeThreadsKeepOneGoogleRequestInFlight)
         EXPECT_EQ(d->Current->Position, want[i]) << i;
     }
     EXPECT_GE(runner.PeakRows(), 2);
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+TEST_F(ScanFixture, YandexCaptchaRoundIsAnsweredAndThePageFetchedAgain)
+{
+    m_store->SetEndpoint(QStringLiteral("yandex.search"), m_google.url());
+    std::atomic<bool> passed{false};
+    std::atomic<int> shown{0};
+    SetCaptchaDialogHook([&](const CaptchaDialogRequest &, QString &answer) {
+        ++shown;
+        answer = QStringLiteral("42");
+        return true;
+    });
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    m_google.on("/yandsearch", [&](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
+        if (!passed) {
+            send(TFakeHttpService::response(302, "Location: /showcaptcha?retpath=x\r\n", ""));
+            return;
+        }
+        send(TFakeHttpService::response(
+            200, "Content-Type: text/html; charset=utf-8\r\n",
+            "<html><head><title>слон — Яндекс: нашлось 77 ответов</title></head><body><ol>"
+            "<li class=\"b-serp-item\"><a href=\"http://other.example/\">1</a></li>"
+            "<li class=\"b-serp-item\"><a href=\"http://example.org/\">2</a></li></ol></body></html>"));
+    });
+    m_google.reply("/showcaptcha", 200, "Content-Type: text/html\r\n",
+                   "<form action=\"/checkcaptcha\" method=\"get\"><img src=\"/captcha/pic.png\">"
+                   "<input name=rep></form>");
+    m_google.reply("/captcha/pic.png", 200, "Content-Type: image/png\r\n", png);
+    m_google.on("/checkcaptcha", [&](const TFakeHttpService::Request &r, const TFakeHttpService::Send &send) {
+        passed = r.path.contains("rep=42");
+        send(TFakeHttpService::response(302, "Location: /yandsearch?text=again\r\n", ""));
+    });
+    TPositionColumnListElement *yandex = engineColumn(QStringLiteral("Яндекс"), 2);
+    TPositionQueryElement *q = query(QStringLiteral("example.org"), QStringLiteral("слон"));
+    const QString error = scan({yandex}, {q});
+    SetCaptchaDialogHook({});
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(shown.load(), 1);
+    TPositionURLListDataElement *d = engineData(q, yandex);
+    ASSERT_TRUE(d && d->Current);
+    EXPECT_EQ(d->Current->Position, 2);
+    EXPECT_EQ(d->Current->CountAll, 77);
 }
 
 } // namespace
