@@ -8,6 +8,7 @@
 #include "positions/check/DefEngineExtractor.h"
 #include "positions/check/PositionScaners.h"
 #include "shell/settings/SettingsStore.h"
+#include "positions/tests/check/LxmlRules.h"
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QCoreApplication>
@@ -20,35 +21,10 @@
 
 namespace {
 
+using qx::test::kRules;
+using qx::test::Rule;
+
 const QString kFiller = QString(820, u'x');
-
-struct Rule {
-    int code;
-    bool xml;
-    const char *name;
-    const char *xpath; // python expression giving the list of hrefs from `doc`
-};
-
-const Rule kRules[] = {
-    {3, false, "google",
-     "[h.xpath('(.//a)[1]/@href')[0] for h in doc.xpath('(//div[@class=\"med\" and @id=\"res\"])[1]//h3[@class=\"r\"]') "
-     "if h.xpath('.//a')]"},
-    {2, false, "yandex",
-     "[l.xpath('(.//a)[1]/@href')[0] for l in doc.xpath('//li[starts-with(@class,\"cr\") or "
-     "starts-with(@class,\"b-serp-item\")]') if l.xpath('.//a')]"},
-    {2, true, "yandex-xml", "[u.text.strip() for u in doc.xpath('//url')]"},
-    {6, false, "bing",
-     "[d.xpath('(.//a)[1]/@href')[0] for d in doc.xpath('(//ul[@class=\"sb_results\" and "
-     "@id=\"wg0\"])[1]//div[@class=\"sb_tlst\"]') if d.xpath('.//a')]"},
-    {7, false, "mail", "[l.xpath('(.//a)[1]/@href')[0] for l in doc.xpath('//li[@class=\"num\"]') if l.xpath('.//a')]"},
-    {4, false, "rambler", "doc.xpath('//a[starts-with(@class,\"title n_title_\")]/@href')"},
-    {5, false, "yahoo",
-     "[''.join(d.xpath('.//span[@class=\"url\"]')[0].itertext()) for d in doc.xpath('//div[@class=\"res\"]') "
-     "if d.xpath('.//div[@class=\"abstr\"]') and d.xpath('.//span[@class=\"url\"]')]"},
-    {8, false, "aport",
-     "[s.xpath('(.//a)[1]/@href')[0] for s in doc.xpath('(//div[@class=\"entries\"])[last()]//span[@class=\"title\"]') "
-     "if s.xpath('.//a')]"},
-};
 
 QString resultPage(const Rule &rule, int n)
 {

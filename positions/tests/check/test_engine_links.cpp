@@ -2,11 +2,42 @@
 #include "positions/check/DefEngineExtractor.h"
 #include "positions/check/EngineLinks.h"
 #include "positions/model/PositionSites.h"
+#include "positions/tests/check/LxmlRules.h"
+
+#include <QFile>
+#include <QProcess>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The hrefs python3-lxml finds in `page` with the rule's XPath.
+std::vector<std::string> lxmlLinks(const QString &page, int code, bool xml)
+{
+    const qx::test::Rule *rule = qx::test::FindRule(code, xml);
+    if (!rule)
+        return {};
+    QTemporaryDir dir;
+    QFile f(dir.path() + QStringLiteral("/page.html"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(page.toUtf8());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys\nfrom lxml import etree, html\ndata = open(sys.argv[1], 'rb').read()\n"
+                            "doc = etree.fromstring(data) if %1 else html.fromstring(data)\n"
+                            "for h in %2:\n    print(h)\n")
+                 .arg(xml ? QStringLiteral("True") : QStringLiteral("False"), QString::fromUtf8(rule->xpath)),
+             f.fileName()});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    std::vector<std::string> links;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        links.push_back(line.toStdString());
+    return links;
+}
 
 TEST(EngineLinks, LinksAndSuffixesPerEngine)
 {
@@ -125,6 +156,7 @@ TEST(EngineExtractor, EachRuleFindsItsLinksInPageOrder)
             got.push_back(ex.Item(i)->hRef.toStdString());
         std::vector<std::string> want(c.hrefs.begin(), c.hrefs.end());
         EXPECT_EQ(got, want) << "engine " << c.code << (c.xml ? " xml" : "");
+        EXPECT_EQ(lxmlLinks(QString::fromUtf8(c.page), c.code, c.xml), want) << "lxml, engine " << c.code;
         // Without the container the rule gives nothing and does not raise.
         ex.SetText(QStringLiteral("<html><body><a href=\"http://lonely/\">x</a></body></html>"));
         ASSERT_TRUE(ex.ExtractByEngine(c.code, c.xml));
