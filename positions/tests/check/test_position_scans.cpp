@@ -6,6 +6,7 @@
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
+#include "web/proxy/ProxySwitcher.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -348,6 +349,40 @@ TEST_F(ScanFixture, YandexCaptchaRoundIsAnsweredAndThePageFetchedAgain)
     ASSERT_TRUE(d && d->Current);
     EXPECT_EQ(d->Current->Position, 2);
     EXPECT_EQ(d->Current->CountAll, 77);
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+TEST_F(ScanFixture, ProxyListRotatesPerQuery)
+{
+    TFakeHttpService first, second;
+    for (TFakeHttpService *proxy : {&first, &second})
+        proxy->on("/search", [](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
+            send(TFakeHttpService::response(200, "Content-Type: text/html\r\n",
+                                            GooglePage({QStringLiteral("example.org")}, 3)));
+        });
+    // The engine's own address is never reached: every request goes through a proxy of the list.
+    m_store->SetEndpoint(QStringLiteral("google.search"), QStringLiteral("http://engine.invalid"));
+    m_store->SetValueOf(QStringLiteral("CheckBox42"), QStringLiteral("1"));
+    TProxySwitcherList proxies(m_tmp.path() + QStringLiteral("/proxies.ini"));
+    proxies.AddNewProxy(QStringLiteral("127.0.0.1"), QString::number(first.port()), 0, QString(), QString(), true);
+    proxies.AddNewProxy(QStringLiteral("127.0.0.1"), QString::number(second.port()), 0, QString(), QString(), true);
+    TPositionColumnListElement *google = engineColumn(QStringLiteral("Google"), 3);
+    std::vector<TPositionQueryElement *> queries = {query(QStringLiteral("example.org"), QStringLiteral("a")),
+                                                    query(QStringLiteral("example.org"), QStringLiteral("b"))};
+    auto worker = MakeWorker<TPositionMonitorScaner>(&proxies, nullptr, std::vector{google}, queries);
+    worker->ProcessAction();
+    ASSERT_TRUE(WaitFor([&] { return worker->Ended(); }));
+    EXPECT_EQ(worker->ResultText(), QString());
+    EXPECT_EQ(first.requestCount(), 1);
+    EXPECT_EQ(second.requestCount(), 1);
+    EXPECT_TRUE(first.last().proxied);
+    for (TPositionQueryElement *q : queries)
+        EXPECT_EQ(engineData(q, google)->Current->Position, 1);
 }
 
 } // namespace
