@@ -387,3 +387,36 @@ TEST_F(ScanFixture, ProxyListRotatesPerQuery)
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+TEST_F(ScanFixture, DepthBoundsThePagesAndAQueryColumnAloneJustEnds)
+{
+    m_google.on("/search", [](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
+        QStringList hosts = OtherHosts(10);
+        hosts[7] = QStringLiteral("example.org");
+        send(TFakeHttpService::response(200, "Content-Type: text/html\r\n", GooglePage(hosts, 10)));
+    });
+    TPositionColumnListElement *google = engineColumn(QStringLiteral("Google"), 3);
+    TPositionColumnListElement *queryColumn = m_columns->AddColumn(QStringLiteral("Запрос"), true);
+    queryColumn->ColumnType = pctQuery;
+    TPositionQueryElement *q = query(QStringLiteral("example.org"), QStringLiteral("q"));
+
+    auto worker = MakeWorker<TPositionMonitorScaner>(nullptr, nullptr, std::vector{queryColumn},
+                                                     std::vector{q});
+    worker->ProcessAction();
+    ASSERT_TRUE(WaitFor([&] { return worker->Ended(); }));
+    EXPECT_EQ(worker->CurrentStatus().queryLine, QStringLiteral("Выполнено"));
+    EXPECT_EQ(worker->CurrentStatus().valueLine, QStringLiteral("Выполнено"));
+    EXPECT_EQ(m_google.requestCount(), 0);
+
+    // Depth 5 reads one page and still looks at every link on it.
+    q->AddRegion(google->ID, QString(), 5, QString());
+    EXPECT_EQ(scan({google}, {q}), QString());
+    EXPECT_EQ(m_google.requestCount(), 1);
+    EXPECT_EQ(engineData(q, google)->Current->Position, 8);
+}
+
+} // namespace
+} // namespace qx::test
