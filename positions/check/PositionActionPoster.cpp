@@ -214,11 +214,14 @@ int64_t TPositionActionPoster::GetCountInPage(TPositionColumnListElement *column
 
 bool TPositionActionPoster::ActionQuery(TPositionQueryElement *query, TPositionColumnListElement *column)
 {
-    {
-        std::lock_guard lock(m_stopLock);
-        m_stop = std::stop_source();
-    }
+    // A stop is for good (the worker ends): a unit that starts after it does nothing.
+    if (token().stop_requested())
+        return false;
     m_running = true;
+    if (token().stop_requested()) {
+        m_running = false;
+        return false;
+    }
     struct Clear {
         std::atomic<bool> &flag;
         ~Clear() { flag = false; }

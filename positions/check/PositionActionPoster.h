@@ -4,7 +4,7 @@
 // used up and records position, page and found count; for number and text columns it fetches the
 // site parameter. Errors raise std::runtime_error with the text the worker shows; a unit that raised
 // records nothing. Owned by one worker thread; Stop may come from any thread and ends every wait
-// (pause, gate, captcha retry) and the request in progress.
+// (pause, gate, captcha retry) and the request in progress. A stop is final: later units do nothing.
 #include "positions/model/PositionSites.h"
 #include "shell/settings/SettingsStore.h"
 
