@@ -104,7 +104,7 @@ void BM_ExtractionRule(benchmark::State &state)
     int ours = 0;
     for (auto _ : state) {
         ex.SetText(page);
-        ex.ExtractByEngine(rule.code, rule.xml);
+        (void)ex.ExtractByEngine(rule.code, rule.xml);
         ours = ex.Count();
         benchmark::DoNotOptimize(ours);
     }

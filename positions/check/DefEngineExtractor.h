@@ -29,7 +29,7 @@ public:
     void GetLinksFromMailPage();
     void GetLinksFromAportPage();
     // The rule of an engine code (Yandex: the XML rule with `xml`); false for codes without one.
-    bool ExtractByEngine(int code, bool xml);
+    [[nodiscard]] bool ExtractByEngine(int code, bool xml);
 
     int32_t Count() const { return int32_t(m_links.size()); }
     TLinkEXElement *Item(int32_t i) const { return m_links.at(size_t(i)).get(); }

@@ -463,7 +463,7 @@ bool TPositionActionPoster::ActionEngineValue(TPositionQueryElement *query, TPos
         if (page == 1)
             count = GetCountInPage(column, m_http->Data, m_http->Title);
         m_extractor->SetText(m_http->Data);
-        m_extractor->ExtractByEngine(code, xml);
+        (void)m_extractor->ExtractByEngine(code, xml);
         const int32_t links = m_extractor->Count();
         if (page == 1 && count > 0 && links == 0) {
             // Nothing recorded: the page is not what the rule knows, so "not found" would be a guess.

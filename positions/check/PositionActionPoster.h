@@ -59,10 +59,10 @@ public:
     TPositionActionPoster &operator=(const TPositionActionPoster &) = delete;
 
     // False only when stopped. Raises on errors.
-    bool ActionQuery(TPositionQueryElement *query, TPositionColumnListElement *column);
-    bool ActionEngineValue(TPositionQueryElement *query, TPositionColumnListElement *column);
-    bool ActionIntValue(TPositionQueryElement *query, TPositionColumnListElement *column);
-    bool ActionStringValue(TPositionQueryElement *query, TPositionColumnListElement *column);
+    [[nodiscard]] bool ActionQuery(TPositionQueryElement *query, TPositionColumnListElement *column);
+    [[nodiscard]] bool ActionEngineValue(TPositionQueryElement *query, TPositionColumnListElement *column);
+    [[nodiscard]] bool ActionIntValue(TPositionQueryElement *query, TPositionColumnListElement *column);
+    [[nodiscard]] bool ActionStringValue(TPositionQueryElement *query, TPositionColumnListElement *column);
     void CheckForSetProxy(bool change);
     void AddTraff(int64_t bytes);
     void Stop();
