@@ -1,4 +1,5 @@
 // Result-page links, page suffixes and the extraction rules of the built-in engines.
+#include "foundation/testsupport/Sanitizers.h"
 #include "positions/check/DefEngineExtractor.h"
 #include "positions/check/EngineLinks.h"
 #include "positions/model/PositionSites.h"
@@ -156,7 +157,8 @@ TEST(EngineExtractor, EachRuleFindsItsLinksInPageOrder)
             got.push_back(ex.Item(i)->hRef.toStdString());
         std::vector<std::string> want(c.hrefs.begin(), c.hrefs.end());
         EXPECT_EQ(got, want) << "engine " << c.code << (c.xml ? " xml" : "");
-        EXPECT_EQ(lxmlLinks(QString::fromUtf8(c.page), c.code, c.xml), want) << "lxml, engine " << c.code;
+        if (!qx::test::kThreadSanitizer) // no child processes there
+            EXPECT_EQ(lxmlLinks(QString::fromUtf8(c.page), c.code, c.xml), want) << "lxml, engine " << c.code;
         // Without the container the rule gives nothing and does not raise.
         ex.SetText(QStringLiteral("<html><body><a href=\"http://lonely/\">x</a></body></html>"));
         ASSERT_TRUE(ex.ExtractByEngine(c.code, c.xml));

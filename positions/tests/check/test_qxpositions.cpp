@@ -2,6 +2,8 @@
 // and three threads, the history table read back by python3-dbfread, and pack.
 #include "ScanFixture.h"
 
+#include "foundation/testsupport/Sanitizers.h"
+
 #include <QProcess>
 #include <QUrl>
 
@@ -44,6 +46,7 @@ protected:
 
 TEST_F(QxPositions, RecordsPosition13WithOneAndThreeThreadsAndPacks)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     m_google.on("/search", [](const TFakeHttpService::Request &r, const TFakeHttpService::Send &send) {
         QStringList hosts = OtherHosts(10, r.path.contains("&start=10") ? 10 : 0);
         if (r.path.contains("&start=10"))
@@ -112,6 +115,7 @@ TEST_F(QxPositions, RecordsPosition13WithOneAndThreeThreadsAndPacks)
 
 TEST_F(QxPositions, ErrorEndsWithExitOne)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     int port = 0;
     {
         TFakeHttpService gone;
