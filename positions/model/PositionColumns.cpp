@@ -1,0 +1,404 @@
+#include "PositionColumns.h"
+
+#include "foundation/formats/Md5.h"
+#include "foundation/helpers/TextFormats.h"
+#include "foundation/ini/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+
+QString qx::PositionDateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString qx::PositionDateText()
+{
+    return PositionDateText(QDate::currentDate());
+}
+
+namespace {
+
+const QString kDefaultsSection = QStringLiteral("HSq");
+
+const std::array<TColor, 10> kFontColors = {0x646400, 0, 0x008000, 0x0000FF, 0, 0x008000, 0x0000FF, 0x8C8477,
+                                            0xB6B6B6, 0xFF0000};
+
+void readFont(const TMemIniFile &ini, const QString &section, const QString &prefix, qx::PositionFont &font)
+{
+    font.name = ini.ReadString(section, prefix + QStringLiteral("Name"), font.name);
+    font.color = ini.ReadInteger(section, prefix + QStringLiteral("Color"), font.color);
+    const int size = ini.ReadInteger(section, prefix + QStringLiteral("Size"), font.size);
+    if (size > 0 && size <= 1000)
+        font.size = size;
+    font.style = ini.ReadInteger(section, prefix + QStringLiteral("Style"), 0) & 15;
+}
+
+void writeFont(TMemIniFile &ini, const QString &section, const QString &prefix, const qx::PositionFont &font)
+{
+    ini.WriteString(section, prefix + QStringLiteral("Name"), font.name);
+    ini.WriteInteger(section, prefix + QStringLiteral("Color"), font.color);
+    ini.WriteInteger(section, prefix + QStringLiteral("Size"), font.size);
+    ini.WriteInteger(section, prefix + QStringLiteral("Style"), font.style);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+TPositionColumnListElement::TPositionColumnListElement(TPositionColumnListElements *owner, const QString &id)
+    : TElementItemList(owner)
+{
+    ID = id;
+    for (size_t i = 0; i < Fonts.size(); ++i)
+        Fonts[i].color = kFontColors[i];
+    SubTexts = {QStringLiteral("Позиция"), QStringLiteral("Страница"), QStringLiteral("Дата"),
+                QStringLiteral("Регион"), QStringLiteral(" \\ "), QString()};
+}
+
+TPositionColumnListElement::~TPositionColumnListElement()
+{
+    try {
+        SaveElement();
+    } catch (...) {
+    }
+}
+
+TPositionColumnListElements *TPositionColumnListElement::Columns() const
+{
+    return static_cast<TPositionColumnListElements *>(Owner);
+}
+
+QString TPositionColumnListElement::ScriptFileName() const
+{
+    return Columns()->Folder() + QStringLiteral("mCl/") + ID + QStringLiteral(".inc");
+}
+
+QString TPositionColumnListElement::RegionsFileName() const
+{
+    return Columns()->Folder() + QStringLiteral("mCl/") + ID + QStringLiteral(".bin");
+}
+
+TPositionRegionItem *TPositionColumnListElement::AddNewRegion(const QString &name, const QString &code,
+                                                              bool makeCurrent)
+{
+    if (name.trimmed().isEmpty())
+        return nullptr;
+    auto *region = new TPositionRegionItem(&Regions);
+    region->Text = name;
+    region->Code = code;
+    Regions.AddItem(region);
+    region->Index = Regions.GetCount() - 1;
+    if (makeCurrent)
+        CurrentRegion = region;
+    RegionsModified = true;
+    Modified = true;
+    return region;
+}
+
+void TPositionColumnListElement::RegionsClear()
+{
+    CurrentRegion = nullptr;
+    Regions.Clear();
+}
+
+void TPositionColumnListElement::RenameElement(const QString &name)
+{
+    if (name != Text) {
+        Text = name;
+        Modified = true;
+    }
+}
+
+void TPositionColumnListElement::SetFont(int index, const qx::PositionFont &font)
+{
+    if (index < 0 || index >= int(Fonts.size()) || Fonts[size_t(index)] == font)
+        return;
+    Fonts[size_t(index)] = font;
+    Modified = true;
+}
+
+const qx::PositionFont *TPositionColumnListElement::GetFont(int index) const
+{
+    return index < 0 || index >= int(Fonts.size()) ? nullptr : &Fonts[size_t(index)];
+}
+
+void TPositionColumnListElement::SetSubText(int index, const QString &text)
+{
+    if (index < 0 || index >= int(SubTexts.size()) || SubTexts[size_t(index)] == text)
+        return;
+    SubTexts[size_t(index)] = text;
+    Modified = true;
+}
+
+QString TPositionColumnListElement::GetSubText(int index) const
+{
+    return index < 0 || index >= int(SubTexts.size()) ? QString() : SubTexts[size_t(index)];
+}
+
+void TPositionColumnListElement::SetfScript(const QString &text)
+{
+    if (text == Script)
+        return;
+    Script = text;
+    ScriptModified = true;
+    Modified = true;
+}
+
+void TPositionColumnListElement::LoadElement()
+{
+    const TMemIniFile &ini = Columns()->Ini();
+    const QString &s = ID;
+    Text = ini.ReadString(s, QStringLiteral("Name"), Text);
+    Position = ini.ReadInteger(s, QStringLiteral("Position"), Position);
+    Width = ini.ReadInteger(s, QStringLiteral("Width"), Width);
+    Visible = ini.ReadBool(s, QStringLiteral("Visible"), Visible);
+    BgColor = ini.ReadInteger(s, QStringLiteral("BgColor"), BgColor);
+    SplitLineColor = ini.ReadInteger(s, QStringLiteral("SplitLineColor"), SplitLineColor);
+    BorderLine = ini.ReadInteger(s, QStringLiteral("BorderLine"), BorderLine);
+    ColumnType = uint8_t(ini.ReadInteger(s, QStringLiteral("Type"), 0));
+    Action = uint8_t(ini.ReadInteger(s, QStringLiteral("Action"), 0));
+    StringAction = uint8_t(ini.ReadInteger(s, QStringLiteral("StringAction"), 0));
+    ValView = uint8_t(ini.ReadInteger(s, QStringLiteral("ValView"), 0));
+    EngineType = uint8_t(ini.ReadInteger(s, QStringLiteral("EngineType"), 0));
+    DateDoubleIgnore = ini.ReadBool(s, QStringLiteral("DateDoubleIgnore"), DateDoubleIgnore);
+    ActiveInGraphPaint = ini.ReadBool(s, QStringLiteral("ActiveInGraphPaint"), ActiveInGraphPaint);
+    DeffirenceMargin = ini.ReadInteger(s, QStringLiteral("DeffirenceMargin"), DeffirenceMargin);
+    GraphColor = ini.ReadInteger(s, QStringLiteral("GraphColor"), GraphColor);
+    GraphTColor = ini.ReadInteger(s, QStringLiteral("GraphTColor"), GraphTColor);
+    for (size_t i = 0; i < Fonts.size(); ++i)
+        readFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
+    for (size_t i = 0; i < SubTexts.size(); ++i) {
+        const QString key = QStringLiteral("Sbt_%1").arg(i);
+        if (ini.ValueExists(s, key))
+            SubTexts[i] = ini.ReadString(s, key, QString()).replace(QStringLiteral("[\\s]"), QStringLiteral(" "));
+    }
+    QFile script(ScriptFileName());
+    if (script.open(QIODevice::ReadOnly))
+        Script = QString::fromUtf8(script.readAll());
+    LoadRegionsList();
+    Modified = ScriptModified = RegionsModified = false;
+}
+
+void TPositionColumnListElement::SaveElement()
+{
+    if (!Modified || !Owner)
+        return;
+    TMemIniFile &ini = Columns()->Ini();
+    const QString &s = ID;
+    ini.WriteString(s, QStringLiteral("Name"), Text);
+    ini.WriteInteger(s, QStringLiteral("Position"), Position);
+    ini.WriteInteger(s, QStringLiteral("Width"), Width);
+    ini.WriteBool(s, QStringLiteral("Visible"), Visible);
+    ini.WriteInteger(s, QStringLiteral("BgColor"), BgColor);
+    ini.WriteInteger(s, QStringLiteral("SplitLineColor"), SplitLineColor);
+    ini.WriteInteger(s, QStringLiteral("BorderLine"), BorderLine);
+    ini.WriteInteger(s, QStringLiteral("Type"), ColumnType);
+    ini.WriteInteger(s, QStringLiteral("Action"), Action);
+    ini.WriteInteger(s, QStringLiteral("StringAction"), StringAction);
+    ini.WriteInteger(s, QStringLiteral("ValView"), ValView);
+    ini.WriteInteger(s, QStringLiteral("EngineType"), EngineType);
+    ini.WriteBool(s, QStringLiteral("DateDoubleIgnore"), DateDoubleIgnore);
+    ini.WriteBool(s, QStringLiteral("ActiveInGraphPaint"), ActiveInGraphPaint);
+    ini.WriteInteger(s, QStringLiteral("DeffirenceMargin"), DeffirenceMargin);
+    for (size_t i = 0; i < Fonts.size(); ++i)
+        writeFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
+    for (size_t i = 0; i < SubTexts.size(); ++i) {
+        const QString key = QStringLiteral("Sbt_%1").arg(i);
+        if (SubTexts[i].isEmpty())
+            ini.DeleteKey(s, key);
+        else
+            ini.WriteString(s, key, QString(SubTexts[i]).replace(QLatin1Char(' '), QStringLiteral("[\\s]")));
+    }
+    if (ScriptModified)
+        SaveScriptData();
+    if (RegionsModified)
+        SaveRegionsList();
+    (void)Columns()->FlushIni();
+    Modified = false;
+}
+
+void TPositionColumnListElement::SavePosWidth()
+{
+    TMemIniFile &ini = Columns()->Ini();
+    ini.WriteInteger(ID, QStringLiteral("Position"), Position);
+    ini.WriteInteger(ID, QStringLiteral("Width"), Width);
+    ini.WriteBool(ID, QStringLiteral("Visible"), Visible);
+    (void)Columns()->FlushIni();
+}
+
+void TPositionColumnListElement::SaveGraphDefaultData()
+{
+    TMemIniFile &ini = Columns()->Ini();
+    ini.WriteInteger(ID, QStringLiteral("GraphColor"), GraphColor);
+    ini.WriteInteger(ID, QStringLiteral("GraphTColor"), GraphTColor);
+    (void)Columns()->FlushIni();
+}
+
+void TPositionColumnListElement::SaveScriptData()
+{
+    QDir().mkpath(Columns()->Folder() + QStringLiteral("mCl"));
+    QFile file(ScriptFileName());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(Script.toUtf8()) >= 0)
+        ScriptModified = false;
+}
+
+void TPositionColumnListElement::SaveRegionsList()
+{
+    QDir().mkpath(Columns()->Folder() + QStringLiteral("mCl"));
+    TObjectsStream s(RegionsFileName(), fmCreate);
+    s.WriteHeaderDataInfo();
+    s.WriteData(CurrentRegion ? CurrentRegion->Text : QString());
+    s.WriteData(CurrentRegion ? CurrentRegion->Code : QString());
+    s.WriteDataCar(uint32_t(Regions.GetCount()));
+    for (int32_t i = 0; i < Regions.GetCount(); ++i) {
+        const auto *r = static_cast<TPositionRegionItem *>(Regions.GetItem(i));
+        s.WriteHeaderDataInfo();
+        s.WriteData(r->Text);
+        s.WriteData(r->Code);
+    }
+    if (s.Commit())
+        RegionsModified = false;
+}
+
+void TPositionColumnListElement::LoadRegionsList()
+{
+    RegionsClear();
+    if (!QFile::exists(RegionsFileName()))
+        return;
+    try {
+        TObjectsStream s(RegionsFileName(), fmOpenRead | fmShareDenyWrite);
+        if (!s.ReadHeaderDataInfo())
+            return;
+        const QString currentName = s.GetCurrentDataString();
+        const QString currentCode = s.GetCurrentDataString();
+        const uint32_t count = s.GetCurrentDataCar();
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!s.ReadHeaderDataInfo())
+                break;
+            const QString name = s.GetCurrentDataString();
+            const QString code = s.GetCurrentDataString();
+            if (name.trimmed().isEmpty())
+                break;
+            TPositionRegionItem *r = AddNewRegion(name, code, false);
+            if (!CurrentRegion && !currentName.isEmpty() && name == currentName && code == currentCode)
+                CurrentRegion = r;
+        }
+    } catch (...) {
+    }
+    RegionsModified = false;
+}
+
+bool TPositionColumnListElement::CheckInUseOnMonitorApp() const
+{
+    return Columns()->Ini().ReadBool(ID, QStringLiteral("UseInMonitorApp"), true);
+}
+
+void TPositionColumnListElement::SetUseInAppMonitor(bool use)
+{
+    Columns()->Ini().WriteBool(ID, QStringLiteral("UseInMonitorApp"), use);
+    (void)Columns()->FlushIni();
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TPositionColumnListElements::TPositionColumnListElements(const QString &folder, const QString &langSuffix)
+    : m_folder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+{
+    m_ini = std::make_unique<TMemIniFile>(m_folder + QStringLiteral("mClList") + langSuffix + QStringLiteral(".ini"));
+}
+
+TPositionColumnListElements::~TPositionColumnListElements()
+{
+    SaveList();
+    Clear();
+}
+
+bool TPositionColumnListElements::FlushIni()
+{
+    QDir().mkpath(m_folder);
+    return m_ini->UpdateFile();
+}
+
+TPositionColumnListElement *TPositionColumnListElements::AddColumn(const QString &name, bool renumber)
+{
+    if (GetColumn(name, -1))
+        return nullptr;
+    auto *column = new TPositionColumnListElement(this, MD5(qx::GetNewDateIdentifier()).toUpper());
+    column->Text = name.trimmed();
+    column->Modified = true;
+    AddItem(column);
+    column->Index = GetCount() - 1;
+    if (renumber)
+        UpdateIndex();
+    return column;
+}
+
+TPositionColumnListElement *TPositionColumnListElements::GetColumn(const QString &name, int32_t excludedIndex) const
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return nullptr;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        auto *c = static_cast<TPositionColumnListElement *>(GetItem(i));
+        if (c->Index != excludedIndex && c->Text == wanted)
+            return c;
+    }
+    return nullptr;
+}
+
+TPositionColumnListElement *TPositionColumnListElements::GetColumn(int32_t index) const
+{
+    return index < 0 || index >= GetCount() ? nullptr : static_cast<TPositionColumnListElement *>(GetItem(index));
+}
+
+TPositionColumnListElement *TPositionColumnListElements::GetColumnById(const QString &id) const
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (GetColumn(i)->ID == id)
+            return GetColumn(i);
+    return nullptr;
+}
+
+void TPositionColumnListElements::DeleteColumn(int32_t index)
+{
+    TPositionColumnListElement *c = GetColumn(index);
+    if (!c)
+        return;
+    QFile::remove(c->ScriptFileName());
+    QFile::remove(c->RegionsFileName());
+    m_ini->EraseSection(c->ID);
+    (void)FlushIni();
+    c->Modified = false;
+    DeleteItem(index, true);
+}
+
+void TPositionColumnListElements::SaveList()
+{
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        try {
+            GetColumn(i)->SaveElement();
+        } catch (...) {
+        }
+    }
+}
+
+bool TPositionColumnListElements::LoadList()
+{
+    Clear();
+    for (const QString &section : m_ini->ReadSections()) {
+        if (section.isEmpty() || section.compare(kDefaultsSection, Qt::CaseInsensitive) == 0)
+            continue;
+        auto *column = new TPositionColumnListElement(this, section);
+        column->LoadElement();
+        AddItem(column);
+    }
+    UpdateIndex();
+    return m_ini->SectionExists(kDefaultsSection);
+}
+
+void TPositionColumnListElements::MarkDefaultsMade()
+{
+    m_ini->WriteString(kDefaultsSection, QStringLiteral("h"), QStringLiteral("1"));
+    (void)FlushIni();
+}

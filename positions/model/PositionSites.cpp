@@ -1,0 +1,996 @@
+#include "PositionSites.h"
+
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/TextCodec.h"
+#include "foundation/formats/Md5.h"
+#include "foundation/formats/TypedValues.h"
+#include "foundation/helpers/TextFormats.h"
+#include "foundation/ini/IniFile.h"
+#include "shell/sections/SiteSections.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+enum HistoryField { fDate = 1, fPos, fPage, fRegion, fColumn, fQuery, fRegionCode, fCount };
+constexpr int kQueryChars = 249;
+
+bool parseInt64(const QString &text, int64_t &value)
+{
+    bool ok = false;
+    value = text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+int roundedPercent(int64_t part, int64_t total)
+{
+    if (total <= 0)
+        total = 1;
+    return int(std::lround(double(part) * 100.0 / double(total)));
+}
+
+// Opens the site's table for one operation (creating it when missing) and closes it again.
+class TableUse {
+public:
+    explicit TableUse(TPositionURLListElement &site) : m_table(site.Table)
+    {
+        site.InitializeBase();
+        if (!m_table.Active())
+            m_table.Open();
+    }
+    ~TableUse() { m_table.Close(); }
+    TableUse(const TableUse &) = delete;
+    TableUse &operator=(const TableUse &) = delete;
+
+private:
+    TDBF &m_table;
+};
+
+void writeCheck(TObjectsStream &s, const TPositionURLListHistoryElement &c)
+{
+    s.WriteData(c.ColumnId);
+    s.WriteDataInt64(c.Position);
+    s.WriteDataInt64(c.Page);
+    s.WriteData(c.RegionName);
+    s.WriteData(c.RegionCode);
+    s.WriteData(c.Query);
+    s.WriteData(c.Date);
+    s.WriteDataInt64(c.CountAll);
+}
+
+void readCheck(TObjectsStream &s, TPositionURLListHistoryElement &c)
+{
+    c.ColumnId = s.GetCurrentDataString();
+    c.Position = s.GetCurrentDataInt64();
+    c.Page = s.GetCurrentDataInt64();
+    c.RegionName = s.GetCurrentDataString();
+    c.RegionCode = s.GetCurrentDataString();
+    c.Query = s.GetCurrentDataString();
+    c.Date = s.GetCurrentDataString();
+    c.CountAll = s.GetCurrentDataInt64();
+}
+
+} // namespace
+
+void TPositionURLListDataElement::ChangeNowElement(TPositionURLListHistoryElement *check)
+{
+    if (!check)
+        return;
+    Previous = Current;
+    Current = check;
+}
+
+// --- queries -----------------------------------------------------------------------------------------
+
+TPositionQueryRegionElement *TPositionQueryElement::AddRegion(const QString &columnId, const QString &regionName,
+                                                              int32_t depth, const QString &regionCode)
+{
+    std::lock_guard lock(Site->Lock());
+    for (int32_t i = 0; i < Regions.GetCount(); ++i) {
+        auto *r = RegionAt(i);
+        if (r->ColumnId == columnId && r->RegionCode.compare(regionCode, Qt::CaseInsensitive) == 0)
+            return nullptr;
+    }
+    auto *r = new TPositionQueryRegionElement;
+    r->Owner = &Regions;
+    r->Text = regionName;
+    r->ColumnId = columnId;
+    r->RegionCode = regionCode;
+    r->Depth = depth;
+    Regions.AddItem(r);
+    r->Index = Regions.GetCount() - 1;
+    Site->Modified = true;
+    return r;
+}
+
+void TPositionQueryElement::SetNewRegionData(const QString &columnId, const QString &regionName, int32_t depth,
+                                             const QString &regionCode)
+{
+    std::lock_guard lock(Site->Lock());
+    TPositionQueryRegionElement *r = GetQueryData(columnId);
+    if (!r)
+        return;
+    if (r->Text != regionName || r->Depth != depth || r->RegionCode != regionCode) {
+        r->Text = regionName;
+        r->Depth = depth;
+        r->RegionCode = regionCode;
+        Site->Modified = true;
+    }
+}
+
+TPositionQueryRegionElement *TPositionQueryElement::GetQueryData(const QString &columnId) const
+{
+    for (int32_t i = 0; i < Regions.GetCount(); ++i)
+        if (RegionAt(i)->ColumnId == columnId)
+            return RegionAt(i);
+    return nullptr;
+}
+
+QString TPositionQueryElement::GetEncodeQueryName() const
+{
+    // Percent-encoded UTF-8 outside the unreserved set, so "&", "#", "+", "=", "?" and ";" stay part of
+    // the query.
+    return QString::fromLatin1(QUrl::toPercentEncoding(Text.toLower()));
+}
+
+QString TPositionQueryElement::GetEncodeQueryNameXML() const
+{
+    return Text.toLower().toHtmlEscaped();
+}
+
+QString TPositionQueryElement::GetFileNamed() const
+{
+    return Site->Sites()->Folder() + QStringLiteral("mUl/") + MD5(Site->Text + Text).toUpper() +
+           QStringLiteral(".qur");
+}
+
+void TPositionQueryElement::DeleteGraphFile() const
+{
+    QFile::remove(GetFileNamed());
+}
+
+void TPositionQueryElement::ReadGraphData(const QString &columnId, qx::PositionGraphLine &line) const
+{
+    line = qx::PositionGraphLine{};
+    if (!QFile::exists(GetFileNamed()))
+        return;
+    TMemIniFile ini(GetFileNamed());
+    line.lineColor = ini.ReadInteger(columnId, QStringLiteral("LineColor"), line.lineColor);
+    line.textColor = ini.ReadInteger(columnId, QStringLiteral("TextColor"), line.textColor);
+    line.width = ini.ReadInteger(columnId, QStringLiteral("Width"), line.width);
+    line.checked = ini.ReadBool(columnId, QStringLiteral("Checked"), line.checked);
+    line.visible = ini.ReadBool(columnId, QStringLiteral("Visible"), line.visible);
+}
+
+void TPositionQueryElement::WriteGraphData(const QString &columnId, const qx::PositionGraphLine &line) const
+{
+    QDir().mkpath(Site->Sites()->Folder() + QStringLiteral("mUl"));
+    TMemIniFile ini(GetFileNamed());
+    ini.WriteInteger(columnId, QStringLiteral("LineColor"), line.lineColor);
+    ini.WriteInteger(columnId, QStringLiteral("TextColor"), line.textColor);
+    ini.WriteInteger(columnId, QStringLiteral("Width"), line.width);
+    ini.WriteBool(columnId, QStringLiteral("Checked"), line.checked);
+    ini.WriteBool(columnId, QStringLiteral("Visible"), line.visible);
+    (void)ini.UpdateFile();
+}
+
+void TPositionQueryElement::DeleteParamData(const QString &columnId)
+{
+    std::lock_guard lock(Site->Lock());
+    for (int32_t i = Regions.GetCount() - 1; i >= 0; --i)
+        if (RegionAt(i)->ColumnId == columnId)
+            Regions.DeleteItem(i, true);
+    if (QFile::exists(GetFileNamed())) {
+        TMemIniFile ini(GetFileNamed());
+        ini.EraseSection(columnId);
+        (void)ini.UpdateFile();
+    }
+    Site->Modified = true;
+}
+
+// --- sites -------------------------------------------------------------------------------------------
+
+TPositionURLListElement::TPositionURLListElement(TPositionURLListElements *owner, const QString &host,
+                                                 const QString &id)
+    : TElementItemList(owner), Text(host)
+{
+    ID = id;
+    Table.SetTableName(GetDbFileName());
+    InitializeBase();
+}
+
+TPositionURLListElement::~TPositionURLListElement()
+{
+    try {
+        SaveData();
+    } catch (...) {
+    }
+    CloseDb();
+    ClearElementMemory();
+}
+
+TPositionURLListElements *TPositionURLListElement::Sites() const
+{
+    return static_cast<TPositionURLListElements *>(Owner);
+}
+
+QString TPositionURLListElement::GetDbFileName() const
+{
+    return Sites()->Folder() + QStringLiteral("mDb/") + ID + QStringLiteral(".db");
+}
+
+QString TPositionURLListElement::GetSiteFileName() const
+{
+    return Sites()->Folder() + QStringLiteral("mUl/") + ID + QStringLiteral(".bin");
+}
+
+void TPositionURLListElement::InitializeBase()
+{
+    if (QFile::exists(GetDbFileName()))
+        return;
+    QDir().mkpath(Sites()->Folder() + QStringLiteral("mDb"));
+    TDBF db;
+    db.SetTableName(GetDbFileName());
+    db.AddFieldDefs(QStringLiteral("pDate"), dbfCharacter, 15, 0);
+    db.AddFieldDefs(QStringLiteral("posValue"), dbfCharacter, 65, 0);
+    db.AddFieldDefs(QStringLiteral("pageValue"), dbfCharacter, 65, 0);
+    db.AddFieldDefs(QStringLiteral("regValue"), dbfCharacter, 250, 0);
+    db.AddFieldDefs(QStringLiteral("pColumn"), dbfCharacter, 60, 0);
+    db.AddFieldDefs(QStringLiteral("qValue"), dbfCharacter, 250, 0);
+    db.AddFieldDefs(QStringLiteral("rcodeValue"), dbfCharacter, 150, 0);
+    db.AddFieldDefs(QStringLiteral("cValue"), dbfCharacter, 65, 0);
+    db.CreateTable();
+}
+
+void TPositionURLListElement::CloseDb()
+{
+    if (Table.Active())
+        Table.Close();
+}
+
+QString TPositionURLListElement::StoredQuery(const QString &query)
+{
+    const QByteArray utf8 = query.left(kQueryChars).toUtf8();
+    return QString::fromUtf8(utf8.left(qx::Utf8PrefixLength(utf8, 250)));
+}
+
+bool TPositionURLListElement::queryMatches(const QString &stored, const QString &query) const
+{
+    return stored == StoredQuery(query) || stored == query.left(kQueryChars);
+}
+
+TPositionURLListHistoryElement *TPositionURLListElement::newCheck()
+{
+    m_checks.push_back(std::make_unique<TPositionURLListHistoryElement>());
+    TPositionURLListHistoryElement *c = m_checks.back().get();
+    c->Site = this;
+    c->Text = Text;
+    return c;
+}
+
+void TPositionURLListElement::SetModified()
+{
+    std::lock_guard lock(m_lock);
+    Modified = true;
+}
+
+TPositionQueryElement *TPositionURLListElement::GetQuery(const QString &text) const
+{
+    for (const auto &q : Queries)
+        if (q->Text == text)
+            return q.get();
+    return nullptr;
+}
+
+TPositionQueryElement *TPositionURLListElement::AddNewQuery(const QString &text)
+{
+    std::lock_guard lock(m_lock);
+    if (GetQuery(text))
+        return nullptr;
+    Queries.push_back(std::make_unique<TPositionQueryElement>(this));
+    TPositionQueryElement *q = Queries.back().get();
+    q->Text = text;
+    q->Index = int32_t(Queries.size()) - 1;
+    Modified = true;
+    return q;
+}
+
+void TPositionURLListElement::markRowsDeleted(const std::function<bool()> &match)
+{
+    TableUse use(*this);
+    if (Table.IsEmpty())
+        return;
+    bool any = false;
+    for (int32_t row = 1; row <= Table.RecordCount(); ++row) {
+        Table.GoToRecord(row);
+        if (!Table.GetDeleteStatus() && match()) {
+            Table.SetDeleteStatus(true);
+            any = true;
+        }
+    }
+    if (any)
+        Table.PackTable();
+}
+
+void TPositionURLListElement::DeleteQuery(int32_t index)
+{
+    std::lock_guard lock(m_lock);
+    if (index < 0 || index >= int32_t(Queries.size()))
+        return;
+    const QString query = Queries[size_t(index)]->Text;
+    std::erase_if(Datas, [&](const auto &d) {
+        return d->DataKind == TPositionURLListDataElement::kEngine && d->Query == query;
+    });
+    History.removeIf([&](TPositionURLListHistoryElement *c) { return c->Query == query; });
+    Queries[size_t(index)]->DeleteGraphFile();
+    Queries.erase(Queries.begin() + index);
+    for (size_t i = 0; i < Queries.size(); ++i)
+        Queries[i]->Index = int32_t(i);
+    Modified = true;
+    markRowsDeleted([&] { return queryMatches(Table.GetFieldData(fQuery), query); });
+}
+
+void TPositionURLListElement::DeleteHistoryElement(const QString &columnId)
+{
+    std::lock_guard lock(m_lock);
+    for (const auto &q : Queries)
+        q->DeleteParamData(columnId);
+    bool engine = false;
+    std::erase_if(Datas, [&](const auto &d) {
+        if (d->ColumnId != columnId)
+            return false;
+        engine = engine || d->DataKind == TPositionURLListDataElement::kEngine;
+        return true;
+    });
+    Modified = true;
+    if (!engine)
+        return;
+    History.removeIf([&](TPositionURLListHistoryElement *c) { return c->ColumnId == columnId; });
+    markRowsDeleted([&] { return Table.GetFieldData(fColumn) == columnId; });
+}
+
+void TPositionURLListElement::AddIntData(const QString &columnId, const QString &date, int64_t value)
+{
+    std::lock_guard lock(m_lock);
+    TPositionURLListDataElement *d = GetData(columnId, {TPositionURLListDataElement::kNumber}, QString());
+    if (!d) {
+        Datas.push_back(std::make_unique<TPositionURLListDataElement>());
+        d = Datas.back().get();
+        d->Site = this;
+        d->Text = Text;
+        d->ColumnId = columnId;
+        d->DataKind = TPositionURLListDataElement::kNumber;
+    }
+    d->IntValue = value;
+    d->Date = date;
+    Modified = true;
+}
+
+void TPositionURLListElement::AddStringData(const QString &columnId, const QString &value, const QString &date)
+{
+    std::lock_guard lock(m_lock);
+    TPositionURLListDataElement *d = GetData(columnId, {TPositionURLListDataElement::kText}, QString());
+    if (!d) {
+        Datas.push_back(std::make_unique<TPositionURLListDataElement>());
+        d = Datas.back().get();
+        d->Site = this;
+        d->Text = Text;
+        d->ColumnId = columnId;
+        d->DataKind = TPositionURLListDataElement::kText;
+    }
+    d->StringValue = value;
+    d->Date = date;
+    Modified = true;
+}
+
+TPositionURLListDataElement *TPositionURLListElement::AddNewEngineData(const QString &columnId, const QString &query,
+                                                                       TPositionQueryRegionElement *setting,
+                                                                       int64_t position, int64_t page,
+                                                                       int64_t countAll, const QString &date)
+{
+    std::lock_guard lock(m_lock);
+    TPositionURLListHistoryElement *c = newCheck();
+    c->ColumnId = columnId;
+    c->Position = position;
+    c->Page = page;
+    c->CountAll = countAll;
+    c->Date = date;
+    c->RegionName = setting ? setting->Text : QString();
+    c->RegionCode = setting ? setting->RegionCode : QString();
+    c->Query = query;
+    History.append(c);
+    {
+        TableUse use(*this);
+        Table.Append();
+        Table.SetFieldData(fDate, date);
+        Table.SetFieldData(fPos, QString::number(position));
+        Table.SetFieldData(fPage, QString::number(page));
+        Table.SetFieldData(fRegion, c->RegionName.left(250));
+        Table.SetFieldData(fColumn, columnId.left(60));
+        Table.SetFieldData(fQuery, StoredQuery(query));
+        Table.SetFieldData(fRegionCode, c->RegionCode.left(150));
+        Table.SetFieldData(fCount, QString::number(countAll));
+        Table.Post();
+        c->RecNo = Table.RecNo();
+    }
+    TPositionURLListDataElement *d = GetData(columnId, {TPositionURLListDataElement::kEngine}, query);
+    if (d) {
+        d->ChangeNowElement(c);
+        d->Date = date;
+    } else {
+        Datas.push_back(std::make_unique<TPositionURLListDataElement>());
+        d = Datas.back().get();
+        d->Site = this;
+        d->Text = Text;
+        d->ColumnId = columnId;
+        d->DataKind = TPositionURLListDataElement::kEngine;
+        d->Current = c;
+        d->Date = date;
+        d->Query = query;
+    }
+    Modified = true;
+    return d;
+}
+
+void TPositionURLListElement::AddParamData(TPositionURLListHistoryElement *check)
+{
+    std::lock_guard lock(m_lock);
+    TPositionURLListDataElement *d = nullptr;
+    for (const auto &e : Datas)
+        if (e->DataKind == TPositionURLListDataElement::kEngine && e->ColumnId == check->ColumnId &&
+            queryMatches(check->Query, e->Query)) {
+            d = e.get();
+            break;
+        }
+    if (!d) {
+        Datas.push_back(std::make_unique<TPositionURLListDataElement>());
+        d = Datas.back().get();
+        d->Site = this;
+        d->Text = Text;
+        d->ColumnId = check->ColumnId;
+        d->DataKind = TPositionURLListDataElement::kEngine;
+        d->Current = check;
+        d->Date = check->Date;
+        d->Query = check->Query;
+        // A long query's row holds its prefix: the data element takes the query's full text.
+        for (const auto &q : Queries)
+            if (queryMatches(check->Query, q->Text)) {
+                d->Query = q->Text;
+                break;
+            }
+    } else if (!d->Current) {
+        d->Current = check;
+    } else if (!d->Previous) {
+        d->Previous = check;
+    }
+    Modified = true;
+}
+
+TPositionURLListDataElement *TPositionURLListElement::GetData(const QString &columnId,
+                                                              std::initializer_list<uint8_t> kinds,
+                                                              const QString &query) const
+{
+    const bool engine = std::find(kinds.begin(), kinds.end(), uint8_t(TPositionURLListDataElement::kEngine)) !=
+                        kinds.end();
+    for (const auto &d : Datas) {
+        if (d->ColumnId != columnId || std::find(kinds.begin(), kinds.end(), d->DataKind) == kinds.end())
+            continue;
+        if (engine && d->Query != query)
+            continue;
+        return d.get();
+    }
+    return nullptr;
+}
+
+bool TPositionURLListElement::CheckForDoubleAnaliz(const TPositionColumnListElement *column, const QString &date,
+                                                   const QString &query)
+{
+    std::lock_guard lock(m_lock);
+    const TPositionURLListDataElement *d = nullptr;
+    switch (column->ColumnType) {
+    case qx::pctQuery:
+        return true;
+    case qx::pctEngine:
+        d = GetData(column->ID, {TPositionURLListDataElement::kEngine}, query);
+        break;
+    case qx::pctNumber:
+        d = GetData(column->ID, {TPositionURLListDataElement::kNumber}, QString());
+        break;
+    case qx::pctText:
+        d = GetData(column->ID, {TPositionURLListDataElement::kText}, QString());
+        break;
+    default:
+        return false;
+    }
+    return d && d->Date == date;
+}
+
+// --- site file -----------------------------------------------------------------------------------------
+
+void TPositionURLListElement::writeSiteFile()
+{
+    QDir().mkpath(Sites()->Folder() + QStringLiteral("mUl"));
+    TObjectsStream s(GetSiteFileName(), fmCreate);
+    s.WriteHeaderDataInfo();
+    s.WriteDataInt(int32_t(Datas.size()));
+    for (const auto &d : Datas) {
+        s.WriteHeaderDataInfo();
+        s.WriteData(d->ColumnId);
+        s.WriteDataInt(d->DataKind);
+        s.WriteDataInt64(d->IntValue);
+        s.WriteData(d->StringValue);
+        s.WriteData(d->Date);
+        s.WriteData(d->Query);
+        s.WriteDataBool(d->Previous != nullptr);
+        if (d->Previous)
+            writeCheck(s, *d->Previous);
+        s.WriteDataBool(d->Current != nullptr);
+        if (d->Current)
+            writeCheck(s, *d->Current);
+        s.WriteHeaderDataInfo();
+    }
+    s.WriteHeaderDataInfo();
+    TMemoryStream icon;
+    if (!Icon.isEmpty()) {
+        icon.Write(Icon.constData(), Icon.size());
+        icon.SetPosition(0);
+    }
+    s.WriteDataStream(icon);
+    s.WriteHeaderDataInfo();
+    s.WriteHeaderDataInfo();
+    s.WriteDataInt(int32_t(Queries.size()));
+    for (const auto &q : Queries) {
+        s.WriteHeaderDataInfo();
+        s.WriteData(q->Text);
+        s.WriteDataInt(q->Regions.GetCount());
+        for (int32_t i = 0; i < q->Regions.GetCount(); ++i) {
+            const TPositionQueryRegionElement *r = q->RegionAt(i);
+            s.WriteHeaderDataInfo();
+            s.WriteData(r->ColumnId);
+            s.WriteData(r->RegionCode);
+            s.WriteData(r->Text);
+            s.WriteDataInt(r->Depth);
+            s.WriteData(r->LastUrl);
+            s.WriteHeaderDataInfo();
+        }
+        s.WriteHeaderDataInfo();
+    }
+    s.WriteHeaderDataInfo();
+    if (!s.Commit())
+        throw std::runtime_error("Error saving the site file " + GetSiteFileName().toStdString());
+}
+
+void TPositionURLListElement::readSiteFile()
+{
+    if (!QFile::exists(GetSiteFileName()))
+        return;
+    TObjectsStream s(GetSiteFileName(), fmOpenRead | fmShareDenyWrite);
+    if (!s.ReadHeaderDataInfo())
+        return;
+    const int32_t n = s.GetCurrentDataInt();
+    for (int32_t i = 0; i < n; ++i) {
+        if (!s.ReadHeaderDataInfo())
+            return;
+        auto d = std::make_unique<TPositionURLListDataElement>();
+        d->Site = this;
+        d->Text = Text;
+        d->ColumnId = s.GetCurrentDataString();
+        d->DataKind = uint8_t(s.GetCurrentDataInt());
+        d->IntValue = s.GetCurrentDataInt64();
+        d->StringValue = s.GetCurrentDataString();
+        d->Date = s.GetCurrentDataString();
+        d->Query = s.GetCurrentDataString();
+        if (s.GetCurrentDataBool()) {
+            d->Previous = newCheck();
+            readCheck(s, *d->Previous);
+        }
+        if (s.GetCurrentDataBool()) {
+            d->Current = newCheck();
+            readCheck(s, *d->Current);
+        }
+        if (!s.ReadHeaderDataInfo())
+            return;
+        Datas.push_back(std::move(d));
+    }
+    if (!s.ReadHeaderDataInfo())
+        return;
+    TMemoryStream icon;
+    s.GetCurrentDataStream(icon);
+    if (icon.Size() > 0) {
+        Icon.resize(icon.Size());
+        icon.SetPosition(0);
+        icon.Read(Icon.data(), Icon.size());
+    }
+    if (!s.ReadHeaderDataInfo() || !s.ReadHeaderDataInfo())
+        return;
+    const int32_t q = s.GetCurrentDataInt();
+    for (int32_t i = 0; i < q; ++i) {
+        if (!s.ReadHeaderDataInfo())
+            return;
+        auto query = std::make_unique<TPositionQueryElement>(this);
+        query->Text = s.GetCurrentDataString();
+        const int32_t r = s.GetCurrentDataInt();
+        for (int32_t j = 0; j < r; ++j) {
+            if (!s.ReadHeaderDataInfo())
+                return;
+            auto *region = new TPositionQueryRegionElement;
+            region->Owner = &query->Regions;
+            region->ColumnId = s.GetCurrentDataString();
+            region->RegionCode = s.GetCurrentDataString();
+            region->Text = s.GetCurrentDataString();
+            region->Depth = s.GetCurrentDataInt();
+            region->LastUrl = s.GetCurrentDataString();
+            query->Regions.AddItem(region);
+            region->Index = query->Regions.GetCount() - 1;
+            if (!s.ReadHeaderDataInfo())
+                return;
+        }
+        if (!s.ReadHeaderDataInfo())
+            return;
+        query->Index = int32_t(Queries.size());
+        Queries.push_back(std::move(query));
+    }
+}
+
+void TPositionURLListElement::LoadData()
+{
+    std::lock_guard lock(m_lock);
+    if (ID.isEmpty())
+        return;
+    ClearElementMemory();
+    {
+        std::lock_guard iniLock(Sites()->IniLock());
+        const QString host = Sites()->Ini().ReadString(ID, QStringLiteral("URL"), QString());
+        if (!host.isEmpty())
+            Text = host;
+    }
+    try {
+        readSiteFile();
+    } catch (...) {
+    }
+    Modified = false;
+}
+
+void TPositionURLListElement::SaveData()
+{
+    std::lock_guard lock(m_lock);
+    if (!Modified || !Owner)
+        return;
+    {
+        std::lock_guard iniLock(Sites()->IniLock());
+        TMemIniFile &ini = Sites()->Ini();
+        // The list file is rewritten only when this site's entry changed.
+        const bool listed = ini.ReadString(ID, QStringLiteral("URL"), QString()) == Text;
+        if (!listed)
+            ini.WriteString(ID, QStringLiteral("URL"), Text);
+        if (!listed || SectionsModified)
+            SaveSections();
+    }
+    writeSiteFile();
+    Modified = false;
+}
+
+void TPositionURLListElement::LoadSections()
+{
+    std::lock_guard iniLock(Sites()->IniLock());
+    const QByteArray bytes =
+        qx::typed::HexToBytes(Sites()->Ini().ReadString(ID, QStringLiteral("Sections"), QString()).toLatin1());
+    Sections = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    SectionsModified = false;
+    if (TPositionMonitorSections *list = Sites()->SectionList())
+        for (const QString &name : Sections)
+            list->IncSectionCount(name, false);
+}
+
+void TPositionURLListElement::SetNewSectionList(const QStringList &sections)
+{
+    if (TPositionMonitorSections *list = Sites()->SectionList()) {
+        for (const QString &name : Sections)
+            list->DecSectionCount(name, false);
+        for (const QString &name : sections)
+            list->IncSectionCount(name, false);
+    }
+    Sections = sections;
+    SectionsModified = true;
+    SaveSections();
+}
+
+void TPositionURLListElement::SaveSections()
+{
+    std::lock_guard iniLock(Sites()->IniLock());
+    if (SectionsModified) {
+        QString text = Sections.join(QStringLiteral("\r\n"));
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        Sites()->Ini().WriteString(ID, QStringLiteral("Sections"), QString::fromLatin1(qx::typed::BytesToHex(text.toUtf8())));
+        SectionsModified = false;
+    }
+    (void)Sites()->FlushIni();
+}
+
+// --- history -------------------------------------------------------------------------------------------
+
+void TPositionURLListElement::freeChecks()
+{
+    History.clear();
+    for (const auto &d : Datas)
+        if (d->DataKind == TPositionURLListDataElement::kEngine)
+            d->Current = d->Previous = nullptr;
+    std::erase_if(Datas, [](const auto &d) { return d->DataKind == TPositionURLListDataElement::kEngine; });
+    m_checks.clear();
+}
+
+void TPositionURLListElement::ClearEngineMemory()
+{
+    std::lock_guard lock(m_lock);
+    freeChecks();
+}
+
+void TPositionURLListElement::ClearElementMemory()
+{
+    std::lock_guard lock(m_lock);
+    History.clear();
+    Datas.clear();
+    Queries.clear();
+    m_checks.clear();
+}
+
+void TPositionURLListElement::ClearQueryDatas()
+{
+    for (const auto &q : Queries)
+        q->DeleteGraphFile();
+}
+
+void TPositionURLListElement::LoadHistory(const Progress &progress, QObject *worker)
+{
+    std::lock_guard lock(m_lock);
+    ClearEngineMemory();
+    StopRequest = false;
+    HistoryLoaded = false;
+    {
+        TableUse use(*this);
+        const int32_t n = std::max(1, Table.RecordCount());
+        for (int32_t row = Table.RecordCount(); row >= 1 && !StopRequest; --row) {
+            Table.GoToRecord(row);
+            if (Table.GetDeleteStatus())
+                continue;
+            int64_t pos = 0, page = 0, count = 0;
+            if (!parseInt64(Table.GetFieldData(fPos), pos) || !parseInt64(Table.GetFieldData(fPage), page) ||
+                !parseInt64(Table.GetFieldData(fCount), count))
+                continue;
+            TPositionURLListHistoryElement *c = newCheck();
+            c->Date = Table.GetFieldData(fDate);
+            c->Position = pos;
+            c->Page = page;
+            c->RegionName = Table.GetFieldData(fRegion);
+            c->ColumnId = Table.GetFieldData(fColumn);
+            c->Query = Table.GetFieldData(fQuery);
+            c->RegionCode = Table.GetFieldData(fRegionCode);
+            c->CountAll = count;
+            c->RecNo = row;
+            History.append(c);
+            if (progress)
+                progress(worker, roundedPercent(n - row, n), c);
+            AddParamData(c);
+        }
+    }
+    if (StopRequest) {
+        History.clear();
+        StopRequest = false;
+    } else {
+        HistoryLoaded = true;
+    }
+}
+
+void TPositionURLListElement::PackHistory(const Progress &progress, QObject *worker)
+{
+    std::lock_guard lock(m_lock);
+    bool stopped = false;
+    {
+        TableUse use(*this);
+        if (Table.IsEmpty())
+            return;
+        StopRequest = false;
+        ClearEngineMemory();
+        struct Kept {
+            int32_t row;
+            int64_t pos;
+        };
+        QHash<QString, Kept> kept;
+        std::vector<int32_t> doomed;
+        const int32_t n = Table.RecordCount();
+        for (int32_t row = 1; row <= n; ++row) {
+            if (StopRequest)
+                return;
+            Table.GoToRecord(row);
+            if (Table.GetDeleteStatus())
+                continue;
+            int64_t pos = 0;
+            if (!parseInt64(Table.GetFieldData(fPos), pos))
+                continue;
+            const QString key = Table.GetFieldData(fDate) + QChar(1) + Table.GetFieldData(fColumn) + QChar(1) +
+                                Table.GetFieldData(fQuery);
+            auto it = kept.find(key);
+            if (it == kept.end()) {
+                kept.insert(key, {row, pos});
+            } else if ((it->pos != 0 && pos == 0) || (it->pos != 0 && pos != 0 && pos >= it->pos) ||
+                       (it->pos == 0 && pos == 0)) {
+                doomed.push_back(row);
+            } else {
+                doomed.push_back(it->row);
+                *it = {row, pos};
+            }
+            if (progress)
+                progress(worker, roundedPercent(row, n), nullptr);
+        }
+        for (size_t i = 0; i < doomed.size(); ++i) {
+            if (StopRequest) {
+                stopped = true;
+                break;
+            }
+            Table.GoToRecord(doomed[i]);
+            Table.SetDeleteStatus(true);
+            if (progress)
+                progress(worker, roundedPercent(int64_t(i + 1), int64_t(doomed.size())), nullptr);
+        }
+        if (!doomed.empty())
+            Table.PackTable();
+    }
+    if (!stopped && !StopRequest)
+        LoadHistory(progress, worker);
+    StopRequest = false;
+}
+
+void TPositionURLListElement::DeleteHistoryItemElement(int64_t recNo)
+{
+    std::lock_guard lock(m_lock);
+    TableUse use(*this);
+    if (recNo < 1 || recNo > Table.RecordCount())
+        return;
+    Table.GoToRecord(int32_t(recNo));
+    Table.SetDeleteStatus(true);
+    Table.PackTable();
+}
+
+void TPositionURLListElement::DeleteData()
+{
+    std::lock_guard lock(m_lock);
+    ClearQueryDatas();
+    ClearElementMemory();
+    CloseDb();
+    QFile::remove(GetDbFileName());
+    QFile::remove(GetSiteFileName());
+    std::lock_guard iniLock(Sites()->IniLock());
+    Sites()->Ini().EraseSection(ID);
+    (void)Sites()->FlushIni();
+    Modified = false;
+}
+
+// --- list of sites ---------------------------------------------------------------------------------------
+
+TPositionURLListElements::TPositionURLListElements(const QString &folder, const QString &langSuffix,
+                                                   TPositionMonitorSections *sections)
+    : m_folder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')), m_sections(sections)
+{
+    m_ini = std::make_unique<TMemIniFile>(m_folder + QStringLiteral("mUlList") + langSuffix + QStringLiteral(".ini"));
+}
+
+TPositionURLListElements::~TPositionURLListElements()
+{
+    Clear();
+}
+
+bool TPositionURLListElements::FlushIni()
+{
+    QDir().mkpath(m_folder);
+    return m_ini->UpdateFile();
+}
+
+TPositionURLListElement *TPositionURLListElements::AddURL(const QString &host, const QString &id, bool renumber)
+{
+    const QString siteId = id.isEmpty() ? MD5(qx::GetNewDateIdentifier()).toUpper() : id;
+    if (!qx::IsPlainFileName(siteId))
+        return nullptr;
+    auto *site = new TPositionURLListElement(this, host, siteId);
+    AddItem(site);
+    site->Index = GetCount() - 1;
+    if (id.isEmpty())
+        site->Modified = true;
+    if (m_sections)
+        m_sections->IncSectionCount(QString(), true);
+    if (renumber)
+        UpdateIndex();
+    return site;
+}
+
+TPositionURLListElement *TPositionURLListElements::GetURL(int32_t index) const
+{
+    return index < 0 || index >= GetCount() ? nullptr : static_cast<TPositionURLListElement *>(GetItem(index));
+}
+
+TPositionURLListElement *TPositionURLListElements::GetURL(const QString &host, int32_t excludedIndex) const
+{
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        TPositionURLListElement *s = GetURL(i);
+        if (s->Index != excludedIndex && s->Text.compare(host, Qt::CaseInsensitive) == 0)
+            return s;
+    }
+    return nullptr;
+}
+
+void TPositionURLListElements::DeleteURL(int32_t index)
+{
+    TPositionURLListElement *s = GetURL(index);
+    if (!s)
+        return;
+    s->Modified = false;
+    s->SectionsModified = false;
+    if (m_sections) {
+        m_sections->DecSectionCount(QString(), true);
+        for (const QString &name : s->Sections)
+            m_sections->DecSectionCount(name, false);
+    }
+    s->DeleteData();
+    DeleteItem(index, true);
+}
+
+void TPositionURLListElements::DeleteSection(const QString &name)
+{
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        TPositionURLListElement *s = GetURL(i);
+        if (s->Sections.removeAll(name) > 0) {
+            s->SectionsModified = true;
+            s->SaveSections();
+        }
+    }
+}
+
+void TPositionURLListElements::RenameSection(const QString &oldName, const QString &newName)
+{
+    if (oldName == newName)
+        return;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        TPositionURLListElement *s = GetURL(i);
+        const qsizetype at = s->Sections.indexOf(oldName);
+        if (at >= 0) {
+            s->Sections[at] = newName;
+            s->SectionsModified = true;
+            s->SaveSections();
+        }
+    }
+}
+
+bool TPositionURLListElements::CheckForSection(const QString &name) const
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (GetURL(i)->Sections.contains(name))
+            return true;
+    return false;
+}
+
+void TPositionURLListElements::DeleteHistory(const QString &columnId)
+{
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        GetURL(i)->DeleteHistoryElement(columnId);
+        GetURL(i)->SaveData();
+    }
+}
+
+void TPositionURLListElements::LoadList()
+{
+    Clear();
+    for (const QString &id : m_ini->ReadSections()) {
+        if (id.isEmpty())
+            continue;
+        TPositionURLListElement *s = AddURL(QString(), id, false);
+        if (!s)
+            continue;
+        s->LoadData();
+        s->LoadSections();
+    }
+    UpdateIndex();
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The sites of the position monitor with their queries, per-column region settings, latest values and
+// engine checks. Sites are listed in `mUlList<lang>.ini`; each has its data file `mUl/<id>.bin`, its
+// history table `mDb/<id>.db` (dBase III) and, per query, a chart-look file `mUl/<MD5(host+query)>.qur`.
+//
+// Every change of a site (values, regions, result-page URL, modified flag) and its save run under the
+// site's lock, so scan workers and the window can share one site object.
+#include "PositionColumns.h"
+
+#include "foundation/core/ElementLists.h"
+#include "foundation/formats/Dbf.h"
+
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TMemIniFile;
+class TPositionMonitorSections;
+class TPositionURLListElement;
+class TPositionURLListElements;
+
+// One engine check.
+class TPositionURLListHistoryElement : public TElementItemList {
+    QX_OBJECT(TPositionURLListHistoryElement, TElementItemList)
+public:
+    QString Text; // host
+    TPositionURLListElement *Site = nullptr;
+    QString ColumnId;
+    int64_t Position = 0;
+    int64_t Page = 0;
+    int64_t RecNo = 0;
+    int64_t CountAll = -1;
+    QString Date;
+    QString RegionName;
+    QString Query;
+    QString RegionCode;
+};
+
+// The latest value of one column for a site (engine columns: for one query).
+class TPositionURLListDataElement : public TElementItemList {
+    QX_OBJECT(TPositionURLListDataElement, TElementItemList)
+public:
+    enum Kind : uint8_t { kNumber = 0, kText = 1, kEngine = 2 };
+    QString Text;
+    TPositionURLListElement *Site = nullptr;
+    TPositionURLListHistoryElement *Previous = nullptr;
+    TPositionURLListHistoryElement *Current = nullptr;
+    QString ColumnId;
+    uint8_t DataKind = kEngine;
+    int64_t IntValue = 0;
+    QString StringValue;
+    QString Date;
+    QString Query;
+    void ChangeNowElement(TPositionURLListHistoryElement *check);
+};
+
+class TPositionQueryRegionElement : public TElementItemList {
+    QX_OBJECT(TPositionQueryRegionElement, TElementItemList)
+public:
+    QString Text; // region name
+    QString ColumnId;
+    QString RegionCode;
+    QString LastUrl;
+    int32_t Depth = 30;
+};
+
+namespace qx {
+// A chart line's look for one query in one engine column.
+struct PositionGraphLine {
+    TColor lineColor = 255;
+    TColor textColor = 0;
+    int32_t width = 1;
+    bool checked = true;
+    bool visible = true;
+    bool showPointTexts = true;
+};
+} // namespace qx
+
+class TPositionQueryElement : public TElementItemList {
+    QX_OBJECT(TPositionQueryElement, TElementItemList)
+public:
+    explicit TPositionQueryElement(TPositionURLListElement *site) : Site(site) {}
+    QString Text;
+    TElementsListx Regions; // of TPositionQueryRegionElement
+    TPositionURLListElement *Site;
+
+    TPositionQueryRegionElement *AddRegion(const QString &columnId, const QString &regionName, int32_t depth,
+                                           const QString &regionCode);
+    void SetNewRegionData(const QString &columnId, const QString &regionName, int32_t depth, const QString &regionCode);
+    TPositionQueryRegionElement *GetQueryData(const QString &columnId) const;
+    TPositionQueryRegionElement *RegionAt(int32_t i) const
+    {
+        return static_cast<TPositionQueryRegionElement *>(Regions.GetItem(i));
+    }
+    QString GetEncodeQueryName() const;
+    QString GetEncodeQueryNameXML() const;
+    QString GetFileNamed() const;
+    void DeleteGraphFile() const;
+    void ReadGraphData(const QString &columnId, qx::PositionGraphLine &line) const;
+    void WriteGraphData(const QString &columnId, const qx::PositionGraphLine &line) const;
+    void DeleteParamData(const QString &columnId);
+    TPositionURLListElement *GetURL() const { return Site; }
+};
+
+class TPositionURLListElement : public TElementItemList {
+    QX_OBJECT(TPositionURLListElement, TElementItemList)
+public:
+    // worker, percent 0..100, the check just loaded (none while packing); false stops.
+    using Progress = std::function<void(QObject *worker, int percent, TPositionURLListHistoryElement *check)>;
+
+    TPositionURLListElement(TPositionURLListElements *owner, const QString &host, const QString &id);
+    ~TPositionURLListElement() override; // saves, closes the table
+
+    QString Text; // host as entered
+    TDBF Table;
+    bool HistoryLoaded = false;
+    QList<TPositionURLListHistoryElement *> History; // newest first after loading
+    std::vector<std::unique_ptr<TPositionURLListDataElement>> Datas;
+    std::vector<std::unique_ptr<TPositionQueryElement>> Queries;
+    QByteArray Icon; // .ico bytes
+    std::atomic<bool> StopRequest{false};
+    bool Modified = false;
+    QStringList Sections;
+    bool SectionsModified = false;
+
+    std::recursive_mutex &Lock() { return m_lock; }
+    TPositionURLListElements *Sites() const;
+    const QString &SiteId() const { return ID; }
+    QString GetDbFileName() const;
+    QString GetSiteFileName() const;
+    void InitializeBase();
+    void CloseDb();
+
+    TPositionQueryElement *AddNewQuery(const QString &text);
+    TPositionQueryElement *GetQuery(const QString &text) const;
+    void DeleteQuery(int32_t index);
+    void DeleteHistoryElement(const QString &columnId);
+    void AddIntData(const QString &columnId, const QString &date, int64_t value);
+    void AddStringData(const QString &columnId, const QString &value, const QString &date);
+    TPositionURLListDataElement *AddNewEngineData(const QString &columnId, const QString &query,
+                                                  TPositionQueryRegionElement *setting, int64_t position,
+                                                  int64_t page, int64_t countAll, const QString &date);
+    void AddParamData(TPositionURLListHistoryElement *check);
+    TPositionURLListDataElement *GetData(const QString &columnId, std::initializer_list<uint8_t> kinds,
+                                         const QString &query) const;
+    bool CheckForDoubleAnaliz(const TPositionColumnListElement *column, const QString &date, const QString &query);
+    // Marks the site modified under its lock.
+    void SetModified();
+
+    void LoadData();
+    void SaveData();
+    // Reads the site's section names and counts the site in each of them.
+    void LoadSections();
+    void SaveSections();
+    // Replaces the section names, moving the counters, and saves them.
+    void SetNewSectionList(const QStringList &sections);
+    void LoadHistory(const Progress &progress, QObject *worker);
+    void PackHistory(const Progress &progress, QObject *worker);
+    void StopLoadHistory() { StopRequest = true; }
+    void ClearElementMemory();
+    void ClearEngineMemory();
+    void ClearQueryDatas();
+    void DeleteHistoryItemElement(int64_t recNo);
+    // DeleteURL's part: graph files, memory, table, site file, ini section.
+    void DeleteData();
+
+    // What `qValue` holds for a query: its first 249 characters as the field keeps them (250 bytes of
+    // UTF-8, cut at a character boundary).
+    static QString StoredQuery(const QString &query);
+
+private:
+    TPositionURLListHistoryElement *newCheck();
+    void readSiteFile();
+    void writeSiteFile();
+    void markRowsDeleted(const std::function<bool()> &match);
+    bool queryMatches(const QString &stored, const QString &query) const;
+    void freeChecks();
+
+    std::recursive_mutex m_lock;
+    std::vector<std::unique_ptr<TPositionURLListHistoryElement>> m_checks; // every check the site holds
+};
+
+class TPositionURLListElements : public TElementsListx {
+    QX_OBJECT(TPositionURLListElements, TElementsListx)
+public:
+    // `sections` (may be none) counts the sites of each section; it outlives the list.
+    TPositionURLListElements(const QString &folder, const QString &langSuffix,
+                             TPositionMonitorSections *sections = nullptr);
+    ~TPositionURLListElements() override;
+    TPositionMonitorSections *SectionList() const { return m_sections; }
+
+    const QString &Folder() const { return m_folder; }
+    TMemIniFile &Ini() { return *m_ini; }
+    std::recursive_mutex &IniLock() { return m_iniLock; }
+    [[nodiscard]] bool FlushIni();
+
+    TPositionURLListElement *AddURL(const QString &host, const QString &id, bool renumber);
+    TPositionURLListElement *GetURL(int32_t index) const;
+    TPositionURLListElement *GetURL(const QString &host, int32_t excludedIndex) const;
+    void DeleteURL(int32_t index);
+    void DeleteSection(const QString &name);
+    void RenameSection(const QString &oldName, const QString &newName);
+    bool CheckForSection(const QString &name) const;
+    void DeleteHistory(const QString &columnId);
+    // Every site of the ini file, each with its data and sections.
+    void LoadList();
+
+private:
+    QString m_folder;
+    std::unique_ptr<TMemIniFile> m_ini;
+    std::recursive_mutex m_iniLock;
+    TPositionMonitorSections *m_sections;
+};

@@ -1,0 +1,136 @@
+// The console driver against a loopback engine: columns and sites from the command line, scans with one
+// and three threads, the history table read back by python3-dbfread, and pack.
+#include "ScanFixture.h"
+
+#include "foundation/testsupport/Sanitizers.h"
+
+#include <QProcess>
+#include <QUrl>
+
+namespace qx::test {
+namespace {
+
+class QxPositions : public ScanFixture {
+protected:
+    struct Result {
+        int code = -1;
+        QStringList lines;
+        QString err;
+    };
+    Result run(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(QX_POSITIONS_TOOL), QStringList{QStringLiteral("--data"), m_tmp.path()} + args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        Result r;
+        r.code = p.exitCode();
+        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    // Rows of the history table "DATE POS PAGE QUERY", read by python3-dbfread.
+    QStringList dbRows(const QString &siteId)
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, dbfread\n"
+                                "for r in dbfread.DBF(sys.argv[1], encoding='utf-8', char_decode_errors='strict'):\n"
+                                "    print(r['PDATE'], r['POSVALUE'], r['PAGEVALUE'], r['QVALUE'], sep='|')\n"),
+                 folder() + QStringLiteral("mDb/") + siteId + QStringLiteral(".db")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(QxPositions, RecordsPosition13WithOneAndThreeThreadsAndPacks)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    m_google.on("/search", [](const TFakeHttpService::Request &r, const TFakeHttpService::Send &send) {
+        QStringList hosts = OtherHosts(10, r.path.contains("&start=10") ? 10 : 0);
+        if (r.path.contains("&start=10"))
+            hosts[2] = QStringLiteral("example.org");
+        send(TFakeHttpService::response(200, "Content-Type: text/html\r\n", GooglePage(hosts, 1230)));
+    });
+    // The scans below run on the driver's own settings file: no pause between pages.
+    ASSERT_EQ(m_store->SaveAll(), TSettingsStore::SaveResult::Saved);
+    const Result column = run({QStringLiteral("column"), QStringLiteral("Google"), QStringLiteral("3")});
+    ASSERT_EQ(column.code, 0) << column.err.toStdString();
+    const Result site = run({QStringLiteral("site"), QStringLiteral("example.org"), QStringLiteral("купить слона"),
+                             QStringLiteral("слон")});
+    ASSERT_EQ(site.code, 0) << site.err.toStdString();
+    ASSERT_EQ(site.lines.size(), 1);
+    const QString base = QStringLiteral("3=") + m_google.url();
+    for (const char *threads : {"1", "3"}) {
+        SCOPED_TRACE(threads);
+        const Result scan = run({QStringLiteral("scan"), QStringLiteral("--threads"), QString::fromLatin1(threads),
+                                 QStringLiteral("--engine-base"), base});
+        ASSERT_EQ(scan.code, 0) << scan.err.toStdString() << scan.lines.join(u'\n').toStdString();
+        if (QByteArray(threads) == "1") {
+            ASSERT_EQ(scan.lines.size(), 2) << scan.lines.join(u'\n').toStdString();
+            for (const QString &line : scan.lines) {
+                const QStringList f = line.split(u'\t');
+                ASSERT_EQ(f.size(), 7);
+                EXPECT_EQ(f[0], QStringLiteral("example.org"));
+                EXPECT_EQ(f[2], QStringLiteral("Google"));
+                EXPECT_EQ(f[3], QStringLiteral("13"));
+                EXPECT_EQ(f[4], QStringLiteral("2"));
+                EXPECT_EQ(f[5], QStringLiteral("1230"));
+            }
+        } else {
+            EXPECT_TRUE(scan.lines.isEmpty()) << "checked today already";
+        }
+    }
+    QStringList rows = dbRows(site.lines[0]);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral("|13|2|купить слона")) || rows[0].endsWith(QStringLiteral("|13|2|слон")));
+
+    // A column with the skip off: both runs record again, with three threads too.
+    {
+        TPositionColumnListElements columns(folder(), QString());
+        columns.LoadList();
+        for (int32_t i = 0; i < columns.GetCount(); ++i) {
+            columns.GetColumn(i)->DateDoubleIgnore = false;
+            columns.GetColumn(i)->Modified = true;
+        }
+    }
+    const Result three = run({QStringLiteral("scan"), QStringLiteral("--threads"), QStringLiteral("3"),
+                              QStringLiteral("--engine-base"), base});
+    ASSERT_EQ(three.code, 0) << three.err.toStdString();
+    EXPECT_EQ(three.lines.size(), 2);
+    for (const QString &line : three.lines)
+        EXPECT_EQ(line.split(u'\t').value(3), QStringLiteral("13"));
+    EXPECT_EQ(dbRows(site.lines[0]).size(), 4);
+
+    const Result packed = run({QStringLiteral("pack")});
+    ASSERT_EQ(packed.code, 0);
+    EXPECT_EQ(packed.lines, QStringList{QStringLiteral("example.org\t2")});
+    rows = dbRows(site.lines[0]);
+    EXPECT_EQ(rows.size(), 2);
+
+    const Result listed = run({QStringLiteral("list")});
+    EXPECT_EQ(listed.lines.size(), 2);
+}
+
+TEST_F(QxPositions, ErrorEndsWithExitOne)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    int port = 0;
+    {
+        TFakeHttpService gone;
+        port = gone.port();
+    }
+    ASSERT_EQ(m_store->SaveAll(), TSettingsStore::SaveResult::Saved);
+    ASSERT_EQ(run({QStringLiteral("column"), QStringLiteral("Google"), QStringLiteral("3")}).code, 0);
+    ASSERT_EQ(run({QStringLiteral("site"), QStringLiteral("example.org"), QStringLiteral("q")}).code, 0);
+    const Result scan = run({QStringLiteral("scan"), QStringLiteral("--engine-base"),
+                             QStringLiteral("3=http://127.0.0.1:%1").arg(port)});
+    EXPECT_EQ(scan.code, 1);
+    ASSERT_FALSE(scan.lines.isEmpty());
+    EXPECT_TRUE(scan.lines.last().startsWith(QStringLiteral("failed: Error: ")));
+    EXPECT_EQ(run({QStringLiteral("bogus")}).code, 3);
+}
+
+} // namespace
+} // namespace qx::test

@@ -1,0 +1,316 @@
+// The position monitor's model and files: recording checks, the site file round trip, the history
+// table after record, pack and delete, long queries, cut files and the column files.
+#include "positions/model/PositionSites.h"
+
+#include "foundation/formats/Dbf.h"
+#include "foundation/formats/Md5.h"
+#include "foundation/ini/IniFile.h"
+#include "shell/sections/SiteSections.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Row {
+    QString date, pos, page, region, column, query, code, count;
+};
+
+std::vector<Row> tableRows(const QString &file)
+{
+    std::vector<Row> rows;
+    TDBF db;
+    db.SetTableName(file);
+    db.Open();
+    for (int32_t r = 1; r <= db.RecordCount(); ++r) {
+        db.GoToRecord(r);
+        if (db.GetDeleteStatus())
+            continue;
+        rows.push_back({db.GetFieldData(1), db.GetFieldData(2), db.GetFieldData(3), db.GetFieldData(4),
+                        db.GetFieldData(5), db.GetFieldData(6), db.GetFieldData(7), db.GetFieldData(8)});
+    }
+    db.Close();
+    return rows;
+}
+
+class PositionModel : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + QStringLiteral("/engines/"); }
+};
+
+TEST_F(PositionModel, RecordedCheckReachesTableAndSiteFileReloadsEqual)
+{
+    QString id;
+    {
+        TPositionURLListElements sites(folder(), QString());
+        TPositionURLListElement *site = sites.AddURL(QStringLiteral("Example.org"), QString(), true);
+        id = site->ID;
+        TPositionQueryElement *q = site->AddNewQuery(QStringLiteral("купить слона"));
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(site->AddNewQuery(QStringLiteral("купить слона")), nullptr);
+        TPositionQueryRegionElement *r = q->AddRegion(QStringLiteral("COL"), QStringLiteral("Москва"), 30,
+                                                      QStringLiteral("213"));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(q->AddRegion(QStringLiteral("COL"), QStringLiteral("x"), 10, QStringLiteral("213")), nullptr);
+        r->LastUrl = QStringLiteral("http://e/search?q=1&start=10");
+        site->AddNewEngineData(QStringLiteral("COL"), q->Text, r, 7, 1, 500, QStringLiteral("01.12.2026"));
+        site->AddNewEngineData(QStringLiteral("COL"), q->Text, r, 13, 2, 600, QStringLiteral("02.12.2026"));
+        site->AddIntData(QStringLiteral("NUM"), QStringLiteral("02.12.2026"), 42);
+        site->AddStringData(QStringLiteral("TXT"), QStringLiteral("2027-01-01"), QStringLiteral("02.12.2026"));
+        site->Icon = QByteArray("\0\0\1\0icon", 8);
+        site->Sections = {QStringLiteral("Мои"), QStringLiteral("Work")};
+        site->SectionsModified = true;
+        site->SaveData();
+    }
+    const auto rows = tableRows(folder() + QStringLiteral("mDb/") + id + QStringLiteral(".db"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].pos, QStringLiteral("13"));
+    EXPECT_EQ(rows[1].page, QStringLiteral("2"));
+    EXPECT_EQ(rows[1].query, QStringLiteral("купить слона"));
+    EXPECT_EQ(rows[1].code, QStringLiteral("213"));
+    EXPECT_EQ(rows[1].count, QStringLiteral("600"));
+    EXPECT_EQ(rows[1].region, QStringLiteral("Москва"));
+
+    TPositionURLListElements sites(folder(), QString());
+    sites.LoadList();
+    ASSERT_EQ(sites.GetCount(), 1);
+    TPositionURLListElement *site = sites.GetURL(QStringLiteral("example.ORG"), -1);
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->Text, QStringLiteral("Example.org"));
+    EXPECT_EQ(site->Sections, (QStringList{QStringLiteral("Мои"), QStringLiteral("Work")}));
+    EXPECT_EQ(site->Icon, QByteArray("\0\0\1\0icon", 8));
+    ASSERT_EQ(site->Queries.size(), 1u);
+    TPositionQueryRegionElement *r = site->Queries[0]->GetQueryData(QStringLiteral("COL"));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->LastUrl, QStringLiteral("http://e/search?q=1&start=10"));
+    EXPECT_EQ(r->RegionCode, QStringLiteral("213"));
+    auto *d = site->GetData(QStringLiteral("COL"), {TPositionURLListDataElement::kEngine}, QStringLiteral("купить слона"));
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->Current && d->Previous);
+    EXPECT_EQ(d->Current->Position, 13);
+    EXPECT_EQ(d->Previous->Position, 7);
+    EXPECT_EQ(d->Date, QStringLiteral("02.12.2026"));
+    EXPECT_EQ(site->GetData(QStringLiteral("NUM"), {TPositionURLListDataElement::kNumber}, QString())->IntValue, 42);
+    EXPECT_EQ(site->GetData(QStringLiteral("TXT"), {TPositionURLListDataElement::kText}, QString())->StringValue,
+              QStringLiteral("2027-01-01"));
+
+    // The history rebuilds the same latest pair, newest first.
+    site->LoadHistory({}, nullptr);
+    EXPECT_TRUE(site->HistoryLoaded);
+    ASSERT_EQ(site->History.size(), 2);
+    EXPECT_EQ(site->History[0]->Position, 13);
+    EXPECT_EQ(site->History[0]->RecNo, 2);
+    d = site->GetData(QStringLiteral("COL"), {TPositionURLListDataElement::kEngine}, QStringLiteral("купить слона"));
+    ASSERT_TRUE(d && d->Current && d->Previous);
+    EXPECT_EQ(d->Current->Position, 13);
+    EXPECT_EQ(d->Previous->Position, 7);
+}
+
+TEST_F(PositionModel, PackKeepsTheBestRowOfEachDayAndSeries)
+{
+    TPositionURLListElements sites(folder(), QString());
+    TPositionURLListElement *site = sites.AddURL(QStringLiteral("example.org"), QString(), true);
+    TPositionQueryElement *q = site->AddNewQuery(QStringLiteral("a"));
+    site->AddNewQuery(QStringLiteral("b"));
+    TPositionQueryRegionElement *r = q->AddRegion(QStringLiteral("C"), QString(), 30, QString());
+    const struct {
+        const char *date, *query;
+        int pos;
+    } rows[] = {{"01.01.2026", "a", 0}, {"01.01.2026", "a", 7}, {"01.01.2026", "a", 3}, {"01.01.2026", "a", 3},
+                {"02.01.2026", "a", 5}, {"02.01.2026", "a", 0}, {"03.01.2026", "a", 0}, {"03.01.2026", "a", 5},
+                {"04.01.2026", "a", 0}, {"04.01.2026", "a", 0}, {"01.01.2026", "b", 9}, {"01.01.2026", "b", 4}};
+    for (const auto &row : rows)
+        site->AddNewEngineData(QStringLiteral("C"), QString::fromUtf8(row.query), r, row.pos, row.pos ? 1 : 0, 10,
+                               QString::fromUtf8(row.date));
+    site->PackHistory({}, nullptr);
+    const auto kept = tableRows(site->GetDbFileName());
+    std::vector<std::pair<QString, QString>> got;
+    for (const Row &k : kept)
+        got.emplace_back(k.date + u' ' + k.query, k.pos);
+    const std::vector<std::pair<QString, QString>> want = {
+        {QStringLiteral("01.01.2026 a"), QStringLiteral("3")}, {QStringLiteral("02.01.2026 a"), QStringLiteral("5")},
+        {QStringLiteral("03.01.2026 a"), QStringLiteral("5")}, {QStringLiteral("04.01.2026 a"), QStringLiteral("0")},
+        {QStringLiteral("01.01.2026 b"), QStringLiteral("4")}};
+    EXPECT_EQ(got, want);
+    // The 3 that was kept is the first one (row 3 of 4 on that day): its count and order stay.
+    EXPECT_TRUE(site->HistoryLoaded);
+    EXPECT_EQ(site->History.size(), 5);
+}
+
+TEST_F(PositionModel, DeletingQueryOrColumnRemovesRowsFilesAndSettings)
+{
+    TPositionURLListElements sites(folder(), QString());
+    TPositionURLListElement *site = sites.AddURL(QStringLiteral("example.org"), QString(), true);
+    const QString longQuery = QString(300, QChar(u'ж'));
+    TPositionQueryElement *q1 = site->AddNewQuery(longQuery);
+    TPositionQueryElement *q2 = site->AddNewQuery(QStringLiteral("other"));
+    for (TPositionQueryElement *q : {q1, q2}) {
+        for (const char *col : {"C1", "C2"}) {
+            auto *r = q->AddRegion(QString::fromLatin1(col), QString(), 30, QString());
+            site->AddNewEngineData(QString::fromLatin1(col), q->Text, r, 1, 1, 1, QStringLiteral("01.01.2026"));
+        }
+    }
+    q1->WriteGraphData(QStringLiteral("C1"), {});
+    ASSERT_TRUE(QFile::exists(q1->GetFileNamed()));
+    // A long query is stored as its prefix and still maps back to the query after a reload.
+    EXPECT_LE(tableRows(site->GetDbFileName())[0].query.toUtf8().size(), 250);
+    site->LoadHistory({}, nullptr);
+    EXPECT_NE(site->GetData(QStringLiteral("C1"), {TPositionURLListDataElement::kEngine}, longQuery), nullptr);
+
+    const QString graph = q1->GetFileNamed();
+    site->DeleteQuery(0);
+    EXPECT_FALSE(QFile::exists(graph));
+    auto rows = tableRows(site->GetDbFileName());
+    ASSERT_EQ(rows.size(), 2u);
+    for (const Row &row : rows)
+        EXPECT_EQ(row.query, QStringLiteral("other"));
+    EXPECT_EQ(site->GetData(QStringLiteral("C1"), {TPositionURLListDataElement::kEngine}, longQuery), nullptr);
+
+    sites.DeleteHistory(QStringLiteral("C1"));
+    rows = tableRows(site->GetDbFileName());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].column, QStringLiteral("C2"));
+    EXPECT_EQ(site->Queries[0]->GetQueryData(QStringLiteral("C1")), nullptr);
+    EXPECT_NE(site->Queries[0]->GetQueryData(QStringLiteral("C2")), nullptr);
+}
+
+TEST_F(PositionModel, CutSiteFileKeepsDataAndWholeQueries)
+{
+    QString file;
+    {
+        TPositionURLListElements sites(folder(), QString());
+        TPositionURLListElement *site = sites.AddURL(QStringLiteral("example.org"), QStringLiteral("S1"), true);
+        for (const char *text : {"one", "two"}) {
+            auto *q = site->AddNewQuery(QString::fromLatin1(text));
+            auto *r = q->AddRegion(QStringLiteral("C"), QStringLiteral("R"), 30, QStringLiteral("1"));
+            site->AddNewEngineData(QStringLiteral("C"), q->Text, r, 2, 1, 5, QStringLiteral("01.01.2026"));
+        }
+        site->SaveData();
+        file = site->GetSiteFileName();
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    // Cut inside the second query's region setting, after its fields.
+    const qsizetype at = whole.lastIndexOf(QByteArray("R"));
+    ASSERT_GT(at, 0);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole.left(at + 1 + 4 + 4));
+    f.close();
+
+    TPositionURLListElements sites(folder(), QString());
+    TPositionURLListElement *site = sites.AddURL(QStringLiteral("example.org"), QStringLiteral("S1"), true);
+    site->LoadData();
+    EXPECT_EQ(site->Datas.size(), 2u);
+    ASSERT_EQ(site->Queries.size(), 1u);
+    EXPECT_EQ(site->Queries[0]->Text, QStringLiteral("one"));
+    EXPECT_EQ(site->Queries[0]->Regions.GetCount(), 1);
+    site->Modified = false;
+}
+
+TEST_F(PositionModel, ColumnsRoundTripWithRegionsScriptAndSubTexts)
+{
+    QString id;
+    {
+        TPositionColumnListElements columns(folder(), QStringLiteral("_en"));
+        EXPECT_FALSE(columns.LoadList());
+        TPositionColumnListElement *c = columns.AddColumn(QStringLiteral("Google"), true);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(columns.AddColumn(QStringLiteral(" Google "), true), nullptr);
+        id = c->ID;
+        c->EngineType = 3;
+        c->Visible = false;
+        c->SetSubText(4, QStringLiteral(" | "));
+        c->SetSubText(5, QString());
+        c->SetfScript(QStringLiteral("begin end."));
+        c->AddNewRegion(QStringLiteral("Any"), QString(), false);
+        c->AddNewRegion(QStringLiteral("Russia"), QStringLiteral("countryRU"), true);
+        EXPECT_EQ(c->AddNewRegion(QStringLiteral("  "), QStringLiteral("x"), false), nullptr);
+        qx::PositionFont bold;
+        bold.style = 1;
+        c->SetFont(1, bold);
+        columns.MarkDefaultsMade();
+    }
+    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("mClList_en.ini")));
+    TPositionColumnListElements columns(folder(), QStringLiteral("_en"));
+    EXPECT_TRUE(columns.LoadList());
+    ASSERT_EQ(columns.GetCount(), 1);
+    TPositionColumnListElement *c = columns.GetColumn(0);
+    EXPECT_EQ(c->ID, id);
+    EXPECT_EQ(c->Text, QStringLiteral("Google"));
+    EXPECT_EQ(c->EngineType, 3);
+    EXPECT_FALSE(c->Visible);
+    EXPECT_EQ(c->GetSubText(4), QStringLiteral(" | "));
+    EXPECT_EQ(c->GetSubText(0), QStringLiteral("Позиция"));
+    EXPECT_EQ(c->Script, QStringLiteral("begin end."));
+    EXPECT_EQ(c->Regions.GetCount(), 2);
+    ASSERT_NE(c->CurrentRegion, nullptr);
+    EXPECT_EQ(c->CurrentRegion->Code, QStringLiteral("countryRU"));
+    EXPECT_EQ(c->GetFont(1)->style, 1);
+    EXPECT_EQ(c->GetFont(10), nullptr);
+    columns.DeleteColumn(0);
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("mCl/") + id + QStringLiteral(".bin")));
+    TMemIniFile ini(folder() + QStringLiteral("mClList_en.ini"));
+    EXPECT_FALSE(ini.SectionExists(id));
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("HSq")));
+}
+
+TEST_F(PositionModel, GraphLinesDefaultAndRoundTrip)
+{
+    TPositionURLListElements sites(folder(), QString());
+    TPositionURLListElement *site = sites.AddURL(QStringLiteral("example.org"), QString(), true);
+    TPositionQueryElement *q = site->AddNewQuery(QStringLiteral("q"));
+    qx::PositionGraphLine line;
+    line.width = 9;
+    q->ReadGraphData(QStringLiteral("C"), line);
+    EXPECT_EQ(line.width, 1);
+    EXPECT_TRUE(line.showPointTexts);
+    line.lineColor = 77;
+    line.visible = false;
+    q->WriteGraphData(QStringLiteral("C"), line);
+    qx::PositionGraphLine back;
+    q->ReadGraphData(QStringLiteral("C"), back);
+    EXPECT_EQ(back.lineColor, 77);
+    EXPECT_FALSE(back.visible);
+    EXPECT_TRUE(q->GetFileNamed().endsWith(MD5(site->Text + q->Text).toUpper() + QStringLiteral(".qur")));
+}
+
+TEST_F(PositionModel, SitesAreCountedInTheirSections)
+{
+    TPositionMonitorSections sections(dir.path() + QStringLiteral("/mr_sectlist.bin"));
+    sections.LoadList();
+    sections.AddNewItem(QStringLiteral("Work"), -1, 0, 0, true);
+    sections.AddNewItem(QStringLiteral("Home"), -1, 0, 0, true);
+    const auto count = [&](const QString &name) {
+        return name.isEmpty() ? sections.SpecialItem()->fCount : sections.GetExistsItem(name, -1)->fCount;
+    };
+    {
+        TPositionURLListElements sites(folder(), QString(), &sections);
+        TPositionURLListElement *a = sites.AddURL(QStringLiteral("a.example"), QString(), true);
+        sites.AddURL(QStringLiteral("b.example"), QString(), true);
+        a->SetNewSectionList({QStringLiteral("Work")});
+        EXPECT_EQ(count(QString()), 2);
+        EXPECT_EQ(count(QStringLiteral("Work")), 1);
+        a->SetNewSectionList({QStringLiteral("Home")});
+        EXPECT_EQ(count(QStringLiteral("Work")), 0);
+        EXPECT_EQ(count(QStringLiteral("Home")), 1);
+        sites.RenameSection(QStringLiteral("Home"), QStringLiteral("Дом"));
+        EXPECT_TRUE(sites.CheckForSection(QStringLiteral("Дом")));
+        sites.DeleteURL(1);
+        EXPECT_EQ(count(QString()), 1);
+    }
+    TPositionMonitorSections fresh(dir.path() + QStringLiteral("/mr_sectlist2.bin"));
+    fresh.LoadList();
+    fresh.AddNewItem(QStringLiteral("Дом"), -1, 0, 0, true);
+    TPositionURLListElements sites(folder(), QString(), &fresh);
+    sites.LoadList();
+    ASSERT_EQ(sites.GetCount(), 1);
+    EXPECT_EQ(fresh.GetExistsItem(QStringLiteral("Дом"), -1)->fCount, 1);
+    EXPECT_EQ(fresh.SpecialItem()->fCount, 1);
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// qxpositions: the position monitor without its window, over the data root ($QUORVEX_HOME, or --data).
+//
+//   qxpositions [--data DIR] [--lang ru|en] column TITLE CODE
+//   qxpositions [--data DIR] [--lang ru|en] site HOST QUERY...
+//   qxpositions [--data DIR] [--lang ru|en] scan [--threads N] [--engine-base CODE=URL]...
+//   qxpositions [--data DIR] [--lang ru|en] list
+//   qxpositions [--data DIR] [--lang ru|en] pack
+//
+// column adds an engine column of engine CODE (0-8), and a query column first when there is none.
+// site adds the site (or takes the one of that host) and its queries, each with an empty region setting
+// of depth 30 per engine column. scan checks every query in every engine column with the settings of
+// dataparam.ini; --engine-base points engine CODE's search host at URL. Each check prints
+// "HOST<TAB>QUERY<TAB>COLUMN<TAB>POSITION<TAB>PAGE<TAB>COUNT<TAB>DATE", each failure "failed: TEXT".
+// list prints the latest values the same way; pack keeps one history row per day and series.
+// Exit 0 when the command reached its end, 1 when it ended with an error, 3 on bad arguments.
+#include "foundation/core/DataFolder.h"
+#include "foundation/threads/MultiThreadItem.h"
+#include "foundation/threads/ThreadsListAction.h"
+#include "positions/check/PositionScaners.h"
+#include "shell/settings/SettingsStore.h"
+#include "web/cache/CashClass.h"
+#include "web/cache/GlobalErrorsLogList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: qxpositions [--data DIR] [--lang ru|en] column TITLE CODE\n"
+               "       qxpositions [--data DIR] [--lang ru|en] site HOST QUERY...\n"
+               "       qxpositions [--data DIR] [--lang ru|en] scan [--threads N] [--engine-base CODE=URL]...\n"
+               "       qxpositions [--data DIR] [--lang ru|en] list|pack\n",
+               stderr);
+    return 3;
+}
+
+void out(const QString &line)
+{
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+const char *endpointOf(int code)
+{
+    switch (code) {
+    case 2: return "yandex.search";
+    case 3: return "google.search";
+    case 4: return "rambler.search";
+    case 5: return "yahoo.search";
+    case 6: return "bing.search";
+    case 7: return "mail.search";
+    case 8: return "aport.search";
+    default: return nullptr;
+    }
+}
+
+struct Model {
+    Model(const QString &folder, const QString &lang) : columns(folder, lang), sites(folder, lang)
+    {
+        columns.LoadList();
+        sites.LoadList();
+    }
+    std::vector<TPositionColumnListElement *> engineColumns() const
+    {
+        std::vector<TPositionColumnListElement *> list;
+        for (int32_t i = 0; i < columns.GetCount(); ++i)
+            if (columns.GetColumn(i)->ColumnType == qx::pctEngine)
+                list.push_back(columns.GetColumn(i));
+        return list;
+    }
+    TPositionColumnListElements columns;
+    TPositionURLListElements sites;
+};
+
+void printCheck(TPositionQueryElement *q, TPositionColumnListElement *c)
+{
+    std::lock_guard lock(q->Site->Lock());
+    const auto *d = q->Site->GetData(c->ID, {TPositionURLListDataElement::kEngine}, q->Text);
+    if (!d || !d->Current)
+        return;
+    out(QStringList{q->Site->Text, q->Text, c->Text, QString::number(d->Current->Position),
+                    QString::number(d->Current->Page), QString::number(d->Current->CountAll), d->Current->Date}
+            .join(u'\t'));
+}
+
+int addColumn(Model &m, const QString &title, const QString &codeText)
+{
+    bool ok = false;
+    const int code = codeText.toInt(&ok);
+    if (!ok || code < 0 || code > 8 || title.trimmed().isEmpty())
+        return usage();
+    if (m.columns.GetCount() == 0) {
+        TPositionColumnListElement *q = m.columns.AddColumn(QStringLiteral("Поисковый запрос"), true);
+        q->ColumnType = qx::pctQuery;
+        q->Width = 220;
+    }
+    TPositionColumnListElement *c = m.columns.AddColumn(title, true);
+    if (!c) {
+        std::fprintf(stderr, "a column of that name exists\n");
+        return 1;
+    }
+    c->ColumnType = qx::pctEngine;
+    c->EngineType = uint8_t(code);
+    c->Position = c->Index;
+    c->ActiveInGraphPaint = true;
+    m.columns.SaveList();
+    m.columns.MarkDefaultsMade();
+    out(c->ID);
+    return 0;
+}
+
+int addSite(Model &m, const QString &host, const QStringList &queries)
+{
+    if (host.trimmed().isEmpty() || queries.isEmpty())
+        return usage();
+    TPositionURLListElement *site = m.sites.GetURL(host.trimmed(), -1);
+    if (!site)
+        site = m.sites.AddURL(host.trimmed(), QString(), true);
+    for (const QString &text : queries) {
+        TPositionQueryElement *q = site->GetQuery(text);
+        if (!q)
+            q = site->AddNewQuery(text);
+        for (TPositionColumnListElement *c : m.engineColumns())
+            if (!q->GetQueryData(c->ID))
+                q->AddRegion(c->ID, QString(), 30, QString());
+    }
+    site->SetModified();
+    site->SaveData();
+    out(site->ID);
+    return 0;
+}
+
+int scan(Model &m, QStringList args)
+{
+    int threads = 1;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--threads") && !args.isEmpty()) {
+            bool ok = false;
+            threads = args.takeFirst().toInt(&ok);
+            if (!ok || threads < 1)
+                return usage();
+        } else if (a == QLatin1String("--engine-base") && !args.isEmpty()) {
+            const QString pair = args.takeFirst();
+            const qsizetype eq = pair.indexOf(u'=');
+            const char *endpoint = eq > 0 ? endpointOf(pair.left(eq).toInt()) : nullptr;
+            if (!endpoint)
+                return usage();
+            qx::TSettingsStore::Instance()->SetEndpoint(QString::fromLatin1(endpoint), pair.mid(eq + 1));
+            if (pair.left(eq).toInt() == 5)
+                qx::TSettingsStore::Instance()->SetEndpoint(QStringLiteral("yahoo.search.en"), pair.mid(eq + 1));
+        } else {
+            return usage();
+        }
+    }
+    std::vector<TPositionColumnListElement *> columns = m.engineColumns();
+    std::vector<TPositionQueryElement *> queries;
+    for (int32_t i = 0; i < m.sites.GetCount(); ++i)
+        for (const auto &q : m.sites.GetURL(i)->Queries)
+            queries.push_back(q.get());
+    if (queries.empty() || columns.empty())
+        return 0;
+    if (threads == 1) {
+        auto worker = qx::MakeWorker<TPositionMonitorScaner>(nullptr, nullptr, columns, queries);
+        worker->OnUnitDone = printCheck;
+        worker->ProcessAction();
+        (void)worker->WaitFor();
+        if (!worker->ResultText().isEmpty()) {
+            out(QStringLiteral("failed: ") + worker->ResultText());
+            return 1;
+        }
+        return 0;
+    }
+    TObjList queue, extra;
+    for (TPositionQueryElement *q : queries)
+        queue.Add(static_cast<TObject *>(q));
+    for (TPositionColumnListElement *c : columns)
+        extra.Add(c);
+    TThreadsListAction runner(&queue, threads, nullptr, &extra);
+    runner.OnCreateThread = [](TMultiThreadObject *&worker, TMultiThreadItem *row) {
+        auto *w = new TPositionMonitorMultiScaner(row);
+        w->OnUnitDone = printCheck;
+        worker = w;
+    };
+    QObject::connect(&runner, &TThreadsListAction::RunFinished, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    runner.Start();
+    if (!runner.AllDone())
+        QCoreApplication::exec();
+    const auto failures = runner.Failures();
+    for (const auto &f : failures)
+        out(QStringLiteral("failed: ") + f.pageText + QStringLiteral(": ") + f.message);
+    return failures.isEmpty() ? 0 : 1;
+}
+
+int list(Model &m)
+{
+    for (int32_t i = 0; i < m.sites.GetCount(); ++i)
+        for (const auto &q : m.sites.GetURL(i)->Queries)
+            for (TPositionColumnListElement *c : m.engineColumns())
+                printCheck(q.get(), c);
+    return 0;
+}
+
+int pack(Model &m)
+{
+    for (int32_t i = 0; i < m.sites.GetCount(); ++i) {
+        TPositionURLListElement *site = m.sites.GetURL(i);
+        site->PackHistory({}, nullptr);
+        out(site->Text + u'\t' + QString::number(site->History.size()));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString lang;
+    while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--data") && !args.isEmpty())
+            qputenv("QUORVEX_HOME", QDir(args.takeFirst()).absolutePath().toUtf8());
+        else if (a == QLatin1String("--lang") && !args.isEmpty())
+            lang = args.takeFirst() == QLatin1String("en") ? QStringLiteral("_en") : QString();
+        else
+            return usage();
+    }
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    qx::TSettingsStore store(qx::DataPath(QStringLiteral("dataparam.ini")));
+    store.LoadAll();
+    qx::TSettingsStore::SetInstance(&store);
+    std::unique_ptr<TCashClass> cache;
+    if (QDir(TCashClass::DefaultFolder()).exists()) {
+        cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder());
+        cache->LoadCash();
+        cache->WaitLoaded();
+        TCashClass::SetInstance(cache.get());
+    }
+    int rc = 0;
+    {
+        Model model(qx::DataPath(QStringLiteral("projects/engines/")), lang);
+        if (command == QLatin1String("column") && args.size() == 2)
+            rc = addColumn(model, args[0], args[1]);
+        else if (command == QLatin1String("site") && args.size() >= 2)
+            rc = addSite(model, args[0], args.mid(1));
+        else if (command == QLatin1String("scan"))
+            rc = scan(model, args);
+        else if (command == QLatin1String("list") && args.isEmpty())
+            rc = list(model);
+        else if (command == QLatin1String("pack") && args.isEmpty())
+            rc = pack(model);
+        else
+            rc = usage();
+    }
+    if (cache) {
+        for (const QString &e : cache->Errors().Snapshot())
+            std::fprintf(stderr, "%s\n", e.toUtf8().constData());
+        TCashClass::SetInstance(nullptr);
+    }
+    qx::TSettingsStore::SetInstance(nullptr);
+    return rc;
+}
