@@ -1,4 +1,5 @@
 #include "foundation/sqlite/SqliteDatabase.h"
+#include "foundation/testsupport/Sanitizers.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,7 @@ TEST(SqliteDatabase, OpenWithoutCreateFailsAndMakesNoFile)
 
 TEST(SqliteDatabase, BoundValuesKeepBytesAndNeverRunAsSql)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     QTemporaryDir dir;
     const QString path = dir.filePath("база.db"); // a non-ASCII path opens by its UTF-8 form
     SqliteDatabase db;
@@ -76,6 +78,7 @@ TEST(SqliteDatabase, BoundValuesKeepBytesAndNeverRunAsSql)
 
 TEST(SqliteDatabase, TransactionsAndRollbackOnClose)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     QTemporaryDir dir;
     const QString path = dir.filePath("t.db");
     SqliteDatabase db;
@@ -174,6 +177,7 @@ TEST(SqliteStatement, CachedStatementsAreReusedAndFreedOnClose)
 
 TEST(SqliteDatabase, WalModeLetsASecondConnectionReadDuringAWrite)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     QTemporaryDir dir;
     const QString path = dir.filePath("wal.db");
     SqliteDatabase writer;

@@ -1,6 +1,7 @@
 // Office functions: the RTF document of a plain text, sending a text "to Word", rich-text detection;
 // LibreOffice (headless) proves that real office software opens the documents and workbooks.
 #include "WorkbookReader.h"
+#include "foundation/testsupport/Sanitizers.h"
 
 #include "shell/reports/DocumentOpener.h"
 #include "shell/reports/OfficeFunctions.h"
@@ -132,6 +133,7 @@ TEST_F(SendToWord, FailuresAnswerFalse)
 // LibreOffice opens the workbook (every sheet) and the document written by the driver.
 TEST(LibreOffice, OpensWorkbookAndDocument)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     if (qx::test::Soffice().isEmpty())
         GTEST_SKIP() << "SKIPPED LOUDLY: LibreOffice (soffice) is not installed";
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 // The qxreport driver: exit codes and messages.
 #include <QDir>
+#include "foundation/testsupport/Sanitizers.h"
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@ namespace {
 
 TEST(QxReport, ExitCodesAndMessages)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     QTemporaryDir dir;
     const auto write = [&](const char *name, const char *text) {
         QFile f(dir.filePath(QString::fromLatin1(name)));

@@ -1,6 +1,7 @@
 // Report workbooks read back by a real reader: sheets, layout, raised and coloured deviations, notes,
 // header and orientation; stops and failures leave the old file and no stray file.
 #include "WorkbookReader.h"
+#include "foundation/testsupport/Sanitizers.h"
 
 #include "shell/reports/DocumentOpener.h"
 #include "shell/reports/ExcelReportCreater.h"
@@ -50,6 +51,7 @@ struct WorkbookTest : ::testing::Test {
 
     void SetUp() override
     {
+        QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
         if (const QString why = qx::test::OpenpyxlMissing(); !why.isEmpty())
             GTEST_SKIP() << "SKIPPED LOUDLY: " << why.toStdString();
         report.FOpenAfterSave = false;

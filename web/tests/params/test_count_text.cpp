@@ -1,4 +1,5 @@
 #include "web/params/CountText.h"
+#include "foundation/testsupport/Sanitizers.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -105,6 +106,7 @@ TEST(CountText, XmlApiRequestAndErrors)
 
 TEST(CountText, ChecksumMatchesLookup2)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     const QStringList texts{"", "a", "info:http://www.example.com/", "info:http://example.org/path?q=1&x=2",
                             u8("info:http://пример.рф/"), QString(40, u'z')};
     QProcess python;

@@ -1,6 +1,7 @@
 // qxparams over a data root: a value written on day D is read on D+2 and gone on D+3, and iData.db
 // then holds no record of it (read back with python3-dbfread).
 #include "SpawnTool.h"
+#include "foundation/testsupport/Sanitizers.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,7 @@ TEST(QxParams, ValueLivesFromDToDPlus2)
 // qxparams fetch against qxfakes: every id gets its fixture figure, a second run asks nobody.
 TEST(QxParamsFetch, FixtureFiguresThenTheCache)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     QTemporaryDir home;
     ASSERT_TRUE(QDir().mkpath(home.path() + "/projects/cash"));
     const QString log = home.filePath("requests.log");

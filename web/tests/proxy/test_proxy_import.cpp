@@ -1,5 +1,6 @@
 // The proxy import line rule and the group dialog's remembered parameters.
 #include "web/proxy/ProxyImportLine.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "web/proxy/ProxyImportSettings.h"
 
 #include <QFile>
@@ -87,6 +88,7 @@ protected:
 
 TEST_F(ProxyImportSettingsTest, BlanksOfTheSeparatorRoundTrip)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     EXPECT_EQ(qx::EncodeDelimiterBlanks(QStringLiteral(" : ")), QStringLiteral("[\\s]:[\\s]"));
     qx::ProxyImportSettings s;
     s.saveDefault = true;

@@ -1,6 +1,7 @@
 // Version information of program files: PE version resources built here (checked against wrestool when
 // icoutils is installed), damaged images, .desktop entries for other programs.
 #include "web/tests/versioninfo/PeImageBuilder.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "web/versioninfo/LibVersionInfo.h"
 #include "web/versioninfo/PeVersionReader.h"
 
@@ -37,6 +38,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 TEST(LibVersionInfoTest, ReadsTheStringsOfTheFirstTranslation)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     const QByteArray image = qx::test::peImage(qx::test::versionBlock(fullSpec()));
     QTemporaryDir dir;
     const QString path = dir.filePath("tool.exe");

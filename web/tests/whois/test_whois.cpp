@@ -1,4 +1,5 @@
 #include "web/tests/fakes/FakeWhoisService.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "web/whois/WhoisClient.h"
 #include "web/whois/WhoisDates.h"
 #include "web/whois/WhoisServers.h"
@@ -124,6 +125,7 @@ TEST(WhoisClient, AnswersSilenceStopsAndLimits)
 
 TEST(WhoisClient, DebianWhoisReadsTheFakeAlike)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     qx::TFakeWhoisService server;
     server.answer("example.ru", "domain: EXAMPLE.RU\r\ncreated: 2004.05.14\r\n");
     QProcess whois;

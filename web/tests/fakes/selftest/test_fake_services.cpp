@@ -1,4 +1,5 @@
 #include "web/tests/fakes/FakeServices.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ini/IniFile.h"
 #include "shell/settings/SettingsStore.h"
 #include "web/http/HttpClass.h"
@@ -182,6 +183,7 @@ TEST(FakeServices, PointsTheSettingsStoreAtTheListeners)
 
 TEST(FakeServices, ToolServesWritesEndpointsAndLogsUntilTerminated)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     QTemporaryDir dir;
     const QString endpoints = dir.filePath(QStringLiteral("dataparam.ini"));
     const QString log = dir.filePath(QStringLiteral("requests.log"));
