@@ -336,3 +336,49 @@ TEST_F(ProxyCheckPeers, StoppingARunLeavesTheCheckedItemUntestedAndUncounted)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProxyCheckPeers, ConsoleDriverMarksPeersAndWritesResultFiles)
+{
+    ProxyPeer http(ProxyPeer::Http, m_fakes.Http("geoip").url("/probe"));
+    NEED_PEER(http);
+    ProxyPeer socks5(ProxyPeer::Socks5, m_fakes.Http("geoip").url("/probe"));
+    NEED_PEER(socks5);
+    int closedPort = 0;
+    {
+        RawPeer gone([](int, RawPeer &) {});
+        closedPort = gone.Port();
+    }
+    ASSERT_TRUE(m_fakes.WriteEndpoints(m_tmp.path() + "/dataparam.ini"));
+    auto write = [&](const QString &name, const QString &text) {
+        QFile f(m_tmp.path() + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) > 0);
+        return f.fileName();
+    };
+    const QString httpFile = write("http.txt", QStringLiteral("127.0.0.1:%1\n\nbroken line without port\n").arg(http.Port()));
+    const QString socksFile = write("socks.txt", QStringLiteral("127.0.0.1:%1:quser:qpass\n127.0.0.1:%1:quser:wrong\n127.0.0.1:%2\n")
+                                                     .arg(socks5.Port())
+                                                     .arg(closedPort));
+    const QString out = m_tmp.path() + "/out";
+    QByteArray output;
+    ASSERT_EQ(RunProgram(QX_PROXYCHECK_TOOL, {"--out", out, "http=" + httpFile, "socks5=" + socksFile}, &output,
+                         int(qx::test::kWaitBound.count())),
+              0)
+        << output.toStdString();
+    const QString geo = "Netherlands (NL), North Holland, Amsterdam";
+    const QStringList lines = QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << output.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("127.0.0.1:%1\tHTTP\tworks\t%2\t").arg(http.Port()).arg(geo));
+    EXPECT_EQ(lines[1], QStringLiteral("127.0.0.1:%1:quser:qpass\tSOCKS5\tworks\t%2\t").arg(socks5.Port()).arg(geo));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("127.0.0.1:%1:quser:wrong\tSOCKS5\tfailed\t\t").arg(socks5.Port())));
+    EXPECT_GT(lines[2].size(), lines[2].indexOf("failed\t\t") + 8); // an error text
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("127.0.0.1:%1\tSOCKS5\tfailed\t\t").arg(closedPort)));
+    QFile good(out + "/succesfuly/SOCKS5.txt"), bad(out + "/wrong/SOCKS5.txt"), goodHttp(out + "/succesfuly/HTTP.txt");
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly) && bad.open(QIODevice::ReadOnly) && goodHttp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(good.readAll().count("\r\n"), 1);
+    EXPECT_EQ(bad.readAll().count("\r\n"), 2);
+    EXPECT_EQ(goodHttp.readAll(), QStringLiteral("127.0.0.1:%1\r\n").arg(http.Port()).toLatin1());
+}
+
+} // namespace
