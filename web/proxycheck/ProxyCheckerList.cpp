@@ -75,9 +75,10 @@ TProxyCheckerItem *TProxyCheckerList::AddServer(const QString &host, const QStri
 
 void TProxyCheckerList::Abort()
 {
+    // The flag first: the check woken by the socket's abort must find itself aborted.
+    FInCheck.store(false);
     FSocket->Abort();
     FParameter->StopAction();
-    FInCheck.store(false);
 }
 
 void TProxyCheckerList::SetfTimeOut(int32_t ms)

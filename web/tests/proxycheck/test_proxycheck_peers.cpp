@@ -329,8 +329,8 @@ TEST_F(ProxyCheckPeers, StoppingARunLeavesTheCheckedItemUntestedAndUncounted)
     ASSERT_TRUE(qx::test::WaitFor([&] { return s.requestCount() == 1; }));
     worker->Stop(false);
     ASSERT_TRUE(qx::test::WaitFor([&] { return finished.load(); }));
-    EXPECT_FALSE(items[0]->FTested);
-    EXPECT_FALSE(items[1]->FTested);
+    EXPECT_FALSE(items[0]->FTested) << items[0]->FErrorText.toStdString();
+    EXPECT_FALSE(items[1]->FTested) << items[1]->FErrorText.toStdString();
     EXPECT_EQ(worker->CurrentStatus().bad, (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(s.requestCount(), 1);
 }
