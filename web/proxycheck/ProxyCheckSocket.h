@@ -1,0 +1,61 @@
+#pragma once
+// The one connection a proxy check opens: a TCP connection to a host, either direct or through a SOCKS4
+// or SOCKS5 server (libcurl in connect-only mode), then raw lines sent and read over it. Every wait is
+// bounded by the time-out, and Abort from another thread ends a blocked call at once.
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+
+namespace qx {
+
+class ProxyCheckSocket {
+public:
+    enum class Via { Direct, Socks4, Socks5 };
+
+    ProxyCheckSocket();
+    ~ProxyCheckSocket();
+    ProxyCheckSocket(const ProxyCheckSocket &) = delete;
+    ProxyCheckSocket &operator=(const ProxyCheckSocket &) = delete;
+
+    // Bounds the connection attempt, the SOCKS handshake, each send and each line read.
+    void SetTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    int Timeout() const { return m_timeoutMs; }
+
+    // Opens a connection to host:port; with a SOCKS server given, the server opens it on our behalf
+    // (SOCKS4 sends `user` as its user id, SOCKS5 logs in with user and password). False with ErrorText.
+    [[nodiscard]] bool Connect(Via via, const QString &socksHost, const QString &socksPort, const QString &user,
+                               const QString &password, const QString &host, const QString &port);
+    [[nodiscard]] bool Send(const QByteArray &bytes);
+    // Reads up to the next LF; the line end (LF or CR LF) is removed. False with ErrorText on an error,
+    // a closed connection or the time-out.
+    [[nodiscard]] bool RecvString(QByteArray &line);
+
+    QString LocalIP() const { return m_localIP; }
+    int LocalPort() const { return m_localPort; }
+    QString ErrorText() const { return m_error; }
+
+    // Ends a running call at once (any thread); the connection is then of no further use.
+    void Abort();
+    // Forgets an earlier abort: the next Connect starts afresh. Called by the thread that connects.
+    void ResetAbort();
+    void Close();
+
+private:
+    bool waitReadable(bool forWrite);
+    void fail(const QString &text);
+
+    void *m_multi = nullptr;
+    void *m_easy = nullptr;
+    bool m_attached = false;
+    long long m_fd = -1;
+    int m_wake[2] = {-1, -1};
+    int m_timeoutMs = 15000;
+    std::atomic<bool> m_aborted{false};
+    QByteArray m_pending;
+    QString m_localIP;
+    int m_localPort = 0;
+    QString m_error;
+    char m_errbuf[256] = {};
+};
+
+} // namespace qx

@@ -1,0 +1,321 @@
+#include "ProxyCheckerController.h"
+
+#include "ProxyCheckSettings.h"
+#include "ProxyCheckStrings.h"
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/DelphiFormat.h"
+#include "foundation/ini/IniFile.h"
+#include "shell/settings/SettingsStore.h"
+#include "web/proxy/ProxyImportLine.h"
+#include "web/proxy/ProxySwitcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace qx {
+
+namespace {
+
+const QString kSection = QStringLiteral("ProxyCheckerService");
+
+bool isWholeNumber(const QString &port)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?\\d+$"));
+    bool ok = false;
+    port.trimmed().toInt(&ok);
+    return ok && re.match(port).hasMatch();
+}
+
+QString dataIni() { return DataPath(QStringLiteral("dataparam.ini")); }
+
+// A program string filled with whole numbers; a translation with a broken format falls back to the
+// built-in text.
+QString formatted(const TProgramString &text, std::initializer_list<int> values)
+{
+    std::vector<FormatArg> args;
+    for (int v : values)
+        args.push_back(FormatArg::fromInt(v));
+    try {
+        return Format(text.Text(), args);
+    } catch (const FormatError &) {
+        return Format(text.BuiltIn(), args);
+    }
+}
+
+} // namespace
+
+ProxyCheckerController::ProxyCheckerController(const QString &geoListFile)
+    : m_list(std::make_unique<TProxyCheckerList>()), m_model(std::make_unique<ProxyCheckerModel>(*m_list)),
+      m_geo(std::make_unique<TProxySwitcherList>(
+          geoListFile.isEmpty() ? DataPath(QStringLiteral("projects/list/chprx_list_m_px.ini")) : geoListFile, true))
+{
+}
+
+ProxyCheckerController::~ProxyCheckerController()
+{
+    m_model.reset();
+    try {
+        m_list.reset();
+    } catch (...) {
+    }
+}
+
+int ProxyCheckerController::AddServer(const QString &host, const QString &port, const QString &user,
+                                      const QString &pass, int type)
+{
+    if (host.trimmed().isEmpty() || !isWholeNumber(port))
+        return -1;
+    TProxyCheckerItem *item = m_list->AddServer(host, port, user, pass, uint8_t(type));
+    if (!item)
+        return -1;
+    m_model->Append(item);
+    return m_model->rowCount() - 1;
+}
+
+QVector<int> ProxyCheckerController::AddLines(const QString &text, const QString &fieldOrder,
+                                              const QString &delimiter, int type)
+{
+    QVector<int> rows;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        ProxyLineFields f;
+        if (line.trimmed().isEmpty() || !ParseStringData(line, fieldOrder, delimiter, f))
+            continue;
+        const int row = AddServer(f.host, f.port, f.user, f.password, type);
+        if (row >= 0)
+            rows.append(row);
+    }
+    return rows;
+}
+
+int ProxyCheckerController::Edit(int row, const QString &host, const QString &port, const QString &user,
+                                 const QString &pass)
+{
+    TProxyCheckerItem *item = m_model->Item(row);
+    const QString h = host.trimmed();
+    if (!item || h.isEmpty())
+        return -1;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (r != row && m_model->Item(r)->FHost == h)
+            return r;
+    item->FHost = h;
+    item->FPort = port.trimmed();
+    item->FUser = user.trimmed();
+    item->FPass = pass.trimmed();
+    item->RestoreChecking();
+    m_model->Refresh();
+    return -1;
+}
+
+void ProxyCheckerController::RemoveRows(const QVector<int> &rows) { m_model->RemoveRows(rows); }
+
+void ProxyCheckerController::ClearAll() { m_model->Clear(); }
+
+void ProxyCheckerController::Reset(const QVector<int> &rows)
+{
+    for (TProxyCheckerItem *item : Items(rows))
+        item->RestoreChecking();
+    m_model->Refresh();
+}
+
+void ProxyCheckerController::ReplaceHost(const QVector<int> &rows, int mode)
+{
+    for (TProxyCheckerItem *item : Items(rows))
+        item->ReplaceHostTo(mode);
+    m_model->Refresh();
+}
+
+void ProxyCheckerController::ChangeType(const QVector<int> &rows, int type)
+{
+    for (TProxyCheckerItem *item : Items(rows))
+        if (item->FProxyType != type) {
+            item->FProxyType = uint8_t(type);
+            item->RestoreChecking();
+        }
+    m_model->Refresh();
+}
+
+void ProxyCheckerController::SetCheckOptions()
+{
+    if (const TSettingsStore *store = TSettingsStore::Instance())
+        qx::SetCheckOptions(*m_list, *store, m_geo.get());
+}
+
+bool ProxyCheckerController::QuickCheck(int row)
+{
+    TProxyCheckerItem *item = m_model->Item(row);
+    if (!item || item->FTested)
+        return false;
+    SetCheckOptions();
+    const bool works = item->CheckProxyServer();
+    m_model->Refresh();
+    return works;
+}
+
+ProxyCheckCounts ProxyCheckerController::Counts() const
+{
+    ProxyCheckCounts c;
+    c.rows = m_model->rowCount();
+    for (int r = 0; r < c.rows; ++r) {
+        const TProxyCheckerItem *item = m_model->Item(r);
+        if (item->FTested)
+            ++(item->FWorks ? c.working : c.failed);
+        ++(item->FProxyType == 1 ? c.socks4 : item->FProxyType == 2 ? c.socks5 : c.http);
+    }
+    return c;
+}
+
+QStringList ProxyCheckerController::StatusTexts() const
+{
+    const ProxyCheckCounts c = Counts();
+    return {formatted(str::chproxy_servers_count, {c.rows}), formatted(str::chproxy_working_count, {c.working}),
+            formatted(str::chproxy_failed_count, {c.failed}),
+            formatted(str::chproxy_types_count, {c.http, c.socks4, c.socks5})};
+}
+
+QVector<int> ProxyCheckerController::RowsWithResult(bool working) const
+{
+    QVector<int> rows;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const TProxyCheckerItem *item = m_model->Item(r);
+        if (item->FTested && item->FWorks == working)
+            rows.append(r);
+    }
+    return rows;
+}
+
+QVector<TProxyCheckerItem *> ProxyCheckerController::Items(const QVector<int> &rows) const
+{
+    QVector<TProxyCheckerItem *> items;
+    for (int r : rows)
+        if (TProxyCheckerItem *item = m_model->Item(r))
+            items.append(item);
+    return items;
+}
+
+bool ProxyCheckerController::Enabled(CheckerCommand command, const QVector<int> &selected, int focused) const
+{
+    const ProxyCheckCounts c = Counts();
+    const bool one = selected.size() == 1 && m_model->Item(focused);
+    const bool any = !selected.isEmpty();
+    switch (command) {
+    case CheckerCommand::DeleteSelected:
+    case CheckerCommand::DeselectAll:
+    case CheckerCommand::SaveSelected:
+    case CheckerCommand::CheckSelected:
+    case CheckerCommand::ResetSelected:
+    case CheckerCommand::ReplaceHost:
+    case CheckerCommand::ChangeType: return any;
+    case CheckerCommand::SelectAll: return selected.size() < c.rows;
+    case CheckerCommand::ClearList:
+    case CheckerCommand::SaveAll:
+    case CheckerCommand::CheckAll:
+    case CheckerCommand::ResetAll: return c.rows > 0;
+    case CheckerCommand::SelectWorking:
+    case CheckerCommand::SaveWorking: return c.working > 0;
+    case CheckerCommand::SelectFailed:
+    case CheckerCommand::SaveFailed: return c.failed > 0;
+    case CheckerCommand::More:
+    case CheckerCommand::Edit:
+    case CheckerCommand::QuickCheck:
+    case CheckerCommand::CopyAll: return one;
+    case CheckerCommand::CopyHost: return one && !CopyText(focused, 0).isEmpty();
+    case CheckerCommand::CopyPort: return one && !CopyText(focused, 1).isEmpty();
+    case CheckerCommand::CopyUser: return one && !CopyText(focused, 2).isEmpty();
+    case CheckerCommand::CopyPass: return one && !CopyText(focused, 3).isEmpty();
+    case CheckerCommand::CopyError: return one && !CopyText(focused, 4).isEmpty();
+    case CheckerCommand::CopyPlace: return one && !CopyText(focused, 5).isEmpty();
+    }
+    return false;
+}
+
+QString ProxyCheckerController::CopyText(int row, int tag) const
+{
+    const TProxyCheckerItem *item = m_model->Item(row);
+    if (!item)
+        return {};
+    const QString values[] = {item->FHost, item->FPort, item->FUser, item->FPass, item->FErrorText, item->FGeoPlace};
+    if (tag >= 0 && tag < 6)
+        return values[tag];
+    if (tag != 6)
+        return {};
+    static const char *const labels[] = {"Host: ", "Port: ", "User: ", "Pass: ", "Error: ", "Geo Place: "};
+    QString text;
+    for (int i = 0; i < 6; ++i)
+        if (!values[i].isEmpty())
+            text += QLatin1String(labels[i]) + values[i] + QStringLiteral("\r\n");
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+const QVector<int> &ProxyCheckerController::Delays()
+{
+    static const QVector<int> delays = {200, 400, 500, 800, 1000};
+    return delays;
+}
+
+void ProxyCheckerController::LoadOptions()
+{
+    TMemIniFile ini(dataIni());
+    m_model->SetBoldHost(ini.ReadBool(kSection, QStringLiteral("BoldHost"), false));
+    const bool def = ini.ReadBool(kSection, QStringLiteral("DefView"), true);
+    const bool ip = ini.ReadBool(kSection, QStringLiteral("IPView"), false);
+    const bool dom = ini.ReadBool(kSection, QStringLiteral("DomView"), false);
+    m_model->SetHostView(def ? HostView::AsEntered : ip ? HostView::IP : dom ? HostView::HostName : HostView::AsEntered);
+    m_delay = 200;
+    for (int i = 0; i < Delays().size(); ++i)
+        if (ini.ReadBool(kSection, QStringLiteral("TM_%1").arg(i), i == 0)) {
+            m_delay = Delays()[i];
+            break;
+        }
+}
+
+void ProxyCheckerController::SaveOptions() const
+{
+    TMemIniFile ini(dataIni());
+    ini.WriteBool(kSection, QStringLiteral("BoldHost"), m_model->BoldHost());
+    ini.WriteBool(kSection, QStringLiteral("DefView"), m_model->GetHostView() == HostView::AsEntered);
+    ini.WriteBool(kSection, QStringLiteral("IPView"), m_model->GetHostView() == HostView::IP);
+    ini.WriteBool(kSection, QStringLiteral("DomView"), m_model->GetHostView() == HostView::HostName);
+    for (int i = 0; i < Delays().size(); ++i)
+        ini.WriteBool(kSection, QStringLiteral("TM_%1").arg(i), Delays()[i] == m_delay);
+    [[maybe_unused]] const bool saved = ini.UpdateFile();
+}
+
+RecentProxyFolders::RecentProxyFolders(const QString &file)
+    : m_file(file.isEmpty() ? DataPath(QStringLiteral("projects/list/proxyprocessdirs.inc")) : file)
+{
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            m_folders.append(line.trimmed());
+}
+
+bool RecentProxyFolders::Remember(const QString &folder)
+{
+    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QString f = folder;
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    m_folders.removeAll(f);
+    while (m_folders.size() >= kMax)
+        m_folders.removeLast();
+    m_folders.prepend(f);
+    return true;
+}
+
+bool RecentProxyFolders::Save() const
+{
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    QFile f(m_file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    return f.write(m_folders.join(QLatin1Char('\n')).toUtf8() + (m_folders.isEmpty() ? "" : "\n")) >= 0;
+}
+
+} // namespace qx

@@ -1,0 +1,257 @@
+#include "ProxyCheckerList.h"
+
+#include "ProxyCheckSocket.h"
+#include "foundation/core/DataFolder.h"
+#include "web/http/HttpClass.h"
+#include "web/params/ParamsWhois.h"
+#include "web/params/ValParameterClass.h"
+#include "web/proxy/ProxySwitcher.h"
+#include "web/whois/NameLookup.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <openssl/evp.h>
+
+namespace {
+
+QByteArray base64(const QByteArray &in)
+{
+    QByteArray out(4 * ((in.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                  reinterpret_cast<const unsigned char *>(in.constData()), int(in.size()));
+    out.resize(n);
+    return out;
+}
+
+} // namespace
+
+int GetAnswerCode(const QString &line)
+{
+    const qsizetype space = line.indexOf(QLatin1Char(' '));
+    if (space < 0)
+        return 0;
+    QString rest = line.mid(space + 1).trimmed();
+    const qsizetype next = rest.indexOf(QLatin1Char(' '));
+    if (next >= 0)
+        rest = rest.left(next).trimmed();
+    bool ok = false;
+    const int code = rest.toInt(&ok);
+    return ok ? code : 0;
+}
+
+TProxyCheckerList::TProxyCheckerList()
+    : FFlagsFolder(qx::DataPath(QStringLiteral("projects/images/flags/"))),
+      FSocket(std::make_unique<qx::ProxyCheckSocket>()), FParameter(std::make_unique<TValParameterClass>())
+{
+    SetfTimeOut(15000);
+}
+
+TProxyCheckerList::~TProxyCheckerList()
+{
+    Abort();
+    FSocket->Close();
+    Clear();
+}
+
+TProxyCheckerItem *TProxyCheckerList::AddServer(const QString &host, const QString &port, const QString &user,
+                                                const QString &pass, uint8_t type)
+{
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        const TProxyCheckerItem *it = Item(i);
+        if (it->FHost == host && it->FPort == port && it->FUser == user && it->FPass == pass && it->FProxyType == type)
+            return nullptr;
+    }
+    auto *item = new TProxyCheckerItem(this);
+    item->FHost = host;
+    item->FPort = port;
+    item->FUser = user;
+    item->FPass = pass;
+    item->FProxyType = type;
+    AddItem(item);
+    UpdateIndex();
+    return item;
+}
+
+void TProxyCheckerList::Abort()
+{
+    // The flag first: the check woken by the socket's abort must find itself aborted.
+    FInCheck.store(false);
+    FSocket->Abort();
+    FParameter->StopAction();
+}
+
+void TProxyCheckerList::SetfTimeOut(int32_t ms)
+{
+    if (ms == fTimeOut)
+        return;
+    fTimeOut = ms;
+    FSocket->SetTimeout(ms);
+    FParameter->HttpData()->SetTimeout(ms);
+}
+
+bool TProxyCheckerList::CheckProxyServer(TProxyCheckerItem *item)
+{
+    Abort();
+    if (!item)
+        return false;
+    FSocket->ResetAbort();
+    FInCheck.store(true);
+    if (m_cancelled && m_cancelled())
+        FInCheck.store(false);
+    item->ClearResult();
+    bool works = false;
+    if (FInCheck.load()) {
+        try {
+            works = check(item);
+        } catch (...) {
+            works = item->FWorks;
+        }
+    }
+    if (FInCheck.load())
+        item->FTested = true;
+    FSocket->Close();
+    FInCheck.store(false);
+    return works;
+}
+
+bool TProxyCheckerList::check(TProxyCheckerItem *item)
+{
+    using Via = qx::ProxyCheckSocket::Via;
+    const Via via = item->FProxyType == 1 ? Via::Socks4 : item->FProxyType == 2 ? Via::Socks5 : Via::Direct;
+    FStopwatch.StartTime();
+    const bool connected = via == Via::Direct
+                               ? FSocket->Connect(via, {}, {}, {}, {}, item->FHost, item->FPort)
+                               : FSocket->Connect(via, item->FHost, item->FPort, item->FUser, item->FPass,
+                                                  item->FHost, item->FPort);
+    if (!FInCheck.load())
+        return false;
+    if (!connected) {
+        item->FErrorText = FSocket->ErrorText();
+        item->FResponseTime = FStopwatch.GetTime();
+        return false;
+    }
+    item->FResponseTime = FStopwatch.GetTime();
+    item->FLocalIP = FSocket->LocalIP();
+    if (!item->FLocalIP.isEmpty())
+        item->FLocalPort = QString::number(FSocket->LocalPort());
+    if (item->FLocalIP.isEmpty() || item->FLocalPort.isEmpty() || item->FLocalPort == QLatin1String("0"))
+        return false;
+
+    if (FUseConnectTest && item->FProxyType == 0 && !FConnectHost.isEmpty()) {
+        const QString host = qx::IsIPv6Address(FConnectHost) ? QLatin1Char('[') + FConnectHost + QLatin1Char(']')
+                                                             : FConnectHost;
+        QByteArray request = "CONNECT " + (host + QLatin1Char(':') + FConnectPort).toUtf8() + " HTTP/1.0\r\n";
+        if (!item->FUser.isEmpty())
+            request += "Proxy-Authorization: Basic " + base64((item->FUser + QLatin1Char(':') + item->FPass).toUtf8())
+                       + "\r\n";
+        request += "\r\n";
+        bool ok = FSocket->Send(request);
+        QByteArray line;
+        while (ok) {
+            if (!FInCheck.load())
+                return false;
+            ok = FSocket->RecvString(line);
+            if (!ok || (line.startsWith("HTTP/") && line.size() > 11) || line.isEmpty() || line == "\r")
+                break;
+        }
+        if (!FInCheck.load())
+            return false;
+        if (!ok) {
+            item->FErrorText = FSocket->ErrorText();
+            item->FResponseTime = FStopwatch.GetTime();
+            return false;
+        }
+        const int code = GetAnswerCode(QString::fromLatin1(line));
+        item->FResponseTime = FStopwatch.GetTime();
+        if (code != 200) {
+            item->FErrorText =
+                QStringLiteral("Http header code proxy connection to host is not a 200 (http code: %1)").arg(code);
+            return false;
+        }
+    }
+
+    item->FWorks = true;
+
+    if (qx::IsIPv4Address(item->FHost)) {
+        item->FIP = item->FHost;
+        item->FHostName = qx::Names().NameOf(item->FHost);
+    } else {
+        item->FIP = qx::Names().IPv4Of(item->FHost);
+        item->FHostName = item->FHost;
+    }
+    if (!FInCheck.load())
+        return true;
+    if (FUseGeoLocation && qx::IsIPv4Address(item->FIP))
+        locate(item);
+    return true;
+}
+
+void TProxyCheckerList::locate(TProxyCheckerItem *item)
+{
+    THttpClass *http = FParameter->HttpData();
+    http->SetProxyFromList(FGeoProxyList);
+    http->SetTimeout(fTimeOut);
+    TGeoLocaleData geo;
+    GetGeoLocaleIP2(*FParameter, item->FIP, geo);
+    if (!FInCheck.load())
+        return;
+    item->FGeoPlace = geo.Country + QStringLiteral(" (") + geo.CountryCode + QStringLiteral("), ") + geo.Region
+                      + QStringLiteral(", ") + geo.Sity;
+    // The country name comes from outside: only a plain name may become a file name.
+    if (geo.Country.isEmpty() || !qx::IsPlainFileName(geo.Country))
+        return;
+    const QString file = FFlagsFolder + geo.Country + QStringLiteral(".gif");
+    if (!CanDisplayPic(file))
+        return;
+    auto picture = std::make_unique<QImage>();
+    if (LoadPictureFile(file, *picture, 35))
+        item->FFlagPicture = std::move(picture);
+}
+
+bool TProxyCheckerList::CanDisplayPic(const QString &fileName)
+{
+    const QString name = fileName.trimmed();
+    if (name.isEmpty() || !QFileInfo::exists(name))
+        return false;
+    if (!FExtensionsReady) {
+        for (const QByteArray &format : QImageReader::supportedImageFormats())
+            FExtensions << QLatin1Char('.') + QString::fromLatin1(format).toLower();
+        if (!FExtensions.contains(QStringLiteral(".gif")))
+            FExtensions << QStringLiteral(".gif");
+        FExtensions.sort();
+        FExtensionsReady = true;
+    }
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return !suffix.isEmpty() && FExtensions.contains(QLatin1Char('.') + suffix);
+}
+
+bool TProxyCheckerList::LoadPictureFile(const QString &fileName, QImage &bitmap, int maxWidth)
+{
+    QImage picture;
+    if (!picture.load(fileName) || picture.isNull())
+        return false;
+    if (maxWidth > 0 && maxWidth < picture.width())
+        RescaleImage(picture, bitmap, maxWidth);
+    else
+        bitmap = picture;
+    return true;
+}
+
+void TProxyCheckerList::RescaleImage(const QImage &source, QImage &bitmap, int size)
+{
+    const int w = source.width(), h = source.height();
+    if (size >= w && size >= h) {
+        bitmap = source;
+        return;
+    }
+    int nw, nh;
+    if (w > h) {
+        nw = size;
+        nh = int(std::lround(double(size) * h / w));
+    } else {
+        nh = size;
+        nw = int(std::lround(double(size) * w / h));
+    }
+    bitmap = source.scaled(qMax(nw, 1), qMax(nh, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The proxy checker's rows for a view: one row a proxy in the order of addition, the nine columns of the
+// window with their texts, colours, bold hosts and the flag picture (FlagRole, a QImage).
+#include <QAbstractTableModel>
+#include <QVector>
+
+class TProxyCheckerItem;
+class TProxyCheckerList;
+
+namespace qx {
+
+enum class HostView { AsEntered, IP, HostName };
+
+class ProxyCheckerModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumns = 9;
+    static constexpr int FlagRole = Qt::UserRole + 1;
+    // 4 working, 5 failed, 8 untested without credentials, 9 untested with them.
+    static constexpr int ImageIndexRole = Qt::UserRole + 2;
+
+    explicit ProxyCheckerModel(TProxyCheckerList &list, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    TProxyCheckerItem *Item(int row) const;
+    int RowOf(const TProxyCheckerItem *item) const;
+    // A row for an item just added to the list.
+    void Append(TProxyCheckerItem *item);
+    // Removes the rows (any order) and their items from the list.
+    void RemoveRows(QVector<int> rows);
+    void Clear();
+    // Every row's texts may have changed (a check, a reset, a display option).
+    void Refresh();
+
+    void SetHostView(HostView view);
+    HostView GetHostView() const { return m_view; }
+    void SetBoldHost(bool bold);
+    bool BoldHost() const { return m_bold; }
+
+    static QString ColumnCaption(int column);
+    static QString TypeText(int type);
+    static QString ResponseText(const TProxyCheckerItem &item);
+    static QString StatusText(const TProxyCheckerItem &item);
+    QString HostText(const TProxyCheckerItem &item) const;
+
+private:
+    TProxyCheckerList &m_list;
+    QVector<TProxyCheckerItem *> m_rows;
+    HostView m_view = HostView::AsEntered;
+    bool m_bold = false;
+};
+
+} // namespace qx

@@ -1,0 +1,60 @@
+#pragma once
+// A check run: the given proxies one after another with a pause between them, skipping those already
+// tested; counts of working and failed proxies by type; each checked proxy appended to its result file.
+// Progress goes to the owner through the status callback in the GUI thread.
+#include "ProxyCheckRun.h"
+#include "foundation/threads/ThreadObject.h"
+
+#include <QString>
+#include <QVector>
+#include <array>
+#include <functional>
+
+class TProxyCheckerItem;
+class TProxyCheckerList;
+
+class TProxyCheckerThread : public TThreadObject {
+    Q_OBJECT
+public:
+    struct Status {
+        QString text;
+        int percent = 0;
+        std::array<int, 3> good{}; // HTTP, SOCKS4, SOCKS5
+        std::array<int, 3> bad{};
+    };
+    using StatusFn = std::function<void(const Status &)>;
+    using StepFn = std::function<void()>;
+
+    TProxyCheckerThread(QObject *form, QVector<TProxyCheckerItem *> items, TProxyCheckerList *checkerList,
+                        const qx::ProxyCheckRunOptions &options);
+
+    // GUI-thread hooks of the owner dialog: the run starts, shows its state, ends.
+    void SetOnPrepare(StepFn fn) { m_onPrepare = std::move(fn); }
+    void SetOnStatus(StatusFn fn) { m_onStatus = std::move(fn); }
+    void SetOnFinished(StepFn fn) { m_onFinished = std::move(fn); }
+
+    void Stop(bool normal) override;
+    void WriteToFile(TProxyCheckerItem *item);
+
+    // The run's state; read them in GUI-thread steps or after the run.
+    const Status &CurrentStatus() const { return m_status; }
+    QString FOutputFolder;
+    QString FLineTemplate;
+    bool FRemoveEmptySeparators = true;
+    int32_t FDelay = 200;
+
+protected:
+    void PrepereToAction() override;
+    void DoActionDataList() override;
+    void FinishedAction() override;
+
+private:
+    void show();
+
+    QVector<TProxyCheckerItem *> FItems;
+    TProxyCheckerList *FCheckerList;
+    qx::ProxyCheckRunOptions m_options;
+    Status m_status;
+    StepFn m_onPrepare, m_onFinished;
+    StatusFn m_onStatus;
+};

@@ -1,0 +1,146 @@
+// The proxy checker window and its check-run dialog under the offscreen platform.
+#include "foundation/testsupport/WaitFor.h"
+#include "shell/settings/SettingsStore.h"
+#include "web/proxy/ProxyWindowHooks.h"
+#include "web/tests/fakes/FakeHttpService.h"
+#include "web/ui/proxycheck/CheckProxyProcessForm.h"
+#include "web/ui/proxycheck/CheckProxyServiceForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CheckerWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        qputenv("QUORVEX_HOME", m_tmp.path().toUtf8());
+        ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/projects/list"));
+        m_store = std::make_unique<qx::TSettingsStore>(m_tmp.path() + "/dataparam.ini");
+        m_store->SetValueOf("CheckBox40", "0"); // no location look-ups: nothing leaves the machine
+        qx::TSettingsStore::SetInstance(m_store.get());
+    }
+    void TearDown() override { qx::TSettingsStore::SetInstance(nullptr); }
+
+    // Runs `act` once a modal widget of type T is up.
+    template <class T>
+    void whenShown(std::function<void(T *)> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                act(w);
+            }
+        });
+        timer->start();
+    }
+
+    QTemporaryDir m_tmp;
+    std::unique_ptr<qx::TSettingsStore> m_store;
+};
+
+TEST_F(CheckerWindows, OpenedFromTheListWindowItChecksItsProxiesByItself)
+{
+    qx::TFakeHttpService peer; // accepts connections: a working HTTP proxy without the CONNECT test
+    qx::RegisterProxyCheckerWindow();
+    const QString port = QString::number(peer.port());
+    QVector<qx::ProxyCheckEntry> proxies = {{"127.0.0.1", port, 0, "", ""}, {"127.0.0.1", port, 0, "u", "p"},
+                                            {"127.0.0.1", "1", 2, "", ""}};
+    bool checked = false;
+    QStringList status;
+    whenShown<TCheckProxyServiceForm>([&](TCheckProxyServiceForm *form) {
+        EXPECT_EQ(form->Controller().Model().rowCount(), 3);
+        form->Timer1->setInterval(10); // the one-second start, shortened
+        whenShown<TCheckProxyProcessForm>([&](TCheckProxyProcessForm *run) {
+            EXPECT_TRUE(run->Button2->isEnabled());
+            EXPECT_FALSE(run->ComboBox1->isEnabled()); // no result files: their options are off
+            run->Button2->click();
+            EXPECT_FALSE(run->Closable());
+            run->reject(); // refused while the run goes
+            EXPECT_TRUE(run->isVisible());
+        });
+        auto *watch = new QTimer(form);
+        watch->setInterval(5);
+        QObject::connect(watch, &QTimer::timeout, form, [&, form, watch] {
+            if (QApplication::activeModalWidget() != form || form->Controller().Counts().working + form->Controller().Counts().failed < 3)
+                return;
+            watch->stop();
+            checked = true;
+            form->UpdateCounts();
+            for (QLabel *l : form->st)
+                status << l->text();
+            form->close();
+        });
+        watch->start();
+        // An upper bound: a run that never ends closes everything and the test fails on `checked`.
+        QTimer::singleShot(qx::test::kWaitBound, form, [form] {
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != form)
+                modal->hide();
+            form->close();
+        });
+    });
+    ASSERT_TRUE(qx::ShowProxyCheckerWindow(proxies));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(status, (QStringList{"Серверов 3", "Рабочих серверов: 2", "Не рабочих серверов: 1", "Http: 2, SOCKS4: 0, SOCKS5: 1"}));
+    qx::SetProxyCheckerWindowHook({});
+}
+
+TEST_F(CheckerWindows, SettingsAndHeaderLayoutComeBack)
+{
+    {
+        TCheckProxyServiceForm form;
+        form.show();
+        EXPECT_FALSE(form.Command("CheckAll")->isEnabled());
+        EXPECT_FALSE(form.Command("Options")->isEnabled()); // no settings window registered
+        ASSERT_TRUE(form.AddServer("h1", "80", "", "", 0));
+        EXPECT_FALSE(form.AddServer("h1", "80", "", "", 0));
+        EXPECT_TRUE(form.Command("CheckAll")->isEnabled());
+        EXPECT_FALSE(form.Command("Edit")->isEnabled());
+        form.uList->setCurrentIndex(form.Controller().Model().index(0, 0));
+        form.UpdateEnabling();
+        EXPECT_TRUE(form.Command("Edit")->isEnabled());
+        EXPECT_FALSE(form.Command("SelectWorking")->isEnabled());
+        form.uList->setColumnHidden(6, true);
+        form.uList->setColumnWidth(1, 99);
+        form.Command("TM_3")->trigger();
+        form.Command("BoldHost")->trigger();
+        form.Command("IPView")->trigger();
+        form.resize(640, 410);
+        form.close();
+    }
+    TCheckProxyServiceForm again;
+    EXPECT_EQ(again.Controller().Model().rowCount(), 0);
+    EXPECT_TRUE(again.uList->isColumnHidden(6));
+    EXPECT_EQ(again.uList->columnWidth(1), 99);
+    EXPECT_EQ(again.GetTimeOutCheck(), 800);
+    EXPECT_TRUE(again.Command("TM_3")->isChecked());
+    EXPECT_TRUE(again.Command("BoldHost")->isChecked());
+    EXPECT_TRUE(again.Command("IPView")->isChecked());
+    EXPECT_EQ(again.size(), QSize(640, 410));
+
+    // A damaged header file leaves the designed columns.
+    QFile header(again.HeaderFile());
+    ASSERT_TRUE(header.open(QIODevice::WriteOnly) && header.write("garbage") > 0);
+    header.close();
+    TCheckProxyServiceForm third;
+    EXPECT_FALSE(third.uList->isColumnHidden(6));
+    EXPECT_EQ(third.uList->columnWidth(0), 170);
+}
+
+} // namespace
