@@ -11,6 +11,7 @@
 #include "web/params/EngineGates.h"
 #include "web/params/SiteParamRows.h"
 #include "web/ui/captcha/KaptchaWaiterForm.h"
+#include "web/ui/proxycheck/CheckProxyServiceForm.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     // Windows that headless libraries open through hooks.
     qx::RegisterProxyListWindow();
     qx::RegisterCaptchaDialog();
+    qx::RegisterProxyCheckerWindow();
 
     // The program-wide objects, created in this order at start and freed in it at the end: no error
     // seen yet and both engine gates free, the one parameter cache (its folder must exist; its

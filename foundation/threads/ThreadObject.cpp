@@ -155,6 +155,9 @@ bool TThreadObject::WaitFor(int timeoutMs)
         return false;
     if (timeoutMs < 0)
         wait();
+    // QThread::wait orders nothing that the sanitizers can see; the end flag, stored last by the
+    // thread, does: everything the worker did happens before what its owner does next.
+    (void)FEnded.load(std::memory_order_acquire);
     queue.Sync();
     // Steps run in order: once an empty step has run, so has everything the worker posted.
     if (FPosted.load())
