@@ -223,6 +223,14 @@ private:
 
 struct ProgramData;
 
+// One active call of a script routine, innermost first through `up` (the debugger's call stack).
+struct CallRecord {
+    Routine *routine = nullptr;
+    Value *fp = nullptr;
+    const Stmt *callerCur = nullptr;   // the caller's statement at the call
+    CallRecord *up = nullptr;
+};
+
 struct Ctx {
     Value *fp = nullptr;            // current frame
     Value *globals = nullptr;
@@ -243,6 +251,11 @@ struct Ctx {
     QString outLine;                // text of Write calls waiting for the line's end
 
     std::function<void(const SrcPos &)> *lineHook = nullptr;
+    CallRecord *calls = nullptr;     // the script routines being run, innermost first
+    // line events: the last one of the routine call being run, and a loop pass just begun
+    int lastLineFile = -1, lastLineRow = -1;
+    bool newPass = false;
+    inline void loopPass() { newPass = true; }
     // Called once per statement and loop step.
     inline void step()
     {

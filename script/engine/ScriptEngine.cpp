@@ -1,4 +1,5 @@
 #include "ScriptEngine.h"
+#include "ScriptDebugger.h"
 #include "Compiler_p.h"
 #include "ExprNodes_p.h"
 #include "PreparedUnit_p.h"
@@ -247,6 +248,7 @@ bool ScriptEngine::compile(const QString &source, const QString &fileName)
     hooks.include = include_;
     hooks.procBegin = procBegin_;
     hooks.procEnd = procEnd_;
+    hooks.codeLine = codeLine_;
 
     symbols_.clear();
     Compiler c(*prog, defs, hooks);
@@ -287,6 +289,7 @@ bool ScriptEngine::compile(const QString &source, const QString &fileName)
         ok = false;
     }
     collectSymbols(c, *prog);
+    if (ok && debugger_) debugger_->compiled(c);
     if (ok) {
         for (const Symbol *s : c.declaredSymbols()) {
             if (!s->isVarDecl || s->used) continue;
@@ -529,6 +532,10 @@ bool ScriptEngine::execute()
     if (runStop.stop_requested()) {
         runError_.text = QStringLiteral("Stopped");
         runError_.stopped = true;
+        if (debugger_) {
+            debugger_->runStarted(nullptr);
+            debugger_->runEnded();
+        }
         return false;
     }
     ProgramData &prog = *program_;
@@ -567,11 +574,24 @@ bool ScriptEngine::execute()
         }
     } endRun{c, objects, outerObjects, outerCells};
     std::function<void(const SrcPos &)> hook;
-    if (lineHandler_) {
+    if (lineHandler_ || debugger_) {
         hook = [&](const SrcPos &p) {
-            hostStep([&] { lineHandler_(p.file >= 0 && p.file < int(prog.files.size()) ? prog.files[size_t(p.file)].name : QString(), p.row); });
+            const QString file = p.file >= 0 && p.file < int(prog.files.size()) ? prog.files[size_t(p.file)].name : QString();
+            hostStep([&] {
+                if (lineHandler_) lineHandler_(file, p.row);
+                if (debugger_) debugger_->line(c, p, file);
+            });
         };
         c.lineHook = &hook;
+    }
+    // the debugger hears of the run's start and, whatever happens, of its end
+    struct DebugRun {
+        ScriptDebugger *d;
+        ~DebugRun() { if (d) d->runEnded(); }
+    } debugRun{nullptr};
+    if (debugger_) {
+        debugger_->runStarted(&c);
+        debugRun.d = debugger_;
     }
     char base = 0;
     c.stackBase = &base;

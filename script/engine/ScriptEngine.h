@@ -78,6 +78,7 @@ class Compiler;
 struct PreparedUnitData;
 using PreparedUnit = std::shared_ptr<const PreparedUnitData>;
 class ScriptEngine;
+class ScriptDebugger;
 
 // Runs `build` once into a unit of its own named `name`; `uses` are bound before it. Answers nullptr
 // and the error text when a declaration is broken.
@@ -177,6 +178,9 @@ public:
     void setLineHandler(std::function<void(const QString &fileName, int row)> h) { lineHandler_ = std::move(h); }
     // Called while compiling, at the start ("UNIT.NAME", row) and end (row) of each routine.
     void setProcedureHandlers(ProcBeginHandler b, ProcEndHandler e) { procBegin_ = std::move(b); procEnd_ = std::move(e); }
+    // Called while compiling with the file, row and character offset of each statement that has a
+    // line event (every statement but a begin..end block): the rows a debugged run can pause on.
+    void setCodeLineHandler(std::function<void(const QString &fileName, int row, int position)> h) { codeLine_ = std::move(h); }
     // Preprocessor symbols defined at the start of every compile (compared upper-case).
     void setDefines(const QStringList &defines) { defines_ = defines; }
     void setLimits(const RunLimits &l) { limits_ = l; }
@@ -253,6 +257,7 @@ public:
     Value variable(const QString &name) const;
 
 private:
+    friend class ScriptDebugger;
     friend PreparedUnit prepareUnit(const QString &, const std::function<void(ScriptEngine &)> &,
                                     const std::vector<PreparedUnit> &, QString *);
     Compiler *compiler() const { return compiler_; }
@@ -265,6 +270,7 @@ private:
     OutputHandler output_;
     ProcBeginHandler procBegin_;
     ProcEndHandler procEnd_;
+    std::function<void(const QString &, int, int)> codeLine_;
     QStringList defines_;
     RunLimits limits_;
     void *hostData_ = nullptr;
@@ -282,6 +288,7 @@ private:
     std::stop_source ownStop_;
     std::stop_token hostStop_;
     std::atomic<bool> running_{false};
+    ScriptDebugger *debugger_ = nullptr;    // attached by ScriptDebugger
 };
 
 } // namespace pscript
