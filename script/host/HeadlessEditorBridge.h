@@ -24,6 +24,8 @@ public:
 
     void SetBreakpoint(const QString &fileName, int row);   // file name without folder
     void SetActive(int tab, int caretRow);
+    // A unit tab (an empty path: a file never saved).
+    void AddTab(const QString &caption, const QString &text, const QString &path) { m_tabs.push_back({caption, text, path}); }
     // Runs on the next ProcessEvents (any thread).
     void Post(std::function<void()> command);
     // Called when a paused run shows its line (tab caption, row).
