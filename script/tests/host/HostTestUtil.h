@@ -4,6 +4,20 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// Waits for a condition another thread brings about (at most 30 s).
+inline bool WaitUntil(const std::function<bool()> &cond)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 inline void WriteText(const QString &path, const QString &text)
 {
