@@ -4,6 +4,7 @@
 #include "Nodes_p.h"
 #include <chrono>
 #include <stop_token>
+#include <thread>
 
 namespace pscript {
 
@@ -180,6 +181,7 @@ void ScriptDebugger::runStarted(Ctx *c)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_ctx = c;
+        m_runThread = std::this_thread::get_id();
         m_lineDepth = 0;
     }
     if (m_start) {
@@ -237,11 +239,17 @@ void ScriptDebugger::waitWhilePaused(std::unique_lock<std::mutex> &lock, Ctx &c)
     }
 }
 
+bool ScriptDebugger::inspectable() const
+{
+    // paused, or asked by the run's own handlers (the frames hold still there too)
+    return m_ctx && (m_waiting || std::this_thread::get_id() == m_runThread);
+}
+
 QList<StackEntry> ScriptDebugger::callStack() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QList<StackEntry> out;
-    if (!m_waiting || !m_ctx) return out;
+    if (!inspectable()) return out;
     const Ctx &c = *m_ctx;
     const Stmt *cur = c.cur;
     for (const CallRecord *r = c.calls;; r = r->up) {
@@ -262,7 +270,7 @@ QList<VariableView> ScriptDebugger::frameVariables(int n) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QList<VariableView> out;
-    if (!m_waiting || !m_ctx || n < 0) return out;
+    if (!inspectable() || n < 0) return out;
     const Ctx &c = *m_ctx;
     const CallRecord *r = c.calls;
     for (int k = 0; k < n && r; ++k) r = r->up;

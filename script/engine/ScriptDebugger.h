@@ -23,13 +23,15 @@
 // or running run (it is the engine's stop(): the engine's owner resets it with resetStop()).
 // Every call here may come from any thread.
 //
-// callStack() and frameVariables() answer copies while the run is paused (empty otherwise).
+// callStack() and frameVariables() answer copies while the run is paused, and to the run's own
+// handlers (line, idle) during a run; empty otherwise.
 #include "ScriptEngine.h"
 #include <QList>
 #include <QString>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace pscript {
@@ -104,6 +106,7 @@ private:
     void line(Ctx &c, const SrcPos &p, const QString &fileName);
     void runEnded();
     void waitWhilePaused(std::unique_lock<std::mutex> &lock, Ctx &c);
+    bool inspectable() const;
 
     ScriptEngine &m_engine;
     std::function<void(const QString &, int)> m_line;
@@ -116,6 +119,7 @@ private:
     int m_lineDepth = 0;        // call depth of the last line event
     Ctx *m_ctx = nullptr;       // the run going on
     bool m_waiting = false;     // the run's thread waits at a pause
+    std::thread::id m_runThread;
 
     // debug information of the last compile
     std::unordered_map<const void *, std::vector<LocalInfo>> m_locals;   // by routine
