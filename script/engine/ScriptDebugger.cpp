@@ -3,6 +3,7 @@
 #include "Compiler_p.h"
 #include "Nodes_p.h"
 #include <chrono>
+#include <exception>
 #include <stop_token>
 #include <thread>
 
@@ -221,22 +222,34 @@ void ScriptDebugger::line(Ctx &c, const SrcPos &p, const QString &fileName)
 void ScriptDebugger::waitWhilePaused(std::unique_lock<std::mutex> &lock, Ctx &c)
 {
     m_waiting = true;
-    struct Leave { bool &w; ~Leave() { w = false; } } leave{m_waiting};
-    // a stop from any source (the engine's own, the host's token) wakes the wait at once
+    // A stop from any source (the engine's own, the host's token) wakes the wait at once. The
+    // callback takes the mutex, so it is added and removed with the mutex released: removing it
+    // waits for a callback running on the stopping thread.
     auto wake = [this] { std::lock_guard<std::mutex> l(m_mutex); m_wake.notify_all(); };
+    std::exception_ptr failed;
     lock.unlock();
-    std::stop_callback<decltype(wake)> onStop(c.stop, wake);
-    lock.lock();
-    auto done = [&] { return m_mode != Mode::Paused || c.stop.stop_requested(); };
-    while (!done()) {
-        if (m_idle) {
-            lock.unlock();
-            struct Relock { std::unique_lock<std::mutex> &l; ~Relock() { l.lock(); } } relock{lock};
-            m_idle();
+    {
+        std::stop_callback<decltype(wake)> onStop(c.stop, wake);
+        lock.lock();
+        auto done = [&] { return m_mode != Mode::Paused || c.stop.stop_requested(); };
+        try {
+            while (!done()) {
+                if (m_idle) {
+                    lock.unlock();
+                    struct Relock { std::unique_lock<std::mutex> &l; ~Relock() { l.lock(); } } relock{lock};
+                    m_idle();
+                }
+                if (done()) break;
+                m_wake.wait_for(lock, std::chrono::milliseconds(50), done);
+            }
+        } catch (...) {
+            failed = std::current_exception();   // the idle handler failed: the run ends with its error
         }
-        if (done()) break;
-        m_wake.wait_for(lock, std::chrono::milliseconds(50), done);
+        m_waiting = false;
+        lock.unlock();
     }
+    lock.lock();
+    if (failed) std::rethrow_exception(failed);
 }
 
 bool ScriptDebugger::inspectable() const
