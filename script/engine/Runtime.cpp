@@ -321,11 +321,10 @@ void callNative(Ctx &c, Routine *r, Value *args, int count, Value *result, Class
     }
 }
 
-void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result)
+namespace {
+// A call watched by line events: it keeps the call chain and its own last line event.
+void invokeWatched(Ctx &c, Routine *r, Value *frame, Value *result)
 {
-    char probe;
-    if (c.depth >= c.limits.maxCallDepth || (c.stackBase && size_t(c.stackBase - &probe) > c.limits.maxStackBytes))
-        c.raise(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
     CallRecord rec{r, frame, c.cur, c.calls};
     struct Restore {
         Ctx &c; Value *fp; int routine; const Stmt *cur; int lineFile, lineRow;
@@ -333,6 +332,24 @@ void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result)
     } restore{c, c.fp, c.routine, c.cur, c.lastLineFile, c.lastLineRow};
     c.calls = &rec;
     c.lastLineRow = -1;
+    c.fp = frame;
+    c.routine = r->index;
+    ++c.depth;
+    r->body->exec(c);
+    if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
+}
+} // namespace
+
+void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result)
+{
+    char probe;
+    if (c.depth >= c.limits.maxCallDepth || (c.stackBase && size_t(c.stackBase - &probe) > c.limits.maxStackBytes))
+        c.raise(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+    if (c.lineHook) return invokeWatched(c, r, frame, result);
+    struct Restore {
+        Ctx &c; Value *fp; int routine; const Stmt *cur;
+        ~Restore() { c.fp = fp; c.routine = routine; c.cur = cur; --c.depth; }
+    } restore{c, c.fp, c.routine, c.cur};
     c.fp = frame;
     c.routine = r->index;
     ++c.depth;
