@@ -1,43 +1,76 @@
-#include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
+#include "foundation/threads/ThreadObject.h"
+#include "shell/services/ModuleObjects.h"
 #include "shell/settings/SettingsStore.h"
+#include "shell/ui/QuorvexStartup.h"
+#include "web/cache/CashClass.h"
+#include "web/cache/FreeTempClass.h"
+#include "web/cache/GlobalErrorsLogList.h"
+#include "web/cache/VariableListClass.h"
+#include "web/params/EngineGates.h"
+#include "web/params/SiteParamRows.h"
+#include "web/ui/captcha/KaptchaWaiterForm.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
+    // The application first, so that a fatal start can still show its message.
     QApplication app(argc, argv);
     qx::FixNumericLocale();
     QApplication::setApplicationName(QStringLiteral("Quorvex"));
 
-    QString error;
-    if (!qx::PrepareDataRoot(&error)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quorvex"), error);
-        return 1;
-    }
-    // From here on fatal signals and uncaught exceptions are recorded in the data folder's log.
-    qx::InstallExceptionLog();
-
-    // The settings store lives from before the first window to after the last.
-    qx::TSettingsStore settings(qx::DataPath(QStringLiteral("dataparam.ini")));
-    qx::TSettingsStore::SetInstance(&settings);
-    settings.LoadAll();
-
     // Windows that headless libraries open through hooks.
     qx::RegisterProxyListWindow();
+    qx::RegisterCaptchaDialog();
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("TQuorvexAppForm"));
-    window.setWindowTitle(QStringLiteral("Quorvex"));
-    auto *label = new QLabel(QStringLiteral("Quorvex\n%1").arg(qx::DataRoot()), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    // The program-wide objects, created in this order at start and freed in it at the end: no error
+    // seen yet and both engine gates free, the one parameter cache (its folder must exist; its
+    // constructor says so), the temporary folder emptied.
+    std::unique_ptr<TCashClass> cache;
+    std::unique_ptr<TFreeTempClass> freeTemp;
+    qx::RegisterModuleObject({QStringLiteral("cache"),
+                              [&cache] {
+                                  TGlobalErrorsLogList::SetNewErrorFlag(false);
+                                  qx::ReleaseEngineGates();
+                                  cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder());
+                                  TCashClass::SetInstance(cache.get());
+                              },
+                              [&cache] {
+                                  TCashClass::SetInstance(nullptr);
+                                  cache.reset();
+                              }});
+    qx::RegisterModuleObject({QStringLiteral("freeTemp"),
+                              [&freeTemp] {
+                                  freeTemp = std::make_unique<TFreeTempClass>(
+                                      qx::DataPath(QStringLiteral("projects/freeTemp/")));
+                              },
+                              [&freeTemp] { freeTemp.reset(); }});
+
+    // Once the settings are loaded: the program variables are settings of their own, then the cache
+    // reads its options and its table.
+    qx::RegisterSettingsStep([&cache] {
+        qx::TSettingsStore *settings = qx::TSettingsStore::Instance();
+        if (!cache || !settings)
+            return;
+        // Every outside address with its default (before the load, so saved overrides apply), and the
+        // fetch of every site parameter.
+        qx::RegisterWebEndpoints(*settings);
+        qx::RegisterSiteParameterFetches();
+        cache->Variables().DeclareIn(*settings);
+        settings->LoadAll();
+        cache->Variables().LoadFrom(*settings);
+        cache->LoadOptList();
+        cache->LoadCash();
+    });
+    qx::RegisterErrorList({[] { return TGlobalErrorsLogList::TakeNewErrorFlag(); },
+                           [&cache] { return cache ? cache->Errors().Snapshot() : QStringList(); }});
+    // No worker may still be running (or blocked in a GUI-thread step) when the module objects go.
+    qx::RegisterWorkerDrain([] { qx::DrainWorkers(); });
+
+    return qx::RunQuorvex(app);
 }

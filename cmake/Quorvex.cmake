@@ -9,8 +9,8 @@
 #   qx_benchmark(NAME <target> SOURCES <files...> [DEPS <libs...>])
 #       A Google Benchmark program; built by the test command, never run by it.
 #   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>] [SEEDS <dir>])
-#       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds on a working corpus
-#       in the build tree, starting from the committed seed inputs in <dir> when given.
+#       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds. It starts from the
+#       committed seed files in <dir> (read, never written); what it finds goes to a corpus in the build.
 
 function(qx_library)
   cmake_parse_arguments(A "" "NAME;DIR" "DEPS" ${ARGN})
@@ -19,7 +19,8 @@ function(qx_library)
   # One include root for the whole project: an include line names the header's path from it.
   target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
-  target_compile_options(${A_NAME} PRIVATE -Wall -Wextra)
+  # A dropped failure (a save, a commit, a query) is an error, not a warning.
+  target_compile_options(${A_NAME} PRIVATE -Wall -Wextra -Werror=unused-result)
 endfunction()
 
 function(qx_tests)
@@ -39,9 +40,14 @@ function(qx_tests)
   target_compile_definitions(${A_NAME} PRIVATE QX_TEST_DATA_DIR="${A_DIR}/data"
                                                 QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(_env "QT_QPA_PLATFORM=offscreen")
+  set(_props LABELS "${A_LABEL}" ENVIRONMENT "${_env}")
+  if(QUORVEX_TSAN)
+    # Reports about ordering that happens inside libraries built without ThreadSanitizer.
+    list(APPEND _props ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:halt_on_error=1 suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
   gtest_discover_tests(${A_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "${_env}")
+    PROPERTIES ${_props})
 endfunction()
 
 function(qx_benchmark)
@@ -70,8 +76,16 @@ function(qx_fuzzer)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
   set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus)
   file(MAKE_DIRECTORY ${_corpus})
+  set(_seeds "")
+  if(A_SEEDS)
+    if(NOT IS_DIRECTORY ${A_SEEDS})
+      message(FATAL_ERROR "qx_fuzzer(${A_NAME}): no seed folder ${A_SEEDS}")
+    endif()
+    set(_seeds ${A_SEEDS})
+  endif()
+  # libFuzzer writes new inputs to the first folder only: the seeds stay as committed.
   add_test(NAME ${A_NAME}
-           COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -max_len=65536 -rss_limit_mb=2048 ${_corpus} ${A_SEEDS})
+           COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -max_len=65536 -rss_limit_mb=2048 ${_corpus} ${_seeds})
   set_tests_properties(${A_NAME} PROPERTIES LABELS "fuzz;${A_LABEL}" TIMEOUT 600)
 endfunction()
 

@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 #   QX_SANITIZE=0   skips the AddressSanitizer + UndefinedBehaviorSanitizer build and its fuzz runs
-#   QX_TSAN=1       adds a ThreadSanitizer build of the libraries and runs their tests
+#   QX_TSAN=0       skips the ThreadSanitizer build and its run of the foundation, web, script and shell
+#                   suites (the worker base, the fetch flow, the engine and the settings store)
+#   QX_STRESS=1     runs the suites many at a time and each test up to three times, stopping a test at its
+#                   first failure: a test that passes only on a quiet machine shows up here
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 qx_install_packages
 
+CTEST_RUN=(-j "$(nproc)")
+FUZZ_RUN=()
+if [ "${QX_STRESS:-0}" = "1" ]; then
+  CTEST_RUN=(-j "$((3 * $(nproc)))" --repeat until-fail:3)
+  FUZZ_RUN=(-LE fuzz) # the fuzzers run for a set time whatever the load: once in the normal run is enough
+fi
+
 qx_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-(cd "$ROOT/build/release" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+(cd "$ROOT/build/release" && ctest --output-on-failure "${CTEST_RUN[@]}" --timeout 600)
 
 if [ "${QX_SANITIZE:-1}" = "1" ]; then
   # Sanitizers and libFuzzer need clang; the windows are left out of this build.
   qx_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
   (cd "$ROOT/build/asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest --output-on-failure -j "$(nproc)" --timeout 900)
+     ctest --output-on-failure "${CTEST_RUN[@]}" "${FUZZ_RUN[@]}" --timeout 900)
 fi
 
-if [ "${QX_TSAN:-0}" = "1" ]; then
+if [ "${QX_TSAN:-1}" = "1" ]; then
   qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
-  (cd "$ROOT/build/tsan" && ctest --output-on-failure -j "$(nproc)" -LE fuzz --timeout 900)
+  (cd "$ROOT/build/tsan" && ctest --output-on-failure "${CTEST_RUN[@]}" -L '^(foundation|web|script|shell)$' -LE fuzz \
+     --timeout 900)
 fi

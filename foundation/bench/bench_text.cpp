@@ -36,7 +36,7 @@ void BM_SaveListToString(benchmark::State &state)
 {
     const QString source = makeText(qsizetype(state.range(0)) * 1024 * 1024);
     TValList *list = nullptr;
-    LoadListFromString(source, list, true);
+    benchmark::DoNotOptimize(LoadListFromString(source, list, true));
     std::unique_ptr<TValList> guard(list);
     QString text;
     for (auto _ : state)

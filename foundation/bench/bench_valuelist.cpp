@@ -43,4 +43,20 @@ static void BM_DeleteFirst(benchmark::State &state)
 }
 BENCHMARK(BM_DeleteFirst)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
 
+// Sorting by text: every value's text is made once, then a stable sort.
+static void BM_SortByText(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TValList list;
+        for (int64_t i = 0; i < state.range(0); ++i)
+            list.GetZVal(QString())->SetData(int32_t((i * 7919) % 100003));
+        state.ResumeTiming();
+        list.Sort(true, false);
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SortByText)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -6,12 +6,12 @@
 
 namespace qx {
 
-bool SaveFileAtomic(const QString &path, QByteArrayView data, QString *error = nullptr);
+[[nodiscard]] bool SaveFileAtomic(const QString &path, QByteArrayView data, QString *error = nullptr);
 // UTF-8 text.
-bool SaveTextAtomic(const QString &path, const QString &text, QString *error = nullptr);
+[[nodiscard]] bool SaveTextAtomic(const QString &path, const QString &text, QString *error = nullptr);
 // The whole file, or false (with the reason) when it cannot be read.
-bool ReadWholeFile(const QString &path, QByteArray &out, QString *error = nullptr);
+[[nodiscard]] bool ReadWholeFile(const QString &path, QByteArray &out, QString *error = nullptr);
 // The file as text: UTF-8, or Windows-1251 where it is not valid UTF-8.
-bool ReadTextFile(const QString &path, QString &out, QString *error = nullptr);
+[[nodiscard]] bool ReadTextFile(const QString &path, QString &out, QString *error = nullptr);
 
 } // namespace qx

@@ -15,9 +15,9 @@ QString DataPath(const QString &relative);
 QString ShippedProjectsDir();
 // Copies `from` into `to` recursively; files already there are never overwritten. False when a file
 // could not be copied.
-bool CopyTreeNoOverwrite(const QString &from, const QString &to, QString *error = nullptr);
+[[nodiscard]] bool CopyTreeNoOverwrite(const QString &from, const QString &to, QString *error = nullptr);
 // First start: makes the data root and copies the shipped projects/ tree into it.
-bool PrepareDataRoot(QString *error = nullptr);
+[[nodiscard]] bool PrepareDataRoot(QString *error = nullptr);
 // A record id or name that becomes a file name: no separators, no "..", not empty.
 bool IsPlainFileName(const QString &name);
 

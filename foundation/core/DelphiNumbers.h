@@ -17,16 +17,16 @@ QString FloatToStr(long double value, int precision = 15);
 
 // Decimal integer text: optional leading blanks, optional sign, digits, nothing after them, within the
 // 32-bit signed range.
-bool ParseDecimalInt32(QStringView text, int32_t &out);
+[[nodiscard]] bool ParseDecimalInt32(QStringView text, int32_t &out);
 
 // The run time's StrToInt rules: leading blanks, sign, decimal digits or "$"/"0x" hexadecimal.
-bool TryStrToInt(QStringView text, int32_t &out);
+[[nodiscard]] bool TryStrToInt(QStringView text, int32_t &out);
 bool TryStrToInt64(QStringView text, int64_t &out);
 int32_t StrToIntDef(QStringView text, int32_t def);
 int64_t StrToInt64Def(QStringView text, int64_t def);
 
 // Locale-free float parsing: blanks around, "." as separator, exponent allowed.
-bool TryStrToFloat(QStringView text, long double &out);
+[[nodiscard]] bool TryStrToFloat(QStringView text, long double &out);
 long double StrToFloatDef(QStringView text, long double def);
 
 // Delphi's fixed format at precision 5 with two decimals ("33.33", "100.00", "12.35"): progress

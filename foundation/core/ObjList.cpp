@@ -1,5 +1,7 @@
 #include "ObjList.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint32_t kInitialCapacity = 16;
 constexpr uint32_t kGrowStep = 32;
@@ -43,6 +45,17 @@ void TObjList::Delete(uint32_t index)
     m_items[--m_count] = nullptr;
     if (++m_changes > kChangesBeforeCompaction)
         Recreate();
+}
+
+void TObjList::DeleteFirst(uint32_t n)
+{
+    n = std::min(n, m_count);
+    if (n == 0)
+        return;
+    std::move(m_items.begin() + n, m_items.begin() + m_count, m_items.begin());
+    std::fill(m_items.begin() + (m_count - n), m_items.begin() + m_count, nullptr);
+    m_count -= n;
+    Recreate();
 }
 
 void TObjList::Clear()

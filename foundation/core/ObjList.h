@@ -22,6 +22,8 @@ public:
     void *GetItem(uint32_t index) const;
     void SetItem(uint32_t index, void *item);
     void Delete(uint32_t index);
+    // Removes the first `n` entries (every entry when n >= Count()) in one move.
+    void DeleteFirst(uint32_t n);
     virtual void Clear();
     void Recreate();
     void ShortData(const CompareFn &laterBeforeEarlier);

@@ -1,5 +1,7 @@
 #include "ValList.h"
 
+#include <algorithm>
+
 #include "DelphiNumbers.h"
 #include "Random.h"
 #include "StringLists.h"
@@ -263,13 +265,17 @@ void TValList::DeleteVal(int32_t position)
 
 void TValList::Clear()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_busy);
-    // Take the entries out first, so a value's destructor never sees a half-cleared list.
+    // Take the entries out first, so a value's destructor never sees a half-cleared list. They are
+    // freed after the lock is let go: freeing a deeply nested list then holds one lock at a time,
+    // not one a level.
     std::vector<TVal *> values;
-    values.reserve(m_entries.Count());
-    for (uint32_t i = 0; i < m_entries.Count(); ++i)
-        values.push_back(static_cast<TVal *>(m_entries.GetItem(i)));
-    m_entries.Clear();
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_busy);
+        values.reserve(m_entries.Count());
+        for (uint32_t i = 0; i < m_entries.Count(); ++i)
+            values.push_back(static_cast<TVal *>(m_entries.GetItem(i)));
+        m_entries.Clear();
+    }
     for (TVal *value : values)
         delete value;
 }
@@ -351,9 +357,26 @@ bool TValList::DoOnShort(TVal *later, TVal *earlier) const
 void TValList::Sort(bool rebuildKeys, bool descending)
 {
     SortDescending = descending;
-    m_entries.ShortData([this](void *later, void *earlier) {
-        return DoOnShort(static_cast<TVal *>(later), static_cast<TVal *>(earlier));
+    // Each value's text is made once; a stable sort on it keeps equal texts in their order, as the
+    // pairwise exchange of neighbours always did.
+    struct Keyed {
+        QString key;
+        TVal *value;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(GetCount()));
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        TVal *value = GetVal(i);
+        if (!value)
+            break; // a gap ends the sorted part, as it always did
+        keyed.push_back({value->AsString(), value});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const Keyed &a, const Keyed &b) {
+        const int cmp = QString::compare(a.key, b.key, Qt::CaseInsensitive);
+        return descending ? cmp > 0 : cmp < 0;
     });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_entries.SetItem(uint32_t(i), keyed[i].value);
     renumber();
     if (rebuildKeys)
         RebuildKeysNames();

@@ -89,7 +89,7 @@ void TAppGlobalExceptionLog::AddToLog(const QStringList &lines) noexcept
     tInsideLog = true;
     try {
         std::lock_guard<std::mutex> lock(FLogLock);
-        WriteEntry(lines);
+        (void)WriteEntry(lines); // the log is the last place to report to: a failed entry is dropped
     } catch (...) {
     }
     tInsideLog = false;

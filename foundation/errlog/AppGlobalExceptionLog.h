@@ -33,7 +33,7 @@ public:
     static constexpr qint64 MaxSizeKb = 6244;
 
 private:
-    bool WriteEntry(const QStringList &lines);
+    [[nodiscard]] bool WriteEntry(const QStringList &lines);
 
     std::mutex FLogLock;
     QString FLogFile;

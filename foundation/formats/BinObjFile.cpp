@@ -175,7 +175,7 @@ void TbinObjFile::EraseSection(const QString &name)
     out.reserve(validEnd - (r->end - r->start));
     out.append(m_data.constData(), r->start);
     out.append(m_data.constData() + r->end, validEnd - r->end);
-    save(out);
+    (void)save(out); // a failure is in LastError()
 }
 
 bool TbinObjFile::SectionExists(const QString &name)

@@ -23,12 +23,12 @@ public:
     TbinObjFile(const QString &fileName, uint32_t mode);
 
     // Writes the section's data into `data` at its position; false for an empty name or no match.
-    bool ReadSection(const QString &name, TStreamEx &data);
+    [[nodiscard]] bool ReadSection(const QString &name, TStreamEx &data);
     // Replaces the section's data (keeping its stored name) or appends a new section, with the whole
     // of `data` from its start. False when the file is read only or could not be saved. A name that
     // is empty after trimming writes nothing and returns true.
-    bool WriteSection(const QString &name, TStreamEx &data);
-    bool SetSection(const QString &name, TStreamEx &data);
+    [[nodiscard]] bool WriteSection(const QString &name, TStreamEx &data);
+    [[nodiscard]] bool SetSection(const QString &name, TStreamEx &data);
     // Removes the first matching section; failures leave the file as it was.
     void EraseSection(const QString &name);
     // The name is lower-cased but not trimmed.
@@ -57,7 +57,7 @@ private:
     };
     std::vector<Record> records(qsizetype *validEnd = nullptr) const;
     const Record *find(const std::vector<Record> &all, const QString &lowerName) const;
-    bool save(const QByteArray &contents);
+    [[nodiscard]] bool save(const QByteArray &contents);
 
     QString m_fileName;
     bool m_writable = false;

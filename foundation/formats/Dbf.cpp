@@ -462,9 +462,24 @@ void TDBF::SetDeleteStatus(bool deleted)
     writeRecord();
 }
 
+void TDBF::takeSoleUse(const char *operation)
+{
+    if (m_exclusive)
+        return; // the exclusive lock is ours since Open
+    // Another opener writing to the old file while it is replaced would lose its records: the new
+    // file is written only while no one else has the table open.
+    if (::flock(m_file.handle(), LOCK_EX | LOCK_NB) == 0)
+        return;
+    // A refused conversion may have dropped our shared lock: take it again.
+    ::flock(m_file.handle(), LOCK_SH | LOCK_NB);
+    fail(QString::fromLatin1(operation) + QStringLiteral(": Файл ") + QFileInfo(m_tableName).fileName()
+         + QStringLiteral(" открыт другой программой; сжатие и очистка возможны, только когда он больше нигде не открыт"));
+}
+
 void TDBF::rewriteTable(bool keepNone)
 {
     const QString failed = QStringLiteral("RewriteTable: Ошибка при перезаписи файла");
+    takeSoleUse(keepNone ? "EmptyTable" : "PackTable");
     const int headerLength = HeaderLength();
     const int recordLength = RecordLength();
     // Unbuffered, so that a write the disk cuts short shows at once and the old table stays.

@@ -4,7 +4,9 @@
 //
 // Packing and emptying write the new table to a temporary file beside it and rename that over the
 // table only when it is complete: a failure leaves the old table as it was, and still open.
-// Exclusive opens take an exclusive advisory lock, shared opens a shared one.
+// Exclusive opens take an exclusive advisory lock, shared opens a shared one. Packing and emptying a
+// table opened shared take the exclusive lock first and refuse (ED) while another opener has it open,
+// since that opener would go on writing to the replaced file.
 #include "DbfFields.h"
 #include "foundation/core/TObject.h"
 
@@ -96,9 +98,12 @@ private:
     // Packs (or, with `keepNone`, empties) the table through a temporary file beside it, which is
     // renamed over the table when complete; the table is then opened again.
     void rewriteTable(bool keepNone);
-    bool writeAt(qint64 offset, const void *data, qint64 size);
-    bool readAt(qint64 offset, void *data, qint64 size);
+    [[nodiscard]] bool writeAt(qint64 offset, const void *data, qint64 size);
+    [[nodiscard]] bool readAt(qint64 offset, void *data, qint64 size);
     void unlockAndClose();
+    // Turns a shared lock into the exclusive one; raises ED naming `operation` while others have the
+    // table open.
+    void takeSoleUse(const char *operation);
 
     QString m_tableName;
     bool m_exclusive = false;

@@ -17,12 +17,12 @@ enum class EncodeResult { Ok, TooLong, BadData };
 
 // The field's stored bytes (exactly `field.length` of them) for `text`. Character fields are written
 // in UTF-8 and never end inside a UTF-8 sequence.
-EncodeResult EncodeField(const FieldInfo &field, const QString &text, QByteArray &out);
+[[nodiscard]] EncodeResult EncodeField(const FieldInfo &field, const QString &text, QByteArray &out);
 // The field's text from its stored bytes; `oem` for tables whose language byte says cp866.
 QString DecodeField(const FieldInfo &field, QByteArrayView stored, bool oem);
 
 // Fixed-point text with at most `precision` significant digits and exactly `decimals` decimals, "."
 // as the point. False when the number needs more integer digits than `precision` or is not finite.
-bool FormatFixed(long double value, int precision, int decimals, QByteArray &out);
+[[nodiscard]] bool FormatFixed(long double value, int precision, int decimals, QByteArray &out);
 
 } // namespace qx::dbf

@@ -149,7 +149,7 @@ TFileStream::~TFileStream()
 {
     // A save abandoned by an exception keeps the old file; an ordinary end of life saves.
     if (m_creating && !m_finished && std::uncaught_exceptions() == m_uncaughtAtStart)
-        Commit();
+        (void)Commit(); // an owner that must know whether the file was saved calls Commit itself
 }
 
 int64_t TFileStream::Read(void *buffer, int64_t count)

@@ -53,7 +53,7 @@ public:
     virtual int64_t Write(const void *buffer, int64_t count) = 0;
     virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
     virtual int64_t Size() const = 0;
-    virtual bool SetSize(int64_t size) = 0;
+    [[nodiscard]] virtual bool SetSize(int64_t size) = 0;
 
     int64_t Position() const { return Tell(); }
     void SetPosition(int64_t position) { Seek(position, TSeekOrigin::Beginning); }
@@ -76,15 +76,15 @@ public:
     int64_t Write(const void *buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() const override { return m_data.size(); }
-    bool SetSize(int64_t size) override;
+    [[nodiscard]] bool SetSize(int64_t size) override;
 
     void Clear();
     const char *Memory() const { return m_data.constData(); }
     const QByteArray &Bytes() const { return m_data; }
     void SetBytes(const QByteArray &bytes);
-    bool LoadFromFile(const QString &path, QString *error = nullptr);
+    [[nodiscard]] bool LoadFromFile(const QString &path, QString *error = nullptr);
     // Atomic save of the whole contents.
-    bool SaveToFile(const QString &path, QString *error = nullptr) const;
+    [[nodiscard]] bool SaveToFile(const QString &path, QString *error = nullptr) const;
 
 protected:
     int64_t Tell() const override { return m_pos; }
@@ -110,13 +110,13 @@ public:
     int64_t Write(const void *buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() const override;
-    bool SetSize(int64_t size) override;
+    [[nodiscard]] bool SetSize(int64_t size) override;
 
     const QString &FileName() const { return m_fileName; }
     bool IsCreating() const { return m_creating; }
     // For fmCreate: writes the collected bytes over the file atomically. True when the file now holds
     // them; on failure the old file is unchanged and ErrorString() tells why. Other modes: true.
-    bool Commit();
+    [[nodiscard]] bool Commit();
     // For fmCreate: forget what was written; the file stays as it was.
     void Cancel();
     const QString &ErrorString() const { return m_error; }

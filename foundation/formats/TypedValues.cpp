@@ -88,9 +88,9 @@ long double ReadExtended(TStream &s)
 QByteArray ReadStringBytes(TStream &s)
 {
     const int32_t n = ReadInt(s);
-    if (n <= 0)
+    if (n == 0)
         return {};
-    if (s.Remaining() < n) { // damaged count: nothing to keep
+    if (n < 0 || s.Remaining() < n) { // damaged count: nothing to keep
         s.Seek(0, TSeekOrigin::End);
         return {};
     }

@@ -22,7 +22,7 @@ static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
 inline constexpr std::array<uint8_t, 10> kMarker = {0x08, 0xAC, 0x1C, 0x5A, 0x64,
                                                     0x3B, 0xDF, 0xC7, 0x00, 0x40};
 
-bool ReadMarker(TStream &s);
+[[nodiscard]] bool ReadMarker(TStream &s);
 void WriteMarker(TStream &s);
 
 int32_t ReadInt(TStream &s);
@@ -66,7 +66,7 @@ class TTypedStream : public Base {
 public:
     using Base::Base;
 
-    bool ReadHeaderDataInfo() { return qx::typed::ReadMarker(*this); }
+    [[nodiscard]] bool ReadHeaderDataInfo() { return qx::typed::ReadMarker(*this); }
     void WriteHeaderDataInfo() { qx::typed::WriteMarker(*this); }
 
     int32_t GetCurrentDataInt() { return qx::typed::ReadInt(*this); }

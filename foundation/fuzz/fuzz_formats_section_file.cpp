@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     for (const QString &name : names) {
         TStreamEx s;
-        file.ReadSection(name, s);
+        (void)file.ReadSection(name, s);
         file.SectionExists(name.toLower());
     }
     TStreamEx payload;

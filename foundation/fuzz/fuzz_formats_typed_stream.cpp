@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (size_t i = 0; i < opsLength; ++i) {
             const int64_t before = s.Position();
             switch (ops[i] % 10) {
-            case 0: s.ReadHeaderDataInfo(); break;
+            case 0: (void)s.ReadHeaderDataInfo(); break;
             case 1: s.GetCurrentDataInt(); break;
             case 2: s.GetCurrentDataCar(); break;
             case 3: s.GetCurrentDataBool(); break;

@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = qx::DecodeText(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     TValList *list = nullptr;
-    LoadListFromString(text, list, (size & 1) == 0);
+    (void)LoadListFromString(text, list, (size & 1) == 0);
     std::unique_ptr<TValList> guard(list);
 
     TValList holder;
     TValList *into = &holder;
-    LoadListFromString(text, into, true, [](TVal *v) { (void)v->Key.size(); });
+    (void)LoadListFromString(text, into, true, [](TVal *v) { (void)v->Key.size(); });
 
     QString written;
     if (SaveListToString(list, QStringLiteral("r"), written)) {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool ok = LoadListFromString(written, again, true);
         std::unique_ptr<TValList> guard2(again);
         QString rewritten;
-        SaveListToString(again, QStringLiteral("r"), rewritten);
+        (void)SaveListToString(again, QStringLiteral("r"), rewritten);
         if (!ok || rewritten != written)
             __builtin_trap();
     }

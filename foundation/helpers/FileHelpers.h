@@ -14,10 +14,10 @@ int64_t GetFileSizeInt64(const QString &path);
 QDateTime GetFileDateTime(const QString &path);
 // Creates every missing folder of `path` from the top down. False for an empty path (a trailing "/"
 // removed) and as soon as a creation fails.
-bool MakeDir(const QString &path);
+[[nodiscard]] bool MakeDir(const QString &path);
 // Opens a file, folder or URL with the desktop's handler (xdg-open), or, for an executable file,
 // starts it with `parameters` as its arguments. No shell is involved: each parameter reaches the
 // program as one argument. The result is not waited for; false when nothing could be started.
-bool OpenProgram(const QString &item, const QStringList &parameters = QStringList());
+[[nodiscard]] bool OpenProgram(const QString &item, const QStringList &parameters = QStringList());
 
 } // namespace qx

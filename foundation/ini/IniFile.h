@@ -89,10 +89,10 @@ public:
     QByteArray ToBytes() const;
 
     // Re-reads the file, dropping unsaved changes.
-    bool Reload();
+    [[nodiscard]] bool Reload();
     // Writes the document to FileName() atomically. False (with the reason) when it failed; the
     // document then stays marked as changed.
-    bool UpdateFile(QString *error = nullptr);
+    [[nodiscard]] bool UpdateFile(QString *error = nullptr);
     // Changes the file name; with `reload`, loads the new file.
     void Rename(const QString &fileName, bool reload);
 

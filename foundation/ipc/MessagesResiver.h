@@ -58,7 +58,7 @@ enum class FrameStatus { Incomplete, Complete, Invalid };
 // Reads one frame from the front of `buffered`: Complete with the record and the bytes it took,
 // Incomplete when more bytes must come first, Invalid for a wrong marker or a length above
 // kMaxFrameBytes (the connection is then dropped).
-FrameStatus PeekFrame(QByteArrayView buffered, TCopyDataStruct *record, qsizetype *consumed);
+[[nodiscard]] FrameStatus PeekFrame(QByteArrayView buffered, TCopyDataStruct *record, qsizetype *consumed);
 // A text frame's body: the text and its terminating zero byte.
 QByteArray TextFrameData(const QString &text);
 
@@ -121,4 +121,4 @@ private:
 
 // Sends a text frame to the receiver with that title, waiting for it to be handled at most
 // `timeoutMs`; no effect (false) when no receiver listens or it did not answer.
-bool SendMessageToApp(const QString &target, const QString &text, int timeoutMs = qx::ipc::kDefaultTimeoutMs);
+[[nodiscard]] bool SendMessageToApp(const QString &target, const QString &text, int timeoutMs = qx::ipc::kDefaultTimeoutMs);

@@ -13,6 +13,6 @@ void RegisterReceiver(const QString &path, TMessagesResiver *receiver);
 void UnregisterReceiver(const QString &path, TMessagesResiver *receiver);
 // When a receiver of this process listens at `path`: true, with its result (or kNoAnswer when it did
 // not handle the record within `timeoutMs`) in `result`.
-bool DispatchToOwnReceiver(const QString &path, const TCopyDataStruct &record, int timeoutMs, int64_t &result);
+[[nodiscard]] bool DispatchToOwnReceiver(const QString &path, const TCopyDataStruct &record, int timeoutMs, int64_t &result);
 
 } // namespace qx::ipc

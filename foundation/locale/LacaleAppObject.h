@@ -58,7 +58,7 @@ public:
     QString GetLangNameMorphyEx(const QString &pattern) const;
 
     // Records the language for the next start. False when the selection file could not be saved.
-    bool SetLanguage(int32_t language);
+    [[nodiscard]] bool SetLanguage(int32_t language);
 
     // The texts of a window's section in file order: keys trimmed, unescaped values; empty keys,
     // "-1" values and oversized values left out. Empty for Russian, without a language file, or
@@ -87,7 +87,7 @@ public:
     // projects/list/language.index.bin under `projectsFolder`.
     static QString SelectionFilePath(const QString &projectsFolder);
     // Writes [Type] L to the selection file (the first-start window's choice).
-    static bool SaveLanguageSelection(const QString &projectsFolder, int32_t language);
+    [[nodiscard]] static bool SaveLanguageSelection(const QString &projectsFolder, int32_t language);
 
 private:
     int32_t m_language = Russian;

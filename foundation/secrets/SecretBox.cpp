@@ -65,22 +65,29 @@ bool SecretBox::IsProtected(const QString &stored)
     return stored.startsWith(kPrefix);
 }
 
-QString SecretBox::Protect(const QString &plain)
+QString SecretBox::Protect(const QString &plain, bool *ok)
 {
+    if (ok)
+        *ok = true;
     if (plain.isEmpty())
         return plain;
+    auto fail = [ok]() {
+        if (ok)
+            *ok = false;
+        return QString();
+    };
     const QByteArray key = userKey(true);
     if (key.isEmpty())
-        return QString(); // never fall back to writing the secret in the clear
+        return fail(); // never fall back to writing the secret in the clear
     const QByteArray data = plain.toUtf8();
     QByteArray nonce(kNonceBytes, '\0');
-    RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), kNonceBytes);
+    const bool nonceMade = RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), kNonceBytes) == 1;
     QByteArray cipher(data.size(), '\0');
     QByteArray tag(kTagBytes, '\0');
 
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+    bool sealed = nonceMade && ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
               && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
               && EVP_EncryptInit_ex(ctx, nullptr, nullptr,
                                     reinterpret_cast<const unsigned char *>(key.constData()),
@@ -91,8 +98,8 @@ QString SecretBox::Protect(const QString &plain)
               && EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(cipher.data()) + len, &len) == 1
               && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) == 1;
     EVP_CIPHER_CTX_free(ctx);
-    if (!ok)
-        return QString();
+    if (!sealed)
+        return fail();
     const QByteArray packed = nonce + cipher + tag;
     return kPrefix + QString::fromLatin1(
                packed.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));

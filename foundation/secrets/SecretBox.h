@@ -15,7 +15,9 @@ namespace qx {
 
 class SecretBox {
 public:
-    static QString Protect(const QString &plain);
+    // The protected text of `plain` ("" for ""). When the key cannot be read or made, or enciphering
+    // fails, the answer is "" and `ok` false: a secret is never written in the clear.
+    static QString Protect(const QString &plain, bool *ok = nullptr);
     // The plain text of a protected value, or the value itself when it is not protected. A protected
     // value that cannot be opened (other user's key, damaged text) gives the empty text and `ok` false.
     static QString Unprotect(const QString &stored, bool *ok = nullptr);

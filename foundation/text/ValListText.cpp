@@ -266,7 +266,7 @@ TValList *LoadListFromFile(const QString &fileName)
     if (!qx::ReadTextFile(fileName, text, &error))
         throw std::runtime_error(error.toStdString());
     TValList *list = nullptr;
-    LoadListFromString(text, list, true);
+    (void)LoadListFromString(text, list, true); // what was read before a damaged part is kept
     return list;
 }
 

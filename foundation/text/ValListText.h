@@ -16,12 +16,12 @@ constexpr int kValListTextMaxDepth = 128;
 
 // Writes `list` under `name` into `text`. Returns true when the text reads back equal to the list; else
 // false, with `problem` (when given) naming the first value, as a key path "name/key/...", that does not.
-bool SaveListToString(TValList *list, const QString &name, QString &text, QString *problem = nullptr);
+[[nodiscard]] bool SaveListToString(TValList *list, const QString &name, QString &text, QString *problem = nullptr);
 
 // Reads the text form. With `list` null, a new list is created into it and the outer name is dropped;
 // otherwise the new list is stored in `list` under that name. `method` is called with every value the
 // reader creates, in text order. False on malformed text; what was read before stays.
-bool LoadListFromString(const QString &text, TValList *&list, bool stripOuter, const TValMethod &method = {});
+[[nodiscard]] bool LoadListFromString(const QString &text, TValList *&list, bool stripOuter, const TValMethod &method = {});
 
 // Reads a whole file (UTF-8, or Windows-1251 where not valid UTF-8) into a new list, also when the parse
 // stopped early. Throws std::runtime_error when the file cannot be read.
@@ -32,4 +32,4 @@ void GetSympleValueItem(const QString &block, TValList *list, const TValMethod &
 
 // Saves the text form atomically, but only when it reads back equal; else nothing is written and
 // `error` says which value cannot be stored.
-bool SaveListToFile(TValList *list, const QString &name, const QString &fileName, QString *error = nullptr);
+[[nodiscard]] bool SaveListToFile(TValList *list, const QString &name, const QString &fileName, QString *error = nullptr);

@@ -1,5 +1,7 @@
 #include "MainThreadQueue.h"
 
+#include "foundation/errlog/AppGlobalExceptionLog.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
@@ -76,6 +78,16 @@ void TMainThreadQueue::PostServe()
     }
 }
 
+void TMainThreadQueue::Enqueue(const std::shared_ptr<Call> &call)
+{
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FPending.push_back(call);
+    }
+    FHasWork.notify_all();
+    PostServe();
+}
+
 void TMainThreadQueue::Run(const std::function<void()> &step)
 {
     if (IsMainThread()) {
@@ -84,21 +96,24 @@ void TMainThreadQueue::Run(const std::function<void()> &step)
     }
     auto call = std::make_shared<Call>();
     call->step = step;
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        FPending.push_back(call);
-    }
-    FHasWork.notify_all();
-    PostServe();
+    call->waited = true;
+    Enqueue(call);
     std::exception_ptr error;
     {
         std::unique_lock<std::mutex> lock(FLock);
-        FCallDone.wait(lock, [&] { return call->done; });
+        call->finished.wait(lock, [&] { return call->done; });
         // Moved out: the exception then belongs to this thread alone.
         error = std::move(call->error);
     }
     if (error)
         std::rethrow_exception(error);
+}
+
+void TMainThreadQueue::Post(std::function<void()> step)
+{
+    auto call = std::make_shared<Call>();
+    call->step = std::move(step);
+    Enqueue(call);
 }
 
 int TMainThreadQueue::Serve()
@@ -119,14 +134,19 @@ int TMainThreadQueue::Serve()
             call->step();
         } catch (...) {
             error = std::current_exception();
+            if (!call->waited)
+                qx::LogCurrentException();
         }
         call->step = nullptr; // what the step holds is released in this thread
-        {
-            std::lock_guard<std::mutex> lock(FLock);
-            call->error = std::move(error); // no reference stays in this thread
-            call->done = true;
+        if (call->waited) {
+            {
+                std::lock_guard<std::mutex> lock(FLock);
+                call->error = std::move(error); // no reference stays in this thread
+                call->done = true;
+            }
+            // Only the worker of this call wakes; the call stays alive through our reference.
+            call->finished.notify_one();
         }
-        FCallDone.notify_all();
         ++served;
     }
     return served;

@@ -3,7 +3,9 @@
 //
 // A worker calls Run; the call is queued, the GUI thread is told through its event loop, and the
 // worker blocks until the GUI thread has run it. An exception the step raises is carried back and
-// raised again in the worker. The GUI thread also serves the queue while it waits for a worker to end
+// raised again in the worker. Each call has its own completion: finishing one step wakes only the
+// worker that waits for it. Post queues a step without waiting (results, status lines); Run is for
+// steps whose answer the worker needs (a question to the user, the next work item). The GUI thread also serves the queue while it waits for a worker to end
 // (ServeUntil), so a worker blocked in a step never deadlocks an owner that is waiting for it.
 #include <atomic>
 #include <condition_variable>
@@ -25,6 +27,10 @@ public:
     // Runs `step` in the GUI thread and returns when it has run; its exception is raised again here.
     // Called in the GUI thread it simply runs the step.
     void Run(const std::function<void()> &step);
+    // Queues `step` for the GUI thread and returns at once, from any thread (the GUI thread's own
+    // posts also run later, from its event loop or a wait). Steps run in the order they were queued,
+    // Run's and Post's alike. An exception of a posted step is written to the exception log.
+    void Post(std::function<void()> step);
 
     // GUI thread: runs the steps waiting now, one at a time; returns how many ran.
     int Serve();
@@ -48,12 +54,14 @@ private:
         std::function<void()> step;
         std::exception_ptr error;
         bool done = false;
+        bool waited = false; // Run: a worker waits on `finished`; Post: no one does
+        std::condition_variable finished;
     };
+    void Enqueue(const std::shared_ptr<Call> &call);
     void PostServe();
 
     mutable std::mutex FLock;
     std::condition_variable FHasWork; // the GUI thread waits here in ServeUntil
-    std::condition_variable FCallDone; // workers wait here for their call
     std::deque<std::shared_ptr<Call>> FPending;
     unsigned FWakeCount = 0;
     std::thread::id FFallbackMain;

@@ -1,6 +1,5 @@
 #include "MultiThreadItem.h"
 
-#include "MultiThreadObject.h"
 #include "foundation/core/DelphiNumbers.h"
 
 #include <cmath>
@@ -9,16 +8,6 @@
 TMultiThreadItem::TMultiThreadItem(TThreadsListAction *form)
     : Form(form)
 {
-}
-
-TMultiThreadItem::~TMultiThreadItem()
-{
-    if (Thread) {
-        Thread->Stop(true);
-        Thread->WaitFor();
-        delete Thread;
-        Thread = nullptr;
-    }
 }
 
 void TMultiThreadItem::Start()

@@ -2,12 +2,12 @@
 // One thread row of the thread runner: the row's worker, what it shows, and the work item the worker
 // is processing. Texts and the current item belong to the GUI thread; Percent is written by the worker.
 #include "foundation/core/TObject.h"
+#include "foundation/threads/MultiThreadObject.h"
 
 #include <QString>
 
 #include <atomic>
 
-class TMultiThreadObject;
 class TThreadsListAction;
 class TObjList;
 
@@ -15,8 +15,8 @@ class TMultiThreadItem : public TObject {
     QX_OBJECT(TMultiThreadItem, TObject)
 public:
     explicit TMultiThreadItem(TThreadsListAction *form);
-    // Stops the worker, waits for its thread (serving its GUI-thread steps) and frees it.
-    ~TMultiThreadItem() override;
+    // The worker's handle stops it, waits for its thread (serving its GUI-thread steps) and frees it.
+    ~TMultiThreadItem() override = default;
 
     // Releases the worker.
     void Start();
@@ -25,7 +25,7 @@ public:
     // The percent in fixed notation with two decimals and " %": a third reads "33.33 %".
     QString GetStringPersent() const;
 
-    TMultiThreadObject *Thread = nullptr; // owned
+    qx::WorkerPtr<TMultiThreadObject> Thread;
     TThreadsListAction *const Form;
     bool Node = false; // the row is in the list on screen
     int Number = 0;

@@ -22,15 +22,16 @@ void TMultiThreadObject::OnStatusPage(const QString &text)
     if (!Running())
         return;
     FStatusText = text;
-    DoSynchronize([this] { ShowPageStatus(); });
+    DoPost([this, page = FPageText, text] { ShowPageStatus(page, text); });
 }
 
 void TMultiThreadObject::OnAddTrafic(int64_t position)
 {
     // A position below the last one means a new transfer has begun.
-    FTraffic = position < FLastPosition ? 0 : position - FLastPosition;
+    const int64_t growth = position < FLastPosition ? 0 : position - FLastPosition;
     FLastPosition = position;
-    DoSynchronize([this] { PaintTraffInfo(); });
+    if (FRow->CurrentItem.load())
+        FRow->Form->AddTraffic(growth);
 }
 
 int TMultiThreadObject::GetIconIndex(const QVariant &icon)
@@ -155,18 +156,12 @@ void TMultiThreadObject::GetNextPage()
         FRow->ActionText.clear();
 }
 
-void TMultiThreadObject::PaintTraffInfo()
-{
-    if (FRow->CurrentItem.load())
-        FRow->Form->AddTraffic(FTraffic);
-}
-
-void TMultiThreadObject::ShowPageStatus()
+void TMultiThreadObject::ShowPageStatus(const QString &pageText, const QString &statusText)
 {
     if (!FRow->CurrentItem.load())
         return;
-    FRow->PageText = FPageText;
-    FRow->ActionText = FStatusText;
+    FRow->PageText = pageText;
+    FRow->ActionText = statusText;
     FRow->Form->DoInvalided();
 }
 

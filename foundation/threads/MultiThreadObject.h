@@ -2,7 +2,8 @@
 // The worker of one runner row: takes items from the runner one by one in GUI-thread steps, processes
 // each (DoProcess, supplied by subclasses) and removes its row when the queue is empty or it was stopped.
 // An item whose DoProcess throws is recorded in the run's failure list with its text; the worker goes
-// on with the next item.
+// on with the next item. Status lines are posted (the worker does not wait for them); progress and
+// traffic are counters the window reads on its timer.
 #include "ThreadObject.h"
 
 #include <QVariant>
@@ -18,9 +19,10 @@ public:
 
     // Worker thread: the row's progress as position of total (total <= 0 counts as 1), not rounded.
     void DoPersent(int64_t position, int64_t total);
-    // Worker thread: the row's action column (empty clears it), shown through a GUI-thread step.
+    // Worker thread: the row's action column (empty clears it), shown through a posted GUI-thread step.
     virtual void OnStatusPage(const QString &text);
-    // Worker thread: the receive position of the current transfer; adds the growth to the run's traffic.
+    // Worker thread: the receive position of the current transfer; adds the growth to the run's traffic
+    // counter.
     virtual void OnAddTrafic(int64_t position);
     // Worker thread: the image index the runner's icon callback gives for `icon`; -1 for none.
     virtual int GetIconIndex(const QVariant &icon);
@@ -41,8 +43,8 @@ protected:
     virtual void DeleteThread();
     virtual void DoInvalidateThreadsList();
     virtual void GetNextPage();
-    virtual void PaintTraffInfo();
-    virtual void ShowPageStatus();
+    // The page and action texts as they were when the worker posted them.
+    virtual void ShowPageStatus(const QString &pageText, const QString &statusText);
     virtual void DoGetIcon();
 
     // The wait between two asks of a busy runner, in milliseconds.
@@ -53,7 +55,6 @@ protected:
     bool FDeletePending = false;
     bool FFetchPending = false;
     bool FHasProcessed = false;
-    int64_t FTraffic = 0;
     int64_t FLastPosition = 0;
     QVariant FIcon;
     int FIconIndex = -1;

@@ -9,6 +9,40 @@
 #include <QDeadlineTimer>
 #include <QVariant>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+// The workers released and not yet ended. A worker leaves the list when its job is over, before its
+// owner may destroy it, so the list only ever names whole workers.
+struct LiveWorkerList {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<TThreadObject *> workers;
+};
+
+LiveWorkerList &Live()
+{
+    // Never destroyed: a worker may still end while the program's statics go.
+    static auto *list = new LiveWorkerList;
+    return *list;
+}
+
+void Unlist(TThreadObject *worker)
+{
+    LiveWorkerList &live = Live();
+    {
+        std::lock_guard<std::mutex> lock(live.lock);
+        live.workers.erase(worker);
+    }
+    live.changed.notify_all();
+}
+
+} // namespace
+
 TThreadObject::TThreadObject(QObject *ownerForm)
     : FOwnerForm(ownerForm)
     , FStartEvent(new TAutoResetEvent)
@@ -21,12 +55,19 @@ TThreadObject::~TThreadObject()
 {
     if (FStarted.load()) {
         if (!FEnded.load()) {
+#ifndef NDEBUG
+            // The subclass is already gone while its job may still use it: own workers through
+            // qx::WorkerPtr, or stop and await them in the subclass's destructor.
+            std::fprintf(stderr, "A running worker was destroyed; its job may use what is already freed.\n");
+            std::abort();
+#endif
             // An owner that forgot to stop its worker must not wait for the whole job.
             FRunning.store(false);
             ShutDown();
         }
         WaitFor();
     }
+    Unlist(this);
     delete FStartEvent;
 }
 
@@ -35,8 +76,13 @@ void TThreadObject::ProcessAction()
     if (FTerminated.load())
         return;
     bool expected = false;
-    if (FStarted.compare_exchange_strong(expected, true))
+    if (FStarted.compare_exchange_strong(expected, true)) {
+        {
+            std::lock_guard<std::mutex> lock(Live().lock);
+            Live().workers.insert(this);
+        }
         start();
+    }
     FStartEvent->Set();
 }
 
@@ -83,6 +129,12 @@ void TThreadObject::DoSynchronize(const std::function<void()> &method)
     TMainThreadQueue::Instance().Run(method);
 }
 
+void TThreadObject::DoPost(std::function<void()> step)
+{
+    FPosted.store(true);
+    TMainThreadQueue::Instance().Post(std::move(step));
+}
+
 bool TThreadObject::WaitFor(int timeoutMs)
 {
     if (!FStarted.load())
@@ -95,6 +147,8 @@ bool TThreadObject::WaitFor(int timeoutMs)
             return false;
         wait();
         queue.Sync();
+        // What the worker posted before it ended is queued by now: run it while the worker exists.
+        queue.Serve();
         return true;
     }
     if (timeoutMs >= 0 && !wait(QDeadlineTimer(timeoutMs)))
@@ -102,15 +156,25 @@ bool TThreadObject::WaitFor(int timeoutMs)
     if (timeoutMs < 0)
         wait();
     queue.Sync();
+    // Steps run in order: once an empty step has run, so has everything the worker posted.
+    if (FPosted.load())
+        queue.Run([] {});
     return true;
 }
 
 void TThreadObject::SetFreeOnTerminate(bool free)
 {
-    if (free)
-        connect(this, &QThread::finished, this, &QObject::deleteLater, Qt::UniqueConnection);
-    else
-        disconnect(this, &QThread::finished, this, &QObject::deleteLater);
+    if (free && !FFreeConnection) {
+        // The worker's posted steps run before it goes.
+        FFreeConnection = connect(this, &QThread::finished, this, [this] {
+            if (TMainThreadQueue::Instance().IsMainThread())
+                TMainThreadQueue::Instance().Serve();
+            deleteLater();
+        });
+    } else if (!free && FFreeConnection) {
+        disconnect(FFreeConnection);
+        FFreeConnection = {};
+    }
 }
 
 QString TThreadObject::ResultText() const
@@ -128,6 +192,8 @@ void TThreadObject::SetResultText(const QString &text)
 void TThreadObject::run()
 {
     Execute();
+    // Off the list first: an owner that sees the end may destroy the worker at once.
+    Unlist(this);
     FEnded.store(true);
     TMainThreadQueue::Instance().Wake();
 }
@@ -163,4 +229,43 @@ void TThreadObject::Execute()
     } catch (...) {
         qx::LogCurrentException();
     }
+}
+
+void qx::WorkerDeleter::operator()(TThreadObject *worker) const
+{
+    if (!worker)
+        return;
+    worker->Stop(true);
+    worker->WaitFor();
+    delete worker;
+}
+
+int qx::LiveWorkers()
+{
+    std::lock_guard<std::mutex> lock(Live().lock);
+    return int(Live().workers.size());
+}
+
+bool qx::DrainWorkers(int timeoutMs)
+{
+    LiveWorkerList &live = Live();
+    {
+        // Listed workers have not ended, so their owners may not destroy them yet: Stop is safe here.
+        std::lock_guard<std::mutex> lock(live.lock);
+        for (TThreadObject *worker : live.workers)
+            worker->Stop(true);
+    }
+    TMainThreadQueue &queue = TMainThreadQueue::Instance();
+    if (queue.IsMainThread()) {
+        const bool drained = queue.ServeUntil([] { return qx::LiveWorkers() == 0; }, timeoutMs);
+        queue.Serve();
+        return drained;
+    }
+    std::unique_lock<std::mutex> lock(live.lock);
+    auto empty = [&] { return live.workers.empty(); };
+    if (timeoutMs < 0) {
+        live.changed.wait(lock, empty);
+        return true;
+    }
+    return live.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), empty);
 }

@@ -8,7 +8,11 @@
 // runs all the same.
 //
 // The thread starts when the worker is released, not when it is built, so it never sees a half-built
-// subclass. A subclass whose destructor frees what its job uses calls Stop(true) and WaitFor() first.
+// subclass. A worker is owned through qx::WorkerPtr (qx::MakeWorker): letting go of it stops the job,
+// waits for the thread (serving its GUI-thread steps) and only then destroys the worker, so the job
+// never runs on a half-destroyed subclass. Destroying a worker whose thread still runs is a fault that
+// debug and sanitizer builds stop at. Every running worker is listed; qx::DrainWorkers stops and
+// awaits them all (the program calls it before it exits).
 #include "MainThreadQueue.h"
 
 #include <QString>
@@ -17,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class TAutoResetEvent;
@@ -39,6 +44,9 @@ public:
     virtual int64_t GetPosX(int64_t position, int64_t total);
     // Runs `method` in the GUI thread and returns when it has run; its exception is raised here.
     virtual void DoSynchronize(const std::function<void()> &method);
+    // Queues `step` for the GUI thread and goes on at once (results, status lines). The worker's posted
+    // steps have all run when WaitFor returns, so a step may use the worker.
+    void DoPost(std::function<void()> step);
 
     // Waits for the thread to end, serving the worker's GUI-thread steps when called in the GUI thread.
     // A worker never released has nothing to wait for. False when `timeoutMs` (>= 0) ran out.
@@ -80,4 +88,31 @@ private:
     std::atomic<bool> FEnded{false};
     std::atomic<bool> FJobDone{false};
     std::atomic<bool> FJobStarted{false};
+    std::atomic<bool> FPosted{false};
+    QMetaObject::Connection FFreeConnection;
 };
+
+namespace qx {
+
+// Lets go of a worker the safe way: Stop(true), WaitFor() (serving the worker's GUI-thread steps), delete.
+struct WorkerDeleter {
+    void operator()(TThreadObject *worker) const;
+};
+
+// The owner of a worker. Moving it moves the ownership; reset() or its end stops, awaits and frees.
+template <class T>
+using WorkerPtr = std::unique_ptr<T, WorkerDeleter>;
+
+template <class T, class... Args>
+WorkerPtr<T> MakeWorker(Args &&...args)
+{
+    return WorkerPtr<T>(new T(std::forward<Args>(args)...));
+}
+
+// How many workers have been released and not yet ended.
+int LiveWorkers();
+// Stops every running worker and waits until all have ended, serving their GUI-thread steps when
+// called in the GUI thread. False when `timeoutMs` (>= 0) ran out first.
+bool DrainWorkers(int timeoutMs = -1);
+
+} // namespace qx

@@ -47,6 +47,7 @@ TThreadsListAction::~TThreadsListAction()
     for (uint32_t i = 0; i < FRows.Count(); ++i)
         delete static_cast<TMultiThreadItem *>(FRows.GetItem(i));
     FRows.Clear();
+    DropHandedOut();
 }
 
 void TThreadsListAction::Start()
@@ -80,14 +81,21 @@ int TThreadsListAction::GetNextPage(void *&item, bool addRow)
         return 1;
     FFetching = true;
     try {
-        for (uint32_t i = 0; i < FQueue->Count(); ++i) {
+        for (uint32_t i = FHead; i < FQueue->Count(); ++i) {
             void *candidate = FQueue->GetItem(i);
             if (!OnCheckValidData || OnCheckValidData(candidate)) {
-                FQueue->Delete(i);
+                // Items passed over stay in the queue, in their order, behind the read position.
+                for (uint32_t j = i; j > FHead; --j)
+                    FQueue->SetItem(j, FQueue->GetItem(j - 1));
+                FQueue->SetItem(FHead++, candidate);
                 item = candidate;
                 break;
             }
         }
+        // Compacted once the handed-out part is the larger one: each item moves a bounded number of
+        // times on average.
+        if (FHead >= 1024 && FHead * 2 >= FQueue->Count())
+            DropHandedOut();
         if (addRow && item)
             CreateNewThreadItem();
     } catch (...) {
@@ -130,7 +138,7 @@ void TThreadsListAction::CreateNewThreadItem()
         if (OnCreateThread)
             OnCreateThread(worker, row);
         if (worker) {
-            row->Thread = worker;
+            row->Thread.reset(worker);
             FRows.Add(row);
             stored = true;
             FPeakRows = std::max(FPeakRows, int(FNodes.size()));
@@ -175,7 +183,18 @@ void TThreadsListAction::DoGetIcon(const QVariant &icon, int &imageIndex)
 
 void TThreadsListAction::AddTraffic(int64_t bytes)
 {
-    FTraffic += bytes;
+    FTraffic.fetch_add(bytes);
+}
+
+uint32_t TThreadsListAction::Remaining() const
+{
+    return FQueue->Count() - FHead;
+}
+
+void TThreadsListAction::DropHandedOut()
+{
+    FQueue->DeleteFirst(FHead);
+    FHead = 0;
 }
 
 void TThreadsListAction::ItemDone()
@@ -227,6 +246,7 @@ void TThreadsListAction::FinishRun()
             lines << QStringLiteral("...");
         ShowMessage(lines.join('\n'));
     }
+    DropHandedOut();
     FCloseAllowed = true;
     emit RunFinished();
 }
@@ -242,5 +262,5 @@ void TThreadsListAction::ShowMessage(const QString &text)
 
 QString TThreadsListAction::TrafficLine() const
 {
-    return qx::threads::FillPlaceholders(qx::str::traffstattextaction, {qx::BytesToStr(FTraffic)});
+    return qx::threads::FillPlaceholders(qx::str::traffstattextaction, {qx::BytesToStr(FTraffic.load())});
 }

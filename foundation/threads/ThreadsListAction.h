@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -35,7 +36,9 @@ public:
     };
 
     // Throws std::runtime_error "No data for process.." when the queue is empty. The queue and the two
-    // lists stay the caller's; items are taken out of the queue as they are handed out.
+    // lists stay the caller's. Items are handed out from a read position; the handed-out ones leave the
+    // caller's queue in batches and all of them by the end of the run (RunFinished) or the runner's end,
+    // so handing out stays cheap however long the queue is. Remaining() counts what is left.
     TThreadsListAction(TObjList *queue, int maxThreads, TObject *proxyList, TObjList *extraList,
                        QObject *parent = nullptr);
     // Stops every worker, waits for them all and frees the rows.
@@ -65,15 +68,18 @@ public:
     void DoInvalided();
     void DoGetIcon(const QVariant &icon, int &imageIndex);
 
+    // Items not handed out yet.
+    uint32_t Remaining() const;
+
     // Worker side (GUI-thread steps, or any thread where noted):
-    void AddTraffic(int64_t bytes);
+    void AddTraffic(int64_t bytes); // any thread
     void ItemDone(); // any thread
     void ItemFailed(void *item, const QString &pageText, const QString &message); // any thread
     void WorkerFinished(); // a worker's FinishedAction
 
     // The rows on screen, in order.
     const QList<TMultiThreadItem *> &Rows() const { return FNodes; }
-    int64_t Traffic() const { return FTraffic; }
+    int64_t Traffic() const { return FTraffic.load(); }
     bool CloseAllowed() const { return FCloseAllowed; }
     bool AllDone() const { return FAllDone; }
     bool Aborted() const { return FAborted; }
@@ -92,8 +98,11 @@ signals:
 private:
     void ShowMessage(const QString &text);
     void FinishRun();
+    // Takes the handed-out items out of the caller's queue.
+    void DropHandedOut();
 
-    int64_t FTraffic = 0;
+    std::atomic<int64_t> FTraffic{0};
+    uint32_t FHead = 0; // the queue's items before it are handed out
     bool FCloseAllowed = false;
     TObjList *FQueue;
     TObjList *FExtraList;

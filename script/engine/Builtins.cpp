@@ -130,7 +130,7 @@ void Compiler::registerBuiltins()
         int64_t i = c.toInt(2);
         if (i < 1) i = 1;
         if (i > s.size() + 1) i = s.size() + 1;
-        c.ctx().checkLength(int64_t(s.size()) + src.size());
+        runContext(c).checkLength(int64_t(s.size()) + src.size());
         s.insert(int(i - 1), src);
     });
     auto trimL = [](const QString &s) { int i = 0; while (i < s.size() && s[i].unicode() <= 32) ++i; return s.mid(i); };
@@ -148,13 +148,13 @@ void Compiler::registerBuiltins()
     N("function StringOfChar(C: Char; Count: Integer): string;", [](NC &c) {
         const int64_t n = c.toInt(1);
         if (n <= 0) { c.setStr(QString()); return; }
-        c.ctx().checkLength(n);
+        runContext(c).checkLength(n);
         c.setStr(QString(int(n), QChar(char16_t(c.toInt(0)))));
     });
     N("function DupeString(const S: string; Count: Integer): string;", [](NC &c) {
         const int64_t n = c.toInt(1);
         if (n <= 0) { c.setStr(QString()); return; }
-        c.ctx().checkLength(n * c.toStr(0).size());
+        runContext(c).checkLength(n * c.toStr(0).size());
         c.setStr(c.toStr(0).repeated(int(n)));
     });
     N("function ReverseString(const S: string): string;", [](NC &c) { QString s = c.toStr(0); std::reverse(s.begin(), s.end()); c.setStr(s); });
@@ -174,7 +174,7 @@ void Compiler::registerBuiltins()
             if (k < 0) break;
             r += QStringView(s).mid(pos, k - pos);
             r += to;
-            c.ctx().checkLength(r.size());
+            runContext(c).checkLength(r.size());
             pos = k + from.size();
             if (!all) break;
         }
@@ -316,7 +316,7 @@ void Compiler::registerBuiltins()
         c.setInt(uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()));
     });
     N("procedure Sleep(Milliseconds: Cardinal);", [](NC &c) {
-        Ctx &x = c.ctx();
+        Ctx &x = runContext(c);
         const int64_t ms = c.toInt(0);
         if (ms > 0) {
             std::mutex m;
@@ -329,7 +329,7 @@ void Compiler::registerBuiltins()
     N("procedure Beep;", [](NC &) {});
     N("function VarToStr(const V: Variant): string;", [](NC &c) {
         const Value &v = c.arg(0);
-        c.setStr(v.t == VT::Null ? QString() : variantToString(c.ctx(), v));
+        c.setStr(v.t == VT::Null ? QString() : variantToString(runContext(c), v));
     });
     N("function VarIsNull(const V: Variant): Boolean;", [](NC &c) { c.setBool(c.arg(0).t == VT::Null); });
     N("function VarIsEmpty(const V: Variant): Boolean;", [](NC &c) { c.setBool(c.arg(0).t == VT::Empty); });

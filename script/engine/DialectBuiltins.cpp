@@ -63,7 +63,7 @@ QString errorText(int er, const QString &param)
 // The exception being handled (innermost except block), or nullptr outside any.
 ObjectObj *handled(NC &c)
 {
-    auto &stack = c.ctx().exceptStack;
+    auto &stack = runContext(c).exceptStack;
     if (stack.empty()) return nullptr;
     const Value &v = stack.back();
     return v.t == VT::Heap ? dynamic_cast<ObjectObj *>(v.h) : nullptr;
@@ -199,12 +199,12 @@ void Compiler::registerDialectBuiltins()
         }
     });
     N("procedure RaiseLastException;", [](NC &c) {
-        auto &stack = c.ctx().exceptStack;
+        auto &stack = runContext(c).exceptStack;
         if (stack.empty()) return;
         ScriptThrow t;
         t.obj = stack.back();
-        if (c.ctx().cur) t.pos = c.ctx().cur->pos;
-        t.routine = c.ctx().routine;
+        if (runContext(c).cur) t.pos = runContext(c).cur->pos;
+        t.routine = runContext(c).routine;
         throw t;
     });
     N("function ExceptionType: TIFException;", [](NC &c) { c.setInt(errorOf(handled(c))); });

@@ -68,7 +68,6 @@ public:
 
     // The class a constructor was called on (constructors only).
     ClassInfo *constructedClass() const { return cls_; }
-    Ctx &ctx() { return ctx_; }
 
     // Calls a procedural value the script handed over (a script routine or a host routine), with the
     // arguments in declaration order (by-reference arguments as Ref values); script exceptions pass
@@ -92,6 +91,7 @@ public:
     [[noreturn]] void raise(const QString &message, const QString &exceptionClass = QStringLiteral("Exception"));
 
 private:
+    friend Ctx &runContext(NativeCall &c);   // the engine's own routines (Runtime_p.h)
     Ctx &ctx_;
     Value *args_;
     int count_;

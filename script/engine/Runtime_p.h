@@ -269,4 +269,7 @@ struct Ctx {
     void checkCells(int64_t extra);
 };
 
+// The run a native routine was called in (the engine's own built-in routines only).
+inline Ctx &runContext(NativeCall &c) { return c.ctx_; }
+
 } // namespace pscript

@@ -28,6 +28,20 @@ struct SettingDef {
     const char *caption; // the control's caption, where it has a plain one
 };
 
+// The table, in the order of SettingsSchemaList.h.
 const QVector<SettingDef> &SettingsSchema();
+
+// A setting named in code: SettingId::ConnectData_TimeOut is section "ConnectData", key "TimeOut". A
+// name that is not in the list does not compile. The value is the setting's row in SettingsSchema().
+enum class SettingId : int {
+#define QX_SETTING(section, key, control, kind, defaultValue, caption) section##_##key,
+#include "shell/settings/SettingsSchemaList.h"
+#undef QX_SETTING
+};
+
+inline const SettingDef &Setting(SettingId id)
+{
+    return SettingsSchema()[int(id)];
+}
 
 } // namespace qx

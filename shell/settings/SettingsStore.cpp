@@ -44,7 +44,7 @@ QString readValue(const SettingDef &def, const QString &stored, bool present)
     case SettingKind::Method:
         return stored == QLatin1String("POST") ? QStringLiteral("POST") : QStringLiteral("GET");
     case SettingKind::Secret:
-        return SecretBox::Unprotect(stored);
+        return SecretBox::Unprotect(stored); // one that cannot be opened is kept by readFrom
     case SettingKind::Text:
         return stored;
     default:
@@ -66,6 +66,39 @@ bool writable(const SettingDef &def, const QString &value)
     default:
         return true;
     }
+}
+
+QString proxyRowKey(const TProxyRow &row)
+{
+    return row.host + QLatin1Char('\n') + row.port + QLatin1Char('\n') + row.user;
+}
+
+// Lookups by name without a walk through the schema; built once.
+struct SchemaIndex {
+    QHash<QString, int> bySlot;    // folded "section\nkey"
+    QHash<QString, int> byControl; // exact control name
+    QVector<QString> rowSlots;       // by row
+};
+
+QString foldedSlot(const QString &section, const QString &key)
+{
+    return (section + QLatin1Char('\n') + key).toCaseFolded();
+}
+
+const SchemaIndex &Index()
+{
+    static const SchemaIndex index = [] {
+        SchemaIndex built;
+        const QVector<SettingDef> &schema = SettingsSchema();
+        for (int i = 0; i < schema.size(); ++i) {
+            const QString slot = foldedSlot(QString::fromLatin1(schema[i].section), QString::fromLatin1(schema[i].key));
+            built.rowSlots.append(slot);
+            built.bySlot.insert(slot, i);
+            built.byControl.insert(QString::fromLatin1(schema[i].control), i);
+        }
+        return built;
+    }();
+    return index;
 }
 
 } // namespace
@@ -119,32 +152,56 @@ void TSettingsStore::SetLanguageSuffix(const QString &suffix)
 
 QString TSettingsStore::slot(const QString &section, const QString &key)
 {
-    return (section + QLatin1Char('\n') + key).toCaseFolded();
+    return foldedSlot(section, key);
 }
 
 const SettingDef *TSettingsStore::Find(const QString &section, const QString &key)
 {
-    for (const SettingDef &def : SettingsSchema())
-        if (QString::fromLatin1(def.section).compare(section, Qt::CaseInsensitive) == 0
-            && QString::fromLatin1(def.key).compare(key, Qt::CaseInsensitive) == 0)
-            return &def;
-    return nullptr;
+    const auto it = Index().bySlot.constFind(foldedSlot(section, key));
+    return it == Index().bySlot.constEnd() ? nullptr : &SettingsSchema()[it.value()];
 }
 
 const SettingDef *TSettingsStore::FindControl(const QString &control)
 {
-    for (const SettingDef &def : SettingsSchema())
-        if (QString::fromLatin1(def.control) == control)
-            return &def;
-    return nullptr;
+    const auto it = Index().byControl.constFind(control);
+    return it == Index().byControl.constEnd() ? nullptr : &SettingsSchema()[it.value()];
+}
+
+QString TSettingsStore::Value(SettingId id) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_values.value(Index().rowSlots[int(id)]);
+}
+
+void TSettingsStore::SetValue(SettingId id, const QString &value)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_values.insert(Index().rowSlots[int(id)], value);
+}
+
+bool TSettingsStore::Bool(SettingId id) const
+{
+    return Value(id) == QLatin1String("1");
+}
+
+void TSettingsStore::SetBool(SettingId id, bool value)
+{
+    SetValue(id, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int TSettingsStore::Whole(SettingId id, int fallback) const
+{
+    int32_t n;
+    return ParseDecimalInt32(Value(id), n) ? n : fallback;
 }
 
 void TSettingsStore::resetToDefaults()
 {
     m_values.clear();
-    for (const SettingDef &def : SettingsSchema())
-        m_values.insert(slot(QString::fromLatin1(def.section), QString::fromLatin1(def.key)),
-                        QString::fromUtf8(def.defaultValue));
+    for (int i = 0; i < SettingsSchema().size(); ++i)
+        m_values.insert(Index().rowSlots[i], QString::fromUtf8(SettingsSchema()[i].defaultValue));
+    m_keptSecrets.clear();
+    m_keptProxyPasswords.clear();
     m_mimeTypes.clear();
     m_proxies.clear();
     m_uses.clear();
@@ -296,7 +353,11 @@ void TSettingsStore::readFrom(const TMemIniFile &ini)
         const QString section = QString::fromLatin1(def.section);
         const QString key = QString::fromLatin1(def.key);
         const bool present = ini.ValueExists(section, key);
-        m_values.insert(slot(section, key), readValue(def, ini.ReadString(section, key, QString()), present));
+        const QString stored = ini.ReadString(section, key, QString());
+        m_values.insert(slot(section, key), readValue(def, stored, present));
+        bool opened = true;
+        if (present && def.kind == SettingKind::Secret && (SecretBox::Unprotect(stored, &opened), !opened))
+            m_keptSecrets.insert(slot(section, key), stored);
     }
 
     m_mimeTypes.clear();
@@ -328,7 +389,10 @@ void TSettingsStore::readFrom(const TMemIniFile &ini)
             continue;
         row.port = f.value(1);
         row.user = f.value(2);
-        row.password = SecretBox::Unprotect(f.value(3));
+        bool opened = true;
+        row.password = SecretBox::Unprotect(f.value(3), &opened);
+        if (!opened)
+            m_keptProxyPasswords.insert(proxyRowKey(row), f.value(3));
         int32_t type = 0;
         row.type = ParseDecimalInt32(f.value(4), type) ? type : 0;
         m_proxies.append(row);
@@ -349,8 +413,22 @@ void TSettingsStore::readFrom(const TMemIniFile &ini)
         m_endpoints.insert(key, ini.ReadString(kEndpointSection, key, QString()));
 }
 
-void TSettingsStore::writeTo(TMemIniFile &ini) const
+bool TSettingsStore::writeTo(TMemIniFile &ini, QString *error) const
 {
+    // A secret that could not be opened and was not given a new value keeps its protected text; a new
+    // value that cannot be protected stops the save.
+    auto protect = [error](const QString &plain, const QString &kept, const QString &what, QString &out) {
+        if (plain.isEmpty() && !kept.isEmpty()) {
+            out = kept;
+            return true;
+        }
+        bool ok = true;
+        out = SecretBox::Protect(plain, &ok);
+        if (!ok && error)
+            *error = QStringLiteral("The secret %1 could not be protected: the key file %2 cannot be read or made.")
+                         .arg(what, SecretBox::KeyFilePath());
+        return ok;
+    };
     // Keys that fail their whole-number test keep what the file had.
     for (const SettingDef &def : SettingsSchema()) {
         const QString section = QString::fromLatin1(def.section);
@@ -358,7 +436,11 @@ void TSettingsStore::writeTo(TMemIniFile &ini) const
         const QString value = valueLocked(section, key);
         if (!writable(def, value))
             continue;
-        ini.WriteString(section, key, def.kind == SettingKind::Secret ? SecretBox::Protect(value) : value);
+        QString text = value;
+        if (def.kind == SettingKind::Secret
+            && !protect(value, m_keptSecrets.value(slot(section, key)), section + QLatin1Char('/') + key, text))
+            return false;
+        ini.WriteString(section, key, text);
     }
     ini.EraseSection(QStringLiteral("SiteMapService"));
 
@@ -373,8 +455,11 @@ void TSettingsStore::writeTo(TMemIniFile &ini) const
     for (const TProxyRow &row : m_proxies) {
         if (row.host.trimmed().isEmpty())
             continue;
-        const QStringList fields = {row.host, row.port, row.user, SecretBox::Protect(row.password),
-                                    QString::number(row.type)};
+        QString password;
+        if (!protect(row.password, m_keptProxyPasswords.value(proxyRowKey(row)),
+                     QStringLiteral("of the proxy ") + row.host, password))
+            return false;
+        const QStringList fields = {row.host, row.port, row.user, password, QString::number(row.type)};
         ini.WriteString(kProxySection, QString::number(n++), fields.join(kProxySeparator));
     }
 
@@ -393,6 +478,7 @@ void TSettingsStore::writeTo(TMemIniFile &ini) const
         if (it != m_endpoints.constEnd() && it.value() != entry.second)
             ini.WriteString(kEndpointSection, entry.first, it.value());
     }
+    return true;
 }
 
 void TSettingsStore::LoadAll()
@@ -414,7 +500,8 @@ void TSettingsStore::LoadAll()
             if (created.open(QIODevice::WriteOnly))
                 created.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         }
-        ini.UpdateFile();
+        // Not written: the clean-up runs again at the next start.
+        (void)ini.UpdateFile();
     }
 
     resetToDefaults();
@@ -433,7 +520,7 @@ void TSettingsStore::LoadAll()
 TSettingsStore::SaveResult TSettingsStore::SaveAll(QString *error)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    const QString timeOut = valueLocked(QStringLiteral("ConnectData"), QStringLiteral("TimeOut"));
+    const QString timeOut = Value(SettingId::ConnectData_TimeOut);
     int32_t ms = 0;
     if (!ParseDecimalInt32(timeOut, ms) || ms < 100) {
         if (error)
@@ -447,7 +534,8 @@ TSettingsStore::SaveResult TSettingsStore::SaveAll(QString *error)
             *error = ini.LoadError();
         return SaveResult::WriteFailed;
     }
-    writeTo(ini);
+    if (!writeTo(ini, error))
+        return SaveResult::WriteFailed;
     if (!QFile::exists(m_filePath)) {
         QDir().mkpath(QFileInfo(m_filePath).absolutePath());
         QFile created(m_filePath);
@@ -506,12 +594,10 @@ void TSettingsStore::GetYandexApiKeyInfo(TxmlApiPackeg &out) const
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     out.name = QStringLiteral("Yandex");
-    out.login = valueLocked(QStringLiteral("XMLAPIEnginesD"), QStringLiteral("yandex_login")).trimmed();
-    out.key = valueLocked(QStringLiteral("XMLAPIEnginesD"), QStringLiteral("yandex_key")).trimmed();
-    out.use = valueLocked(QStringLiteral("XMLAPIEnginesD"), QStringLiteral("yandex_usexmlapi")) == QLatin1String("1")
-              && !out.login.isEmpty() && !out.key.isEmpty();
-    out.abortOnError =
-        valueLocked(QStringLiteral("XMLAPIEnginesD"), QStringLiteral("yandex_abortonerror")) == QLatin1String("1");
+    out.login = Value(SettingId::XMLAPIEnginesD_yandex_login).trimmed();
+    out.key = Value(SettingId::XMLAPIEnginesD_yandex_key).trimmed();
+    out.use = Bool(SettingId::XMLAPIEnginesD_yandex_usexmlapi) && !out.login.isEmpty() && !out.key.isEmpty();
+    out.abortOnError = Bool(SettingId::XMLAPIEnginesD_yandex_abortonerror);
 }
 
 QVector<TProxyMenuEntry> TSettingsStore::ProxyMenuData(const QString &currentHost) const

@@ -4,9 +4,14 @@
 // snapshot taken when a run starts), never from a widget. The settings window edits the store in place;
 // Cancel reloads it from the file and only OK saves it.
 //
-// Every plain key is listed in SettingsSchema(); a setting is reached by its section and key, or by the
-// name of the settings window's control that shows it ("Edit10", "CheckBox40"). Readers on any thread
-// see consistent values: every access takes the store's lock.
+// Every plain key is listed in SettingsSchema(); code reaches a setting by its typed key
+// (SettingId::ConnectData_TimeOut), a window by the name of the control that shows it ("Edit10",
+// "CheckBox40"); section and key texts are for what comes from outside. Readers on any thread see
+// consistent values: every access takes the store's lock.
+//
+// Secrets are kept protected in the file. One that cannot be opened at load (another user's key, a
+// lost key file) reads as "" and keeps its stored protected text through later saves unless a new
+// value is set; a save that cannot protect a secret fails and leaves the file as it was.
 #include "SettingsSchema.h"
 
 #include <QHash>
@@ -95,6 +100,11 @@ public:
     void SetLanguageSuffix(const QString &suffix);
 
     // Plain settings -------------------------------------------------------------------------------
+    QString Value(SettingId id) const;
+    void SetValue(SettingId id, const QString &value);
+    bool Bool(SettingId id) const;
+    void SetBool(SettingId id, bool value);
+    int Whole(SettingId id, int fallback) const;
     QString Value(const QString &section, const QString &key) const;
     void SetValue(const QString &section, const QString &key, const QString &value);
     bool Bool(const QString &section, const QString &key) const;
@@ -131,9 +141,10 @@ public:
     // clean-up the first time (the only write a load makes).
     void LoadAll();
     enum class SaveResult { Saved, TimeOutRefused, WriteFailed };
+    // WriteFailed also when a secret could not be protected (the key could not be read or made).
     // Checks first, then writes every section in one atomic replacement of the file: a refused or
     // failed save leaves the file exactly as it was.
-    SaveResult SaveAll(QString *error = nullptr);
+    [[nodiscard]] SaveResult SaveAll(QString *error = nullptr);
     static const char *TimeOutMessage();
 
     // Accessors the other parts call ---------------------------------------------------------------
@@ -151,7 +162,7 @@ private:
     static QString slot(const QString &section, const QString &key);
     void resetToDefaults();
     void readFrom(const TMemIniFile &ini);
-    void writeTo(TMemIniFile &ini) const;
+    [[nodiscard]] bool writeTo(TMemIniFile &ini, QString *error) const;
     QString valueLocked(const QString &section, const QString &key) const;
 
     QString m_filePath;
@@ -164,6 +175,9 @@ private:
     QVector<TProgramVariable> m_variables;
     QVector<QPair<QString, QString>> m_endpointDefaults;
     QHash<QString, QString> m_endpoints;
+    // Protected texts that could not be opened at load: schema slot -> text, proxy row -> password.
+    QHash<QString, QString> m_keptSecrets;
+    QHash<QString, QString> m_keptProxyPasswords;
 };
 
 } // namespace qx

@@ -250,9 +250,10 @@ void TExcelReportWindowForm::LoadParams()
 void TExcelReportWindowForm::SaveParams()
 {
     TMemIniFile ini(m_iniFile);
-    qx::SaveFormPositionAction(this, QString::fromLatin1(qx::kExcelReportPlacementSection), &ini);
+    // The dialog's own options and placement: a failed write only loses them for the next opening.
+    (void)qx::SaveFormPositionAction(this, QString::fromLatin1(qx::kExcelReportPlacementSection), &ini);
     Options().Save(ini, m_tag == 1);
-    ini.UpdateFile();
+    (void)ini.UpdateFile();
 }
 
 void TExcelReportWindowForm::done(int result)

@@ -11,7 +11,7 @@ TMorphy_GramTab::TMorphy_GramTab(TMorphy_File *file)
 {
     TValList *table = nullptr;
     // A damaged text keeps what was read before the damage.
-    LoadListFromString(qx::DecodeText(file->Read(file->GetFileSize(), false, 0)), table, true);
+    (void)LoadListFromString(qx::DecodeText(file->Read(file->GetFileSize(), false, 0)), table, true);
     m_table.reset(table);
     TValList *ancodes = m_table ? m_table->GetList(QStringLiteral("ancodes")) : nullptr;
     if (!ancodes)

@@ -158,14 +158,15 @@ QString SynonymsToText(const QStringList &synonyms)
     for (const QString &s : synonyms)
         list.GetZVal(QString())->SetData(s);
     QString text;
-    SaveListToString(&list, QString(), text);
+    (void)SaveListToString(&list, QString(), text); // a list of plain texts always has a text form
     return text;
 }
 
 TValList *SynonymsFromData(const QString &storedData)
 {
     TValList *list = nullptr;
-    LoadListFromString(qx::EncodeFromSQL(storedData), list, true);
+    // Damaged stored data keeps the synonyms read before the damage.
+    (void)LoadListFromString(qx::EncodeFromSQL(storedData), list, true);
     return list ? list : new TValList;
 }
 

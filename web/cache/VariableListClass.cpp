@@ -1,6 +1,8 @@
 #include "VariableListClass.h"
 
+#include "CashClass.h"
 #include "foundation/locale/ProgramString.h"
+#include "shell/settings/SettingsStore.h"
 
 namespace qx::str {
 QX_PROGRAM_STRING(var_keywordsdelim, u"Разделитель фраз мэта тэга Keywords");
@@ -68,8 +70,12 @@ void TVariableListClass::ModifyVar(int32_t index, const QString &name, const QSt
     TVariableElement &e = m_items[index];
     if (!name.isEmpty() && asciiLower(name) != e.Name)
         return;
-    e.Value = value;
-    e.Description = description;
+    // Swapped in, so the old texts are released by the inline destructors below (whose reference
+    // counting ThreadSanitizer can follow) rather than inside the Qt library's assignment.
+    QString newValue = value;
+    QString newDescription = description;
+    e.Value.swap(newValue);
+    e.Description.swap(newDescription);
 }
 
 void TVariableListClass::Cleanup()
@@ -78,8 +84,39 @@ void TVariableListClass::Cleanup()
     m_items.clear();
 }
 
+void TVariableListClass::DeclareIn(qx::TSettingsStore &store) const
+{
+    SaveTo(store);
+}
+
+void TVariableListClass::LoadFrom(const qx::TSettingsStore &store)
+{
+    const QVector<qx::TProgramVariable> stored = store.Variables();
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (TVariableElement &e : m_items)
+        for (const qx::TProgramVariable &v : stored)
+            if (asciiLower(v.name) == e.Name) {
+                e.Value = v.value;
+                e.Description = v.description;
+                break;
+            }
+}
+
+void TVariableListClass::SaveTo(qx::TSettingsStore &store) const
+{
+    QVector<qx::TProgramVariable> list;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const TVariableElement &e : m_items)
+            list.append({e.Name, e.Value, e.Description});
+    }
+    store.SetVariables(list);
+}
+
 TVariableListClass &TVariableListClass::Global()
 {
+    if (TCashClass *cache = TCashClass::Instance())
+        return cache->Variables();
     static TVariableListClass list;
     return list;
 }

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <mutex>
 
+namespace qx {
+class TSettingsStore;
+}
+
 class TVariableElement {
 public:
     QString Name; // lower case
@@ -31,7 +35,14 @@ public:
     void ModifyVar(int32_t index, const QString &name, const QString &value, const QString &description);
     void Cleanup();
 
-    // The program-wide list (created with the built-ins on first use).
+    // In step with the settings store, which reads and writes them in the settings file: DeclareIn
+    // hands the list (built-in values) to the store before its first load; LoadFrom takes the store's
+    // values and descriptions by name; SaveTo hands the current ones back before the store saves.
+    void DeclareIn(qx::TSettingsStore &store) const;
+    void LoadFrom(const qx::TSettingsStore &store);
+    void SaveTo(qx::TSettingsStore &store) const;
+
+    // The program-wide list: the parameter cache's when one is set, else a list with the built-ins.
     static TVariableListClass &Global();
 
 private:

@@ -171,6 +171,15 @@ QStringList Fetcher::cookies() const
     return out;
 }
 
+void Fetcher::setCookies(const QStringList &lines)
+{
+    curl_easy_setopt(m_handle->easy, CURLOPT_COOKIELIST, "ALL");
+    for (const QString &line : lines) {
+        const QByteArray bytes = line.toUtf8();
+        curl_easy_setopt(m_handle->easy, CURLOPT_COOKIELIST, bytes.constData());
+    }
+}
+
 void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchResult &r, const std::stop_token &stop,
                        bool probe)
 {

@@ -41,6 +41,8 @@ public:
     void setStatusHook(StatusHook hook) { m_statusHook = std::move(hook); }
     // The cookies the handle keeps (Netscape cookie-file lines).
     QStringList cookies() const;
+    // Replaces every cookie of the handle with `lines` (as cookies() gave them).
+    void setCookies(const QStringList &lines);
 
 private:
     struct Hop;

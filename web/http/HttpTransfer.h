@@ -35,6 +35,8 @@ public:
 
     // The Cookie header lines the transfer would send (for tests and the script host).
     QStringList CookieList() const { return m_fetcher.cookies(); }
+    // Puts back cookie lines taken with CookieList (every other cookie is dropped).
+    void SetCookieList(const QStringList &lines) { m_fetcher.setCookies(lines); }
     qx::Fetcher &Fetcher() { return m_fetcher; }
 
 private:

@@ -22,6 +22,12 @@ QString PictureExtension(const QString &extension)
     return QLatin1Char('.') + ext;
 }
 
+QString NextTempPicturePath(const QString &ext)
+{
+    static std::atomic<qint64> counter{0};
+    return DataPath(QStringLiteral("projects/freeTemp/")) + MyMd5(QString::number(counter++)) + ext;
+}
+
 } // namespace qx
 
 bool LoadAnyPictureFromURL(const QString &url, const QString &extension, QString &fileName)
@@ -31,7 +37,6 @@ bool LoadAnyPictureFromURL(const QString &url, const QString &extension, QString
 
 bool LoadAnyPictureFromURL(const QString &url, const QString &extension, QString &fileName, std::stop_token stop)
 {
-    static std::atomic<qint64> counter{0};
     fileName.clear();
     const QString u = url.trimmed();
     if (u.isEmpty())
@@ -46,7 +51,7 @@ bool LoadAnyPictureFromURL(const QString &url, const QString &extension, QString
         return false;
     const QString ext = qx::PictureExtension(extension.isEmpty() ? GetFileTypeByMimeType(client.HttpSend.MimeType)
                                                                  : extension);
-    const QString name = qx::DataPath(QStringLiteral("projects/freeTemp/")) + MyMd5(QString::number(counter++)) + ext;
+    const QString name = qx::NextTempPicturePath(ext);
     if (!qx::SaveFileAtomic(name, client.HttpSend.Document))
         return false;
     fileName = name;

@@ -12,4 +12,7 @@ bool LoadAnyPictureFromURL(const QString &url, const QString &extension, QString
 namespace qx {
 // ".ext" for an extension of 1 to 10 letters or digits (leading "." optional), else empty.
 QString PictureExtension(const QString &extension);
+// The next temporary picture file, projects/freeTemp/<MD5 of a process-wide counter><ext>: every
+// picture saver of the program draws from the one counter, so no two pictures share a name.
+QString NextTempPicturePath(const QString &ext);
 } // namespace qx

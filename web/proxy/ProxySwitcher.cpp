@@ -151,14 +151,22 @@ void TProxySwitcherList::writeValue(const QString &section, const QString &key, 
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_ini->WriteString(section, key, value);
-    m_ini->UpdateFile();
+    saveFile();
 }
 
 void TProxySwitcherList::eraseSection(const QString &section)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_ini->EraseSection(section);
-    m_ini->UpdateFile();
+    saveFile();
+}
+
+void TProxySwitcherList::saveFile()
+{
+    // The list keeps the change in memory; a file that cannot be written is said in the log.
+    QString error;
+    if (!m_ini->UpdateFile(&error))
+        qWarning("Proxy list not saved: %s", qUtf8Printable(error));
 }
 
 QString TProxySwitcherList::newIdentifier() const

@@ -97,6 +97,7 @@ private:
     void writeValue(const QString &section, const QString &key, const QString &value);
     QString readValue(const QString &section, const QString &key, const QString &def) const;
     void eraseSection(const QString &section);
+    void saveFile();
     QString newIdentifier() const;
     using Filter = std::function<bool(const TProxySwitcherItem *)>;
     TProxySwitcherItem *pickWalk(bool forward, const Filter &usable);

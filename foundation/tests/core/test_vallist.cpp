@@ -172,6 +172,31 @@ TEST(ValList, SortComparesTextCaseInsensitively)
     EXPECT_EQ(texts(numbers), (QStringList{"10", "9"}));
 }
 
+// Equal texts (in any case) keep their order both ways, as the exchange of neighbours kept them.
+TEST(ValList, SortKeepsTheOrderOfEqualTexts)
+{
+    struct Case {
+        QStringList input;
+        bool descending;
+        QStringList keysAfter;
+    };
+    const Case cases[] = {
+        {{"b", "A", "a", "B", "c", "a"}, false, {"1", "2", "5", "0", "3", "4"}},
+        {{"b", "A", "a", "B", "c", "a"}, true, {"4", "0", "3", "1", "2", "5"}},
+        {{"x"}, false, {"0"}},
+        {{}, false, {}},
+        {{"ё", "е", "Ё", "ж"}, false, {"1", "3", "0", "2"}},
+    };
+    for (const Case &c : cases) {
+        TValList list;
+        for (int i = 0; i < c.input.size(); ++i)
+            list.GetZVal(QString::number(i))->SetData(c.input[i]);
+        list.Sort(false, c.descending);
+        EXPECT_EQ(keys(list), c.keysAfter) << c.input.join(',').toStdString() << " " << c.descending;
+        expectPositionsMatch(list);
+    }
+}
+
 TEST(ValList, CursorWalks)
 {
     TValList list;

@@ -476,3 +476,45 @@ TEST_F(DbfTest, AFailedPackLeavesTheOldTableReadableAndOpen)
     EXPECT_EQ(readAll(file), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("history.dbf")});
 }
+
+// Packing or emptying a table that another opener has open (shared) would replace the file under it,
+// and what it writes next would go to the old file and vanish. Both refuse while it is open elsewhere,
+// keep this opener's lock, and work once the other has closed.
+TEST_F(DbfTest, PackAndEmptyRefuseWhileAnotherOpenerHasTheTable)
+{
+    for (const bool empty : {false, true}) {
+        createHistory();
+        for (int i = 1; i <= 3; ++i)
+            appendRow(QString::number(i), "p", "v");
+        db.GoToRecord(2);
+        db.SetDeleteStatus(true);
+
+        TDBF other;
+        other.SetTableName(file);
+        other.Open();
+        const QString error = errorOf([&] { empty ? db.EmptyTable() : db.PackTable(); });
+        EXPECT_TRUE(error.startsWith(empty ? "EmptyTable: " : "PackTable: ")) << error.toStdString();
+        EXPECT_TRUE(error.contains("открыт другой программой")) << error.toStdString();
+        other.Append();
+        other.SetFieldData(1, "late");
+        other.Post();
+        other.Close();
+
+        TDBF reader;
+        reader.SetTableName(file);
+        reader.SetExclusive(true);
+        EXPECT_EQ(errorOf([&] { reader.Open(); }).contains("монопольном"), true) << "the refusing opener lost its lock";
+        db.Close();
+        reader.Open();
+        EXPECT_EQ(reader.RecordCount(), 4) << "a record of the other opener vanished";
+        reader.Last();
+        EXPECT_EQ(reader.GetFieldData(1), "late");
+        reader.Close();
+
+        db.Open();
+        empty ? db.EmptyTable() : db.PackTable();
+        EXPECT_EQ(db.RecordCount(), empty ? 0 : 3);
+        db.Close();
+        QFile::remove(file);
+    }
+}

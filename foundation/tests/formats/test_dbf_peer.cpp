@@ -1,4 +1,6 @@
 // A table written here is read by an independent dBase reader (Debian's python3-dbfread).
+#include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/formats/Dbf.h"
 #include "FormatsTestUtil.h"
 
@@ -24,13 +26,14 @@ bool haveDbfread()
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbfread")});
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(int(qx::test::kWaitBound.count())) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace
 
 TEST(DbfPeer, DbfreadReadsWhatTdbfWrote)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     if (!haveDbfread())
         GTEST_SKIP() << "python3-dbfread is not installed";
     QTemporaryDir dir;
@@ -62,7 +65,7 @@ TEST(DbfPeer, DbfreadReadsWhatTdbfWrote)
 
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kReader), file});
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(int(qx::test::kWaitBound.count())));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     const QJsonObject out = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 

@@ -1,4 +1,6 @@
 #include "FormatsTestUtil.h"
+#include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/formats/Md5.h"
 
 #include <QProcess>
@@ -99,6 +101,7 @@ TEST(Md5, StreamsDigestFromTheStartAndKeepTheirPosition)
 
 TEST(Md5, FilesMatchMd5sum)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     QTemporaryDir dir;
     for (int n : {0, 4096, 4097, 8192, 100000}) {
         const QString path = dir.filePath(QStringLiteral("f%1.bin").arg(n));
@@ -107,7 +110,7 @@ TEST(Md5, FilesMatchMd5sum)
         MD5File(path, d);
         QProcess p;
         p.start(QStringLiteral("md5sum"), {path});
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(int(qx::test::kWaitBound.count())));
         const QString expected = QString::fromLatin1(p.readAllStandardOutput().left(32)).toUpper();
         EXPECT_EQ(MD5DigestToStr(d), expected) << n;
     }

@@ -154,8 +154,7 @@ TEST(TypedStream, DamagedLengthsNeitherReadOutsideNorAllocate)
     for (const Case &c : cases) {
         TStreamEx s = streamOf(c.bytes);
         EXPECT_EQ(s.GetCurrentDataString(), QString()) << c.what;
-        if (std::strcmp(c.what, "negative count") != 0)
-            EXPECT_EQ(s.Remaining(), 0) << c.what; // left at the end: the owner's next marker check fails
+        EXPECT_EQ(s.Remaining(), 0) << c.what; // left at the end: the owner's next marker check fails
         EXPECT_FALSE(s.ReadHeaderDataInfo()) << c.what;
     }
     // Values cut by the end of the data read as zero.

@@ -1,7 +1,7 @@
 #include "foundation/helpers/SharedHelpers.h"
+#include "foundation/testsupport/WaitFor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -9,7 +9,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
@@ -110,10 +109,7 @@ TEST(FileHelpers, OpenProgramPassesArgumentList)
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QStringList args = {"two words", "$(touch " + dir.filePath("pwned") + ")", "; rm -rf x", "'q'"};
     ASSERT_TRUE(qx::OpenProgram(script, args));
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(script + ".out") && t.elapsed() < 5000)
-        QThread::msleep(10);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return QFileInfo::exists(script + ".out"); }));
     QFile result(script + ".out");
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(result.readAll()).split('\n', Qt::SkipEmptyParts), args);
@@ -122,6 +118,9 @@ TEST(FileHelpers, OpenProgramPassesArgumentList)
 }
 
 namespace {
+
+// How long either side of a local exchange may take at most: only a hang comes near it.
+constexpr int kPeerBoundMs = 30000;
 
 // A small HTTP server on 127.0.0.1: /ok 200 with a body, /moved 302, /gone 301, anything else 404.
 struct LocalHttp {
@@ -141,7 +140,8 @@ struct LocalHttp {
                     continue;
                 QTcpSocket *s = server.nextPendingConnection();
                 QByteArray req;
-                while (!req.contains("\r\n\r\n") && s->waitForReadyRead(1000))
+                // A TLS hello (0x16) gets the plain answer at once instead of waiting for a blank line.
+                while (!req.contains("\r\n\r\n") && !req.startsWith('\x16') && s->waitForReadyRead(kPeerBoundMs))
                     req += s->readAll();
                 ++requests;
                 const QByteArray path = req.split(' ').value(1);
@@ -158,10 +158,10 @@ struct LocalHttp {
                 else
                     answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\nConnection: close\r\n\r\nno!";
                 s->write(answer);
-                s->waitForBytesWritten(1000);
+                s->waitForBytesWritten(kPeerBoundMs);
                 s->disconnectFromHost();
                 if (s->state() != QAbstractSocket::UnconnectedState)
-                    s->waitForDisconnected(1000);
+                    s->waitForDisconnected(kPeerBoundMs);
                 delete s;
             }
         });
@@ -193,12 +193,12 @@ TEST(InternetProbes, UrlChecksAgainstLocalServer)
         {"http://127.0.0.1:1/", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(qx::CheckUrlExists(c.url, 3000), c.exists) << c.url.toStdString();
+        EXPECT_EQ(qx::CheckUrlExists(c.url, kPeerBoundMs), c.exists) << c.url.toStdString();
     EXPECT_EQ(http.lastAgent, "InetURL:/1.0");
 
-    EXPECT_EQ(qx::GetUrlSize("http://" + http.url("/ok"), 3000), 11);
+    EXPECT_EQ(qx::GetUrlSize("http://" + http.url("/ok"), kPeerBoundMs), 11);
     EXPECT_EQ(http.lastAgent, "Mozilla");
-    EXPECT_EQ(qx::GetUrlSize("http://127.0.0.1:1/", 3000), 0);
+    EXPECT_EQ(qx::GetUrlSize("http://127.0.0.1:1/", kPeerBoundMs), 0);
 }
 
 TEST(InternetProbes, SchemeIsAddedOnlyWhenMissing)

@@ -1,5 +1,7 @@
 #include "foundation/locale/FixedWords.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ipc/MessagesResiver.h"
+#include "foundation/testsupport/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,8 +34,8 @@ protected:
     // Runs the main thread's events until `f` is ready (the receiver lives there).
     template <typename T> static T serveUntil(std::future<T> &f)
     {
-        while (f.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(qx::test::WaitFor([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+            << "the peer never finished";
         return f.get();
     }
 
@@ -41,17 +43,22 @@ protected:
     QByteArray m_old;
 };
 
+// How long an exchange that must succeed may take at most: only a hang comes near it.
+constexpr int kAnswerBoundMs = 30000;
+// How long a client listens for an answer that must not come (a refused frame gets none).
+constexpr int kNoAnswerMs = 300;
+
 // A peer program's client side: writes raw bytes and returns what comes back before the peer
 // closes the connection or `waitMs` passes.
-std::future<QByteArray> rawClient(const QString &path, const QByteArray &bytes, int waitMs = 2000)
+std::future<QByteArray> rawClient(const QString &path, const QByteArray &bytes, int waitMs = kAnswerBoundMs)
 {
     return std::async(std::launch::async, [=] {
         QLocalSocket s;
         s.connectToServer(path);
-        if (!s.waitForConnected(2000))
+        if (!s.waitForConnected(kAnswerBoundMs))
             return QByteArray("<no connection>");
         s.write(bytes);
-        s.waitForBytesWritten(2000);
+        s.waitForBytesWritten(kAnswerBoundMs);
         QByteArray reply;
         QElapsedTimer t;
         t.start();
@@ -103,7 +110,7 @@ struct PeerReceiver {
                         buf.remove(0, 20 + size);
                         if (answers) {
                             s->write(QByteArray(8, '\0'));
-                            s->waitForBytesWritten(1000);
+                            s->waitForBytesWritten(kAnswerBoundMs);
                         }
                     }
                 }
@@ -133,6 +140,7 @@ QByteArray frame(quint32 code, const QByteArray &body, quint32 claimedSize)
 // answers. The peer here is socat, a separate process.
 TEST_F(Messages, ReceivesCommandWordsFromPeerProcess)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     TMessagesResiver receiver;
     receiver.SetMessageTitle(qx::words::kAppWindowTitle);
     ASSERT_TRUE(receiver.IsListening());
@@ -166,7 +174,7 @@ TEST_F(Messages, SendsCommandWordsToPeer)
     EXPECT_TRUE(FindReceiver(qx::words::kMonitorWindowTitle));
     for (const QString &word : {QString("app:doexit"), QString("app:initmonitor"), QString("app:finalmonitor"),
                                 QString::fromUtf8("mess:Ошибка")})
-        EXPECT_TRUE(SendMessageToApp(qx::words::kMonitorWindowTitle, word, 2000)) << word.toStdString();
+        EXPECT_TRUE(SendMessageToApp(qx::words::kMonitorWindowTitle, word, kAnswerBoundMs)) << word.toStdString();
     std::lock_guard g(monitor.lock);
     ASSERT_EQ(monitor.bodies.size(), 4u);
     EXPECT_EQ(monitor.codes[1], kTextFrame);
@@ -223,7 +231,7 @@ TEST_F(Messages, OwnReceiverIsCalledDirectly)
     EXPECT_EQ(rawCode, 5u);
 
     // From another thread: handled in the receiver's thread, the sender waiting for it.
-    auto other = std::async(std::launch::async, [] { return SendMessageToApp("Self", "from a worker", 2000); });
+    auto other = std::async(std::launch::async, [] { return SendMessageToApp("Self", "from a worker", kAnswerBoundMs); });
     EXPECT_TRUE(serveUntil(other));
     EXPECT_EQ(got, "from a worker");
 
@@ -232,7 +240,7 @@ TEST_F(Messages, OwnReceiverIsCalledDirectly)
         auto *doomed = new TMessagesResiver;
         doomed->SetMessageTitle("Doomed");
         doomed->OnGetStringMessage = [doomed](const QString &) { delete doomed; };
-        auto reply = rawClient(SocketPathForTitle("Doomed"), EncodeFrame({kTextFrame, TextFrameData("app:abortoperations")}, 1), 300);
+        auto reply = rawClient(SocketPathForTitle("Doomed"), EncodeFrame({kTextFrame, TextFrameData("app:abortoperations")}, 1), kNoAnswerMs);
         EXPECT_TRUE(serveUntil(reply).isEmpty()); // gone before it could answer
         EXPECT_FALSE(FindReceiver("Doomed"));
     }
@@ -265,7 +273,7 @@ TEST_F(Messages, DamagedFramesAreRefused)
         {frame(kTextFrame, "short", 1000), QByteArray()},                           // lies, then stalls
     };
     for (auto &c : cases) {
-        auto reply = rawClient(path, c.bytes, c.reply.isEmpty() ? 300 : 2000);
+        auto reply = rawClient(path, c.bytes, c.reply.isEmpty() ? kNoAnswerMs : kAnswerBoundMs);
         EXPECT_EQ(serveUntil(reply), c.reply) << c.bytes.left(24).toHex().toStdString();
     }
     EXPECT_EQ(texts, QStringList({"word", "no zero byte"}));

@@ -1,4 +1,5 @@
 #include "foundation/text/ValListText.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "TextTestUtil.h"
 
 #include "foundation/core/TextCodec.h"
@@ -123,6 +124,7 @@ TEST(ValListText, MethodSeesEveryCreatedValueInTextOrder)
 
 TEST(ValListText, DeepNestingIsRefusedWithoutExhaustingTheStack)
 {
+    QX_SKIP_DEEP_LOCK_NESTS_UNDER_TSAN();
     for (int depth : {kValListTextMaxDepth, kValListTextMaxDepth + 1, 3000}) {
         SCOPED_TRACE(depth);
         QString text;
@@ -198,8 +200,8 @@ TEST(ValListText, FileRoundTripKeepsCyrillicAndNesting)
     std::unique_ptr<TValList> back(LoadListFromFile(path));
     EXPECT_EQ(Flatten(back.get()), Flatten(&list));
     QString again, text;
-    SaveListToString(back.get(), QStringLiteral("корень"), again);
-    SaveListToString(&list, QStringLiteral("корень"), text);
+    EXPECT_TRUE(SaveListToString(back.get(), QStringLiteral("корень"), again));
+    EXPECT_TRUE(SaveListToString(&list, QStringLiteral("корень"), text));
     EXPECT_EQ(again, text);
     EXPECT_NE(back->GetList(QStringLiteral("базы"))->GetList(QStringLiteral("пусто")), nullptr);
 }
@@ -231,6 +233,7 @@ TEST(ValListText, ReadsWindows1251FilesAndRaisesForMissingOnes)
 
 TEST(ValListText, EmptyNameStillReportsLosses)
 {
+    QX_SKIP_DEEP_LOCK_NESTS_UNDER_TSAN();
     TValList list;
     list.GetZVal(QStringLiteral("k"))->SetData(QStringLiteral("x)"));
     QString text, problem = QStringLiteral("unset");

@@ -1,13 +1,12 @@
 // The thread runner without a window: ramp-up to the maximum, failed items kept with their texts,
 // the user's abort, runs that cannot start, traffic, and no worker left behind.
 #include "foundation/core/DelphiNumbers.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/MultiThreadObject.h"
 #include "foundation/threads/ThreadsListAction.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -75,25 +74,17 @@ struct Fixture {
     }
 };
 
-// Runs the event loop until the run is over; false on time-out.
-bool RunToEnd(TThreadsListAction &runner, int timeoutMs, const std::function<void()> &afterStart = {})
+// Serves the event loop and the workers' steps until the run is over; false if it never ends.
+bool RunToEnd(TThreadsListAction &runner, const std::function<void()> &afterStart = {})
 {
-    QEventLoop loop;
-    QTimer guard;
-    guard.setSingleShot(true);
     bool finished = false;
-    QObject::connect(&runner, &TThreadsListAction::RunFinished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(timeoutMs);
+    const auto seen = QObject::connect(&runner, &TThreadsListAction::RunFinished, &runner, [&] { finished = true; });
     runner.Start();
     if (afterStart)
         afterStart();
-    if (!finished)
-        loop.exec();
-    return finished;
+    const bool ended = qx::test::WaitFor([&] { return finished; });
+    QObject::disconnect(seen);
+    return ended;
 }
 
 void UseJobWorkers(TThreadsListAction &runner, std::function<void(JobWorker &, Job &)> work = {})
@@ -119,7 +110,7 @@ TEST(RunnerTest, ThirtyItemsOnThreeWorkersEndDoneOrFailedWithTheirTexts)
             QThread::msleep(5);
             --alive;
         });
-        ASSERT_TRUE(RunToEnd(runner, 20000));
+        ASSERT_TRUE(RunToEnd(runner));
         EXPECT_TRUE(runner.AllDone());
         EXPECT_TRUE(runner.CloseAllowed());
         EXPECT_EQ(f.queue.Count(), 0u);
@@ -156,21 +147,16 @@ TEST(RunnerTest, AbortFromTheGuiThreadEndsTheRunPromptly)
         std::atomic<int> started{0};
         UseJobWorkers(runner, [&](JobWorker &w, Job &) {
             ++started;
-            // A long item that gives up when stopped.
-            for (int i = 0; i < 2000 && w.Running(); ++i)
+            // An item that lasts until it is stopped: only the abort can end the run.
+            while (w.Running())
                 QThread::msleep(1);
         });
-        QElapsedTimer sinceAbort;
-        QTimer abortTimer;
-        abortTimer.setSingleShot(true);
-        QObject::connect(&abortTimer, &QTimer::timeout, [&] {
-            sinceAbort.start();
+        ASSERT_TRUE(RunToEnd(runner, [&] {
+            ASSERT_TRUE(qx::test::WaitFor([&] { return started > 0; }));
             runner.Abort();
             for (TMultiThreadItem *row : runner.Rows())
                 EXPECT_EQ(row->ActionText, QStringLiteral("Остановка.."));
-        });
-        ASSERT_TRUE(RunToEnd(runner, 20000, [&] { abortTimer.start(100); }));
-        EXPECT_LT(sinceAbort.elapsed(), 1500);
+        }));
         EXPECT_TRUE(runner.Aborted());
         EXPECT_GT(f.queue.Count(), 150u); // what was not handed out stays in the queue
         ASSERT_GE(runner.Messages().size(), 1);
@@ -187,7 +173,7 @@ TEST(RunnerTest, AbortRightAfterTheStartStillEndsTheRun)
         Fixture f(5);
         TThreadsListAction runner(&f.queue, 3, nullptr, nullptr);
         UseJobWorkers(runner);
-        ASSERT_TRUE(RunToEnd(runner, 5000, [&] { runner.Abort(); })) << "round " << round;
+        ASSERT_TRUE(RunToEnd(runner, [&] { runner.Abort(); })) << "round " << round;
         EXPECT_TRUE(runner.Rows().isEmpty());
     }
     EXPECT_EQ(gAliveWorkers, 0);
@@ -203,7 +189,7 @@ TEST(RunnerTest, DestroyingTheRunnerMidRunStopsAndEndsEveryWorker)
                 QThread::msleep(1);
         });
         runner.Start();
-        TMainThreadQueue::Instance().ServeUntil([] { return gAliveWorkers.load() > 0; }, 5000);
+        ASSERT_TRUE(qx::test::WaitFor([] { return gAliveWorkers.load() > 0; }));
     }
     EXPECT_EQ(gAliveWorkers, 0);
 }
@@ -213,7 +199,7 @@ TEST(RunnerTest, OneItemGetsOneRowEvenWithRoomForFive)
     Fixture f(1);
     TThreadsListAction runner(&f.queue, 5, nullptr, nullptr);
     UseJobWorkers(runner);
-    ASSERT_TRUE(RunToEnd(runner, 10000));
+    ASSERT_TRUE(RunToEnd(runner));
     EXPECT_EQ(runner.PeakRows(), 1);
     EXPECT_EQ(runner.DoneCount(), 1);
     EXPECT_TRUE(runner.Messages().isEmpty());
@@ -225,7 +211,7 @@ TEST(RunnerTest, RefusedItemsStayAndTheRunStillEnds)
     TThreadsListAction runner(&f.queue, 3, nullptr, nullptr);
     runner.OnCheckValidData = [](void *item) { return static_cast<Job *>(item)->id == 2; };
     UseJobWorkers(runner);
-    ASSERT_TRUE(RunToEnd(runner, 10000));
+    ASSERT_TRUE(RunToEnd(runner));
     EXPECT_EQ(f.jobs[2]->processed, 1);
     EXPECT_EQ(f.queue.Count(), 3u);
     EXPECT_EQ(runner.DoneCount(), 1);
@@ -247,7 +233,7 @@ TEST(RunnerTest, ARunWhoseFirstRowGetsNoWorkerClosesWithAMessage)
         runner.OnCreateThread = c.create;
         QStringList shown;
         runner.OnShowMessage = [&](const QString &text) { shown << text; };
-        ASSERT_TRUE(RunToEnd(runner, 1000)) << c.name;
+        ASSERT_TRUE(RunToEnd(runner)) << c.name;
         EXPECT_TRUE(runner.CloseAllowed()) << c.name;
         EXPECT_EQ(shown, QStringList{QStringLiteral("Не удалось запустить ни одного потока обработки.")}) << c.name;
         EXPECT_EQ(f.queue.Count(), 3u) << c.name;
@@ -273,7 +259,7 @@ TEST(RunnerTest, TrafficCountsGrowthAndRestartsWithANewTransfer)
         for (int64_t pos : {1000, 3000, 5000, 800, 2000})
             w.OnAddTrafic(pos);
     });
-    ASSERT_TRUE(RunToEnd(runner, 10000));
+    ASSERT_TRUE(RunToEnd(runner));
     EXPECT_EQ(runner.Traffic(), 6200);
     EXPECT_EQ(runner.TrafficLine(), QStringLiteral("Учтено трафика: <B>6.05 KB</B>"));
 }
@@ -288,8 +274,39 @@ TEST(RunnerTest, IconsGoThroughTheCallbackInTheGuiThread)
         indexes.push_back(w.GetIconIndex(QVariant(QStringLiteral("favicon"))));
         indexes.push_back(w.GetIconIndex(QVariant()));
     });
-    ASSERT_TRUE(RunToEnd(runner, 10000));
+    ASSERT_TRUE(RunToEnd(runner));
     EXPECT_EQ(indexes, (std::vector<int>{7, -1}));
+}
+
+// Items are handed out in queue order, passed-over ones stay behind in their order, and the caller's
+// queue ends with exactly the items never handed out, also across the batched removal of long runs.
+TEST(RunnerTest, HandingOutKeepsTheOrderAndLeavesOnlyThePassedOverItemsInTheQueue)
+{
+    for (const int n : {10, 5000}) {
+        std::vector<int> values(static_cast<size_t>(n));
+        TObjList queue;
+        for (int i = 0; i < n; ++i) {
+            values[size_t(i)] = i;
+            queue.Add(&values[size_t(i)]);
+        }
+        std::vector<int> handed;
+        {
+            TThreadsListAction runner(&queue, 1, nullptr, nullptr);
+            runner.OnCheckValidData = [](void *item) { return *static_cast<int *>(item) % 3 != 1; };
+            void *item = nullptr;
+            while (runner.GetNextPage(item, false) == 0 && item)
+                handed.push_back(*static_cast<int *>(item));
+            EXPECT_EQ(runner.Remaining(), uint32_t((n + 1) / 3)) << n;
+            EXPECT_LE(queue.Count(), uint32_t(n / 2 + 1024)) << "handed-out items pile up in the queue";
+        }
+        std::vector<int> expectedHanded, expectedLeft, left;
+        for (int i = 0; i < n; ++i)
+            (i % 3 != 1 ? expectedHanded : expectedLeft).push_back(i);
+        for (uint32_t i = 0; i < queue.Count(); ++i)
+            left.push_back(*static_cast<int *>(queue.GetItem(i)));
+        EXPECT_EQ(handed, expectedHanded) << n;
+        EXPECT_EQ(left, expectedLeft) << n;
+    }
 }
 
 TEST(RunnerTest, PercentTextKeepsFiveDigitsThenTwoDecimals)

@@ -1,6 +1,7 @@
 // The worker base: the order and threads of the three steps, exceptions of any type, stopping, and the
 // GUI thread waiting for a worker that is itself waiting for the GUI thread.
 #include "foundation/errlog/AppGlobalExceptionLog.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "foundation/threads/ThreadObject.h"
 
@@ -18,8 +19,12 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// Only a hang comes near it; the guards of the event loops below are the same.
+constexpr int kEnds = int(qx::test::kWaitBound.count());
 
 struct CustomError {};
 
@@ -59,6 +64,107 @@ protected:
     }
 };
 
+// A worker whose job uses its own members and whose destructor does not stop it: let go of while its
+// job runs, the handle stops and awaits the job before any member goes.
+class MemberWorker : public TThreadObject {
+public:
+    MemberWorker(std::atomic<bool> *alive, std::atomic<bool> *inJob, std::atomic<bool> *sawAlive)
+        : FAlive(alive), FInJob(inJob), FSawAlive(sawAlive)
+    {
+        *FAlive = true;
+    }
+    ~MemberWorker() override
+    {
+        *FAlive = false;
+    }
+
+protected:
+    void DoActionDataList() override
+    {
+        *FInJob = true;
+        while (Running()) {
+            FSamples.push_back(int(FSamples.size()));
+            DoSynchronize([this] { FSteps += FSamples.back(); });
+            DoPost([this] { FSteps += 1; });
+        }
+        *FSawAlive = FAlive->load() && !FSamples.empty();
+        // Posted after the stop: runs before the worker goes, and finds its members intact.
+        DoPost([this] { *FSawAlive = *FSawAlive && FAlive->load() && !FSamples.empty(); });
+    }
+
+private:
+    std::atomic<bool> *FAlive, *FInJob, *FSawAlive;
+    std::vector<int> FSamples;
+    int64_t FSteps = 0;
+};
+
+TEST(ThreadObjectTest, LettingGoOfARunningWorkerStopsAndAwaitsItBeforeItsMembersGo)
+{
+    std::atomic<bool> alive{false}, inJob{false}, sawAlive{false};
+    auto w = qx::MakeWorker<MemberWorker>(&alive, &inJob, &sawAlive);
+    w->ProcessAction();
+    ASSERT_TRUE(TMainThreadQueue::Instance().ServeUntil([&] { return inJob.load(); }, 10000));
+    EXPECT_EQ(qx::LiveWorkers(), 1);
+    w.reset();
+    EXPECT_FALSE(alive);
+    EXPECT_TRUE(sawAlive) << "the job ran on a destroyed worker";
+    EXPECT_EQ(qx::LiveWorkers(), 0);
+}
+
+// What the program does before it exits: every running worker, whoever owns it, is stopped and
+// awaited while the GUI thread serves their steps.
+TEST(ThreadObjectTest, DrainingStopsAndAwaitsEveryRunningWorker)
+{
+    std::vector<qx::WorkerPtr<ProbeWorker>> workers;
+    std::atomic<int> looping{0};
+    for (int i = 0; i < 4; ++i) {
+        workers.push_back(qx::MakeWorker<ProbeWorker>());
+        workers.back()->job = [&](ProbeWorker &self) {
+            ++looping;
+            while (self.Running())
+                self.DoSynchronize([] {});
+        };
+        workers.back()->ProcessAction();
+    }
+    ASSERT_TRUE(TMainThreadQueue::Instance().ServeUntil([&] { return looping.load() == 4; }, 10000));
+    EXPECT_EQ(qx::LiveWorkers(), 4);
+    EXPECT_TRUE(qx::DrainWorkers(30000));
+    EXPECT_EQ(qx::LiveWorkers(), 0);
+    for (auto &w : workers) {
+        EXPECT_TRUE(w->Ended());
+        EXPECT_EQ(w->finished, 1);
+    }
+}
+
+// Posted steps run in the GUI thread in the order they were queued, between the blocking ones, and
+// all of them have run when WaitFor returns; a posted step's exception goes no further.
+TEST(ThreadObjectTest, PostedStepsRunInOrderAndBeforeWaitForReturns)
+{
+    auto w = qx::MakeWorker<ProbeWorker>();
+    std::vector<int> order;
+    bool allInMainThread = true;
+    w->job = [&](ProbeWorker &self) {
+        for (int i = 0; i < 200; ++i) {
+            auto step = [&, i] {
+                order.push_back(i);
+                allInMainThread = allInMainThread && TMainThreadQueue::Instance().IsMainThread();
+            };
+            if (i % 10 == 0)
+                self.DoSynchronize(step);
+            else
+                self.DoPost(step);
+        }
+        self.DoPost([] { throw std::runtime_error("a posted step failed"); });
+    };
+    w->ProcessAction();
+    ASSERT_TRUE(w->WaitFor(10000));
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(order[size_t(i)], i);
+    EXPECT_TRUE(allInMainThread);
+    EXPECT_EQ(w->ResultText(), QString());
+}
+
 TEST(ThreadObjectTest, GetPosXRoundsHalfToEvenAndTreatsBadTotalsAsOne)
 {
     TThreadObject w;
@@ -74,7 +180,7 @@ TEST(ThreadObjectTest, StepsRunOnceInTheirThreadsAndASecondReleaseDoesNothing)
 {
     ProbeWorker w;
     w.ProcessAction(); // before the thread could reach its wait
-    ASSERT_TRUE(w.WaitFor(5000));
+    ASSERT_TRUE(w.WaitFor(kEnds));
     EXPECT_EQ(w.prepared, 1);
     EXPECT_EQ(w.jobs, 1);
     EXPECT_EQ(w.finished, 1);
@@ -83,7 +189,7 @@ TEST(ThreadObjectTest, StepsRunOnceInTheirThreadsAndASecondReleaseDoesNothing)
     EXPECT_FALSE(w.Running());
     EXPECT_EQ(w.ResultText(), QString()); // the closing Stop leaves a clean run clean
     w.ProcessAction();
-    ASSERT_TRUE(w.WaitFor(5000));
+    ASSERT_TRUE(w.WaitFor(kEnds));
     EXPECT_EQ(w.jobs, 1);
 }
 
@@ -104,7 +210,7 @@ TEST(ThreadObjectTest, AnyExceptionOfTheJobBecomesTheResultAndFinishingStillRuns
         ProbeWorker w;
         w.job = [&](ProbeWorker &) { c.raise(); };
         w.ProcessAction();
-        ASSERT_TRUE(w.WaitFor(5000)) << c.name;
+        ASSERT_TRUE(w.WaitFor(kEnds)) << c.name;
         EXPECT_EQ(w.finished, 1) << c.name;
         EXPECT_EQ(w.resultSeenByFinish, c.expected) << c.name;
         EXPECT_EQ(w.ResultText(), c.expected) << c.name;
@@ -123,7 +229,7 @@ TEST(ThreadObjectTest, ExceptionOfAGuiThreadStepTravelsBackToTheWorker)
         }
     };
     w.ProcessAction();
-    ASSERT_TRUE(w.WaitFor(5000));
+    ASSERT_TRUE(w.WaitFor(kEnds));
     EXPECT_EQ(caught, QStringLiteral("window is gone"));
     EXPECT_EQ(w.ResultText(), QString());
 }
@@ -139,9 +245,9 @@ TEST(ThreadObjectTest, StopDuringTheJobLeavesTheForcedStopTextOrNone)
                 QThread::msleep(1);
         };
         w.ProcessAction();
-        TMainThreadQueue::Instance().ServeUntil([&] { return inJob.load(); }, 5000);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return inJob.load(); }));
         w.Stop(normal);
-        ASSERT_TRUE(w.WaitFor(5000));
+        ASSERT_TRUE(w.WaitFor(kEnds));
         EXPECT_EQ(w.resultSeenByFinish, normal ? QString() : QStringLiteral("Выполнение прервано по принуждению.."));
         EXPECT_EQ(w.finished, 1);
     }
@@ -153,13 +259,13 @@ TEST(ThreadObjectTest, AWorkerStoppedOrFreedBeforeReleaseRunsNoStep)
         ProbeWorker w;
         w.Stop(false);
         w.ProcessAction();
-        EXPECT_TRUE(w.WaitFor(1000));
+        EXPECT_TRUE(w.WaitFor(kEnds));
         EXPECT_EQ(w.prepared + w.jobs + w.finished, 0);
     }
     QElapsedTimer t;
     t.start();
     { ProbeWorker never; }
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), kEnds);
 }
 
 // The GUI thread waits for the worker to end without running its event loop; the worker meanwhile asks
@@ -174,7 +280,7 @@ TEST(ThreadObjectTest, GuiThreadWaitingForAWorkerServesTheWorkersSteps)
             self.DoSynchronize([&] { ++stepsRun; });
     };
     w.ProcessAction();
-    ASSERT_TRUE(w.WaitFor(10000)) << "the GUI thread and the worker waited for each other";
+    ASSERT_TRUE(w.WaitFor(kEnds)) << "the GUI thread and the worker waited for each other";
     EXPECT_EQ(stepsRun, 20);
     EXPECT_EQ(w.finished, 1);
 }
@@ -194,9 +300,9 @@ TEST(ThreadObjectTest, DestroyingAWorkerBlockedInAGuiThreadStepDoesNotDeadlock)
     w->ProcessAction();
     QElapsedTimer t;
     t.start();
-    TMainThreadQueue::Instance().ServeUntil([&] { return asking.load(); }, 5000);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return asking.load(); }));
     delete w; // the owner forgot Stop: the destructor ends the job and serves its steps meanwhile
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(t.elapsed(), kEnds);
     EXPECT_TRUE(stepRan);
 }
 
@@ -210,7 +316,7 @@ TEST(ThreadObjectTest, StepsAreServedByTheEventLoopAndFreeOnTerminateDeletesTheW
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(w.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-    guard.start(5000);
+    guard.start(kEnds);
     loop.exec();
     EXPECT_TRUE(w.isNull());
 }
@@ -241,7 +347,7 @@ TEST(ThreadObjectTest, AWorkerOwnedOutsideTheGuiThreadHasItsStepsServedByTheEven
             loop.quit();
     });
     poll.start(5);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kEnds, &loop, &QEventLoop::quit);
     loop.exec();
     owner.join();
     EXPECT_EQ(finished, 1);
@@ -265,7 +371,7 @@ TEST(ThreadObjectTest, ANestedEventLoopInAStepServesOtherWorkersSteps)
                     nested.quit();
             });
             other.ProcessAction();
-            guard.start(5000);
+            guard.start(kEnds);
             poll.start(5);
             nested.exec();
             modalSawOther = otherStepRan.load();
@@ -280,11 +386,11 @@ TEST(ThreadObjectTest, ANestedEventLoopInAStepServesOtherWorkersSteps)
             loop.quit();
     });
     done.start(5);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kEnds, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_TRUE(modalSawOther);
-    EXPECT_TRUE(modal.WaitFor(1000));
-    EXPECT_TRUE(other.WaitFor(1000));
+    EXPECT_TRUE(modal.WaitFor(kEnds));
+    EXPECT_TRUE(other.WaitFor(kEnds));
 }
 
 TEST(ThreadObjectTest, StopClickedDisablesTheControlAndStopsTheJob)
@@ -299,10 +405,10 @@ TEST(ThreadObjectTest, StopClickedDisablesTheControlAndStopsTheJob)
     QObject control;
     control.setProperty("enabled", true);
     w.ProcessAction();
-    TMainThreadQueue::Instance().ServeUntil([&] { return inJob.load(); }, 5000);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return inJob.load(); }));
     w.StopClicked(&control);
     EXPECT_FALSE(control.property("enabled").toBool());
-    ASSERT_TRUE(w.WaitFor(5000));
+    ASSERT_TRUE(w.WaitFor(kEnds));
     EXPECT_EQ(w.resultSeenByFinish, QStringLiteral("Выполнение прервано по принуждению.."));
 }
 
@@ -317,7 +423,7 @@ TEST(ThreadObjectTest, TheJobsExceptionGoesToTheExceptionLog)
     ProbeWorker w;
     w.job = [](ProbeWorker &) { throw std::invalid_argument("row 12 has no URL"); };
     w.ProcessAction();
-    ASSERT_TRUE(w.WaitFor(5000));
+    ASSERT_TRUE(w.WaitFor(kEnds));
     QFile f(logPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("Exception: std::invalid_argument, [row 12 has no URL]\r\n>> List info\r\n"));

@@ -3,12 +3,14 @@
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/EBrouserFolderDlg.h"
 #include "foundation/ui/components/FileRun.h"
+#include "foundation/testsupport/WaitFor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,7 +31,8 @@ void WhenModalShows(std::function<void(QWidget *)> act)
         if (QWidget *w = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
-            act(w);
+            // Outside the timer's own signal: `act` may wait, and the timer goes meanwhile.
+            QMetaObject::invokeMethod(w, [act, w] { act(w); }, Qt::QueuedConnection);
         }
     });
     timer->start();
@@ -226,16 +229,27 @@ TEST(EBrouserFolderDlgTest, CancelKeepsTheDirectoryAndOkReplacesIt)
     EXPECT_EQ(dlg.Directory(), dir.path());
     EXPECT_EQ(titleShown, dlg.Caption());
 
+    // OK on a folder the user opened: the dialog answers its current folder. The folder's listing comes
+    // from the file system model's own thread, so the dialog is settled once the model has loaded it.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("chosen")));
     const QString chosen = dir.filePath(QStringLiteral("chosen"));
+    bool loaded = false;
     WhenModalShows([&](QWidget *w) {
         auto *fd = qobject_cast<QFileDialog *>(w);
-        ASSERT_TRUE(fd);
-        fd->setDirectory(chosen);
-        fd->selectFile(chosen);
-        QMetaObject::invokeMethod(fd, "accept");
+        auto *model = fd ? fd->findChild<QFileSystemModel *>() : nullptr;
+        if (model) {
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, fd, [&](const QString &path) {
+                loaded = loaded || QDir(path) == QDir(chosen);
+            });
+            fd->setDirectory(chosen);
+        }
+        if (model && qx::test::WaitFor([&] { return loaded; }))
+            QMetaObject::invokeMethod(fd, "accept");
+        else
+            w->close();
     });
     EXPECT_TRUE(dlg.Execute());
+    EXPECT_TRUE(loaded);
     EXPECT_EQ(QDir(dlg.Directory()).canonicalPath(), QDir(chosen).canonicalPath());
 }
 

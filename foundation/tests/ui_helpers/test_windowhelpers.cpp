@@ -99,7 +99,7 @@ TEST(WindowHelpers, PlacementStatesAndDamagedValues)
     EXPECT_TRUE(m.windowState() & Qt::WindowMaximized);
     // A maximised window keeps its normal place and size in the file.
     TMemIniFile out;
-    qx::SaveFormPositionAction(&m, "M", &out);
+    EXPECT_TRUE(qx::SaveFormPositionAction(&m, "M", &out));
     EXPECT_EQ(out.ReadInteger("M", "HWndState", -1), 2);
     EXPECT_FALSE(out.ValueExists("M", "HWndTop"));
 }

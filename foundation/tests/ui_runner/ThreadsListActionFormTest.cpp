@@ -3,11 +3,11 @@
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/MultiThreadObject.h"
 #include "foundation/threads/ThreadsListAction.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/runner/ThreadsListActionForm.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -64,17 +64,6 @@ protected:
     }
 };
 
-bool WaitUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 QString Cell(QTreeView *view, int row, int column)
 {
     return view->model()->data(view->model()->index(row, column)).toString();
@@ -105,7 +94,7 @@ TEST(ThreadsListActionFormTest, RowsShowTheWorkersAndAbortEndsTheRun)
     form->show();
     EXPECT_TRUE(form->Button1->isEnabled());
     // Items 0 and 1 end at once and each lets one more row in; then three rows hold long items.
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(qx::test::WaitFor([&] {
         if (list->model()->rowCount() != 3)
             return false;
         for (int r = 0; r < 3; ++r)
@@ -122,7 +111,7 @@ TEST(ThreadsListActionFormTest, RowsShowTheWorkersAndAbortEndsTheRun)
     EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
     for (const QString &page : pages)
         EXPECT_TRUE(page.startsWith(QStringLiteral("item "))) << page.toStdString();
-    EXPECT_TRUE(WaitUntil([&] { return form->trafText->text().startsWith(QStringLiteral("Учтено трафика: <B>")) &&
+    EXPECT_TRUE(qx::test::WaitFor([&] { return form->trafText->text().startsWith(QStringLiteral("Учтено трафика: <B>")) &&
                                        form->trafText->text() != QStringLiteral("Учтено трафика: <B>0 b</B>"); }));
 
     // Closing during the run is refused.
@@ -137,7 +126,7 @@ TEST(ThreadsListActionFormTest, RowsShowTheWorkersAndAbortEndsTheRun)
     for (TMultiThreadItem *row : form->Runner().Rows())
         EXPECT_EQ(row->ActionText, QStringLiteral("Остановка.."));
 
-    ASSERT_TRUE(WaitUntil([&] { return !form->isVisible(); })) << "the window did not close itself";
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !form->isVisible(); })) << "the window did not close itself";
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Выполнение прервано по принуждению..")});
@@ -158,7 +147,7 @@ TEST(ThreadsListActionFormTest, IdleRowReadsWaitingAndARunWithoutWorkersClosesAt
     form.Runner().OnShowMessage = [&](const QString &text) { shown << text; };
     form.Runner().OnCreateThread = [](TMultiThreadObject *&, TMultiThreadItem *) {};
     form.show();
-    ASSERT_TRUE(WaitUntil([&] { return !form.isVisible(); }));
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !form.isVisible(); }));
     EXPECT_EQ(shown, QStringList{QStringLiteral("Не удалось запустить ни одного потока обработки.")});
 
     // A row without an action text shows the idle text.
@@ -172,11 +161,11 @@ TEST(ThreadsListActionFormTest, IdleRowReadsWaitingAndARunWithoutWorkersClosesAt
         worker = w;
     };
     idle.show();
-    ASSERT_TRUE(WaitUntil([&] { return idle.uList->model()->rowCount() == 1; }));
+    ASSERT_TRUE(qx::test::WaitFor([&] { return idle.uList->model()->rowCount() == 1; }));
     idle.Runner().Rows()[0]->ActionText.clear();
     EXPECT_EQ(Cell(idle.uList, 0, 3), QStringLiteral("Ожидание..."));
     idle.Runner().Abort();
-    ASSERT_TRUE(WaitUntil([&] { return !idle.isVisible(); })) << idle.Runner().Rows().size() << idle.Runner().AllDone() << idle.Runner().CloseAllowed() << idle.Runner().DoneCount();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !idle.isVisible(); })) << idle.Runner().Rows().size() << idle.Runner().AllDone() << idle.Runner().CloseAllowed() << idle.Runner().DoneCount();
 }
 
 } // namespace

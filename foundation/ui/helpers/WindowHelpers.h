@@ -36,7 +36,7 @@ void SaveFontToIni(TMemIniFile &ini, const QFont &font, const QColor &color, con
 void LoadFormPositionAction(QWidget *window, const QString &section, int positionKind, TMemIniFile *ini = nullptr);
 // Writes the place and size when the window is in its normal state, then "HWndPosT" = 0 and
 // "HWndState". Without `ini`, PosWND.ini is written at once; false when that save failed.
-bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile *ini = nullptr);
+[[nodiscard]] bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile *ini = nullptr);
 QString PositionFilePath();
 
 // Draws `text` with its top-left at x, y on a transparent background, leaving the painter's

@@ -126,7 +126,7 @@ void TThreadsListActionForm::Timer1Timer()
 void TThreadsListActionForm::RunFinished()
 {
     Timer1->stop();
-    qx::SaveFormPositionAction(this, QStringLiteral("MultiThreadsProcessWND"));
+    (void)qx::SaveFormPositionAction(this, QStringLiteral("MultiThreadsProcessWND")); // a place not kept is no fault
     Button1->setEnabled(false);
     trafText->setText(FRunner->TrafficLine());
     FModel->Reset();
@@ -152,7 +152,7 @@ void TThreadsListActionForm::closeEvent(QCloseEvent *event)
         return;
     }
     Timer1->stop();
-    qx::SaveFormPositionAction(this, QStringLiteral("MultiThreadsProcessWND"));
+    (void)qx::SaveFormPositionAction(this, QStringLiteral("MultiThreadsProcessWND")); // a place not kept is no fault
     QDialog::closeEvent(event);
 }
 

@@ -1,6 +1,7 @@
 // Run-time behaviour outside the corpus: error places, Delphi integer rules, 16-bit strings, limits,
 // and stopping a run from another thread.
 #include "EngineTestUtil.h"
+#include "foundation/testsupport/WaitFor.h"
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <thread>
@@ -158,7 +159,7 @@ void runAndStopFromAnotherThread(const QString &src)
     e.setOutputHandler([&](const QString &l) { out += l; });
     ASSERT_TRUE(e.compile(src));
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        qx::test::WaitFor([&] { return e.isRunning(); }); // stopped while it runs, not before
         e.stop();
     });
     QElapsedTimer t;
@@ -167,7 +168,7 @@ void runAndStopFromAnotherThread(const QString &src)
     stopper.join();
     EXPECT_FALSE(ok);
     EXPECT_TRUE(e.runError().stopped);
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(t.elapsed(), qx::test::kWaitBound.count()); // far below the ten minutes Sleep asks for
     EXPECT_TRUE(out.isEmpty()) << "a stop request must not reach the script's except/finally code";
 }
 

@@ -1,4 +1,6 @@
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/secrets/SecretBox.h"
 #include "shell/settings/SettingsStore.h"
 
@@ -9,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -330,9 +333,7 @@ TEST_F(SettingsStoreTest, ReadersOnWorkerThreadsWhileTheGuiEdits)
 
 TEST_F(SettingsStoreTest, AnIndependentReaderSeesTheSameValues)
 {
-#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
-    GTEST_SKIP() << "clang 14's ThreadSanitizer cannot fork a child process";
-#endif
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     if (QStandardPaths::findExecutable("crudini").isEmpty())
         GTEST_SKIP() << "crudini is not installed";
     TSettingsStore store(m_path);
@@ -343,11 +344,111 @@ TEST_F(SettingsStoreTest, AnIndependentReaderSeesTheSameValues)
     auto get = [&](const char *section, const char *key) {
         QProcess p;
         p.start("crudini", {"--get", m_path, section, key});
-        p.waitForFinished(10000);
+        p.waitForFinished(int(qx::test::kWaitBound.count()));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
     EXPECT_EQ(get("ConnectData", "TimeOut"), "4321");
     EXPECT_EQ(get("ProxyCheckerServiceParam", "HostQuery"), "host.example");
     EXPECT_EQ(get("MimeTypesList", "0"), "1:text/html");
     EXPECT_EQ(get("GeneralSittingPage", "AutoUpdateCheck"), "1");
+}
+
+// Another user's secrets (a key this user cannot read) survive this user's saves untouched, both the
+// service key and a proxy password; a new value replaces them.
+TEST_F(SettingsStoreTest, ASecretThatCannotBeOpenedKeepsItsStoredTextThroughASave)
+{
+    {
+        TSettingsStore owner(m_path);
+        owner.SetValue(SettingId::XMLAPIEnginesD_yandex_key, "their-key");
+        owner.SetProxyList({{"p.host", "3128", "u", "their-pw", 0}});
+        ASSERT_EQ(owner.SaveAll(), TSettingsStore::SaveResult::Saved);
+    }
+    const TMemIniFile before(m_path);
+    const QString storedKey = before.ReadString("XMLAPIEnginesD", "yandex_key", "");
+    const QString storedProxy = before.ReadString("ProxyList", "0", "");
+    ASSERT_TRUE(SecretBox::IsProtected(storedKey));
+
+    QTemporaryDir otherUser;
+    qputenv("XDG_CONFIG_HOME", otherUser.path().toUtf8());
+    {
+        TSettingsStore store(m_path);
+        store.LoadAll();
+        EXPECT_EQ(store.Value(SettingId::XMLAPIEnginesD_yandex_key), "");
+        ASSERT_EQ(store.ProxyList().size(), 1);
+        EXPECT_EQ(store.ProxyList()[0].password, "");
+        store.SetValue(SettingId::ConnectData_TimeOut, "3000");
+        store.SetProxyList(store.ProxyList()); // the window writes back what it shows
+        ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+    }
+    const TMemIniFile after(m_path);
+    EXPECT_EQ(after.ReadString("XMLAPIEnginesD", "yandex_key", ""), storedKey);
+    EXPECT_EQ(after.ReadString("ProxyList", "0", ""), storedProxy);
+    EXPECT_EQ(after.ReadString("ConnectData", "TimeOut", ""), "3000");
+
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    TSettingsStore owner(m_path);
+    owner.LoadAll();
+    EXPECT_EQ(owner.Value(SettingId::XMLAPIEnginesD_yandex_key), "their-key");
+    EXPECT_EQ(owner.ProxyList().value(0).password, "their-pw");
+
+    // A new value set by the other user replaces the unreadable one.
+    qputenv("XDG_CONFIG_HOME", otherUser.path().toUtf8());
+    TSettingsStore store(m_path);
+    store.LoadAll();
+    store.SetValue(SettingId::XMLAPIEnginesD_yandex_key, "mine");
+    ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+    TSettingsStore reread(m_path);
+    reread.LoadAll();
+    EXPECT_EQ(reread.Value(SettingId::XMLAPIEnginesD_yandex_key), "mine");
+}
+
+// When the key cannot be made, a save with a secret fails and leaves the file as it was.
+TEST_F(SettingsStoreTest, ASaveThatCannotProtectASecretFailsAndKeepsTheFile)
+{
+    QTemporaryDir blocked;
+    QFile blocker(blocked.filePath("quorvex")); // a file where the key's folder must go
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
+    struct Case {
+        const char *name;
+        std::function<void(TSettingsStore &)> edit;
+    };
+    const Case cases[] = {
+        {"service key", [](TSettingsStore &s) { s.SetValue(SettingId::XMLAPIEnginesD_yandex_key, "k"); }},
+        {"proxy password", [](TSettingsStore &s) { s.SetProxyList({{"p.host", "1", "u", "pw", 0}}); }},
+    };
+    for (const Case &c : cases) {
+        writeFile("[ConnectData]\r\nTimeOut=2000\r\n");
+        const QByteArray before = fileBytes();
+        TSettingsStore store(m_path);
+        store.LoadAll();
+        const QByteArray loaded = fileBytes();
+        c.edit(store);
+        QString error;
+        EXPECT_EQ(store.SaveAll(&error), TSettingsStore::SaveResult::WriteFailed) << c.name;
+        EXPECT_TRUE(error.contains("could not be protected")) << c.name << " " << error.toStdString();
+        EXPECT_EQ(fileBytes(), loaded) << c.name;
+        EXPECT_FALSE(fileBytes().contains("pw")) << c.name;
+    }
+    bool ok = true;
+    EXPECT_EQ(SecretBox::Protect("x", &ok), "");
+    EXPECT_FALSE(ok);
+}
+
+// Typed keys reach the same values as section and key texts; names reach them in any case.
+TEST_F(SettingsStoreTest, TypedKeysAndNamesReachTheSameSetting)
+{
+    TSettingsStore store(m_path);
+    EXPECT_EQ(Setting(SettingId::ConnectData_TimeOut).control, std::string("Edit1"));
+    store.SetValue(SettingId::ConnectData_TimeOut, "777");
+    EXPECT_EQ(store.Value("connectdata", "TIMEOUT"), "777");
+    EXPECT_EQ(store.ValueOf("Edit1"), "777");
+    EXPECT_EQ(store.Whole(SettingId::ConnectData_TimeOut, 0), 777);
+    EXPECT_EQ(TSettingsStore::Find("CONNECTDATA", "timeout"), &Setting(SettingId::ConnectData_TimeOut));
+    EXPECT_EQ(TSettingsStore::Find("ConnectData", "NoSuchKey"), nullptr);
+    for (int i = 0; i < SettingsSchema().size(); ++i) {
+        const SettingDef &def = SettingsSchema()[i];
+        EXPECT_EQ(TSettingsStore::Find(def.section, def.key), &def) << def.section << "/" << def.key;
+    }
 }

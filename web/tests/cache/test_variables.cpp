@@ -1,4 +1,11 @@
+#include "shell/settings/SettingsStore.h"
+#include "web/cache/CashClass.h"
+#include "web/cache/FreeTempClass.h"
 #include "web/cache/VariableListClass.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -44,4 +51,49 @@ TEST(VariableList, ReadersWhileModified)
         EXPECT_TRUE(v == "," || v == "ab" || v == "cd");
     }
     writer.join();
+}
+
+TEST(VariableList, InStepWithTheSettingsStoreAndTheCache)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/cash"));
+    TCashClass cache(tmp.path() + "/cash/");
+    TCashClass::SetInstance(&cache);
+    EXPECT_EQ(&TVariableListClass::Global(), &cache.Variables());
+    {
+        qx::TSettingsStore store(tmp.path() + "/dataparam.ini");
+        cache.Variables().DeclareIn(store);
+        store.LoadAll();
+        cache.Variables().ModifyVar(1, "longnumbersdelim", " ", "blank groups");
+        cache.Variables().SaveTo(store);
+        ASSERT_EQ(store.SaveAll(), qx::TSettingsStore::SaveResult::Saved);
+    }
+    TVariableListClass fresh;
+    qx::TSettingsStore store(tmp.path() + "/dataparam.ini");
+    fresh.DeclareIn(store);
+    store.LoadAll();
+    fresh.LoadFrom(store);
+    EXPECT_EQ(fresh.GetVarValue("LongNumbersDelim"), " ");
+    cache.Variables().LoadFrom(store);
+    QString text;
+    cache.format_numberQ(3, text, 1234567);
+    EXPECT_EQ(text, "1 234 567");
+    EXPECT_EQ(format_numberQ(u',', 3, -1234), "-1 234");
+    TCashClass::SetInstance(nullptr);
+}
+
+TEST(FreeTemp, EmptiesTheFolderButKeepsSubfolders)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/freeTemp/";
+    ASSERT_TRUE(QDir().mkpath(dir + "sub"));
+    for (const QString &name : {dir + "a.png", dir + ".hidden", dir + "sub/keep.txt"}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(dir + "a.png", QFileDevice::ReadOwner);
+    TFreeTempClass cleaner(dir);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(QFile::exists(dir + "sub/keep.txt"));
+    TFreeTempClass missing(tmp.path() + "/none/"); // nothing to do, nothing reported
 }

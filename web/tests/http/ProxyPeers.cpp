@@ -1,5 +1,7 @@
 #include "ProxyPeers.h"
 
+#include "foundation/testsupport/WaitFor.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -17,6 +19,9 @@ extern char **environ;
 
 namespace {
 
+// How long a peer may take to start or to carry curl's probe: only a hang comes near it.
+constexpr int kPeerBoundMs = int(qx::test::kWaitBound.count());
+
 int freePort()
 {
     QTcpServer probe;
@@ -24,16 +29,14 @@ int freePort()
     return probe.serverPort();
 }
 
+// A peer just started takes its time on a busy machine: ask until it listens.
 bool waitForPort(int port)
 {
-    for (int i = 0; i < 200; ++i) {
+    return qx::test::WaitFor([port] {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (s.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+        return s.waitForConnected(100);
+    });
 }
 
 // Starts `program` in a process group of its own, its output going to `outputFile`.
@@ -166,7 +169,7 @@ ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl) : m_kind(kind)
         return;
     }
     // The same path with curl first: a failure here is the peer's, not the client's.
-    QStringList curlArgs = {"-sS", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "10"};
+    QStringList curlArgs = {"-sS", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", QString::number(kPeerBoundMs / 1000)};
     const QString login = QStringLiteral("%1:%2@").arg(QString::fromLatin1(kUser), QString::fromLatin1(kPass));
     if (kind == Http)
         curlArgs << "-x" << QStringLiteral("http://") + login + QStringLiteral("127.0.0.1:") + QString::number(m_port);
@@ -176,7 +179,7 @@ ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl) : m_kind(kind)
         curlArgs << "--socks4" << QStringLiteral("127.0.0.1:%1").arg(m_port);
     curlArgs << probeUrl;
     QByteArray answer;
-    RunProgram(QStringLiteral("curl"), curlArgs, &answer, 15000);
+    RunProgram(QStringLiteral("curl"), curlArgs, &answer, 2 * kPeerBoundMs);
     if (!answer.startsWith("200")) {
         m_problem = QStringLiteral("curl through %1 answered %2").arg(QString::fromLatin1(program),
                                                                       QString::fromUtf8(answer));

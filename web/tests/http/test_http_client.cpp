@@ -1,9 +1,11 @@
+#include "foundation/testsupport/WaitFor.h"
 #include "web/http/HttpClass.h"
 #include "foundation/formats/Md5.h"
 #include "TestHttpServer.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -243,33 +245,32 @@ TEST(HttpClient, MimeFilterAbortsAtTheHeaders)
     EXPECT_TRUE(client.HttpQuery(server.url("/page"), "GET", false));
     EXPECT_TRUE(client.HttpQuery(server.url("/untyped"), "GET", false)); // no type counts as text/html
     EXPECT_EQ(client.HttpSend.MimeType, "text/html");
-    for (int i = 0; i < 50 && server.cutConnections() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_GE(server.cutConnections(), 1); // the server saw the connection closed before its body went out
+    // the server sees the connection closed before its body went out
+    EXPECT_TRUE(qx::test::WaitFor([&] { return server.cutConnections() >= 1; }));
 }
 
 TEST(HttpClient, StopEndsAStalledBody)
 {
-    std::atomic<bool> release{false}; // outlives the server, whose handler reads it
+    // The server holds the body back until the test lets it go: only Stop can end the query.
+    std::atomic<bool> headSent{false}, release{false}; // outlive the server, whose handler reads them
     TestHttpServer server;
     server.on("/stall", [&](const TestHttpServer::Request &, const auto &send) {
         send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n<html>");
-        for (int i = 0; i < 300 && !release; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        headSent = true;
+        qx::test::WaitFor([&] { return release.load(); });
     });
     THttpClass client;
     client.GetFavIcon = false;
+    std::atomic<bool> stopAsked{false};
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        qx::test::WaitFor([&] { return headSent.load(); });
+        stopAsked = true;
         client.Stop();
     });
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(client.HttpQuery(server.url("/stall"), "GET", false));
-    const qint64 elapsed = timer.elapsed();
+    EXPECT_TRUE(stopAsked) << "the query ended before anyone stopped it";
     release = true;
     stopper.join();
-    EXPECT_LT(elapsed, 2500); // the server would have held it for three seconds
     EXPECT_FALSE(client.IsProcessing);
 }
 

@@ -1,4 +1,5 @@
 #include "web/http/HttpClass.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "ProxyPeers.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "TestHttpServer.h"

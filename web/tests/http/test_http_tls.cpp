@@ -1,3 +1,5 @@
+#include "foundation/testsupport/WaitFor.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "web/http/HttpClass.h"
 
 #include <QProcess>
@@ -5,15 +7,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 // A server with a certificate nobody vouches for is refused, and the user is told why.
 TEST(HttpTls, UnverifiedPeerIsRefused)
 {
-#if defined(__SANITIZE_THREAD__) || (defined(__has_feature) && __has_feature(thread_sanitizer))
-    GTEST_SKIP() << "clang 14's ThreadSanitizer cannot fork the TLS server";
-#endif
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     if (QStandardPaths::findExecutable("openssl").isEmpty())
         GTEST_SKIP() << "openssl is not installed";
     QTemporaryDir dir;
@@ -30,16 +29,12 @@ TEST(HttpTls, UnverifiedPeerIsRefused)
     QProcess server;
     server.start("openssl", {"s_server", "-accept", QString::number(port), "-cert", dir.filePath("cert.pem"),
                              "-key", dir.filePath("key.pem"), "-www", "-quiet"});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
+    ASSERT_TRUE(server.waitForStarted(int(qx::test::kWaitBound.count())));
+    ASSERT_TRUE(qx::test::WaitFor([port] {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, quint16(port));
-        up = s.waitForConnected(100);
-        if (!up)
-            QThread::msleep(50);
-    }
-    ASSERT_TRUE(up);
+        return s.waitForConnected(100);
+    })) << "the TLS server never listened";
 
     THttpClass client;
     client.GetFavIcon = false;

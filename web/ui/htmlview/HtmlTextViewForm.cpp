@@ -220,7 +220,7 @@ void THtmlTextViewForm::showEvent(QShowEvent *event)
 
 void THtmlTextViewForm::done(int result)
 {
-    qx::SaveFormPositionAction(this, kPlacement);
+    (void)qx::SaveFormPositionAction(this, kPlacement); // placement only: nothing to report
     QDialog::done(result);
 }
 

@@ -121,6 +121,6 @@ void TProxyModiftForm::showEvent(QShowEvent *event)
 
 void TProxyModiftForm::done(int result)
 {
-    qx::SaveFormPositionAction(this, kPlacement);
+    (void)qx::SaveFormPositionAction(this, kPlacement); // placement only: nothing to report
     QDialog::done(result);
 }

@@ -1,0 +1,82 @@
+#include "ShellStrings.h"
+
+namespace qx::str {
+
+QX_PROGRAM_STRING(appform_caption, u"Quorvex v1.3.3");
+QX_PROGRAM_STRING(splash_loading, u"Загрузка...");
+QX_PROGRAM_STRING(appform_statusdesign, u"Процесс описывается....");
+QX_PROGRAM_STRING(appform_stoplink, u"Остановить");
+QX_PROGRAM_STRING(appform_tabclose, u"Закрыть сервис");
+QX_PROGRAM_STRING(appform_tablist, u"Список открытых сервисов");
+QX_PROGRAM_STRING(appform_tabnext, u"Следующая вкладка");
+QX_PROGRAM_STRING(appform_tabprev, u"Предыдущая вкладка");
+QX_PROGRAM_STRING(appform_notinbuild, u"Этот сервис не входит в данную сборку программы.");
+
+QX_PROGRAM_STRING_TABLE(appform_topmenus, u"&Сервисы", u"&Окна", u"&Вид", u"&Параметры", u"&О программе");
+QX_PROGRAM_STRING_TABLE(appform_servmenus, u"&Мониторинг сайта", u"&Карта сайта (SiteMap)", u"&Анализ сайта",
+                        u"&Обработка текста", u"&Дополнительно");
+QX_PROGRAM_STRING_TABLE(appform_servitems, u"", u"&Сообщение поисковикам о SiteMap",
+                        u"&Комплексный анализ показателей сайта", u"&Анализ контента сайта",
+                        u"&Поиск конкурентов сайта\\ Проверка позиций", u"&Генератор ключевых слов с текста\\URL",
+                        u"&Быстрый старт", u"&Мониторинг показателей сайта",
+                        u"&Мониторинг позиций сайта в поисковиках", u"&Массовая проверка показателей сайта",
+                        u"&Синонимайзер текста", u"&Управление SiteMap");
+QX_PROGRAM_STRING(appform_proxycheck, u"&Проверка прокси серверов");
+QX_PROGRAM_STRING(appform_linkcheck, u"&Проверка установленной ссылки на сайт");
+QX_PROGRAM_STRING(appform_exit, u"&Выход");
+QX_PROGRAM_STRING(appform_settings, u"&Настройки");
+QX_PROGRAM_STRING(appform_stopwords, u"&Редактировать стоп-слова");
+QX_PROGRAM_STRING(appform_language, u"&Язык интерфейса");
+QX_PROGRAM_STRING(appform_russian, u"&Русский");
+QX_PROGRAM_STRING(appform_english, u"&English");
+QX_PROGRAM_STRING(appform_about, u"&о программе");
+QX_PROGRAM_STRING(appform_checkupdates, u"&Проверить обновления");
+QX_PROGRAM_STRING(appform_help, u"&Справка");
+QX_PROGRAM_STRING(appform_feedback, u"&Сообщить о ошибке");
+QX_PROGRAM_STRING(appform_homepage, u"&Посетить сайт программы");
+QX_PROGRAM_STRING(appform_resources, u"&Полезные ресурсы");
+QX_PROGRAM_STRING_TABLE(appform_links, u"&Яндекс.Вебмастер", u"&Центр веб-мастеров Google",
+                        u"&Yahoo Site Explorer", u"&Биржа ссылок", u"&Регистрация сайта в каталогах");
+QX_PROGRAM_STRING_TABLE(appform_tools, u"&Кодирование HTML", u"&Сжатие JavaScript", u"&Сжатие CSS",
+                        u"&Проверка кода ответа сервера", u"&Кодирование URL", u"&Проверка заголовков",
+                        u"&Защита E-Mail", u"&Проверка ссылок страницы", u"&Разбор URL", u"&WHOIS домена",
+                        u"&WHOIS IP адреса", u"&Проверка robots.txt", u"&Проверка тега title",
+                        u"&Проверка скорости загрузки");
+QX_PROGRAM_STRING(appform_engineupdates, u"&Апдейты поисковиков");
+QX_PROGRAM_STRING(appform_totray, u"&Свернуть в трей");
+QX_PROGRAM_STRING(appform_errorsview, u"&Просмотр глобальных ошибок программы");
+QX_PROGRAM_STRING(appform_trayshow, u"&Показать главное окно программы");
+QX_PROGRAM_STRING(appform_trayexit, u"&Выход из приложения");
+
+QX_PROGRAM_STRING(globalerr_title, u"Уведомление!");
+QX_PROGRAM_STRING(globalerr_notice,
+                  u"Обнаружена глобальная ошибка при обработке одного из задания!\r\n"
+                  u"Посмотреть список ошибок вы можете в меню: Вид -> Просмотр глобальных ошибок программы\r\n\r\n"
+                  u"Щелкните данное сообщение для быстрого просмотра списка ошибок!");
+QX_PROGRAM_STRING(globalerr_viewcaption, u"Errors log");
+QX_PROGRAM_STRING(globalerr_preface,
+                  u"===========================\r\n"
+                  u"Вы можете помочь ускорить процесс устранения ошибок для более \r\n"
+                  u"корректной и точной работы программы!\r\n"
+                  u"Отправьте список ошибок (расположен ниже) автору на e-mail %s \r\n"
+                  u"или через форму обратной связи на сайте программы (%s) \r\n"
+                  u"и в ближайшее время отклонения в работе программы будут устранены!\r\n"
+                  u"\r\n"
+                  u"Благодарю за сотрудничество!\r\n"
+                  u"===========================\r\n"
+                  u"\r\n");
+
+QX_PROGRAM_STRING(sitemapoldversionask,
+                  u"Обнаружены файлы старой версии сервиса!\r\n\r\n"
+                  u"Устаревшие файлы будут удалены! Вы хотите посмотреть перед удалением список добавленных ранее сайтов?\r\n\r\n"
+                  u"Да - Посмотреть список сайтов\r\n"
+                  u"Нет - Удалить устаревшие файлы и запустить сервис\r\n"
+                  u"Отмена - Ничего не делать");
+QX_PROGRAM_STRING(sitemapoldversionlist, u"Список добавленных ранее сайтов устаревшего сервиса");
+QX_PROGRAM_STRING(synonimizernotstart,
+                  u"Невозможно запустить сервис!\r\n\r\n"
+                  u"Недостаточно минимально необходимых файлов модулей для корректной работы сервиса!\r\n"
+                  u"Запустите повторно сервис для возможности загрузки и установки недостающих файлов!");
+QX_PROGRAM_STRING(languagenotsaved, u"Не удалось сохранить выбор языка!");
+
+} // namespace qx::str

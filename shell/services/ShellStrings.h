@@ -1,0 +1,53 @@
+#pragma once
+// The shell's program-wide strings (keys in [Const_List] of the language file).
+#include "foundation/locale/ProgramString.h"
+
+namespace qx::str {
+
+// Main window, splash and tray.
+extern TProgramString appform_caption;       // "Quorvex v1.3.3": caption and tray hint
+extern TProgramString splash_loading;        // "Загрузка..."
+extern TProgramString appform_statusdesign;  // "Процесс описывается...."
+extern TProgramString appform_stoplink;      // "Остановить"
+extern TProgramString appform_tabclose;      // tab strip hints
+extern TProgramString appform_tablist;
+extern TProgramString appform_tabnext;
+extern TProgramString appform_tabprev;
+extern TProgramString appform_notinbuild;
+// Menus: top level, services, parameters, about, view, tray, web links.
+extern TProgramStringTable appform_topmenus;   // Сервисы, Окна, Вид, Параметры, О программе
+extern TProgramStringTable appform_servmenus;  // the sub-menus of "&Сервисы"
+extern TProgramStringTable appform_servitems;  // service openers by type code (0 unused)
+extern TProgramString appform_proxycheck;      // "&Проверка прокси серверов"
+extern TProgramString appform_linkcheck;       // "&Проверка установленной ссылки на сайт"
+extern TProgramString appform_exit;            // "&Выход"
+extern TProgramString appform_settings;        // "&Настройки"
+extern TProgramString appform_stopwords;       // "&Редактировать стоп-слова"
+extern TProgramString appform_language;        // "&Язык интерфейса"
+extern TProgramString appform_russian;
+extern TProgramString appform_english;
+extern TProgramString appform_about;
+extern TProgramString appform_checkupdates;
+extern TProgramString appform_help;
+extern TProgramString appform_feedback;
+extern TProgramString appform_homepage;
+extern TProgramString appform_resources;
+extern TProgramStringTable appform_links;      // N185, Google1, YahooSiteExplorer1, N187, N1ps1
+extern TProgramStringTable appform_tools;      // the 14 tool pages
+extern TProgramString appform_engineupdates;   // "&Апдейты поисковиков"
+extern TProgramString appform_totray;          // "&Свернуть в трей"
+extern TProgramString appform_errorsview;      // "&Просмотр глобальных ошибок программы"
+extern TProgramString appform_trayshow;        // "&Показать главное окно программы"
+extern TProgramString appform_trayexit;        // "&Выход из приложения"
+// Background errors.
+extern TProgramString globalerr_title;         // "Уведомление!"
+extern TProgramString globalerr_notice;
+extern TProgramString globalerr_viewcaption;   // "Errors log"
+extern TProgramString globalerr_preface;       // the viewer's preface, "%s" the e-mail, then the page
+// Openers.
+extern TProgramString sitemapoldversionask;
+extern TProgramString sitemapoldversionlist;
+extern TProgramString synonimizernotstart;
+extern TProgramString languagenotsaved; // the language choice could not be recorded
+
+} // namespace qx::str

@@ -1,0 +1,110 @@
+// The program as a real process with its data root and runtime folder in temporary folders, and a
+// python stand-in for the companion monitor program on the receiver socket.
+#include "foundation/ipc/MessagesResiver.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename F>
+bool waitFor(F condition, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+class QuorvexProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("QUORVEX_HOME"), m_home.path());
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        m_log = m_runtime.path() + QStringLiteral("/words.log");
+        // A chosen language, so that the first start asks nothing.
+        QDir().mkpath(m_home.path() + QStringLiteral("/projects/list"));
+        QFile sel(m_home.path() + QStringLiteral("/projects/list/language.index.bin"));
+        ASSERT_TRUE(sel.open(QIODevice::WriteOnly));
+        sel.write("[Type]\nL=0\n");
+    }
+    void TearDown() override
+    {
+        for (QProcess *p : {&m_app, &m_companion})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+    }
+    void startCompanion(const QStringList &flags)
+    {
+        const QString path = qx::ipc::SocketPathForTitle(QStringLiteral("TQuorvexMonitorListener_Hwnd"));
+        m_companion.start(QStringLiteral("/usr/bin/python3"),
+                          QStringList{QStringLiteral(QX_TEST_DATA_DIR "/companion.py"), path, m_log} + flags);
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(m_log + QStringLiteral(".ready")); }));
+    }
+    void startApp(const QStringList &args)
+    {
+        m_app.setProcessEnvironment(m_env);
+        m_app.start(QStringLiteral(QUORVEX_EXE), args);
+        ASSERT_TRUE(m_app.waitForStarted(30000));
+    }
+    QStringList words() const
+    {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool appEnded() const { return m_app.state() == QProcess::NotRunning; }
+
+    QTemporaryDir m_home, m_runtime;
+    QProcessEnvironment m_env;
+    QString m_log;
+    QProcess m_app, m_companion;
+};
+
+} // namespace
+
+TEST_F(QuorvexProcess, PassiveRunWithoutServicesEndsByItselfAndTellsTheCompanion)
+{
+    for (bool mute : {false, true}) {
+        QFile::remove(m_log);
+        startCompanion(mute ? QStringList{QStringLiteral("--mute")} : QStringList{});
+        startApp({QStringLiteral("run:passivemode")});
+        ASSERT_TRUE(waitFor([&] { return appEnded(); }, 60000)) << "mute " << mute;
+        EXPECT_EQ(m_app.exitCode(), 0);
+        const QStringList got = words();
+        EXPECT_EQ(got.value(0), QStringLiteral("app:initmonitor")) << got.join(',').toStdString();
+        EXPECT_TRUE(got.contains(QStringLiteral("app:finalmonitor"))) << got.join(',').toStdString();
+        EXPECT_FALSE(got.contains(QStringLiteral("app:doexit")));
+        m_companion.kill();
+        m_companion.waitForFinished(10000);
+        QFile::remove(m_log + QStringLiteral(".ready"));
+    }
+}
+
+TEST_F(QuorvexProcess, NormalStartAsksARunningCompanionToExit)
+{
+    startCompanion({QStringLiteral("--exit-on-doexit")});
+    startApp({});
+    ASSERT_TRUE(waitFor([&] { return m_companion.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(words(), QStringList{QStringLiteral("app:doexit")});
+    // The program comes up with its receiver; words it does not know are ignored.
+    ASSERT_TRUE(waitFor([&] { return qx::ipc::FindReceiver(QStringLiteral("TQuorvexAppForm_Hwnd")); }));
+    EXPECT_TRUE(SendMessageToApp(QStringLiteral("TQuorvexAppForm_Hwnd"), QStringLiteral("app:abortoperations")));
+    EXPECT_TRUE(SendMessageToApp(QStringLiteral("TQuorvexAppForm_Hwnd"), QStringLiteral("nonsense")));
+    EXPECT_FALSE(appEnded());
+}

@@ -1,0 +1,283 @@
+// The main window driven offscreen with fake service windows of every type code, a fake tray and
+// hooks for the desktop, the questions and the pause between closing windows.
+#include "foundation/ipc/MessagesResiver.h"
+#include "shell/services/ModuleObjects.h"
+#include "shell/services/PassiveMode.h"
+#include "shell/services/PassiveRun.h"
+#include "shell/settings/SettingsStore.h"
+#include "shell/ui/AppTray.h"
+#include "shell/ui/ClickLabel.h"
+#include "shell/ui/QuorvexAppForm.h"
+#include "shell/ui/ServiceWindow.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qx;
+
+namespace {
+
+QStringList g_destroyed;
+
+class FakeService : public TServiceWindow {
+public:
+    explicit FakeService(int type) : m_type(type)
+    {
+        setWindowTitle(QStringLiteral("service %1").arg(type));
+    }
+    ~FakeService() override { g_destroyed << QString::number(m_type); }
+    int ServiceType() const override { return m_type; }
+
+private:
+    int m_type;
+};
+
+class FakeTray : public TAppTray {
+public:
+    bool available = true;
+    bool visible = false;
+    int balloons = 0;
+    bool Available() const override { return available; }
+    bool Visible() const override { return visible; }
+    void SetVisible(bool v) override { visible = v; }
+    void SetToolTip(const QString &) override {}
+    void SetMenu(QMenu *) override {}
+    void ShowBalloon(const QString &, const QString &, int) override { ++balloons; }
+};
+
+template <typename F>
+bool waitFor(F condition, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Closed windows delete themselves later; outside a running loop that needs a nudge.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("QUORVEX_HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        QDir().mkpath(m_home.path() + QStringLiteral("/projects/sitemap"));
+        m_store = std::make_unique<TSettingsStore>(m_home.path() + QStringLiteral("/dataparam.ini"));
+        m_store->RegisterEndpoint(QStringLiteral("MakerSite"), QString());
+        m_store->SetEndpoint(QStringLiteral("MakerSite"), QStringLiteral("http://127.0.0.1:9/"));
+        TSettingsStore::SetInstance(m_store.get());
+        for (int type = 1; type < kServiceTypeCount; ++type)
+            RegisterServiceFactory(type, [type] { return new FakeService(type); });
+        auto tray = std::make_unique<FakeTray>();
+        m_tray = tray.get();
+        m_form = std::make_unique<TQuorvexAppForm>(std::move(tray));
+        auto &hooks = m_form->Hooks();
+        hooks.openAddress = [this](const QString &a) {
+            m_opened << a;
+            return true;
+        };
+        hooks.notify = [this](const QString &t) { m_notices << t; };
+        hooks.askCleanup = [this](const QString &) { return m_answer; };
+        hooks.closePause = [this] { ++m_pauses; };
+        hooks.launch = [](const QString &, const QStringList &) { return true; };
+        g_destroyed.clear();
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        TSettingsStore::SetInstance(nullptr);
+        ClearModuleObjects();
+        SetPassiveMode(false);
+    }
+    QStringList entries() const
+    {
+        QStringList out;
+        for (QAction *a : m_form->N2->actions())
+            out << a->objectName();
+        return out;
+    }
+
+    QTemporaryDir m_home, m_runtime;
+    std::unique_ptr<TSettingsStore> m_store;
+    std::unique_ptr<TQuorvexAppForm> m_form;
+    FakeTray *m_tray = nullptr;
+    QStringList m_opened, m_notices;
+    CleanupAnswer m_answer = CleanupAnswer::No;
+    int m_pauses = 0;
+};
+
+} // namespace
+
+TEST_F(MainWindow, ActiveFormTypeFollowsTheCurrentTab)
+{
+    EXPECT_EQ(m_form->GetActiveFormType(), kServiceNone);
+    for (int type = 1; type < kServiceTypeCount; ++type) {
+        ASSERT_NE(m_form->OpenService(type), nullptr) << type;
+        EXPECT_EQ(m_form->GetActiveFormType(), type);
+    }
+    // Bringing an earlier one forward makes it the current one again.
+    EXPECT_EQ(m_form->OpenService(kServiceParamsMonitor), nullptr);
+    EXPECT_EQ(m_form->GetActiveFormType(), kServiceParamsMonitor);
+    EXPECT_EQ(m_form->ServiceCounter(), 11);
+}
+
+TEST_F(MainWindow, OpenTwiceCloseAndReopen)
+{
+    QObject *first = m_form->OpenService(kServiceParamsMonitor);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(m_form->N2->menuAction()->isVisible());
+    EXPECT_EQ(m_form->OpenService(kServiceParamsMonitor), nullptr);
+    EXPECT_EQ(m_form->MDInavigate->subWindowList().size(), 1);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("tab_menu_0")});
+    EXPECT_EQ(m_form->ServiceCounter(), 1);
+
+    m_form->MDInavigate->currentSubWindow()->close();
+    ASSERT_TRUE(waitFor([&] { return !m_form->N2->menuAction()->isVisible(); }));
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(g_destroyed, QStringList{QStringLiteral("7")});
+
+    ASSERT_NE(m_form->OpenService(kServiceParamsMonitor), nullptr);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("tab_menu_1")});
+    EXPECT_TRUE(m_form->N2->actions().first()->isChecked());
+}
+
+TEST_F(MainWindow, MissingMakerSaysTheServiceIsNotInThisBuild)
+{
+    RegisterServiceFactory(kServiceSiteMapPoster, {});
+    EXPECT_EQ(m_form->OpenService(kServiceSiteMapPoster), nullptr);
+    EXPECT_EQ(m_notices.size(), 1);
+    EXPECT_TRUE(m_form->MDInavigate->subWindowList().isEmpty());
+    EXPECT_EQ(m_form->ServiceCounter(), 0);
+
+    RegisterSynonimizerGate([] { return false; });
+    EXPECT_EQ(m_form->OpenService(kServiceSynonimizer), nullptr);
+    EXPECT_EQ(m_notices.size(), 2);
+    RegisterSynonimizerGate({});
+}
+
+TEST_F(MainWindow, SitemapOpenerCancelledByTheCleanUpMakesNoWindow)
+{
+    QFile index(m_home.path() + QStringLiteral("/projects/sitemap/index.ini"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[old.ru]\n");
+    index.close();
+    m_answer = CleanupAnswer::Cancel;
+    EXPECT_EQ(m_form->OpenService(kServiceSiteMap), nullptr);
+    EXPECT_TRUE(m_form->MDInavigate->subWindowList().isEmpty());
+    m_answer = CleanupAnswer::No;
+    EXPECT_NE(m_form->OpenService(kServiceSiteMap), nullptr);
+    EXPECT_FALSE(index.exists());
+}
+
+TEST_F(MainWindow, ShutdownFreesThreeWindowsThirdToFirstWithPausesBetween)
+{
+    for (int type : {kServiceParamsMonitor, kServicePositionMonitor, kServiceSiteMap})
+        ASSERT_NE(m_form->OpenService(type), nullptr);
+    // Another tab made current must not change the order: the last opened goes first.
+    m_form->OpenService(kServiceParamsMonitor);
+    int done = 0;
+    QObject::connect(m_form.get(), &TQuorvexAppForm::ShutdownDone, [&] { ++done; });
+    m_form->close();
+    EXPECT_EQ(g_destroyed.join(' '), QStringLiteral("11 8 7"));
+    EXPECT_EQ(m_pauses, 2);
+    EXPECT_EQ(done, 1);
+    m_form->close(); // a second way out runs nothing twice
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(MainWindow, TwoErrorsInOneTickGiveOneBalloon)
+{
+    int flagged = 0;
+    RegisterErrorList({[&] {
+                           const bool was = flagged > 0;
+                           flagged = 0;
+                           return was;
+                       },
+                       [] { return QStringList{QStringLiteral("01.01.2026 10:00:00, Data: one")}; }});
+    int ticks = 0;
+    QObject::connect(m_form->ErrorsLogScaner, &QTimer::timeout, [&] { ++ticks; });
+    flagged = 2; // two errors between two ticks
+    ASSERT_TRUE(waitFor([&] { return m_tray->balloons > 0; }));
+    const int seen = ticks;
+    ASSERT_TRUE(waitFor([&] { return ticks >= seen + 2; }));
+    EXPECT_EQ(m_tray->balloons, 1);
+    EXPECT_TRUE(m_tray->visible);
+
+    m_form->N103Click();
+    EXPECT_TRUE(m_form->N4->isEnabled());
+    EXPECT_TRUE(m_form->N4->text().endsWith(QStringLiteral(" (1)")));
+
+    // Without a tray: no balloon, and minimising replaces hiding.
+    m_tray->available = false;
+    m_tray->visible = false;
+    flagged = 1;
+    const int before = ticks;
+    ASSERT_TRUE(waitFor([&] { return ticks >= before + 2; }));
+    EXPECT_EQ(m_tray->balloons, 1);
+    EXPECT_FALSE(m_tray->visible);
+}
+
+TEST_F(MainWindow, LoadStripWithTheStopBoundAndUnbound)
+{
+    auto *sink = m_form->LoadStatus();
+    for (bool bound : {true, false}) {
+        int stops = 0;
+        sink->Begin(QStringLiteral("Подготовка к загрузке.."), 100,
+                    bound ? std::function<void()>([&] { ++stops; }) : std::function<void()>());
+        EXPECT_FALSE(m_form->Panel1->isHidden());
+        EXPECT_EQ(m_form->allstatusprogress->maximum(), 100);
+        EXPECT_EQ(m_form->allstatusprogress->value(), 0);
+        m_form->Panel1->hide();
+        sink->Progress(QStringLiteral("half"), 50);
+        EXPECT_FALSE(m_form->Panel1->isHidden());
+        EXPECT_EQ(m_form->allstatuslabel->text(), QStringLiteral("half"));
+        emit m_form->allstoplabel->clicked();
+        EXPECT_EQ(stops, bound ? 1 : 0);
+        sink->End(QStringLiteral("..."));
+        EXPECT_TRUE(m_form->Panel1->isHidden());
+        EXPECT_EQ(m_form->allstatusprogress->value(), 100);
+        emit m_form->allstoplabel->clicked();
+        EXPECT_EQ(stops, bound ? 1 : 0);
+    }
+}
+
+TEST_F(MainWindow, WebPagesOnlyHttpHttpsAndMailto)
+{
+    m_form->N16Click();
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("http://127.0.0.1:9/quorvex/help/")});
+    EXPECT_FALSE(m_form->GoToWebPage(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(m_form->GoToWebPage(QStringLiteral("/usr/bin/xterm")));
+    EXPECT_TRUE(m_form->GoToWebPage(QStringLiteral("mailto:me@example.org")));
+    EXPECT_EQ(m_opened.size(), 2);
+}
+
+TEST_F(MainWindow, CompanionWordsReachThePassiveRunOnly)
+{
+    int shows = 0, stops = 0;
+    RegisterPassiveRun({{}, [&] { ++shows; }, [&] { ++stops; }, {}, {}});
+    const QString me = QStringLiteral("TQuorvexAppForm_Hwnd");
+    // Normal mode: the words are ignored.
+    SendMessageToApp(me, QStringLiteral("app:showwaitwindow"));
+    EXPECT_EQ(shows, 0);
+    SetPassiveMode(true);
+    for (const char *word : {"app:showwaitwindow", "app:abortoperations", "APP:SHOWWAITWINDOW", "app:doexit", ""})
+        SendMessageToApp(me, QString::fromLatin1(word));
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(stops, 1);
+    RegisterPassiveRun({});
+}

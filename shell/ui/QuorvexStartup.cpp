@@ -1,0 +1,109 @@
+#include "QuorvexStartup.h"
+
+#include "LoadingProgrammForm.h"
+#include "AppTray.h"
+#include "QuorvexAppForm.h"
+#include "foundation/core/DataFolder.h"
+#include "foundation/errlog/AppGlobalExceptionLog.h"
+#include "foundation/locale/FixedWords.h"
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/ui/locale/SelectFirstStartLanguageForm.h"
+#include "shell/services/CompanionLink.h"
+#include "shell/services/ModuleObjects.h"
+#include "shell/services/PassiveMode.h"
+#include "shell/services/PassiveRun.h"
+#include "shell/services/ServiceTypes.h"
+#include "shell/settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+namespace qx {
+
+namespace {
+
+int fatal(const QString &text)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Quorvex"), text);
+    return 1;
+}
+
+} // namespace
+
+int RunQuorvex(QApplication &app)
+{
+    QString error;
+    if (!PrepareDataRoot(&error))
+        return fatal(error);
+    // From here on fatal signals and uncaught exceptions are recorded in the data folder's log.
+    InstallExceptionLog();
+
+    const bool passive = IsPassiveModeCommandLine(app.arguments());
+    SetPassiveMode(passive);
+    const QString projects = DataPath(QStringLiteral("projects/"));
+    // A hidden run started by the companion cannot answer a question: it keeps Russian until asked.
+    if (!passive)
+        SelectFirstStartLanguage(projects);
+    TLacaleAppObject locale(projects);
+    SetLacaleAppObject(&locale);
+
+    QPointer<TLoadingProgrammForm> splash;
+    if (!passive) {
+        DoCloseMonitor();
+        splash = new TLoadingProgrammForm(DataPath(QStringLiteral("dataparam.ini")));
+        splash->show();
+        splash->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    locale.SetConstantValues();
+
+    QString fatalText;
+    if (!InitializeModuleObjects(&fatalText)) {
+        delete splash;
+        SetLacaleAppObject(nullptr);
+        return fatal(fatalText);
+    }
+    QApplication::setApplicationDisplayName(QString());
+    app.setApplicationName(QStringLiteral("Quorvex"));
+    app.setQuitOnLastWindowClosed(false);
+
+    // The settings live from before the main window (which reads its addresses from them) to the end.
+    TSettingsStore settings(DataPath(QStringLiteral("dataparam.ini")));
+    TSettingsStore::SetInstance(&settings);
+    settings.SetLanguageSuffix(locale.GetLanguagePriffex());
+    settings.LoadAll();
+
+    auto *form = new TQuorvexAppForm();
+    QObject::connect(form, &TQuorvexAppForm::ShutdownDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(form->Timer2, &QTimer::timeout, form, [&splash] { delete splash; });
+
+    RunSettingsSteps();
+    if (!passive && settings.Bool(QStringLiteral("GeneralSittingPage"), QStringLiteral("ShowQuickStartP")))
+        form->OpenService(kServiceQuickStart);
+
+    if (passive) {
+        if (const TPassiveRunHook *run = PassiveRun(); run && run->createAndShow)
+            run->createAndShow();
+        SendToMonitor(QString::fromLatin1(words::kAppInitMonitor));
+        // Nothing to run: the end of the run comes at once, so no hidden process stays behind.
+        if (!PassiveRun())
+            form->PassiveRunFinished(QString());
+    } else {
+        form->show();
+    }
+
+    const int code = app.exec();
+
+    delete form;
+    delete splash;
+    DrainWorkerThreads();
+    FreeModuleObjects();
+    TSettingsStore::SetInstance(nullptr);
+    SetLacaleAppObject(nullptr);
+    return code;
+}
+
+} // namespace qx

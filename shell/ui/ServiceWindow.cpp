@@ -1,0 +1,71 @@
+#include "ServiceWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QHash>
+
+TServiceWindow::TServiceWindow(QWidget *parent) : QWidget(parent) {}
+
+void TServiceWindow::SetLoadState(int state)
+{
+    if (state == m_loadState)
+        return;
+    m_loadState = state;
+    emit LoadStateChanged(state);
+}
+
+void TServiceWindow::RefreshCommandStates(const QString &) {}
+
+TServiceWindow::TCommandState TServiceWindow::CommandState(const QString &source) const
+{
+    TCommandState state;
+    if (source.isEmpty())
+        return state;
+    if (const auto *action = findChild<QAction *>(source)) {
+        state = {true, action->isEnabled(), action->isVisible(), action->isChecked(), action->text()};
+    } else if (const auto *button = findChild<QAbstractButton *>(source)) {
+        state = {true, button->isEnabled(), !button->isHidden(), button->isChecked(), button->text()};
+    }
+    return state;
+}
+
+bool TServiceWindow::RunCommand(const QString &, int) { return false; }
+
+void TServiceWindow::BuildSubMenu(const QString &, int, QMenu *) {}
+
+TProxySwitcherList *TServiceWindow::ServiceProxyList() { return nullptr; }
+
+namespace qx {
+
+namespace {
+QHash<int, ServiceFactory> &factories()
+{
+    static QHash<int, ServiceFactory> f;
+    return f;
+}
+std::function<bool()> &synonimizerGate()
+{
+    static std::function<bool()> g;
+    return g;
+}
+} // namespace
+
+void RegisterServiceFactory(int type, ServiceFactory factory)
+{
+    if (factory)
+        factories().insert(type, std::move(factory));
+    else
+        factories().remove(type);
+}
+
+ServiceFactory ServiceFactoryFor(int type) { return factories().value(type); }
+
+void RegisterSynonimizerGate(std::function<bool()> gate) { synonimizerGate() = std::move(gate); }
+
+bool SynonimizerMayStart()
+{
+    const auto &gate = synonimizerGate();
+    return gate ? gate() : true;
+}
+
+} // namespace qx

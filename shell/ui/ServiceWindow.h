@@ -1,0 +1,76 @@
+#pragma once
+// The service-window interface: every service (sitemap, monitors, analyses, text tools ...) is one
+// TServiceWindow shown as a tab of the main window. The main window keeps at most one window of each
+// type, numbers them, lists them in "&Окна", and points its service menu groups at the active one
+// through the command methods below. A window saves its data in its destructor: the shutdown deletes
+// windows directly, without asking them to close.
+//
+// A service registers its window's maker from the program's entry (app/main.cpp):
+//
+//   qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
+//
+// The shell never links a service; a type without a maker opens nothing.
+#include "shell/services/ServiceTypes.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+class TProxySwitcherList;
+
+class TServiceWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum LoadStates { Loading = 1, Loaded = 2 };
+
+    explicit TServiceWindow(QWidget *parent = nullptr);
+
+    // The type code (1 .. 11 of qx::ServiceType).
+    virtual int ServiceType() const = 0;
+
+    // 1 while the window's loader runs, 2 when it finished without error (2 for a window without one).
+    int LoadState() const { return m_loadState; }
+    void SetLoadState(int state);
+
+    // The menu groups' hooks, by the names the groups use. `step` names the moment ("UpdateButtonState",
+    // "PopupMenu2Popup" ...) at which the window recomputes its own items' states.
+    virtual void RefreshCommandStates(const QString &step);
+    struct TCommandState {
+        bool known = false; // false: the window has no item of that name
+        bool enabled = false;
+        bool visible = false;
+        bool checked = false;
+        QString caption;
+    };
+    // The state of the window's own item or action `source`. By default the child QAction or
+    // QAbstractButton with that objectName.
+    virtual TCommandState CommandState(const QString &source) const;
+    // Runs the window's command `method` with the sender's `tag`; false when the window has no such command.
+    virtual bool RunCommand(const QString &method, int tag);
+    // Fills `menu` with the sub-menu `builder` makes (the proxy menus ...) in `mode`.
+    virtual void BuildSubMenu(const QString &builder, int mode, QMenu *menu);
+    // The window's own proxy list (null when it has none).
+    virtual TProxySwitcherList *ServiceProxyList();
+
+signals:
+    void LoadStateChanged(int state);
+
+private:
+    int m_loadState = Loaded;
+};
+
+namespace qx {
+
+using ServiceFactory = std::function<TServiceWindow *()>;
+// Registers (or, with an empty function, removes) the maker of a service type's window.
+void RegisterServiceFactory(int type, ServiceFactory factory);
+// The maker of a type; empty when none is registered.
+ServiceFactory ServiceFactoryFor(int type);
+
+// Whether the synonymizer may start (its files are there or were fetched); true until that service
+// registers its check.
+void RegisterSynonimizerGate(std::function<bool()> gate);
+bool SynonimizerMayStart();
+
+} // namespace qx

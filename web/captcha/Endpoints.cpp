@@ -1,0 +1,12 @@
+#include "Endpoints.h"
+
+#include "shell/settings/SettingsStore.h"
+
+QString qx::EndpointAddress(const QString &name, const QString &defaultAddress)
+{
+    TSettingsStore *store = TSettingsStore::Instance();
+    if (!store)
+        return defaultAddress;
+    store->RegisterEndpoint(name, defaultAddress);
+    return store->Endpoint(name);
+}
