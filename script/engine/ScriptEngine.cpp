@@ -526,7 +526,12 @@ bool ScriptEngine::execute()
         ownToken = ownStop_.get_token();
         hostToken = hostStop_;
     }
-    auto forward = [&runStop] { runStop.request_stop(); };
+    // a stop also calls the stop functions of the run's host objects (their blocking calls end at once)
+    RunStoppers stoppers;
+    auto forward = [&runStop, &stoppers] {
+        runStop.request_stop();
+        stoppers.stopAll();
+    };
     std::stop_callback<decltype(forward)> fromOwn(ownToken, forward);
     std::stop_callback<decltype(forward)> fromHost(hostToken, forward);
     if (runStop.stop_requested()) {
@@ -557,6 +562,7 @@ bool ScriptEngine::execute()
     c.link->ctx = &c;
     c.link->thread = std::this_thread::get_id();
     RunObjects objects;
+    objects.stoppers = &stoppers;
     RunObjects *outerObjects = currentRunObjects;
     currentRunObjects = &objects;
     // the run's memory budget: only what this run makes counts against its limit
@@ -656,6 +662,7 @@ bool ScriptEngine::execute()
     // what the script left alive goes now; a release that failed (a new file that could not be
     // written) fails a run that went well so far
     objects.releaseAll();
+    stoppers.clear();
     if (ok && !objects.firstError.isEmpty()) {
         ok = false;
         runError_.text = objects.firstError;

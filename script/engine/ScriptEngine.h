@@ -228,6 +228,11 @@ public:
     // what a host passes as Sender when its object fires an event. A host object handed out again
     // with wrapObject (without release) is likewise the same script object while that one lives.
     static Value findObject(const void *native);
+    // Gives a host object of the run going on on this thread a stop function: a stop of the run (stop(),
+    // or the host's token) calls it on the stopping thread while the object lives, under a lock that
+    // keeps the object from being released meanwhile, so a blocking call of the object (a request)
+    // ends at once. It must not wait for the run's thread.
+    static void setStopFunction(const Value &object, std::function<void(void *)> stop);
 
     // ---- compile ----
     [[nodiscard]] bool compile(const QString &source, const QString &fileName = QString());

@@ -290,3 +290,55 @@ TEST(Debugger, StopFromAnotherThreadEndsPausedAndRunningRuns)
         EXPECT_TRUE(r.error.stopped);
     }
 }
+
+namespace {
+// A host object whose Wait blocks until its stop function cancels it.
+struct Blocker {
+    std::mutex m;
+    std::condition_variable cv;
+    bool cancelled = false;
+    bool wait()   // true when the stop function ended it
+    {
+        std::unique_lock<std::mutex> l(m);
+        return cv.wait_for(l, std::chrono::seconds(60), [&] { return cancelled; });
+    }
+    void cancel()
+    {
+        std::lock_guard<std::mutex> l(m);
+        cancelled = true;
+        cv.notify_all();
+    }
+};
+} // namespace
+
+TEST(Debugger, StopCallsTheStopFunctionsOfLiveHostObjects)
+{
+    ScriptEngine e;
+    std::atomic<bool> waiting{false}, cancelled{false};
+    e.setUnitRegisterHandler([&](ScriptEngine &eng, const QString &up) {
+        if (up != QLatin1String("SYSTEM")) return false;
+        ClassInfo *cls = eng.registerClass(QStringLiteral("TBlocker"), QStringLiteral("TObject"));
+        (void)eng.registerConstructor(cls, QStringLiteral("constructor Create;"), [](NativeCall &c) {
+            Value v = ScriptEngine::wrapObject(c.constructedClass(), new Blocker, [](void *p) { delete static_cast<Blocker *>(p); });
+            ScriptEngine::setStopFunction(v, [](void *p) { static_cast<Blocker *>(p)->cancel(); });
+            c.result() = v;
+        });
+        (void)eng.registerMethod(cls, QStringLiteral("procedure Wait;"), [&](NativeCall &c) {
+            waiting = true;
+            cancelled = static_cast<Blocker *>(ScriptEngine::nativeObject(c.arg(0)))->wait();
+        });
+        return true;
+    });
+    // a freed object's stop function is gone with it
+    ASSERT_TRUE(e.compile(QStringLiteral("var a, b: TBlocker;\nbegin\n  a := TBlocker.Create; a.Free;\n  b := TBlocker.Create;\n  b.Wait;\n  while True do ;\nend.")));
+    bool ok = true;
+    std::thread run([&] { ok = e.execute(); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!waiting && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waiting);
+    e.stop();
+    run.join();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(e.runError().stopped);
+    EXPECT_TRUE(cancelled);   // ended by the stop function, not by its own bound
+}
