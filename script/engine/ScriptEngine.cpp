@@ -4,6 +4,7 @@
 #include "ExprNodes_p.h"
 #include "PreparedUnit_p.h"
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace pscript {
 
@@ -413,6 +414,38 @@ bool makeSymbolInfo(const Symbol *s, const ProgramData &prog, SymbolInfo &si)
                         }
                         si.members << d + QStringLiteral(": ") + p.type->displayName() + QLatin1Char(';');
                     }
+                }
+                std::vector<const ClassInfo *> chain;
+                for (const ClassInfo *ci = t->cls; ci; ci = ci->parent) chain.insert(chain.begin(), ci);
+                for (const ClassInfo *ci : chain) {
+                    QList<SymbolInfo::Member> own;
+                    for (auto it = ci->methods.constBegin(); it != ci->methods.constEnd(); ++it) {
+                        const Routine *r = it.value().routine;
+                        SymbolInfo::Member m;
+                        m.kind = it.value().isConstructor ? SymbolInfo::Member::Constructor : SymbolInfo::Member::Method;
+                        m.name = r->name;
+                        m.declaringClass = ci->name;
+                        m.parameters = paramsText(*r->sig);
+                        if (r->sig->result && !it.value().isConstructor) m.type = r->sig->result->displayName();
+                        own << m;
+                    }
+                    for (auto it = ci->props.constBegin(); it != ci->props.constEnd(); ++it) {
+                        SymbolInfo::Member m;
+                        m.kind = SymbolInfo::Member::Property;
+                        m.name = it.value().name;
+                        m.declaringClass = ci->name;
+                        m.type = it.value().type->displayName();
+                        Signature ix;
+                        ix.params = it.value().indexParams;
+                        m.indexParameters = paramsText(ix);
+                        m.readable = it.value().getter != nullptr;
+                        m.writable = it.value().setter != nullptr;
+                        own << m;
+                    }
+                    std::sort(own.begin(), own.end(), [](const SymbolInfo::Member &a, const SymbolInfo::Member &b) {
+                        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+                    });
+                    si.classMembers += own;
                 }
             }
         }

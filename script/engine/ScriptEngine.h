@@ -151,6 +151,18 @@ struct SymbolInfo {
     QString baseType;      // element type of arrays, base type of sets, result type of procedural types
     QString parameters;    // procedural types: "Sender: TObject; const URL: string"
     QStringList ancestors; // classes: the ancestor chain, nearest first
+    // classes: every method, constructor and property, the ancestors' first (root class first)
+    struct Member {
+        enum Kind : uint8_t { Method, Constructor, Property };
+        Kind kind = Method;
+        QString name;
+        QString declaringClass;
+        QString parameters;       // "const S: string; var N: Integer"
+        QString type;             // a function's result or the property's type
+        QString indexParameters;  // properties: "Index: Integer"
+        bool readable = false, writable = false;   // properties
+    };
+    QList<Member> classMembers;
     int64_t low = 0, high = 0;   // static arrays: index bounds; enumerations: 0 and the highest value
 };
 

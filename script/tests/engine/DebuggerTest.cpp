@@ -342,3 +342,31 @@ TEST(Debugger, StopCallsTheStopFunctionsOfLiveHostObjects)
     EXPECT_TRUE(e.runError().stopped);
     EXPECT_TRUE(cancelled);   // ended by the stop function, not by its own bound
 }
+
+TEST(Debugger, SymbolsDescribeClassMembersAncestorsFirst)
+{
+    ScriptEngine e;
+    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &up) {
+        if (up != QLatin1String("SYSTEM")) return false;
+        ClassInfo *base = eng.registerClass(QStringLiteral("TBase"), QStringLiteral("TObject"));
+        (void)eng.registerMethod(base, QStringLiteral("function Find(const S: string; var N: Integer): Boolean;"), [](NativeCall &) {});
+        ClassInfo *list = eng.registerClass(QStringLiteral("TList2"), QStringLiteral("TBase"));
+        (void)eng.registerConstructor(list, QStringLiteral("constructor Create;"), [](NativeCall &) {});
+        (void)eng.registerProperty(list, QStringLiteral("Items[Index: Integer]: string"), [](NativeCall &) {}, nullptr);
+        (void)eng.registerProperty(list, QStringLiteral("Count: Integer"), [](NativeCall &) {}, [](NativeCall &) {});
+        return true;
+    });
+    ASSERT_TRUE(e.compile(QStringLiteral("begin end.")));
+    const auto it = std::find_if(e.symbols().begin(), e.symbols().end(), [](const SymbolInfo &s) { return s.name == QLatin1String("TList2"); });
+    ASSERT_NE(it, e.symbols().end());
+    QStringList shown;
+    for (const SymbolInfo::Member &m : it->classMembers)
+        shown << QStringLiteral("%1 %2.%3(%4)[%5]:%6 %7%8").arg(int(m.kind)).arg(m.declaringClass, m.name, m.parameters, m.indexParameters, m.type)
+                     .arg(m.readable ? "r" : "").arg(m.writable ? "w" : "");
+    // TObject's own members come first; then TBase's, then TList2's
+    ASSERT_GE(shown.size(), 4);
+    const QStringList tail = shown.mid(shown.size() - 4);
+    EXPECT_EQ(tail, QStringList({QStringLiteral("0 TBase.Find(const S: string; var N: Integer)[]:Boolean "),
+                                 QStringLiteral("2 TList2.Count()[]:Integer rw"), QStringLiteral("1 TList2.Create()[]: "),
+                                 QStringLiteral("2 TList2.Items()[Index: Integer]:string r")}));
+}
