@@ -119,6 +119,24 @@ void constant(ScriptEngine &e, const char *name, const char *type, int64_t v)
     (void)e.registerConstant(QString::fromLatin1(name), QString::fromLatin1(type), Value::fromInt(v));
 }
 
+// The URL forms of the site under check and a proxy, under the unit's prefix ("fCheck", "fpCheck").
+void siteConstants(ScriptEngine &e, const char *prefix, const TSetSeoScanItem &f, bool withIP, bool useProxy,
+                   const QString &host, const QString &port, const QString &user, const QString &pass, int32_t type)
+{
+    auto name = [prefix](const char *n) { return QByteArray(prefix) + n; };
+    const std::pair<const char *, const QString *> forms[] = {
+        {"Url", &f.Url}, {"HostUrl", &f.HostUrl}, {"HostNoWWW", &f.HostNoWWW}, {"HostWithWWW", &f.HostWithWWW},
+        {"HostWithHttp", &f.HostWithHttp}, {"URLMd5", &f.URLMd5}, {"HostMd5", &f.HostMd5}};
+    for (const auto &form : forms) constant(e, name(form.first).constData(), *form.second);
+    if (withIP) constant(e, name("IP").constData(), f.IP);
+    constant(e, name("UseProxy").constData(), useProxy);
+    constant(e, name("ProxyHost").constData(), host);
+    constant(e, name("ProxyPort").constData(), port);
+    constant(e, name("ProxyUser").constData(), user);
+    constant(e, name("ProxyPass").constData(), pass);
+    constant(e, name("ProxyType").constData(), "Integer", type);
+}
+
 } // namespace
 
 void RegisterSystemHostRoutines(ScriptEngine &e, TScriptExecClass &)
@@ -133,20 +151,7 @@ void RegisterFullCheckListUnit(ScriptEngine &e, TScriptExecClass &host)
     bindOrFail(e, unit);
     const auto &in = host.Slots().siteInputs;
     if (host.IsEditorMode() || !in) return;
-    constant(e, "fCheckUrl", in->Url);
-    constant(e, "fCheckHostUrl", in->HostUrl);
-    constant(e, "fCheckHostNoWWW", in->HostNoWWW);
-    constant(e, "fCheckHostWithWWW", in->HostWithWWW);
-    constant(e, "fCheckHostWithHttp", in->HostWithHttp);
-    constant(e, "fCheckURLMd5", in->URLMd5);
-    constant(e, "fCheckHostMd5", in->HostMd5);
-    constant(e, "fCheckIP", in->IP);
-    constant(e, "fCheckUseProxy", in->UseProxy);
-    constant(e, "fCheckProxyHost", in->ProxyHost);
-    constant(e, "fCheckProxyPort", in->ProxyPort);
-    constant(e, "fCheckProxyUser", in->ProxyUser);
-    constant(e, "fCheckProxyPass", in->ProxyPass);
-    constant(e, "fCheckProxyType", "Integer", in->ProxyType);
+    siteConstants(e, "fCheck", *in, true, in->UseProxy, in->ProxyHost, in->ProxyPort, in->ProxyUser, in->ProxyPass, in->ProxyType);
 }
 
 void RegisterPosEnginesUnit(ScriptEngine &e, TScriptExecClass &host)
@@ -207,19 +212,7 @@ void RegisterPositionMonitorLibUnit(ScriptEngine &e, TScriptExecClass &host)
     caller->UrlForms(f);
     const ScriptProxy p = caller->CurrentProxy();
     const PositionCheckInputs in = caller->PositionInputs();
-    constant(e, "fpCheckUrl", f.Url);
-    constant(e, "fpCheckHostUrl", f.HostUrl);
-    constant(e, "fpCheckHostNoWWW", f.HostNoWWW);
-    constant(e, "fpCheckHostWithWWW", f.HostWithWWW);
-    constant(e, "fpCheckHostWithHttp", f.HostWithHttp);
-    constant(e, "fpCheckURLMd5", f.URLMd5);
-    constant(e, "fpCheckHostMd5", f.HostMd5);
-    constant(e, "fpCheckUseProxy", !p.host.isEmpty());
-    constant(e, "fpCheckProxyHost", p.host);
-    constant(e, "fpCheckProxyPort", p.port);
-    constant(e, "fpCheckProxyUser", p.user);
-    constant(e, "fpCheckProxyPass", p.pass);
-    constant(e, "fpCheckProxyType", "Integer", p.type);
+    siteConstants(e, "fpCheck", f, false, !p.host.isEmpty(), p.host, p.port, p.user, p.pass, p.type);
     constant(e, "fpCheckQueryString", in.QueryString);
     constant(e, "fpCheckQueryCorrect", in.QueryCorrect);
     constant(e, "fpCheckSleepPageInterval", "Cardinal", in.SleepPageInterval);
