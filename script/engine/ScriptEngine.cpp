@@ -289,7 +289,7 @@ bool ScriptEngine::compile(const QString &source, const QString &fileName)
         messages_.push_back(m);
         ok = false;
     }
-    collectSymbols(c, *prog);
+    if (symbolsWanted_) collectSymbols(c, *prog);
     if (ok && debugger_) debugger_->compiled(c);
     if (ok) {
         for (const Symbol *s : c.declaredSymbols()) {

@@ -256,6 +256,9 @@ public:
     // Names the last compile declared (the script's, its units' and the host's), also after a
     // failed compile up to its error.
     const QList<SymbolInfo> &symbols() const { return symbols_; }
+    // Whether compiles describe their names for symbols() (on by default; a host that only runs
+    // scripts saves the work).
+    void setSymbolsWanted(bool on) { symbolsWanted_ = on; }
 
     // ---- run ----
     [[nodiscard]] bool execute();
@@ -296,6 +299,7 @@ private:
     Compiler *compiler_ = nullptr;          // only while compiling
     QList<CompileMessage> messages_;
     QList<SymbolInfo> symbols_;
+    bool symbolsWanted_ = true;
     std::function<void(const QString &, int)> lineHandler_;
     RunError runError_;
     QHash<QString, int> hostVars_;

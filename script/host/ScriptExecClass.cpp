@@ -39,6 +39,7 @@ TScriptExecClass::TScriptExecClass(TScriptEditorBridge *editor, const QStringLis
     });
     m_engine.setIncludeHandler([this](const QString &name, QString &fileName, QString &text) { return DoOnNeedFile(name, fileName, text); });
     m_currentUnitName = QStringLiteral("-");
+    m_engine.setSymbolsWanted(m_editor != nullptr);   // only the editor shows names
     if (m_editor) {
         m_currentUnitName.clear();
         m_debugger = std::make_unique<pscript::ScriptDebugger>(m_engine);
