@@ -1,6 +1,7 @@
 // Speed of the script engine: compile of a 300-line script (every run compiles afresh) and execution
 // of the programs in programs/ (loops, calls, string building, array work). compare.sh runs the same
 // programs with Lua 5.4 and as native Free Pascal programs.
+#include "script/engine/ScriptDebugger.h"
 #include "script/engine/ScriptEngine.h"
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -70,6 +71,28 @@ BENCHMARK(BM_RunLoops)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunArrays)->Unit(benchmark::kMillisecond);
+
+// The same programs with an empty line handler, and under a debugger that never pauses.
+void runWatched(benchmark::State &state, const char *file, bool debugger)
+{
+    pscript::ScriptEngine e;
+    e.setOutputHandler([](const QString &) {});
+    std::unique_ptr<pscript::ScriptDebugger> d;
+    if (debugger) d = std::make_unique<pscript::ScriptDebugger>(e);
+    else e.setLineHandler([](const QString &, int) {});
+    if (!e.compile(readProgram(file))) { state.SkipWithError("compile failed"); return; }
+    for (auto _ : state) {
+        if (!e.execute()) state.SkipWithError("run failed");
+    }
+}
+void BM_RunLoopsLineHandler(benchmark::State &s) { runWatched(s, "loops.pas", false); }
+void BM_RunCallsLineHandler(benchmark::State &s) { runWatched(s, "calls.pas", false); }
+void BM_RunLoopsDebugger(benchmark::State &s) { runWatched(s, "loops.pas", true); }
+void BM_RunCallsDebugger(benchmark::State &s) { runWatched(s, "calls.pas", true); }
+BENCHMARK(BM_RunLoopsLineHandler)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCallsLineHandler)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunLoopsDebugger)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCallsDebugger)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

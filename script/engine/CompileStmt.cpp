@@ -154,6 +154,7 @@ struct While : Stmt {
     {
         Flow out = Flow::Normal;
         while (cond->evI(c)) {
+            c.loopPass();
             if (loopFlow(runStmt(body, c), out)) return out;
         }
         return Flow::Normal;
@@ -166,6 +167,7 @@ struct Repeat : Stmt {
     {
         Flow out = Flow::Normal;
         do {
+            c.loopPass();
             if (loopFlow(runStmt(body, c), out)) return out;
             c.step();
         } while (!cond->evI(c));
@@ -184,6 +186,7 @@ struct For : Stmt {
             HeapObj *keep = nullptr;
             Value *v = var->ref(c, keep);
             v->i = i;
+            c.loopPass();
             if (loopFlow(runStmt(body, c), out)) return out;
             if (i == b) break;
         }
@@ -202,13 +205,15 @@ template <bool Global> struct ForSlot : Stmt {
         if (!down) {
             for (int64_t i = a;; ++i) {
                 v->i = i;
-                if (loopFlow(runStmt(body, c), out)) return out;
+                c.loopPass();
+            if (loopFlow(runStmt(body, c), out)) return out;
                 if (i == b) break;
             }
         } else {
             for (int64_t i = a;; --i) {
                 v->i = i;
-                if (loopFlow(runStmt(body, c), out)) return out;
+                c.loopPass();
+            if (loopFlow(runStmt(body, c), out)) return out;
                 if (i == b) break;
             }
         }
@@ -377,6 +382,7 @@ Stmt *Compiler::parseStatementList(KW end1, KW end2, KW end3)
     DepthGuard g(*this);
     auto *b = prog.make<Block>();
     b->pos = tok.pos;
+    b->lineEvent = false;
     openBlocks.push_back(b);
     struct PopBlock { std::vector<const void *> &v; ~PopBlock() { v.pop_back(); } } popBlock{openBlocks};
     for (;;) {
@@ -407,6 +413,8 @@ Stmt *Compiler::parseStatement()
     DepthGuard g(*this);
     const SrcPos pos = tok.pos;
     Stmt *s = nullptr;
+    if (hooks_.codeLine && !isKw(KW::Begin) && tok.k != Tok::Eof)
+        hooks_.codeLine(currentFileName(), pos.row, pos.off);
     if (tok.k == Tok::Ident) {
         switch (tok.kw) {
         case KW::Begin: s = parseCompound(); break;
@@ -762,6 +770,7 @@ Stmt *Compiler::parseWith()
     for (int n = 0; n < scopesPushed; ++n) popScope();
     for (auto it = inits.rbegin(); it != inits.rend(); ++it) {
         (*it)->body = body;
+        (*it)->lineEvent = *it == inits.front();   // the inner targets belong to the same statement
         body = *it;
     }
     return body;

@@ -48,6 +48,7 @@ struct CompileHooks {
     IncludeHandler include;
     std::function<void(const QString &unitAndName, int row)> procBegin;
     std::function<void(int row)> procEnd;
+    std::function<void(const QString &fileName, int row, int position)> codeLine;   // each statement with a line event
 };
 
 class Compiler;

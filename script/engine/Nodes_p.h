@@ -32,6 +32,7 @@ enum class Flow : uint8_t { Normal, Break, Continue, Exit, Goto };
 
 struct Stmt : Node {
     SrcPos pos;
+    bool lineEvent = true;   // false for begin..end blocks: only the statements inside have line events
     virtual Flow exec(Ctx &c) = 0;
 };
 

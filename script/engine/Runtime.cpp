@@ -53,7 +53,14 @@ void Ctx::raise(const QString &className, const QString &message)
 
 void Ctx::callLineHook()
 {
-    if (cur) (*lineHook)(cur->pos);
+    // a line event comes before a statement on another row than the routine call's last one, and
+    // before the first statement of every loop pass
+    if (!cur || !cur->lineEvent) return;
+    if (!newPass && cur->pos.row == lastLineRow && cur->pos.file == lastLineFile) return;
+    newPass = false;
+    lastLineRow = cur->pos.row;
+    lastLineFile = cur->pos.file;
+    (*lineHook)(cur->pos);
 }
 
 void Ctx::checkLength(int64_t n)
@@ -314,11 +321,31 @@ void callNative(Ctx &c, Routine *r, Value *args, int count, Value *result, Class
     }
 }
 
+namespace {
+// A call watched by line events: it keeps the call chain and its own last line event.
+void invokeWatched(Ctx &c, Routine *r, Value *frame, Value *result)
+{
+    CallRecord rec{r, frame, c.cur, c.calls};
+    struct Restore {
+        Ctx &c; Value *fp; int routine; const Stmt *cur; int lineFile, lineRow;
+        ~Restore() { c.fp = fp; c.routine = routine; c.cur = cur; --c.depth; c.calls = c.calls->up; c.lastLineFile = lineFile; c.lastLineRow = lineRow; }
+    } restore{c, c.fp, c.routine, c.cur, c.lastLineFile, c.lastLineRow};
+    c.calls = &rec;
+    c.lastLineRow = -1;
+    c.fp = frame;
+    c.routine = r->index;
+    ++c.depth;
+    r->body->exec(c);
+    if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
+}
+} // namespace
+
 void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result)
 {
     char probe;
     if (c.depth >= c.limits.maxCallDepth || (c.stackBase && size_t(c.stackBase - &probe) > c.limits.maxStackBytes))
         c.raise(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+    if (c.lineHook) return invokeWatched(c, r, frame, result);
     struct Restore {
         Ctx &c; Value *fp; int routine; const Stmt *cur;
         ~Restore() { c.fp = fp; c.routine = routine; c.cur = cur; --c.depth; }

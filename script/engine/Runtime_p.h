@@ -94,6 +94,30 @@ struct ClassInfo {
     }
 };
 
+// Stop functions of a run's host objects (ScriptEngine::setStopFunction): a stop from any thread calls
+// them under the lock, so none runs on an object being released.
+struct RunStoppers {
+    std::mutex m;
+    std::unordered_map<const void *, std::function<void(void *)>> byNative;
+    void stopAll()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        for (auto &entry : byNative) {
+            try { entry.second(const_cast<void *>(entry.first)); } catch (...) {}
+        }
+    }
+    void remove(const void *native)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        byNative.erase(native);
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        byNative.clear();
+    }
+};
+
 struct ObjectObj;
 // Host objects with a release function made during one run, so that the run can release those that
 // are still alive when it ends (also those kept alive by a cycle).
@@ -101,6 +125,7 @@ struct RunObjects {
     std::unordered_set<ObjectObj *> live;
     std::unordered_map<const void *, ObjectObj *> byNative;   // every live wrapper of the run, by native object
     QString firstError, firstErrorClass;   // the first release that failed (a file not written)
+    RunStoppers *stoppers = nullptr;
     void releaseAll();
     void noteFailure(const QString &exceptionClass, const QString &message)
     {
@@ -120,6 +145,7 @@ struct ObjectObj : HeapObj {
     std::function<void(void *)> release;
     RunObjects *run = nullptr;
     bool freed = false;
+    bool hasStop = false;   // registered with the run's stop functions
     const std::type_info *nativeType = nullptr;   // what `native` is, when the host said (HostObjects.h)
     std::weak_ptr<const void> owner;               // a borrowed object's owner
     bool watchOwner = false;
@@ -142,6 +168,8 @@ struct ObjectObj : HeapObj {
     void untrack()
     {
         if (!run) return;
+        if (hasStop && run->stoppers) run->stoppers->remove(native);
+        hasStop = false;
         run->live.erase(this);
         auto it = run->byNative.find(native);
         if (it != run->byNative.end() && it->second == this) run->byNative.erase(it);
@@ -223,6 +251,14 @@ private:
 
 struct ProgramData;
 
+// One active call of a script routine, innermost first through `up` (the debugger's call stack).
+struct CallRecord {
+    Routine *routine = nullptr;
+    Value *fp = nullptr;
+    const Stmt *callerCur = nullptr;   // the caller's statement at the call
+    CallRecord *up = nullptr;
+};
+
 struct Ctx {
     Value *fp = nullptr;            // current frame
     Value *globals = nullptr;
@@ -243,6 +279,11 @@ struct Ctx {
     QString outLine;                // text of Write calls waiting for the line's end
 
     std::function<void(const SrcPos &)> *lineHook = nullptr;
+    CallRecord *calls = nullptr;     // the script routines being run, innermost first
+    // line events: the last one of the routine call being run, and a loop pass just begun
+    int lastLineFile = -1, lastLineRow = -1;
+    bool newPass = false;
+    inline void loopPass() { newPass = true; }
     // Called once per statement and loop step.
     inline void step()
     {

@@ -1,8 +1,10 @@
 #include "ScriptEngine.h"
+#include "ScriptDebugger.h"
 #include "Compiler_p.h"
 #include "ExprNodes_p.h"
 #include "PreparedUnit_p.h"
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace pscript {
 
@@ -247,6 +249,7 @@ bool ScriptEngine::compile(const QString &source, const QString &fileName)
     hooks.include = include_;
     hooks.procBegin = procBegin_;
     hooks.procEnd = procEnd_;
+    hooks.codeLine = codeLine_;
 
     symbols_.clear();
     Compiler c(*prog, defs, hooks);
@@ -286,7 +289,8 @@ bool ScriptEngine::compile(const QString &source, const QString &fileName)
         messages_.push_back(m);
         ok = false;
     }
-    collectSymbols(c, *prog);
+    if (symbolsWanted_) collectSymbols(c, *prog);
+    if (ok && debugger_) debugger_->compiled(c);
     if (ok) {
         for (const Symbol *s : c.declaredSymbols()) {
             if (!s->isVarDecl || s->used) continue;
@@ -411,6 +415,38 @@ bool makeSymbolInfo(const Symbol *s, const ProgramData &prog, SymbolInfo &si)
                         si.members << d + QStringLiteral(": ") + p.type->displayName() + QLatin1Char(';');
                     }
                 }
+                std::vector<const ClassInfo *> chain;
+                for (const ClassInfo *ci = t->cls; ci; ci = ci->parent) chain.insert(chain.begin(), ci);
+                for (const ClassInfo *ci : chain) {
+                    QList<SymbolInfo::Member> own;
+                    for (auto it = ci->methods.constBegin(); it != ci->methods.constEnd(); ++it) {
+                        const Routine *r = it.value().routine;
+                        SymbolInfo::Member m;
+                        m.kind = it.value().isConstructor ? SymbolInfo::Member::Constructor : SymbolInfo::Member::Method;
+                        m.name = r->name;
+                        m.declaringClass = ci->name;
+                        m.parameters = paramsText(*r->sig);
+                        if (r->sig->result && !it.value().isConstructor) m.type = r->sig->result->displayName();
+                        own << m;
+                    }
+                    for (auto it = ci->props.constBegin(); it != ci->props.constEnd(); ++it) {
+                        SymbolInfo::Member m;
+                        m.kind = SymbolInfo::Member::Property;
+                        m.name = it.value().name;
+                        m.declaringClass = ci->name;
+                        m.type = it.value().type->displayName();
+                        Signature ix;
+                        ix.params = it.value().indexParams;
+                        m.indexParameters = paramsText(ix);
+                        m.readable = it.value().getter != nullptr;
+                        m.writable = it.value().setter != nullptr;
+                        own << m;
+                    }
+                    std::sort(own.begin(), own.end(), [](const SymbolInfo::Member &a, const SymbolInfo::Member &b) {
+                        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+                    });
+                    si.classMembers += own;
+                }
             }
         }
         if (s->kind == Symbol::Routine_ && s->routine && s->routine->sig) {
@@ -523,12 +559,21 @@ bool ScriptEngine::execute()
         ownToken = ownStop_.get_token();
         hostToken = hostStop_;
     }
-    auto forward = [&runStop] { runStop.request_stop(); };
+    // a stop also calls the stop functions of the run's host objects (their blocking calls end at once)
+    RunStoppers stoppers;
+    auto forward = [&runStop, &stoppers] {
+        runStop.request_stop();
+        stoppers.stopAll();
+    };
     std::stop_callback<decltype(forward)> fromOwn(ownToken, forward);
     std::stop_callback<decltype(forward)> fromHost(hostToken, forward);
     if (runStop.stop_requested()) {
         runError_.text = QStringLiteral("Stopped");
         runError_.stopped = true;
+        if (debugger_) {
+            debugger_->runStarted(nullptr);
+            debugger_->runEnded();
+        }
         return false;
     }
     ProgramData &prog = *program_;
@@ -550,6 +595,7 @@ bool ScriptEngine::execute()
     c.link->ctx = &c;
     c.link->thread = std::this_thread::get_id();
     RunObjects objects;
+    objects.stoppers = &stoppers;
     RunObjects *outerObjects = currentRunObjects;
     currentRunObjects = &objects;
     // the run's memory budget: only what this run makes counts against its limit
@@ -567,11 +613,24 @@ bool ScriptEngine::execute()
         }
     } endRun{c, objects, outerObjects, outerCells};
     std::function<void(const SrcPos &)> hook;
-    if (lineHandler_) {
+    if (lineHandler_ || debugger_) {
         hook = [&](const SrcPos &p) {
-            hostStep([&] { lineHandler_(p.file >= 0 && p.file < int(prog.files.size()) ? prog.files[size_t(p.file)].name : QString(), p.row); });
+            const QString file = p.file >= 0 && p.file < int(prog.files.size()) ? prog.files[size_t(p.file)].name : QString();
+            hostStep([&] {
+                if (lineHandler_) lineHandler_(file, p.row);
+                if (debugger_) debugger_->line(c, p, file);
+            });
         };
         c.lineHook = &hook;
+    }
+    // the debugger hears of the run's start and, whatever happens, of its end
+    struct DebugRun {
+        ScriptDebugger *d;
+        ~DebugRun() { if (d) d->runEnded(); }
+    } debugRun{nullptr};
+    if (debugger_) {
+        debugger_->runStarted(&c);
+        debugRun.d = debugger_;
     }
     char base = 0;
     c.stackBase = &base;
@@ -636,6 +695,7 @@ bool ScriptEngine::execute()
     // what the script left alive goes now; a release that failed (a new file that could not be
     // written) fails a run that went well so far
     objects.releaseAll();
+    stoppers.clear();
     if (ok && !objects.firstError.isEmpty()) {
         ok = false;
         runError_.text = objects.firstError;

@@ -78,6 +78,7 @@ class Compiler;
 struct PreparedUnitData;
 using PreparedUnit = std::shared_ptr<const PreparedUnitData>;
 class ScriptEngine;
+class ScriptDebugger;
 
 // Runs `build` once into a unit of its own named `name`; `uses` are bound before it. Answers nullptr
 // and the error text when a declaration is broken.
@@ -150,6 +151,18 @@ struct SymbolInfo {
     QString baseType;      // element type of arrays, base type of sets, result type of procedural types
     QString parameters;    // procedural types: "Sender: TObject; const URL: string"
     QStringList ancestors; // classes: the ancestor chain, nearest first
+    // classes: every method, constructor and property, the ancestors' first (root class first)
+    struct Member {
+        enum Kind : uint8_t { Method, Constructor, Property };
+        Kind kind = Method;
+        QString name;
+        QString declaringClass;
+        QString parameters;       // "const S: string; var N: Integer"
+        QString type;             // a function's result or the property's type
+        QString indexParameters;  // properties: "Index: Integer"
+        bool readable = false, writable = false;   // properties
+    };
+    QList<Member> classMembers;
     int64_t low = 0, high = 0;   // static arrays: index bounds; enumerations: 0 and the highest value
 };
 
@@ -177,6 +190,9 @@ public:
     void setLineHandler(std::function<void(const QString &fileName, int row)> h) { lineHandler_ = std::move(h); }
     // Called while compiling, at the start ("UNIT.NAME", row) and end (row) of each routine.
     void setProcedureHandlers(ProcBeginHandler b, ProcEndHandler e) { procBegin_ = std::move(b); procEnd_ = std::move(e); }
+    // Called while compiling with the file, row and character offset of each statement that has a
+    // line event (every statement but a begin..end block): the rows a debugged run can pause on.
+    void setCodeLineHandler(std::function<void(const QString &fileName, int row, int position)> h) { codeLine_ = std::move(h); }
     // Preprocessor symbols defined at the start of every compile (compared upper-case).
     void setDefines(const QStringList &defines) { defines_ = defines; }
     void setLimits(const RunLimits &l) { limits_ = l; }
@@ -224,6 +240,11 @@ public:
     // what a host passes as Sender when its object fires an event. A host object handed out again
     // with wrapObject (without release) is likewise the same script object while that one lives.
     static Value findObject(const void *native);
+    // Gives a host object of the run going on on this thread a stop function: a stop of the run (stop(),
+    // or the host's token) calls it on the stopping thread while the object lives, under a lock that
+    // keeps the object from being released meanwhile, so a blocking call of the object (a request)
+    // ends at once. It must not wait for the run's thread.
+    static void setStopFunction(const Value &object, std::function<void(void *)> stop);
 
     // ---- compile ----
     [[nodiscard]] bool compile(const QString &source, const QString &fileName = QString());
@@ -235,6 +256,9 @@ public:
     // Names the last compile declared (the script's, its units' and the host's), also after a
     // failed compile up to its error.
     const QList<SymbolInfo> &symbols() const { return symbols_; }
+    // Whether compiles describe their names for symbols() (on by default; a host that only runs
+    // scripts saves the work).
+    void setSymbolsWanted(bool on) { symbolsWanted_ = on; }
 
     // ---- run ----
     [[nodiscard]] bool execute();
@@ -253,6 +277,7 @@ public:
     Value variable(const QString &name) const;
 
 private:
+    friend class ScriptDebugger;
     friend PreparedUnit prepareUnit(const QString &, const std::function<void(ScriptEngine &)> &,
                                     const std::vector<PreparedUnit> &, QString *);
     Compiler *compiler() const { return compiler_; }
@@ -265,6 +290,7 @@ private:
     OutputHandler output_;
     ProcBeginHandler procBegin_;
     ProcEndHandler procEnd_;
+    std::function<void(const QString &, int, int)> codeLine_;
     QStringList defines_;
     RunLimits limits_;
     void *hostData_ = nullptr;
@@ -273,6 +299,7 @@ private:
     Compiler *compiler_ = nullptr;          // only while compiling
     QList<CompileMessage> messages_;
     QList<SymbolInfo> symbols_;
+    bool symbolsWanted_ = true;
     std::function<void(const QString &, int)> lineHandler_;
     RunError runError_;
     QHash<QString, int> hostVars_;
@@ -282,6 +309,7 @@ private:
     std::stop_source ownStop_;
     std::stop_token hostStop_;
     std::atomic<bool> running_{false};
+    ScriptDebugger *debugger_ = nullptr;    // attached by ScriptDebugger
 };
 
 } // namespace pscript

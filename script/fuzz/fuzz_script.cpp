@@ -1,5 +1,7 @@
-// libFuzzer target: compiles and runs any input as a script, with tight limits. The engine must never
-// crash, hang or exhaust memory, whatever the text.
+// libFuzzer target: compiles and runs any input as a script, with tight limits, under the debugger: a
+// command sequence drawn from the input pauses, steps and resumes the run and reads the paused frames.
+// The engine must never crash, hang or exhaust memory, whatever the text.
+#include "script/engine/ScriptDebugger.h"
 #include "script/engine/ScriptEngine.h"
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     });
     e.setOutputHandler([](const QString &) {});
-    if (e.compile(src, QStringLiteral("Fuzz"))) e.execute();
+    pscript::ScriptDebugger dbg(e);
+    uint32_t seed = 2166136261u;
+    for (size_t n = 0; n < size; ++n) seed = (seed ^ data[n]) * 16777619u;
+    auto nextCommand = [&seed] { seed = seed * 1103515245u + 12345u; return (seed >> 16) % 8; };
+    dbg.setLineHandler([&](const QString &, int) {
+        if (nextCommand() == 0) dbg.pause();
+    });
+    dbg.setIdleHandler([&] {
+        const auto stack = dbg.callStack();
+        for (int n = 0; n <= int(stack.size()); ++n) (void)dbg.frameVariables(n);
+        switch (nextCommand() % 3) {
+        case 0: dbg.stepInto(); break;
+        case 1: dbg.stepOver(); break;
+        default: dbg.resume(); break;
+        }
+    });
+    if (nextCommand() < 2) dbg.stepInto();
+    if (e.compile(src, QStringLiteral("Fuzz"))) (void)e.execute();
     return 0;
 }

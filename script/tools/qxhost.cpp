@@ -1,0 +1,183 @@
+// qxhost: runs a script through the script host, as a feature or as the editor's debugger would.
+//
+//   qxhost [--entry params|position|keygen] [--debug into|over] [--break FILE:ROW]... [--hold] [--vars]
+//          [--stop-after MS] script.pas
+//
+// Units are looked up beside the script. Run mode calls the entry point with a test caller, prints the
+// Writeln lines, then "result: <text>" or "found: <Page> <Position> <AllCountPages> <QueryLinkEngine>",
+// or "error: <text>" (exit code 1). --debug and --break run in editor mode with a headless editor:
+// --debug starts as F7/F8 and repeats it at each pause, --break runs as F9 and resumes at each pause
+// unless --hold; each pause prints "pause <file>:<row>" and, with --vars, "<name>: <type> = <value>"
+// lines of the paused frame. Editor messages go to stderr. --stop-after calls Stop from another thread.
+#include "script/host/HeadlessEditorBridge.h"
+#include "script/host/ScriptExecClass.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+void out(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+struct ToolCaller : qx::TScriptRunCaller {
+    qx::ScriptCallerKind kind;
+    QString script;
+    explicit ToolCaller(qx::ScriptCallerKind k, const QString &s) : kind(k), script(s) {}
+    qx::ScriptCallerKind Kind() const override { return kind; }
+    bool UrlForms(qx::TSetSeoScanItem &f) const override
+    {
+        f.Url = QStringLiteral("http://www.example.com/");
+        f.HostUrl = QStringLiteral("www.example.com");
+        f.HostNoWWW = QStringLiteral("example.com");
+        f.HostWithWWW = QStringLiteral("www.example.com");
+        f.HostWithHttp = QStringLiteral("http://www.example.com");
+        return true;
+    }
+    qx::PositionCheckInputs PositionInputs() const override
+    {
+        qx::PositionCheckInputs in;
+        in.QueryString = QStringLiteral("example query");
+        in.MaxGeepLook = 100;
+        return in;
+    }
+    qx::KeyGenSettings GeneratorSettings() const override
+    {
+        qx::KeyGenSettings k;
+        k.Script = script;
+        return k;
+    }
+};
+
+int usage()
+{
+    std::fputs("usage: qxhost [--entry params|position|keygen] [--debug into|over] [--break FILE:ROW]... [--hold] [--vars] "
+               "[--stop-after MS] script.pas\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString entry = QStringLiteral("params"), debug, scriptPath;
+    QStringList breaks;
+    bool hold = false, vars = false;
+    int stopAfter = -1;
+    const QStringList args = app.arguments();
+    for (int n = 1; n < args.size(); ++n) {
+        const QString &a = args[n];
+        auto value = [&]() -> QString { return n + 1 < args.size() ? args[++n] : QString(); };
+        if (a == QLatin1String("--entry")) entry = value();
+        else if (a == QLatin1String("--debug")) debug = value();
+        else if (a == QLatin1String("--break")) breaks << value();
+        else if (a == QLatin1String("--hold")) hold = true;
+        else if (a == QLatin1String("--vars")) vars = true;
+        else if (a == QLatin1String("--stop-after")) stopAfter = value().toInt();
+        else if (a.startsWith(QLatin1String("--"))) return usage();
+        else scriptPath = a;
+    }
+    if (scriptPath.isEmpty() || (!debug.isEmpty() && debug != QLatin1String("into") && debug != QLatin1String("over"))) return usage();
+    QFile f(scriptPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        out(QStringLiteral("error: cannot read %1").arg(scriptPath));
+        return 1;
+    }
+    const QString source = QString::fromUtf8(f.readAll());
+    const QString folder = QFileInfo(scriptPath).absolutePath();
+
+    // --stop-after: Stop from another thread, unless the run ends first
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    std::function<void()> stopHost;
+    std::thread stopper;
+    auto startStopper = [&] {
+        if (stopAfter < 0) return;
+        stopper = std::thread([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::milliseconds(stopAfter), [&] { return finished; })) stopHost();
+        });
+    };
+    auto endStopper = [&] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            finished = true;
+        }
+        cv.notify_all();
+        if (stopper.joinable()) stopper.join();
+    };
+
+    if (debug.isEmpty() && breaks.isEmpty()) {
+        qx::TScriptExecClass host(nullptr, {folder}, folder);
+        host.SetOutputHandler(out);
+        stopHost = [&] { host.Stop(); };
+        const qx::ScriptCallerKind kind = entry == QLatin1String("position") ? qx::ScriptCallerKind::PositionCheck
+                                          : entry == QLatin1String("keygen") ? qx::ScriptCallerKind::KeywordGenerator
+                                                                             : qx::ScriptCallerKind::ParamsScanner;
+        ToolCaller caller(kind, source);
+        startStopper();
+        int code = 0;
+        try {
+            if (kind == qx::ScriptCallerKind::PositionCheck) {
+                qx::TScanMonitorParamsPack pack;
+                host.ExcecScriptForPositionMonitor(&caller, source, {}, pack);
+                out(QStringLiteral("found: %1 %2 %3 %4").arg(pack.Page).arg(pack.Position).arg(pack.AllCountPages).arg(pack.QueryLinkEngine));
+            } else if (kind == qx::ScriptCallerKind::KeywordGenerator) {
+                QString result;
+                host.ExcecScriptForGenerateKeyWords(&caller, {}, result);
+                out(QStringLiteral("result: ") + result);
+            } else {
+                out(QStringLiteral("result: ") + host.ExcecScriptForParamsMonitor(&caller, source, {}));
+            }
+        } catch (const qx::ScriptHostError &e) {
+            out(QStringLiteral("error: ") + e.text());
+            code = 1;
+        }
+        endStopper();
+        return code;
+    }
+
+    qx::HeadlessEditorBridge bridge(scriptPath, source);
+    qx::TScriptExecClass host(&bridge, {folder}, folder);
+    host.SetOutputHandler(out);
+    host.SetData(source);
+    stopHost = [&] { host.Stop(); };
+    for (const QString &b : breaks) {
+        const int colon = b.lastIndexOf(QLatin1Char(':'));
+        if (colon <= 0) return usage();
+        bridge.SetBreakpoint(b.left(colon), b.mid(colon + 1).toInt());
+    }
+    bridge.onMessage = [](const qx::TErrorData &d) {
+        if (d.Clear) return;
+        std::fputs(QStringLiteral("%1 (%2 - %3)\n").arg(d.Text, d.UnitName).arg(d.Position).toUtf8().constData(), stderr);
+    };
+    bridge.onPause = [&](const QString &caption, int row) {
+        out(QStringLiteral("pause %1:%2").arg(caption).arg(row));
+        if (vars)
+            for (const pscript::VariableView &v : host.Debugger()->frameVariables(0))
+                out(QStringLiteral("%1: %2 = %3").arg(v.name, v.typeName, v.value));
+        if (debug == QLatin1String("into")) bridge.Post([&] { host.TraceInfo(); });
+        else if (debug == QLatin1String("over")) bridge.Post([&] { host.StepOver(); });
+        else if (!hold) bridge.Post([&] { host.Run(false); });
+    };
+    startStopper();
+    bool ok;
+    if (debug == QLatin1String("into")) { host.TraceInfo(); ok = true; }
+    else if (debug == QLatin1String("over")) { host.StepOver(); ok = true; }
+    else ok = host.Run(false);
+    endStopper();
+    for (const qx::TErrorData &d : bridge.messages)
+        if (!d.Clear && d.Kind == 0) ok = false;
+    return ok ? 0 : 1;
+}
