@@ -353,18 +353,24 @@ void TPositionURLListElement::DeleteHistoryElement(const QString &columnId)
     markRowsDeleted([&] { return Table.GetFieldData(fColumn) == columnId; });
 }
 
+// The site's value of a number or text column, made on first use. Called under the site's lock.
+TPositionURLListDataElement *TPositionURLListElement::columnData(const QString &columnId, uint8_t kind)
+{
+    if (TPositionURLListDataElement *d = GetData(columnId, {kind}, QString()))
+        return d;
+    Datas.push_back(std::make_unique<TPositionURLListDataElement>());
+    TPositionURLListDataElement *d = Datas.back().get();
+    d->Site = this;
+    d->Text = Text;
+    d->ColumnId = columnId;
+    d->DataKind = kind;
+    return d;
+}
+
 void TPositionURLListElement::AddIntData(const QString &columnId, const QString &date, int64_t value)
 {
     std::lock_guard lock(m_lock);
-    TPositionURLListDataElement *d = GetData(columnId, {TPositionURLListDataElement::kNumber}, QString());
-    if (!d) {
-        Datas.push_back(std::make_unique<TPositionURLListDataElement>());
-        d = Datas.back().get();
-        d->Site = this;
-        d->Text = Text;
-        d->ColumnId = columnId;
-        d->DataKind = TPositionURLListDataElement::kNumber;
-    }
+    TPositionURLListDataElement *d = columnData(columnId, TPositionURLListDataElement::kNumber);
     d->IntValue = value;
     d->Date = date;
     Modified = true;
@@ -373,15 +379,7 @@ void TPositionURLListElement::AddIntData(const QString &columnId, const QString 
 void TPositionURLListElement::AddStringData(const QString &columnId, const QString &value, const QString &date)
 {
     std::lock_guard lock(m_lock);
-    TPositionURLListDataElement *d = GetData(columnId, {TPositionURLListDataElement::kText}, QString());
-    if (!d) {
-        Datas.push_back(std::make_unique<TPositionURLListDataElement>());
-        d = Datas.back().get();
-        d->Site = this;
-        d->Text = Text;
-        d->ColumnId = columnId;
-        d->DataKind = TPositionURLListDataElement::kText;
-    }
+    TPositionURLListDataElement *d = columnData(columnId, TPositionURLListDataElement::kText);
     d->StringValue = value;
     d->Date = date;
     Modified = true;

@@ -172,6 +172,7 @@ public:
     static QString StoredQuery(const QString &query);
 
 private:
+    TPositionURLListDataElement *columnData(const QString &columnId, uint8_t kind);
     TPositionURLListHistoryElement *newCheck();
     void readSiteFile();
     void writeSiteFile();

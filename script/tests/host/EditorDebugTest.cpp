@@ -111,7 +111,7 @@ TEST(EditorDebug, StopFromAnotherThreadRunningAndPaused)
         std::atomic<bool> started{false};
         e.bridge->onMessage = [](const TErrorData &d) { EXPECT_TRUE(d.Clear) << d.Text.toStdString(); };
         std::thread stopper([&] {
-            started = WaitUntil([&] { return e.host->getStopEnabled(); });
+            started = qx::test::WaitFor([&] { return e.host->getStopEnabled(); });
             e.host->Stop();
         });
         EXPECT_FALSE(e.host->Run(false));
@@ -125,7 +125,7 @@ TEST(EditorDebug, StopFromAnotherThreadRunningAndPaused)
         std::atomic<bool> paused{false};
         e.bridge->onPause = [&](const QString &, int) { paused = true; };
         std::thread stopper([&] {
-            EXPECT_TRUE(WaitUntil([&] { return paused.load(); }));
+            EXPECT_TRUE(qx::test::WaitFor([&] { return paused.load(); }));
             e.host->Stop();
         });
         EXPECT_FALSE(e.host->Run(false));
@@ -136,7 +136,7 @@ TEST(EditorDebug, StopFromAnotherThreadRunningAndPaused)
     {   // sleeping: Sleep ends at once
         Editor e(QStringLiteral("begin\n  Sleep(600000);\nend.\n"));
         std::thread stopper([&] {
-            EXPECT_TRUE(WaitUntil([&] { return e.host->getStopEnabled(); }));
+            EXPECT_TRUE(qx::test::WaitFor([&] { return e.host->getStopEnabled(); }));
             e.host->Stop();
         });
         EXPECT_FALSE(e.host->Run(false));

@@ -1,5 +1,6 @@
 #pragma once
 // Temporary unit folders and a fake feature caller for the script host's tests.
+#include "foundation/testsupport/WaitFor.h"
 #include "script/host/ScriptExecClass.h"
 #include <QDir>
 #include <QFile>
@@ -8,16 +9,6 @@
 #include <functional>
 #include <thread>
 
-// Waits for a condition another thread brings about (at most 30 s).
-inline bool WaitUntil(const std::function<bool()> &cond)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 inline void WriteText(const QString &path, const QString &text)
 {
