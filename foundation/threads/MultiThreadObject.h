@@ -24,6 +24,9 @@ public:
     // Worker thread: the receive position of the current transfer; adds the growth to the run's traffic
     // counter.
     virtual void OnAddTrafic(int64_t position);
+    // Worker thread, hooked to the HTTP client's OnBeginQuery: a new transfer begins, so its first
+    // receive position counts whole.
+    void OnBeginQuery() { FLastPosition = 0; }
     // Worker thread: the image index the runner's icon callback gives for `icon`; -1 for none.
     virtual int GetIconIndex(const QVariant &icon);
 

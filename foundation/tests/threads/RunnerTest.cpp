@@ -264,6 +264,21 @@ TEST(RunnerTest, TrafficCountsGrowthAndRestartsWithANewTransfer)
     EXPECT_EQ(runner.TrafficLine(), QStringLiteral("Учтено трафика: <B>6.05 KB</B>"));
 }
 
+TEST(RunnerTest, TrafficOfATransferAnnouncedByTheClientCountsFromItsFirstReport)
+{
+    Fixture f(1);
+    TThreadsListAction runner(&f.queue, 1, nullptr, nullptr);
+    UseJobWorkers(runner, [](JobWorker &w, Job &) {
+        for (int64_t pos : {100, 250, 400})
+            w.OnAddTrafic(pos);
+        w.OnBeginQuery();
+        for (int64_t pos : {50, 120})
+            w.OnAddTrafic(pos);
+    });
+    ASSERT_TRUE(RunToEnd(runner));
+    EXPECT_EQ(runner.Traffic(), 520);
+}
+
 TEST(RunnerTest, IconsGoThroughTheCallbackInTheGuiThread)
 {
     Fixture f(1);
