@@ -1,5 +1,6 @@
 // Hints and completion lists from a real compile: word chains, lookup order, declaration texts, lists.
 #include "CodeInfoTestUtil.h"
+#include "script/codeinfo/CompletionFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +145,38 @@ TEST(CompileInfo, CompletionLists)
     const QList<TComplListItem> all = info.AllParametersList(&main);
     ASSERT_FALSE(all.isEmpty());
     EXPECT_EQ(all.first(), (TComplListItem{QStringLiteral("constant"), QStringLiteral("cRed"), QStringLiteral(": TColorE;"), TComplListItem::Constant}));
+}
+
+TEST(CompileInfo, FilteringPlacementAndHistories)
+{
+    const QList<TComplListItem> list = {{"var", "Count", "", 1}, {"var", "Co", "", 1}, {"var", "Add", "", 1}};
+    EXPECT_EQ(CompletionPrefix(QStringLiteral("  x := L.co")).toStdString(), "CO");
+    EXPECT_EQ(CompletionPrefix(QStringLiteral("L.")).toStdString(), "");
+    TComplFilter f = FilterComplList(list, QStringLiteral("co"));
+    EXPECT_EQ(f.visible, QList<bool>({true, true, false}));
+    EXPECT_EQ(f.selected, 1);   // the exact name wins over the first match
+    f = FilterComplList(list, QStringLiteral("cou"));
+    EXPECT_EQ(f.selected, 0);
+    f = FilterComplList(list, QString());
+    EXPECT_EQ(f.visible, QList<bool>({true, true, true}));
+    f = FilterComplList(list, QStringLiteral("z"));
+    EXPECT_EQ(f.selected, -1);
+
+    const QRect screen(0, 0, 1000, 800);
+    EXPECT_EQ(CompletionListPlace({100, 100}, {373, 212}, screen, 16), QPoint(100, 100));
+    EXPECT_EQ(CompletionListPlace({700, 100}, {373, 212}, screen, 16), QPoint(327, 100));   // left of the caret
+    EXPECT_EQ(CompletionListPlace({100, 600}, {373, 212}, screen, 16), QPoint(100, 372));   // above the caret line
+    EXPECT_EQ(CompletionListPlace({1200, 500}, {373, 212}, QRect(1000, 0, 1000, 800), 16), QPoint(1200, 500));
+
+    QStringList h;
+    for (int i = 1; i <= 16; ++i) PushHistory(h, QString::number(i));
+    EXPECT_EQ(h.size(), 15);
+    EXPECT_EQ(h.first(), QStringLiteral("16"));
+    EXPECT_EQ(h.last(), QStringLiteral("2"));   // the oldest left
+    PushHistory(h, QStringLiteral("9"));
+    EXPECT_EQ(h.size(), 15);
+    EXPECT_EQ(h.first(), QStringLiteral("9"));
+    EXPECT_EQ(h.count(QStringLiteral("9")), 1);
+    PushHistory(h, QString());
+    EXPECT_EQ(h.first(), QStringLiteral("9"));
 }
