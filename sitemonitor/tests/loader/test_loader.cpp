@@ -2,7 +2,9 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "sitemonitor/loader/FullParamsMonitorLoader.h"
+#include "sitemonitor/loader/MonitorSiteSections.h"
 #include "sitemonitor/loader/MonitorStrings.h"
+#include "shell/sections/SiteSections.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 
@@ -161,6 +163,39 @@ TEST_F(Loader, StopDuringLoadingGivesTheStopText)
     auto never = std::make_unique<TFullParamsMonitorLoader>(&idle, &sections, &sites, &columns, nullptr, nullptr, true);
     never.reset();
     EXPECT_TRUE(idle.calls.isEmpty());
+}
+
+TEST_F(Loader, TheShellsSectionListIsLoadedAndCountsTheLoadedSites)
+{
+    const QString file = folder() + "mr_sectlist.bin";
+    {
+        TSiteSectionElements list(file);
+        list.LoadList();
+        ASSERT_NE(list.AddNewItem("Магазины", -1, 0, 0, true), nullptr);
+        ASSERT_NE(list.AddNewItem("Блоги", -1, 0, 0, true), nullptr);
+        ASSERT_TRUE(list.SaveList());
+        TURLListElements sites(folder(), "", nullptr);
+        for (const char *url : {"a.ru", "b.ru", "c.ru"}) {
+            TURLListElement *site = sites.AddURL(url, QString(), true);
+            ASSERT_TRUE(site->SaveData());
+            if (url[0] != 'c')
+                site->SetNewSectionList({"Магазины"});
+        }
+    }
+    TSiteSectionElements list(file);
+    qx::MonitorSiteSections sections(list);
+    TURLListElements sites(folder(), "", &sections);
+    TColumnListElements columns(folder(), "");
+    TFullParamsMonitorLoader loader(&view, &sections, &sites, &columns, nullptr, nullptr, true);
+    loader.ProcessLoad();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return view.finished; }));
+    ASSERT_TRUE(view.result.isEmpty()) << view.result.toStdString();
+    ASSERT_EQ(sites.GetCount(), 3);
+    ASSERT_NE(list.SpecialItem(), nullptr);
+    EXPECT_EQ(list.SpecialItem()->fCount, 3);
+    ASSERT_NE(list.GetExistsItem("Магазины", -1), nullptr);
+    EXPECT_EQ(list.GetExistsItem("Магазины", -1)->fCount, 2);
+    EXPECT_EQ(list.GetExistsItem("Блоги", -1)->fCount, 0);
 }
 
 TEST(LoaderPos, GetPosX)
