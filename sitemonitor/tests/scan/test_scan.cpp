@@ -12,6 +12,7 @@
 #include "sitemonitor/tests/common/HistoryRows.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
 #include "web/proxy/ProxySwitcher.h"
+#include "web/updates/EngineUpdatesList.h"
 #include "web/tests/http/ProxyPeers.h"
 
 #include <QBuffer>
@@ -396,6 +397,32 @@ TEST_F(Scan, TheTrafficLineGrowsWhileAPageIsStillArriving)
     EXPECT_NE(midway, progress.traffic);
     EXPECT_NE(sites[0]->GetParamData(index->ColumnID()), nullptr);
     EXPECT_GE(worker->Traffic(), body.size());
+}
+
+TEST_F(Scan, EngineUpdateDatesAreFetchedAfterTheSitesOnlyWhenTheSettingIsOn)
+{
+    qx::TFakeHttpService updates;
+    updates.routeBody(QStringLiteral("/quorvex/update/updates.php"), "text/xml",
+                      "<updates><update name=\"google\">01.03.2024</update><update name=\"yacy\">02.03.2024</update>"
+                      "<update name=\"yasearch\">09.03.2024</update><update name=\"yadir\">05.03.2024</update></updates>");
+    m_store->SetEndpoint(QStringLiteral("UpdateServer"), updates.url());
+    auto sites = addSites(1);
+    for (const bool on : {false, true}) {
+        TEngineUpdatesList dates(m_tmp.path() + "/updlist.ini", [] { return QDate(2024, 3, 10); });
+        qx::ScanProgress progress;
+        auto worker = qx::MakeWorker<TFullParamsMonitorScaner>(
+            &progress, sites, std::vector<TColumnListElement *>{columns()[0]}, &dates, nullptr);
+        qx::ScanSettings settings;
+        settings.pauseMs = 0;
+        settings.checkUpdates = on;
+        worker->SetSettings(settings);
+        worker->ProcessAction();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return progress.canClose; }));
+        EXPECT_TRUE(progress.resultText.isEmpty()) << progress.resultText.toStdString();
+        EXPECT_EQ(updates.requestCount(), on ? 1 : 0);
+        EXPECT_EQ(dates.YS, on ? QString("09.03.2024") : QString());
+        EXPECT_TRUE(progress.line1.contains("Выполнено")) << progress.line1.toStdString();
+    }
 }
 
 } // namespace
