@@ -5,6 +5,9 @@
 #include "sitemonitor/loader/MonitorSiteSections.h"
 #include "sitemonitor/loader/MonitorStrings.h"
 #include "shell/sections/SiteSections.h"
+#include "shell/settings/SettingsStore.h"
+#include "web/tests/fakes/FakeHttpService.h"
+#include "web/updates/EngineUpdatesList.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 
@@ -196,6 +199,29 @@ TEST_F(Loader, TheShellsSectionListIsLoadedAndCountsTheLoadedSites)
     ASSERT_NE(list.GetExistsItem("Магазины", -1), nullptr);
     EXPECT_EQ(list.GetExistsItem("Магазины", -1)->fCount, 2);
     EXPECT_EQ(list.GetExistsItem("Блоги", -1)->fCount, 0);
+}
+
+TEST_F(Loader, UpdateDatesAreFetchedWhenTheWindowAsksForThem)
+{
+    qx::TFakeHttpService server;
+    server.routeBody(QStringLiteral("/quorvex/update/updates.php"), "text/xml",
+                     "<updates><update name=\"google\">01.03.2024</update><update name=\"yacy\">02.03.2024</update>"
+                     "<update name=\"yasearch\">09.03.2024</update><update name=\"yadir\">05.03.2024</update></updates>");
+    qx::TSettingsStore store(folder() + "dataparam.ini");
+    store.SetEndpoint(QStringLiteral("UpdateServer"), server.url());
+    qx::TSettingsStore::SetInstance(&store);
+    TEngineUpdatesList dates(folder() + "updlist.ini", [] { return QDate(2024, 3, 10); });
+    TURLListElements sites(folder(), "", &sections);
+    TColumnListElements columns(folder(), "");
+    TFullParamsMonitorLoader loader(&view, &sections, &sites, &columns, &dates, nullptr, true);
+    loader.ProcessLoad();
+    const bool finished = qx::test::WaitFor([&] { return view.finished; });
+    qx::TSettingsStore::SetInstance(nullptr);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(view.result.isEmpty()) << view.result.toStdString();
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(dates.GP, "01.03.2024");
+    EXPECT_EQ(dates.YD, "05.03.2024");
 }
 
 TEST(LoaderPos, GetPosX)
