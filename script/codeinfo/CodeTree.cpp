@@ -114,4 +114,14 @@ QStringList CodeTree::Lines() const
     return lines;
 }
 
+QStringList CodeTreeDump(const QString &text)
+{
+    CodeTree tree;
+    tree.Begin(1);
+    bool complete = false;
+    for (const TCodeTreePath &p : ScanCodeTree(text, nullptr, &complete)) tree.Add(p);
+    tree.End(complete);
+    return tree.Lines();
+}
+
 } // namespace qx

@@ -54,4 +54,7 @@ private:
     Listener *m_listener = nullptr;
 };
 
+// The tree of one complete scan of `text`, as Lines() gives it (what `qxeditor --tree FILE` prints).
+QStringList CodeTreeDump(const QString &text);
+
 } // namespace qx

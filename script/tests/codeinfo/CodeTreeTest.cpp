@@ -9,15 +9,7 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 using namespace qx;
 
 namespace {
-QStringList treeOf(const QString &text)
-{
-    CodeTree tree;
-    tree.Begin(1);
-    bool complete = false;
-    for (const TCodeTreePath &p : ScanCodeTree(text, nullptr, &complete)) tree.Add(p);
-    tree.End(complete);
-    return tree.Lines();
-}
+QStringList treeOf(const QString &text) { return CodeTreeDump(text); }
 } // namespace
 
 TEST(CodeTree, ScansAProgram)
