@@ -3,6 +3,7 @@
 #include "audits/complex/ComplexCheckItems.h"
 #include "audits/complex/ComplexCheckLoader.h"
 #include "audits/complex/ComplexParamsTree.h"
+#include "audits/complex/ComplexScanModels.h"
 #include "audits/complex/ComplexStrings.h"
 #include "audits/tests/common/IniOracle.h"
 #include "foundation/formats/Streams.h"
@@ -253,6 +254,24 @@ TEST_F(ComplexSet, OldFilesAreImportedOnceWithTheirCacheOptions)
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     EXPECT_EQ(script.readAll(), QByteArray("begin SetResultData('t', 0, ''); end."));
     EXPECT_EQ(qx::test::IniValue(file("_en"), title->Identifier(), "ValFontColor"), QString::number(0x00515C36));
+}
+
+TEST_F(ComplexSet, UrlHistoryKeepsFourteenNewestFirst)
+{
+    qx::ComplexUrlHistory history;
+    for (int i = 0; i < 16; ++i)
+        history.Remember(QString("http://s%1.ru").arg(i));
+    ASSERT_EQ(history.urls.size(), 14);
+    EXPECT_EQ(history.urls.first(), "http://s15.ru");
+    EXPECT_EQ(history.urls.last(), "http://s2.ru");
+    history.Remember("http://s9.ru");
+    EXPECT_EQ(history.urls.first(), "http://s9.ru");
+    EXPECT_EQ(history.urls.size(), 14);
+    const QString file = m_tmp.path() + "/history.inc";
+    ASSERT_TRUE(history.Save(file));
+    qx::ComplexUrlHistory again;
+    again.Load(file);
+    EXPECT_EQ(again.urls, history.urls);
 }
 
 TEST_F(ComplexSet, TreeOrderBySectionAndPosition)

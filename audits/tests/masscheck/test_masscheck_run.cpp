@@ -156,6 +156,29 @@ TEST_F(MassCheckRunTest, UrlTestTakesFaviconsAndStopsAtAnErrorPage)
     EXPECT_GT(r->Runner().Traffic(), 0);
 }
 
+TEST_F(MassCheckRunTest, AnExceptionKeepsItsTextInTheRowAndTheRunGoesOn)
+{
+    qx::TFakeHttpService site;
+    site.routeBody("/", "text/html", "<html><head><link rel=\"icon\" href=\"/favicon.ico\"></head><body>x</body></html>");
+    site.routeBody("/favicon.ico", "image/x-icon", QByteArray("\0\0\1\0\1\0\1\1\0\0\1\0\x18\0", 14) + QByteArray(40, 'i'));
+    TMassCheckParamsColumn *tic = column("Яндекс ТиЦ", 0, 2);
+    TMassCheckParamsRow *bad = row(site.url("/"));
+    TMassCheckParamsRow *good = row(site.url("/nothing-here"));
+    qx::MassCheckRunHooks hooks;
+    hooks.addIcon = [](const QVariant &) -> int { throw std::runtime_error("the image list is full"); };
+    qx::MassCheckSettings settings = quick();
+    settings.checkExists = true;
+    settings.threadsCount = "1";
+    auto r = run(settings, hooks);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bad->ErrorText(), "the image list is full");
+    EXPECT_EQ(value(bad, tic), "-");
+    EXPECT_FALSE(bad->InProgress());
+    EXPECT_TRUE(good->ErrorText().contains("404")) << good->ErrorText().toStdString();
+    ASSERT_EQ(r->Runner().Failures().size(), 1);
+    EXPECT_EQ(r->Runner().Failures()[0].message, "the image list is full");
+}
+
 TEST_F(MassCheckRunTest, SettingsEmptyRunAndPausesOnAFakeClock)
 {
     EXPECT_EQ(qx::MassCheckThreadsCount("abc"), 5);
