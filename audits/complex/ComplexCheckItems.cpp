@@ -1,5 +1,6 @@
 #include "ComplexCheckItems.h"
 
+#include "audits/masscheck/AuditFiles.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "sitemonitor/model/MonitorFiles.h"
@@ -19,16 +20,6 @@ QString ComplexFolder()
 
 namespace {
 const QString kFontPrefix = QStringLiteral("ValFont");
-
-bool flush(TIniFile &ini, QString *error)
-{
-    QString why;
-    if (!ini.Modified() || ini.UpdateFile(&why))
-        return true;
-    if (error)
-        *error = why;
-    return false;
-}
 } // namespace
 
 TComplexCheckItem::TComplexCheckItem(TComplexCheckItems *owner, const QString &identifier)
@@ -97,7 +88,7 @@ bool TComplexCheckItem::SaveData(QString *error)
     ini.WriteInteger(s, QStringLiteral("CashDays"), FCashDays);
     ini.WriteBool(s, QStringLiteral("Checked"), FChecked);
     ini.WriteInteger(s, QStringLiteral("Position"), FPosition);
-    if (!flush(ini, error))
+    if (!qx::FlushIni(ini, error))
         return false;
     const QString file = ScriptFileName();
     if (FScriptModified && !file.isEmpty()) {
@@ -125,7 +116,7 @@ bool TComplexCheckItem::SaveCheckedPositionValues(bool tick, bool position, QStr
         ini.WriteBool(FIdentifier, QStringLiteral("Checked"), FChecked);
     if (position)
         ini.WriteInteger(FIdentifier, QStringLiteral("Position"), FPosition);
-    return flush(ini, error);
+    return qx::FlushIni(ini, error);
 }
 
 void TComplexCheckItem::SetfScript(const QString &script)
@@ -150,7 +141,7 @@ bool TComplexCheckItem::DeleteData(QString *error)
     }
     TIniFile &ini = owner()->ItemsFile();
     ini.EraseSection(FIdentifier);
-    return flush(ini, error);
+    return qx::FlushIni(ini, error);
 }
 
 TComplexCheckItems::TComplexCheckItems(const QString &folder, const QString &langSuffix) : FFolder(folder)

@@ -2,6 +2,7 @@
 
 #include "ComplexCheckItems.h"
 #include "ComplexStrings.h"
+#include "audits/masscheck/AuditFiles.h"
 #include "audits/masscheck/MassCheckStrings.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/formats/Streams.h"
@@ -12,14 +13,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <cmath>
 
 namespace {
-
-int percentOf(qsizetype position, qsizetype total)
-{
-    return total > 0 ? int(std::lround(double(position) * 100.0 / double(total))) : 0;
-}
 
 struct DefaultItem {
     const TProgramString *section;
@@ -142,21 +137,11 @@ bool TComplexCheckLoader::DoLoadItems(TComplexCheckItems &items, bool russian, c
 
     items.Clear();
     TIniFile &ini = items.ItemsFile();
-    const QStringList sections = ini.ReadSections();
-    bool marker = false;
-    for (qsizetype i = 0; i < sections.size() && !stopped(); ++i) {
-        status(qx::str::fc_load_items, percentOf(i + 1, sections.size()));
-        const QString &id = sections[i];
-        if (id.compare(QLatin1String(qx::kMassCheckMarker), Qt::CaseInsensitive) == 0) {
-            marker = true;
-            continue;
-        }
-        if (id.isEmpty())
-            continue;
+    const bool marker = qx::ReadListSections(ini, steps, qx::str::fc_load_items, [&](const QString &id) {
         auto *item = new TComplexCheckItem(&items, id);
         item->LoadData();
         items.AddItem(item);
-    }
+    });
     if (stopped() || items.GetCount() > 0 || marker)
         return true;
 
@@ -169,7 +154,7 @@ bool TComplexCheckLoader::DoLoadItems(TComplexCheckItems &items, bool russian, c
     };
     int step = 0;
     for (const DefaultItem &d : kDefaults) {
-        status(qx::str::mc_load_defaults, percentOf(++step, kDefaultSteps));
+        status(qx::str::mc_load_defaults, qx::PercentOf(++step, kDefaultSteps));
         const QString name = d.text ? GetColumnDataActionString(TColumnDataStringAction(d.id))
                                     : GetColumnDataActionString(TColumnDataAction(d.id));
         TComplexCheckItem *item = items.AddComplexItem(name, false);
@@ -185,7 +170,7 @@ bool TComplexCheckLoader::DoLoadItems(TComplexCheckItems &items, bool russian, c
         if (!item->SaveData(&why))
             keep(why);
     }
-    status(qx::str::mc_load_defaults, percentOf(kDefaultSteps, kDefaultSteps));
+    status(qx::str::mc_load_defaults, qx::PercentOf(kDefaultSteps, kDefaultSteps));
     LoadOldVersionData(items, russian, steps, cache);
     QString why;
     if (ini.Modified() && !ini.UpdateFile(&why))

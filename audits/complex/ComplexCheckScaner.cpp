@@ -2,6 +2,8 @@
 
 #include "ComplexCheckItems.h"
 #include "ComplexStrings.h"
+#include "audits/masscheck/AuditFiles.h"
+#include "audits/masscheck/MassCheckParamsScaner.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
@@ -99,15 +101,10 @@ TComplexCheckScaner::TComplexCheckScaner(const QString &siteUrl, int64_t total, 
     m_fetcher->SetfUrl(siteUrl);
     m_http->SetStopToken(m_stop.get_token());
     m_http->AddMimeTypes(settings.mimeTypes);
-    m_pause = 1000;
-    bool ok = false;
-    const int64_t pause = settings.sleepConnect.trimmed().toLongLong(&ok);
-    if (ok)
-        m_pause = pause < 0 ? 0 : pause;
-    const int64_t timeOut = settings.timeOut.trimmed().toLongLong(&ok);
-    if (ok && timeOut > 0 && timeOut <= INT32_MAX) {
-        m_http->SetTimeout(int(timeOut));
-        m_fetcher->HttpData()->SetTimeout(int(timeOut));
+    m_pause = qx::MassCheckPause(settings.sleepConnect);
+    if (const int timeOut = qx::TimeOutMs(settings.timeOut)) {
+        m_http->SetTimeout(timeOut);
+        m_fetcher->HttpData()->SetTimeout(timeOut);
     }
     m_set.Url = m_fetcher->URLLink;
     m_set.HostUrl = m_fetcher->HostLink;
@@ -506,6 +503,8 @@ void TComplexCheckScaner::scanItems()
                     cache->WriteToCash(m_set.HostMd5, item->FCash, text ? value.Value : QString::number(value.IntValue),
                                        text);
             } catch (const std::exception &e) {
+                if (stopped())
+                    return; // the stop ended the fetch or the script: no error of the item
                 if (m_abortOnError) {
                     siteStatus(qx::str::fc_scan_stopped, qx::ComplexResultNode::Stopped);
                     throw;

@@ -1,5 +1,6 @@
 #include "MassCheckColumns.h"
 
+#include "AuditFiles.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "sitemonitor/model/MonitorFiles.h"
@@ -16,16 +17,6 @@ QString MassCheckFolder()
 
 namespace {
 const QString kFontPrefix = QStringLiteral("ValFont");
-
-bool flush(TIniFile &ini, QString *error)
-{
-    QString why;
-    if (!ini.Modified() || ini.UpdateFile(&why))
-        return true;
-    if (error)
-        *error = why;
-    return false;
-}
 } // namespace
 
 TMassCheckParamsColumn::TMassCheckParamsColumn(TMassCheckParamsColumns *owner, const QString &identifier)
@@ -75,7 +66,7 @@ bool TMassCheckParamsColumn::SavePosWidth(QString *error)
         return true;
     TIniFile &ini = owner()->ColumnFile();
     writePosWidth(ini);
-    return flush(ini, error);
+    return qx::FlushIni(ini, error);
 }
 
 bool TMassCheckParamsColumn::SaveData(QString *error)
@@ -90,7 +81,7 @@ bool TMassCheckParamsColumn::SaveData(QString *error)
     ini.WriteInteger(s, QStringLiteral("Action"), FAction);
     ini.WriteInteger(s, QStringLiteral("StringAction"), FStringAction);
     qx::SaveMonitorFont(ini, s, kFontPrefix, FValFont);
-    if (!flush(ini, error))
+    if (!qx::FlushIni(ini, error))
         return false;
     FModified = false;
     return true;
@@ -111,7 +102,7 @@ bool TMassCheckParamsColumn::DeleteData(QString *error)
         return true;
     TIniFile &ini = owner()->ColumnFile();
     ini.EraseSection(FIdentifier);
-    return flush(ini, error);
+    return qx::FlushIni(ini, error);
 }
 
 TMassCheckParamsColumns::TMassCheckParamsColumns(const QString &folder, const QString &langSuffix)

@@ -1,17 +1,12 @@
 #include "MassCheckParamsLoader.h"
 
+#include "AuditFiles.h"
 #include "MassCheckColumns.h"
 #include "MassCheckStrings.h"
 #include "foundation/ini/IniFile.h"
 
-#include <cmath>
 
 namespace {
-
-int percentOf(qsizetype position, qsizetype total)
-{
-    return total > 0 ? int(std::lround(double(position) * 100.0 / double(total))) : 0;
-}
 
 struct DefaultColumn {
     QString name;
@@ -39,21 +34,11 @@ bool TMassCheckParamsLoader::DoLoadColumnsList(TMassCheckParamsColumns &columns,
 
     columns.Clear();
     TIniFile &ini = columns.ColumnFile();
-    const QStringList sections = ini.ReadSections();
-    bool marker = false;
-    for (qsizetype i = 0; i < sections.size() && !stopped(); ++i) {
-        status(qx::str::mc_load_columns, percentOf(i + 1, sections.size()));
-        const QString &id = sections[i];
-        if (id.compare(QLatin1String(qx::kMassCheckMarker), Qt::CaseInsensitive) == 0) {
-            marker = true;
-            continue;
-        }
-        if (id.isEmpty())
-            continue;
+    const bool marker = qx::ReadListSections(ini, steps, qx::str::mc_load_columns, [&](const QString &id) {
         auto *column = new TMassCheckParamsColumn(&columns, id);
         column->LoadData();
         columns.AddItem(column);
-    }
+    });
     if (stopped() || columns.GetCount() > 0 || marker || ini.SectionExists(QLatin1String(qx::kMassCheckMarker)))
         return true;
 
@@ -68,7 +53,7 @@ bool TMassCheckParamsLoader::DoLoadColumnsList(TMassCheckParamsColumns &columns,
     bool ok = true;
     for (size_t k = 0; k < defaults.size(); ++k) {
         if (k < 3)
-            status(qx::str::mc_load_defaults, percentOf(qsizetype(k) + 1, 3));
+            status(qx::str::mc_load_defaults, qx::PercentOf(qsizetype(k) + 1, 3));
         const DefaultColumn &d = defaults[k];
         TMassCheckParamsColumn *column = columns.AddColumn(d.name, false);
         if (!column)

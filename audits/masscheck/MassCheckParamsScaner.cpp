@@ -1,5 +1,6 @@
 #include "MassCheckParamsScaner.h"
 
+#include "AuditFiles.h"
 #include "MassCheckColumns.h"
 #include "MassCheckRows.h"
 #include "MassCheckStrings.h"
@@ -94,11 +95,8 @@ void TMassCheckParamsScaner::PrepereToAction()
     m_pause = qx::MassCheckPause(m_settings.sleep);
     m_skipHidden = m_settings.noCheckHidden;
     m_testUrl = m_settings.checkExists;
-    int64_t timeOut = 0;
-    bool ok = false;
-    timeOut = m_settings.timeOut.trimmed().toLongLong(&ok);
-    if (ok && timeOut > 0 && timeOut <= INT32_MAX)
-        m_fetcher->HttpData()->SetTimeout(int(timeOut));
+    if (const int timeOut = qx::TimeOutMs(m_settings.timeOut))
+        m_fetcher->HttpData()->SetTimeout(timeOut);
     TMultiThreadObject::PrepereToAction();
 }
 

@@ -280,6 +280,23 @@ TEST_F(ComplexScan, ScriptErrorsWithAndWithoutAbortOnErrorAndAGifPicture)
     EXPECT_TRUE(logTexts(site).last().endsWith("#10"));
 }
 
+TEST_F(ComplexScan, AStopEndsAnEndlessScript)
+{
+    item("Endless", true, 1, "Scripts", "uses FullCheckList;\nbegin while true do begin end; end.");
+    m_window.params = qx::RecreatParamsTree(*m_items);
+    auto *w = new TComplexCheckScaner(m_site.url(), m_window.params.size(), nullptr, &m_window, m_settings);
+    w->ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] {
+        std::lock_guard g(m_view.lock);
+        return !m_view.labels.isEmpty() && m_view.labels.last().startsWith("Endless");
+    }));
+    w->StopClicked(nullptr);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_view.finished.load(); }));
+    ASSERT_TRUE(qx::test::WaitFor([] { return qx::LiveWorkers() == 0; }));
+    EXPECT_EQ(m_view.messages, QStringList{QString::fromUtf8("Выполнение прервано по принуждению..")});
+    EXPECT_EQ(value(m_site.url(), "Endless"), nullptr);
+}
+
 TEST_F(ComplexScan, UnreachableSiteAndNoTickedItem)
 {
     int closed = 0;

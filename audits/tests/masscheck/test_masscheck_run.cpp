@@ -179,6 +179,28 @@ TEST_F(MassCheckRunTest, AnExceptionKeepsItsTextInTheRowAndTheRunGoesOn)
     EXPECT_EQ(r->Runner().Failures()[0].message, "the image list is full");
 }
 
+TEST_F(MassCheckRunTest, AStopEndsAFetchThatNeverAnswers)
+{
+    qx::TFakeHttpService silent;
+    qx::TFakeHttpService::Route route;
+    route.target = "~.*";
+    route.stall = true;
+    silent.addRoute(route);
+    m_store->SetEndpoint("yandex.toolbar", silent.url());
+    column("Яндекс ТиЦ", 0, 2);
+    TMassCheckParamsRow *x = row("http://" + Host(5));
+    qx::MassCheckSettings settings = quick();
+    settings.timeOut = "3600000";
+    auto r = qx::MassCheckRun::Prepare(rows(), cols(), settings, nullptr, {});
+    ASSERT_TRUE(r);
+    r->Runner().Start();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return silent.requestCount() == 1; }));
+    r->Runner().Abort();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return r->Runner().AllDone(); }));
+    EXPECT_FALSE(x->InProgress());
+    EXPECT_EQ(x->ValueCount(), 0);
+}
+
 TEST_F(MassCheckRunTest, SettingsEmptyRunAndPausesOnAFakeClock)
 {
     EXPECT_EQ(qx::MassCheckThreadsCount("abc"), 5);
