@@ -179,7 +179,7 @@ void TComplexCheckScaner::ShowStatusData()
 
 void TComplexCheckScaner::GetNexNodeDataAnaliz()
 {
-    if (stopped() && JobStarted()) {
+    if (!m_window || (stopped() && JobStarted())) {
         m_current = -1;
         return;
     }
@@ -209,6 +209,8 @@ void TComplexCheckScaner::GetNexNodeDataAnaliz()
 
 void TComplexCheckScaner::PrepereToAction()
 {
+    if (!m_window)
+        return;
     {
         std::lock_guard guard(m_statusLock);
         FStatusText = qx::str::fc_scan_start;
@@ -234,7 +236,7 @@ void TComplexCheckScaner::PrepereToAction()
 
 void TComplexCheckScaner::FinishedAction()
 {
-    qx::ComplexScanView *view = m_window->view;
+    qx::ComplexScanView *view = m_window ? m_window->view : nullptr;
     if (!view)
         return;
     view->SetRunning(false, nullptr);
