@@ -141,6 +141,28 @@ TEST_F(MassCheckModel, ColumnsSaveOnlyWhenModifiedRenameDeleteAndFind)
     EXPECT_TRUE(qx::test::IniSections(file()).isEmpty());
 }
 
+TEST_F(MassCheckModel, AStoppedLoadKeepsWhatItReadAndCreatesNothing)
+{
+    {
+        TMassCheckParamsColumns list(m_folder, "");
+        qx::MassCheckLoadSteps steps;
+        steps.stopped = [] { return true; };
+        ASSERT_TRUE(TMassCheckParamsLoader::DoLoadColumnsList(list, true, steps));
+        EXPECT_EQ(list.GetCount(), 0);
+    }
+    EXPECT_FALSE(QFile::exists(file()));
+
+    write(file(), "[A]\nName=a\n[HSq]\nh=1\n[B]\nName=b\n[C]\nName=c\n");
+    TMassCheckParamsColumns list(m_folder, "");
+    int asked = 0;
+    qx::MassCheckLoadSteps steps;
+    steps.stopped = [&] { return ++asked > 3; };
+    ASSERT_TRUE(TMassCheckParamsLoader::DoLoadColumnsList(list, true, steps));
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetColumn(1)->Name(), "b");
+    EXPECT_EQ(list.GetColumn(1)->Index, 1);
+}
+
 TEST_F(MassCheckModel, FolderThatCannotBeMade)
 {
     write(m_tmp.path() + "/projects/moreut", "a file where the folder belongs");
