@@ -8,6 +8,8 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
 #include "sitemonitor/tests/scan/ScanFixture.h"
+#include "web/proxy/ProxySwitcher.h"
+#include "web/tests/http/ProxyPeers.h"
 
 #include <QProcess>
 #include <atomic>
@@ -295,6 +297,49 @@ TEST_F(ComplexScan, AStopEndsAnEndlessScript)
     ASSERT_TRUE(qx::test::WaitFor([] { return qx::LiveWorkers() == 0; }));
     EXPECT_EQ(m_view.messages, QStringList{QString::fromUtf8("Выполнение прервано по принуждению..")});
     EXPECT_EQ(value(m_site.url(), "Endless"), nullptr);
+}
+
+TEST_F(ComplexScan, AProxyListCarriesTheRequestsAndReachesScripts)
+{
+    ProxyPeer peer(ProxyPeer::Http, m_site.url("/"));
+    if (!peer.Ready())
+        GTEST_SKIP() << peer.Problem().toStdString();
+    TProxySwitcherList proxies(m_tmp.path() + "/proxies.ini");
+    ASSERT_NE(proxies.AddNewProxy("127.0.0.1", QString::number(peer.Port()), 0, ProxyPeer::kUser, ProxyPeer::kPass, true),
+              nullptr);
+    item("Proxy", false, 1, "Scripts",
+         "uses FullCheckList;\nbegin SetResultData(fCheckProxyHost + ':' + fCheckProxyPort + ':' + "
+         "IntToStr(fCheckProxyType), 0, ''); end.");
+    m_settings.useProxy = true;
+    m_window.params = qx::RecreatParamsTree(*m_items);
+    const int before = m_site.requestCount();
+    auto *w = new TComplexCheckScaner(m_site.url(), m_window.params.size(), &proxies, &m_window, m_settings);
+    w->ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_view.finished.load(); }));
+    ASSERT_TRUE(qx::test::WaitFor([] { return qx::LiveWorkers() == 0; }));
+    ASSERT_NE(value(m_site.url(), "Proxy"), nullptr) << m_view.messages.join("|").toStdString();
+    EXPECT_EQ(value(m_site.url(), "Proxy")->value, QString("127.0.0.1:%1:0").arg(peer.Port()));
+    EXPECT_GT(m_site.requestCount(), before);
+
+    // The same scan through a proxy that is gone does not reach the site: the requests take the proxy.
+    int closed = 0;
+    {
+        qx::TFakeHttpService gone;
+        closed = gone.port();
+    }
+    TProxySwitcherList dead(m_tmp.path() + "/dead.ini");
+    ASSERT_NE(dead.AddNewProxy("127.0.0.1", QString::number(closed), 0, "", "", true), nullptr);
+    m_window.results.Clear();
+    m_view.messages.clear();
+    m_view.finished = false;
+    const int reached = m_site.requestCount();
+    w = new TComplexCheckScaner(m_site.url(), m_window.params.size(), &dead, &m_window, m_settings);
+    w->ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_view.finished.load(); }));
+    ASSERT_TRUE(qx::test::WaitFor([] { return qx::LiveWorkers() == 0; }));
+    ASSERT_EQ(m_view.messages.size(), 1);
+    EXPECT_TRUE(m_view.messages[0].startsWith(QString::fromUtf8("Ошибка обращения к сайту"))) << m_view.messages[0].toStdString();
+    EXPECT_EQ(m_site.requestCount(), reached);
 }
 
 TEST_F(ComplexScan, UnreachableSiteAndNoTickedItem)
