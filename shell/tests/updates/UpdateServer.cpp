@@ -32,7 +32,7 @@ UpdateServer::UpdateServer()
         return;
     m_publicKey = QString::fromLatin1(pub.readAll());
     m_server.setProgram(QStringLiteral("/usr/bin/python3"));
-    m_server.setArguments({"-u", QStringLiteral(QX_TEST_DATA_DIR "/update_server.py"), d + "/srv"});
+    m_server.setArguments({"-u", QStringLiteral(QX_SOURCE_DIR "/shell/tests/updates/data/update_server.py"), d + "/srv"});
     m_server.start();
     if (!m_server.waitForStarted(60000))
         return;
