@@ -2,6 +2,8 @@
 
 #include "UpdateChecker.h"
 
+#include <openssl/crypto.h>
+
 TAutoCheckUpdater::TAutoCheckUpdater(QObject *window, TFound found, qx::TUpdateConfig config)
     : TThreadObject(window), m_window(window), m_found(std::move(found)), m_config(std::move(config))
 {
@@ -36,6 +38,13 @@ QString TAutoCheckUpdater::Description() const
 }
 
 void TAutoCheckUpdater::DoActionDataList()
+{
+    check();
+    // See TUpdateLoader: the thread's crypto state goes with the job.
+    OPENSSL_thread_stop();
+}
+
+void TAutoCheckUpdater::check()
 {
     TUpdateCheckerClass checker(m_config);
     {

@@ -30,6 +30,7 @@ protected:
     void DoActionDataList() override;
 
 private:
+    void check();
     void ShowInfoAboutApdate();
 
     QPointer<QObject> m_window;
