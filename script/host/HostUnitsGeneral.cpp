@@ -175,8 +175,9 @@ void buildSysUtils(ScriptEngine &e)
     fn(e, "function SwapBytes(Value: integer): integer;", [](NativeCall &c) { c.setInt(SwapBytes(int32_t(c.toInt(0)))); });
     fn(e, "function NumberToWebNumber(const Num: Int64): string;", [](NativeCall &c) { c.setStr(NumberToWebNumber(c.toInt(0))); });
     fn(e, "function NumberToWebNumberX(const val: Int64; const divchar: char; const divat: byte): string;", [](NativeCall &c) {
-        const QString d = c.toStr(1);
-        c.setStr(NumberToWebNumberX(c.toInt(0), d.isEmpty() ? QChar(QChar::Null) : d[0], int(c.toInt(2))));
+        const Value &d = c.arg(1);
+        const QChar ch = d.t == pscript::VT::Str ? (d.str().isEmpty() ? QChar() : d.str()[0]) : QChar(char16_t(d.i));
+        c.setStr(NumberToWebNumberX(c.toInt(0), ch, int(c.toInt(2))));
     });
     fn(e, "function BytesToStr(const i64Size: Int64): string;", [](NativeCall &c) { c.setStr(BytesToStr(c.toInt(0))); });
     fn(e, "procedure CopyTextToClipbrd(const Str: WideString);", [](NativeCall &c) {
