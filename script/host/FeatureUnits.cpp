@@ -99,8 +99,8 @@ void buildPositionMonitorLib(ScriptEngine &e)
 void hostunits::BuildSystemSlotRoutines(ScriptEngine &e)
 {
     (void)e.registerFunction(QStringLiteral("procedure AddTrafValueData(const Traf: Int64);"), [](NativeCall &c) {
-        auto &s = hostOf(c).Slots();
-        if (s.traffic) s.traffic(c.toInt(0));
+        TScriptExecClass *h = hostunits::HostOf(c);   // none for an engine no host drives
+        if (h && h->Slots().traffic) h->Slots().traffic(c.toInt(0));
     });
 }
 

@@ -63,12 +63,6 @@ ClassInfo *KnownClass(ScriptEngine &e, const char *name)
     return cls;
 }
 
-void MissingClass(const char *name)
-{
-    throw pscript::ScriptError(QStringLiteral("Exception"),
-                               QStringLiteral("Class %1 is not available in this program").arg(QLatin1String(name)));
-}
-
 } // namespace hostunits
 
 using namespace hostunits;

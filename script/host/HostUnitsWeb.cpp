@@ -211,8 +211,6 @@ Value iconValue(ClassInfo *icon, const QByteArray &bytes)
     return pscript::NewGraphicValue(icon, image);
 }
 
-template <class T> std::weak_ptr<const void> ownerOf(NativeCall &) { return {}; }
-
 void buildHttpTypes(ScriptEngine &e)
 {
     type(e, "TMetaRobot", "(ikNOFOLOW,ikNOINDEX,ikINDEX,ikFOLOW)");

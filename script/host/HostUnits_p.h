@@ -37,8 +37,6 @@ void BuildSystemSlotRoutines(pscript::ScriptEngine &e);
 
 // A class of the compile being prepared, by name (registered by a unit bound before).
 pscript::ClassInfo *KnownClass(pscript::ScriptEngine &e, const char *name);
-// A run error for a declaration whose class is not in this program.
-[[noreturn]] void MissingClass(const char *name);
 
 } // namespace hostunits
 } // namespace qx

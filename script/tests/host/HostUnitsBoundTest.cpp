@@ -10,6 +10,7 @@
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
 #include "web/tests/fakes/FakeHttpService.h"
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QThread>
@@ -373,4 +374,66 @@ end.)").arg(web.url(QStringLiteral("/price")));
     ASSERT_EQ(error, QString());
     EXPECT_EQ(r.lines, (QStringList{QStringLiteral("begin ") + web.url(QStringLiteral("/price")), QStringLiteral("finish True"),
                                     QStringLiteral("200 Shop"), QStringLiteral("price 1234")}));
+}
+
+TEST(HostUnitsBound, PicturesFromTheWebStayInTheTemporaryFolder)
+{
+    TFakeHttpService web;
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(image.save(&b, "PNG"));
+    }
+    web.routeBody(QStringLiteral("/pic"), "image/png", png);
+    ScriptRun r;
+    qputenv("QUORVEX_HOME", r.dir.path().toUtf8());
+    const QString prog = QStringLiteral(R"(uses Graphics, SysUtils;
+var F: string; B: TBitmap;
+procedure Load(const ext: string);
+begin
+  if LoadAnyPictureFromURL('%1', ext, F) then Writeln(F) else Writeln('failed');
+end;
+begin
+  Load('/../../evil'); Load('.png'); Load('');
+  B := TBitmap.Create;
+  if LoadAnyPictureFile(F, B, 0) then Writeln(IntToStr(B.Width));
+  B.Free;
+end.)").arg(web.url(QStringLiteral("/pic")));
+    ASSERT_EQ(r.exec(prog), QString());
+    ASSERT_EQ(r.lines.size(), 4);
+    const QString temp = QDir(r.dir.path()).filePath(QStringLiteral("projects/freeTemp/"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(r.lines[i].startsWith(temp)) << r.lines[i].toStdString();
+        EXPECT_TRUE(r.lines[i].endsWith(QLatin1String(".png"))) << r.lines[i].toStdString();
+        EXPECT_FALSE(r.lines[i].contains(QLatin1String(".."))) << r.lines[i].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(r.lines[i]));
+    }
+    EXPECT_EQ(r.lines[3], QStringLiteral("16"));
+}
+
+TEST(HostUnitsBound, AStopOfTheRunEndsTheClientsRequestAtOnce)
+{
+    TFakeHttpService web;
+    TFakeHttpService::Route silent;
+    silent.method = "GET";
+    silent.target = QStringLiteral("/slow");
+    silent.stall = true;
+    web.addRoute(silent);
+    ScriptRun r;
+    web.setObserver([&r](const TFakeHttpService::Request &) { r.host.Stop(); });
+    const QString src = QStringLiteral(R"(uses Http;
+var H: THttpClass;
+begin
+  H := THttpClass.Create;
+  H.SetTimeOut(600000);
+  H.HttpQuery('%1', 'GET', False);
+  Writeln('not reached');
+end.)").arg(web.url(QStringLiteral("/slow")));
+    ASSERT_TRUE(r.host.Engine().compile(src));
+    EXPECT_FALSE(r.host.Engine().execute());
+    EXPECT_TRUE(r.host.Engine().runError().stopped);
+    EXPECT_TRUE(r.lines.isEmpty());
 }
