@@ -18,7 +18,10 @@
 #include "script/host/ScriptExecClass.h"
 #include "script/host/ScriptOutput.h"
 #include "foundation/core/DataFolder.h"
+#include "shell/settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
+#include "web/cache/VariableListClass.h"
+#include "web/params/SiteParamRows.h"
 #include <QDir>
 #include <iostream>
 #include <string>
@@ -69,25 +72,45 @@ struct ToolCaller : qx::TScriptRunCaller {
     }
 };
 
-// The program's own set-up for a script run: data root, parameter cache (with the program variables).
-std::unique_ptr<TCashClass> prepareProgramData()
-{
-    QString error;
-    if (!qx::PrepareDataRoot(&error)) std::fputs(("warning: " + error + "\n").toUtf8().constData(), stderr);
-    QDir().mkpath(TCashClass::DefaultFolder());
-    try {
-        auto cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder());
+// The program's own set-up for a script run, as its start does: data root, settings store (with the
+// outside addresses and the program variables), parameter cache with its options and table.
+struct ProgramData {
+    std::unique_ptr<qx::TSettingsStore> settings;
+    std::unique_ptr<TCashClass> cache;
+    ProgramData()
+    {
+        QString error;
+        if (!qx::PrepareDataRoot(&error)) std::fputs(("warning: " + error + "\n").toUtf8().constData(), stderr);
+        settings = std::make_unique<qx::TSettingsStore>(qx::DataPath(QStringLiteral("dataparam.ini")));
+        qx::TSettingsStore::SetInstance(settings.get());
+        qx::RegisterWebEndpoints(*settings);
+        qx::RegisterSiteParameterFetches();
+        QDir().mkpath(TCashClass::DefaultFolder());
+        try {
+            cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "warning: no parameter cache: %s\n", e.what());
+        }
+        if (cache) cache->Variables().DeclareIn(*settings);
+        settings->LoadAll();
+        if (!cache) return;
+        cache->Variables().LoadFrom(*settings);
+        cache->LoadOptList();
+        cache->LoadCash();
+        (void)cache->WaitLoaded();
         TCashClass::SetInstance(cache.get());
-        return cache;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "warning: no parameter cache: %s\n", e.what());
-        return nullptr;
     }
-}
+    ~ProgramData()
+    {
+        TCashClass::SetInstance(nullptr);
+        cache.reset();
+        qx::TSettingsStore::SetInstance(nullptr);
+    }
+};
 
 int runProgram(const QString &source, const QString &scriptPath, const QString &folder)
 {
-    const std::unique_ptr<TCashClass> cache = prepareProgramData();
+    const ProgramData data;
     qx::SetScriptOutputSink(out);
     qx::SetScriptInputSource([](QString &text, const std::function<bool()> &) {
         std::string line;
@@ -110,7 +133,6 @@ int runProgram(const QString &source, const QString &scriptPath, const QString &
     }
     qx::SetScriptOutputSink({});
     qx::SetScriptInputSource({});
-    TCashClass::SetInstance(nullptr);
     return code;
 }
 

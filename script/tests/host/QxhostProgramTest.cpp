@@ -1,5 +1,5 @@
 // qxhost runs a whole program with every host unit at hand: the program's data root, cache and
-// variables set up, Writeln to standard output, Readln from standard input.
+// variables set up (settings store, cache), Writeln to standard output, Readln from standard input.
 #include "HostTestUtil.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -48,11 +48,12 @@ begin
   L.SaveToFile(f); L.Clear; L.LoadFromFile(f);
   Writeln(L.Text + IntToStr(L.Count) + ' ' + BoolToStr(FileExists(f), True));
   L.Free;
+  Writeln('delimiter ' + GetVariableValue('keywordsdelim'));
   Readln(name);
   Writeln('[' + name + ']');
 end.)"), "World\n");
     EXPECT_EQ(o.code, 0) << o.out.toStdString();
-    EXPECT_EQ(o.out, QStringLiteral("Hello, World! 3 items\r\n1,234,567\r\n2 True\n[]\n"));
+    EXPECT_EQ(o.out, QStringLiteral("Hello, World! 3 items\r\n1,234,567\r\n2 True\ndelimiter ,\n[]\n"));
 
     const Outcome failed = runQxhost(home.path(), QStringLiteral("program P; uses SysUtils; begin Writeln('a'); AbortAction('no data'); end."));
     EXPECT_EQ(failed.code, 1);
