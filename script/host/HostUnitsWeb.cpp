@@ -148,7 +148,7 @@ void buildGraphics(ScriptEngine &e)
 // ---- HTTP ------------------------------------------------------------------------------------------
 
 // A script's HTTP client: the client with the script's event handlers.
-class ScriptHttp : public THttpClass {
+class ScriptHttp : public THttpClass, public std::enable_shared_from_this<ScriptHttp> {
 public:
     pscript::ScriptCallback begin, finish, status;
     ScriptHttp()
@@ -169,9 +169,12 @@ public:
 };
 
 // A script's parameter fetcher, whose client is a script client.
-struct ScriptParam {
+struct ScriptParam : std::enable_shared_from_this<ScriptParam> {
     ScriptHttp http;
     TValParameterClass param;
+    // a script's own client given as HttpData lives as long as the fetcher uses it, also after the
+    // script frees its object
+    std::shared_ptr<ScriptHttp> lent;
     explicit ScriptParam(const QString &url) : param(url) { param.SetHttpData(&http); }
 };
 
@@ -179,6 +182,12 @@ struct ScriptParam {
 struct LinkExView {
     std::unique_ptr<TLinkExtractorEx> own;
     TdefEngineExtractor *engine = nullptr;
+    // The elements handed out live while this token does: a new text or extraction replaces it, and
+    // calls through the old elements then raise "Access violation" instead of reaching freed ones.
+    std::shared_ptr<const void> alive = std::make_shared<int>(0);
+    // Elements replaced through Items[] (the list frees nothing it loses): kept until the view goes.
+    std::vector<std::unique_ptr<TLinkEXElement>> replaced;
+    void renew() { alive = std::make_shared<int>(0); }
     int32_t count() const { return own ? own->GetCount() : engine ? engine->Count() : 0; }
     TLinkEXElement *item(int64_t i) const
     {
@@ -197,7 +206,11 @@ struct ScriptEngineExtractor {
     TdefEngineExtractor extractor;
     std::shared_ptr<LinkExView> links = std::make_shared<LinkExView>();
     ScriptEngineExtractor() { links->engine = &extractor; }
-    ~ScriptEngineExtractor() { links->engine = nullptr; }
+    ~ScriptEngineExtractor()
+    {
+        links->engine = nullptr;
+        links->renew();
+    }
 };
 
 struct Classes {
@@ -257,7 +270,7 @@ void buildHttpClass(ScriptEngine &e, const Classes &k)
 {
     ClassInfo *h = k.http;
     ctor(e, h, "constructor Create", [](NativeCall &c) {
-        Value v = pscript::wrapOwned(c.constructedClass(), new ScriptHttp);
+        Value v = pscript::wrapShared(c.constructedClass(), std::make_shared<ScriptHttp>());
         // a stop of the run ends the client's request at once
         ScriptEngine::setStopFunction(v, [](void *p) { static_cast<ScriptHttp *>(p)->Stop(); });
         c.result() = v;
@@ -300,7 +313,7 @@ void buildHttpClass(ScriptEngine &e, const Classes &k)
     prop(e, h, "RangeEnd: integer", [H](NativeCall &c) { c.setInt(H(c)->RangeEnd); }, [H](NativeCall &c) { H(c)->SetFRangeEnd(int32_t(c.toInt(1))); });
     prop(e, h, "GetFavIcon: boolean", [H](NativeCall &c) { c.setBool(H(c)->GetFavIcon); }, [H](NativeCall &c) { (void)H(c)->SetfGetFavIcon(c.toBool(1)); });
     prop(e, h, "LinkExtractor: TLinkExtractor",
-         [H, links](NativeCall &c) { c.result() = pscript::wrapBorrowed(links, H(c)->LinkExtractor); },
+         [H, links](NativeCall &c) { c.result() = pscript::wrapBorrowed(links, H(c)->LinkExtractor, H(c)->weak_from_this()); },
          [H](NativeCall &c) {
              // the client owns its extractor: a script may read and drive it, not hand over its own
              if (ScriptEngine::nativeObject(c.arg(1)) != H(c)->LinkExtractor)
@@ -370,11 +383,16 @@ void buildValParameter(ScriptEngine &e, const Classes &k)
          [P, http](NativeCall &c) {
              ScriptParam *p = P(c);
              auto *client = static_cast<ScriptHttp *>(p->param.HttpData());
-             c.result() = pscript::wrapBorrowed(http, client);
+             // the fetcher's own client goes with the fetcher; a lent one with its last holder
+             c.result() = client == &p->http ? pscript::wrapBorrowed(http, client, p->weak_from_this())
+                                             : pscript::wrapBorrowed(http, client, client->weak_from_this());
          },
          [P, http](NativeCall &c) {
+             ScriptParam *p = P(c);
              auto *client = pscript::argObject<ScriptHttp>(c, 1, http);
-             P(c)->param.SetHttpData(client ? client : &P(c)->http);
+             // another fetcher's own client has no share to keep: it serves while that fetcher lives
+             p->lent = client ? client->weak_from_this().lock() : nullptr;
+             p->param.SetHttpData(client ? client : &p->http);
          });
     prop(e, pc, "URLLink: string", [P](NativeCall &c) { c.setStr(P(c)->param.URLLink); }, [P](NativeCall &c) { P(c)->param.SetfUrl(c.toStr(1)); });
     const std::pair<const char *, QString TValParameterClass::*> forms[] = {
@@ -407,16 +425,26 @@ void buildLinkExtractorEx(ScriptEngine &e, const Classes &k)
         c.result() = pscript::wrapShared(c.constructedClass(), v);
     });
     auto X = [](NativeCall &c) { return self<LinkExView>(c); };
-    method(e, ex, "procedure SetText(const value: string)", [X](NativeCall &c) { X(c)->extractor().SetText(c.toStr(1)); });
-    method(e, ex, "procedure Clear", [X](NativeCall &c) { X(c)->extractor().Clear(); });
-    method(e, ex, "function ProcessExtract: boolean", [X](NativeCall &c) { c.setBool(X(c)->extractor().ProcessExtract()); });
+    auto renewed = [X](NativeCall &c) -> TLinkExtractorEx & {
+        TLinkExtractorEx &x = X(c)->extractor();
+        X(c)->renew();
+        return x;
+    };
+    method(e, ex, "procedure SetText(const value: string)", [renewed](NativeCall &c) { renewed(c).SetText(c.toStr(1)); });
+    method(e, ex, "procedure Clear", [renewed](NativeCall &c) { renewed(c).Clear(); });
+    method(e, ex, "function ProcessExtract: boolean", [renewed](NativeCall &c) { c.setBool(renewed(c).ProcessExtract()); });
     prop(e, ex, "Count: LongInt", [X](NativeCall &c) { c.setInt(X(c)->count()); });
     prop(e, ex, "Items[Index: LongInt]: TLinkExElement",
-         [X, el](NativeCall &c) { c.result() = pscript::wrapBorrowed(el, X(c)->item(c.toInt(1))); },
+         [X, el](NativeCall &c) { c.result() = pscript::wrapBorrowed(el, X(c)->item(c.toInt(1)), X(c)->alive); },
          [X, el](NativeCall &c) {
+             // the list owns its elements: it takes a copy of the script's element, which stays the script's
              LinkExView *v = X(c);
-             (void)v->item(c.toInt(1));
-             v->extractor().SetItem(int32_t(c.toInt(1)), pscript::argObject<TLinkEXElement>(c, 2, el));
+             const int32_t i = int32_t(c.toInt(1));
+             TLinkEXElement *old = v->item(i);
+             const TLinkEXElement *given = pscript::argObject<TLinkEXElement>(c, 2, el);
+             if (!given) c.raise(QStringLiteral("Access violation"), QStringLiteral("EAccessViolation"));
+             v->extractor().SetItem(i, new TLinkEXElement(&v->extractor(), given->Source));
+             v->replaced.emplace_back(old);
          });
     prop(e, ex, "InProcess: boolean", [X](NativeCall &c) { c.setBool(X(c)->own && X(c)->own->InProcess); });
     const std::pair<const char *, bool TLinkExtractorEx::*> flags[] = {{"IgnoreComment: boolean", &TLinkExtractorEx::IgnoreComment},
@@ -446,7 +474,12 @@ void buildEngineExtractor(ScriptEngine &e, const Classes &k)
 {
     ClassInfo *d = e.registerClass(QStringLiteral("TdefEngineExtractor"), QStringLiteral("TObject"));
     ctor(e, d, "constructor Create", [](NativeCall &c) { c.result() = pscript::wrapOwned(c.constructedClass(), new ScriptEngineExtractor); });
-    auto D = [](NativeCall &c) { return &self<ScriptEngineExtractor>(c)->extractor; };
+    // every call that extracts anew drops the elements handed out before
+    auto D = [](NativeCall &c) {
+        ScriptEngineExtractor *x = self<ScriptEngineExtractor>(c);
+        x->links->renew();
+        return &x->extractor;
+    };
     method(e, d, "procedure SetText(const value: string)", [D](NativeCall &c) { D(c)->SetText(c.toStr(1)); });
     const std::pair<const char *, void (TdefEngineExtractor::*)()> pages[] = {
         {"procedure GetLinksFronYandexPage", &TdefEngineExtractor::GetLinksFronYandexPage},

@@ -437,3 +437,46 @@ end.)").arg(web.url(QStringLiteral("/slow")));
     EXPECT_TRUE(r.host.Engine().runError().stopped);
     EXPECT_TRUE(r.lines.isEmpty());
 }
+
+TEST(HostUnitsBound, AClientGivenToAFetcherOutlivesTheScriptsFree)
+{
+    ScriptRun r;
+    const QString src = QStringLiteral(R"(uses Http;
+var H: THttpClass; P: TValParameterClass;
+begin
+  H := THttpClass.Create; H.RangeEnd := 77;
+  P := TValParameterClass.Create('http://site.ru/');
+  P.HttpData := H;
+  H.Free;
+  Writeln(IntToStr(P.HttpData.RangeEnd));
+  P.HttpData := nil;
+  Writeln(IntToStr(P.HttpData.RangeEnd));
+  P.Free;
+  H.SetTimeOut(5);
+end.)");
+    EXPECT_EQ(r.exec(src), QStringLiteral("Access violation: the object was freed"));
+    EXPECT_EQ(r.lines, (QStringList{QStringLiteral("77"), QStringLiteral("0")}));
+}
+
+TEST(HostUnitsBound, LinkElementsHandedOutStayTheListsOwn)
+{
+    ScriptRun r;
+    const QString src = QStringLiteral(R"(uses Http;
+var E: TLinkExtractorEx; A, B: TLinkExElement;
+begin
+  E := TLinkExtractorEx.Create('<a href="/x">X</a> <a href="/y">Y</a>');
+  E.ProcessExtract;
+  A := E.Items[0];
+  B := TLinkExElement.Create(E, '<a href="/z">Z</a>');
+  E.Items[0] := B;
+  B.Free;
+  Writeln(E.Items[0].hRef + ' ' + A.hRef);
+  E.SetText('<a href="/w">W</a>');
+  E.ProcessExtract;
+  Writeln(E.Items[0].hRef);
+  E.Free;
+  Writeln(A.hRef);
+end.)");
+    EXPECT_EQ(r.exec(src), QStringLiteral("Access violation: the object's owner was freed"));
+    EXPECT_EQ(r.lines, (QStringList{QStringLiteral("/z /x"), QStringLiteral("/w")}));
+}
