@@ -3,6 +3,7 @@
 // constants are added per compile, in run mode only.
 #include "HostUnitTable.h"
 #include "ScriptExecClass.h"
+#include "HostUnits_p.h"
 
 namespace qx {
 
@@ -93,13 +94,17 @@ void buildPositionMonitorLib(ScriptEngine &e)
     });
 }
 
-void buildSystemRoutines(ScriptEngine &e)
+} // namespace
+
+void hostunits::BuildSystemSlotRoutines(ScriptEngine &e)
 {
     (void)e.registerFunction(QStringLiteral("procedure AddTrafValueData(const Traf: Int64);"), [](NativeCall &c) {
-        auto &s = hostOf(c).Slots();
-        if (s.traffic) s.traffic(c.toInt(0));
+        TScriptExecClass *h = hostunits::HostOf(c);   // none for an engine no host drives
+        if (h && h->Slots().traffic) h->Slots().traffic(c.toInt(0));
     });
 }
+
+namespace {
 
 void bindOrFail(ScriptEngine &e, const pscript::PreparedUnit &u)
 {
@@ -141,8 +146,7 @@ void siteConstants(ScriptEngine &e, const char *prefix, const TSetSeoScanItem &f
 
 void RegisterSystemHostRoutines(ScriptEngine &e, TScriptExecClass &)
 {
-    static const pscript::PreparedUnit unit = prepared("SYSTEM", &buildSystemRoutines);
-    bindOrFail(e, unit);
+    bindOrFail(e, hostunits::SystemUnit());
 }
 
 void RegisterFullCheckListUnit(ScriptEngine &e, TScriptExecClass &host)
