@@ -354,8 +354,22 @@ void TSiteMapItemNew::AbortAll(bool wait)
 {
     if (m_scanner)
         m_scanner->StopScaning();
-    if (wait)
+    Generator.StopGenerate();
+    if (wait) {
         TMainThreadQueue::Instance().ServeUntil([this] { return !FInProcess(); });
+        (void)Generator.WaitForRun();
+    }
+}
+
+void TSiteMapItemNew::ReportCriticalError(const QString &text)
+{
+    AddCriticalError(text);
+    if (!m_list)
+        return;
+    if (m_list->Options.DropJobOnCriticalError)
+        m_list->CompliteAction = 0;
+    if (m_list->Options.KeepSessionLog)
+        m_list->AddStringToLog(URL + QStringLiteral(": ") + text);
 }
 
 void TSiteMapItemNew::DeleteData()
@@ -365,6 +379,10 @@ void TSiteMapItemNew::DeleteData()
     CloseDb();
     if (!m_list || !qx::IsPlainFileName(ID))
         return;
+    // The site's generated files (when the service options say so) and its generation temp folder.
+    if (m_list->Options.DeleteFilesWithSite)
+        Generator.DeleteLostFiles(true);
+    Generator.DeleteTempFilesDir();
     const QString db = GetDbFileName();
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(db + suffix);

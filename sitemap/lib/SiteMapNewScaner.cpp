@@ -439,17 +439,8 @@ void TSiteMapScanerItem::applyPriority()
 
 void TSiteMapScanerItem::addCriticalScanError(const QString &message)
 {
-    TSiteMapItemNew *project = Scanner->Project();
-    const QString text =
-        qx::SmFormat(qx::str::sm_scan_critical, {QString::number(ThreadNumber()), nowText(), message});
-    project->AddCriticalError(text);
-    TSiteMapItemsNew *list = project->List();
-    if (!list)
-        return;
-    if (list->Options.DropJobOnCriticalError)
-        list->CompliteAction = 0;
-    if (list->Options.KeepSessionLog)
-        list->AddStringToLog(project->URL + QStringLiteral(": ") + text);
+    Scanner->Project()->ReportCriticalError(
+        qx::SmFormat(qx::str::sm_scan_critical, {QString::number(ThreadNumber()), nowText(), message}));
 }
 
 void TSiteMapScanerItem::initializeHttp()
