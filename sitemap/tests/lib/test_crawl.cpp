@@ -261,33 +261,37 @@ TEST_F(SitemapCrawl, PagesAndBrokenLinksEqualWgetSpider)
     m_site.routeBody("/robots.txt", "text/plain", "");
     TSiteMapItemNew *p = project();
     p->Params.UseOnlyWorkLinks = false;
-    crawl(true);
+    for (const int threads : {1, 5}) {
+        SCOPED_TRACE(threads);
+        m_list->Options.MaxScanThreads = threads;
+        crawl(true);
 
-    QProcess wget;
-    wget.setProcessChannelMode(QProcess::MergedChannels);
-    wget.setWorkingDirectory(m_dir.path());
-    wget.start("wget", {"--spider", "-r", "-l", "inf", "-nv", "--no-proxy", "-e", "robots=off", page("/")});
-    ASSERT_TRUE(wget.waitForFinished(120000));
-    const QString log = QString::fromUtf8(wget.readAll());
-    QStringList wgetPages, wgetBroken;
-    static const QRegularExpression ok(QStringLiteral("URL:(\\S+) \\["));
-    for (auto it = ok.globalMatch(log); it.hasNext();)
-        wgetPages << it.next().captured(1);
-    const int at = log.indexOf("Found ");
-    if (at >= 0)
-        for (const QString &l : log.mid(at).split('\n'))
-            if (l.startsWith("http://"))
-                wgetBroken << l.trimmed();
-    wgetPages.removeDuplicates();
-    auto sorted = [](QStringList l) { l.sort(); return l; };
-    QStringList ours;
-    for (const QString &u : column("select url from dumptable where isbreakurl=0"))
-        ours << page(u.isEmpty() ? "/" : u);
-    QStringList ourBroken;
-    for (const QString &u : column("select url from dumptable where isbreakurl=1"))
-        ourBroken << page(u);
-    EXPECT_EQ(sorted(ours), sorted(wgetPages)) << log.toStdString();
-    EXPECT_EQ(sorted(ourBroken), sorted(wgetBroken)) << log.toStdString();
+        QProcess wget;
+        wget.setProcessChannelMode(QProcess::MergedChannels);
+        wget.setWorkingDirectory(m_dir.path());
+        wget.start("wget", {"--spider", "-r", "-l", "inf", "-nv", "--no-proxy", "-e", "robots=off", page("/")});
+        ASSERT_TRUE(wget.waitForFinished(120000));
+        const QString log = QString::fromUtf8(wget.readAll());
+        QStringList wgetPages, wgetBroken;
+        static const QRegularExpression ok(QStringLiteral("URL:(\\S+) \\["));
+        for (auto it = ok.globalMatch(log); it.hasNext();)
+            wgetPages << it.next().captured(1);
+        const int at = log.indexOf("Found ");
+        if (at >= 0)
+            for (const QString &l : log.mid(at).split('\n'))
+                if (l.startsWith("http://"))
+                    wgetBroken << l.trimmed();
+        wgetPages.removeDuplicates();
+        auto sorted = [](QStringList l) { l.sort(); return l; };
+        QStringList ours;
+        for (const QString &u : column("select url from dumptable where isbreakurl=0"))
+            ours << page(u.isEmpty() ? "/" : u);
+        QStringList ourBroken;
+        for (const QString &u : column("select url from dumptable where isbreakurl=1"))
+            ourBroken << page(u);
+        EXPECT_EQ(sorted(ours), sorted(wgetPages)) << log.toStdString();
+        EXPECT_EQ(sorted(ourBroken), sorted(wgetBroken)) << log.toStdString();
+    }
 }
 
 TEST_F(SitemapCrawl, OnlyWorkingLinksLeaveRowsButEveryLinkCounts)
