@@ -2,7 +2,9 @@
 #include "sitemap/lib/SiteMapNewScaner.h"
 
 #include "foundation/testsupport/WaitFor.h"
+#include "web/proxy/ProxySwitcher.h"
 #include "web/tests/fakes/FakeHttpService.h"
+#include "web/tests/http/ProxyPeers.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -477,4 +479,21 @@ TEST_F(SitemapCrawl, RobotsFilesThatAreNoRulesBlockNothing)
         crawl(true);
         EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"", "/a"}));
     }
+}
+
+TEST_F(SitemapThreads, CrawlThroughTheProxyList)
+{
+    ProxyPeer tinyproxy(ProxyPeer::Http, m_site.url("/"));
+    ASSERT_TRUE(tinyproxy.Ready()) << tinyproxy.Problem().toStdString();
+    TProxySwitcherList proxies(m_dir.filePath("px.ini"));
+    proxies.AddNewProxy("127.0.0.1", QString::number(tinyproxy.Port()), 0, ProxyPeer::kUser, ProxyPeer::kPass, true);
+    m_list->Options.UseProxyList = true;
+    m_list->Options.MaxScanThreads = 3;
+    project()->Scanner()->ProxyList = &proxies;
+    crawl(true);
+    EXPECT_EQ(urls(), treeSet());
+    int direct = 0;
+    for (const auto &r : m_site.requests())
+        direct += r.path != "/" && r.header("Via").isEmpty();
+    EXPECT_EQ(direct, 0); // every request of the crawl came through tinyproxy
 }
