@@ -152,6 +152,7 @@ void BM_CrawlThreads(benchmark::State &state)
             return;
         }
         state.counters["peak_threads"] = p->Scanner()->PeakThreads.load();
+        state.counters["hand_offs"] = p->Scanner()->HandOffs.load();
         state.ResumeTiming();
     }
     const double pps = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;

@@ -2,6 +2,7 @@
 
 #include "SiteMapItemsNew.h"
 #include "SiteMapNewScaner.h"
+#include "SitemapStrings.h"
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/TextCodec.h"
@@ -17,9 +18,6 @@ using namespace qx::typed;
 
 namespace {
 
-const QString kStoppingStatus =
-    QStringLiteral("Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка..</b></font>");
-const QString kIdleStatus = QStringLiteral("Статус: <b>Не выполняется</b>");
 
 QString joinLines(const QStringList &lines)
 {
@@ -397,8 +395,8 @@ void TSiteMapItemNew::DeleteData()
 QString TSiteMapItemNew::GetStatusActionText() const
 {
     const QString status = StatusText();
-    if (!FInProcess() && status == kStoppingStatus)
-        return kIdleStatus;
+    if (!FInProcess() && status == qx::str::sm_scan_stopping.Text())
+        return qx::str::sm_status_idle;
     return status;
 }
 
@@ -425,6 +423,6 @@ QString TSiteMapItemNew::GetHTMLData(bool active) const
                 .arg(current);
     html += QStringLiteral("Последний запуск: <b>%1</b><br>")
                 .arg(stats.LastStart().isEmpty() ? QStringLiteral("Сканирование не начиналось!") : stats.LastStart());
-    html += (FInProcess() || !StatusText().isEmpty()) ? GetStatusActionText() : kIdleStatus;
+    html += (FInProcess() || !StatusText().isEmpty()) ? GetStatusActionText() : QString(qx::str::sm_status_idle);
     return html;
 }

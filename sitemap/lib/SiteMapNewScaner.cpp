@@ -400,7 +400,7 @@ void TSiteMapScanerItem::workPendingAndLeave()
         {
             std::lock_guard g(Scanner->ThreadListLock);
             const bool alone = Scanner->Threads.size() <= 1 && Scanner->Reserved == 0;
-            if (alone && Running()) {
+            if (alone && running()) {
                 for (auto &e : Scanner->PendingLinks)
                     if (!e.taken) {
                         entry = &e;
@@ -453,7 +453,7 @@ void TSiteMapScanerItem::initializeHttp()
     m_http->SetTimeout(list ? list->Options.TimeoutMs : 15000);
     m_http->AddMimeTypes(Scanner->Project()->MimeTypes);
     m_http->OnStatus = [this](THttpClass *, const QString &, int64_t loaded) {
-        if (!Running())
+        if (!running())
             return;
         Scanner->Project()->Stats.BytesLoaded += loaded - m_lastStreamPos;
         m_lastStreamPos = loaded;
@@ -529,9 +529,9 @@ void TSiteMapScanerItem::waitForLoadRobots()
     setStatus(qx::SmFormat(qx::str::sm_scan_robots_wait, {QString::number(ThreadNumber())}));
     {
         std::unique_lock lk(Scanner->RobotsLock);
-        Scanner->RobotsLoaded.wait(lk, [this] { return Scanner->RobotsState.load() != 1 || !Running(); });
+        Scanner->RobotsLoaded.wait(lk, [this] { return Scanner->RobotsState.load() != 1 || !running(); });
     }
-    setStatus(Running() ? kept : QString(qx::str::sm_scan_stopping));
+    setStatus(running() ? kept : QString(qx::str::sm_scan_stopping));
 }
 
 void TSiteMapScanerItem::DoActionDataList()
@@ -559,7 +559,7 @@ void TSiteMapScanerItem::DoActionDataList()
             setStatus(qx::str::sm_scan_init);
         initializeHttp();
         if (IsRoot)
-            Scanner->InitializeDataBase(m_restart, [this] { return !Running(); });
+            Scanner->InitializeDataBase(m_restart, [this] { return !running(); });
         initializeRobotsTxt();
         defaultStatus();
         if (project->Stats.LinksFound.load() < 1)
@@ -777,7 +777,7 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
 
     if (linkType != 2)
         waitForLoadRobots();
-    if (!Running())
+    if (!running())
         return Visit::Stopped;
     defaultStatus();
     const QString u = url.trimmed();
@@ -799,7 +799,7 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
     project->Stats.CurrentPageMeta = pageMeta;
     project->Stats.CurrentLinkRel = linkRel;
     project->Stats.SetCurrentReferrer(referrer);
-    if (!Running()) {
+    if (!running()) {
         // Taken but not fetched: kept for the next continued scan.
         db.AddLinkToTempList(qx::StringToSQL(u), key, qx::StringToSQL(origin), qx::StringToSQL(referrer), linkType,
                              pageMeta, linkRel);
@@ -807,9 +807,9 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
     }
     bool ok = query(u, method);
     if (!ok && method == QLatin1String("HEAD") && (m_http->GetHttpCode() == 405 || m_http->GetHttpCode() == 501) &&
-        Running())
+        running())
         ok = query(u, QStringLiteral("GET"));
-    if (!Running()) {
+    if (!running()) {
         db.AddLinkToTempList(qx::StringToSQL(u), key, qx::StringToSQL(origin), qx::StringToSQL(referrer), linkType,
                              pageMeta, linkRel);
         return Visit::Stopped;
@@ -876,7 +876,7 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
     if (p.CheckPicsAccess)
         page.imageSources = imageSources(body);
     project->Stats.LinksFound += page.links.size();
-    if (!Running()) {
+    if (!running()) {
         addListToTempLinkList(page);
         return Visit::Stopped;
     }
@@ -893,7 +893,7 @@ bool TSiteMapScanerItem::ProcessScaning(const QString &url, const QString &origi
     // Depth first: a page's link is finished (marked done) only once everything below it is.
     while (!stack.isEmpty()) {
         Frame &f = stack.last();
-        if (Running() && f.next < f.links.size()) {
+        if (running() && f.next < f.links.size()) {
             const LinkItem &item = f.links[f.next];
             if (f.follow >= 2) {
                 if (Scanner->HandOff(item.url, item.type, f.pageUrl, f.pageMeta, item.rel)) {
@@ -915,7 +915,7 @@ bool TSiteMapScanerItem::ProcessScaning(const QString &url, const QString &origi
             f.links[f.next++].done = true;
             continue;
         }
-        if (!Running())
+        if (!running())
             break;
         checkImagesOnPage(f);
         stack.removeLast();
@@ -965,7 +965,7 @@ void TSiteMapScanerItem::checkImagesOnPage(const Frame &page)
     m_http->MimeTypes.clear();
     qx::LinkDatabase &db = project->Database();
     for (const QString &src : page.imageSources) {
-        if (!Running() || !p.CheckPicsAccess)
+        if (!running() || !p.CheckPicsAccess)
             break;
         if (src.isEmpty())
             continue;
@@ -982,9 +982,9 @@ void TSiteMapScanerItem::checkImagesOnPage(const Frame &page)
         }
         project->Stats.SetCurrentURL(abs);
         bool ok = query(abs, QStringLiteral("HEAD"));
-        if (!ok && (m_http->GetHttpCode() == 405 || m_http->GetHttpCode() == 501) && Running())
+        if (!ok && (m_http->GetHttpCode() == 405 || m_http->GetHttpCode() == 501) && running())
             ok = query(abs, QStringLiteral("GET"));
-        if (!Running())
+        if (!running())
             break;
         qx::LinkImageRow r;
         r.url = qx::StringToSQL(abs);

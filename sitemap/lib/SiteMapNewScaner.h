@@ -177,7 +177,9 @@ private:
     // the thread list in the same lock hold that finds it is not alone (or the list done).
     void workPendingAndLeave();
     void applyPriority();
-    bool running() const { return Running(); }
+    // The thread runs and its scan was not told to stop: a stop aborts transfers through the scan's stop
+    // token before it reaches each thread, and a transfer cut that way must not count as a result.
+    bool running() const { return Running() && !Scanner->StopToken().stop_requested(); }
 
     QString m_startUrl, m_startReferrer;
     uint8_t m_pageMeta, m_linkRel;

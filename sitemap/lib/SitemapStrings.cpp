@@ -12,6 +12,7 @@ QX_PROGRAM_STRING(ch_freg5, u"Каждый месяц");
 QX_PROGRAM_STRING(ch_freg6, u"Каждый год");
 QX_PROGRAM_STRING(ch_freg7, u"Никогда");
 
+QX_PROGRAM_STRING(sm_status_idle, u"Статус: <b>Не выполняется</b>");
 QX_PROGRAM_STRING(sm_scan_init, u"Статус: <font color=\"#333399\"><b>Сканирование: Инициализация..</b></font>");
 QX_PROGRAM_STRING(sm_scan_stopping, u"Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка..</b></font>");
 QX_PROGRAM_STRING(sm_scan_run, u"Статус: <font color=\"#008000\"><b>Сканирвоание сайта, Потоков: %d</b></font>");

@@ -16,6 +16,7 @@ extern TProgramString ch_freg6;
 extern TProgramString ch_freg7;
 
 // Crawl status lines and error texts.
+extern TProgramString sm_status_idle;
 extern TProgramString sm_scan_init;
 extern TProgramString sm_scan_stopping;
 extern TProgramString sm_scan_run;

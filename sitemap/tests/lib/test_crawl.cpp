@@ -366,6 +366,19 @@ protected:
         project()->Params.UseOnlyWorkLinks = false;
     }
     QStringList urls() { QStringList l = column("select url from dumptable"); l.sort(); return l; }
+    // What differs from the tree's set, for a failure message.
+    static std::string diff(const QStringList &got)
+    {
+        const QStringList want = treeSet();
+        QStringList missing, extra;
+        for (const QString &u : want)
+            if (!got.contains(u))
+                missing << u;
+        for (const QString &u : got)
+            if (!want.contains(u) || got.count(u) > 1)
+                extra << u;
+        return ("missing: " + missing.join(' ') + " extra: " + extra.join(' ')).toStdString();
+    }
 
     std::atomic<int> m_inFlight{0}, m_peak{0}, m_ends{0};
     std::atomic<bool> m_release{false};
@@ -416,7 +429,7 @@ TEST_F(SitemapThreads, StopWithFiveThreadsThenContinueGivesTheUninterruptedSet)
     m_hold = -1;
     crawl(false);
     EXPECT_TRUE(p->CriticalErrors().isEmpty()) << p->CriticalErrors().join('\n').toStdString();
-    EXPECT_EQ(urls(), treeSet());
+    EXPECT_EQ(urls(), treeSet()) << diff(urls());
     EXPECT_EQ(query("select count(*) = count(distinct lowerurl) from dumptable"), "1");
     EXPECT_EQ(query("select count(*) from templisturl"), "0");
     EXPECT_EQ(m_list->RunningCount.load(), 0);
