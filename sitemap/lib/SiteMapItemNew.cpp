@@ -73,16 +73,19 @@ QStringList TSiteMapItemNew::DefaultMimeTypes()
     return {"text/html", "text/plain", "text/richtext", "text/xml", "application/xml"};
 }
 
+// The text is copied in and out whole: crawl threads and the window never share its buffer (a shared
+// buffer's last owner would free it in whichever thread dropped it last).
 QString TSiteMapItemNew::StatusText() const
 {
     std::lock_guard g(m_textLock);
-    return m_statusText;
+    return QString(m_statusText.constData(), m_statusText.size());
 }
 
 void TSiteMapItemNew::SetStatusText(const QString &text)
 {
+    QString own(text.constData(), text.size());
     std::lock_guard g(m_textLock);
-    m_statusText = text;
+    m_statusText.swap(own);
 }
 
 QStringList TSiteMapItemNew::CriticalErrors() const

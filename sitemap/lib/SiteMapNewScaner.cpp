@@ -860,7 +860,7 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
     parser.Host = hostPart(project->URL);
     parser.Protocol = Scanner->Scheme();
     parser.IgnoredPrefixes = DefaultIgnoredPrefixes();
-    for (const QString &prefix : project->IgnoredPrefixes)
+    for (const QString &prefix : std::as_const(project->IgnoredPrefixes))
         parser.IgnoredPrefixes += QStringLiteral("\r\n") + prefix;
     parser.OnLinkFilter = [this](const QString &link, int type) { return OnFilterLink(link, type); };
     parser.SetData(body, finalUrl, int32_t(body.size()));

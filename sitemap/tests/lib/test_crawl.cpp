@@ -6,7 +6,6 @@
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/http/ProxyPeers.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
@@ -18,13 +17,13 @@ using qx::TFakeHttpService;
 
 namespace {
 
+// sqlite3 started with posix_spawn (a fork under ThreadSanitizer is not safe).
 QString cli(const QString &db, const QString &sql)
 {
-    QProcess p;
-    p.start("sqlite3", {db, sql});
-    if (!p.waitForFinished(60000))
+    QByteArray out;
+    if (RunProgram(QStringLiteral("sqlite3"), {db, sql}, &out, 60000) < 0)
         return "<timeout>";
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(out).trimmed();
 }
 
 QByteArray html(const QByteArray &inner) { return "<html><head><title>t</title></head><body>" + inner + "</body></html>"; }
@@ -268,12 +267,13 @@ TEST_F(SitemapCrawl, PagesAndBrokenLinksEqualWgetSpider)
         m_list->Options.MaxScanThreads = threads;
         crawl(true);
 
-        QProcess wget;
-        wget.setProcessChannelMode(QProcess::MergedChannels);
-        wget.setWorkingDirectory(m_dir.path());
-        wget.start("wget", {"--spider", "-r", "-l", "inf", "-nv", "--no-proxy", "-e", "robots=off", page("/")});
-        ASSERT_TRUE(wget.waitForFinished(120000));
-        const QString log = QString::fromUtf8(wget.readAll());
+        QByteArray wgetOut;
+        ASSERT_GE(RunProgram(QStringLiteral("wget"),
+                             {"--spider", "-r", "-l", "inf", "-nv", "--no-proxy", "-e", "robots=off", "-P", m_dir.path(),
+                              page("/")},
+                             &wgetOut, 120000),
+                  0);
+        const QString log = QString::fromUtf8(wgetOut);
         QStringList wgetPages, wgetBroken;
         static const QRegularExpression ok(QStringLiteral("URL:(\\S+) \\["));
         for (auto it = ok.globalMatch(log); it.hasNext();)

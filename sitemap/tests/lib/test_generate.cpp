@@ -4,10 +4,10 @@
 #include "sitemap/lib/SitemapStrings.h"
 
 #include "foundation/testsupport/WaitFor.h"
+#include "web/tests/http/ProxyPeers.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,15 +20,12 @@ struct Run {
     QString out;
 };
 
-// A shell line (fixed commands with quoted test paths only).
+// A shell line (fixed commands with quoted test paths only), started with posix_spawn.
 Run sh(const QString &line)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("/bin/sh", {"-c", line});
-    if (!p.waitForFinished(120000))
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+    QByteArray out;
+    const int code = RunProgram(QStringLiteral("sh"), {"-c", line}, &out, 120000);
+    return {code, QString::fromUtf8(out)};
 }
 
 QString q(const QString &path) { return "'" + path + "'"; }
