@@ -381,3 +381,26 @@ TEST_F(SitemapGenerate, MacroFolderResolvesUnderTheDataRoot)
     EXPECT_EQ(ftp.GetReplacedFileName("/x/example.test_sitemap.xml", false), "map.xml");
     EXPECT_EQ(ftp.GetReplacedFileName("/x/other_sitemap.xml", false), "other_sitemap.xml");
 }
+
+TEST_F(SitemapGenerate, NoFileHoldsMoreThanTheProtocolAllows)
+{
+    const int count = int(TSiteMapNewFileCreater::kMaxEntriesPerFile) + 1;
+    const QVector<TSiteMapDataBaseEditItem> many = entries(count);
+    // Split with a larger part size: the parts still stop at the protocol's limit.
+    Options split;
+    split.split = true;
+    split.perPart = 100000;
+    ASSERT_EQ(run(many, split), "");
+    EXPECT_EQ(outFiles(), QStringList({"example.test_sitemap-index.xml", "example.test_sitemap1.xml",
+                                       "example.test_sitemap2.xml"}));
+    EXPECT_EQ(readAll(m_out + "example.test_sitemap2.xml").count("<url>"), 1);
+    // Without split the file is written whole, and the run says it is too big.
+    m_out = m_dir.path() + "/whole/";
+    auto worker = qx::MakeWorker<TSiteMapNewFileCreaterByDB>(&m_window, many, m_site);
+    worker->OutputFolder = m_out;
+    worker->ProcessAction();
+    ASSERT_TRUE(worker->WaitFor(120000));
+    EXPECT_EQ(worker->ResultText(), "");
+    EXPECT_EQ(outFiles(), QStringList({"example.test_sitemap.xml"}));
+    EXPECT_TRUE(worker->Warning().contains("example.test_sitemap.xml")) << worker->Warning().toStdString();
+}
