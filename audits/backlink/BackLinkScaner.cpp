@@ -151,6 +151,15 @@ void TBackLinkCheckScaner::SetProxy(bool use)
     FParams->HttpData()->SetProxyFromList2(nullptr);
 }
 
+void TBackLinkCheckScaner::PreparePageText(const QString &pageText)
+{
+    FRunning = !m_stopped;
+    FPositionRule = false;
+    FPosFrom = FPosTo = 0;
+    m_page = ClearBreakeLines(pageText);
+    m_link = GetStringCorrected();
+}
+
 bool TBackLinkCheckScaner::CheckForExistsLink(TBackLinkCheckListItem *item)
 {
     if (!FRunning)
@@ -363,10 +372,7 @@ void TBackLinkCheckScaner::DoCheck(TBackLinkCheckListItem *item)
             item->SetRobots(robotsExists, robotsText);
             if (!FRunning)
                 return;
-            FPositionRule = false;
-            FPosFrom = FPosTo = 0;
-            m_page = ClearBreakeLines(body);
-            m_link = GetStringCorrected();
+            PreparePageText(body);
             if (!CheckForExistsLink(item)) {
                 if (FRunning)
                     item->SetResult(bcsNotFound, qx::str::blLinkNotFound);

@@ -43,6 +43,9 @@ public:
     // The link text as it is looked for in the page.
     QString GetStringCorrected() const;
     void SetProxy(bool use);
+    // Arms the rule steps on `pageText` as DoCheck does with a fetched page (benchmarks and checks of
+    // a text at hand); a stopped scanner stays stopped.
+    void PreparePageText(const QString &pageText);
 
     THttpClass &Http() const { return *FHttp; }
     TValParameterClass &Params() const { return *FParams; }
