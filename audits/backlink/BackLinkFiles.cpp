@@ -113,15 +113,21 @@ bool TBackLinkCheckTemplate::LoadTemplate(qx::BackLinkWorkspace &workspace) cons
     if (!data.LoadFromFile(DataFile()))
         return false;
     data.SetPosition(0);
+    qx::ReadTemplateData(data, workspace);
+    return true;
+}
+
+void qx::ReadTemplateData(TStream &data, BackLinkWorkspace &workspace)
+{
     using namespace qx::typed;
     if (!ReadMarker(data))
-        return true;
+        return;
     QString link;
     if (!qx::ReadWholeString(data, link))
-        return true;
+        return;
     workspace.linkText = link;
     if (!ReadMarker(data) || data.Remaining() < 8)
-        return true;
+        return;
     const uint32_t count = uint32_t(ReadInt64(data) & 0xFFFFFFFFu);
     for (uint32_t i = 0; i < count; ++i) {
         auto page = std::make_unique<TBackLinkCheckListItem>();
@@ -129,7 +135,6 @@ bool TBackLinkCheckTemplate::LoadTemplate(qx::BackLinkWorkspace &workspace) cons
             break;
         workspace.pages.push_back(std::move(page));
     }
-    return true;
 }
 
 bool TBackLinkCheckTemplate::DeleteTemplate(QString *error)

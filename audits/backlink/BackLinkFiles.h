@@ -18,6 +18,9 @@ struct BackLinkWorkspace {
     std::vector<std::unique_ptr<TBackLinkCheckListItem>> pages;
 };
 
+// A template data stream: the link text, then its pages appended until one is damaged.
+void ReadTemplateData(TStream &data, BackLinkWorkspace &workspace);
+
 // projects/moreut/blinkcheck/ under the data root, with a trailing '/'.
 QString BackLinkFolder();
 // "hcl%s.bin", "ow_addspglist%s.bin" with the interface language's suffix ("" or "_en").
