@@ -116,8 +116,9 @@ QString TBackLinkCheckScaner::GetStringCorrected() const
     if (!FSendAsUtf8 && !FDoEncoded)
         return text;
     const QByteArray bytes = FSendAsUtf8 ? text.toUtf8() : qx::EncodeCodePage(text, qx::LegacyCodePage::Cp1251);
+    // UTF-8 bytes in a page read as Windows-1251; lower-cased like the page text they are looked for in.
     if (!FDoEncoded)
-        return qx::DecodeCodePage(bytes, qx::LegacyCodePage::Cp1251);
+        return qx::DecodeCodePage(bytes, qx::LegacyCodePage::Cp1251).toLower();
     // Lower-case hex digits: the page text the link is looked for in is lower case.
     static const char hex[] = "0123456789abcdef";
     QString out;

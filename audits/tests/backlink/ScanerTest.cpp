@@ -71,6 +71,9 @@ TEST_F(BackLinkScan, PresenceIgnoresCaseBreaksAndMatchesEncodedCyrillic)
     page("/broken.html", "<p><a href=\"http://my.ru/\">My\r\nSite</a></p>");
     page("/utf8.html", "<a href=\"http://site.ru/%D0%BC%D0%BE%D0%B9\">x</a>");
     page("/cp1251.html", "<a href=\"http://site.ru/%EC%EE%E9\">x</a>");
+    // UTF-8 bytes served as Windows-1251: the client reads them as UTF-8 all the same, so the plain
+    // link matches and the UTF-8 option (those bytes read as Windows-1251) does not.
+    page("/mislabelled.html", "<p>" + QByteArray("Мой сайт") + "</p>", "text/html; charset=windows-1251");
     struct Case {
         const char *path;
         QString link;
@@ -88,6 +91,8 @@ TEST_F(BackLinkScan, PresenceIgnoresCaseBreaksAndMatchesEncodedCyrillic)
         {"/utf8.html", cyrillic, false, false, true, bcsNotFound},
         {"/cp1251.html", cyrillic, false, false, true, bcsFound},
         {"/utf8.html", cyrillic, false, false, false, bcsNotFound},
+        {"/mislabelled.html", ru("МОЙ САЙТ"), false, true, false, bcsNotFound},
+        {"/mislabelled.html", ru("МОЙ САЙТ"), false, false, false, bcsFound},
     };
     for (const Case &c : cases) {
         const auto s = check(c.path, {}, [&](TBackLinkCheckScaner &sc) {
