@@ -289,4 +289,32 @@ TEST_F(BackLinkScan, FailedRequestsGiveErrorsAndAStopGivesNotChecked)
     EXPECT_EQ(item.CheckStatus(), bcsNotChecked);
 }
 
+TEST_F(BackLinkScan, RobotsProbeKeepsTheRunsTimeOutAndEndsOnStop)
+{
+    qx::TFakeHttpService::Route stalled;
+    stalled.method = "GET";
+    stalled.target = "/robots.txt";
+    stalled.stall = true;
+    m_site.addRoute(stalled);
+    page("/p.html", kLink);
+
+    // The probe gives up after the run's time-out; the page is checked as one without robots.txt.
+    const auto s = check("/p.html", {Rule(2)}, [](TBackLinkCheckScaner &sc) { sc.FTimeoutMs = 200; });
+    EXPECT_EQ(s.status, bcsFound);
+    EXPECT_FALSE(s.robotsExists);
+
+    // A stop during the probe ends it: the page reads not checked and was never asked for.
+    TBackLinkCheckScaner sc;
+    sc.FLinkText = kLink;
+    sc.FTimeoutMs = 600000;
+    TBackLinkCheckListItem item(m_site.url("/p.html"));
+    const int before = m_site.requestCount();
+    std::thread worker([&] { sc.DoCheck(&item); });
+    EXPECT_TRUE(qx::test::WaitFor([&] { return m_site.requestCount() > before; }));
+    sc.Stop();
+    worker.join();
+    EXPECT_EQ(item.CheckStatus(), bcsNotChecked);
+    EXPECT_EQ(m_site.last().path, "/robots.txt");
+}
+
 } // namespace
