@@ -5,10 +5,10 @@
 #include "foundation/formats/TypedValues.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/LacaleAppObject.h"
+#include "web/tests/http/ProxyPeers.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -159,14 +159,15 @@ protected:
         }
         return w;
     }
+    // Reads an ini file with python's configparser (spawned, so the ThreadSanitizer build runs it too).
     static QString configparser(const QString &file, const QString &script)
     {
-        QProcess py;
-        py.start("/usr/bin/python3", {"-c", "import configparser,sys\nc=configparser.ConfigParser()\nc.optionxform=str\n"
-                                            "c.read(sys.argv[1],encoding='utf-8')\n" + script, file});
-        if (!py.waitForFinished(60000))
-            return "timeout";
-        return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+        QByteArray output;
+        const int code = RunProgram("/usr/bin/python3",
+                                    {"-c", "import configparser,sys\nc=configparser.ConfigParser()\nc.optionxform=str\n"
+                                           "c.read(sys.argv[1],encoding='utf-8')\n" + script, file},
+                                    &output, 60000);
+        return code == 0 ? QString::fromUtf8(output).trimmed() : QString("exit %1").arg(code);
     }
     QTemporaryDir m_tmp;
     QString m_folder, m_list;

@@ -7,6 +7,7 @@
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "web/tests/fakes/FakeHttpService.h"
+#include "Stall.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -101,11 +102,7 @@ TEST_F(BackLinkRun, TwentyPagesOnFiveWorkersGrowOneByOne)
 
 TEST_F(BackLinkRun, AbortOverStalledPagesLeavesThemNotChecked)
 {
-    qx::TFakeHttpService::Route stall;
-    stall.method = "GET";
-    stall.target = "~/s.*";
-    stall.stall = true;
-    m_site.addRoute(stall);
+    StallRoute(m_site, "~/s.*");
     auto list = pages(4, "/s");
     TCheckLinkSetOnUrlAction action(list, 3, m_params);
     TBackLinkThreadsModel model(&action.Runner());

@@ -4,8 +4,9 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "web/http/HttpClass.h"
 #include "web/tests/fakes/FakeHttpService.h"
+#include "Stall.h"
+#include "web/tests/http/ProxyPeers.h"
 
-#include <QProcess>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 #include <thread>
@@ -181,10 +182,9 @@ TEST_F(BackLinkScan, PositionBandAndPositionAgainstGrep)
     ASSERT_TRUE(f.open());
     f.write(middle);
     f.flush();
-    QProcess grep;
-    grep.start("grep", {"-b", "-o", "-i", "-F", QString::fromUtf8(link), f.fileName()});
-    ASSERT_TRUE(grep.waitForFinished(60000));
-    const int offset = QString::fromUtf8(grep.readAllStandardOutput()).section(':', 0, 0).toInt();
+    QByteArray found;
+    ASSERT_EQ(RunProgram("grep", {"-b", "-o", "-i", "-F", QString::fromUtf8(link), f.fileName()}, &found, 60000), 0);
+    const int offset = QString::fromUtf8(found).section(':', 0, 0).toInt();
     EXPECT_EQ(offset, 400);
     EXPECT_DOUBLE_EQ(mid.linkPosition, (offset + 1) * 100.0 / middle.size());
 
@@ -262,11 +262,7 @@ TEST_F(BackLinkScan, FailedRequestsGiveErrorsAndAStopGivesNotChecked)
         EXPECT_FALSE(refused.State().resultText.isEmpty());
     }
 
-    qx::TFakeHttpService::Route slow;
-    slow.method = "GET";
-    slow.target = "/slow.html";
-    slow.stall = true;
-    m_site.addRoute(slow);
+    StallRoute(m_site, "/slow.html");
     TBackLinkCheckScaner sc;
     sc.FLinkText = kLink;
     TBackLinkCheckListItem item(m_site.url("/slow.html"));
@@ -291,11 +287,7 @@ TEST_F(BackLinkScan, FailedRequestsGiveErrorsAndAStopGivesNotChecked)
 
 TEST_F(BackLinkScan, RobotsProbeKeepsTheRunsTimeOutAndEndsOnStop)
 {
-    qx::TFakeHttpService::Route stalled;
-    stalled.method = "GET";
-    stalled.target = "/robots.txt";
-    stalled.stall = true;
-    m_site.addRoute(stalled);
+    StallRoute(m_site, "/robots.txt");
     page("/p.html", kLink);
 
     // The probe gives up after the run's time-out; the page is checked as one without robots.txt.
