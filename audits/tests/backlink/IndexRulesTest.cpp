@@ -11,6 +11,10 @@
 #include "web/tests/fakes/FakeServices.h"
 #include "web/tests/http/ProxyPeers.h"
 #include "web/tests/params/ParamsFixture.h"
+#include "Stall.h"
+#include "foundation/testsupport/WaitFor.h"
+
+#include <thread>
 
 #include <QFile>
 
@@ -141,6 +145,23 @@ TEST_F(BackLinkIndexRules, FailedFetchGivesAnError)
     m_plain.routeBody("/other.html", "text/html", kLink);
     const auto none = check(m_plain.url("/other.html"), 11);
     EXPECT_EQ(none.status, bcsError) << none.resultText.toStdString();
+}
+
+TEST_F(BackLinkIndexRules, StopEndsAFetchInProgress)
+{
+    qx::TFakeHttpService engine;
+    StallRoute(engine, "~/search.*");
+    m_store->SetEndpoint("google.search", engine.url());
+    TBackLinkCheckScaner sc;
+    sc.FLinkText = kLink;
+    TBackLinkCheckListItem item(m_indexed.url("/indexed.html"));
+    item.AddRuleCopy(Rule(8));
+    std::thread worker([&] { sc.DoCheck(&item); });
+    EXPECT_TRUE(qx::test::WaitFor([&] { return engine.requestCount() == 1; }));
+    sc.Stop();
+    worker.join();
+    EXPECT_EQ(item.CheckStatus(), bcsNotChecked);
+    EXPECT_TRUE(item.State().resultText.isEmpty());
 }
 
 TEST_F(BackLinkIndexRules, FetchesGoDirectAfterRobotsElseThroughThePageProxy)
