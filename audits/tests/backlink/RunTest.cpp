@@ -6,9 +6,12 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
+#include "shell/settings/SettingsStore.h"
+#include "web/http/HttpClass.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "Stall.h"
 
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -122,6 +125,39 @@ TEST_F(BackLinkRun, AbortOverStalledPagesLeavesThemNotChecked)
     const QStringList messages = action.Runner().Messages();
     EXPECT_EQ(messages.count(ru("Выполнение прервано по принуждению..")), 1);
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(BackLinkRun, WorkersTakeTheRunParameters)
+{
+    QTemporaryDir dir;
+    qx::TSettingsStore store(dir.path() + "/dataparam.ini");
+    for (const auto &[text, expected] : {std::pair<const char *, int>{"250", 250}, {"abc", 30000}}) {
+        store.SetValue(qx::SettingId::ConnectData_TimeOut, text);
+        qx::BackLinkRunParams params = qx::BackLinkRunParams::FromStore(store);
+        EXPECT_EQ(params.timeOut, text);
+        params.linkText = "  <a>link</a>\n";
+        params.doEncoded = true;
+        params.mimeTypes = QStringList{"text/html"};
+        auto list = pages(1);
+        TCheckLinkSetOnUrlAction action(list, 1, params);
+        int timeout = 0;
+        QString link;
+        bool encoded = false;
+        QStringList mime;
+        action.SetWorkerFactory([&](TMultiThreadItem *row, const qx::BackLinkRunParams &p) -> TMultiThreadObject * {
+            auto *w = new TBackLinkCheckThreadObject(row, p);
+            timeout = w->Scanner().FTimeoutMs;
+            link = w->Scanner().FLinkText;
+            encoded = w->Scanner().FDoEncoded;
+            mime = w->Scanner().Http().MimeTypes;
+            return w;
+        });
+        run(action);
+        EXPECT_EQ(timeout, expected) << text;
+        EXPECT_EQ(link, "<a>link</a>");
+        EXPECT_TRUE(encoded);
+        EXPECT_EQ(mime, QStringList{"text/html"});
+    }
 }
 
 // A worker that reports two transfers as the page client would.
