@@ -2,8 +2,12 @@
 // pages, a saved template that reloads to the same lines, and bad arguments.
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "web/proxy/ProxySwitcher.h"
+#include "web/tests/fakes/FakeHttpService.h"
+#include "web/tests/http/ProxyPeers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -120,6 +124,32 @@ TEST_F(BackLinkTool, TwelvePagesOnThreeThreadsAndATemplate)
     EXPECT_EQ(first[12], "peak threads: 3");
     const QStringList again = tool({"--template", "twelve", "--threads", "3"});
     EXPECT_EQ(again, first);
+}
+
+TEST_F(BackLinkTool, UseProxyTakesTheCheckersProxyList)
+{
+    qx::TFakeHttpService site;
+    site.routeBody("/p.html", "text/html", kLink);
+    ProxyPeer peer(ProxyPeer::Http, site.url("/p.html"));
+    ASSERT_TRUE(peer.Ready()) << peer.Problem().toStdString();
+    const QString list = m_tmp.path() + "/home/projects/list/ow_addspglist_pr.ini";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(list).path()));
+    {
+        TProxySwitcherList proxies(list);
+        ASSERT_NE(proxies.AddNewProxy("127.0.0.1", QString::number(peer.Port()), 0, ProxyPeer::kUser, ProxyPeer::kPass, true),
+                  nullptr);
+    }
+    auto viaProxy = [&] {
+        int n = 0;
+        for (const auto &r : site.requests())
+            n += r.path == "/p.html" && !r.header("Via").isEmpty() ? 1 : 0;
+        return n;
+    };
+    const int probes = viaProxy();
+    EXPECT_TRUE(tool({"--link", kLink, site.url("/p.html")})[0].startsWith("3\t"));
+    EXPECT_EQ(viaProxy(), probes);
+    EXPECT_TRUE(tool({"--link", kLink, "--use-proxy", site.url("/p.html")})[0].startsWith("3\t"));
+    EXPECT_EQ(viaProxy(), probes + 1);
 }
 
 TEST_F(BackLinkTool, BadArgumentsExitTwo)
