@@ -1,5 +1,6 @@
 #include "UpdateServer.h"
 
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/updates/AutoCheckUpdater.h"
 #include "shell/updates/UpdateChecker.h"
@@ -107,6 +108,7 @@ QStringList FilesUnder(const QString &dir)
 
 TEST(UpdateTrust, SignatureAndDigests)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
     ASSERT_TRUE(server.ok());
     const QString d = server.Path();
@@ -196,6 +198,7 @@ TEST(UpdateIndex, DatesDescriptionAndHelpers)
 // Which files a check and a listing find against the local copies.
 TEST(UpdateCheck, ComparisonTable)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
     ASSERT_TRUE(server.ok());
     const QString root = server.Root();
@@ -241,6 +244,7 @@ TEST(UpdateCheck, ComparisonTable)
 
 TEST(UpdateRun, StagesVerifiedFilesAndTheUpdaterPutsThemInPlace)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
     ASSERT_TRUE(server.ok());
     const QString root = server.Root();
@@ -318,6 +322,7 @@ TEST(UpdateRun, TheUpdaterRefusesWhatDoesNotVerify)
 // Each bad input: a clear level-1 line, nothing outside the data root, no updater start.
 TEST(UpdateRun, BadInputsNeverLetTheUpdaterStart)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     struct Case {
         const char *what;
         std::function<void(UpdateServer &)> prepare;
@@ -366,6 +371,7 @@ TEST(UpdateRun, BadInputsNeverLetTheUpdaterStart)
 
 TEST(UpdateRun, NoKeyOrNoServerMeansNoUpdate)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
     ASSERT_TRUE(server.ok());
     server.AddFile("a.txt", "", "a");
@@ -385,6 +391,7 @@ TEST(UpdateRun, NoKeyOrNoServerMeansNoUpdate)
 
 TEST(UpdateRun, CancelEndsAStalledTransferAtOnce)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
     ASSERT_TRUE(server.ok());
     server.AddFile("stall.bin", "", Bytes(1000000, 'x'));
@@ -405,6 +412,7 @@ TEST(UpdateRun, CancelEndsAStalledTransferAtOnce)
 
 TEST(UpdateRun, AGoneWindowSeesNothing)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
     ASSERT_TRUE(server.ok());
     server.AddFile("a.txt", "", "a");
@@ -422,6 +430,7 @@ TEST(UpdateRun, AGoneWindowSeesNothing)
 
 TEST(AutoCheck, ReportsAFoundUpdateOnlyToALiveWindow)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
     ASSERT_TRUE(server.ok());
     server.AddFile("a.txt", "", "a", {}, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
@@ -454,6 +463,7 @@ TEST(AutoCheck, ReportsAFoundUpdateOnlyToALiveWindow)
 
 TEST(UpdateTool, ExitsZeroOnlyWhenEverythingVerified)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
     ASSERT_TRUE(server.ok());
     server.AddFile("a.txt", "", "alpha");
