@@ -203,6 +203,7 @@ void TScriptRedactorForm::BuildWidgets()
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Panel1 = new QWidget(Splitter1);
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setMinimumWidth(10);   // the splitter may make it as narrow as the layout settings say
     auto *p1 = new QVBoxLayout(Panel1);
     p1->setContentsMargins(0, 0, 0, 0);
     LogTree = new QTreeView(Panel1);
@@ -226,6 +227,7 @@ void TScriptRedactorForm::BuildWidgets()
     Splitter1->setStretchFactor(1, 1);
     Panel3 = new QWidget(Splitter2);
     Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setMinimumHeight(10);
     auto *p3 = new QVBoxLayout(Panel3);
     p3->setContentsMargins(0, 0, 0, 0);
     ErrorsLog = new QTreeWidget(Panel3);
@@ -814,6 +816,7 @@ void TScriptRedactorForm::MMChange(QsciScintilla *editor)
         m_host->SetData(MM()->text());   // forgets the compiled state
         return;
     }
+    m_changedWhileRunning = true;
     const auto answer = m_ask.Ask(this, str::_source_chenge_recomp, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                   QMessageBox::Question);
     if (answer == QMessageBox::Yes) {
@@ -914,16 +917,19 @@ void TScriptRedactorForm::RunCommand(const std::function<void()> &command, bool 
     }
     if (needsCompile && m_host->CompiledOutput().isEmpty() && !CompileScript()) return;
     m_recompileAfterRun = false;
+    m_changedWhileRunning = false;
     QsciScintilla *active = ActiveEditor();
     command();
     if (active && m_registry.IndexOfEditor(active) >= 0) {
         active->markerDeleteAll(kMarkExecLine);
         RefreshColours(active);
     }
-    if (m_recompileAfterRun && !Running()) {
-        m_recompileAfterRun = false;
+    if (m_changedWhileRunning && !Running()) {
+        // the compiled script is not the text any more
+        m_changedWhileRunning = false;
         m_host->SetData(MM()->text());
-        (void)CompileScript();
+        if (m_recompileAfterRun) (void)CompileScript();
+        m_recompileAfterRun = false;
     }
     UpdateActions();
 }

@@ -162,6 +162,7 @@ private:
     bool m_compileInfoValid = false;
     bool m_loading = false;
     bool m_recompileAfterRun = false;
+    bool m_changedWhileRunning = false;
     bool m_freed = false;
     QStringList m_output;
 
