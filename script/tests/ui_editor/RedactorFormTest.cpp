@@ -446,3 +446,35 @@ TEST_F(RedactorForm, TextChangeWhileRunningRecompilesAfterTheRun)
     EXPECT_EQ(compiles, 2);
     EXPECT_TRUE(form->Host().CompiledOutput().isEmpty());
 }
+
+TEST_F(RedactorForm, CallerGetsTheCompiledScriptBack)
+{
+    // the caller's side: a modal window on a template, compiled and closed by the user
+    QDir().mkpath(home.filePath(QStringLiteral("projects/full_c_analiz")));
+    Write(home.filePath(QString::fromLatin1(kTemplateSiteParamScript)), QStringLiteral("begin\r\n  Writeln('t');   \r\nend.\r\n"));
+    bool acted = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TScriptRedactorForm *f = TScriptRedactorForm::CurrentScriptRedactorForm();
+        if (acted || !f || !f->isVisible()) return;
+        acted = true;
+        f->Action(QStringLiteral("CompileAction"))->trigger();
+        f->close();
+    });
+    poll.start(5);
+    QString result = QStringLiteral("old");
+    ASSERT_TRUE(EditScriptInRedactor(nullptr, QString(), QString::fromLatin1(kTemplateSiteParamScript), result));
+    EXPECT_EQ(result, QStringLiteral("begin\n  Writeln('t');\nend.\n"));
+    EXPECT_EQ(TScriptRedactorForm::CurrentScriptRedactorForm(), nullptr);
+
+    // closed without compiling: the caller keeps its script
+    QObject::disconnect(&poll, nullptr, nullptr, nullptr);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TScriptRedactorForm *f = TScriptRedactorForm::CurrentScriptRedactorForm();
+        if (!f || !f->isVisible()) return;
+        f->Askers().Ask = [](QWidget *, const QString &, QMessageBox::StandardButtons, QMessageBox::Icon) { return QMessageBox::Ok; };
+        f->close();
+    });
+    EXPECT_FALSE(EditScriptInRedactor(nullptr, QStringLiteral("begin end."), QString(), result));
+    EXPECT_EQ(result, QStringLiteral("begin\n  Writeln('t');\nend.\n"));
+}
