@@ -478,3 +478,40 @@ TEST_F(RedactorForm, CallerGetsTheCompiledScriptBack)
     EXPECT_FALSE(EditScriptInRedactor(nullptr, QStringLiteral("begin end."), QString(), result));
     EXPECT_EQ(result, QStringLiteral("begin\n  Writeln('t');\nend.\n"));
 }
+
+TEST_F(RedactorForm, GoToUsesBookmarksAndStatus)
+{
+    Make(QStringLiteral("unit Mine;\nbegin\n  X := 1;\nend.\n"));
+    QStringList inputs = {QStringLiteral("abc"), QStringLiteral("3")};
+    form->Askers().Input = [&](QWidget *, const QString &, const QString &, const QString &, bool *ok) {
+        *ok = !inputs.isEmpty();
+        return inputs.isEmpty() ? QString() : inputs.takeFirst();
+    };
+    Key(Qt::Key_L, Qt::ControlModifier);   // asked again until a number comes
+    EXPECT_TRUE(inputs.isEmpty());
+    EXPECT_EQ(form->CaretRow(0), 3);
+    EXPECT_EQ(form->StatusPanel(0)->text(), QStringLiteral("3 : 1"));
+    inputs = {QStringLiteral("13")};   // "unit Mine;\nbe|gin"
+    A("GotoPositionAction")->trigger();
+    int line = 0, index = 0;
+    E(0)->getCursorPosition(&line, &index);
+    EXPECT_EQ(QPair(line, index), QPair(1, 2));
+
+    // Ctrl+U adds the chosen units after the header
+    openNames = {QStringLiteral("/u/Alpha.pas"), QStringLiteral("/u/Beta.pas")};
+    Key(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(E(0)->text(), QStringLiteral("unit Mine;\nuses Alpha, Beta;\nbegin\n  X := 1;\nend.\n"));
+    EXPECT_EQ(form->StatusPanel(2)->text(), QStringLiteral("Modified"));
+
+    // bookmarks: the pop-up's set item toggles, its go item moves the caret
+    E(0)->setCursorPosition(3, 0);
+    form->findChild<QAction *>(QStringLiteral("SetBookmark4"))->trigger();
+    EXPECT_TRUE(Marked(E(0), 4, 4));
+    EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("SetBookmark4"))->data().toInt(), 355);
+    EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("GoBookmark4"))->data().toInt(), 305);
+    E(0)->setCursorPosition(0, 0);
+    form->findChild<QAction *>(QStringLiteral("GoBookmark4"))->trigger();
+    EXPECT_EQ(form->CaretRow(0), 4);
+    form->findChild<QAction *>(QStringLiteral("SetBookmark4"))->trigger();
+    EXPECT_FALSE(Marked(E(0), 4, 4));
+}

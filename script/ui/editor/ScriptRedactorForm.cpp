@@ -1199,6 +1199,7 @@ void TScriptRedactorForm::GotoLine()
         if (isInt) {
             e->setCursorPosition(qBound(0, line - 1, e->lines() - 1), 0);
             e->ensureLineVisible(line - 1);
+            ShowEditorInfo(e);
             return;
         }
     }
@@ -1219,6 +1220,7 @@ void TScriptRedactorForm::GotoPosition()
             int column = 0, row = 0;
             redactor_text::CharIndexToRowCol(e->text(), qMax(0, pos), column, row);
             e->setCursorPosition(row - 1, column - 1);
+            ShowEditorInfo(e);
             return;
         }
     }
