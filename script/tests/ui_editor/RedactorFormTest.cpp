@@ -327,7 +327,13 @@ TEST_F(RedactorForm, MessagesErrorsInUnitsAndHintCompiles)
     EXPECT_TRUE(form->OutputLines().isEmpty());
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages().first().startsWith(QStringLiteral("Helper.pas (")));
-    // an edit in the marked tab drops the error line
+    EXPECT_TRUE(Marked(E(1), 7, kBackErrorLine));
+    // a click in the editor drops the error line, and so does an edit in the marked tab
+    QTest::mouseClick(E(1)->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(E(1)->marginWidth(0) + 40, 5));
+    EXPECT_EQ(form->ErrorLine(), 0);
+    EXPECT_FALSE(Marked(E(1), 7, kBackErrorLine));
+    Key(Qt::Key_F9);
+    EXPECT_EQ(form->ErrorLine(), 7);
     Key(Qt::Key_Space);
     EXPECT_EQ(form->ErrorLine(), 0);
 

@@ -285,6 +285,8 @@ QsciScintilla *TScriptRedactorForm::NewEditor(QWidget *page)
     });
     connect(e, &QWidget::customContextMenuRequested, this, [this, e](const QPoint &p) { ShowEditorPopup(e, p); });
     connect(e, &QsciScintilla::modificationChanged, this, [this, e](bool) { ShowEditorInfo(e); });
+    e->viewport()->installEventFilter(this);
+    emit EditorCreated(e);
     return e;
 }
 
@@ -847,6 +849,21 @@ bool TScriptRedactorForm::FormCloseQuery()
     return true;
 }
 
+bool TScriptRedactorForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        // a mouse release in an editor drops the error line and refreshes the status
+        for (int t = 0; t < m_registry.Count(); ++t) {
+            QsciScintilla *e = Editor(t);
+            if (e->viewport() != watched) continue;
+            if (FErrorLine.active) ResetErrorLine(e);
+            QTimer::singleShot(0, e, [this, e] { ShowEditorInfo(e); });
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TScriptRedactorForm::reject()
 {
     if (!FormCloseQuery()) return;
@@ -950,10 +967,10 @@ void TScriptRedactorForm::RefreshColours(QsciScintilla *editor)
     RefreshLineColours(editor, errorLine, FErrorLine.fore, FErrorLine.back);
 }
 
-void TScriptRedactorForm::ResetErrorLine(QsciScintilla *editor)
+void TScriptRedactorForm::ResetErrorLine(QsciScintilla *)
 {
     FErrorLine.active = false;
-    RefreshColours(editor);
+    for (int t = 0; t < m_registry.Count(); ++t) RefreshColours(Editor(t));
 }
 
 int TScriptRedactorForm::ErrorLine(QString *tabName) const

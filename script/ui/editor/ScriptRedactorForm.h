@@ -118,9 +118,14 @@ public:
 
 signals:
     void MessagesChanged();
+    // Every editor the window makes (tab 0's during construction, before the aid installer runs).
+    void EditorCreated(QsciScintilla *editor);
 
 public slots:
     void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildWidgets();
