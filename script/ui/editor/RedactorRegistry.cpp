@@ -3,7 +3,7 @@
 
 namespace qx {
 
-void TRedactorRegistry::SenNewFileName(int index, const QString &fileName)
+void TScriptRedactorClass::SenNewFileName(int index, const QString &fileName)
 {
     if (index >= 0 && index < m_pages.size() && QFileInfo::exists(fileName)) m_pages[index].FileName = fileName;
 }

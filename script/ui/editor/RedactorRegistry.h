@@ -1,5 +1,6 @@
 #pragma once
-// The registry of the editor's tabs: one entry a tab, at the tab's index, with the tab's editor and
+// TScriptRedactorClass: the registry of the editor's tabs (the editing operations on their texts are
+// in RedactorText.h): one entry a tab, at the tab's index, with the tab's editor and
 // its file name (tab 0: the tab caption; a unit from disk: the full path; a new unit: its generated
 // name). Calls with an index out of range find nothing and change nothing.
 #include <QString>
@@ -14,7 +15,7 @@ struct TPageRedactorInfo {
     QString FileName;
 };
 
-class TRedactorRegistry {
+class TScriptRedactorClass {
 public:
     void AdRedactor(QsciScintilla *editor, const QString &fileName) { m_pages.push_back({editor, fileName}); }
     void DeleteRedactor(int index)

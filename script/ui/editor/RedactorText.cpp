@@ -2,6 +2,7 @@
 #include "foundation/text/ScalckParser.h"
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace qx {
 
@@ -139,40 +140,71 @@ QString GetFileName(const QString &name, bool strip)
 }
 
 namespace {
-bool RowColOf(const QString &text, int index, int &column, int &row)
+
+// Line starts of a text, built once for a whole search.
+class TextLines {
+public:
+    explicit TextLines(const QString &text) : m_text(text)
+    {
+        m_starts.push_back(0);
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == QLatin1Char('\n')) m_starts.push_back(i + 1);
+    }
+    // A 1-based string position as column and row; false outside the text.
+    bool rowCol(int index, int &column, int &row) const
+    {
+        if (index < 1 || index > m_text.size()) return false;
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), index - 1) - 1;
+        row = int(it - m_starts.begin()) + 1;
+        column = index - *it;
+        return true;
+    }
+    const QString &text() const { return m_text; }
+private:
+    const QString &m_text;
+    QVector<int> m_starts;
+};
+
+bool InComment(const TextLines &lines, const TScriptAttributeSource *attrs, const TScriptHighlighter *hl, bool keywordsToo, int index)
 {
-    if (index < 1 || index > text.size()) return false;
-    CharIndexToRowCol(text, index - 1, column, row);
-    return true;
+    int column = 0, row = 0;
+    return lines.rowCol(index, column, row) && IsCommentZoneX(attrs, column, row, hl, keywordsToo);
 }
+
+bool OnKeyWord(const TextLines &lines, const TScriptAttributeSource *attrs, const TScriptHighlighter *hl, int index)
+{
+    int column = 0, row = 0;
+    return lines.rowCol(index, column, row) && PosIsKeyWord(attrs, column, row, hl);
+}
+
 } // namespace
 
 bool PosInComment(const QString &text, const TScriptAttributeSource *attrs, const TScriptHighlighter *hl,
                   bool keywordsToo, int index)
 {
-    int column = 0, row = 0;
-    return RowColOf(text, index, column, row) && IsCommentZoneX(attrs, column, row, hl, keywordsToo);
+    return InComment(TextLines(text), attrs, hl, keywordsToo, index);
 }
 
 bool PosInKeyWord(const QString &text, const TScriptAttributeSource *attrs, const TScriptHighlighter *hl, int index)
 {
-    int column = 0, row = 0;
-    return RowColOf(text, index, column, row) && PosIsKeyWord(attrs, column, row, hl);
+    return OnKeyWord(TextLines(text), attrs, hl, index);
 }
 
 int PosKeyOfCommentX(const QString &text, const TScriptAttributeSource *attrs, const TScriptHighlighter *hl,
                      int from, const QString &word)
 {
+    const TextLines lines(text);
     for (int p = PosText(word, text, qMax(1, from)); p > 0; p = PosText(word, text, p + 1))
-        if (PosInKeyWord(text, attrs, hl, p)) return p;
+        if (OnKeyWord(lines, attrs, hl, p)) return p;
     return 0;
 }
 
 int PosOfCommentX(const QString &text, const TScriptAttributeSource *attrs, const TScriptHighlighter *hl,
                   bool keywordsToo, int from, const QString &find)
 {
+    const TextLines lines(text);
     for (int p = PosText(find, text, qMax(1, from)); p > 0; p = PosText(find, text, p + 1))
-        if (!PosInComment(text, attrs, hl, keywordsToo, p)) return p;
+        if (!InComment(lines, attrs, hl, keywordsToo, p)) return p;
     return 0;
 }
 
@@ -329,12 +361,13 @@ int MatchBracket(const QString &text, const TScriptAttributeSource *attrs, const
     else if (c == QLatin1Char('[') || c == QLatin1Char(']')) { open = QLatin1Char('['); close = QLatin1Char(']'); }
     else return -1;
     if (c == close) step = -1;
-    if (PosInComment(text, attrs, hl, false, index + 1)) return -1;
+    const TextLines lines(text);
+    if (InComment(lines, attrs, hl, false, index + 1)) return -1;
     int depth = 0;
     for (int i = index; i >= 0 && i < text.size(); i += step) {
         const QChar k = text[i];
         if (k != open && k != close) continue;
-        if (i != index && PosInComment(text, attrs, hl, false, i + 1)) continue;
+        if (i != index && InComment(lines, attrs, hl, false, i + 1)) continue;
         depth += (k == c) ? 1 : -1;
         if (depth == 0) return i;
     }
@@ -357,6 +390,7 @@ bool FindCurrentBlock(const QString &text, const TScriptAttributeSource *attrs, 
 {
     endPos = openerPos = -1;
     const int n = int(text.size());
+    const TextLines lines(text);
     int i = qBound(0, caret, n);
     while (i < n && IsWordChar(text[i])) ++i;   // from the end of the word under the caret
     // the END closing the caret's block
@@ -366,7 +400,7 @@ bool FindCurrentBlock(const QString &text, const TScriptAttributeSource *attrs, 
         int j = i;
         while (j < n && IsWordChar(text[j])) ++j;
         const QString w = text.mid(i, j - i);
-        if (PosInKeyWord(text, attrs, hl, i + 1)) {
+        if (OnKeyWord(lines, attrs, hl, i + 1)) {
             if (IsOpener(w)) ++depth;
             else if (w.compare(QLatin1String("end"), Qt::CaseInsensitive) == 0) {
                 if (depth == 0) { endPos = i; break; }
@@ -384,7 +418,7 @@ bool FindCurrentBlock(const QString &text, const TScriptAttributeSource *attrs, 
         int s = k;
         while (s > 0 && IsWordChar(text[s - 1])) --s;
         const QString w = text.mid(s, k - s + 1);
-        if (PosInKeyWord(text, attrs, hl, s + 1)) {
+        if (OnKeyWord(lines, attrs, hl, s + 1)) {
             if (w.compare(QLatin1String("end"), Qt::CaseInsensitive) == 0) ++depth;
             else if (IsOpener(w) && w.compare(QLatin1String("asm"), Qt::CaseInsensitive) != 0) {
                 if (depth == 0) { openerPos = s; return true; }

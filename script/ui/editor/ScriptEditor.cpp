@@ -71,6 +71,8 @@ QsciScintilla *CreateScriptEditor(QWidget *parent)
 {
     auto *e = new QsciScintilla(parent);
     e->setUtf8(true);
+    // keeps UTF-16 offsets per line, so conversions to QString positions need no scan of the text
+    e->SendScintilla(QsciScintilla::SCI_ALLOCATELINECHARACTERINDEX, QsciScintilla::SC_LINECHARACTERINDEX_UTF16);
     e->setEolMode(QsciScintilla::EolUnix);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
@@ -218,10 +220,10 @@ bool TEditorAttributes::GetHighlighterAttriAtRowCol(int column, int row, int &at
 {
     if (row < 1 || row > m_editor->lines() || column < 1) return false;
     const int lineStart = int(m_editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, row - 1));
-    const int lineChar = EditorCharFromPos(m_editor, lineStart);
-    const int pos = EditorPosFromChar(m_editor, lineChar + column - 1);
+    const int pos = column == 1 ? lineStart
+                                : int(m_editor->SendScintilla(QsciScintilla::SCI_POSITIONRELATIVECODEUNITS, ulong(lineStart), long(column - 1)));
     const int lineEnd = int(m_editor->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, row - 1));
-    if (pos >= lineEnd) return false;
+    if ((pos == 0 && column > 1) || pos >= lineEnd) return false;
     attribute = int(m_editor->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, pos));
     return true;
 }

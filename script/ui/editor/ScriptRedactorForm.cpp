@@ -955,8 +955,13 @@ void TScriptRedactorForm::ToggleBreakpoint(QsciScintilla *editor, int line0)
 {
     if (LineHasMarker(editor, line0, kMarkBreakpoint)) editor->markerDelete(line0, kMarkBreakpoint);
     else if (LineHasMarker(editor, line0, kMarkDeadBreakpoint)) editor->markerDelete(line0, kMarkDeadBreakpoint);
-    else editor->markerAdd(line0, Running() && !LineHasMarker(editor, line0, kMarkCodeLine) ? kMarkDeadBreakpoint : kMarkBreakpoint);
+    else editor->markerAdd(line0, Running() && !CheckBreakPointForRun(editor, line0 + 1) ? kMarkDeadBreakpoint : kMarkBreakpoint);
     RefreshColours(editor);
+}
+
+bool TScriptRedactorForm::CheckBreakPointForRun(QsciScintilla *editor, int line)
+{
+    return LineHasMarker(editor, line - 1, kMarkCodeLine);
 }
 
 void TScriptRedactorForm::RefreshColours(QsciScintilla *editor)

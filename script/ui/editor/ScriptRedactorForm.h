@@ -62,7 +62,7 @@ public:
     QLabel *StatusPanel(int n) const { return m_panels[n]; }
     TRedactorAskers &Askers() { return m_ask; }
     TScriptExecClass &Host() { return *m_host; }
-    TRedactorRegistry &Registry() { return m_registry; }
+    TScriptRedactorClass &Registry() { return m_registry; }
     const QStringList &OutputLines() const { return m_output; }
 
     // ---- tabs and files ----
@@ -76,6 +76,8 @@ public:
     // ---- compile and debug ----
     [[nodiscard]] bool CompileScript();
     void ToggleBreakpoint(QsciScintilla *editor, int line0);
+    // Whether a line (from 1) holds compiled code.
+    static bool CheckBreakPointForRun(QsciScintilla *editor, int line);
     void OpenErrorFile(const TErrorData &data, const QColor &back, const QColor &fore);
     // Tab of a unit ("" = tab 0); opens the unit's file unless `onlyLook`. -1 when none.
     int FindRedactorByName(const QString &unitName, bool onlyLook);
@@ -155,7 +157,7 @@ private:
     bool Running() const;
     void Warn(const QString &text);
 
-    TRedactorRegistry m_registry;
+    TScriptRedactorClass m_registry;
     std::unique_ptr<TScriptExecClass> m_host;
     TRedactorAskers m_ask;
     Aid m_aid;
