@@ -1,9 +1,11 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/threads/ThreadObject.h"
+#include "positions/scripthost/PositionProgramScriptHost.h"
 #include "shell/services/ModuleObjects.h"
 #include "shell/settings/SettingsStore.h"
 #include "shell/ui/QuorvexStartup.h"
+#include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
@@ -29,6 +31,11 @@ int main(int argc, char *argv[])
     qx::RegisterProxyListWindow();
     qx::RegisterCaptchaDialog();
     qx::RegisterProxyCheckerWindow();
+
+    // Scripted columns of the site monitor and script engines of position checks run on the
+    // program's script host, with the shipped units of the data folder.
+    qx::UseProgramScriptHostInMonitor(qx::DataRoot());
+    qx::UseProgramScriptHostInPositions(qx::DataRoot());
 
     // The program-wide objects, created in this order at start and freed in it at the end: no error
     // seen yet and both engine gates free, the one parameter cache (its folder must exist; its

@@ -346,6 +346,7 @@ bool TPositionActionPoster::ActionEngineValue(TPositionQueryElement *query, TPos
     const QString today = qx::PositionDateText();
 
     if (code == qx::peScript) {
+        m_fetcher->SetfUrl(site->Text); // the script's URL forms are the checked site's
         QueryText = query->Text;
         EncodedQuery = query->GetEncodeQueryName();
         RegionCode = setting->RegionCode;

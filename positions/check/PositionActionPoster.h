@@ -76,6 +76,8 @@ public:
     // The received-document position of the client in use (the fetcher's for value columns).
     int64_t ActiveReceived() const;
     bool Running() const { return m_running.load(); }
+    // Requested by Stop: script runs of this check end with it.
+    std::stop_token StopToken() const { return token(); }
     bool XmlInUse() const { return m_xml.use && !m_xml.login.isEmpty(); }
     THttpClass *PageClient() const { return m_http.get(); }
     TValParameterClass *Fetcher() const { return m_fetcher.get(); }

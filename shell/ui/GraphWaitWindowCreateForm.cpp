@@ -61,18 +61,6 @@ void TGraphWaitWindowCreateForm::ComperePositionToForm(QWidget *window)
     move(r.left() + r.width() / 2 - width() / 2, r.top() + r.height() / 2 - height() / 2);
 }
 
-void TGraphWaitWindowCreateForm::SetStatusText(const QString &text)
-{
-    std::lock_guard lock(m_statusLock);
-    FStatusText = text;
-}
-
-QString TGraphWaitWindowCreateForm::StatusText() const
-{
-    std::lock_guard lock(m_statusLock);
-    return FStatusText;
-}
-
 void TGraphWaitWindowCreateForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -92,7 +80,7 @@ void TGraphWaitWindowCreateForm::Timer1Timer()
 
 void TGraphWaitWindowCreateForm::PocessTimerTimer()
 {
-    pr1->setValue(qBound(0, int(FPercent.load()), 100));
+    pr1->setValue(qBound(0, int(FProgress.Percent()), 100));
     Label1->setText(StatusText());
 }
 

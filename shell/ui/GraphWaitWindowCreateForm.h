@@ -7,13 +7,13 @@
 //
 // A worker reports either through the controls from its GUI-thread steps, or from its own thread
 // through SetPercent / SetStatusText plus StartCopyTimer: the 250 ms copy timer shows them.
+#include "shell/services/WaitProgress.h"
+
 #include <QDialog>
 #include <QMetaObject>
 #include <QString>
 #include <QTimer>
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 class QLabel;
 class QProgressBar;
@@ -31,9 +31,9 @@ public:
     void ComperePositionToForm(QWidget *window);
 
     // Any thread.
-    void SetPercent(int32_t percent) { FPercent.store(percent); }
-    void SetStatusText(const QString &text);
-    QString StatusText() const;
+    void SetPercent(int32_t percent) { FProgress.SetPercent(percent); }
+    void SetStatusText(const QString &text) { FProgress.SetStatusText(text); }
+    QString StatusText() const { return FProgress.StatusText(); }
     // GUI thread: the worker's steps.
     void StartCopyTimer() { PocessTimer.start(); }
     void WorkerPrepared(TThreadObject *worker);
@@ -57,9 +57,7 @@ private:
     void Timer1Timer();
     void PocessTimerTimer();
 
-    std::atomic<int32_t> FPercent{0};
-    mutable std::mutex m_statusLock;
-    QString FStatusText;
+    qx::WaitProgress FProgress;
     bool FCanClose = false;
     TThreadObject *m_worker = nullptr;
     QMetaObject::Connection m_stopConnection;

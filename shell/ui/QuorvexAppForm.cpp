@@ -154,8 +154,8 @@ TQuorvexAppForm::~TQuorvexAppForm()
     // The windows still open go with the area, after this object's members: they must not call back.
     MDInavigate->disconnect(this);
     for (const Record &r : m_records)
-        if (r.sub)
-            r.sub->disconnect(this);
+        if (r.subObject)
+            r.subObject->disconnect(this);
     if (qx::TShellServices::Instance() == this)
         qx::TShellServices::SetInstance(nullptr);
 }
@@ -359,9 +359,9 @@ QObject *TQuorvexAppForm::OpenService(int type)
 {
     if (TServiceWindow *existing = ServiceWindow(type)) {
         for (const Record &r : m_records)
-            if (r.window == existing && r.sub) {
-                r.sub->show();
-                MDInavigate->setActiveSubWindow(r.sub);
+            if (QMdiSubWindow *sub = r.sub(); sub && r.window == existing) {
+                sub->show();
+                MDInavigate->setActiveSubWindow(sub);
             }
         return nullptr;
     }
@@ -409,7 +409,7 @@ QObject *TQuorvexAppForm::OpenService(int type)
     winmenuGroup->addAction(entry);
     connect(entry, &QAction::triggered, this, [this, entry] { SelectTab(entry); });
     connect(window, &QWidget::windowTitleChanged, entry, &QAction::setText);
-    connect(sub, &QObject::destroyed, this, [this, sub] { CloseOpenService(sub); });
+    connect(sub, &QObject::destroyed, this, [this](QObject *gone) { CloseOpenService(gone); });
     m_records.push_back({sub, window, number, entry});
 
     sub->showMaximized();
@@ -419,10 +419,15 @@ QObject *TQuorvexAppForm::OpenService(int type)
     return window;
 }
 
-void TQuorvexAppForm::CloseOpenService(QMdiSubWindow *sub)
+QMdiSubWindow *TQuorvexAppForm::Record::sub() const
+{
+    return qobject_cast<QMdiSubWindow *>(subObject.data());
+}
+
+void TQuorvexAppForm::CloseOpenService(const QObject *sub)
 {
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
-        if (it->sub == sub || it->sub.isNull()) {
+        if (it->subObject == sub || it->subObject.isNull()) {
             delete it->entry;
             m_records.erase(it);
             break;
@@ -435,9 +440,9 @@ void TQuorvexAppForm::CloseOpenService(QMdiSubWindow *sub)
 void TQuorvexAppForm::SelectTab(QAction *entry)
 {
     for (const Record &r : m_records)
-        if (r.entry == entry && r.sub) {
-            r.sub->show();
-            MDInavigate->setActiveSubWindow(r.sub);
+        if (QMdiSubWindow *sub = r.sub(); sub && r.entry == entry) {
+            sub->show();
+            MDInavigate->setActiveSubWindow(sub);
             return;
         }
 }
@@ -461,7 +466,7 @@ void TQuorvexAppForm::UndateWinMenu()
     N2->menuAction()->setVisible(current != nullptr);
     for (const Record &r : m_records)
         if (r.entry)
-            r.entry->setChecked(r.sub == current);
+            r.entry->setChecked(r.sub() == current);
 }
 
 void TQuorvexAppForm::UpdateAllMenuWindow()

@@ -125,7 +125,10 @@ protected:
 
 private:
     struct Record {
-        QPointer<QMdiSubWindow> sub;
+        // Held as a QObject: the record outlives the sub-window's own destructor (it goes in its
+        // destroyed signal), and a QPointer of the derived type would cast the half-destroyed object.
+        QPointer<QObject> subObject;
+        QMdiSubWindow *sub() const;
         QPointer<TServiceWindow> window;
         int64_t number = 0;
         QAction *entry = nullptr;
@@ -138,7 +141,7 @@ private:
     void runCommand(const QString &item);
     void UndateWinMenu();
     void SelectTab(QAction *entry);
-    void CloseOpenService(QMdiSubWindow *sub);
+    void CloseOpenService(const QObject *sub);
     void FormCloseQuery();
     void showTabList();
 

@@ -4,6 +4,7 @@
 #include "sitemonitor/model/URLListElements.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
+#include "web/captcha/EngineCaptchaWaiter.h"
 #include "web/http/HttpClass.h"
 #include "web/params/ValParameterClass.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -25,6 +26,14 @@ ColumnMeasurer::ColumnMeasurer(const ScanSettings &settings, TProxySwitcherList 
 }
 
 ColumnMeasurer::~ColumnMeasurer() = default;
+
+void ColumnMeasurer::SetCaptchaOwner(TThreadObject *owner)
+{
+    if (TEngineCaptchaWaiter *waiter = m_fetcher->CaptchaWaiter()) {
+        waiter->Interactive = owner != nullptr;
+        waiter->OwnerThread = owner;
+    }
+}
 
 void ColumnMeasurer::SetSite(TURLListElement *site)
 {

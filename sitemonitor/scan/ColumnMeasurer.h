@@ -21,6 +21,7 @@ class TColumnListElement;
 class TURLListElement;
 class TValParameterClass;
 class TProxySwitcherList;
+class TThreadObject;
 
 namespace qx {
 
@@ -41,6 +42,8 @@ public:
     ~ColumnMeasurer();
 
     TValParameterClass &Fetcher() { return *m_fetcher; }
+    // Engine captchas met by the fetcher are asked of the user through `owner`'s synchronisation.
+    void SetCaptchaOwner(TThreadObject *owner);
     const ProxyLease &CurrentProxy() const { return m_proxy; }
     void SetSite(TURLListElement *site);
     // Throws the non-numeric text or the script host's message: they end the run.

@@ -3,6 +3,8 @@
 #include "foundation/helpers/TextFormats.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
+#include "web/http/HttpClass.h"
+#include "web/params/ValParameterClass.h"
 #include "web/updates/EngineUpdatesList.h"
 
 #include <cmath>
@@ -71,9 +73,17 @@ void TFullParamsMonitorScaner::ShowValStatus(int j, const QString &title)
 
 void TFullParamsMonitorScaner::AddTraff(int64_t bytes)
 {
-    const int64_t total = m_traffic.fetch_add(bytes) + bytes;
+    // A finished request's bytes are in the total now, not in the request in progress.
+    m_received = 0;
+    m_traffic.fetch_add(bytes);
+    ShowTraffic();
+}
+
+void TFullParamsMonitorScaner::ShowTraffic()
+{
+    const int64_t shown = m_traffic.load() + m_received.load();
     const QString line = QStringLiteral("<P align=\"right\">Израсходовано трафика: <B>%1</B></P>")
-                             .arg(qx::BytesToStr(total < 0 ? 0 : total));
+                             .arg(qx::BytesToStr(shown < 0 ? 0 : shown));
     if (m_progress)
         DoPost([p = m_progress, line] { p->traffic = line; });
 }
@@ -81,7 +91,16 @@ void TFullParamsMonitorScaner::AddTraff(int64_t bytes)
 void TFullParamsMonitorScaner::DoActionDataList()
 {
     qx::ColumnMeasurer measurer(m_settings, m_proxies, true);
+    measurer.SetCaptchaOwner(this);
     measurer.onTraffic = [this](int64_t bytes) { AddTraff(bytes); };
+    THttpClass *client = measurer.Fetcher().HttpData();
+    client->OnBeginQuery = [this](THttpClass *, const QString &) { m_received = 0; };
+    client->OnStatus = [this](THttpClass *, const QString &, int64_t received) {
+        if (!Running())
+            return;
+        m_received = received;
+        ShowTraffic();
+    };
     measurer.onEvent = OnEvent;
     {
         std::lock_guard guard(m_measurerLock);

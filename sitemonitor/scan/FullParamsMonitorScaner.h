@@ -40,7 +40,10 @@ protected:
 private:
     void ShowURLStatus(int k, const QString &address);
     void ShowValStatus(int j, const QString &title);
+    // Adds the bytes of a finished request or a script to the total and shows the traffic.
     void AddTraff(int64_t bytes);
+    // Shows the total plus what the request in progress has received so far.
+    void ShowTraffic();
 
     qx::ScanProgress *m_progress;
     std::vector<TURLListElement *> m_sites;
@@ -51,4 +54,5 @@ private:
     std::mutex m_measurerLock;
     qx::ColumnMeasurer *m_measurer = nullptr;
     std::atomic<int64_t> m_traffic{0};
+    std::atomic<int64_t> m_received{0}; // of the fetcher's request in progress
 };

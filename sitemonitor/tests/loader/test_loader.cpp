@@ -2,7 +2,12 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "sitemonitor/loader/FullParamsMonitorLoader.h"
+#include "sitemonitor/loader/MonitorSiteSections.h"
 #include "sitemonitor/loader/MonitorStrings.h"
+#include "shell/sections/SiteSections.h"
+#include "shell/settings/SettingsStore.h"
+#include "web/tests/fakes/FakeHttpService.h"
+#include "web/updates/EngineUpdatesList.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 
@@ -161,6 +166,62 @@ TEST_F(Loader, StopDuringLoadingGivesTheStopText)
     auto never = std::make_unique<TFullParamsMonitorLoader>(&idle, &sections, &sites, &columns, nullptr, nullptr, true);
     never.reset();
     EXPECT_TRUE(idle.calls.isEmpty());
+}
+
+TEST_F(Loader, TheShellsSectionListIsLoadedAndCountsTheLoadedSites)
+{
+    const QString file = folder() + "mr_sectlist.bin";
+    {
+        TSiteSectionElements list(file);
+        list.LoadList();
+        ASSERT_NE(list.AddNewItem("Магазины", -1, 0, 0, true), nullptr);
+        ASSERT_NE(list.AddNewItem("Блоги", -1, 0, 0, true), nullptr);
+        ASSERT_TRUE(list.SaveList());
+        TURLListElements sites(folder(), "", nullptr);
+        for (const char *url : {"a.ru", "b.ru", "c.ru"}) {
+            TURLListElement *site = sites.AddURL(url, QString(), true);
+            ASSERT_TRUE(site->SaveData());
+            if (url[0] != 'c')
+                site->SetNewSectionList({"Магазины"});
+        }
+    }
+    TSiteSectionElements list(file);
+    qx::MonitorSiteSections sections(list);
+    TURLListElements sites(folder(), "", &sections);
+    TColumnListElements columns(folder(), "");
+    TFullParamsMonitorLoader loader(&view, &sections, &sites, &columns, nullptr, nullptr, true);
+    loader.ProcessLoad();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return view.finished; }));
+    ASSERT_TRUE(view.result.isEmpty()) << view.result.toStdString();
+    ASSERT_EQ(sites.GetCount(), 3);
+    ASSERT_NE(list.SpecialItem(), nullptr);
+    EXPECT_EQ(list.SpecialItem()->fCount, 3);
+    ASSERT_NE(list.GetExistsItem("Магазины", -1), nullptr);
+    EXPECT_EQ(list.GetExistsItem("Магазины", -1)->fCount, 2);
+    EXPECT_EQ(list.GetExistsItem("Блоги", -1)->fCount, 0);
+}
+
+TEST_F(Loader, UpdateDatesAreFetchedWhenTheWindowAsksForThem)
+{
+    qx::TFakeHttpService server;
+    server.routeBody(QStringLiteral("/quorvex/update/updates.php"), "text/xml",
+                     "<updates><update name=\"google\">01.03.2024</update><update name=\"yacy\">02.03.2024</update>"
+                     "<update name=\"yasearch\">09.03.2024</update><update name=\"yadir\">05.03.2024</update></updates>");
+    qx::TSettingsStore store(folder() + "dataparam.ini");
+    store.SetEndpoint(QStringLiteral("UpdateServer"), server.url());
+    qx::TSettingsStore::SetInstance(&store);
+    TEngineUpdatesList dates(folder() + "updlist.ini", [] { return QDate(2024, 3, 10); });
+    TURLListElements sites(folder(), "", &sections);
+    TColumnListElements columns(folder(), "");
+    TFullParamsMonitorLoader loader(&view, &sections, &sites, &columns, &dates, nullptr, true);
+    loader.ProcessLoad();
+    const bool finished = qx::test::WaitFor([&] { return view.finished; });
+    qx::TSettingsStore::SetInstance(nullptr);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(view.result.isEmpty()) << view.result.toStdString();
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(dates.GP, "01.03.2024");
+    EXPECT_EQ(dates.YD, "05.03.2024");
 }
 
 TEST(LoaderPos, GetPosX)

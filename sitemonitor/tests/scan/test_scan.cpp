@@ -10,9 +10,13 @@
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
 #include "sitemonitor/scan/MonitorScriptHost.h"
 #include "sitemonitor/tests/common/HistoryRows.h"
+#include "web/captcha/EngineCaptchaWaiter.h"
 #include "web/proxy/ProxySwitcher.h"
+#include "web/updates/EngineUpdatesList.h"
 #include "web/tests/http/ProxyPeers.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <mutex>
 
 namespace {
@@ -300,6 +304,124 @@ TEST_F(Scan, MultiThreadFailedSiteIsSavedAndListed)
         TURLListElement *copy = again.AddURL(QString(), site->SiteID(), true);
         copy->LoadData();
         EXPECT_NE(copy->GetParamData(columns()[0]->ColumnID()), nullptr);
+    }
+}
+
+// The Yandex index page of a site, on a stand-in engine of the test's own.
+QByteArray YandexCountPage(int count, int padding = 0)
+{
+    return "<html><head><title>s1.ru — Яндекс: нашлось " + QByteArray::number(count) +
+           " ответов</title></head><body>" + QByteArray(padding, 'x') + "</body></html>";
+}
+
+TEST_F(Scan, AnEngineCaptchaIsAskedOfTheUserAndTheValueStored)
+{
+    qx::TFakeHttpService engine;
+    m_store->SetEndpoint(QStringLiteral("yandex.search"), engine.url());
+    std::atomic<bool> passed{false};
+    std::atomic<int> shown{0};
+    qx::SetCaptchaDialogHook([&](const qx::CaptchaDialogRequest &, QString &answer) {
+        ++shown;
+        answer = QStringLiteral("42");
+        return true;
+    });
+    engine.on("/yandsearch", [&](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
+        send(passed ? qx::TFakeHttpService::response(200, "Content-Type: text/html; charset=utf-8\r\n", YandexCountPage(77))
+                    : qx::TFakeHttpService::response(302, "Location: /showcaptcha?retpath=x\r\n", ""));
+    });
+    engine.reply("/showcaptcha", 200, "Content-Type: text/html\r\n",
+                 "<form action=\"/checkcaptcha\" method=\"get\"><img src=\"/captcha/pic.png\"><input name=rep></form>");
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    engine.reply("/captcha/pic.png", 200, "Content-Type: image/png\r\n", png);
+    engine.on("/checkcaptcha", [&](const qx::TFakeHttpService::Request &r, const qx::TFakeHttpService::Send &send) {
+        passed = r.path.contains("rep=42");
+        send(qx::TFakeHttpService::response(302, "Location: /yandsearch?text=again\r\n", ""));
+    });
+    auto sites = addSites(1);
+    TColumnListElement *index = addColumn("Индекс Яндекс", 0, 5, 0);
+    qx::ScanProgress progress;
+    auto worker = qx::MakeWorker<TFullParamsMonitorScaner>(&progress, sites, std::vector<TColumnListElement *>{index},
+                                                            nullptr, nullptr);
+    qx::ScanSettings settings;
+    settings.pauseMs = 0;
+    worker->SetSettings(settings);
+    worker->ProcessAction();
+    const bool ended = qx::test::WaitFor([&] { return progress.canClose; });
+    qx::SetCaptchaDialogHook({});
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(progress.resultText.isEmpty()) << progress.resultText.toStdString();
+    EXPECT_EQ(shown.load(), 1);
+    ASSERT_NE(sites[0]->GetParamData(index->ColumnID()), nullptr);
+    EXPECT_EQ(sites[0]->GetParamData(index->ColumnID())->FNowElement->FValue, 77);
+}
+
+TEST_F(Scan, TheTrafficLineGrowsWhileAPageIsStillArriving)
+{
+    qx::TFakeHttpService engine;
+    m_store->SetEndpoint(QStringLiteral("yandex.search"), engine.url());
+    const QByteArray body = YandexCountPage(5, 200000);
+    std::atomic<bool> release{false};
+    engine.on("/yandsearch", [&](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                                QByteArray::number(body.size()) + "\r\n\r\n";
+        if (!send(head + body.left(100000)))
+            return;
+        // the rest only once the test has seen the first half counted (or the client gave up)
+        (void)qx::test::WaitFor([&] { return release.load(); });
+        send(body.mid(100000));
+    });
+    auto sites = addSites(1);
+    TColumnListElement *index = addColumn("Индекс Яндекс", 0, 5, 0);
+    qx::ScanProgress progress;
+    auto worker = qx::MakeWorker<TFullParamsMonitorScaner>(&progress, sites, std::vector<TColumnListElement *>{index},
+                                                            nullptr, nullptr);
+    qx::ScanSettings settings;
+    settings.pauseMs = 0;
+    worker->SetSettings(settings);
+    worker->ProcessAction();
+    const QString before = QStringLiteral("<P align=\"right\">Израсходовано трафика: <B>%1</B></P>");
+    const bool partial = qx::test::WaitFor([&] {
+        return progress.traffic != before.arg(qx::BytesToStr(0)) && !progress.traffic.isEmpty();
+    });
+    const QString midway = progress.traffic;
+    release = true;
+    ASSERT_TRUE(partial);
+    EXPECT_FALSE(progress.canClose);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return progress.canClose; }));
+    EXPECT_TRUE(progress.resultText.isEmpty()) << progress.resultText.toStdString();
+    EXPECT_NE(midway, progress.traffic);
+    EXPECT_NE(sites[0]->GetParamData(index->ColumnID()), nullptr);
+    EXPECT_GE(worker->Traffic(), body.size());
+}
+
+TEST_F(Scan, EngineUpdateDatesAreFetchedAfterTheSitesOnlyWhenTheSettingIsOn)
+{
+    qx::TFakeHttpService updates;
+    updates.routeBody(QStringLiteral("/quorvex/update/updates.php"), "text/xml",
+                      "<updates><update name=\"google\">01.03.2024</update><update name=\"yacy\">02.03.2024</update>"
+                      "<update name=\"yasearch\">09.03.2024</update><update name=\"yadir\">05.03.2024</update></updates>");
+    m_store->SetEndpoint(QStringLiteral("UpdateServer"), updates.url());
+    auto sites = addSites(1);
+    for (const bool on : {false, true}) {
+        TEngineUpdatesList dates(m_tmp.path() + "/updlist.ini", [] { return QDate(2024, 3, 10); });
+        qx::ScanProgress progress;
+        auto worker = qx::MakeWorker<TFullParamsMonitorScaner>(
+            &progress, sites, std::vector<TColumnListElement *>{columns()[0]}, &dates, nullptr);
+        qx::ScanSettings settings;
+        settings.pauseMs = 0;
+        settings.checkUpdates = on;
+        worker->SetSettings(settings);
+        worker->ProcessAction();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return progress.canClose; }));
+        EXPECT_TRUE(progress.resultText.isEmpty()) << progress.resultText.toStdString();
+        EXPECT_EQ(updates.requestCount(), on ? 1 : 0);
+        EXPECT_EQ(dates.YS, on ? QString("09.03.2024") : QString());
+        EXPECT_TRUE(progress.line1.contains("Выполнено")) << progress.line1.toStdString();
     }
 }
 

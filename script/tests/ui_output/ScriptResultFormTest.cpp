@@ -1,0 +1,121 @@
+// The run-output window offscreen: made on the first line, OK hides and keeps the lines, the clear
+// link, Writeln from workers while the GUI thread waits for them, and the Readln box.
+#include "script/host/ScriptOutput.h"
+#include "script/ui/output/ScriptResultForm.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "foundation/threads/MainThreadQueue.h"
+#include "web/tests/WhenModalShows.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class ScriptResultFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qx::RegisterScriptResultWindow();
+        if (auto *w = qx::ScriptResultWindow()) {
+            w->Clear();
+            w->hide();
+        }
+    }
+    void TearDown() override
+    {
+        qx::SetScriptOutputSink({});
+        qx::SetScriptInputSource({});
+    }
+};
+
+TEST_F(ScriptResultFormTest, LinesShowAndOkKeepsThemForTheNextLine)
+{
+    qx::ScriptWriteln(QStringLiteral("first"));
+    TScriptRedactorResultForm *w = qx::ScriptResultWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Результат выполнения"));
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(w->isVisible());
+    qx::ScriptWriteln(QStringLiteral("second"));
+    EXPECT_EQ(w->Lines(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+
+    w->OkButton->click();
+    EXPECT_FALSE(w->isVisible());
+    qx::ScriptWriteln(QStringLiteral("third"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(qx::ScriptResultWindow(), w);
+    EXPECT_EQ(w->Lines(), (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w->ClearLink, &release);
+    EXPECT_TRUE(w->Lines().isEmpty());
+}
+
+TEST_F(ScriptResultFormTest, WorkersLinesReachTheWindowWhileTheGuiThreadWaits)
+{
+    qx::ScriptWriteln(QStringLiteral("start"));
+    TScriptRedactorResultForm *w = qx::ScriptResultWindow();
+    ASSERT_NE(w, nullptr);
+    w->Clear();
+    constexpr int kWorkers = 8, kLines = 25;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kWorkers; ++t)
+        workers.emplace_back([t, &finished] {
+            for (int i = 0; i < kLines; ++i) qx::ScriptWriteln(QStringLiteral("w%1 line %2").arg(t).arg(i));
+            ++finished;
+            TMainThreadQueue::Instance().Wake();
+        });
+    EXPECT_TRUE(TMainThreadQueue::Instance().ServeUntil([&] { return finished.load() == kWorkers; }, 60000));
+    for (auto &th : workers) th.join();
+    EXPECT_EQ(finished.load(), kWorkers);
+    const QStringList lines = w->Lines();
+    EXPECT_EQ(lines.size(), kWorkers * kLines);
+    for (int t = 0; t < kWorkers; ++t) {
+        int last = -1;
+        for (int i = 0; i < kLines; ++i) {
+            const int at = lines.indexOf(QStringLiteral("w%1 line %2").arg(t).arg(i));
+            ASSERT_GT(at, last) << "worker " << t << " line " << i;
+            last = at;
+        }
+    }
+}
+
+TEST_F(ScriptResultFormTest, ReadlnAsksWithTheScriptBoxAndAStopCancelsIt)
+{
+    qx::test::WhenModalShows([](QWidget *box) {
+        auto *dialog = qobject_cast<QInputDialog *>(box);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Script"));
+        EXPECT_TRUE(dialog->labelText().isEmpty());
+        EXPECT_TRUE(dialog->textValue().isEmpty());
+        dialog->setTextValue(QStringLiteral("typed"));
+        dialog->accept();
+    });
+    QString text = QStringLiteral("old");
+    qx::ScriptReadln(text, [] { return false; });
+    EXPECT_EQ(text, QStringLiteral("typed"));
+
+    // from a worker whose run is stopped while the box is open: Cancel, the empty default
+    std::atomic<bool> stop{false}, done{false};
+    QString answer = QStringLiteral("old");
+    qx::test::WhenModalShows([&stop](QWidget *) { stop = true; });
+    std::thread worker([&] {
+        qx::ScriptReadln(answer, [&stop] { return stop.load(); });
+        done = true;
+        TMainThreadQueue::Instance().Wake();
+    });
+    EXPECT_TRUE(qx::test::WaitFor([&] { return done.load(); }));
+    worker.join();
+    EXPECT_TRUE(answer.isEmpty());
+}
+
+} // namespace
