@@ -4,7 +4,9 @@
 //   qxeditor --compile FILE    compiles in the window, prints the message list and "compiled: yes|no"
 //   qxeditor --run FILE        runs likewise (Writeln lines are printed as "output: ...")
 #include "foundation/core/AtomicFile.h"
+#include "script/host/ScriptOutput.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
+#include "script/ui/output/ScriptResultForm.h"
 #include <QAction>
 #include <QApplication>
 #include <QTreeWidget>
@@ -28,6 +30,7 @@ int main(int argc, char **argv)
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (command.isEmpty()) {
+        qx::RegisterScriptResultWindow();   // Writeln lines show in the run-output window
         QString result;
         if (!qx::EditScriptInRedactor(nullptr, text, QString(), result)) return 0;
         if (!qx::SaveTextAtomic(path, result)) {
@@ -36,11 +39,13 @@ int main(int argc, char **argv)
         }
         return 0;
     }
+    QStringList output;
+    qx::SetScriptOutputSink([&output](const QString &line) { output << line; });
     qx::TScriptRedactorForm form;
     form.SetScript(text);
     form.show();
     form.Action(command == QLatin1String("--run") ? QStringLiteral("RunAction") : QStringLiteral("CompileAction"))->trigger();
-    for (const QString &line : form.OutputLines()) std::printf("output: %s\n", qPrintable(line));
+    for (const QString &line : output) std::printf("output: %s\n", qPrintable(line));
     QTreeWidget *log = form.Messages();
     for (int i = 0; i < log->topLevelItemCount(); ++i) std::printf("%s\n", qPrintable(log->topLevelItem(i)->text(0)));
     std::printf("compiled: %s\n", form.Host().CompiledOutput().isEmpty() ? "no" : "yes");

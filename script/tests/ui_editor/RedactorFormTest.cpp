@@ -6,9 +6,11 @@
 #include "foundation/core/TextCodec.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "script/host/ScriptOutput.h"
 #include "script/ui/editor/EditorStrings.h"
 #include "script/ui/editor/ScriptEditor.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
+#include "script/ui/output/ScriptResultForm.h"
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QApplication>
@@ -102,10 +104,12 @@ protected:
     {
         qputenv("QUORVEX_HOME", home.path().toUtf8());
         ASSERT_TRUE(QDir().mkpath(Units()));
+        SetScriptOutputSink([this](const QString &line) { output << line; });
     }
     void TearDown() override
     {
         form.reset();
+        SetScriptOutputSink(nullptr);
         qunsetenv("QUORVEX_HOME");
     }
     QString Units() const { return home.filePath(QStringLiteral("projects/redactor/units")); }
@@ -153,6 +157,7 @@ protected:
     std::deque<QMessageBox::StandardButton> answers;
     QString saveName;
     QStringList openNames;
+    QStringList output;   // Writeln lines of the runs
 };
 
 } // namespace
@@ -324,7 +329,7 @@ TEST_F(RedactorForm, MessagesErrorsInUnitsAndHintCompiles)
     EXPECT_EQ(form->ErrorLine(&errorTab), 7);
     EXPECT_EQ(errorTab, QStringLiteral("HELPER.PAS"));
     EXPECT_EQ(form->CaretRow(1), 7);
-    EXPECT_TRUE(form->OutputLines().isEmpty());
+    EXPECT_TRUE(output.isEmpty());
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages().first().startsWith(QStringLiteral("Helper.pas (")));
     EXPECT_TRUE(Marked(E(1), 7, kBackErrorLine));
@@ -401,7 +406,7 @@ TEST_F(RedactorForm, DebuggingAUnitStepResumeAndStop)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("paused 1 Выполняется..."), QStringLiteral("stepped 8"), QStringLiteral("back in main 6")}));
     EXPECT_EQ(asked, QStringList{str::_script_is_running});
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->OutputLines(), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(output, QStringList{QStringLiteral("2")});
     EXPECT_EQ(ExecLine(unit), 0);
     EXPECT_TRUE(form->StatusPanel(4)->text().isEmpty());
 
@@ -411,7 +416,7 @@ TEST_F(RedactorForm, DebuggingAUnitStepResumeAndStop)
     stop.start();
     Key(Qt::Key_F9);
     EXPECT_TRUE(stop.done());
-    EXPECT_EQ(form->OutputLines().size(), 1);
+    EXPECT_EQ(output.size(), 1);
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_TRUE(A("CompileAction")->isEnabled());
 }
@@ -520,4 +525,15 @@ TEST_F(RedactorForm, GoToUsesBookmarksAndStatus)
     EXPECT_EQ(form->CaretRow(0), 4);
     form->findChild<QAction *>(QStringLiteral("SetBookmark4"))->trigger();
     EXPECT_FALSE(Marked(E(0), 4, 4));
+}
+
+TEST_F(RedactorForm, WritelnShowsInTheOutputWindow)
+{
+    RegisterScriptResultWindow();
+    Make(QStringLiteral("begin\n  Writeln('from the editor');\nend.\n"));
+    Key(Qt::Key_F9);
+    ASSERT_NE(ScriptResultWindow(), nullptr);
+    EXPECT_TRUE(ScriptResultWindow()->isVisible());
+    EXPECT_TRUE(ScriptResultWindow()->Lines().contains(QStringLiteral("from the editor")));
+    ScriptResultWindow()->hide();
 }

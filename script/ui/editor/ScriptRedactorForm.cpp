@@ -5,6 +5,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
+#include "script/host/ScriptOutput.h"
 #include "shell/settings/SettingsStore.h"
 #include <Qsci/qsciscintilla.h>
 #include <QAbstractEventDispatcher>
@@ -165,7 +166,7 @@ TScriptRedactorForm::TScriptRedactorForm(QWidget *parent) : QDialog(parent), m_a
     QStringList folders;
     if (TSettingsStore *s = TSettingsStore::Instance()) folders = s->GetUsesPaths(DataRoot());
     m_host = std::make_unique<TScriptExecClass>(this, folders, DataRoot());
-    m_host->SetOutputHandler([this](const QString &line) { m_output << line; });
+    m_host->SetOutputHandler([](const QString &line) { ScriptWriteln(line); });   // the process's output window
     g_current = this;
     m_registry.AdRedactor(MM(), kTab0Caption);
     BuildActions();

@@ -7,7 +7,8 @@
 // Scripts run in the GUI thread: the host handles window events while a script runs or is paused, so
 // every command that would re-enter a run is disabled meanwhile.
 //
-// Questions, file dialogs and input boxes go through `Askers()`, which tests replace.
+// Questions, file dialogs and input boxes go through `Askers()`, which tests replace. The scripts'
+// Writeln lines go to the process's output sink (the run-output window, RegisterScriptResultWindow).
 #include "RedactorRegistry.h"
 #include "script/host/ScriptEditorBridge.h"
 #include "script/host/ScriptExecClass.h"
@@ -63,7 +64,6 @@ public:
     TRedactorAskers &Askers() { return m_ask; }
     TScriptExecClass &Host() { return *m_host; }
     TScriptRedactorClass &Registry() { return m_registry; }
-    const QStringList &OutputLines() const { return m_output; }
 
     // ---- tabs and files ----
     void CreateNewRedactor(const QString &name, bool fromFile);
@@ -171,7 +171,6 @@ private:
     bool m_recompileAfterRun = false;
     bool m_changedWhileRunning = false;
     bool m_freed = false;
-    QStringList m_output;
 
     QTabWidget *PC = nullptr;
     QTreeView *LogTree = nullptr;
