@@ -4,7 +4,7 @@
 // marks and ten bookmarks, line colours for marked lines (white text through an indicator), auto
 // indent and tabs as spaces. Helpers translate between QString positions (what the text operations
 // use) and the editor's own positions.
-#include "RedactorText.h"
+#include "script/editortext/RedactorText.h"
 #include <QColor>
 #include <QVector>
 

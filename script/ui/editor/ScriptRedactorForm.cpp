@@ -886,7 +886,6 @@ bool TScriptRedactorForm::CompileScript()
 {
     if (Running()) return false;
     FHintCompile = false;
-    const QColor old = m_panels[4]->palette().color(QPalette::WindowText);
     m_panels[4]->setStyleSheet(QStringLiteral("color: maroon"));
     m_panels[4]->setText(str::_script_compiling);
     FErrorLine.active = false;
@@ -911,8 +910,7 @@ bool TScriptRedactorForm::CompileScript()
     if (Opt(SettingId::PascalScriptRedactor_UseAutoHideInfoWindow, true) && ErrorsLog->topLevelItemCount() == 0 && Panel3->isVisible())
         Action(QStringLiteral("ShowInfoAction"))->setChecked(false);
     m_panels[4]->setText(QString());
-    m_panels[4]->setStyleSheet(QString());
-    Q_UNUSED(old);
+    m_panels[4]->setStyleSheet(QString());   // the panel's own colour again
     m_compileInfoValid = true;
     UpdateActions();
     return ok;

@@ -1,6 +1,6 @@
 // The editor's text operations on plain texts: positions, uses clause, unit header, searches that
 // skip comments and strings, brackets and blocks.
-#include "script/ui/editor/RedactorText.h"
+#include "script/editortext/RedactorText.h"
 #include <gtest/gtest.h>
 
 using namespace qx;

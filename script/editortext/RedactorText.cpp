@@ -1,4 +1,4 @@
-#include "RedactorText.h"
+#include "script/editortext/RedactorText.h"
 #include "foundation/text/ScalckParser.h"
 #include <QFileInfo>
 #include <QSet>
