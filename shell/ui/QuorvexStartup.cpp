@@ -4,6 +4,8 @@
 #include "OptForm.h"
 #include "AppTray.h"
 #include "QuorvexAppForm.h"
+#include "QuickStartForm.h"
+#include "UpdateCommands.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/locale/FixedWords.h"
@@ -84,6 +86,9 @@ int RunQuorvex(QApplication &app)
     RunSettingsSteps();
     // The one settings window, kept to the end: "&Настройки" and the proxy list's quick-add page.
     (void)RegisterSettingsWindow(form);
+    // "&Проверить обновления", "&о программе", the start-up check; "&Быстрый старт".
+    (void)RegisterUpdateCommands(form);
+    RegisterQuickStartWindow();
     if (!passive && settings.Bool(QStringLiteral("GeneralSittingPage"), QStringLiteral("ShowQuickStartP")))
         form->OpenService(kServiceQuickStart);
 

@@ -276,11 +276,11 @@ TEST_F(MainWindow, CompanionWordsReachThePassiveRunOnly)
     RegisterPassiveRun({{}, [&] { ++shows; }, [&] { ++stops; }, {}, {}});
     const QString me = QStringLiteral("TQuorvexAppForm_Hwnd");
     // Normal mode: the words are ignored.
-    SendMessageToApp(me, QStringLiteral("app:showwaitwindow"));
+    EXPECT_TRUE(SendMessageToApp(me, QStringLiteral("app:showwaitwindow")));
     EXPECT_EQ(shows, 0);
     SetPassiveMode(true);
     for (const char *word : {"app:showwaitwindow", "app:abortoperations", "APP:SHOWWAITWINDOW", "app:doexit", ""})
-        SendMessageToApp(me, QString::fromLatin1(word));
+        EXPECT_TRUE(SendMessageToApp(me, QString::fromLatin1(word))) << word;
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(stops, 1);
     RegisterPassiveRun({});

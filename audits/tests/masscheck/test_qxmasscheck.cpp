@@ -1,0 +1,92 @@
+// qxmasscheck against python's static server: the URL column, the site's IP and its name, a 404 and a
+// closed port, and the column file it leaves in the data folder.
+#include "audits/tests/common/IniOracle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QProcessEnvironment loopbackEnv(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        env.remove(v);
+    env.insert("QUORVEX_HOME", home);
+    return env;
+}
+
+QString systemName(const QString &ip)
+{
+    QProcess p;
+    p.start("getent", {"hosts", ip});
+    p.waitForFinished(60000);
+    const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).simplified().split(' ');
+    return parts.size() > 1 ? parts[1] : QString();
+}
+
+TEST(MassCheckTool, PythonServerRowsAndTheColumnFile)
+{
+    QTemporaryDir home, site;
+    ASSERT_TRUE(home.isValid() && site.isValid());
+    {
+        QFile index(site.path() + "/index.html");
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("<html><head><title>Static</title></head><body>hello</body></html>");
+    }
+    QProcess server;
+    server.setProcessEnvironment(loopbackEnv(home.path()));
+    server.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", site.path()});
+    ASSERT_TRUE(server.waitForStarted(60000));
+    QString banner;
+    static const QRegularExpression portRe("port (\\d+)");
+    while (!portRe.match(banner).hasMatch() && server.waitForReadyRead(60000))
+        banner += QString::fromUtf8(server.readAllStandardOutput());
+    const int port = portRe.match(banner).captured(1).toInt();
+    ASSERT_GT(port, 0) << banner.toStdString();
+    int closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+
+    const QString good = QString("http://127.0.0.1:%1/").arg(port);
+    const QString missing = QString("http://127.0.0.1:%1/missing.html").arg(port);
+    const QString refused = QString("http://127.0.0.1:%1/").arg(closedPort);
+    QProcess tool;
+    tool.setProcessEnvironment(loopbackEnv(home.path()));
+    tool.start(QX_MASSCHECK_TOOL, {"--sleep", "0", "--threads", "2", "--column", "URL=2:0", "--column", "IP=1:2",
+                                   "--column", "Server=1:5", good, missing, refused});
+    ASSERT_TRUE(tool.waitForFinished(180000));
+    server.kill();
+    server.waitForFinished(60000);
+    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    ASSERT_EQ(tool.exitCode(), 0) << output.toStdString() << tool.readAllStandardError().toStdString();
+    const QStringList lines = output.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << output.toStdString();
+    EXPECT_EQ(lines[0], good + "\t" + good + "\t127.0.0.1\t" + systemName("127.0.0.1") + "\t");
+    const QStringList notFound = lines[1].split('\t');
+    ASSERT_EQ(notFound.size(), 5);
+    EXPECT_EQ(notFound.mid(0, 4), (QStringList{missing, missing, "-", "-"}));
+    EXPECT_TRUE(notFound[4].contains("404")) << notFound[4].toStdString();
+    const QStringList down = lines[2].split('\t');
+    ASSERT_EQ(down.size(), 5);
+    EXPECT_EQ(down.mid(0, 4), (QStringList{refused, refused, "-", "-"}));
+    EXPECT_FALSE(down[4].isEmpty());
+    EXPECT_EQ(lines[3], "rows: 3, errors: 2");
+
+    // The data folder's column list was created with the defaults; the given columns were not saved.
+    const QString file = home.path() + "/projects/moreut/masspcheck/mClList.ini";
+    const QStringList sections = qx::test::IniSections(file);
+    ASSERT_EQ(sections.size(), 4);
+    for (const QString &s : sections.mid(1))
+        EXPECT_NE(qx::test::IniValue(file, s, "Name"), "IP");
+}
+
+} // namespace

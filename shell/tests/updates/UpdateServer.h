@@ -1,0 +1,62 @@
+#pragma once
+// A signed update server on loopback for the update tests: python3's http.server over a folder the test
+// fills, an Ed25519 key made with openssl for each fixture, the index signed with `openssl pkeyutl`.
+#include "shell/updates/UpdateIndex.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <map>
+#include <ostream>
+
+// Readable QStrings in the tests' failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace qx::test {
+
+class UpdateServer {
+public:
+    UpdateServer();
+    ~UpdateServer();
+
+    bool ok() const { return m_ok; }
+    // A file on the server and its section; `keys` override or add keys ("-" removes one).
+    void AddFile(const QString &name, const QString &topath, const QByteArray &content,
+                 const std::map<QString, QString> &keys = {}, const QDateTime &date = QDateTime());
+    // A raw section text added to the index as written.
+    void AddRawSection(const QString &text) { m_extra += text; }
+    void SetDescription(const QString &html) { m_description = html; }
+    // Writes index.ini and signs it. `tamper` edits the index after signing.
+    bool Publish(bool tamper = false);
+    void RemoveFile(const QString &relative); // under the update folder ("index.ini.sig", "files/x")
+    void WriteFile(const QString &relative, const QByteArray &bytes);
+
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString PublicKeyPem() const { return m_publicKey; }
+    QString PublicKeyPath() const { return m_dir.path() + QStringLiteral("/pub.pem"); }
+    QString Root() const { return m_dir.path() + QStringLiteral("/root/"); }
+    QString ExeDir() const { return m_dir.path() + QStringLiteral("/root/bin"); }
+    QString Outside() const { return m_dir.path() + QStringLiteral("/outside"); }
+    QString Path() const { return m_dir.path(); }
+    TUpdateConfig Config() const;
+
+    static QString Run(const QString &program, const QStringList &args, bool *ok = nullptr);
+
+private:
+    QString UpdateDir() const { return m_dir.path() + QStringLiteral("/srv/quorvex/update/"); }
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_port = 0;
+    bool m_ok = false;
+    QString m_publicKey;
+    QString m_index;
+    QString m_extra;
+    QString m_description;
+};
+
+} // namespace qx::test

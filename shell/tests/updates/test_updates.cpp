@@ -1,0 +1,474 @@
+#include "UpdateServer.h"
+
+#include "foundation/testsupport/WaitFor.h"
+#include "shell/updates/AutoCheckUpdater.h"
+#include "shell/updates/UpdateChecker.h"
+#include "shell/updates/UpdateInstaller.h"
+#include "shell/updates/UpdateLoader.h"
+#include "shell/updates/UpdateStrings.h"
+#include "shell/updates/UpdateTrust.h"
+
+#include "foundation/core/AtomicFile.h"
+#include "foundation/ini/IniFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using qx::test::UpdateServer;
+
+namespace {
+
+QByteArray Bytes(int n, char c) { return QByteArray(n, c); }
+
+void Touch(const QString &path, const QByteArray &bytes, const QDateTime &time = QDateTime())
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(qx::SaveFileAtomic(path, bytes));
+    if (time.isValid()) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+}
+
+struct Line {
+    int level;
+    QString text;
+};
+
+class RecordingSink : public qx::TUpdateSink {
+public:
+    void PrepereToDownLoad() override { lines.push_back({0, qx::str::upd_preparing}); }
+    void AddToStatus(const QString &text, int level) override { lines.push_back({level, text}); }
+    void ShowProgressFull(int maximum, int position) override { lastFull = {maximum, position}; }
+    void ShowProgressFileAndTraf(int percent, const QString &, const QString &current) override
+    {
+        lastPercent = percent;
+        lastCurrent = current;
+    }
+    void CompliteDownLoad(const QString &errorText, bool runUpdater) override
+    {
+        error = errorText;
+        allowed = runUpdater;
+        done = true;
+    }
+    bool HasError(const QString &part) const
+    {
+        if (error.contains(part))
+            return true;
+        for (const Line &l : lines)
+            if (l.level == 1 && l.text.contains(part))
+                return true;
+        return false;
+    }
+    QString Dump() const
+    {
+        QString s = QStringLiteral("error: ") + error + u'\n';
+        for (const Line &l : lines)
+            s += QString::number(l.level) + u'\t' + l.text + u'\n';
+        return s;
+    }
+    std::vector<Line> lines;
+    std::pair<int, int> lastFull{-1, -1};
+    int lastPercent = -1;
+    QString lastCurrent;
+    QString error;
+    bool allowed = false;
+    bool done = false;
+};
+
+void RunLoader(const qx::TUpdateConfig &config, RecordingSink &sink)
+{
+    QObject window;
+    auto loader = qx::MakeWorker<TUpdateLoader>(&window, &sink, config);
+    loader->ProcessDownLoad();
+    ASSERT_TRUE(loader->WaitFor(120000));
+    ASSERT_TRUE(sink.done);
+    EXPECT_EQ(loader->RunAllowed(), sink.allowed);
+}
+
+// Every file under `dir`, relative.
+QStringList FilesUnder(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(UpdateTrust, SignatureAndDigests)
+{
+    UpdateServer server;
+    ASSERT_TRUE(server.ok());
+    const QString d = server.Path();
+    const QByteArray data = "[a.txt]\ntopath=\nsize=1\n";
+    Touch(d + "/data.ini", data);
+    bool ok = false;
+    UpdateServer::Run("openssl", {"pkeyutl", "-sign", "-inkey", d + "/key.pem", "-rawin", "-in", d + "/data.ini",
+                                  "-out", d + "/data.sig"}, &ok);
+    ASSERT_TRUE(ok);
+    QByteArray sig;
+    ASSERT_TRUE(qx::ReadWholeFile(d + "/data.sig", sig));
+    ASSERT_EQ(sig.size(), 64);
+
+    const QString key = server.PublicKeyPem();
+    EXPECT_TRUE(qx::IsUsableUpdateKey(key));
+    EXPECT_TRUE(qx::VerifyEd25519(data, sig, key));
+    EXPECT_FALSE(qx::VerifyEd25519(data + " ", sig, key));
+    EXPECT_FALSE(qx::VerifyEd25519(data, sig.left(63), key));
+    QByteArray flipped = sig;
+    flipped[5] = char(flipped[5] ^ 1);
+    EXPECT_FALSE(qx::VerifyEd25519(data, flipped, key));
+    UpdateServer other;
+    EXPECT_FALSE(qx::VerifyEd25519(data, sig, other.PublicKeyPem()));
+    EXPECT_FALSE(qx::IsUsableUpdateKey(QString()));
+    EXPECT_FALSE(qx::IsUsableUpdateKey(QStringLiteral("not a key")));
+
+    const QString sum = UpdateServer::Run("sha256sum", {d + "/data.ini"}).section(u' ', 0, 0);
+    EXPECT_EQ(qx::Sha256Hex(data), sum);
+    EXPECT_EQ(qx::FileSha256Hex(d + "/data.ini"), sum);
+    EXPECT_TRUE(qx::IsSha256Hex(sum));
+    EXPECT_FALSE(qx::IsSha256Hex(sum.toUpper()));
+}
+
+TEST(UpdateIndex, TargetsStayInsideTheDataRoot)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/root/";
+    const QString exe = dir.path() + "/root/bin";
+    QDir().mkpath(exe);
+    QDir().mkpath(dir.path() + "/outside");
+    QFile::link(dir.path() + "/outside", root + "escape");
+    struct Case {
+        const char *topath, *name;
+        QString expected;
+    } cases[] = {
+        {"", "a.txt", root + "a.txt"},
+        {"projects\\list\\", "b.ini", root + "projects/list/b.ini"},
+        {"projects/new/", "c.ini", root + "projects/new/c.ini"},
+        {"/etc/", "passwd", QString()},
+        {"..\\..\\", "x", QString()},
+        {"projects/../../", "x", QString()},
+        {"C:\\Windows\\", "x", QString()},
+        {"escape/", "x", QString()},  // a link out of the root
+        {"bin/", "quorvex", QString()}, // the executable's folder
+        {"", "../x", QString()},
+        {"", "..", QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(qx::ResolveUpdateTarget(root, exe, c.topath, c.name), c.expected) << c.topath << " " << c.name;
+}
+
+TEST(UpdateIndex, DatesDescriptionAndHelpers)
+{
+    const QDateTime t(QDate(2024, 3, 5), QTime(7, 4, 9));
+    EXPECT_EQ(qx::WriteUpdateFileDate(t), "05.03.2024 07:04:09");
+    EXPECT_EQ(qx::ReadUpdateFileDate("05.03.2024 07:04:09"), t);
+    EXPECT_FALSE(qx::ReadUpdateFileDate("2024-03-05").isValid());
+    EXPECT_FALSE(qx::ReadUpdateFileDate("31.02.2024 00:00:00").isValid());
+
+    const QString answer = "[a]\n;<description><b>New</b>\nlines</description><description>2</description>";
+    EXPECT_EQ(qx::GetTextDescription(answer, int(answer.size())), "<b>New</b>\nlines");
+    EXPECT_EQ(qx::GetTextDescription(answer, 20), QString());
+    EXPECT_EQ(qx::GetTextDescription("no element", 10), QString());
+
+    struct P {
+        int64_t bytes, expected;
+        int percent;
+    } percents[] = {{0, 0, 0}, {5, 0, 0}, {0, 10, 0}, {1, 200, 0}, {1, 8, 12}, {3, 8, 38}, {10, 10, 100}, {20, 10, 100}};
+    for (const P &p : percents)
+        EXPECT_EQ(qx::UpdatePercent(p.bytes, p.expected), p.percent) << p.bytes << "/" << p.expected;
+    EXPECT_DOUBLE_EQ(qx::UpdateSpeedKb(2048, 0.5), 4.0);
+    EXPECT_DOUBLE_EQ(qx::UpdateSpeedKb(2048, 0), 0.0);
+    EXPECT_EQ(qx::UpdateSpeedText(12.5), QString::fromUtf8("Скорость: 12.50 Kb\\s"));
+    EXPECT_EQ(qx::UpdateSpeedText(0), QString::fromUtf8("Скорость: 0.00 Kb\\s"));
+}
+
+// Which files a check and a listing find against the local copies.
+TEST(UpdateCheck, ComparisonTable)
+{
+    UpdateServer server;
+    ASSERT_TRUE(server.ok());
+    const QString root = server.Root();
+    const QDateTime old = QDateTime::currentDateTime().addDays(-10);
+    const QDateTime recent = QDateTime::currentDateTime().addDays(-1);
+    // Same date, same size: nothing to do.
+    Touch(root + "same.txt", Bytes(5, 's'), recent);
+    server.AddFile("same.txt", "", Bytes(5, 's'), {}, old);
+    // "-1" and an absent topath: skipped whatever the local state.
+    server.AddFile("skipped.txt", "-1", Bytes(3, 'k'));
+    server.AddFile("absent.txt", "", Bytes(3, 'a'), {{"topath", "-"}});
+    ASSERT_TRUE(server.Publish());
+
+    TUpdateCheckerClass checker(server.Config());
+    EXPECT_FALSE(checker.CheckUpdates()) << qPrintable(checker.Error);
+    EXPECT_TRUE(checker.Error.isEmpty()) << qPrintable(checker.Error);
+    EXPECT_TRUE(QFileInfo::exists(root + "projects/update/spdate.ini"));
+
+    // Local newer than the index but of another size; missing with its folder; server size 0.
+    Touch(root + "newer.txt", Bytes(7, 'n'), QDateTime::currentDateTime());
+    server.AddFile("newer.txt", "", Bytes(4, 'n'), {}, old);
+    server.AddFile("deep.txt", "projects\\fresh\\sub\\", Bytes(6, 'd'));
+    Touch(root + "zero.txt", Bytes(9, 'z'), recent);
+    server.AddFile("zero.txt", "", QByteArray(), {}, old);
+    server.SetDescription("<p>What is new</p>");
+    ASSERT_TRUE(server.Publish());
+
+    EXPECT_TRUE(checker.CheckUpdates()) << qPrintable(checker.Error);
+    EXPECT_EQ(checker.DateText, qx::WriteUpdateFileDate(old));
+    EXPECT_EQ(checker.Description, "<p>What is new</p>");
+
+    TUpdateFilesList list(server.Config());
+    list.GetDownLoadedFilesList();
+    ASSERT_TRUE(list.Error.isEmpty()) << qPrintable(list.Error);
+    QStringList names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names << list.GetItem(i)->Name;
+    EXPECT_EQ(names, QStringList({"newer.txt", "deep.txt", "zero.txt"}));
+    EXPECT_TRUE(QFileInfo(root + "projects/fresh/sub").isDir());
+    EXPECT_EQ(list.GetItem(1)->Path, root + "projects/fresh/sub/deep.txt");
+    EXPECT_EQ(list.GetItem(1)->Size, 6.0);
+}
+
+TEST(UpdateRun, StagesVerifiedFilesAndTheUpdaterPutsThemInPlace)
+{
+    UpdateServer server;
+    ASSERT_TRUE(server.ok());
+    const QString root = server.Root();
+    const QDateTime when(QDate(2024, 5, 6), QTime(10, 20, 30));
+    server.AddFile("a.txt", "", "alpha", {}, when);
+    server.AddFile("b b.ini", "projects\\list\\", "beta\nbeta", {}, when);
+    server.AddFile("same.txt", "", "same", {}, QDateTime::currentDateTime().addDays(-30));
+    Touch(root + "same.txt", "same");
+    ASSERT_TRUE(server.Publish());
+
+    RecordingSink sink;
+    RunLoader(server.Config(), sink);
+    ASSERT_TRUE(sink.allowed) << qPrintable(sink.Dump());
+    EXPECT_TRUE(sink.error.isEmpty());
+    EXPECT_EQ(sink.lastFull, std::make_pair(1, 1));
+
+    const QString dl = root + "projects/update/donwload/";
+    EXPECT_EQ(FilesUnder(dl), QStringList({"a.txt", "b b.ini", "index.ini"}));
+    const QString sums = UpdateServer::Run("sha256sum", {dl + "a.txt", dl + "b b.ini"});
+    EXPECT_TRUE(sums.contains(qx::Sha256Hex("alpha")));
+    EXPECT_TRUE(sums.contains(qx::Sha256Hex("beta\nbeta")));
+    TMemIniFile index(dl + "index.ini");
+    EXPECT_EQ(index.ReadString("b b.ini", "tofile", ""), root + "projects/list/b b.ini");
+    EXPECT_EQ(index.ReadString("b b.ini", "filedate", ""), "06.05.2024 10:20:30");
+    EXPECT_EQ(index.ReadString("a.txt", "sha256", ""), qx::Sha256Hex("alpha"));
+    EXPECT_DOUBLE_EQ(index.ReadFloat("a.txt", "size", 0), 5.0);
+    EXPECT_FALSE(index.SectionExists("same.txt"));
+
+    // The updater, in the data root, with no arguments.
+    QProcess fennup;
+    fennup.setWorkingDirectory(root);
+    fennup.start(QStringLiteral(QX_FENNUP), {});
+    ASSERT_TRUE(fennup.waitForFinished(120000));
+    EXPECT_EQ(fennup.exitCode(), 0) << fennup.readAllStandardError().constData();
+    QByteArray placed;
+    ASSERT_TRUE(qx::ReadWholeFile(root + "projects/list/b b.ini", placed));
+    EXPECT_EQ(placed, "beta\nbeta");
+    EXPECT_EQ(QFileInfo(root + "a.txt").lastModified(), when);
+    EXPECT_TRUE(FilesUnder(dl).isEmpty());
+}
+
+TEST(UpdateRun, TheUpdaterRefusesWhatDoesNotVerify)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/root/";
+    const QString dl = root + "projects/update/donwload/";
+    QDir().mkpath(dl);
+    QDir().mkpath(dir.path() + "/outside");
+    struct Case {
+        const char *what;
+        QString tofile;
+        QByteArray staged;
+        QString sha;
+    } cases[] = {
+        {"outside the root", dir.path() + "/outside/x", "data", qx::Sha256Hex("data")},
+        {"relative target", "x", "data", qx::Sha256Hex("data")},
+        {"into the update folder", root + "projects/update/x", "data", qx::Sha256Hex("data")},
+        {"changed after the download", root + "x", "evil", qx::Sha256Hex("data")},
+    };
+    for (const Case &c : cases) {
+        Touch(dl + "x", c.staged);
+        TMemIniFile ini;
+        ini.WriteString("x", "tofile", c.tofile);
+        ini.WriteString("x", "size", "4");
+        ini.WriteString("x", "sha256", c.sha);
+        ASSERT_TRUE(qx::SaveFileAtomic(dl + "index.ini", ini.ToBytes()));
+        QStringList log;
+        EXPECT_FALSE(qx::ApplyStagedUpdate(root, &log)) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(root + "x")) << c.what;
+        EXPECT_TRUE(FilesUnder(dir.path() + "/outside").isEmpty()) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(dl + "index.ini")) << c.what;
+    }
+}
+
+// Each bad input: a clear level-1 line, nothing outside the data root, no updater start.
+TEST(UpdateRun, BadInputsNeverLetTheUpdaterStart)
+{
+    struct Case {
+        const char *what;
+        std::function<void(UpdateServer &)> prepare;
+        QString expected; // part of the level-1 text
+        bool staged;      // the first good file may be staged
+    };
+    const QString sig = qx::str::upd_bad_signature;
+    auto badEntry = [](const QString &name) { return QStringLiteral("[") + name + QStringLiteral("]"); };
+    const Case cases[] = {
+        {"no signature", [](UpdateServer &s) { s.AddFile("a.txt", "", "a"); (void)s.Publish(); s.RemoveFile("index.ini.sig"); },
+         QString(qx::str::upd_no_signature).section(u':', 0, 0), false},
+        {"wrong signature", [](UpdateServer &s) { s.AddFile("a.txt", "", "a"); (void)s.Publish(); s.WriteFile("index.ini.sig", QByteArray(64, 'x')); },
+         sig, false},
+        {"index edited after signing", [](UpdateServer &s) { s.AddFile("a.txt", "", "a"); (void)s.Publish(true); }, sig, false},
+        {"bytes differ", [](UpdateServer &s) { s.AddFile("a.txt", "", "aaaa"); (void)s.Publish(); s.WriteFile("files/a.txt", "bbbb"); },
+         "[a.txt]", false},
+        {"size differs", [](UpdateServer &s) { s.AddFile("a.txt", "", "aaaa"); (void)s.Publish(); s.WriteFile("files/a.txt", "aaaaa"); },
+         "a.txt", false},
+        {"section ../x", [](UpdateServer &s) { s.AddRawSection("[../x]\ntopath=\nsize=1\nsha256=" + qx::Sha256Hex("x") + "\n"); (void)s.Publish(); },
+         badEntry("../x"), false},
+        {"topath /etc/", [](UpdateServer &s) { s.AddFile("passwd", "/etc/", "x"); (void)s.Publish(); }, badEntry("passwd"), false},
+        {"topath ..\\..\\", [](UpdateServer &s) { s.AddFile("y", "..\\..\\", "y"); (void)s.Publish(); }, badEntry("y"), false},
+        {"404 for the second file", [](UpdateServer &s) { s.AddFile("a.txt", "", "a"); s.AddFile("b.txt", "", "b"); (void)s.Publish(); s.RemoveFile("files/b.txt"); },
+         "b.txt", true},
+        {"terabytes", [](UpdateServer &s) { s.AddFile("big", "", "x", {{"size", "5000000000000"}}); (void)s.Publish(); }, badEntry("big"), false},
+        {"unreadable filedate", [](UpdateServer &s) { s.AddFile("d.txt", "", "d", {{"filedate", "2024/13/45"}}); (void)s.Publish(); },
+         badEntry("d.txt"), false},
+        {"no sha256", [](UpdateServer &s) { s.AddFile("h.txt", "", "h", {{"sha256", "-"}}); (void)s.Publish(); }, badEntry("h.txt"), false},
+    };
+    for (const Case &c : cases) {
+        UpdateServer server;
+        ASSERT_TRUE(server.ok());
+        c.prepare(server);
+        RecordingSink sink;
+        RunLoader(server.Config(), sink);
+        EXPECT_FALSE(sink.allowed) << c.what;
+        EXPECT_TRUE(sink.HasError(c.expected)) << c.what << "\n" << qPrintable(sink.Dump());
+        EXPECT_TRUE(FilesUnder(server.Outside()).isEmpty()) << c.what;
+        const QStringList staged = FilesUnder(server.Root() + "projects/update/donwload");
+        if (c.staged)
+            EXPECT_EQ(staged, QStringList({"a.txt", "index.ini"})) << c.what;
+        else
+            EXPECT_TRUE(staged.isEmpty() || staged == QStringList({"index.ini"})) << c.what << staged.join(',').toStdString();
+    }
+}
+
+TEST(UpdateRun, NoKeyOrNoServerMeansNoUpdate)
+{
+    UpdateServer server;
+    ASSERT_TRUE(server.ok());
+    server.AddFile("a.txt", "", "a");
+    ASSERT_TRUE(server.Publish());
+    qx::TUpdateConfig noKey = server.Config();
+    noKey.key.clear();
+    TUpdateCheckerClass checker(noKey);
+    EXPECT_FALSE(checker.CheckUpdates());
+    EXPECT_EQ(checker.Error, QString(qx::str::upd_unavailable));
+    qx::TUpdateConfig noServer = server.Config();
+    noServer.server.clear();
+    TUpdateCheckerClass checker2(noServer);
+    EXPECT_FALSE(checker2.CheckUpdates());
+    EXPECT_FALSE(checker2.Error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(server.Root() + "projects/update/spdate.ini"));
+}
+
+TEST(UpdateRun, CancelEndsAStalledTransferAtOnce)
+{
+    UpdateServer server;
+    ASSERT_TRUE(server.ok());
+    server.AddFile("stall.bin", "", Bytes(1000000, 'x'));
+    ASSERT_TRUE(server.Publish());
+    RecordingSink sink;
+    QObject window;
+    auto loader = qx::MakeWorker<TUpdateLoader>(&window, &sink, server.Config());
+    loader->ProcessDownLoad();
+    // The transfer is under way once its first bytes were shown.
+    ASSERT_TRUE(qx::test::WaitFor([&] { return sink.lastPercent >= 0; }));
+    loader->DoStoped();
+    ASSERT_TRUE(loader->WaitFor(120000));
+    ASSERT_TRUE(sink.done);
+    EXPECT_FALSE(sink.allowed);
+    EXPECT_EQ(sink.error, QString(qx::str::upd_stopped));
+    EXPECT_FALSE(QFileInfo::exists(server.Root() + "projects/update/donwload/stall.bin"));
+}
+
+TEST(UpdateRun, AGoneWindowSeesNothing)
+{
+    UpdateServer server;
+    ASSERT_TRUE(server.ok());
+    server.AddFile("a.txt", "", "a");
+    ASSERT_TRUE(server.Publish());
+    RecordingSink sink;
+    auto window = std::make_unique<QObject>();
+    auto loader = qx::MakeWorker<TUpdateLoader>(window.get(), &sink, server.Config());
+    window.reset();
+    loader->ProcessDownLoad();
+    ASSERT_TRUE(loader->WaitFor(120000));
+    EXPECT_FALSE(sink.done);
+    EXPECT_TRUE(sink.lines.empty());
+    EXPECT_TRUE(loader->RunAllowed());
+}
+
+TEST(AutoCheck, ReportsAFoundUpdateOnlyToALiveWindow)
+{
+    UpdateServer server;
+    ASSERT_TRUE(server.ok());
+    server.AddFile("a.txt", "", "a", {}, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    server.SetDescription("news");
+    ASSERT_TRUE(server.Publish());
+    QString date, description;
+    int calls = 0;
+    auto found = [&](const QString &d, const QString &text) {
+        ++calls;
+        date = d;
+        description = text;
+    };
+    {
+        QObject window;
+        auto check = qx::MakeWorker<TAutoCheckUpdater>(&window, found, server.Config());
+        check->ProcessCheck();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return calls == 1; }));
+        EXPECT_EQ(date, "02.01.2024 03:04:05");
+        EXPECT_EQ(description, "news");
+    }
+    {
+        auto window = std::make_unique<QObject>();
+        auto check = qx::MakeWorker<TAutoCheckUpdater>(window.get(), found, server.Config());
+        check->ProcessCheck();
+        window.reset();
+        ASSERT_TRUE(check->WaitFor(120000));
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+TEST(UpdateTool, ExitsZeroOnlyWhenEverythingVerified)
+{
+    UpdateServer server;
+    ASSERT_TRUE(server.ok());
+    server.AddFile("a.txt", "", "alpha");
+    ASSERT_TRUE(server.Publish());
+    auto run = [&](QString *out) {
+        QProcess p;
+        p.start(QStringLiteral(QX_QXUPDATE), {"--server", server.Url(), "--key", server.PublicKeyPath(), "--root", server.Root()});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitCode();
+    };
+    QString out;
+    EXPECT_EQ(run(&out), 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("0\t") + QString(qx::str::upd_complete))) << qPrintable(out);
+    server.WriteFile("files/a.txt", "alphx");
+    EXPECT_EQ(run(&out), 1) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("1\t") + QString(qx::str::upd_not_all))) << qPrintable(out);
+}

@@ -1,0 +1,73 @@
+#include "AutoCheckUpdater.h"
+
+#include "UpdateChecker.h"
+
+#include <openssl/crypto.h>
+
+TAutoCheckUpdater::TAutoCheckUpdater(QObject *window, TFound found, qx::TUpdateConfig config)
+    : TThreadObject(window), m_window(window), m_found(std::move(found)), m_config(std::move(config))
+{
+}
+
+TAutoCheckUpdater::~TAutoCheckUpdater()
+{
+    Stop(true);
+    WaitFor();
+}
+
+void TAutoCheckUpdater::Stop(bool normal)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_checker)
+            m_checker->Stop();
+    }
+    TThreadObject::Stop(normal);
+}
+
+QString TAutoCheckUpdater::DateText() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_date;
+}
+
+QString TAutoCheckUpdater::Description() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_description;
+}
+
+void TAutoCheckUpdater::DoActionDataList()
+{
+    check();
+    // See TUpdateLoader: the thread's crypto state goes with the job.
+    OPENSSL_thread_stop();
+}
+
+void TAutoCheckUpdater::check()
+{
+    TUpdateCheckerClass checker(m_config);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_checker = &checker;
+    }
+    // A stop that came before the checker was known is seen here.
+    const bool found = Running() && checker.CheckUpdates() && Running();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_checker = nullptr;
+        if (found) {
+            m_date = checker.DateText;
+            m_description = checker.Description;
+        }
+    }
+    if (found)
+        DoPost([this] { ShowInfoAboutApdate(); });
+}
+
+void TAutoCheckUpdater::ShowInfoAboutApdate()
+{
+    if (!m_window || !m_found)
+        return;
+    m_found(DateText(), Description());
+}

@@ -1,0 +1,176 @@
+#include "UpdateChecker.h"
+
+#include "UpdateStrings.h"
+#include "UpdateTrust.h"
+
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/DelphiFormat.h"
+#include "web/http/HttpClass.h"
+#include "web/updates/UpdatesStrings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace qx {
+
+namespace {
+
+constexpr int64_t kIndexLimit = 4 << 20;
+constexpr int64_t kSignatureLimit = 1024;
+
+QString IndexUrl(const QString &server) { return server + QStringLiteral("/quorvex/update/index.ini"); }
+
+} // namespace
+
+void PrepareUpdateClient(THttpClass &client)
+{
+    client.SetProxyData(QString(), QString(), QString(), QString());
+    client.GetFavIcon = false;
+    client.fGetTitle = false;
+    client.fNoDataText = true;
+}
+
+QString UpdateFileUrl(const QString &server, const QString &name)
+{
+    return server + QStringLiteral("/quorvex/update/files/") + QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+bool FetchUpdateBytes(THttpClass &client, const QString &url, int64_t limit, QByteArray &bytes, QString *error)
+{
+    bytes.clear();
+    client.SetMaxBodySize(std::max<int64_t>(limit, 1));
+    if (!client.HttpQuery(url, QStringLiteral("GET"), false) || client.GetHttpCode() != 200) {
+        if (error)
+            *error = client.Error.isEmpty() ? THttpClass::GetErrorCodeStr(client.GetHttpCode()) : client.Error;
+        return false;
+    }
+    bytes = client.HttpSend.Document;
+    if (bytes.size() > limit) {
+        if (error)
+            *error = THttpClass::GetErrorCodeStr(500);
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+bool FetchVerifiedIndex(THttpClass &client, const TUpdateConfig &config, TUpdateIndex &index, QString *error,
+                        const std::atomic<bool> *running)
+{
+    auto stopped = [running] { return running && !running->load(); };
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!IsUsableUpdateKey(config.key))
+        return fail(str::upd_unavailable);
+    if (config.server.isEmpty())
+        return fail(str::updates_no_server);
+    PrepareUpdateClient(client);
+    QByteArray bytes, signature;
+    QString why;
+    if (!FetchUpdateBytes(client, IndexUrl(config.server), kIndexLimit, bytes, &why))
+        return fail(stopped() ? QString() : Format(str::upd_no_index, {FormatArg::fromStr(why)}));
+    if (stopped())
+        return fail(QString());
+    if (!FetchUpdateBytes(client, IndexUrl(config.server) + QStringLiteral(".sig"), kSignatureLimit, signature, &why))
+        return fail(stopped() ? QString() : Format(str::upd_no_signature, {FormatArg::fromStr(why)}));
+    if (!VerifyEd25519(bytes, signature, config.key))
+        return fail(str::upd_bad_signature);
+    if (!ParseUpdateIndex(bytes, config, index, &why))
+        return fail(why);
+    QDir().mkpath(UpdateFolder(config.root));
+    if (!SaveFileAtomic(UpdateIndexCopyPath(config.root), bytes, &why))
+        return fail(why);
+    return !stopped() || fail(QString());
+}
+
+} // namespace qx
+
+// ------------------------------------------------------------------------------------------ checker
+
+TUpdateCheckerClass::TUpdateCheckerClass(qx::TUpdateConfig config)
+    : m_config(std::move(config)), m_client(std::make_unique<THttpClass>())
+{
+}
+
+TUpdateCheckerClass::~TUpdateCheckerClass() { Stop(); }
+
+void TUpdateCheckerClass::Stop()
+{
+    m_running = false;
+    m_client->Stop();
+}
+
+bool TUpdateCheckerClass::CheckUpdates()
+{
+    DateText.clear();
+    Description.clear();
+    Error.clear();
+    m_running = true;
+    bool found = false;
+    qx::TUpdateIndex index;
+    if (qx::FetchVerifiedIndex(*m_client, m_config, index, &Error, &m_running)) {
+        Description = index.description;
+        for (const qx::TUpdateIndexEntry &entry : index.entries) {
+            if (!m_running)
+                break;
+            if (qx::NeedsUpdate(entry)) {
+                DateText = entry.fileDateText;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!m_running)
+        found = false;
+    m_running = false;
+    return found;
+}
+
+// ------------------------------------------------------------------------------------------ list
+
+TUpdateFilesList::TUpdateFilesList(qx::TUpdateConfig config)
+    : m_config(std::move(config)), m_client(std::make_unique<THttpClass>())
+{
+}
+
+TUpdateFilesList::~TUpdateFilesList() { Stop(); }
+
+void TUpdateFilesList::Stop()
+{
+    m_running = false;
+    m_client->Stop();
+}
+
+void TUpdateFilesList::GetDownLoadedFilesList()
+{
+    m_running = true;
+    Cleanup();
+    Error.clear();
+    try {
+        qx::TUpdateIndex index;
+        if (qx::FetchVerifiedIndex(*m_client, m_config, index, &Error, &m_running)) {
+            for (const qx::TUpdateIndexEntry &entry : index.entries) {
+                if (!m_running)
+                    break;
+                if (!qx::NeedsUpdate(entry))
+                    continue;
+                // The folder lies inside the data root: the index passed that check.
+                QDir().mkpath(QFileInfo(entry.target).absolutePath());
+                auto item = std::make_unique<TUpdateFileItem>();
+                item->Name = entry.name;
+                item->Path = entry.target;
+                item->Size = double(entry.size);
+                item->FileDate = entry.fileDate;
+                item->Sha256 = entry.sha256;
+                m_items.push_back(std::move(item));
+            }
+        }
+    } catch (...) {
+        Cleanup();
+    }
+    m_running = false;
+}
