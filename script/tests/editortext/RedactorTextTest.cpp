@@ -25,7 +25,7 @@ TEST(RedactorText, PositionsCountOneCharacterLineBreaks)
     for (const auto &c : cases) {
         int column = 0, row = 0;
         CharIndexToRowCol(text, c.index, column, row);
-        EXPECT_EQ(QPair(column, row), QPair(c.column, c.row)) << c.index;
+        EXPECT_EQ(std::make_pair(column, row), std::make_pair(c.column, c.row)) << c.index;
         if (c.index < text.size()) EXPECT_EQ(RowColToCharIndex(text, column, row) - 1, c.index);
     }
     EXPECT_EQ(GetFileName(QStringLiteral("/a/b/Unit1.pas"), false), QStringLiteral("Unit1.pas"));

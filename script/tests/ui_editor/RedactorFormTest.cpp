@@ -506,7 +506,7 @@ TEST_F(RedactorForm, GoToUsesBookmarksAndStatus)
     A("GotoPositionAction")->trigger();
     int line = 0, index = 0;
     E(0)->getCursorPosition(&line, &index);
-    EXPECT_EQ(QPair(line, index), QPair(1, 2));
+    EXPECT_EQ(std::make_pair(line, index), std::make_pair(1, 2));
 
     // Ctrl+U adds the chosen units after the header
     openNames = {QStringLiteral("/u/Alpha.pas"), QStringLiteral("/u/Beta.pas")};
