@@ -314,6 +314,17 @@ TEST_F(RedactorForm, BreakpointsTurnDeadAfterCompileAndGoByClick)
     GutterClick(E(0), 1);
     EXPECT_FALSE(Marked(E(0), 2, kMarkDeadBreakpoint));
     EXPECT_FALSE(Marked(E(0), 2, kMarkBreakpoint));
+
+    // the same in a unit tab: its code lines come from the compile of the script
+    openNames = {Units() + QStringLiteral("/Helper.pas")};
+    Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(form->Pages()->count(), 2);
+    GutterClick(E(1), 1);   // "interface"
+    GutterClick(E(1), 6);   // "Result := X * 2;"
+    Key(Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(Marked(E(1), 7, kMarkCodeLine));
+    EXPECT_TRUE(Marked(E(1), 2, kMarkDeadBreakpoint));
+    EXPECT_TRUE(Marked(E(1), 7, kMarkBreakpoint));
 }
 
 TEST_F(RedactorForm, MessagesErrorsInUnitsAndHintCompiles)
