@@ -395,6 +395,7 @@ TEST_F(RedactorForm, DebuggingAUnitStepResumeAndStop)
         EXPECT_FALSE(A("CompileAction")->isEnabled());
         EXPECT_FALSE(A("CloseAction")->isEnabled());   // a paused run's unit stays open
         EXPECT_FALSE(form->CloseRedactor(1));
+        EXPECT_FALSE(form->ProcessCompileForHintData());   // no compile under a running script
         form->close();                                 // refused without a question about the modified tab
         Key(Qt::Key_F8);
     });

@@ -918,6 +918,7 @@ bool TScriptRedactorForm::CompileScript()
 
 bool TScriptRedactorForm::ProcessCompileForHintData()
 {
+    if (Running()) return false;   // the engine holds the running script
     FHintCompile = true;
     const bool ok = m_host->Compile(MM()->text());
     FHintCompile = false;
