@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -117,7 +118,8 @@ const int kPageCount = 15;
 } // namespace
 
 TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWidget *parent)
-    : QDialog(parent), m_store(store), m_programFolder(programFolder), m_cache(TCashClass::Instance())
+    : QDialog(parent), m_store(store), m_programFolder(programFolder), m_cache(TCashClass::Instance()),
+      m_templates(qx::ReplacedListFolder(programFolder.endsWith(u'/') ? programFolder : programFolder + u'/'))
 {
     setObjectName(QStringLiteral("OptForm"));
     setWindowTitle(qx::str::opt_caption);
@@ -218,6 +220,11 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
         if (!chosen.isValid())
             return std::nullopt;
         return toWindowsColour(chosen);
+    };
+    m_hooks.askText = [this](const QString &caption, const QString &prompt) -> std::optional<QString> {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, QString(), &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
     };
     m_hooks.browseFolder = [this] {
         TEBrouserFolderDlg dialog(this);
@@ -340,6 +347,7 @@ void TOptForm::buildPages()
     buildProxyPage();
     buildCashPage();
     buildScriptPage();
+    buildTemplatesPage();
     buildVariablesPage();
     buildProxyButtons();
     for (int i = 0; i < kPageCount; ++i)
@@ -566,7 +574,10 @@ void TOptForm::applyPageRule(int pageIndex)
     case 3: UpdateConnectPage(); break;
     case 4: UpdateProxyPage(); break;
     case 5: UpdateCashPage(); break;
-    case 7: UpdateScriptRedactor(); break;
+    case 7:
+        UpdateScriptRedactor();
+        UpdateTemplatesPage();
+        break;
     case 8: UpdateVariablesPage(); break;
     case 9: UpdateFullMonitorPage(); break;
     case 10: UpdatePositionMonitorPage(); break;
@@ -659,6 +670,7 @@ void TOptForm::UpdateXMLAPIPage()
 void TOptForm::LoadAll()
 {
     m_store.LoadAll();
+    m_templates.LoadList();
     TVariableListClass::Global().LoadFrom(m_store);
     if (m_cache) {
         try {
@@ -705,6 +717,7 @@ void TOptForm::refreshControls()
     refreshCash();
     refreshVariables();
     refreshUnits();
+    refreshTemplates();
     for (int i = 0; i < kPageCount; ++i)
         applyPageRule(i);
 }
@@ -735,6 +748,8 @@ bool TOptForm::SaveAll()
         break;
     }
     saveCashPage();
+    if (!m_templates.SaveList())
+        m_hooks.message(qx::str::opt_tplsavefailed.Text().arg(m_templates.FileName()));
     tellServices();
     return true;
 }

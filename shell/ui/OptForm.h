@@ -8,6 +8,7 @@
 // The lists it edits (MIME types, default proxies, cache options, program variables, unit folders)
 // change the store too, except a deleted script-created cache option and an edited program variable,
 // which take effect at once.
+#include "script/codeinfo/ReplacedRedactor.h"
 #include "shell/settings/SettingsStore.h"
 
 #include <QDialog>
@@ -22,6 +23,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QsciScintilla;
 class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
@@ -51,6 +53,8 @@ public:
         std::function<QString()> browseFolder;                            // default: TEBrouserFolderDlg
         std::function<void(const QString &address)> openAddress;          // default: the main window
         std::function<TServiceWindow *(int type)> serviceWindow;          // default: the main window's
+        // A line of text asked under a caption; nullopt when cancelled. Default: an input box.
+        std::function<std::optional<QString>(const QString &caption, const QString &prompt)> askText;
     };
 
     // `programFolder`: the data root the lists' files and "$AppScriptsPath$" resolve against.
@@ -114,6 +118,15 @@ public:
     void MoveUnitFolder(int by); // BitBtn1 (-1), BitBtn2 (+1)
     void DeleteUnitFolder();     // Label43
     void OpenServiceProxyList(int button); // Button3 .. Button7
+    // Code templates (page 7, "Авто замена\вставка кода").
+    void AddTemplate();          // Label36
+    void DeleteTemplate();       // Label37
+    void ApplyTemplate();        // Label38
+    void InsertCursorMarker();   // Label41
+    void ShowTemplate();
+    void UpdateTemplatesPage();
+    // The editor's code templates: changed here at once, saved on OK, reloaded on Cancel.
+    qx::TReplacedRedactorClass &ReplacedList() { return m_templates; }
 
     // Writes the export: one host:port:user:password line a row, created owner-only; the name gets
     // ".txt" unless it already ends so (any case). Returns the file written, empty on failure.
@@ -132,6 +145,10 @@ public:
     QTreeWidget *uList = nullptr;
     QListWidget *ListBox1 = nullptr;
     QComboBox *ComboBox3 = nullptr;
+    QListWidget *ListRedactorWordsReplaced = nullptr;
+    QsciScintilla *Memo1 = nullptr;
+    QLineEdit *Edit3 = nullptr;      // "Слово под курсором"
+    QCheckBox *CheckBox22 = nullptr; // "+ Пустая строка"
 
 protected:
     void reject() override;
@@ -148,6 +165,9 @@ private:
     void buildCashPage();
     void buildScriptPage();
     void buildVariablesPage();
+    void buildTemplatesPage();
+    void refreshTemplates();
+    void clearTemplateFields();
     void buildProxyButtons();
     QWidget *page(int index) const;
     QFormLayout *form(int page, const QString &sub = QString());
@@ -184,6 +204,8 @@ private:
     QHash<QString, QLabel *> m_captions;
     QHash<QString, QFormLayout *> m_forms;
     QHash<int, QTabWidget *> m_subPages;
+    qx::TReplacedRedactorClass m_templates;
+    QString m_currentWord;   // trigger word of the template shown in the fields
 };
 
 namespace qx {

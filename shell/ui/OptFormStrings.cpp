@@ -27,6 +27,14 @@ QX_PROGRAM_STRING(opt_exportpasswords, u"Файл будет содержать 
 QX_PROGRAM_STRING(opt_proxylist, u"&Управление списком прокси");
 QX_PROGRAM_STRING(opt_usecash, u"&Использовать кэш параметров");
 QX_PROGRAM_STRING(opt_add, u"Добавить");
+QX_PROGRAM_STRING(opt_apply, u"Применить");
+QX_PROGRAM_STRING(opt_tplsaved, u"Информация сохранена!");
+QX_PROGRAM_STRING(opt_tplname, u"Укажите имя параметра");
+QX_PROGRAM_STRING(opt_tplcaption, u"Укажите название");
+QX_PROGRAM_STRING(opt_tplword, u"Слово под курсором");
+QX_PROGRAM_STRING(opt_tplemptyline, u"+ Пустая строка");
+QX_PROGRAM_STRING(opt_tplcursorat, u"Место позиции курсора указывается как:");
+QX_PROGRAM_STRING(opt_tplsavefailed, u"Не удалось сохранить заготовки кода в файл %s");
 QX_PROGRAM_STRING(opt_edit, u"Изменить");
 QX_PROGRAM_STRING(opt_delete, u"Удалить");
 QX_PROGRAM_STRING(opt_addmime, u"Добавить Mime тип");

@@ -48,6 +48,14 @@ extern TProgramStringTable opt_syngettype;
 extern TProgramString opt_morphnote;          // "Морфологический анализ выполняется при помощи библиотеки phpMorphy"
 extern TProgramString opt_morphdicts;         // the note on the dictionaries (HTML, %s: the help address)
 extern TProgramString opt_helphint;           // "Перейти к просмотру Online справки программы"
+extern TProgramString opt_apply;              // "Применить"
+extern TProgramString opt_tplsaved;           // "Информация сохранена!"
+extern TProgramString opt_tplname;            // "Укажите имя параметра"
+extern TProgramString opt_tplcaption;         // "Укажите название"
+extern TProgramString opt_tplword;            // "Слово под курсором"
+extern TProgramString opt_tplemptyline;       // "+ Пустая строка"
+extern TProgramString opt_tplcursorat;        // "Место позиции курсора указывается как:"
+extern TProgramString opt_tplsavefailed;      // the template file could not be written (%s: the file)
 extern TProgramString opt_checkernote;        // where the geo look-up proxies are managed    // the choices of "Выбор слова из списка синонимов"
 
 } // namespace qx::str

@@ -13,6 +13,7 @@
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/tests/WhenModalShows.h"
 
+#include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -590,4 +591,57 @@ TEST_F(OptFormTest, ColoursLinksCheckerAndSynonymizerNotice)
     m_service = std::make_unique<FakeService>(kServiceSynonimizer, QString());
     ASSERT_TRUE(m_form->SaveAll());
     EXPECT_EQ(m_service->commands, QStringList{"DoLoadOptionsHigl"});
+}
+
+TEST_F(OptFormTest, CodeTemplatesPage)
+{
+    auto *list = m_form->ListRedactorWordsReplaced;
+    std::optional<QString> name = QStringLiteral("  Begin block ");
+    m_form->Hooks().askText = [&](const QString &caption, const QString &prompt) {
+        EXPECT_EQ(caption, QStringLiteral("Укажите название"));
+        EXPECT_EQ(prompt, QStringLiteral("Укажите имя параметра"));
+        return name;
+    };
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(on("Label37"));
+    m_form->AddTemplate();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Begin block"));
+    EXPECT_EQ(m_form->Edit3->text(), QStringLiteral("select_word"));
+    // a second new template would share "select_word": refused
+    name = QStringLiteral("Other");
+    m_form->AddTemplate();
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(m_messages.takeLast(), QStringLiteral("Элемент уже находится в списке"));
+
+    m_form->Memo1->setText(QStringLiteral("begin\r\n  "));
+    m_form->Memo1->setCursorPosition(1, 2);
+    m_form->InsertCursorMarker();
+    m_form->Memo1->append(QStringLiteral("\r\nend;"));
+    m_form->Edit3->setText(QString());
+    EXPECT_FALSE(on("Label38"));
+    m_form->Edit3->setText(QStringLiteral(" be "));
+    m_form->CheckBox22->setChecked(true);
+    ASSERT_TRUE(on("Label38"));
+    m_form->ApplyTemplate();
+    EXPECT_EQ(m_messages.takeLast(), QStringLiteral("Информация сохранена!"));
+    list->currentItem()->setCheckState(Qt::Checked);
+    const TReplaceDataItem *t = m_form->ReplacedList().FindItem(QStringLiteral("be"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Text, QStringLiteral("begin\r\n  [cursor]\r\nend;"));
+    EXPECT_TRUE(t->Enabled && t->AddEmptyLine);
+
+    // OK writes Data.bin; Cancel after an edit brings the saved list back
+    ASSERT_TRUE(m_form->SaveAll());
+    const QString file = m_root.path() + "/projects/redactor/replacedlist/Data.bin";
+    ASSERT_TRUE(QFile::exists(file));
+    list->setCurrentRow(-1);
+    list->setCurrentRow(0);
+    EXPECT_EQ(m_form->Edit3->text(), QStringLiteral("be"));
+    m_form->DeleteTemplate();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(m_form->Edit3->text().isEmpty());
+    m_form->LoadAll();   // what Cancel does
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
 }
