@@ -6,6 +6,7 @@
 #include "foundation/core/TextCodec.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "script/codeinfo/CompileInfo.h"
 #include "script/host/ScriptOutput.h"
 #include "script/ui/editor/EditorStrings.h"
 #include "script/ui/editor/ScriptEditor.h"
@@ -18,7 +19,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QAbstractItemModel>
 #include <QSplitter>
+#include <QTreeView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -548,4 +551,23 @@ TEST_F(RedactorForm, WritelnShowsInTheOutputWindow)
     EXPECT_TRUE(ScriptResultWindow()->isVisible());
     EXPECT_TRUE(ScriptResultWindow()->Lines().contains(QStringLiteral("from the editor")));
     ScriptResultWindow()->hide();
+}
+
+TEST_F(RedactorForm, AidsAttachedCodeTreeAndCompileInformation)
+{
+    Write(Units() + QStringLiteral("/Helper.pas"), QString::fromUtf8(kHelper));
+    Make();
+    ASSERT_NE(form->AidsOf(E(0)), nullptr);
+    // the code tree follows the active editor after its quiet time
+    E(0)->setCursorPosition(1, 0);
+    form->ShowEditorInfo(E(0));
+    ASSERT_TRUE(test::WaitFor([&] { return form->CodeTree()->model()->rowCount() > 0; }));
+    // Ctrl+P lists every name: the compile information is refreshed by a hint compile first
+    EXPECT_FALSE(form->CompileInfoValid());
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(form->CompileInfoValid());
+    EXPECT_NE(form->CompileInfo().GetGlobalVarByName(QStringLiteral("G")), nullptr);
+    // a new unit's editor gets its aids too
+    Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_NE(form->AidsOf(E(1)), nullptr);
 }

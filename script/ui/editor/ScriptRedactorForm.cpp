@@ -5,7 +5,10 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
+#include "script/codeinfo/CompileInfo.h"
+#include "script/codeinfo/ReplacedRedactor.h"
 #include "script/host/ScriptOutput.h"
+#include "script/ui/aids/EditorAids.h"
 #include "shell/settings/SettingsStore.h"
 #include <Qsci/qsciscintilla.h>
 #include <QAbstractEventDispatcher>
@@ -39,6 +42,7 @@ namespace {
 TScriptRedactorForm *g_current = nullptr;
 std::function<void(QWidget *)> g_settingsOpener;
 std::function<void(TScriptRedactorForm &)> g_aidInstaller;
+std::function<TReplacedRedactorClass *()> g_templates;
 
 using script_utils_unit::TPascalStyleHighlighter;
 const TPascalStyleHighlighter kHighlighter;
@@ -151,14 +155,17 @@ TRedactorAskers DefaultRedactorAskers()
 
 void SetScriptEditorSettingsOpener(std::function<void(QWidget *)> open) { g_settingsOpener = std::move(open); }
 void SetScriptRedactorAidInstaller(std::function<void(TScriptRedactorForm &)> install) { g_aidInstaller = std::move(install); }
+void SetScriptRedactorTemplates(std::function<TReplacedRedactorClass *()> templates) { g_templates = std::move(templates); }
 
 TScriptRedactorForm *TScriptRedactorForm::CurrentScriptRedactorForm() { return g_current; }
 
 // ---- creation ------------------------------------------------------------------------------------------
 
-TScriptRedactorForm::TScriptRedactorForm(QWidget *parent) : QDialog(parent), m_ask(DefaultRedactorAskers())
+TScriptRedactorForm::TScriptRedactorForm(QWidget *parent)
+    : QDialog(parent), m_ask(DefaultRedactorAskers()), m_info(std::make_unique<TCompileInfoClass>())
 {
     setObjectName(QStringLiteral("ScriptRedactorForm"));
+    m_tree = new TcdParser(this);
     setWindowTitle(QStringLiteral("Script редактор"));
     resize(867, 640);
     if (parent) move(parent->geometry().center() - rect().center());
@@ -167,7 +174,14 @@ TScriptRedactorForm::TScriptRedactorForm(QWidget *parent) : QDialog(parent), m_a
     if (TSettingsStore *s = TSettingsStore::Instance()) folders = s->GetUsesPaths(DataRoot());
     m_host = std::make_unique<TScriptExecClass>(this, folders, DataRoot());
     m_host->SetOutputHandler([](const QString &line) { ScriptWriteln(line); });   // the process's output window
-    g_current = this;
+    m_info->SetUnitFileCheck([this](const QString &name) {
+        const QString path = m_host->CheckUsesFile(name);
+        return QFileInfo::exists(path) ? path : QString();
+    });
+    LogTree->setModel(m_tree->Model());
+    connect(LogTree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (QsciScintilla *e = ActiveEditor()) TcdParser::LogTreeDblClick(e, index);
+    });    g_current = this;
     m_registry.AdRedactor(MM(), kTab0Caption);
     BuildActions();
     LoadLayout();
@@ -183,6 +197,9 @@ TScriptRedactorForm::TScriptRedactorForm(QWidget *parent) : QDialog(parent), m_a
 TScriptRedactorForm::~TScriptRedactorForm()
 {
     DoFree();
+    m_tree->ShutDown();
+    // the editors die with the widgets, after the members
+    for (QsciScintilla *e : m_editorAids.keys()) disconnect(e, &QObject::destroyed, this, nullptr);
     if (g_current == this) g_current = nullptr;
 }
 
@@ -209,9 +226,7 @@ void TScriptRedactorForm::BuildWidgets()
     p1->setContentsMargins(0, 0, 0, 0);
     LogTree = new QTreeView(Panel1);
     LogTree->setObjectName(QStringLiteral("LogTree"));
-    auto *treeModel = new QStandardItemModel(0, 1, LogTree);
-    treeModel->setHorizontalHeaderLabels({QStringLiteral("Структура кода")});
-    LogTree->setModel(treeModel);
+    LogTree->setHeaderHidden(false);
     p1->addWidget(LogTree);
     PC = new QTabWidget(Splitter1);
     PC->setObjectName(QStringLiteral("PC"));
@@ -287,6 +302,26 @@ QsciScintilla *TScriptRedactorForm::NewEditor(QWidget *page)
     connect(e, &QWidget::customContextMenuRequested, this, [this, e](const QPoint &p) { ShowEditorPopup(e, p); });
     connect(e, &QsciScintilla::modificationChanged, this, [this, e](bool) { ShowEditorInfo(e); });
     e->viewport()->installEventFilter(this);
+    EditorAidsOptions options;
+    options.info = m_info.get();
+    options.compileForHints = [this] {
+        (void)ProcessCompileForHintData();
+        SetCompileInfoValid(true);
+    };
+    options.unitName = [this, e] {
+        const int tab = m_registry.IndexOfEditor(e);
+        return tab <= 0 ? QString() : redactor_text::GetFileName(PC->tabText(tab), true).toUpper();
+    };
+    options.caption = [this, e] { return PC->tabText(qMax(0, m_registry.IndexOfEditor(e))); };
+    options.running = [this] { return Running(); };
+    options.templates = g_templates ? g_templates() : nullptr;
+    options.autoReplaceOn = [] { return Opt(SettingId::PascalScriptRedactor_UseAutoReplace, true); };
+    options.hintsOn = [] { return Opt(SettingId::PascalScriptRedactor_UseRedactorHints, true); };
+    options.completionOn = [] { return Opt(SettingId::PascalScriptRedactor_UseRedactorComplits, true); };
+    options.completionIni = QDir(ReplacedListFolder(DataRoot())).filePath(QStringLiteral("comp_l.ini"));
+    options.shortcuts = false;   // the window's menu owns Ctrl+F, Ctrl+R, F3, Ctrl+P and F5
+    m_editorAids.insert(e, AttachEditorAids(e, options));
+    connect(e, &QObject::destroyed, this, [this, e] { m_editorAids.remove(e); });
     emit EditorCreated(e);
     return e;
 }
@@ -383,11 +418,16 @@ void TScriptRedactorForm::BuildActions()
     showInfo->setCheckable(true);
     showInfo->setChecked(true);
     connect(showInfo, &QAction::toggled, this, [this](bool on) { ShowInfoPanel(on); });
+    auto aids = [this](void (EditorAids::*f)()) {
+        return [this, f] {
+            if (EditorAids *a = AidsOf(ActiveEditor())) (a->*f)();
+        };
+    };
     AddAction(view, QStringLiteral("RefreshTreeAction"), QStringLiteral("&Обновить дерево кода"), QKeySequence(Qt::Key_F5), QString(), [this] {
-        if (m_aid.statusRefresh && ActiveEditor()) m_aid.statusRefresh(ActiveEditor());
+        if (QsciScintilla *e = ActiveEditor()) m_tree->ForceRebuild(e->text());
     });
     QAction *params = AddAction(view, QStringLiteral("ParamsListAction"), QStringLiteral("&Список всех параметров скрипта"),
-                                QKeySequence(Qt::CTRL | Qt::Key_P), QString(), [] {});
+                                QKeySequence(Qt::CTRL | Qt::Key_P), QString(), aids(&EditorAids::AllNames));
     view->addSeparator();
     AddAction(view, QStringLiteral("EditorSettingsAction"), QStringLiteral("&Настройки редактора скрипта"), {}, QString(), [this] {
         if (g_settingsOpener) g_settingsOpener(this);
@@ -395,10 +435,11 @@ void TScriptRedactorForm::BuildActions()
 
     QMenu *search = bar->addMenu(QStringLiteral("&Поиск"));
     QAction *find = AddAction(search, QStringLiteral("FindAction"), QStringLiteral("&Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                              QStringLiteral("Найти"), [] {});
+                              QStringLiteral("Найти"), aids(&EditorAids::Find));
     AddAction(search, QStringLiteral("FindNextAction"), QStringLiteral("&Найти\\Заменить далее"), QKeySequence(Qt::Key_F3),
-              QStringLiteral("Найти\\Заменить следующее совпадение"), [] {});
-    AddAction(search, QStringLiteral("ReplaceAction"), QStringLiteral("&Заменить"), QKeySequence(Qt::CTRL | Qt::Key_R), QString(), [] {});
+              QStringLiteral("Найти\\Заменить следующее совпадение"), aids(&EditorAids::FindNext));
+    AddAction(search, QStringLiteral("ReplaceAction"), QStringLiteral("&Заменить"), QKeySequence(Qt::CTRL | Qt::Key_R), QString(),
+              aids(&EditorAids::Replace));
     AddAction(search, QStringLiteral("GotoLineAction"), QStringLiteral("&Перейти на строку"), QKeySequence(Qt::CTRL | Qt::Key_L), QString(),
               [this] { GotoLine(); });
     AddAction(search, QStringLiteral("GotoPositionAction"), QStringLiteral("&Перейти к позиции"), {}, QString(), [this] { GotoPosition(); });
@@ -617,6 +658,7 @@ void TScriptRedactorForm::ShowEditorInfo(QsciScintilla *editor)
     m_panels[1]->setText(editor->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
     m_panels[2]->setText(editor->isModified() ? QStringLiteral("Modified") : QString());
     if (Opt(SettingId::PascalScriptRedactor_UseCodeExplorer, true)) {
+        m_tree->SetModified(editor->text());
         if (m_aid.statusRefresh) m_aid.statusRefresh(editor);
     } else if (LogTree->model()->rowCount() > 0) {
         LogTree->model()->removeRows(0, LogTree->model()->rowCount());
@@ -813,7 +855,7 @@ void TScriptRedactorForm::MMChange(QsciScintilla *editor)
 {
     if (m_loading) return;
     if (FErrorLine.active && PC->currentIndex() >= 0 && ActiveEditor() == editor) ResetErrorLine(editor);
-    m_compileInfoValid = false;
+    SetCompileInfoValid(false);
     ShowEditorInfo(editor);
     if (!Running()) {
         m_host->SetData(MM()->text());   // forgets the compiled state
@@ -911,7 +953,7 @@ bool TScriptRedactorForm::CompileScript()
         Action(QStringLiteral("ShowInfoAction"))->setChecked(false);
     m_panels[4]->setText(QString());
     m_panels[4]->setStyleSheet(QString());   // the panel's own colour again
-    m_compileInfoValid = true;
+    SetCompileInfoValid(true);
     UpdateActions();
     return ok;
 }
@@ -1172,23 +1214,30 @@ void TScriptRedactorForm::ProcessEvents(int waitMs)
 
 void TScriptRedactorForm::CleanupUnits()
 {
+    m_info->CleanupUnits();
     if (m_aid.cleanupUnits) m_aid.cleanupUnits();
 }
 
 void TScriptRedactorForm::AddNewUsesList(const QString &unitName, const QString &usedName)
 {
+    m_info->AddNewUsesList(unitName, usedName);
     if (m_aid.usesList) m_aid.usesList(unitName, usedName);
 }
 
 void TScriptRedactorForm::AddProcPosition(const QString &unitAndName, int firstRow, int lastRow)
 {
+    m_info->AddProcPosition(unitAndName, firstRow, lastRow);
     if (m_aid.procPosition) m_aid.procPosition(unitAndName, firstRow, lastRow);
 }
 
 void TScriptRedactorForm::OnGetCompiledInfo(bool compiled)
 {
+    m_info->SetData(m_host->Engine().symbols());
     if (m_aid.compiledInfo) m_aid.compiledInfo(compiled);
 }
+
+bool TScriptRedactorForm::CompileInfoValid() const { return m_info->IsValid(); }
+void TScriptRedactorForm::SetCompileInfoValid(bool valid) { m_info->SetValid(valid); }
 
 // ---- search menu and uses ------------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "script/host/ScriptEditorBridge.h"
 #include "script/host/ScriptExecClass.h"
 #include <QDialog>
+#include <QHash>
 #include <QMessageBox>
 #include <functional>
 #include <memory>
@@ -29,6 +30,11 @@ class QTreeWidgetItem;
 class QsciScintilla;
 
 namespace qx {
+
+class EditorAids;
+class TCompileInfoClass;
+class TReplacedRedactorClass;
+class TcdParser;
 
 struct TRedactorAskers {
     std::function<QMessageBox::StandardButton(QWidget *, const QString &text, QMessageBox::StandardButtons, QMessageBox::Icon)> Ask;
@@ -115,8 +121,12 @@ public:
         std::function<void(QsciScintilla *)> statusRefresh;   // code tree hand-over
     };
     Aid &Aids() { return m_aid; }
-    bool CompileInfoValid() const { return m_compileInfoValid; }
-    void SetCompileInfoValid(bool valid) { m_compileInfoValid = valid; }
+    bool CompileInfoValid() const;
+    void SetCompileInfoValid(bool valid);
+    TCompileInfoClass &CompileInfo() { return *m_info; }
+    TcdParser &CodeTreeBuilder() { return *m_tree; }
+    // The hints, completion, templates and find/replace of an editor (attached to every editor).
+    EditorAids *AidsOf(QsciScintilla *editor) const { return m_editorAids.value(editor); }
 
 signals:
     void MessagesChanged();
@@ -166,7 +176,9 @@ private:
     struct { bool active = false; int line = 1; QString tab; QColor fore, back; } FErrorLine;
     QsciScintilla *FRunLineEditor = nullptr;
     bool FHintCompile = false;
-    bool m_compileInfoValid = false;
+    std::unique_ptr<TCompileInfoClass> m_info;
+    TcdParser *m_tree = nullptr;
+    QHash<QsciScintilla *, EditorAids *> m_editorAids;
     bool m_loading = false;
     bool m_recompileAfterRun = false;
     bool m_changedWhileRunning = false;
@@ -204,5 +216,7 @@ inline constexpr const char *kTemplatePositionEngineScript = "projects/engines/t
 // and what every new editor window gets attached (the editor aids).
 void SetScriptEditorSettingsOpener(std::function<void(QWidget *parent)> open);
 void SetScriptRedactorAidInstaller(std::function<void(TScriptRedactorForm &)> install);
+// The code templates of auto-replace (the settings window's list); none: auto-replace is off.
+void SetScriptRedactorTemplates(std::function<TReplacedRedactorClass *()> templates);
 
 } // namespace qx
