@@ -571,3 +571,22 @@ TEST_F(RedactorForm, AidsAttachedCodeTreeAndCompileInformation)
     Key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_NE(form->AidsOf(E(1)), nullptr);
 }
+
+TEST_F(RedactorForm, GoToTheDeclarationOfANameInAUnit)
+{
+    Write(Units() + QStringLiteral("/Helper.pas"), QString::fromUtf8(kHelper));
+    Make();
+    E(0)->setCursorPosition(4, 10);   // "  G := Tw|ice(G);"
+    form->findChild<QAction *>(QStringLiteral("GotoParamAction"))->trigger();
+    ASSERT_EQ(form->Pages()->count(), 2);   // Helper opened at the declaration
+    EXPECT_EQ(form->Pages()->currentIndex(), 1);
+    QString tab;
+    const int line = form->ErrorLine(&tab);
+    EXPECT_TRUE(line == 3 || line == 5) << line;   // the interface or the implementation heading
+    EXPECT_EQ(tab, QStringLiteral("HELPER.PAS"));
+    // in a comment there is nothing to go to
+    form->Pages()->setCurrentIndex(0);
+    E(0)->setText(QStringLiteral("{ Twice }\nbegin end."));
+    E(0)->setCursorPosition(0, 4);
+    EXPECT_FALSE(form->CaretOnName(E(0)));
+}

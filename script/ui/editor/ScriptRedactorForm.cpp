@@ -490,6 +490,7 @@ void TScriptRedactorForm::BuildActions()
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     QAction *gotoParam = new QAction(QStringLiteral("&Перейти к параметру"), PopupMenu2);
     gotoParam->setObjectName(QStringLiteral("GotoParamAction"));
+    connect(gotoParam, &QAction::triggered, this, [this] { GotoDeclaration(); });
     PopupMenu2->addAction(gotoParam);
     m_actions << gotoParam;
     PopupMenu2->addSeparator();
@@ -565,6 +566,7 @@ void TScriptRedactorForm::ShowEditorPopup(QsciScintilla *editor, const QPoint &p
         sets[n]->setChecked(exists);
         gos[n]->setEnabled(exists);
     }
+    Action(QStringLiteral("GotoParamAction"))->setVisible(CaretOnName(editor));
     UpdateActions();
     PopupMenu2->popup(editor->mapToGlobal(pos));
 }
@@ -965,6 +967,44 @@ bool TScriptRedactorForm::ProcessCompileForHintData()
     const bool ok = m_host->Compile(MM()->text());
     FHintCompile = false;
     return ok;
+}
+
+bool TScriptRedactorForm::CaretOnName(QsciScintilla *editor) const
+{
+    if (!editor) return false;
+    int line = 0, index = 0;
+    editor->getCursorPosition(&line, &index);
+    QString text = editor->text(line);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    if (TCompileInfoClass::GetWordAtPosition(text, index + 1, false).isEmpty()) return false;
+    const TEditorAttributes attrs(editor);
+    return !script_utils_unit::IsCommentZoneX(&attrs, index + 1, line + 1, &kHighlighter, true);
+}
+
+void TScriptRedactorForm::GotoDeclaration()
+{
+    QsciScintilla *e = ActiveEditor();
+    if (!CaretOnName(e)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int tab = PC->currentIndex();
+    const QString unit = tab <= 0 ? QString() : redactor_text::GetFileName(PC->tabText(tab), true).toUpper();
+    if (!CompileInfoValid()) {
+        (void)ProcessCompileForHintData();
+        SetCompileInfoValid(true);
+    }
+    int line = 0, index = 0;
+    e->getCursorPosition(&line, &index);
+    QString text = e->text(line);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    THintGetDataParam answer;
+    m_info->GetHintData(text, index + 1, answer, unit, line + 1);
+    QApplication::restoreOverrideCursor();
+    if (answer.Text.isEmpty() || !answer.WithPlace) return;
+    TErrorData place;
+    place.Text = QStringLiteral("get position");
+    place.UnitName = answer.UnitName;
+    place.Position = uint32_t(qMax(0, answer.Position));
+    OpenErrorFile(place, BgrColor(15128264), Qt::black);
 }
 
 void TScriptRedactorForm::RunCommand(const std::function<void()> &command, bool needsCompile)

@@ -88,6 +88,10 @@ public:
     // Tab of a unit ("" = tab 0); opens the unit's file unless `onlyLook`. -1 when none.
     int FindRedactorByName(const QString &unitName, bool onlyLook);
     [[nodiscard]] bool ProcessCompileForHintData();
+    // "&Перейти к параметру": the declaration of the name at the caret, opened like a message.
+    void GotoDeclaration();
+    // Whether the caret stands on a name outside comments, strings, directives and reserved words.
+    bool CaretOnName(QsciScintilla *editor) const;
     // The error line now shown: 1-based line and upper-case tab name; 0 when off.
     int ErrorLine(QString *tabName = nullptr) const;
 
