@@ -472,6 +472,12 @@ void TScriptRedactorForm::BuildActions()
                   }
               });
 
+    // any top-level menu, and a press in the message list or the code tree, closes the completion list
+    for (QMenu *menu : {file, edit, view, search, run})
+        connect(menu, &QMenu::aboutToShow, this, [this] { CloseAidWindows(false); });
+    connect(ErrorsLog, &QTreeWidget::itemPressed, this, [this] { CloseAidWindows(false); });
+    connect(LogTree, &QTreeView::pressed, this, [this] { CloseAidWindows(false); });
+
     // tool bar, in the window's order
     for (const char *name : {"NewUnitAction", "OpenAction", "SaveAction"}) tools->addAction(Action(QString::fromLatin1(name)));
     auto *closeButton = new QToolButton(tools);
@@ -877,6 +883,7 @@ void TScriptRedactorForm::MMChange(QsciScintilla *editor)
 
 bool TScriptRedactorForm::FormCloseQuery()
 {
+    CloseAidWindows(true);
     if (Running()) {
         Warn(str::_script_is_running);
         return false;
@@ -929,6 +936,7 @@ void TScriptRedactorForm::DoFree()
 bool TScriptRedactorForm::CompileScript()
 {
     if (Running()) return false;
+    CloseAidWindows(false);
     FHintCompile = false;
     m_panels[4]->setStyleSheet(QStringLiteral("color: maroon"));
     m_panels[4]->setText(str::_script_compiling);
@@ -967,6 +975,14 @@ bool TScriptRedactorForm::ProcessCompileForHintData()
     const bool ok = m_host->Compile(MM()->text());
     FHintCompile = false;
     return ok;
+}
+
+void TScriptRedactorForm::CloseAidWindows(bool infoToo)
+{
+    for (EditorAids *a : std::as_const(m_editorAids)) {
+        if (a->Completion()) a->Completion()->StronglyCloseComplitedWindow();
+        if (infoToo && a->InfoWindow()) a->InfoWindow()->hide();
+    }
 }
 
 bool TScriptRedactorForm::CaretOnName(QsciScintilla *editor) const
@@ -1015,6 +1031,7 @@ void TScriptRedactorForm::RunCommand(const std::function<void()> &command, bool 
         return;
     }
     if (needsCompile && m_host->CompiledOutput().isEmpty() && !CompileScript()) return;
+    CloseAidWindows(false);
     m_recompileAfterRun = false;
     m_changedWhileRunning = false;
     QsciScintilla *active = ActiveEditor();

@@ -167,6 +167,8 @@ private:
     void OpenMessage(QTreeWidgetItem *item);
     void BuildBookmarkMenus();
     void ShowEditorPopup(QsciScintilla *editor, const QPoint &pos);
+    // Closes the completion list and the template info window of every editor.
+    void CloseAidWindows(bool infoToo);
     QString UnitsFolder() const;
     bool Running() const;
     void Warn(const QString &text);
