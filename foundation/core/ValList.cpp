@@ -24,9 +24,12 @@ void TVal::FreeObject()
     TObject *held = AsObject();
     if (!held)
         return;
-    if (dynamic_cast<TValList *>(held) || OwnsObject) {
+    auto *list = dynamic_cast<TValList *>(held);
+    if (list || OwnsObject) {
         m_obj = nullptr;
         m_ptr = nullptr;
+        if (list && !list->ReleaseHolder())
+            return; // another value still holds the shared list
         try {
             delete held;
         } catch (...) {

@@ -4,10 +4,12 @@
 //
 // Ownership: a list owns its values. A value frees a held TValList always, any other held object only
 // when OwnsObject is set. MargeList and AddValSimply make two lists hold the same value objects:
-// exactly one of them may free them, the other is emptied with ClearNoFree first.
+// exactly one of them may free them, the other is emptied with ClearNoFree first. Share lets several
+// values hold one list (read-only by convention): each holder frees it, the last one deletes it.
 #include "ObjList.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -133,6 +135,17 @@ public:
     // The value's place moved inside this list (TVal::Move).
     void MoveVal(int32_t from, int32_t to);
 
+    // One more value will hold this list (SetData(list->Share())); every holder frees it through the
+    // value, the last one deletes it. A list nobody shared has one holder.
+    TValList *Share()
+    {
+        m_holders.fetch_add(1, std::memory_order_relaxed);
+        return this;
+    }
+    // Drops one holder; true when none is left and the caller deletes the list.
+    bool ReleaseHolder() { return m_holders.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    int32_t Holders() const { return m_holders.load(std::memory_order_relaxed); }
+
     // The re-entrant busy lock; a list shared between threads is only used under it.
     std::recursive_mutex &BusyLock() { return m_busy; }
 
@@ -147,6 +160,7 @@ private:
 
     m_TObjList m_entries;
     std::recursive_mutex m_busy;
+    std::atomic<int32_t> m_holders{1};
 };
 
 QChar gBool(bool value);

@@ -1,7 +1,7 @@
 #include "FuzzyMatch.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
-#include <vector>
 
 // A substring of a of length n starting at i occurs in b exactly when the longest prefix of a[i..] that
 // occurs somewhere in b is at least n long. That length is found for every i in one pass over the pairs
@@ -10,27 +10,31 @@
 
 namespace {
 
-std::vector<char16_t> folded(const QString &text)
+// Short texts (the usual words) stay on the stack.
+using Chars = QVarLengthArray<char16_t, 64>;
+using Lengths = QVarLengthArray<int32_t, 64>;
+
+Chars folded(const QString &text)
 {
-    std::vector<char16_t> out;
-    out.reserve(size_t(text.size()));
+    Chars out;
+    out.reserve(text.size());
     for (QChar c : text)
         out.push_back(c.toCaseFolded().unicode());
     return out;
 }
 
 // For every start i of a: the length of the longest prefix of a[i..] that occurs in b.
-std::vector<int32_t> longestOccurring(const std::vector<char16_t> &a, const std::vector<char16_t> &b)
+Lengths longestOccurring(const Chars &a, const Chars &b)
 {
-    const size_t na = a.size(), nb = b.size();
-    std::vector<int32_t> best(na, 0);
-    std::vector<int32_t> rowA(nb + 1, 0), rowB(nb + 1, 0);
+    const qsizetype na = a.size(), nb = b.size();
+    Lengths best(na, 0);
+    Lengths rowA(nb + 1, 0), rowB(nb + 1, 0);
     int32_t *next = rowA.data(), *cur = rowB.data();
     const char16_t *pb = b.data();
-    for (size_t i = na; i-- > 0;) {
+    for (qsizetype i = na; i-- > 0;) {
         const char16_t ca = a[i];
         int32_t top = 0;
-        for (size_t j = 0; j < nb; ++j) {
+        for (qsizetype j = 0; j < nb; ++j) {
             const int32_t ext = pb[j] == ca ? next[j + 1] + 1 : 0;
             cur[j] = ext;
             if (ext > top)
@@ -42,14 +46,14 @@ std::vector<int32_t> longestOccurring(const std::vector<char16_t> &a, const std:
     return best;
 }
 
-void addCounts(const std::vector<int32_t> &best, int32_t length, uint64_t &tried, uint64_t &found)
+void addCounts(const Lengths &best, int32_t length, uint64_t &tried, uint64_t &found)
 {
     const auto n = int64_t(best.size());
     if (length < 1 || n < length)
         return;
     tried += uint64_t(n - length + 1);
     for (int64_t i = 0; i + length <= n; ++i)
-        if (best[size_t(i)] >= length)
+        if (best[qsizetype(i)] >= length)
             ++found;
 }
 

@@ -3,6 +3,8 @@
 // The script names every host unit and otherwise uses only the built-in library, so that the bound
 // compile minus the bare one is the binding itself.
 #include "HostUnitDeclarations.h"
+#include "script/host/ScriptExecClass.h"
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -61,6 +63,21 @@ void BM_CompileBindingPreparedHostUnitsOnly(benchmark::State &state)
     compileLoop(state, e, QStringLiteral("program Bench;\n") + kUses + kBody);
 }
 BENCHMARK(BM_CompileBindingPreparedHostUnitsOnly)->Unit(benchmark::kMicrosecond);
+
+// the program's own units, bound to the real classes, as a run-mode host compiles with them (prepared
+// once on the first compile, before the timed loop)
+void BM_CompileWithTheHostsRealUnits(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    qx::TScriptExecClass host(nullptr, {}, dir.path());
+    const QString src = QStringLiteral("program Bench;\n") + kUses + kBody;
+    if (!host.Engine().compile(src)) {
+        state.SkipWithError(host.Engine().firstErrorText().toUtf8().constData());
+        return;
+    }
+    compileLoop(state, host.Engine(), src);
+}
+BENCHMARK(BM_CompileWithTheHostsRealUnits)->Unit(benchmark::kMicrosecond);
 
 // (c) the same script body without host units: the base line
 void BM_CompileWithoutHostUnits(benchmark::State &state)

@@ -161,7 +161,11 @@ Symbol *Compiler::lookup(const QString &upper) const
 
 Symbol *Compiler::declare(const QString &name, Symbol::Kind kind, const SrcPos &pos)
 {
-    const QString up = name.toUpper();
+    return declare(name, name.toUpper(), kind, pos);
+}
+
+Symbol *Compiler::declare(const QString &name, const QString &up, Symbol::Kind kind, const SrcPos &pos)
+{
     Scope &sc = *scopes_.back();
     if (sc.map.contains(up)) {
         Symbol *old = sc.map.value(up);
@@ -245,9 +249,14 @@ Routine *Compiler::addNative(const QString &decl, NativeFn fn, bool method)
 
 void Compiler::addConst(const QString &name, Type *type, const Value &v)
 {
+    addConst(name, name.toUpper(), type, v);
+}
+
+void Compiler::addConst(const QString &name, const QString &upper, Type *type, const Value &v)
+{
     // a prepared unit is read by many threads at once: its constants must not share counted storage
     if (preparing && v.t == VT::Heap && v.h) error(QStringLiteral("A prepared unit cannot declare structured constants"));
-    Symbol *s = declare(name, Symbol::Const, SrcPos{});
+    Symbol *s = declare(name, upper, Symbol::Const, SrcPos{});
     s->type = type;
     s->cval = v;
 }

@@ -79,6 +79,7 @@ public:
     // Registration (built-ins and host units). Declarations use script syntax.
     Routine *addNative(const QString &decl, NativeFn fn, bool method = false);
     void addConst(const QString &name, Type *type, const Value &v);
+    void addConst(const QString &name, const QString &upper, Type *type, const Value &v);
     Type *addType(const QString &name, const QString &declText);
     int addGlobal(const QString &name, Type *type);
     ClassInfo *addClass(const QString &name, const QString &parent);
@@ -132,6 +133,7 @@ public:
     // symbols
     Symbol *lookup(const QString &upper) const;
     Symbol *declare(const QString &name, Symbol::Kind kind, const SrcPos &pos);
+    Symbol *declare(const QString &name, const QString &upper, Symbol::Kind kind, const SrcPos &pos);
     Symbol *newSym() { syms_.push_back(std::make_unique<Symbol>()); return syms_.back().get(); }
     void pushScope();
     void popScope();

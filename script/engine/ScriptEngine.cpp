@@ -128,18 +128,54 @@ bool ScriptEngine::registerFunction(const QString &declaration, NativeFn fn)
     return guarded([&] { compiler_->addNative(declaration, std::move(fn)); });
 }
 
+namespace {
+
+// The type a constant is registered with: a plain name is looked up directly, anything else parsed.
+Type *constantType(Compiler &c, const QString &typeName)
+{
+    Type *t = c.findType(typeName.trimmed());
+    return t ? t : c.parseTypeText(typeName);
+}
+
+// The value as the constant's type holds it.
+Value constantValue(const Type *t, const Value &value)
+{
+    Value v = value;
+    if (t->k == TK::Str && v.t != VT::Str) v.setStr(QString());
+    if (t->k == TK::Bool) v.setBool(value.i != 0);
+    if (t->k == TK::Int) v.setInt(wrapInt(t->ik, value.i));
+    if (t->k == TK::Float && v.t != VT::Float) v.setFloat(value.t == VT::Int ? (long double)value.i : 0);
+    return v;
+}
+
+} // namespace
+
 bool ScriptEngine::registerConstant(const QString &name, const QString &typeName, const Value &value)
 {
     return guarded([&] {
-        // a plain type name is looked up directly (run inputs register dozens of constants per compile)
-        Type *t = compiler_->findType(typeName.trimmed());
-        if (!t) t = compiler_->parseTypeText(typeName);
-        Value v = value;
-        if (t->k == TK::Str && v.t != VT::Str) v.setStr(QString());
-        if (t->k == TK::Bool) v.setBool(value.i != 0);
-        if (t->k == TK::Int) v.setInt(wrapInt(t->ik, value.i));
-        if (t->k == TK::Float && v.t != VT::Float) v.setFloat(value.t == VT::Int ? (long double)value.i : 0);
-        compiler_->addConst(name, t, v);
+        Type *t = constantType(*compiler_, typeName);
+        compiler_->addConst(name, t, constantValue(t, value));
+    });
+}
+
+ConstantTable &ConstantTable::add(const QString &name, const QString &typeName)
+{
+    entries_.push_back({name, name.toUpper(), typeName});
+    return *this;
+}
+
+bool ScriptEngine::registerConstants(const ConstantTable &table, const std::vector<Value> &values)
+{
+    if (values.size() != table.entries_.size()) return false;
+    return guarded([&] {
+        // each type name of the table is resolved once
+        QHash<QString, Type *> types;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const ConstantTable::Entry &e = table.entries_[i];
+            Type *&t = types[e.typeName];
+            if (!t) t = constantType(*compiler_, e.typeName);
+            compiler_->addConst(e.name, e.upper, t, constantValue(t, values[i]));
+        }
     });
 }
 

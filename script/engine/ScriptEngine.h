@@ -69,6 +69,7 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <vector>
 
 namespace pscript {
 
@@ -86,6 +87,22 @@ class ScriptDebugger;
                          const std::vector<PreparedUnit> &uses = {}, QString *error = nullptr);
 // A class the prepared unit declared (nullptr when none).
 ClassInfo *preparedClass(const PreparedUnit &unit, const QString &name);
+
+// Constants a host declares at every compile with fresh values (a run's inputs): the names and type
+// names are given once, each compile then passes only the values, in the table's order, to
+// ScriptEngine::registerConstants. The script sees the same constants registerConstant makes.
+class ConstantTable {
+public:
+    ConstantTable &add(const QString &name, const QString &typeName);
+    size_t size() const { return entries_.size(); }
+
+private:
+    friend class ScriptEngine;
+    struct Entry {
+        QString name, upper, typeName;
+    };
+    std::vector<Entry> entries_;
+};
 
 // Bounds of one run (and of the cells a compile declares).
 struct RunLimits {
@@ -220,6 +237,8 @@ public:
     static QString compileErrorText(HostCompileError code, const QString &param);
     bool registerFunction(const QString &declaration, NativeFn fn);
     bool registerConstant(const QString &name, const QString &typeName, const Value &value);
+    // One constant of the table per value (false, nothing declared, when the counts differ).
+    bool registerConstants(const ConstantTable &table, const std::vector<Value> &values);
     bool registerType(const QString &name, const QString &declaration);
     // A global variable the host can set before execute() and read after it (by name).
     bool registerVariable(const QString &name, const QString &typeName);

@@ -1,8 +1,9 @@
 // The feature units FULLCHECKLIST, POSINGINES, KEYGENLIST and POSITIONMONITORLIB: their routines are
 // prepared once per process and reach the running host through the engine's host data; the run-input
-// constants are added per compile, in run mode only.
+// constants are added per compile, in run mode only (names and types read once, values per compile).
 #include "HostUnitTable.h"
 #include "ScriptExecClass.h"
+#include "HostUnits_p.h"
 
 namespace qx {
 
@@ -93,65 +94,96 @@ void buildPositionMonitorLib(ScriptEngine &e)
     });
 }
 
-void buildSystemRoutines(ScriptEngine &e)
+} // namespace
+
+void hostunits::BuildSystemSlotRoutines(ScriptEngine &e)
 {
     (void)e.registerFunction(QStringLiteral("procedure AddTrafValueData(const Traf: Int64);"), [](NativeCall &c) {
-        auto &s = hostOf(c).Slots();
-        if (s.traffic) s.traffic(c.toInt(0));
+        TScriptExecClass *h = hostunits::HostOf(c);   // none for an engine no host drives
+        if (h && h->Slots().traffic) h->Slots().traffic(c.toInt(0));
     });
 }
+
+namespace {
 
 void bindOrFail(ScriptEngine &e, const pscript::PreparedUnit &u)
 {
     if (!e.bindUnit(u)) throw std::runtime_error("host unit could not be bound");
 }
 
-void constant(ScriptEngine &e, const char *name, const QString &v)
-{
-    (void)e.registerConstant(QString::fromLatin1(name), QStringLiteral("string"), Value::fromStr(v));
-}
-void constant(ScriptEngine &e, const char *name, bool v)
-{
-    (void)e.registerConstant(QString::fromLatin1(name), QStringLiteral("Boolean"), Value::fromBool(v));
-}
-void constant(ScriptEngine &e, const char *name, const char *type, int64_t v)
-{
-    (void)e.registerConstant(QString::fromLatin1(name), QString::fromLatin1(type), Value::fromInt(v));
-}
+// A unit's run-input constants: the same names and types at every compile, this run's values. The
+// table of names and types is made once, at the first compile, and serves every later one, so a
+// compile only hands over the values.
+class RunInputs {
+public:
+    explicit RunInputs(const char *prefix = "") : m_prefix(prefix) {}
+    void add(const char *name, const QString &v) { push(name, "string", Value::fromStr(v)); }
+    void add(const char *name, bool v) { push(name, "Boolean", Value::fromBool(v)); }
+    void add(const char *name, const char *type, int64_t v) { push(name, type, Value::fromInt(v)); }
+    pscript::ConstantTable Table() const
+    {
+        pscript::ConstantTable table;
+        for (const Name &n : m_names)
+            table.add(QString::fromLatin1(n.prefix) + QLatin1String(n.name), QString::fromLatin1(n.type));
+        return table;
+    }
+    void RegisterWith(ScriptEngine &e, const pscript::ConstantTable &table) const
+    {
+        (void)e.registerConstants(table, m_values);
+    }
+
+private:
+    struct Name {
+        const char *prefix, *name, *type;
+    };
+    void push(const char *name, const char *type, Value v)
+    {
+        m_names.push_back({m_prefix, name, type});
+        m_values.push_back(std::move(v));
+    }
+    const char *m_prefix;
+    std::vector<Name> m_names;
+    std::vector<Value> m_values;
+};
 
 // The URL forms of the site under check and a proxy, under the unit's prefix ("fCheck", "fpCheck").
-void siteConstants(ScriptEngine &e, const char *prefix, const TSetSeoScanItem &f, bool withIP, bool useProxy,
-                   const QString &host, const QString &port, const QString &user, const QString &pass, int32_t type)
+void siteConstants(RunInputs &in, const TSetSeoScanItem &f, bool withIP, bool useProxy, const QString &host,
+                   const QString &port, const QString &user, const QString &pass, int32_t type)
 {
-    auto name = [prefix](const char *n) { return QByteArray(prefix) + n; };
-    const std::pair<const char *, const QString *> forms[] = {
-        {"Url", &f.Url}, {"HostUrl", &f.HostUrl}, {"HostNoWWW", &f.HostNoWWW}, {"HostWithWWW", &f.HostWithWWW},
-        {"HostWithHttp", &f.HostWithHttp}, {"URLMd5", &f.URLMd5}, {"HostMd5", &f.HostMd5}};
-    for (const auto &form : forms) constant(e, name(form.first).constData(), *form.second);
-    if (withIP) constant(e, name("IP").constData(), f.IP);
-    constant(e, name("UseProxy").constData(), useProxy);
-    constant(e, name("ProxyHost").constData(), host);
-    constant(e, name("ProxyPort").constData(), port);
-    constant(e, name("ProxyUser").constData(), user);
-    constant(e, name("ProxyPass").constData(), pass);
-    constant(e, name("ProxyType").constData(), "Integer", type);
+    in.add("Url", f.Url);
+    in.add("HostUrl", f.HostUrl);
+    in.add("HostNoWWW", f.HostNoWWW);
+    in.add("HostWithWWW", f.HostWithWWW);
+    in.add("HostWithHttp", f.HostWithHttp);
+    in.add("URLMd5", f.URLMd5);
+    in.add("HostMd5", f.HostMd5);
+    if (withIP) in.add("IP", f.IP);
+    in.add("UseProxy", useProxy);
+    in.add("ProxyHost", host);
+    in.add("ProxyPort", port);
+    in.add("ProxyUser", user);
+    in.add("ProxyPass", pass);
+    in.add("ProxyType", "Integer", type);
 }
 
 } // namespace
 
 void RegisterSystemHostRoutines(ScriptEngine &e, TScriptExecClass &)
 {
-    static const pscript::PreparedUnit unit = prepared("SYSTEM", &buildSystemRoutines);
-    bindOrFail(e, unit);
+    bindOrFail(e, hostunits::SystemUnit());
 }
 
 void RegisterFullCheckListUnit(ScriptEngine &e, TScriptExecClass &host)
 {
     static const pscript::PreparedUnit unit = prepared("FULLCHECKLIST", &buildFullCheckList);
     bindOrFail(e, unit);
-    const auto &in = host.Slots().siteInputs;
-    if (host.IsEditorMode() || !in) return;
-    siteConstants(e, "fCheck", *in, true, in->UseProxy, in->ProxyHost, in->ProxyPort, in->ProxyUser, in->ProxyPass, in->ProxyType);
+    const auto &site = host.Slots().siteInputs;
+    if (host.IsEditorMode() || !site) return;
+    RunInputs in("fCheck");
+    siteConstants(in, *site, true, site->UseProxy, site->ProxyHost, site->ProxyPort, site->ProxyUser, site->ProxyPass,
+                  site->ProxyType);
+    static const pscript::ConstantTable table = in.Table();
+    in.RegisterWith(e, table);
 }
 
 void RegisterPosEnginesUnit(ScriptEngine &e, TScriptExecClass &host)
@@ -160,24 +192,27 @@ void RegisterPosEnginesUnit(ScriptEngine &e, TScriptExecClass &host)
     bindOrFail(e, unit);
     const TFindConcurentsRequest *r = host.Slots().request;
     if (host.IsEditorMode() || !r) return;
-    constant(e, "EngineContentData", r->EngineContentData);
-    constant(e, "iPostedURL", r->PostedURL);
-    constant(e, "iPostedQuery", r->PostedQuery);
-    constant(e, "EngineQueryLink", r->EngineQueryLink);
-    constant(e, "iOnlyPositionCheck", r->OnlyPositionCheck);
-    constant(e, "iUseOnlyHosts", r->UseOnlyHosts);
-    constant(e, "iCountOfReturnConcurents", "Integer", r->CountOfReturnConcurents);
-    constant(e, "iGetConcurentsFrom", "Integer", r->GetConcurentsFrom);
-    constant(e, "iUseProxyq", r->UseProxy);
-    constant(e, "iProxyHostq", r->ProxyHost);
-    constant(e, "iProxyPortq", r->ProxyPort);
-    constant(e, "iProxyUserq", r->ProxyUser);
-    constant(e, "iProxyPassq", r->ProxyPass);
-    constant(e, "iProxyTypeq", "Integer", r->ProxyType);
-    constant(e, "iQueryq", r->Query);
-    constant(e, "iTimeOutq", "Integer", r->TimeOut);
-    constant(e, "iLimitLookResults", "Integer", r->LimitLookResults);
-    constant(e, "iStatusq", host.Slots().engineStatus);
+    RunInputs in;
+    in.add("EngineContentData", r->EngineContentData);
+    in.add("iPostedURL", r->PostedURL);
+    in.add("iPostedQuery", r->PostedQuery);
+    in.add("EngineQueryLink", r->EngineQueryLink);
+    in.add("iOnlyPositionCheck", r->OnlyPositionCheck);
+    in.add("iUseOnlyHosts", r->UseOnlyHosts);
+    in.add("iCountOfReturnConcurents", "Integer", r->CountOfReturnConcurents);
+    in.add("iGetConcurentsFrom", "Integer", r->GetConcurentsFrom);
+    in.add("iUseProxyq", r->UseProxy);
+    in.add("iProxyHostq", r->ProxyHost);
+    in.add("iProxyPortq", r->ProxyPort);
+    in.add("iProxyUserq", r->ProxyUser);
+    in.add("iProxyPassq", r->ProxyPass);
+    in.add("iProxyTypeq", "Integer", r->ProxyType);
+    in.add("iQueryq", r->Query);
+    in.add("iTimeOutq", "Integer", r->TimeOut);
+    in.add("iLimitLookResults", "Integer", r->LimitLookResults);
+    in.add("iStatusq", host.Slots().engineStatus);
+    static const pscript::ConstantTable table = in.Table();
+    in.RegisterWith(e, table);
 }
 
 void RegisterKeyGenListUnit(ScriptEngine &e, TScriptExecClass &host)
@@ -187,19 +222,22 @@ void RegisterKeyGenListUnit(ScriptEngine &e, TScriptExecClass &host)
     TScriptRunCaller *caller = host.Slots().caller;
     if (host.IsEditorMode() || !caller || caller->Kind() != ScriptCallerKind::KeywordGenerator) return;
     const KeyGenSettings k = caller->GeneratorSettings();
-    constant(e, "ContentSourceString", k.ContentSourceString);
-    constant(e, "kIgnoreStopWords", k.kIgnoreStopWords);
-    constant(e, "kDeleteLinesBreak", k.kDeleteLinesBreak);
-    constant(e, "kCheckForBodyExists", k.kCheckForBodyExists);
-    constant(e, "kDeleteHtmlTags", k.kDeleteHtmlTags);
-    constant(e, "kUseShablonData", k.kUseShablonData);
-    constant(e, "kIgnoreTagNames", k.kIgnoreTagNames);
-    constant(e, "kMaxKeyWordsGen", "Integer", k.kMaxKeyWordsGen);
-    constant(e, "kMaxCharactersInWord", "Integer", k.kMaxCharactersInWord);
-    constant(e, "kPersentCompereGet", "Integer", k.kPersentCompereGet);
-    constant(e, "kPrazeBreaks", k.kPrazeBreaks);
-    constant(e, "kShablonsText", k.kShablonsText);
-    constant(e, "kIgnoreTagsText", k.kIgnoreTagsText);
+    RunInputs in;
+    in.add("ContentSourceString", k.ContentSourceString);
+    in.add("kIgnoreStopWords", k.kIgnoreStopWords);
+    in.add("kDeleteLinesBreak", k.kDeleteLinesBreak);
+    in.add("kCheckForBodyExists", k.kCheckForBodyExists);
+    in.add("kDeleteHtmlTags", k.kDeleteHtmlTags);
+    in.add("kUseShablonData", k.kUseShablonData);
+    in.add("kIgnoreTagNames", k.kIgnoreTagNames);
+    in.add("kMaxKeyWordsGen", "Integer", k.kMaxKeyWordsGen);
+    in.add("kMaxCharactersInWord", "Integer", k.kMaxCharactersInWord);
+    in.add("kPersentCompereGet", "Integer", k.kPersentCompereGet);
+    in.add("kPrazeBreaks", k.kPrazeBreaks);
+    in.add("kShablonsText", k.kShablonsText);
+    in.add("kIgnoreTagsText", k.kIgnoreTagsText);
+    static const pscript::ConstantTable table = in.Table();
+    in.RegisterWith(e, table);
 }
 
 void RegisterPositionMonitorLibUnit(ScriptEngine &e, TScriptExecClass &host)
@@ -211,18 +249,21 @@ void RegisterPositionMonitorLibUnit(ScriptEngine &e, TScriptExecClass &host)
     TSetSeoScanItem f;
     caller->UrlForms(f);
     const ScriptProxy p = caller->CurrentProxy();
-    const PositionCheckInputs in = caller->PositionInputs();
-    siteConstants(e, "fpCheck", f, false, !p.host.isEmpty(), p.host, p.port, p.user, p.pass, p.type);
-    constant(e, "fpCheckQueryString", in.QueryString);
-    constant(e, "fpCheckQueryCorrect", in.QueryCorrect);
-    constant(e, "fpCheckSleepPageInterval", "Cardinal", in.SleepPageInterval);
-    constant(e, "fpCheckWWWasNoWWW", in.WWWasNoWWW);
-    constant(e, "fpCheckNewProxyInNewEnginePage", in.NewProxyInNewEnginePage);
-    constant(e, "fpCheckNewProxyInEveryParams", in.NewProxyInEveryParams);
-    constant(e, "fpCheckNewProxyInNewQuery", in.NewProxyInNewQuery);
-    constant(e, "fpCheckRegionCode", in.RegionCode);
-    constant(e, "fpCheckRegionName", in.RegionName);
-    constant(e, "fpCheckMaxGeepLook", "Integer", in.MaxGeepLook);
+    const PositionCheckInputs pos = caller->PositionInputs();
+    RunInputs in("fpCheck");
+    siteConstants(in, f, false, !p.host.isEmpty(), p.host, p.port, p.user, p.pass, p.type);
+    in.add("QueryString", pos.QueryString);
+    in.add("QueryCorrect", pos.QueryCorrect);
+    in.add("SleepPageInterval", "Cardinal", pos.SleepPageInterval);
+    in.add("WWWasNoWWW", pos.WWWasNoWWW);
+    in.add("NewProxyInNewEnginePage", pos.NewProxyInNewEnginePage);
+    in.add("NewProxyInEveryParams", pos.NewProxyInEveryParams);
+    in.add("NewProxyInNewQuery", pos.NewProxyInNewQuery);
+    in.add("RegionCode", pos.RegionCode);
+    in.add("RegionName", pos.RegionName);
+    in.add("MaxGeepLook", "Integer", pos.MaxGeepLook);
+    static const pscript::ConstantTable table = in.Table();
+    in.RegisterWith(e, table);
 }
 
 } // namespace qx

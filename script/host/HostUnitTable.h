@@ -13,8 +13,7 @@ using HostUnitRegistration = void (*)(pscript::ScriptEngine &engine, TScriptExec
 
 struct HostUnitEntry {
     const char *name;                  // upper case
-    HostUnitRegistration registration; // null: the unit has no declarations of its own yet
-    bool needsClasses;                 // registers the CLASSES unit first (attributed to "Classes")
+    HostUnitRegistration registration;
 };
 
 const std::array<HostUnitEntry, 13> &HostUnitTable();
@@ -24,7 +23,20 @@ void RegisterFullCheckListUnit(pscript::ScriptEngine &engine, TScriptExecClass &
 void RegisterPosEnginesUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
 void RegisterKeyGenListUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
 void RegisterPositionMonitorLibUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
-// SYSTEM's routines that reach the run slots (AddTrafValueData).
+// SYSTEM: Writeln, Readln, the base classes, the cache functions and the routines that reach the run
+// slots (AddTrafValueData).
 void RegisterSystemHostRoutines(pscript::ScriptEngine &engine, TScriptExecClass &host);
+// The general and web units, each prepared once per process and bound per compile. A unit another
+// builds on comes with it, once per compile: GRAPHICS and REGEXT bring CLASSES (as "Classes"), HTTP
+// brings CLASSES and GRAPHICS (as "Graphics").
+void RegisterClassesHostUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
+void RegisterSysUtilsHostUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
+void RegisterComObjHostUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
+void RegisterGraphicsHostUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
+void RegisterHttpHostUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
+void RegisterRegExtHostUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
+// APPLIB: its routines bound, its constants (data root folders, the host's mode) per compile.
+void RegisterAppLibHostUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
+void RegisterObjElementsHostUnit(pscript::ScriptEngine &engine, TScriptExecClass &host);
 
 } // namespace qx

@@ -77,13 +77,7 @@ bool TScriptExecClass::DoGetAdvansedUsesData(pscript::ScriptEngine &e, const QSt
         m_editor->AddNewUsesList(m_currentUnitName.toUpper(), upperName);
     for (const HostUnitEntry &u : HostUnitTable()) {
         if (upperName != QLatin1String(u.name)) continue;
-        if (u.needsClasses) {
-            const QString saved = e.currentUnit();
-            e.setCurrentUnit(QStringLiteral("Classes"));
-            pscript::RegisterClassesUnit(e);   // registers nothing when the unit is there already
-            e.setCurrentUnit(saved);
-        }
-        if (u.registration) u.registration(e, *this);
+        u.registration(e, *this);
         return true;
     }
     return false;

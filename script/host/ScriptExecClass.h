@@ -89,8 +89,13 @@ public:
     void ResetStop() { m_engine.resetStop(); }
     // The worker's stop source: a stop there ends this host's runs like Stop().
     void SetStopToken(std::stop_token token) { m_engine.setStopToken(std::move(token)); }
-    // Writeln lines of the runs (until a host unit registers its own Writeln).
-    void SetOutputHandler(std::function<void(const QString &)> h) { m_engine.setOutputHandler(std::move(h)); }
+    // Writeln lines of this host's runs; without one they go to the process-wide sink (ScriptOutput.h).
+    void SetOutputHandler(std::function<void(const QString &)> h)
+    {
+        m_ownOutput = bool(h);
+        m_engine.setOutputHandler(std::move(h));
+    }
+    bool HasOwnOutput() const { return m_ownOutput; }
 
     pscript::ScriptEngine &Engine() { return m_engine; }
     pscript::ScriptDebugger *Debugger() { return m_debugger.get(); }
@@ -149,6 +154,7 @@ private:
     struct ProcRecord { QString name; int first = 0; bool open = false; } m_proc;
     QElapsedTimer m_sinceEvents;
     RunSlots m_slots;
+    bool m_ownOutput = false;
 };
 
 } // namespace qx

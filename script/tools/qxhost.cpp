@@ -3,7 +3,12 @@
 //   qxhost [--entry params|position|keygen] [--debug into|over] [--break FILE:ROW]... [--hold] [--vars]
 //          [--stop-after MS] script.pas
 //
-// Units are looked up beside the script. Run mode calls the entry point with a test caller, prints the
+// Without --entry (and without --debug/--break) the script is a whole program (`program ... end.`) run
+// with every host unit at hand: the data root ($QUORVEX_HOME), the parameter cache and the program
+// variables are set up as the program does; Writeln lines go to standard output, Readln reads standard
+// input; a compile or run error prints "error: <text>" (exit code 1).
+//
+// Units are looked up beside the script. --entry calls that entry point with a test caller, prints the
 // Writeln lines, then "result: <text>" or "found: <Page> <Position> <AllCountPages> <QueryLinkEngine>",
 // or "error: <text>" (exit code 1). --debug and --break run in editor mode with a headless editor:
 // --debug starts as F7/F8 and repeats it at each pause, --break runs as F9 and resumes at each pause
@@ -11,6 +16,15 @@
 // lines of the paused frame. Editor messages go to stderr. --stop-after calls Stop from another thread.
 #include "script/host/HeadlessEditorBridge.h"
 #include "script/host/ScriptExecClass.h"
+#include "script/host/ScriptOutput.h"
+#include "foundation/core/DataFolder.h"
+#include "shell/settings/SettingsStore.h"
+#include "web/cache/CashClass.h"
+#include "web/cache/VariableListClass.h"
+#include "web/params/SiteParamRows.h"
+#include <QDir>
+#include <iostream>
+#include <string>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +72,70 @@ struct ToolCaller : qx::TScriptRunCaller {
     }
 };
 
+// The program's own set-up for a script run, as its start does: data root, settings store (with the
+// outside addresses and the program variables), parameter cache with its options and table.
+struct ProgramData {
+    std::unique_ptr<qx::TSettingsStore> settings;
+    std::unique_ptr<TCashClass> cache;
+    ProgramData()
+    {
+        QString error;
+        if (!qx::PrepareDataRoot(&error)) std::fputs(("warning: " + error + "\n").toUtf8().constData(), stderr);
+        settings = std::make_unique<qx::TSettingsStore>(qx::DataPath(QStringLiteral("dataparam.ini")));
+        qx::TSettingsStore::SetInstance(settings.get());
+        qx::RegisterWebEndpoints(*settings);
+        qx::RegisterSiteParameterFetches();
+        QDir().mkpath(TCashClass::DefaultFolder());
+        try {
+            cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "warning: no parameter cache: %s\n", e.what());
+        }
+        if (cache) cache->Variables().DeclareIn(*settings);
+        settings->LoadAll();
+        if (!cache) return;
+        cache->Variables().LoadFrom(*settings);
+        cache->LoadOptList();
+        cache->LoadCash();
+        (void)cache->WaitLoaded();
+        TCashClass::SetInstance(cache.get());
+    }
+    ~ProgramData()
+    {
+        TCashClass::SetInstance(nullptr);
+        cache.reset();
+        qx::TSettingsStore::SetInstance(nullptr);
+    }
+};
+
+int runProgram(const QString &source, const QString &scriptPath, const QString &folder)
+{
+    const ProgramData data;
+    qx::SetScriptOutputSink(out);
+    qx::SetScriptInputSource([](QString &text, const std::function<bool()> &) {
+        std::string line;
+        if (!std::getline(std::cin, line)) return false;
+        text = QString::fromStdString(line);
+        return true;
+    });
+    int code = 0;
+    {
+        qx::TScriptExecClass host(nullptr, {folder}, folder);
+        pscript::ScriptEngine &e = host.Engine();
+        if (!e.compile(source, QFileInfo(scriptPath).fileName())) {
+            out(QStringLiteral("error: ") + e.firstErrorText());
+            code = 1;
+        } else if (!e.execute()) {
+            const pscript::RunError &r = e.runError();
+            out(QStringLiteral("error: %1 (%2:%3)").arg(r.text).arg(r.row).arg(r.col));
+            code = 1;
+        }
+    }
+    qx::SetScriptOutputSink({});
+    qx::SetScriptInputSource({});
+    return code;
+}
+
 int usage()
 {
     std::fputs("usage: qxhost [--entry params|position|keygen] [--debug into|over] [--break FILE:ROW]... [--hold] [--vars] "
@@ -70,7 +148,7 @@ int usage()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString entry = QStringLiteral("params"), debug, scriptPath;
+    QString entry, debug, scriptPath;
     QStringList breaks;
     bool hold = false, vars = false;
     int stopAfter = -1;
@@ -118,6 +196,7 @@ int main(int argc, char **argv)
         if (stopper.joinable()) stopper.join();
     };
 
+    if (entry.isEmpty() && debug.isEmpty() && breaks.isEmpty()) return runProgram(source, scriptPath, folder);
     if (debug.isEmpty() && breaks.isEmpty()) {
         qx::TScriptExecClass host(nullptr, {folder}, folder);
         host.SetOutputHandler(out);

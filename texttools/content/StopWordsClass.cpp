@@ -59,12 +59,15 @@ bool TStopWordsClass::LoadStopWords()
     }
     const QString text = qx::DecodeText(file.readAll());
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    for (const QString &raw : lines) {
+    for (int32_t number = 0; number < int32_t(lines.size()); ++number) {
         if (!m_loading.load())
             return true;
-        const QString line = qx::TrimControls(raw);
-        if (line.isEmpty())
+        const QString line = qx::TrimControls(lines[number]);
+        if (line.isEmpty()) {
+            if (OnLineLoaded)
+                OnLineLoaded(number);
             continue;
+        }
         const QStringList pieces = qx::NormaliseWordText(line).toLower().split(u' ');
         for (const QString &p : pieces) {
             if (!m_loading.load())
@@ -73,6 +76,8 @@ bool TStopWordsClass::LoadStopWords()
             if (!word.isEmpty() && !m_words.FindString(word))
                 m_words.Add(word);
         }
+        if (OnLineLoaded)
+            OnLineLoaded(number);
     }
     m_loading.store(false);
     return true;

@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 
 class TStopWordsClass : public TObject {
     QX_OBJECT(TStopWordsClass, TObject)
@@ -18,6 +20,8 @@ public:
     bool LoadStopWords();
     bool CheckStopWord(const QString &word) const;
     void StopLoad() { m_loading.store(false); }
+    // Called on the loading thread after each line of the file (its 0-based number) while loading.
+    std::function<void(int32_t line)> OnLineLoaded;
 
     const QString &FilePath() const { return m_filePath; }
     const TObjStringList &Words() const { return m_words; }

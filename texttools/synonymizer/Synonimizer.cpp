@@ -171,7 +171,7 @@ bool TSynonimizer::checkForStopWord(const QString &upper)
     return m_stopWords->CheckStopWord(upper);
 }
 
-bool TSynonimizer::acceptWord(const QString &word, bool cyrillic)
+bool TSynonimizer::acceptWord(const QString &word, bool cyrillic, QString &upper)
 {
     if (!m_running.load())
         return false;
@@ -179,7 +179,7 @@ bool TSynonimizer::acceptWord(const QString &word, bool cyrillic)
         return false;
     if (!cyrillic && !CountWordsWithoutCyrillic)
         return false;
-    const QString upper = word.toUpper();
+    upper = word.toUpper();
     if (IgnoreBlackList && m_blackList && m_blackKeys.contains(upper))
         return false;
     if (IgnoreStopWords && checkForStopWord(upper))
@@ -211,8 +211,9 @@ bool TSynonimizer::GetNextWord(TWordFound &out)
         const QString word = m_text.mid(start, m_pos - start);
         if (!m_running.load())
             return false;
-        if (acceptWord(word, cyrillic)) {
-            out = {word, word.toUpper(), start, word.size()};
+        QString upper;
+        if (acceptWord(word, cyrillic, upper)) {
+            out = {word, std::move(upper), start, word.size()};
             return true;
         }
         if (!m_running.load())
@@ -223,8 +224,9 @@ bool TSynonimizer::GetNextWord(TWordFound &out)
     }
     if (start >= 0 && m_running.load()) {
         const QString word = m_text.mid(start, m_pos - start);
-        if (acceptWord(word, cyrillic)) {
-            out = {word, word.toUpper(), start, word.size()};
+        QString upper;
+        if (acceptWord(word, cyrillic, upper)) {
+            out = {word, std::move(upper), start, word.size()};
             return true;
         }
     }
@@ -233,20 +235,17 @@ bool TSynonimizer::GetNextWord(TWordFound &out)
 
 // Synonyms ----------------------------------------------------------------------------------------------
 
-TValList *TSynonimizer::getDoubleAddedWord(const QString &upper, QString &synonym)
+bool TSynonimizer::getDoubleAddedWord(const QString &upper, QString &synonym, TValList *&list)
 {
+    list = nullptr;
     const auto it = m_cacheIndex.constFind(upper);
     if (it == m_cacheIndex.constEnd() || !m_running.load())
-        return nullptr;
-    // A copy of the first entry's synonyms (plain texts, as CopyList makes them), made directly.
-    auto *copy = new TValList;
-    if (TValList *source = *it)
-        for (int32_t i = 0; i < source->GetCount() && m_running.load(); ++i) {
-            const TVal *v = source->GetVal(i);
-            copy->AddVal(v->Key)->SetData(v->AsString());
-        }
-    synonym = chooseSynonym(copy);
-    return copy;
+        return false;
+    // The first entry's synonyms serve this word too: the new entry shares that list (a copy per
+    // entry would cost more than the look-up it saves, synonym lists being long).
+    list = *it;
+    synonym = chooseSynonym(list);
+    return true;
 }
 
 TValList *TSynonimizer::GetSynonimForWord(const QString &upperWord, QString &synonym)
@@ -371,10 +370,12 @@ QString TSynonimizer::SinonimizeText(const QString &text)
         if (!m_text.trimmed().isEmpty()) {
             TWordFound w;
             while (m_running.load() && GetNextWord(w)) {
-                const QString shown = w.word.size() <= 20 ? w.word : w.word.left(20) + QStringLiteral("..");
                 // The scan position counted in the result so far (every replacement lies before it).
-                status(formatS(qx::str::checkworddata, {shown}),
-                       GetPosX(TextLength, m_pos + 1 + (TextLength - m_sourceLength)));
+                if (OnStatus) {
+                    const QString shown = w.word.size() <= 20 ? w.word : w.word.left(20) + QStringLiteral("..");
+                    OnStatus(formatS(qx::str::checkworddata, {shown}),
+                             GetPosX(TextLength, m_pos + 1 + (TextLength - m_sourceLength)));
+                }
                 ++ProcessedWords;
                 if (!m_running.load())
                     break;
@@ -384,10 +385,12 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     replaceCounter = 0;
                 }
                 QString synonym;
-                std::unique_ptr<TValList> synList(getDoubleAddedWord(w.upper, synonym));
+                TValList *cached = nullptr;
+                const bool wasCached = getDoubleAddedWord(w.upper, synonym, cached);
                 if (!m_running.load())
                     break;
-                if (!synList) {
+                std::unique_ptr<TValList> synList;
+                if (!wasCached) {
                     synList.reset(GetSynonimForWord(w.upper, synonym));
                     if (!m_running.load())
                         break;
@@ -400,13 +403,15 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                         synonym = Translit(synonym);
                         translitCounter = 0;
                     }
-                    TValList *entry = m_replacedWords->AddValList(synonym.toUpper());
-                    TValList *held = synList.release();
-                    entry->GetZVal(QStringLiteral("synlist"))->SetData(static_cast<TObject *>(held));
-                    entry->GetZVal(QStringLiteral("word"))->SetData(w.word);
-                    entry->GetZVal(QStringLiteral("upperword"))->SetData(w.upper);
-                    entry->GetZVal(QStringLiteral("wordlength"))->SetData(int32_t(w.length));
-                    if (!m_cacheIndex.contains(w.upper))
+                    // Every replacement is appended (the list takes duplicate keys) with its fields.
+                    auto *entry = new TValList;
+                    m_replacedWords->AddVal(synonym.toUpper())->SetData(static_cast<TObject *>(entry));
+                    TValList *held = cached ? cached->Share() : synList.release();
+                    entry->AddVal(QStringLiteral("synlist"))->SetData(static_cast<TObject *>(held));
+                    entry->AddVal(QStringLiteral("word"))->SetData(w.word);
+                    entry->AddVal(QStringLiteral("upperword"))->SetData(w.upper);
+                    entry->AddVal(QStringLiteral("wordlength"))->SetData(int32_t(w.length));
+                    if (!wasCached)
                         m_cacheIndex.insert(w.upper, held);
                     if (OnAddHigl)
                         OnAddHigl(w.upper, synonym);
@@ -416,7 +421,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     synonym = synonym.toLower();
                     if (!w.word.isEmpty() && isCapital(w.word[0]))
                         synonym = ucfirst(synonym);
-                    entry->GetZVal(QStringLiteral("synonimwordcorrect"))->SetData(synonym);
+                    entry->AddVal(QStringLiteral("synonimwordcorrect"))->SetData(synonym);
                     // The result is built alongside the unchanged source, so a replacement costs its
                     // own length only; the scan goes on just past the character that ended the word.
                     m_result += QStringView(m_text).mid(m_copied, w.start - m_copied);

@@ -35,7 +35,9 @@ public:
     using TStartEndEvent = std::function<void(bool start)>;
     using TStatusEvent = std::function<void(const QString &text, int32_t value)>;
 
-    // `replacedWords` belongs to the caller. `settings` gives use-morphology and keep-in-memory (the
+    // `replacedWords` belongs to the caller. Its entries' "synlist" lists are read-only: every later
+    // replacement of a word shares the list of the word's first replacement (TValList::Share).
+    // `settings` gives use-morphology and keep-in-memory (the
     // defaults when null). The language is the localization object's (Russian without one).
     explicit TSynonimizer(TValList *replacedWords, const qx::TSettingsSnapshot *settings = nullptr);
     ~TSynonimizer() override;
@@ -126,10 +128,13 @@ public:
 
 private:
     QString langSuffix() const;
-    bool acceptWord(const QString &word, bool cyrillic);
+    // Whether the scan takes the word; `upper` gets its upper-case form once the simple rules pass.
+    bool acceptWord(const QString &word, bool cyrillic, QString &upper);
     bool checkForStopWord(const QString &upper);
     QString chooseSynonym(TValList *list);
-    TValList *getDoubleAddedWord(const QString &upper, QString &synonym);
+    // The synonym list of the first replacement of `upper` (shared, owned by that entry; null when the
+    // entry has none) and the choice from it; false when no earlier entry replaced the word.
+    bool getDoubleAddedWord(const QString &upper, QString &synonym, TValList *&list);
     void status(const QString &text, int32_t value);
     void setNewCurrentDataBase(const QString &fileName, bool retry);
 

@@ -354,7 +354,12 @@ bool TCashClass::ReadFileCashSecond(const QString &identifier, const QString &md
     QFile file(m_folder + BuildHash(identifier, md5Data) + QStringLiteral(".inc"));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    value = QString::fromUtf8(file.readAll()).trimmed();
+    // The text as written: only the line break the writer adds is taken off (a whois answer's own
+    // leading and trailing blanks and line breaks belong to it).
+    QByteArray bytes = file.readAll();
+    if (bytes.endsWith("\r\n"))
+        bytes.chop(2);
+    value = QString::fromUtf8(bytes);
     return true;
 }
 

@@ -32,6 +32,9 @@ struct ParamFigure {
     bool onTitle = false;     // the pattern runs on the page's title
     QString altPattern;       // tried when `pattern` does not match
     bool altOnTitle = false;  // ... on the title
+    // Once the page is requested this figure is read from it even when cached: the fresh figure, or 0
+    // without a match, is the answer; the cache is written only when the figure was not cached.
+    bool freshOnRequest = false;
 };
 
 struct ParamFetch;

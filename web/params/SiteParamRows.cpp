@@ -301,6 +301,7 @@ void qx::RegisterSiteParameterFetches()
     rBack->utf8 = true;
     ParamFigure sites = figure("запросу[\\s]*найдено[\\s]*([0-9,.\\sа-я]+)[\\s]*сайтов", RamblerRule);
     sites.keySuffix = QStringLiteral("1");
+    sites.freshOnRequest = true; // a cached Sites figure gives way to the answer's (0 without one)
     ParamFigure docs = figure("сайтов[,\\s]*([0-9,.\\sа-я]+)[\\s|\\r|\\n]*документов", RamblerRule);
     docs.keySuffix = QStringLiteral("2");
     rBack->figures = {sites, docs};

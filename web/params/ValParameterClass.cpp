@@ -313,9 +313,9 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
         return false;
     };
     for (int i = 0; i < count; ++i) {
-        if (have[size_t(i)])
-            continue;
         const qx::ParamFigure &f = fetch.figures[size_t(i)];
+        if (have[size_t(i)] && !f.freshOnRequest)
+            continue;
         QString matched;
         bool found = firstGroup(f.pattern, f.onTitle ? title : page, matched);
         if (!found && !f.altPattern.isEmpty())
@@ -323,6 +323,8 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
         int64_t v = 0;
         const bool valid = found && f.rule && f.rule(matched, v);
         values[size_t(i)] = valid ? v : 0;
+        if (have[size_t(i)])
+            continue; // a fresh figure over a cached one: the cache keeps its figure
         if (valid || fetch.cacheZero) {
             WriteToCash(optionOf(f), fetch.byHost, extra[size_t(i)], values[size_t(i)]);
             if (i == figure)

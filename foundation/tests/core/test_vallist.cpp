@@ -279,6 +279,26 @@ TEST(ValList, MergedValuesAreFreedOnce)
     EXPECT_EQ(deaths, 1);
 }
 
+TEST(ValList, SharedListLivesUntilItsLastHolderFreesIt)
+{
+    int deaths = 0;
+    auto *root = new TValList;
+    TValList *shared = root->AddValList("a");
+    shared->GetZVal("owned")->SetData(static_cast<TObject *>(new Tracked(&deaths)));
+    shared->GetZVal("owned")->OwnsObject = true;
+    root->GetZVal("b")->SetData(static_cast<TObject *>(shared->Share()));
+    root->GetZVal("c")->SetData(static_cast<TObject *>(shared->Share()));
+    EXPECT_EQ(shared->Holders(), 3);
+    root->DeleteVal(0); // "a" goes: "b" and "c" still see the list
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(root->GetList("c"), shared);
+    EXPECT_EQ(shared->GetCount(), 1);
+    root->GetVal("b")->Delete();
+    EXPECT_EQ(shared->Holders(), 1);
+    delete root; // the last holder deletes it (ASan reports a double or missing free)
+    EXPECT_EQ(deaths, 1);
+}
+
 TEST(ValList, MoveAndMixKeepEveryValue)
 {
     TValList list;

@@ -163,6 +163,100 @@ TEST(EngineHost, ProcedureHandlersSeeEachRoutinesRows)
     EXPECT_EQ(seen, QStringList({".A@1", "end@3", ".B@5", ".INNER@6", "end@8", "end@11"}));
 }
 
+// A table of run-input constants declares what one registerConstant per name declares: the same
+// values as their types hold them (wrapped, converted), usable in constant expressions, described
+// alike in symbols(); a later compile takes its own values through the same table.
+TEST(EngineHost, ConstantTableDeclaresWhatSingleConstantsDo)
+{
+    struct Input {
+        const char *name, *type;
+        Value value;
+    };
+    const auto inputs = [](int64_t n, const QString &text) {
+        return std::vector<Input>{{"cText", "string", Value::fromStr(text)},
+                                  {"cFlag", "Boolean", Value::fromInt(n)},
+                                  {"cCount", "Integer", Value::fromInt(n * 4294967296ll + n)},
+                                  {"cSmall", "Byte", Value::fromInt(n + 254)},
+                                  {"cPause", "Cardinal", Value::fromInt(-n)},
+                                  {"cBig", "Int64", Value::fromInt(n << 40)},
+                                  {"cRatio", "Extended", Value::fromInt(n)},
+                                  {"cNoText", "string", Value::fromInt(n)}};
+    };
+    const QString script = QStringLiteral(
+        "uses RunInputs;\nconst Doubled = cCount * 2;\nbegin\n"
+        "  Writeln(cText + '|' + IntToStr(Ord(cFlag)) + '|' + IntToStr(Doubled) + '|' + IntToStr(cSmall) + '|' +\n"
+        "    IntToStr(cPause) + '|' + IntToStr(cBig) + '|' + FloatToStr(cRatio / 4) + '|' + cNoText + '.');\nend.");
+    pscript::ConstantTable table;
+    for (const Input &in : inputs(0, {}))
+        table.add(QString::fromLatin1(in.name), QString::fromLatin1(in.type));
+    const auto run = [&](bool useTable, int64_t n, const QString &text, QList<pscript::SymbolInfo> *symbols) {
+        return RunScript(script, {}, [&, useTable, n, text, symbols](ScriptEngine &e) {
+            e.setUnitRegisterHandler([&, useTable, n, text](ScriptEngine &eng, const QString &unit) {
+                if (unit != QLatin1String("RUNINPUTS")) return unit == QLatin1String("SYSTEM");
+                std::vector<Value> values;
+                for (const Input &in : inputs(n, text)) {
+                    if (!useTable)
+                        eng.registerConstant(QString::fromLatin1(in.name), QString::fromLatin1(in.type), in.value);
+                    values.push_back(in.value);
+                }
+                return !useTable || eng.registerConstants(table, values);
+            });
+            if (symbols)
+                *symbols = e.symbols();
+        });
+    };
+    for (const auto &[n, text] : {std::pair<int64_t, QString>{3, QStringLiteral("abc")}, {1, QStringLiteral("x y")}}) {
+        const ScriptRun single = run(false, n, text, nullptr);
+        const ScriptRun tabled = run(true, n, text, nullptr);
+        ASSERT_TRUE(single.ran && tabled.ran) << tabled.error.text.toStdString();
+        EXPECT_EQ(tabled.output, single.output);
+        EXPECT_TRUE(tabled.output.startsWith(text + QStringLiteral("|1|"))) << tabled.output.toStdString();
+    }
+
+    // The symbols of both ways agree (kind, name, unit, type).
+    const auto described = [&](bool useTable) {
+        ScriptEngine e;
+        e.setUnitRegisterHandler([&, useTable](ScriptEngine &eng, const QString &unit) {
+            if (unit != QLatin1String("RUNINPUTS")) return unit == QLatin1String("SYSTEM");
+            std::vector<Value> values;
+            for (const Input &in : inputs(2, QStringLiteral("t"))) {
+                if (!useTable)
+                    eng.registerConstant(QString::fromLatin1(in.name), QString::fromLatin1(in.type), in.value);
+                values.push_back(in.value);
+            }
+            return !useTable || eng.registerConstants(table, values);
+        });
+        EXPECT_TRUE(e.compile(QStringLiteral("uses RunInputs;\nbegin\nend."))) << e.firstErrorText().toStdString();
+        QStringList out;
+        for (const pscript::SymbolInfo &si : e.symbols())
+            if (si.unit == QLatin1String("RUNINPUTS") && si.kind == pscript::SymbolInfo::Constant)
+                out << QString::number(si.kind) + si.name + u':' + si.typeName;
+        return out;
+    };
+    const QStringList singles = described(false);
+    EXPECT_EQ(singles.size(), 8);
+    EXPECT_EQ(described(true), singles);
+
+    // Too few values declare nothing; a name the script declared again is a duplicate as ever.
+    ScriptEngine e;
+    e.setUnitRegisterHandler([&](ScriptEngine &eng, const QString &unit) {
+        if (unit != QLatin1String("RUNINPUTS")) return unit == QLatin1String("SYSTEM");
+        EXPECT_FALSE(eng.registerConstants(table, {Value::fromStr(QStringLiteral("only one"))}));
+        return true;
+    });
+    EXPECT_FALSE(e.compile(QStringLiteral("uses RunInputs;\nbegin\n  Writeln(cText);\nend.")));
+    pscript::ConstantTable twice;
+    twice.add(QStringLiteral("cSame"), QStringLiteral("Integer")).add(QStringLiteral("CSAME"), QStringLiteral("Integer"));
+    e.setUnitRegisterHandler([&](ScriptEngine &eng, const QString &unit) {
+        if (unit != QLatin1String("RUNINPUTS")) return unit == QLatin1String("SYSTEM");
+        eng.registerConstants(twice, {Value::fromInt(1), Value::fromInt(2)});
+        return true;
+    });
+    EXPECT_FALSE(e.compile(QStringLiteral("uses RunInputs;\nbegin\nend.")));
+    ASSERT_FALSE(e.messages().isEmpty());
+    EXPECT_TRUE(e.firstErrorText().contains(QLatin1String("Duplicate identifier"))) << e.firstErrorText().toStdString();
+}
+
 TEST(EngineHost, BrokenHostDeclarationFailsTheCompile)
 {
     ScriptEngine e;

@@ -2,6 +2,9 @@
 // engine: per compile in the unit handler and prepared once and bound per compile, with the names
 // attributed to their units, property access as declared and calls of every kind compiling.
 #include "script/bench/HostUnitDeclarations.h"
+#include "script/host/HostUnitTable.h"
+#include "script/host/ScriptExecClass.h"
+#include <QTemporaryDir>
 #include <QMap>
 #include <QMultiMap>
 #include <iostream>
@@ -14,13 +17,33 @@ using hostdecl::DeclaredName;
 using pscript::ScriptEngine;
 using pscript::SymbolInfo;
 
-enum class Mode { PerCompile, Prepared };
+// The fixture per compile, the fixture prepared, and the program's own units bound to the real classes.
+enum class Mode { PerCompile, Prepared, RealUnits };
+constexpr Mode kAllModes[] = {Mode::PerCompile, Mode::Prepared, Mode::RealUnits};
 
-const char *modeName(Mode m) { return m == Mode::PerCompile ? "per compile" : "prepared"; }
+const char *modeName(Mode m) { return m == Mode::PerCompile ? "per compile" : m == Mode::Prepared ? "prepared" : "real units"; }
+
+qx::TScriptExecClass &realHost()
+{
+    static QTemporaryDir dir;
+    static qx::TScriptExecClass host(nullptr, {}, dir.path());
+    return host;
+}
 
 void setMode(ScriptEngine &e, Mode m)
 {
-    if (m == Mode::PerCompile)
+    if (m == Mode::RealUnits)
+        e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) {
+            for (const qx::HostUnitEntry &u : qx::HostUnitTable()) {
+                if (unit != QLatin1String(u.name)) continue;
+                u.registration(eng, realHost());
+                // the feature units' run-input constants, as a run brings them
+                if (const hostdecl::HostUnit *f = hostdecl::FindHostUnit(unit); f && f->runInputs) f->runInputs(eng);
+                return true;
+            }
+            return false;
+        });
+    else if (m == Mode::PerCompile)
         e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) { return hostdecl::RegisterHostUnit(eng, unit); });
     else
         e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) { return hostdecl::BindHostUnit(eng, unit); });
@@ -64,9 +87,9 @@ TEST(HostDeclarations, EveryDeclarationIsReadAsTheUnitsWriteIt)
     }
 }
 
-TEST(HostDeclarations, ScriptNamingEveryUnitCompilesBothWays)
+TEST(HostDeclarations, ScriptNamingEveryUnitCompilesEveryWay)
 {
-    for (Mode m : {Mode::PerCompile, Mode::Prepared}) {
+    for (Mode m : kAllModes) {
         ScriptEngine e;
         setMode(e, m);
         EXPECT_TRUE(e.compile(hostdecl::AllUnitsScript(), QStringLiteral("AllUnits"))) << modeName(m) << ": " << e.firstErrorText().toStdString();
@@ -202,7 +225,7 @@ TEST(HostDeclarations, CallsOfEveryKind)
         "procedure Started(Sender: TObject; const URL: string);\nbegin\nend;\n"
         "procedure Finished(Sender: TObject; const URL,status: string);\nbegin\nend;\n"
         "begin\n");
-    for (Mode m : {Mode::PerCompile, Mode::Prepared}) {
+    for (Mode m : kAllModes) {
         ScriptEngine e;
         setMode(e, m);
         for (const Case &c : cases)
@@ -214,14 +237,14 @@ TEST(HostDeclarations, CallsOfEveryKind)
 // GRAPHICS, HTTP and REGEXT register the units they build on first, once per compile, in any order.
 TEST(HostDeclarations, UnitsBuildingOnOthersRegisterThemOnce)
 {
-    for (Mode m : {Mode::PerCompile, Mode::Prepared}) {
+    for (Mode m : kAllModes) {
         for (const char *uses : {"HTTP", "Graphics, HTTP", "HTTP, Classes, RegExt", "RegExt, Graphics", "Classes, Graphics, RegExt, HTTP"}) {
             ScriptEngine e;
             setMode(e, m);
             ASSERT_TRUE(e.compile(QStringLiteral("uses %1;\nvar s: TStrings; i: TIcon;\nbegin\nend.").arg(QLatin1String(uses))))
                 << modeName(m) << ", " << uses << ": " << e.firstErrorText().toStdString();
             QMultiMap<QString, QString> unitOf;
-            for (const SymbolInfo &s : e.symbols()) unitOf.insert(s.name, s.unit);
+            for (const SymbolInfo &s : e.symbols()) unitOf.insert(s.name, s.unit.toUpper());
             EXPECT_EQ(unitOf.values(QStringLiteral("TStrings")), QStringList{QStringLiteral("CLASSES")}) << modeName(m) << ", " << uses;
             EXPECT_EQ(unitOf.values(QStringLiteral("TIcon")), QStringList{QStringLiteral("GRAPHICS")}) << modeName(m) << ", " << uses;
         }

@@ -1,5 +1,6 @@
 // The run-output window offscreen: made on the first line, OK hides and keeps the lines, the clear
 // link, Writeln from workers while the GUI thread waits for them, and the Readln box.
+#include "script/host/ScriptExecClass.h"
 #include "script/host/ScriptOutput.h"
 #include "script/ui/output/ScriptResultForm.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -116,6 +118,35 @@ TEST_F(ScriptResultFormTest, ReadlnAsksWithTheScriptBoxAndAStopCancelsIt)
     EXPECT_TRUE(qx::test::WaitFor([&] { return done.load(); }));
     worker.join();
     EXPECT_TRUE(answer.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A script run on a worker, as a feature's worker runs it.
+TEST_F(ScriptResultFormTest, AStoppedRunClosesItsReadlnBoxAndItsLinesReachTheWindow)
+{
+    QTemporaryDir dir;
+    qx::TScriptExecClass host(nullptr, {}, dir.path());
+    ASSERT_TRUE(host.Engine().compile(QStringLiteral("var S: string; begin Writeln('asking'); Readln(S); Writeln('not reached'); end.")));
+    std::atomic<bool> done{false}, ran{true};
+    qx::test::WhenModalShows([&host](QWidget *box) {
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Script"));
+        host.Stop();   // from the GUI thread, as the user's stop button does
+    });
+    std::thread worker([&] {
+        ran = host.Engine().execute();
+        done = true;
+        TMainThreadQueue::Instance().Wake();
+    });
+    EXPECT_TRUE(qx::test::WaitFor([&] { return done.load(); }));
+    worker.join();
+    EXPECT_FALSE(ran.load());
+    EXPECT_TRUE(host.Engine().runError().stopped);
+    ASSERT_NE(qx::ScriptResultWindow(), nullptr);
+    EXPECT_EQ(qx::ScriptResultWindow()->Lines().last(), QStringLiteral("asking"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

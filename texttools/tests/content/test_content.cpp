@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +73,38 @@ TEST(ContentAnalizStopWords, LoadSplitsLowerCasesAndKeepsEachOnce)
     TStopWordsClass missing("stopwords.txt");
     EXPECT_FALSE(missing.LoadStopWords());
     EXPECT_FALSE(missing.CheckStopWord("и"));
+}
+
+TEST(ContentAnalizStopWords, StopLoadFromAnotherThreadKeepsWhatWasLoaded)
+{
+    QByteArray text;
+    for (int i = 0; i < 50; ++i)
+        text += "слово" + QByteArray::number(i) + " и" + QByteArray::number(i) + "\n";
+    DataRoot root(text);
+    TStopWordsClass sw("stopwords.txt");
+    // The load parks after its tenth line until the other thread has asked it to stop.
+    std::promise<void> reached, stopped;
+    std::shared_future<void> resume = stopped.get_future().share();
+    sw.OnLineLoaded = [&](int32_t line) {
+        if (line == 9) {
+            reached.set_value();
+            resume.wait();
+        }
+    };
+    std::future<bool> loaded = std::async(std::launch::async, [&sw] { return sw.LoadStopWords(); });
+    const bool parked = reached.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    sw.StopLoad();
+    stopped.set_value(); // released in any case, so a failing test never leaves the loader parked
+    ASSERT_TRUE(parked);
+    ASSERT_EQ(loaded.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(loaded.get()); // a stopped load still succeeds
+    ASSERT_EQ(sw.Words().Count(), 20);
+    EXPECT_EQ(QString(sw.Words().GetItem(19)), "и9");
+    EXPECT_FALSE(sw.CheckStopWord("слово10"));
+
+    sw.OnLineLoaded = nullptr;
+    ASSERT_TRUE(sw.LoadStopWords()); // the next load starts afresh and adds the rest
+    EXPECT_EQ(sw.Words().Count(), 100);
 }
 
 TEST(ContentAnalizWordList, CountsAndExistence)

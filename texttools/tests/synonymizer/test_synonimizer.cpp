@@ -180,11 +180,22 @@ TEST(SynonimizerRun, CacheOfEarlierReplacementsAndRandomChoice)
     ASSERT_EQ(sh("sqlite3 " + q(root.base()) + " 'DELETE FROM wlist'"), 0);
     EXPECT_EQ(e.run("Кошка дом"), "Кот дом");
     ASSERT_EQ(e.replaced.GetCount(), 2);
+    EXPECT_EQ(e.replaced.GetVal(1)->Key, "КОТ");
+    EXPECT_EQ(e.replaced.GetVal(1)->AsList()->GetVal("word")->AsString(), "Кошка");
     e.options({{"Synonimizer/syngettype", "2"}});
     QSet<QString> seen;
     for (int i = 0; i < 40; ++i)
         seen.insert(e.run("кошка"));
     EXPECT_EQ(seen, QSet<QString>({"кот", "котяра"}));
+    // Every later replacement shares the first one's synonym list, which outlives that entry.
+    TValList *first = e.replaced.GetVal(0)->AsList()->GetList("synlist");
+    for (int i = 0; i < e.replaced.GetCount(); ++i)
+        if (e.replaced.GetVal(i)->AsList()->GetVal("upperword")->AsString() == "КОШКА")
+            EXPECT_EQ(e.replaced.GetVal(i)->AsList()->GetList("synlist"), first);
+    e.replaced.DeleteVal(0);
+    TValList *kept = e.replaced.GetVal(e.replaced.GetCount() - 1)->AsList()->GetList("synlist");
+    ASSERT_EQ(kept->GetCount(), 2);
+    EXPECT_EQ(kept->GetVal(0)->AsString() + "," + kept->GetVal(1)->AsString(), "кот,котяра");
 }
 
 TEST(SynonimizerRun, BlackListAndStopWords)

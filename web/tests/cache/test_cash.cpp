@@ -93,7 +93,7 @@ TEST_F(CashTest, ValuesOverRestartsFromDayDToDPlus3)
         {"yandex_cy", false, "120", 2},
         {"sites_count_ip", false, "7", 1},
         {"9F86D081884C7D659A2FEAA0C55AD015", false, "42", 2},
-        {"whois_domain", true, "Domain: example", 5},
+        {"whois_domain", true, "  Domain: example\r\n", 5}, // long texts come back as written
         {"geo_pos_server", true, "RU", 3},
     };
     for (int day = 0; day <= 6; ++day) {

@@ -155,3 +155,25 @@ TEST_F(SiteRows, ACaptchaPageGivesNoFigureAndNothingCached)
     EXPECT_EQ(p.GetDataByAction(TColumnDataAction(5)), 0);
     EXPECT_GT(m_fakes.Http("yandex.search").requestCount(), asked); // asked again: nothing was cached
 }
+
+TEST_F(SiteRows, RamblerSitesFigureIsTheFreshOneWhenTheLinksPageIsAsked)
+{
+    // Sites cached, Documents not: the page is asked and its Sites figure (0 without one) wins;
+    // the cache keeps the figure it had, Documents is written.
+    for (const auto &[url, fresh] : {std::pair<const char *, int64_t>{"http://www.example.ru/", 42},
+                                     {"http://nothing.ru/", 0}}) {
+        TValParameterClass p(url);
+        p.WriteToCash("ramber_back", true, p.HostMd5 + "1", 99);
+        EXPECT_EQ(p.GetDataByAction(TColumnDataAction(15)), fresh) << url;
+        EXPECT_TRUE(p.LastActionOk()) << url;
+        int64_t cached = 0;
+        ASSERT_TRUE(p.GetFromCash("ramber_back", cached, p.HostMd5 + "1", true)) << url;
+        EXPECT_EQ(cached, 99) << url;
+    }
+    EXPECT_EQ(m_fakes.Http("rambler.search").requestCount(), 2);
+    // Both cached: no request, the cached figures.
+    TValParameterClass p("http://www.example.ru/");
+    EXPECT_EQ(p.GetDataByAction(TColumnDataAction(16)), 1234);
+    EXPECT_EQ(p.GetDataByAction(TColumnDataAction(15)), 99);
+    EXPECT_EQ(m_fakes.Http("rambler.search").requestCount(), 2);
+}

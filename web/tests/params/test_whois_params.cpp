@@ -104,8 +104,9 @@ TEST_F(WhoisParams, UnknownZonesAskArinAndFollowTheReferral)
     const TWhoisDomainInfo ip = GetWhoisIpInfo(p, "198.51.100.7");
     EXPECT_TRUE(ip.Source.contains("netname:        example-net"));
     EXPECT_EQ(asked("whois.ip.ripe"), (std::vector<QByteArray>{"198.51.100.7"}));
-    // Cached (the cache keeps the text, line breaks as it stores them).
-    EXPECT_EQ(GetWhoisIpInfo(p, "198.51.100.7").Source.remove(u'\r').trimmed(), QString(ip.Source).remove(u'\r').trimmed());
+    // Cached: the same text, line breaks included.
+    EXPECT_TRUE(ip.Source.endsWith('\n'));
+    EXPECT_EQ(GetWhoisIpInfo(p, "198.51.100.7").Source, ip.Source);
     EXPECT_EQ(asked("whois.ip.ripe").size(), 1u);
     EXPECT_TRUE(GetWhoisIpInfo(p, " ").Source.isEmpty());
 }

@@ -57,6 +57,47 @@ TEST(WhoisDates, PrefixesAndDaysLeft)
     EXPECT_EQ(DiffDays(QDate(2024, 3, 9), today), -1);
 }
 
+// Days left against GNU date: both dates turned into seconds by `date -u -f`, the difference in whole
+// days (0 once passed), over leap days, century years, year ends and the whois servers' date forms.
+TEST(WhoisDates, DaysLeftAgreeWithGnuDate)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    struct Case {
+        const char *today;  // ISO
+        const char *answer; // the expiry as the server writes it
+        const char *expiry; // ISO, for date
+    };
+    const Case cases[] = {
+        {"2024-02-28", "2024.03.01", "2024-03-01"},   {"2023-02-28", "01.03.2023", "2023-03-01"},
+        {"2024-12-31", "2025-01-01", "2025-01-01"},   {"2000-02-28", "01-mar-2100", "2100-03-01"},
+        {"1999-12-31", "01/19/2038", "2038-01-19"},   {"2024-03-10", "tue may 14 10:00:00 gmt 2024", "2024-05-14"},
+        {"2024-03-31", "2024.10.27", "2024-10-27"},   {"1970-01-01", "9999.12.31", "9999-12-31"},
+        {"2024-03-10", "2024.03.10", "2024-03-10"},   {"2024-03-10", "2011.05.15", "2011-05-15"},
+        {"1900-02-28", "1900.03.01", "1900-03-01"},   {"2096-02-28", "2104.02.29", "2104-02-29"},
+    };
+    QByteArray lines;
+    for (const Case &c : cases)
+        lines += QByteArray(c.today) + "\n" + c.expiry + "\n";
+    QProcess date;
+    date.start("date", {"-u", "-f", "-", "+%s"});
+    ASSERT_TRUE(date.waitForStarted(60000));
+    date.write(lines);
+    date.closeWriteChannel();
+    ASSERT_TRUE(date.waitForFinished(60000));
+    const QList<QByteArray> seconds = date.readAllStandardOutput().split('\n');
+    ASSERT_GE(seconds.size(), 2 * qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        const int64_t diff = seconds[qsizetype(2 * i + 1)].toLongLong() - seconds[qsizetype(2 * i)].toLongLong();
+        const int64_t expected = diff <= 0 ? 0 : diff / 86400;
+        TWhoisDomainInfo info;
+        ParseWhoisData(QString("created: 1995.08.14\npaid-till: %1\n").arg(c.answer), info,
+                       QDate::fromString(c.today, Qt::ISODate));
+        EXPECT_EQ(info.ExpiredDate, c.expiry) << c.answer;
+        EXPECT_EQ(info.DaysLost, expected) << c.today << " .. " << c.answer;
+    }
+}
+
 TEST(WhoisDates, GeoAnswerFields)
 {
     TGeoLocaleData d;

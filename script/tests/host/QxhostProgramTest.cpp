@@ -1,0 +1,92 @@
+// qxhost runs a whole program with every host unit at hand: the program's data root, cache and
+// variables set up (settings store, cache), Writeln to standard output, Readln from standard input.
+#include "HostTestUtil.h"
+#include "foundation/testsupport/Sanitizers.h"
+#include "web/tests/fakes/FakeHttpService.h"
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out;
+};
+
+Outcome runQxhost(const QString &home, const QString &script, const QByteArray &input = {})
+{
+    const QString path = home + QStringLiteral("/script.pas");
+    WriteText(path, script);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVEX_HOME"), home + QStringLiteral("/data"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QXHOST_PATH), {path});
+    if (!p.waitForStarted(60000)) return {};
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+} // namespace
+
+TEST(QxhostProgram, AUsersScriptWithClassesSysUtilsAndFiles)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    QTemporaryDir home;
+    const Outcome o = runQxhost(home.path(), QStringLiteral(R"(program Greeting;
+uses Classes, SysUtils, AppLib;
+var L: TStringList; name, f: string;
+begin
+  Readln(name);
+  L := TStringList.Create;
+  L.Add(Format('Hello, %s! %d items', [name, 3]));
+  L.Add(NumberToWebNumber(1234567));
+  f := AppTempPath + 'try.txt';
+  ForceDirectories(AppTempPath);
+  L.SaveToFile(f); L.Clear; L.LoadFromFile(f);
+  Writeln(L.Text + IntToStr(L.Count) + ' ' + BoolToStr(FileExists(f), True));
+  L.Free;
+  Writeln('delimiter ' + GetVariableValue('keywordsdelim'));
+  Readln(name);
+  Writeln('[' + name + ']');
+end.)"), "World\n");
+    EXPECT_EQ(o.code, 0) << o.out.toStdString();
+    EXPECT_EQ(o.out, QStringLiteral("Hello, World! 3 items\r\n1,234,567\r\n2 True\ndelimiter ,\n[]\n"));
+
+    const Outcome failed = runQxhost(home.path(), QStringLiteral("program P; uses SysUtils; begin Writeln('a'); AbortAction('no data'); end."));
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.out, QStringLiteral("a\nerror: no data (1:47)\n"));
+}
+
+TEST(QxhostProgram, FetchesALoopbackPageAndKeepsTheNumberInTheCache)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    qx::TFakeHttpService web;
+    web.routeBody(QStringLiteral("/stats"), "text/html; charset=utf-8", "<html><body>Visitors today: 4821</body></html>");
+    QTemporaryDir home;
+    const QString script = QStringLiteral(R"(program Stats;
+uses AppLib, SysUtils, Classes, FullCheckList, Http, RegExt;
+var H: THttpClass; R: TRegExtClass; Num, Key, Kept: string;
+begin
+  H := THttpClass.Create;
+  R := TRegExtClass.Create;
+  try
+    if not H.HttpQuery('%1', 'GET', False) then AbortAction('fetch failed: ' + H.Error);
+    if not R.preg_match('[0-9]+', H.Data, Num) then AbortAction('no number');
+    Key := AddNewCashSection('Visitors', 'visitors', 7);
+    if Key = '' then Key := MD5('visitors');
+    WriteToCash(MD5('%1'), Key, Num, False);
+    if GetFromCash(MD5('%1'), Key, Kept, False) then Writeln('visitors: ' + Kept);
+  finally
+    R.Free; H.Free;
+  end;
+end.)").arg(web.url(QStringLiteral("/stats")));
+    Outcome o = runQxhost(home.path(), script);
+    EXPECT_EQ(o.code, 0) << o.out.toStdString();
+    EXPECT_EQ(o.out, QStringLiteral("visitors: 4821\n"));
+    // a second run finds the section kept in the program's data
+    o = runQxhost(home.path(), script);
+    EXPECT_EQ(o.out, QStringLiteral("visitors: 4821\n"));
+}
