@@ -3,7 +3,9 @@
 //                              the script back when the window closes with a compiled script
 //   qxeditor --compile FILE    compiles in the window, prints the message list and "compiled: yes|no"
 //   qxeditor --run FILE        runs likewise (Writeln lines are printed as "output: ...")
+//   qxeditor --tree FILE       prints the code tree of the file, one node a line
 #include "foundation/core/AtomicFile.h"
+#include "script/codeinfo/CodeTree.h"
 #include "script/host/ScriptOutput.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
 #include "script/ui/output/ScriptResultForm.h"
@@ -18,8 +20,10 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     QString command;
     if (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) command = args.takeFirst();
-    if (args.size() != 1 || (!command.isEmpty() && command != QLatin1String("--compile") && command != QLatin1String("--run"))) {
-        std::fprintf(stderr, "usage: qxeditor [--compile | --run] FILE\n");
+    if (args.size() != 1
+        || (!command.isEmpty() && command != QLatin1String("--compile") && command != QLatin1String("--run")
+            && command != QLatin1String("--tree"))) {
+        std::fprintf(stderr, "usage: qxeditor [--compile | --run | --tree] FILE\n");
         return 2;
     }
     const QString path = args.first();
@@ -29,6 +33,10 @@ int main(int argc, char **argv)
         return 1;
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (command == QLatin1String("--tree")) {
+        for (const QString &line : qx::CodeTreeDump(text)) std::printf("%s\n", qPrintable(line));
+        return 0;
+    }
     if (command.isEmpty()) {
         qx::RegisterScriptResultWindow();   // Writeln lines show in the run-output window
         QString result;
