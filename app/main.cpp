@@ -2,6 +2,7 @@
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/threads/ThreadObject.h"
 #include "positions/scripthost/PositionProgramScriptHost.h"
+#include "script/ui/output/ScriptResultForm.h"
 #include "shell/services/ModuleObjects.h"
 #include "shell/settings/SettingsStore.h"
 #include "shell/ui/QuorvexStartup.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     qx::RegisterProxyListWindow();
     qx::RegisterCaptchaDialog();
     qx::RegisterProxyCheckerWindow();
+    qx::RegisterScriptResultWindow();
 
     // Scripted columns of the site monitor and script engines of position checks run on the
     // program's script host, with the shipped units of the data folder.

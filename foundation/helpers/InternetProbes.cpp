@@ -109,19 +109,33 @@ QString UrlWithScheme(const QString &url)
     return scheme.match(text).hasMatch() ? text : QStringLiteral("http://") + text;
 }
 
-bool CheckUrlExists(const QString &url, int timeoutMs)
+int32_t GetUrlStatusCode(const QString &url, int timeoutMs, const std::atomic<bool> *running)
 {
     Probe p(UrlWithScheme(url), "InetURL:/1.0", timeoutMs);
     if (!p.curl)
-        return false;
+        return 0;
     size_t first = 0;
     curl_easy_setopt(p.curl, CURLOPT_WRITEFUNCTION, firstBlock);
     curl_easy_setopt(p.curl, CURLOPT_WRITEDATA, &first);
+    if (running) {
+        curl_easy_setopt(p.curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(p.curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool> *>(running));
+        curl_easy_setopt(p.curl, CURLOPT_XFERINFOFUNCTION,
+                         +[](void *flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                             return static_cast<std::atomic<bool> *>(flag)->load() ? 0 : 1;
+                         });
+    }
     const CURLcode rc = curl_easy_perform(p.curl);
     if (rc != CURLE_OK && rc != CURLE_WRITE_ERROR)
-        return false;
+        return 0;
     long code = 0;
     curl_easy_getinfo(p.curl, CURLINFO_RESPONSE_CODE, &code);
+    return int32_t(code);
+}
+
+bool CheckUrlExists(const QString &url, int timeoutMs)
+{
+    const int32_t code = GetUrlStatusCode(url, timeoutMs);
     return code == 200 || code == 302;
 }
 

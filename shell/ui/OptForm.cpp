@@ -10,6 +10,7 @@
 #include "shell/services/WebAddresses.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/EBrouserFolderDlg.h"
+#include "foundation/ui/locale/FormLanguage.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
 #include "web/proxy/ProxyWindowHooks.h"
@@ -240,6 +241,8 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
         return app ? app->ServiceWindow(type) : nullptr;
     };
 
+    // The English interface: the [OptForm] section of the language file.
+    LoadFormLanguage(this);
     g_instance = this;
     refreshControls();
 }
@@ -301,6 +304,7 @@ QFormLayout *TOptForm::form(int pageIndex, const QString &sub)
         QTabWidget *tabs = m_subPages.value(pageIndex);
         if (!tabs) {
             tabs = new QTabWidget(host);
+            tabs->setObjectName(QStringLiteral("PageControl%1").arg(pageIndex)); // its tabs: PageControl7.Tabs[n]
             host->layout()->addWidget(tabs);
             m_subPages.insert(pageIndex, tabs);
             connect(tabs, &QTabWidget::currentChanged, this, [this, pageIndex] { applyPageRule(pageIndex); });
@@ -432,6 +436,10 @@ void TOptForm::buildSchemaControls()
         w->setObjectName(control);
         m_controls.insert(control, w);
     }
+
+    // The captions beside the controls take the control's name and "Label": "Edit1Label".
+    for (auto it = m_captions.cbegin(); it != m_captions.cend(); ++it)
+        it.value()->setObjectName(it.key() + QStringLiteral("Label"));
 
     buildNotes();
 

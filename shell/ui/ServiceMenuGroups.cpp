@@ -1,6 +1,8 @@
 #include "ServiceMenuGroups.h"
 
 #include "ServiceWindow.h"
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/ui/locale/FormLanguage.h"
 #include "shell/services/ShellServices.h"
 
 #include <QAction>
@@ -34,7 +36,7 @@ std::atomic<bool> *optionOf(qx::TServiceMenuOptions *o, const QString &item)
 
 TServiceMenuGroups::TServiceMenuGroups(QMenuBar *bar, QAction *anchor, std::function<TServiceWindow *()> activeWindow,
                                        qx::TServiceMenuOptions *options, QObject *parent)
-    : QObject(parent), m_activeWindow(std::move(activeWindow)), m_options(options)
+    : QObject(parent), m_bar(bar), m_activeWindow(std::move(activeWindow)), m_options(options)
 {
     for (const Group &g : Groups()) {
         const QString groupName = QString::fromLatin1(g.item);
@@ -49,8 +51,12 @@ TServiceMenuGroups::TServiceMenuGroups(QMenuBar *bar, QAction *anchor, std::func
             QMenu *host = menu;
             if (r.parent) {
                 const QString p = QString::fromUtf8(r.parent);
-                if (!parents.contains(p))
-                    parents.insert(p, menu->addMenu(p));
+                if (!parents.contains(p)) {
+                    // Named so that the window's language section can reach it: "N69Sub1".
+                    QMenu *sub = menu->addMenu(p);
+                    sub->setObjectName(groupName + QStringLiteral("Sub%1").arg(parents.size() + 1));
+                    parents.insert(p, sub);
+                }
                 host = parents.value(p);
             }
             const QString name = QString::fromLatin1(r.item);
@@ -120,6 +126,7 @@ void TServiceMenuGroups::OpenGroup(const QString &groupItem)
     if (g->refreshStep)
         window->RefreshCommandStates(QString::fromLatin1(g->refreshStep));
     QPointer<TServiceWindow> target(window);
+    QStringList copied;
     for (const Row &r : g->rows) {
         if (r.stepBefore)
             window->RefreshCommandStates(QString::fromLatin1(r.stepBefore));
@@ -144,8 +151,10 @@ void TServiceMenuGroups::OpenGroup(const QString &groupItem)
         case Rule::CopyAction: {
             const TServiceWindow::TCommandState state = window->CommandState(source);
             enabled = state.enabled;
-            if (!state.caption.isEmpty())
+            if (!state.caption.isEmpty()) {
                 action->setText(state.caption);
+                copied << name;
+            }
             break;
         }
         }
@@ -167,4 +176,20 @@ void TServiceMenuGroups::OpenGroup(const QString &groupItem)
                               }));
         }
     }
+    applyLanguage(menu, copied);
+}
+
+// The main window's language section names these items by their component names ("N205.Caption");
+// where it holds a text for an item whose caption was just copied from the service window, the
+// section's text stands, so the English interface never falls back to a Russian caption. Items the
+// section leaves out keep the window's caption.
+void TServiceMenuGroups::applyLanguage(QMenu *groupMenu, const QStringList &items) const
+{
+    const TLacaleAppObject *locale = ::LacaleAppObject();
+    if (items.isEmpty() || !locale || !m_bar)
+        return;
+    const auto texts = locale->FormTexts(locale->FormSectionName(m_bar->window()->objectName()));
+    for (const auto &[key, value] : texts)
+        if (items.contains(key.section(u'.', 0, 0)))
+            (void)qx::SetPropertyItem(groupMenu, key, value);
 }

@@ -6,13 +6,15 @@
 #include "ServiceMenuTables.h"
 
 #include <QHash>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class QAction;
 class QMenu;
-class QMenuBar;
 class TServiceWindow;
 namespace qx {
 struct TServiceMenuOptions;
@@ -46,7 +48,9 @@ public:
 private:
     void updateType(int type, int activeType);
     void runOption(const qx::menus::Row &row, QAction *action);
+    void applyLanguage(QMenu *groupMenu, const QStringList &items) const;
 
+    QPointer<QMenuBar> m_bar;
     std::function<TServiceWindow *()> m_activeWindow;
     qx::TServiceMenuOptions *m_options;
     QHash<QString, QMenu *> m_groups;

@@ -2,6 +2,7 @@
 
 #include "SiteMapItemsNew.h"
 #include "SiteMapNewScaner.h"
+#include "SitemapStrings.h"
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/TextCodec.h"
@@ -17,9 +18,6 @@ using namespace qx::typed;
 
 namespace {
 
-const QString kStoppingStatus =
-    QStringLiteral("Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка..</b></font>");
-const QString kIdleStatus = QStringLiteral("Статус: <b>Не выполняется</b>");
 
 QString joinLines(const QStringList &lines)
 {
@@ -75,16 +73,19 @@ QStringList TSiteMapItemNew::DefaultMimeTypes()
     return {"text/html", "text/plain", "text/richtext", "text/xml", "application/xml"};
 }
 
+// The text is copied in and out whole: crawl threads and the window never share its buffer (a shared
+// buffer's last owner would free it in whichever thread dropped it last).
 QString TSiteMapItemNew::StatusText() const
 {
     std::lock_guard g(m_textLock);
-    return m_statusText;
+    return QString(m_statusText.constData(), m_statusText.size());
 }
 
 void TSiteMapItemNew::SetStatusText(const QString &text)
 {
+    QString own(text.constData(), text.size());
     std::lock_guard g(m_textLock);
-    m_statusText = text;
+    m_statusText.swap(own);
 }
 
 QStringList TSiteMapItemNew::CriticalErrors() const
@@ -354,8 +355,22 @@ void TSiteMapItemNew::AbortAll(bool wait)
 {
     if (m_scanner)
         m_scanner->StopScaning();
-    if (wait)
+    Generator.StopGenerate();
+    if (wait) {
         TMainThreadQueue::Instance().ServeUntil([this] { return !FInProcess(); });
+        (void)Generator.WaitForRun();
+    }
+}
+
+void TSiteMapItemNew::ReportCriticalError(const QString &text)
+{
+    AddCriticalError(text);
+    if (!m_list)
+        return;
+    if (m_list->Options.DropJobOnCriticalError)
+        m_list->CompliteAction = 0;
+    if (m_list->Options.KeepSessionLog)
+        m_list->AddStringToLog(URL + QStringLiteral(": ") + text);
 }
 
 void TSiteMapItemNew::DeleteData()
@@ -365,6 +380,10 @@ void TSiteMapItemNew::DeleteData()
     CloseDb();
     if (!m_list || !qx::IsPlainFileName(ID))
         return;
+    // The site's generated files (when the service options say so) and its generation temp folder.
+    if (m_list->Options.DeleteFilesWithSite)
+        Generator.DeleteLostFiles(true);
+    Generator.DeleteTempFilesDir();
     const QString db = GetDbFileName();
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(db + suffix);
@@ -379,8 +398,8 @@ void TSiteMapItemNew::DeleteData()
 QString TSiteMapItemNew::GetStatusActionText() const
 {
     const QString status = StatusText();
-    if (!FInProcess() && status == kStoppingStatus)
-        return kIdleStatus;
+    if (!FInProcess() && status == qx::str::sm_scan_stopping.Text())
+        return qx::str::sm_status_idle;
     return status;
 }
 
@@ -407,6 +426,6 @@ QString TSiteMapItemNew::GetHTMLData(bool active) const
                 .arg(current);
     html += QStringLiteral("Последний запуск: <b>%1</b><br>")
                 .arg(stats.LastStart().isEmpty() ? QStringLiteral("Сканирование не начиналось!") : stats.LastStart());
-    html += (FInProcess() || !StatusText().isEmpty()) ? GetStatusActionText() : kIdleStatus;
+    html += (FInProcess() || !StatusText().isEmpty()) ? GetStatusActionText() : QString(qx::str::sm_status_idle);
     return html;
 }

@@ -51,6 +51,9 @@ public:
     void SetStatusText(const QString &text);
     QStringList CriticalErrors() const;
     void AddCriticalError(const QString &text);
+    // A job's critical error: recorded, the planned completion action dropped when the options say so,
+    // and written to the session log when it is kept.
+    void ReportCriticalError(const QString &text);
     void ClearCriticalErrors();
 
     // Files --------------------------------------------------------------------------------------------

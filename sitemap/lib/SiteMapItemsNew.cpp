@@ -158,7 +158,7 @@ void TSiteMapItemsNew::AssignServiceParams(const qx::TSettingsSnapshot &s)
     Options.TimeoutMs = s.Whole(QStringLiteral("ConnectData"), "TimeOut", Options.TimeoutMs);
 }
 
-void TSiteMapItemsNew::DoRunCompliteAction(TSiteMapScanerItem *)
+void TSiteMapItemsNew::DoRunCompliteAction(TThreadObject *)
 {
 }
 

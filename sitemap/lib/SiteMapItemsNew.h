@@ -18,6 +18,7 @@ namespace qx {
 class TSettingsSnapshot;
 }
 class TSiteMapScanerItem;
+class TThreadObject;
 
 struct TSiteMapServiceOptions {
     int MaxScanThreads = 5;
@@ -77,7 +78,7 @@ public:
     std::function<void()> OnBeginAction;
     std::function<void()> OnEndAction;
     // What ends a scan hands on (the completion actions come with their own job).
-    void DoRunCompliteAction(TSiteMapScanerItem *ended);
+    void DoRunCompliteAction(TThreadObject *ended);
 
     // Session log ------------------------------------------------------------------------------------
     QStringList PreviousSessionLog;

@@ -1,6 +1,7 @@
 #include "SiteMapNewScaner.h"
 
 #include "SiteMapItemsNew.h"
+#include "SitemapStrings.h"
 #include "sitemap_lib.h"
 
 #include "foundation/core/DelphiDateTime.h"
@@ -13,28 +14,10 @@
 #include "web/links/ParseUrl.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
-
-const QString kInitStatus = QStringLiteral("Статус: <font color=\"#333399\"><b>Сканирование: Инициализация..</b></font>");
-const QString kStoppingStatus =
-    QStringLiteral("Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка..</b></font>");
-const QString kRunStatus =
-    QStringLiteral("Статус: <font color=\"#008000\"><b>Сканирвоание сайта, Потоков: %1</b></font>");
-const QString kErrorStatus = QStringLiteral(
-    "Статус: <font color=\"#333399\"><b>Сканирование, Error:</b> <font color=\"#FF0000\">%1</font>..</font>");
-const QString kDbStatus =
-    QStringLiteral("Статус: <font color=\"#0000FF\"><b>Сканирование: Инициализация баз данных..</b></font>");
-const QString kPendingStatus =
-    QStringLiteral("Статус: <font color=\"#333399\"><b>Сканирование: Инициализация отложенных ссылок</b></font>");
-const QString kPendingRowStatus = QStringLiteral(
-    "Статус: <font color=\"#333399\"><b>Сканирование: Инициализация отложенных ссылок (%1 из %2)</b></font>");
-const QString kRobotsWaitStatus = QStringLiteral(
-    "Статус: <font color=\"#666699\"><b>Поток %1: Ожидание загрузки robots.txt..</b></font>");
-const QString kWritePendingStatus = QStringLiteral(
-    "Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка</b>, <font color=\"#0000A0\">Поток %1, Запись "
-    "отложенных ссылок [%2 из %3], </font>%4 ..</font>");
 
 // The host part of a project's "host[:port]".
 QString hostPart(const QString &projectUrl)
@@ -73,6 +56,11 @@ QStringList imageSources(const QString &body)
     return out;
 }
 
+// A robots.txt longer than this is no robots file (an HTML page, a dump): it blocks nothing.
+constexpr qsizetype kMaxRobotsChars = 512 * 1024;
+// The open transaction of a running scan is committed at least this often.
+constexpr int64_t kCommitEveryMs = 30000;
+
 } // namespace
 
 // Scanner ------------------------------------------------------------------------------------------------
@@ -83,6 +71,12 @@ TSiteMapNewScaner::~TSiteMapNewScaner()
 {
     StopScaning();
     m_root.reset();
+    std::vector<qx::WorkerPtr<TSiteMapScanerItem>> children;
+    {
+        std::lock_guard g(m_childLock);
+        children.swap(m_children);
+    }
+    children.clear();
 }
 
 bool TSiteMapNewScaner::Scanning() const
@@ -115,6 +109,10 @@ void TSiteMapNewScaner::StartScaning(bool restart)
     if (Scanning())
         return;
     m_root.reset();
+    {
+        std::lock_guard g(m_childLock);
+        m_children.clear();
+    }
     TSiteMapNewStaticInfo &stats = m_project->Stats;
     if (stats.CurrentURL().isEmpty() || restart) {
         stats.SetCurrentURL(QStringLiteral("http://") + m_project->URL);
@@ -127,6 +125,15 @@ void TSiteMapNewScaner::StartScaning(bool restart)
     SetScheme(start.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ? QStringLiteral("https")
                                                                                 : QStringLiteral("http"));
     m_stop = std::stop_source();
+    {
+        std::lock_guard g(ThreadListLock);
+        Threads.clear();
+        Reserved = 0;
+    }
+    PeakThreads = 0;
+    HandOffs = 0;
+    LastCommitMs = NowMs();
+    // Marked here, not in the thread's first step: a second start right after this one finds it.
     ScanningFlag = true;
     m_root = qx::MakeWorker<TSiteMapScanerItem>(this, start, stats.CurrentReferrer(), stats.CurrentPageMeta.load(),
                                                 stats.CurrentLinkRel.load(), true, restart);
@@ -135,17 +142,64 @@ void TSiteMapNewScaner::StartScaning(bool restart)
     m_root->ProcessAction();
 }
 
+int64_t TSiteMapNewScaner::NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int TSiteMapNewScaner::ThreadLimit() const
+{
+    const TSiteMapItemsNew *list = m_project->List();
+    const int max = list ? list->Options.MaxScanThreads : 1;
+    return max >= 1 ? std::min(max, kMaxThreadsCap) : kMaxThreadsCap;
+}
+
+bool TSiteMapNewScaner::HandOff(const QString &url, int linkType, const QString &referrer, uint8_t pageMeta,
+                                uint8_t linkRel)
+{
+    // A link another thread has taken meanwhile needs no thread of its own.
+    const QString key = qx::StringToSQL(url.trimmed().toLower());
+    if (CheckTemp(key, linkType == 2 ? CheckedOutsideLinks : VisitedPages))
+        return true;
+    {
+        std::lock_guard g(ThreadListLock);
+        if (m_stop.stop_requested() || Threads.size() + Reserved >= ThreadLimit())
+            return false;
+        ++Reserved;
+        ThreadStartPending = true;
+    }
+    auto child = qx::MakeWorker<TSiteMapScanerItem>(this, url, referrer, pageMeta, linkRel, false, false);
+    child->setStackSize(2 * 1024 * 1024);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        child->moveToThread(app->thread());
+    TSiteMapScanerItem *raw = child.get();
+    {
+        std::lock_guard g(m_childLock);
+        m_children.push_back(std::move(child));
+    }
+    ++HandOffs;
+    raw->ProcessAction();
+    return true;
+}
+
 void TSiteMapNewScaner::StopScaning()
 {
     m_stop.request_stop();
     if (!Scanning())
         return;
-    std::lock_guard g(ThreadListLock);
-    for (TSiteMapScanerItem *t : Threads)
-        if (t->Running())
-            t->StopScan(true);
-    if (m_root && Threads.isEmpty() && m_root->Running())
-        m_root->StopScan(true);
+    {
+        std::lock_guard g(ThreadListLock);
+        for (TSiteMapScanerItem *t : Threads)
+            if (t->Running())
+                t->StopScan(true);
+        if (m_root && Threads.isEmpty() && m_root->Running())
+            m_root->StopScan(true);
+    }
+    // Threads waiting for robots.txt see the stop at once.
+    std::lock_guard g(RobotsLock);
+    RobotsLoaded.notify_all();
 }
 
 void TSiteMapNewScaner::ClearThreads()
@@ -207,19 +261,20 @@ void TSiteMapNewScaner::InitializeDataBase(bool restart, const std::function<boo
     std::lock_guard g(db.Lock());
     if (!db.IsOpen())
         m_project->InitDB();
-    m_project->SetStatusText(kDbStatus);
+    m_project->SetStatusText(qx::str::sm_scan_db);
     const bool pendingKept = db.PrepareTables(restart, stopped);
+    Continued = !restart;
     if (restart)
         RefreshURLParameters();
     ClearTempLists();
     m_project->Stats.SetLastStart(nowText());
-    m_project->SetStatusText(kPendingStatus);
+    m_project->SetStatusText(qx::str::sm_scan_pending);
     PendingLinks.clear();
     if (!pendingKept)
         return;
     const auto rows = db.ReadPending();
     for (int i = 0; i < rows.size() && !(stopped && stopped()); ++i) {
-        m_project->SetStatusText(kPendingRowStatus.arg(i + 1).arg(rows.size()));
+        m_project->SetStatusText(qx::SmFormat(qx::str::sm_scan_pending_row, {QString::number(i + 1), QString::number(rows.size())}));
         PendingLinks.push_back({rows[i], false});
     }
 }
@@ -240,12 +295,19 @@ void TSiteMapScanerItem::Stop(bool normal)
     TThreadObject::Stop(normal);
     if (m_http)
         m_http->Stop();
+    WakeWaits();
+}
+
+void TSiteMapScanerItem::WakeWaits()
+{
+    std::lock_guard g(Scanner->RobotsLock);
+    Scanner->RobotsLoaded.notify_all();
 }
 
 void TSiteMapScanerItem::StopScan(bool showStatus)
 {
     if (showStatus)
-        Scanner->Project()->SetStatusText(kStoppingStatus);
+        Scanner->Project()->SetStatusText(qx::str::sm_scan_stopping);
     Stop(true);
 }
 
@@ -259,7 +321,7 @@ void TSiteMapScanerItem::setStatus(const QString &text) { Scanner->Project()->Se
 
 void TSiteMapScanerItem::defaultStatus()
 {
-    setStatus(kRunStatus.arg(Scanner->Project()->Stats.ThreadCount.load()));
+    setStatus(qx::SmFormat(qx::str::sm_scan_run, {QString::number(Scanner->Project()->Stats.ThreadCount.load())}));
 }
 
 void TSiteMapScanerItem::PrepereToAction()
@@ -282,13 +344,8 @@ void TSiteMapScanerItem::FinishedAction()
     TSiteMapItemNew *project = Scanner->Project();
     const QString error = ResultText();
     if (!error.isEmpty())
-        project->SetStatusText(kErrorStatus.arg(error));
-    bool last;
-    {
-        std::lock_guard g(Scanner->ThreadListLock);
-        last = Scanner->Threads.isEmpty() && !Scanner->ThreadStartPending.load();
-    }
-    if (!last)
+        project->SetStatusText(qx::SmFormat(qx::str::sm_scan_error, {error}));
+    if (!m_last)
         return;
     Scanner->ScanningFlag = false;
     TSiteMapItemsNew *list = project->List();
@@ -306,43 +363,84 @@ void TSiteMapScanerItem::FinishedAction()
 bool TSiteMapScanerItem::registerThread()
 {
     std::lock_guard g(Scanner->ThreadListLock);
-    if (!Running()) {
-        Scanner->ThreadStartPending = false;
-        return false;
-    }
-    TSiteMapItemsNew *list = Scanner->Project()->List();
-    const int max = list ? list->Options.MaxScanThreads : 1;
-    if (max >= 1 && Scanner->Threads.size() >= max) {
-        Scanner->ThreadStartPending = false;
+    if (!IsRoot && Scanner->Reserved > 0)
+        --Scanner->Reserved;
+    Scanner->ThreadStartPending = Scanner->Reserved > 0;
+    const bool stopped = !Running() || (!IsRoot && Scanner->StopToken().stop_requested());
+    // A child has its slot reserved; only the root can find the list full (never, as it comes first).
+    if (stopped || (IsRoot && Scanner->Threads.size() >= Scanner->ThreadLimit())) {
+        m_last = Scanner->Threads.isEmpty() && Scanner->Reserved == 0;
         return false;
     }
     Scanner->Threads.push_back(this);
-    Scanner->Project()->Stats.ThreadCount = int(Scanner->Threads.size());
-    Scanner->ThreadStartPending = false;
+    const int count = int(Scanner->Threads.size());
+    Scanner->Project()->Stats.ThreadCount = count;
+    if (count > Scanner->PeakThreads.load())
+        Scanner->PeakThreads = count;
+    m_registered = true;
     return true;
 }
 
-void TSiteMapScanerItem::unregisterThread()
+bool TSiteMapScanerItem::unregisterThread()
 {
     std::lock_guard g(Scanner->ThreadListLock);
-    Scanner->Threads.removeAll(this);
+    if (m_registered) {
+        Scanner->Threads.removeAll(this);
+        m_registered = false;
+    }
     Scanner->Project()->Stats.ThreadCount = int(Scanner->Threads.size());
+    m_last = Scanner->Threads.isEmpty() && Scanner->Reserved == 0;
+    return m_last;
+}
+
+void TSiteMapScanerItem::workPendingAndLeave()
+{
+    for (;;) {
+        TSiteMapNewScaner::PendingEntry *entry = nullptr;
+        {
+            std::lock_guard g(Scanner->ThreadListLock);
+            const bool alone = Scanner->Threads.size() <= 1 && Scanner->Reserved == 0;
+            if (alone && running()) {
+                for (auto &e : Scanner->PendingLinks)
+                    if (!e.taken) {
+                        entry = &e;
+                        break;
+                    }
+            }
+            if (!entry) {
+                // Not alone (the last thread works the rest), stopped, or nothing left: leave now,
+                // in the same hold that decided it.
+                Scanner->Threads.removeAll(this);
+                m_registered = false;
+                Scanner->Project()->Stats.ThreadCount = int(Scanner->Threads.size());
+                m_last = Scanner->Threads.isEmpty() && Scanner->Reserved == 0;
+                return;
+            }
+            entry->taken = true;
+        }
+        const auto &r = entry->row;
+        if (!ProcessScaning(r.url, r.originalUrl, r.targetUrl, r.linkType, uint8_t(r.pageMeta), uint8_t(r.linkRel),
+                            r.urlId))
+            return;
+    }
+}
+
+void TSiteMapScanerItem::applyPriority()
+{
+    static const QThread::Priority kMap[] = {QThread::IdlePriority,    QThread::LowestPriority,
+                                             QThread::LowPriority,     QThread::NormalPriority,
+                                             QThread::HighPriority,    QThread::HighestPriority,
+                                             QThread::TimeCriticalPriority};
+    const int p = Scanner->Project()->Params.ThreadsPriority;
+    // Best effort: the system may refuse raising a thread above normal.
+    if (p >= 0 && p <= 6 && p != 3)
+        setPriority(kMap[p]);
 }
 
 void TSiteMapScanerItem::addCriticalScanError(const QString &message)
 {
-    TSiteMapItemNew *project = Scanner->Project();
-    const QString text = QStringLiteral("[Сканирование] ") + QStringLiteral("Поток: %1, Время: %2, Ошибка: %3")
-                                                                  .arg(ThreadNumber())
-                                                                  .arg(nowText(), message);
-    project->AddCriticalError(text);
-    TSiteMapItemsNew *list = project->List();
-    if (!list)
-        return;
-    if (list->Options.DropJobOnCriticalError)
-        list->CompliteAction = 0;
-    if (list->Options.KeepSessionLog)
-        list->AddStringToLog(project->URL + QStringLiteral(": ") + text);
+    Scanner->Project()->ReportCriticalError(
+        qx::SmFormat(qx::str::sm_scan_critical, {QString::number(ThreadNumber()), nowText(), message}));
 }
 
 void TSiteMapScanerItem::initializeHttp()
@@ -355,7 +453,7 @@ void TSiteMapScanerItem::initializeHttp()
     m_http->SetTimeout(list ? list->Options.TimeoutMs : 15000);
     m_http->AddMimeTypes(Scanner->Project()->MimeTypes);
     m_http->OnStatus = [this](THttpClass *, const QString &, int64_t loaded) {
-        if (!Running())
+        if (!running())
             return;
         Scanner->Project()->Stats.BytesLoaded += loaded - m_lastStreamPos;
         m_lastStreamPos = loaded;
@@ -395,10 +493,17 @@ void TSiteMapScanerItem::initializeRobotsTxt()
         QStringList lines;
         try {
             if (query(Scanner->Scheme() + QStringLiteral("://") + project->URL + QStringLiteral("/robots.txt"),
-                      QStringLiteral("GET"))) {
+                      QStringLiteral("GET")) &&
+                m_http->Data.size() <= kMaxRobotsChars) {
                 for (QString l : m_http->Data.toLower().split(QLatin1Char('\n'))) {
                     if (l.endsWith(QLatin1Char('\r')))
                         l.chop(1);
+                    // Allow lines block nothing (an empty "Allow:" must not close the site).
+                    QString compact = l.trimmed();
+                    compact.remove(QLatin1Char(' '));
+                    compact.remove(QLatin1Char('\t'));
+                    if (compact.startsWith(QLatin1String("allow:")))
+                        continue;
                     lines << l;
                 }
             }
@@ -407,9 +512,9 @@ void TSiteMapScanerItem::initializeRobotsTxt()
         {
             std::lock_guard g(Scanner->RobotsLock);
             Scanner->RobotsLines = lines;
+            Scanner->RobotsState = 2;
+            Scanner->RobotsLoaded.notify_all();
         }
-        Scanner->RobotsState = 2;
-        TMainThreadQueue::Instance().Wake();
         return;
     }
     waitForLoadRobots();
@@ -421,25 +526,40 @@ void TSiteMapScanerItem::waitForLoadRobots()
         return;
     TSiteMapItemNew *project = Scanner->Project();
     const QString kept = project->StatusText();
-    setStatus(kRobotsWaitStatus.arg(ThreadNumber()));
-    while (Scanner->RobotsState.load() == 1 && Running())
-        QThread::yieldCurrentThread();
-    setStatus(Running() ? kept : kStoppingStatus);
+    setStatus(qx::SmFormat(qx::str::sm_scan_robots_wait, {QString::number(ThreadNumber())}));
+    {
+        std::unique_lock lk(Scanner->RobotsLock);
+        Scanner->RobotsLoaded.wait(lk, [this] { return Scanner->RobotsState.load() != 1 || !running(); });
+    }
+    setStatus(running() ? kept : QString(qx::str::sm_scan_stopping));
 }
 
 void TSiteMapScanerItem::DoActionDataList()
 {
-    if (IsRoot)
-        Scanner->ThreadStartPending = false;
-    if (!registerThread())
-        return;
     TSiteMapItemNew *project = Scanner->Project();
+    if (!registerThread()) {
+        // A child stopped before its link was processed keeps the link for the next continued scan.
+        if (!IsRoot) {
+            try {
+                project->Database().AddLinkToTempList(qx::StringToSQL(m_startUrl), qx::StringToSQL(m_startUrl.toLower()),
+                                                      qx::StringToSQL(m_startUrl), qx::StringToSQL(m_startReferrer),
+                                                      GetLinkTypeOfState(hostPart(project->URL), m_startUrl, true),
+                                                      m_pageMeta, m_linkRel);
+            } catch (...) {
+            }
+        }
+        if (m_last)
+            saveElementItem(false);
+        return;
+    }
+    applyPriority();
+    bool left = false;
     try {
         if (IsRoot || project->StatusText().isEmpty())
-            setStatus(kInitStatus);
+            setStatus(qx::str::sm_scan_init);
         initializeHttp();
         if (IsRoot)
-            Scanner->InitializeDataBase(m_restart, [this] { return !Running(); });
+            Scanner->InitializeDataBase(m_restart, [this] { return !running(); });
         initializeRobotsTxt();
         defaultStatus();
         if (project->Stats.LinksFound.load() < 1)
@@ -447,23 +567,17 @@ void TSiteMapScanerItem::DoActionDataList()
         TSiteMapItemsNew *list = project->List();
         const bool www = list ? list->Options.WwwSameHost : true;
         const int type = GetLinkTypeOfState(hostPart(project->URL), m_startUrl, www);
-        bool go = ProcessScaning(m_startUrl, m_startUrl, m_startReferrer, type, m_pageMeta, m_linkRel, -1);
-        if (go) {
-            bool alone;
-            {
-                std::lock_guard g(Scanner->ThreadListLock);
-                alone = Scanner->Threads.size() <= 1;
-            }
-            for (int i = 0; alone && i < Scanner->PendingLinks.size() && Running(); ++i) {
-                auto &entry = Scanner->PendingLinks[i];
-                if (entry.taken)
-                    continue;
-                entry.taken = true;
-                const auto &r = entry.row;
-                if (!ProcessScaning(r.url, r.originalUrl, r.targetUrl, r.linkType, uint8_t(r.pageMeta),
-                                    uint8_t(r.linkRel), r.urlId))
-                    break;
-            }
+        if (ProcessScaning(m_startUrl, m_startUrl, m_startReferrer, type, m_pageMeta, m_linkRel, -1)) {
+            workPendingAndLeave();
+            left = true;
+        } else if (!IsRoot) {
+            // Stopped before the start link was taken: nobody else keeps it.
+            const QString key = qx::StringToSQL(m_startUrl.trimmed().toLower());
+            if (!Scanner->CheckTemp(key, type == 2 ? TSiteMapNewScaner::CheckedOutsideLinks
+                                                   : TSiteMapNewScaner::VisitedPages))
+                project->Database().AddLinkToTempList(qx::StringToSQL(m_startUrl.trimmed()), key,
+                                                      qx::StringToSQL(m_startUrl), qx::StringToSQL(m_startReferrer),
+                                                      type, m_pageMeta, m_linkRel);
         }
     } catch (const std::exception &e) {
         m_errorText = QString::fromUtf8(e.what());
@@ -474,29 +588,41 @@ void TSiteMapScanerItem::DoActionDataList()
         addCriticalScanError(m_errorText);
         SetResultText(m_errorText);
     }
-    unregisterThread();
+    if (!left || m_registered)
+        (void)unregisterThread();
     m_http.reset();
-    saveElementItem(false);
+    if (m_last)
+        saveElementItem(false);
 }
 
 void TSiteMapScanerItem::incCurrentLinksOnDomain(int64_t n)
 {
     Scanner->Project()->Stats.LinksProcessed += n;
+    // Counted, not reset: with several threads every multiple is reached exactly once.
     const int64_t since = ++Scanner->LinksSinceSave;
     const int every = Scanner->Project()->Params.WriteToDataBaseEvery;
-    if (every > 0 && since == every) {
+    if (every > 0 && since % every == 0) {
         saveElementItem(true);
-        Scanner->LinksSinceSave = 0;
+        return;
+    }
+    // A long scan commits now and then whatever the setting: a crash loses at most half a minute.
+    const int64_t now = TSiteMapNewScaner::NowMs();
+    int64_t last = Scanner->LastCommitMs.load();
+    if (now - last >= kCommitEveryMs && Scanner->LastCommitMs.compare_exchange_strong(last, now)) {
+        TSiteMapItemNew *project = Scanner->Project();
+        try {
+            std::lock_guard g(project->Database().Lock());
+            project->AssignDBChanged();
+            project->Database().CheckTransaction();
+        } catch (const std::exception &e) {
+            addCriticalScanError(QString::fromUtf8(e.what()));
+        }
     }
 }
 
 void TSiteMapScanerItem::saveElementItem(bool periodic)
 {
-    if (!periodic) {
-        std::lock_guard g(Scanner->ThreadListLock);
-        if (!Scanner->Threads.isEmpty())
-            return;
-    }
+    // The final save is the last thread's (m_last), decided when it left the thread list.
     TSiteMapItemNew *project = Scanner->Project();
     try {
         std::lock_guard g(project->Database().Lock());
@@ -505,6 +631,7 @@ void TSiteMapScanerItem::saveElementItem(bool periodic)
         if (!project->SaveData(&why))
             addCriticalScanError(why);
         project->AssignDBChanged();
+        Scanner->LastCommitMs = TSiteMapNewScaner::NowMs();
         if (periodic && project->Database().IsOpen())
             project->Database().CheckTransaction();
     } catch (const std::exception &e) {
@@ -650,14 +777,17 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
 
     if (linkType != 2)
         waitForLoadRobots();
-    if (!Running())
+    if (!running())
         return Visit::Stopped;
     defaultStatus();
     const QString u = url.trimmed();
     const QString key = qx::StringToSQL(u.toLower());
     {
         std::lock_guard g(Scanner->ExistenceLock);
-        if (CheckForExistsLink(key, linkType, false)) {
+        // A continued scan also asks the database: one thread may have recorded a link that another,
+        // stopped, wrote to the pending table.
+        if (CheckForExistsLink(key, linkType, false) ||
+            (Scanner->Continued.load() && CheckForExistsLink(key, linkType, true))) {
             if (pendingRow >= 0)
                 db.DeleteLinkFromTempList(pendingRow);
             return Visit::Done;
@@ -669,13 +799,17 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
     project->Stats.CurrentPageMeta = pageMeta;
     project->Stats.CurrentLinkRel = linkRel;
     project->Stats.SetCurrentReferrer(referrer);
-    if (!Running())
+    if (!running()) {
+        // Taken but not fetched: kept for the next continued scan.
+        db.AddLinkToTempList(qx::StringToSQL(u), key, qx::StringToSQL(origin), qx::StringToSQL(referrer), linkType,
+                             pageMeta, linkRel);
         return Visit::Stopped;
+    }
     bool ok = query(u, method);
     if (!ok && method == QLatin1String("HEAD") && (m_http->GetHttpCode() == 405 || m_http->GetHttpCode() == 501) &&
-        Running())
+        running())
         ok = query(u, QStringLiteral("GET"));
-    if (!Running()) {
+    if (!running()) {
         db.AddLinkToTempList(qx::StringToSQL(u), key, qx::StringToSQL(origin), qx::StringToSQL(referrer), linkType,
                              pageMeta, linkRel);
         return Visit::Stopped;
@@ -726,7 +860,7 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
     parser.Host = hostPart(project->URL);
     parser.Protocol = Scanner->Scheme();
     parser.IgnoredPrefixes = DefaultIgnoredPrefixes();
-    for (const QString &prefix : project->IgnoredPrefixes)
+    for (const QString &prefix : std::as_const(project->IgnoredPrefixes))
         parser.IgnoredPrefixes += QStringLiteral("\r\n") + prefix;
     parser.OnLinkFilter = [this](const QString &link, int type) { return OnFilterLink(link, type); };
     parser.SetData(body, finalUrl, int32_t(body.size()));
@@ -742,7 +876,7 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
     if (p.CheckPicsAccess)
         page.imageSources = imageSources(body);
     project->Stats.LinksFound += page.links.size();
-    if (!Running()) {
+    if (!running()) {
         addListToTempLinkList(page);
         return Visit::Stopped;
     }
@@ -759,8 +893,17 @@ bool TSiteMapScanerItem::ProcessScaning(const QString &url, const QString &origi
     // Depth first: a page's link is finished (marked done) only once everything below it is.
     while (!stack.isEmpty()) {
         Frame &f = stack.last();
-        if (Running() && f.next < f.links.size()) {
+        if (running() && f.next < f.links.size()) {
             const LinkItem &item = f.links[f.next];
+            if (f.follow >= 2) {
+                if (Scanner->HandOff(item.url, item.type, f.pageUrl, f.pageMeta, item.rel)) {
+                    f.links[f.next++].done = true;
+                    continue;
+                }
+                f.follow = 0;
+            }
+            if (item.type != 2)
+                ++f.follow;
             Frame child;
             v = visit(item.url, item.href, f.pageUrl, item.type, f.pageMeta, item.rel, -1, child);
             if (v == Visit::Stopped)
@@ -772,7 +915,7 @@ bool TSiteMapScanerItem::ProcessScaning(const QString &url, const QString &origi
             f.links[f.next++].done = true;
             continue;
         }
-        if (!Running())
+        if (!running())
             break;
         checkImagesOnPage(f);
         stack.removeLast();
@@ -793,8 +936,9 @@ void TSiteMapScanerItem::addListToTempLinkList(const Frame &page)
     const int number = ThreadNumber();
     qx::LinkDatabase &db = Scanner->Project()->Database();
     for (int i = 0; i < n; ++i) {
-        setStatus(kWritePendingStatus.arg(number).arg(i + 1).arg(n).arg(QString::number(GetPosX(i + 1, n)) +
-                                                                         QStringLiteral(" %")));
+        setStatus(qx::SmFormat(qx::str::sm_scan_write_pending,
+                               {QString::number(number), QString::number(i + 1), QString::number(n),
+                                QString::number(GetPosX(i + 1, n)) + QStringLiteral(" %")}));
         const LinkItem &item = page.links[i];
         if (item.done)
             continue;
@@ -805,7 +949,7 @@ void TSiteMapScanerItem::addListToTempLinkList(const Frame &page)
         } catch (...) {
         }
     }
-    setStatus(kStoppingStatus);
+    setStatus(qx::str::sm_scan_stopping);
 }
 
 void TSiteMapScanerItem::checkImagesOnPage(const Frame &page)
@@ -821,7 +965,7 @@ void TSiteMapScanerItem::checkImagesOnPage(const Frame &page)
     m_http->MimeTypes.clear();
     qx::LinkDatabase &db = project->Database();
     for (const QString &src : page.imageSources) {
-        if (!Running() || !p.CheckPicsAccess)
+        if (!running() || !p.CheckPicsAccess)
             break;
         if (src.isEmpty())
             continue;
@@ -838,9 +982,9 @@ void TSiteMapScanerItem::checkImagesOnPage(const Frame &page)
         }
         project->Stats.SetCurrentURL(abs);
         bool ok = query(abs, QStringLiteral("HEAD"));
-        if (!ok && (m_http->GetHttpCode() == 405 || m_http->GetHttpCode() == 501) && Running())
+        if (!ok && (m_http->GetHttpCode() == 405 || m_http->GetHttpCode() == 501) && running())
             ok = query(abs, QStringLiteral("GET"));
-        if (!Running())
+        if (!running())
             break;
         qx::LinkImageRow r;
         r.url = qx::StringToSQL(abs);

@@ -6,7 +6,10 @@
 // found but not yet visited to the pending table, where the next continued scan picks them up.
 //
 // The link loop keeps its pages on an explicit stack of frames (a page's links and image sources, not
-// its body), so long chains of links need no deep call stack.
+// its body), so long chains of links need no deep call stack. A thread that has followed two links of
+// a page in a row hands the page's further links to new threads while the thread limit leaves a slot;
+// the slot is reserved under the thread-list lock when the child is made, so a started child is never
+// refused. The scanner owns every thread of the scan.
 #include "LinkDatabase.h"
 
 #include "foundation/core/TObject.h"
@@ -16,7 +19,10 @@
 #include <QStringList>
 #include <QVector>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <vector>
 #include <mutex>
 #include <stop_token>
 
@@ -54,18 +60,35 @@ public:
     void RefreshURLParameters();
     void InitializeDataBase(bool restart, const std::function<bool()> &stopped);
 
+    // The most threads a scan runs when the limit is 0 or less ("no limit").
+    static constexpr int kMaxThreadsCap = 64;
+    // The thread limit in force (MaxScanThreads, "no limit" capped).
+    int ThreadLimit() const;
+    // Hands a link to a new thread when a slot is free: true when a thread took it (or it is already
+    // taken by the scan), false when the caller must process it itself.
+    bool HandOff(const QString &url, int linkType, const QString &referrer, uint8_t pageMeta, uint8_t linkRel);
+    // The most threads registered at once during the last scan, and how many hand-offs started one.
+    std::atomic<int> PeakThreads{0};
+    std::atomic<int> HandOffs{0};
+
     // The threads' shared state ------------------------------------------------------------------------
     std::mutex ThreadListLock;
     QVector<TSiteMapScanerItem *> Threads;
+    int Reserved = 0; // slots of children made but not yet registered (under ThreadListLock)
     std::mutex ExistenceLock;
     std::mutex ThreadStartLock;
     std::atomic<bool> ThreadStartPending{false};
     QVector<PendingEntry> PendingLinks;
     std::mutex RobotsLock;
+    std::condition_variable RobotsLoaded; // with RobotsLock: the state left 1, or a thread was stopped
     QStringList RobotsLines;
     std::atomic<int> RobotsState{0};
     std::atomic<int64_t> LinksSinceSave{0};
     std::atomic<bool> ScanningFlag{false};
+    std::atomic<bool> Continued{false}; // the scan continues an earlier one (its rows are known)
+    // When the open transaction was last committed (a running scan commits at least every 30 s).
+    std::atomic<int64_t> LastCommitMs{0};
+    static int64_t NowMs();
     // The scheme of the scan's pages: "http", or the start page's after a redirect within the site.
     QString Scheme() const;
     void SetScheme(const QString &scheme);
@@ -79,6 +102,8 @@ private:
     QString m_scheme = QStringLiteral("http");
     std::stop_source m_stop;
     qx::WorkerPtr<TSiteMapScanerItem> m_root;
+    std::mutex m_childLock;
+    std::vector<qx::WorkerPtr<TSiteMapScanerItem>> m_children;
 };
 
 class TSiteMapScanerItem : public TThreadObject {
@@ -100,6 +125,8 @@ public:
     QString GetPriorityLink(const QString &url) const;
     // Thread number in status texts (position in the thread list + 1).
     int ThreadNumber() const;
+    // Wakes this thread when it waits for robots.txt (after a stop).
+    void WakeWaits();
 
     const bool IsRoot;
     TSiteMapNewScaner *const Scanner;
@@ -122,6 +149,7 @@ private:
         QVector<LinkItem> links;
         QStringList imageSources;
         int next = 0;
+        int follow = 0; // links of this page followed in this thread in a row
     };
     enum class Visit { Stopped, Done, Page };
 
@@ -143,8 +171,15 @@ private:
     void saveElementItem(bool periodic);
     void addCriticalScanError(const QString &message);
     bool registerThread();
-    void unregisterThread();
-    bool running() const { return Running(); }
+    // Leaves the thread list; true when this was the scan's last thread (one lock hold).
+    bool unregisterThread();
+    // The pending links of a continued scan, taken one by one while this is the only thread; leaves
+    // the thread list in the same lock hold that finds it is not alone (or the list done).
+    void workPendingAndLeave();
+    void applyPriority();
+    // The thread runs and its scan was not told to stop: a stop aborts transfers through the scan's stop
+    // token before it reaches each thread, and a transfer cut that way must not count as a result.
+    bool running() const { return Running() && !Scanner->StopToken().stop_requested(); }
 
     QString m_startUrl, m_startReferrer;
     uint8_t m_pageMeta, m_linkRel;
@@ -152,4 +187,6 @@ private:
     std::unique_ptr<THttpClass> m_http;
     int64_t m_lastStreamPos = 0;
     QString m_errorText;
+    bool m_last = false;       // left the thread list as the scan's last thread
+    bool m_registered = false;
 };

@@ -1,5 +1,7 @@
 #include "SitemapStrings.h"
 
+#include "foundation/core/DelphiFormat.h"
+
 namespace qx::str {
 QX_PROGRAM_STRING(no_string, u"Нет");
 QX_PROGRAM_STRING(ch_freg1, u"Постоянно");
@@ -9,4 +11,70 @@ QX_PROGRAM_STRING(ch_freg4, u"Каждую неделю");
 QX_PROGRAM_STRING(ch_freg5, u"Каждый месяц");
 QX_PROGRAM_STRING(ch_freg6, u"Каждый год");
 QX_PROGRAM_STRING(ch_freg7, u"Никогда");
+
+QX_PROGRAM_STRING(sm_status_idle, u"Статус: <b>Не выполняется</b>");
+QX_PROGRAM_STRING(sm_scan_init, u"Статус: <font color=\"#333399\"><b>Сканирование: Инициализация..</b></font>");
+QX_PROGRAM_STRING(sm_scan_stopping, u"Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка..</b></font>");
+QX_PROGRAM_STRING(sm_scan_run, u"Статус: <font color=\"#008000\"><b>Сканирвоание сайта, Потоков: %d</b></font>");
+QX_PROGRAM_STRING(sm_scan_error, u"Статус: <font color=\"#333399\"><b>Сканирование, Error:</b> <font "
+                                 u"color=\"#FF0000\">%s</font>..</font>");
+QX_PROGRAM_STRING(sm_scan_db,
+                  u"Статус: <font color=\"#0000FF\"><b>Сканирование: Инициализация баз данных..</b></font>");
+QX_PROGRAM_STRING(sm_scan_pending,
+                  u"Статус: <font color=\"#333399\"><b>Сканирование: Инициализация отложенных ссылок</b></font>");
+QX_PROGRAM_STRING(sm_scan_pending_row, u"Статус: <font color=\"#333399\"><b>Сканирование: Инициализация "
+                                       u"отложенных ссылок (%d из %d)</b></font>");
+QX_PROGRAM_STRING(sm_scan_robots_wait,
+                  u"Статус: <font color=\"#666699\"><b>Поток %d: Ожидание загрузки robots.txt..</b></font>");
+QX_PROGRAM_STRING(sm_scan_write_pending,
+                  u"Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка</b>, <font color=\"#0000A0\">Поток "
+                  u"%d, Запись отложенных ссылок [%d из %d], </font>%s ..</font>");
+QX_PROGRAM_STRING(sm_scan_critical, u"[Сканирование] Поток: %d, Время: %s, Ошибка: %s");
+
+QX_PROGRAM_STRING(sm_gen_prepare,
+                  u"Статус: <font color=\"#333399\"><b>Генерация SiteMap:</b> Подготовка к генерации..</font>");
+QX_PROGRAM_STRING(sm_gen_run, u"Статус: <font color=\"#008000\"><b>Генерация SiteMap:</b> Генерация файлов..</font>");
+QX_PROGRAM_STRING(sm_gen_copy,
+                  u"Статус: <font color=\"#0000FF\"><b>Генерация SiteMap:</b> Копирование файлов..</font>");
+QX_PROGRAM_STRING(sm_gen_copy_file, u"Статус: <font color=\"#0000FF\"><b>Генерация SiteMap:</b> Копирование файла "
+                                    u"[<b>%s</b>]..</font>");
+QX_PROGRAM_STRING(sm_gen_finish, u"Статус: <font color=\"#0000FF\"><b>Генерация SiteMap:</b> Завершение..</font>");
+QX_PROGRAM_STRING(sm_gen_error, u"Статус: <font color=\"#0000FF\"><b>Генерация SiteMap, Error:</b> <font "
+                                u"color=\"#FF0000\">%s</font>..</font>");
+QX_PROGRAM_STRING(sm_gen_too_big, u"Статус: <font color=\"#FF0000\"><b>Генерация SiteMap:</b> файл [%s] больше "
+                                  u"50000 ссылок или 50 МБ, разбейте карту на части</font>");
+QX_PROGRAM_STRING(sm_gen_critical, u"[Генерация SiteMap] Время: %s, Ошибка: %s");
+QX_PROGRAM_STRING(sm_gen_dir_not_found, u"Directory not found [%s]!");
+QX_PROGRAM_STRING(sm_gen_gz_error, u"Ошибка создания .GZ архива!");
+QX_PROGRAM_STRING(sm_gen_zip_error, u"Ошибка создания .ZIP архива!");
+QX_PROGRAM_STRING(sm_gen_wait_prepare, u"Подготовка к генерации SiteMap..");
+QX_PROGRAM_STRING(sm_gen_wait_run, u"Генерация SiteMap..");
+QX_PROGRAM_STRING(sm_gen_wait_archive, u"Архивация файлов..");
 } // namespace qx::str
+
+namespace qx {
+QString SmFormat(const QString &text, std::initializer_list<QString> args)
+{
+    std::vector<FormatArg> a;
+    for (const QString &s : args) {
+        bool isNumber = false;
+        const qlonglong n = s.toLongLong(&isNumber);
+        a.push_back(isNumber ? FormatArg::fromInt(n) : FormatArg::fromStr(s));
+    }
+    try {
+        return Format(text, a);
+    } catch (const FormatError &) {
+        // "%d" given a text (or the reverse): fill the placeholders as texts.
+        std::vector<FormatArg> texts;
+        for (const QString &s : args)
+            texts.push_back(FormatArg::fromStr(s));
+        QString t = text;
+        t.replace(QLatin1String("%d"), QLatin1String("%s"));
+        try {
+            return Format(t, texts);
+        } catch (const FormatError &) {
+            return text;
+        }
+    }
+}
+} // namespace qx

@@ -2,6 +2,9 @@
 // The sitemap service's program-wide texts (replaced from the language file at start-up).
 #include "foundation/locale/ProgramString.h"
 
+#include <QString>
+#include <initializer_list>
+
 namespace qx::str {
 extern TProgramString no_string;
 extern TProgramString ch_freg1;
@@ -11,4 +14,39 @@ extern TProgramString ch_freg4;
 extern TProgramString ch_freg5;
 extern TProgramString ch_freg6;
 extern TProgramString ch_freg7;
+
+// Crawl status lines and error texts.
+extern TProgramString sm_status_idle;
+extern TProgramString sm_scan_init;
+extern TProgramString sm_scan_stopping;
+extern TProgramString sm_scan_run;
+extern TProgramString sm_scan_error;
+extern TProgramString sm_scan_db;
+extern TProgramString sm_scan_pending;
+extern TProgramString sm_scan_pending_row;
+extern TProgramString sm_scan_robots_wait;
+extern TProgramString sm_scan_write_pending;
+extern TProgramString sm_scan_critical;
+
+// Generation status lines and error texts.
+extern TProgramString sm_gen_prepare;
+extern TProgramString sm_gen_run;
+extern TProgramString sm_gen_copy;
+extern TProgramString sm_gen_copy_file;
+extern TProgramString sm_gen_finish;
+extern TProgramString sm_gen_error;
+extern TProgramString sm_gen_too_big;
+extern TProgramString sm_gen_critical;
+extern TProgramString sm_gen_dir_not_found;
+extern TProgramString sm_gen_gz_error;
+extern TProgramString sm_gen_zip_error;
+extern TProgramString sm_gen_wait_prepare;
+extern TProgramString sm_gen_wait_run;
+extern TProgramString sm_gen_wait_archive;
 } // namespace qx::str
+
+namespace qx {
+// A program string with Delphi-style placeholders filled ("%d", "%s"); a text the language file broke
+// is shown unfilled rather than failing.
+QString SmFormat(const QString &text, std::initializer_list<QString> args);
+} // namespace qx

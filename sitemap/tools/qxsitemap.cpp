@@ -7,7 +7,15 @@
 // project (its mUlList.ini key, e.g. UseOnlyWorkLinks=0) before the crawl. SIGINT or SIGTERM stops the
 // crawl cleanly: the links not yet visited go to the pending table for the next run. Prints the counters
 // and the database file; exit 0 unless a critical error was recorded (1), 2 for bad arguments.
+//
+//   qxsitemap generate HOST [--split N] [--gzip] [--format 0-3] [--standard 0|1] [--template TEXT]
+//                           [--encode-host] [--target FILE]
+//
+// Writes the site's sitemap files from its link database: into the site's output folder, or with
+// --target into that one file (a .zip of the parts when split) as the generation dialog does. Prints
+// the files written; exit 1 when the run failed.
 #include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
 
 #include "foundation/core/DataFolder.h"
@@ -33,11 +41,82 @@ int usage(const char *why = nullptr)
 {
     if (why)
         std::fprintf(stderr, "%s\n", why);
-    std::fprintf(stderr, "usage: qxsitemap crawl HOST[:PORT] [--restart] [--threads N] [--set Key=Value]...\n");
+    std::fprintf(stderr, "usage: qxsitemap crawl HOST[:PORT] [--restart] [--threads N] [--set Key=Value]...\n"
+                         "       qxsitemap generate HOST[:PORT] [--split N] [--gzip] [--format 0-3] [--standard 0|1]\n"
+                         "                 [--template TEXT] [--encode-host] [--target FILE]\n");
     return 2;
 }
 
 void print(const QString &text) { std::printf("%s\n", text.toUtf8().constData()); }
+
+int generate(const QStringList &args)
+{
+    TSiteMapGenerateFileObj::DialogChoice choice;
+    bool target = false;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == QLatin1String("--split") && hasValue) {
+            choice.Split = true;
+            choice.EntriesPerPart = args[++i].toLongLong(&ok);
+        } else if (a == QLatin1String("--gzip")) {
+            choice.Gzip = true;
+        } else if (a == QLatin1String("--format") && hasValue) {
+            choice.Format = args[++i].toInt(&ok);
+            ok = ok && choice.Format >= 0 && choice.Format <= 3;
+        } else if (a == QLatin1String("--standard") && hasValue) {
+            choice.StandardEntries = args[++i].toInt(&ok) != 0;
+        } else if (a == QLatin1String("--template") && hasValue) {
+            choice.Template = args[++i];
+        } else if (a == QLatin1String("--encode-host")) {
+            choice.EncodeHost = true;
+        } else if (a == QLatin1String("--target") && hasValue) {
+            target = true;
+            choice.TargetFile = args[++i];
+        } else {
+            return usage();
+        }
+        if (!ok)
+            return usage("bad value");
+    }
+    QString error;
+    if (!qx::PrepareDataRoot(&error)) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return 1;
+    }
+    TSiteMapItemsNew list;
+    list.LoadAll();
+    TSiteMapItemNew *site = list.GetURL(args[1], -1);
+    if (!site) {
+        std::fprintf(stderr, "no site %s in the list\n", args[1].toUtf8().constData());
+        return 1;
+    }
+    TSiteMapGenerateFileObj &g = site->Generator;
+    if (!target) {
+        g.SkipBroken = choice.SkipBroken;
+        g.StandardEntries = choice.StandardEntries;
+        g.Gzip = choice.Gzip;
+        g.Split = choice.Split;
+        g.EntriesPerPart = choice.EntriesPerPart;
+        g.Format = choice.Format;
+        g.Template = choice.Template;
+        g.EncodeHost = choice.EncodeHost;
+    }
+    choice.UseSiteParams = false;
+    if (!g.StartGenerate(target ? &choice : nullptr, false) || !g.WaitForRun())
+        return 1;
+    TSiteMapNewFileCreaterSuspend *run = g.CurrentRun();
+    for (const QString &f : run->WrittenFiles())
+        print(f);
+    if (!run->Warning().isEmpty())
+        std::fprintf(stderr, "%s\n", run->Warning().toUtf8().constData());
+    if (!run->ResultText().isEmpty()) {
+        std::fprintf(stderr, "%s\n", run->ResultText().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -46,6 +125,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 2 && args[0] == QLatin1String("generate"))
+        return generate(args);
     if (args.size() < 2 || args[0] != QLatin1String("crawl"))
         return usage();
     const QString host = args[1];

@@ -152,10 +152,16 @@ int64_t yandexCount(TValParameterClass &fetcher, const ParamFetch &fetch, int fi
                     const char *queryTemplate)
 {
     const qx::TxmlApiPackeg &api = fetcher.xmlApiYandex();
-    if (!api.use)
-        return fetcher.RunFetch(page, figureIndex);
+    if (!api.use) {
+        if (page.byHost == fetch.byHost)
+            return fetcher.RunFetch(page, figureIndex);
+        // A caller that keys the count by page (not host) gets the page row keyed the same way.
+        ParamFetch keyed = page;
+        keyed.byHost = fetch.byHost;
+        return fetcher.RunFetch(keyed, figureIndex);
+    }
     int64_t count = 0;
-    if (fetcher.GetFromCash(fetch.cacheOption, count, QString(), true)) {
+    if (fetcher.GetFromCash(fetch.cacheOption, count, QString(), fetch.byHost)) {
         fetcher.SetLastActionOk(true);
         return count;
     }
@@ -188,7 +194,7 @@ int64_t yandexCount(TValParameterClass &fetcher, const ParamFetch &fetch, int fi
     }
     http->DoLowerData(true);
     count = GetYandexCountBack(http->Data, http->Title, true);
-    fetcher.WriteToCash(fetch.cacheOption, true, QString(), count);
+    fetcher.WriteToCash(fetch.cacheOption, fetch.byHost, QString(), count);
     fetcher.SetLastActionOk(true);
     return count;
 }

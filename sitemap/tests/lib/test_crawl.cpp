@@ -2,9 +2,10 @@
 #include "sitemap/lib/SiteMapNewScaner.h"
 
 #include "foundation/testsupport/WaitFor.h"
+#include "web/proxy/ProxySwitcher.h"
 #include "web/tests/fakes/FakeHttpService.h"
+#include "web/tests/http/ProxyPeers.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
@@ -16,13 +17,13 @@ using qx::TFakeHttpService;
 
 namespace {
 
+// sqlite3 started with posix_spawn (a fork under ThreadSanitizer is not safe).
 QString cli(const QString &db, const QString &sql)
 {
-    QProcess p;
-    p.start("sqlite3", {db, sql});
-    if (!p.waitForFinished(60000))
+    QByteArray out;
+    if (RunProgram(QStringLiteral("sqlite3"), {db, sql}, &out, 60000) < 0)
         return "<timeout>";
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(out).trimmed();
 }
 
 QByteArray html(const QByteArray &inner) { return "<html><head><title>t</title></head><body>" + inner + "</body></html>"; }
@@ -261,33 +262,38 @@ TEST_F(SitemapCrawl, PagesAndBrokenLinksEqualWgetSpider)
     m_site.routeBody("/robots.txt", "text/plain", "");
     TSiteMapItemNew *p = project();
     p->Params.UseOnlyWorkLinks = false;
-    crawl(true);
+    for (const int threads : {1, 5}) {
+        SCOPED_TRACE(threads);
+        m_list->Options.MaxScanThreads = threads;
+        crawl(true);
 
-    QProcess wget;
-    wget.setProcessChannelMode(QProcess::MergedChannels);
-    wget.setWorkingDirectory(m_dir.path());
-    wget.start("wget", {"--spider", "-r", "-l", "inf", "-nv", "--no-proxy", "-e", "robots=off", page("/")});
-    ASSERT_TRUE(wget.waitForFinished(120000));
-    const QString log = QString::fromUtf8(wget.readAll());
-    QStringList wgetPages, wgetBroken;
-    static const QRegularExpression ok(QStringLiteral("URL:(\\S+) \\["));
-    for (auto it = ok.globalMatch(log); it.hasNext();)
-        wgetPages << it.next().captured(1);
-    const int at = log.indexOf("Found ");
-    if (at >= 0)
-        for (const QString &l : log.mid(at).split('\n'))
-            if (l.startsWith("http://"))
-                wgetBroken << l.trimmed();
-    wgetPages.removeDuplicates();
-    auto sorted = [](QStringList l) { l.sort(); return l; };
-    QStringList ours;
-    for (const QString &u : column("select url from dumptable where isbreakurl=0"))
-        ours << page(u.isEmpty() ? "/" : u);
-    QStringList ourBroken;
-    for (const QString &u : column("select url from dumptable where isbreakurl=1"))
-        ourBroken << page(u);
-    EXPECT_EQ(sorted(ours), sorted(wgetPages)) << log.toStdString();
-    EXPECT_EQ(sorted(ourBroken), sorted(wgetBroken)) << log.toStdString();
+        QByteArray wgetOut;
+        ASSERT_GE(RunProgram(QStringLiteral("wget"),
+                             {"--spider", "-r", "-l", "inf", "-nv", "--no-proxy", "-e", "robots=off", "-P", m_dir.path(),
+                              page("/")},
+                             &wgetOut, 120000),
+                  0);
+        const QString log = QString::fromUtf8(wgetOut);
+        QStringList wgetPages, wgetBroken;
+        static const QRegularExpression ok(QStringLiteral("URL:(\\S+) \\["));
+        for (auto it = ok.globalMatch(log); it.hasNext();)
+            wgetPages << it.next().captured(1);
+        const int at = log.indexOf("Found ");
+        if (at >= 0)
+            for (const QString &l : log.mid(at).split('\n'))
+                if (l.startsWith("http://"))
+                    wgetBroken << l.trimmed();
+        wgetPages.removeDuplicates();
+        auto sorted = [](QStringList l) { l.sort(); return l; };
+        QStringList ours;
+        for (const QString &u : column("select url from dumptable where isbreakurl=0"))
+            ours << page(u.isEmpty() ? "/" : u);
+        QStringList ourBroken;
+        for (const QString &u : column("select url from dumptable where isbreakurl=1"))
+            ourBroken << page(u);
+        EXPECT_EQ(sorted(ours), sorted(wgetPages)) << log.toStdString();
+        EXPECT_EQ(sorted(ourBroken), sorted(wgetBroken)) << log.toStdString();
+    }
 }
 
 TEST_F(SitemapCrawl, OnlyWorkingLinksLeaveRowsButEveryLinkCounts)
@@ -301,4 +307,206 @@ TEST_F(SitemapCrawl, OnlyWorkingLinksLeaveRowsButEveryLinkCounts)
     EXPECT_EQ(p->Stats.LinksProcessed.load(), 3);
     EXPECT_EQ(p->Stats.LinksFound.load(), 1 + 2);
     EXPECT_EQ(p->Stats.BrokenLinks.load(), 0);
+}
+
+// Crawl threads -------------------------------------------------------------------------------------------
+
+namespace {
+
+// A generated site: page /t/N links to its children /t/(6N+1)..(6N+6) below kTreePages, back to the
+// root, to a page of another branch and to one missing page per ten pages.
+constexpr int kTreePages = 400;
+
+QByteArray treePage(int n)
+{
+    QByteArray links = "<a href=\"/\">home</a>";
+    for (int c = 6 * n + 1; c <= 6 * n + 6 && c < kTreePages; ++c)
+        links += " <a href=\"/t/" + QByteArray::number(c) + "\">c</a>";
+    links += " <a href=\"/t/" + QByteArray::number((n * 37 + 11) % kTreePages) + "\">x</a>";
+    if (n % 10 == 0)
+        links += " <a href=\"/gone/" + QByteArray::number(n) + "\">g</a>";
+    return html(links);
+}
+
+QStringList treeSet()
+{
+    QStringList out{""};
+    for (int n = 0; n < kTreePages; ++n)
+        out << QStringLiteral("/t/%1").arg(n);
+    for (int n = 0; n < kTreePages; n += 10)
+        out << QStringLiteral("/gone/%1").arg(n);
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class SitemapThreads : public SitemapCrawl {
+protected:
+    void SetUp() override
+    {
+        SitemapCrawl::SetUp();
+        TFakeHttpService::Route tree;
+        tree.target = "~/t/[0-9]+";
+        tree.handler = [this](const TFakeHttpService::Request &r, const TFakeHttpService::Send &send) {
+            const int now = ++m_inFlight;
+            for (int seen = m_peak.load(); now > seen && !m_peak.compare_exchange_weak(seen, now);) {
+            }
+            const int n = r.path.mid(3).toInt();
+            if (n == m_hold.load())
+                qx::test::WaitFor([this] { return m_release.load(); });
+            const QByteArray body = treePage(n);
+            --m_inFlight;
+            send(TFakeHttpService::response(200, "Content-Type: text/html\r\n", body));
+        };
+        m_site.addRoute(tree);
+        m_site.routeBody("/", "text/html", html("<a href=\"/t/0\">tree</a>"));
+        m_site.routeBody("/robots.txt", "text/plain", "User-agent: *\nAllow:\n");
+        m_list->OnEndAction = [this] { ++m_ends; };
+        project()->Params.UseOnlyWorkLinks = false;
+    }
+    QStringList urls() { QStringList l = column("select url from dumptable"); l.sort(); return l; }
+    // What differs from the tree's set, for a failure message.
+    static std::string diff(const QStringList &got)
+    {
+        const QStringList want = treeSet();
+        QStringList missing, extra;
+        for (const QString &u : want)
+            if (!got.contains(u))
+                missing << u;
+        for (const QString &u : got)
+            if (!want.contains(u) || got.count(u) > 1)
+                extra << u;
+        return ("missing: " + missing.join(' ') + " extra: " + extra.join(' ')).toStdString();
+    }
+
+    std::atomic<int> m_inFlight{0}, m_peak{0}, m_ends{0};
+    std::atomic<bool> m_release{false};
+    std::atomic<int> m_hold{-1}; // the page that waits for m_release
+};
+
+TEST_F(SitemapThreads, ThreadLimitsGiveTheOneThreadSetAndNeverMoreThreads)
+{
+    struct Case {
+        int limit, expectedCap;
+    };
+    for (const Case c : {Case{1, 1}, Case{5, 5}, Case{0, TSiteMapNewScaner::kMaxThreadsCap}}) {
+        SCOPED_TRACE(c.limit);
+        m_list->Options.MaxScanThreads = c.limit;
+        m_peak = 0;
+        const int ends = m_ends.load();
+        crawl(true);
+        TSiteMapItemNew *p = project();
+        EXPECT_TRUE(p->CriticalErrors().isEmpty()) << p->CriticalErrors().join('\n').toStdString();
+        EXPECT_EQ(urls(), treeSet());
+        EXPECT_EQ(query("select count(*) from templisturl"), "0");
+        EXPECT_EQ(query("select count(*) = count(distinct lowerurl) from dumptable"), "1");
+        EXPECT_LE(p->Scanner()->PeakThreads.load(), c.expectedCap);
+        EXPECT_LE(m_peak.load(), c.expectedCap);
+        if (c.limit != 1)
+            EXPECT_GT(p->Scanner()->HandOffs.load(), 0);
+        else
+            EXPECT_EQ(p->Scanner()->HandOffs.load(), 0);
+        EXPECT_EQ(m_ends.load(), ends + 1); // the completion runs once per scan
+        EXPECT_EQ(m_list->RunningCount.load(), 0);
+        EXPECT_EQ(p->Stats.ThreadCount.load(), 0);
+    }
+}
+
+TEST_F(SitemapThreads, StopWithFiveThreadsThenContinueGivesTheUninterruptedSet)
+{
+    m_list->Options.MaxScanThreads = 5;
+    m_hold = 100;
+    TSiteMapItemNew *p = project();
+    p->Scanner()->StartScaning(true);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_site.requests().size() > 150; }));
+    p->Scanner()->StopScaning();
+    m_release = true;
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !p->Scanner()->Scanning(); }));
+    EXPECT_GT(query("select count(*) from templisturl").toInt(), 0);
+    EXPECT_LT(query("select count(*) from dumptable").toInt(), treeSet().size());
+
+    m_hold = -1;
+    crawl(false);
+    EXPECT_TRUE(p->CriticalErrors().isEmpty()) << p->CriticalErrors().join('\n').toStdString();
+    EXPECT_EQ(urls(), treeSet()) << diff(urls());
+    EXPECT_EQ(query("select count(*) = count(distinct lowerurl) from dumptable"), "1");
+    EXPECT_EQ(query("select count(*) from templisturl"), "0");
+    EXPECT_EQ(m_list->RunningCount.load(), 0);
+}
+
+TEST_F(SitemapThreads, PeriodicSavesCommitEveryGivenNumberOfLinks)
+{
+    m_list->Options.MaxScanThreads = 1;
+    m_hold = 150; // reached after well over 100 links
+    TSiteMapItemNew *p = project();
+    p->Params.WriteToDataBaseEvery = 50;
+    p->Scanner()->StartScaning(true);
+    ASSERT_TRUE(qx::test::WaitFor([&] {
+        for (const auto &r : m_site.requests())
+            if (r.path == "/t/150")
+                return true;
+        return false;
+    }));
+    // A second connection sees the rows of the last commit: a multiple of 50, at least 100.
+    const int seen = cli(p->GetDbFileName(), "select count(*) from dumptable").toInt();
+    const int64_t processed = p->Stats.LinksProcessed.load();
+    EXPECT_GE(seen, 100);
+    EXPECT_EQ(seen % 50, 0);
+    EXPECT_EQ(seen, processed / 50 * 50);
+    // The project file was written with the counters of the same moment.
+    {
+        TSiteMapItemsNew other(m_dir.path() + "/");
+        other.LoadAll();
+        ASSERT_EQ(other.GetCount(), 1);
+        EXPECT_EQ(other.GetURL(0)->Stats.LinksProcessed.load(), seen);
+    }
+    m_release = true;
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !p->Scanner()->Scanning(); }));
+    EXPECT_EQ(urls(), treeSet());
+}
+
+TEST_F(SitemapCrawl, RobotsFilesThatAreNoRulesBlockNothing)
+{
+    struct Case {
+        const char *name;
+        QByteArray raw;
+    };
+    const QByteArray huge = QByteArray("Disallow: /\n").repeated(60000);
+    const Case cases[] = {
+        {"empty allow", TFakeHttpService::response(200, "Content-Type: text/plain\r\n", "User-agent: *\nAllow:\n")},
+        {"html", TFakeHttpService::response(200, "Content-Type: text/html\r\n",
+                                            html("<p>Disallow: / </p>\n<p>nothing here</p>"))},
+        {"server error", TFakeHttpService::response(500, "Content-Type: text/plain\r\n", "Disallow: /\n")},
+        {"huge", TFakeHttpService::response(200, "Content-Type: text/plain\r\n", huge)},
+    };
+    std::atomic<const Case *> current{nullptr};
+    m_site.on("/robots.txt", [&](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
+        send(current.load()->raw);
+    });
+    m_site.routeBody("/", "text/html", html("<a href=\"/a\">a</a>"));
+    m_site.routeBody("/a", "text/html", html(""));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        current = &c;
+        crawl(true);
+        EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"", "/a"}));
+    }
+}
+
+TEST_F(SitemapThreads, CrawlThroughTheProxyList)
+{
+    ProxyPeer tinyproxy(ProxyPeer::Http, m_site.url("/"));
+    ASSERT_TRUE(tinyproxy.Ready()) << tinyproxy.Problem().toStdString();
+    TProxySwitcherList proxies(m_dir.filePath("px.ini"));
+    proxies.AddNewProxy("127.0.0.1", QString::number(tinyproxy.Port()), 0, ProxyPeer::kUser, ProxyPeer::kPass, true);
+    m_list->Options.UseProxyList = true;
+    m_list->Options.MaxScanThreads = 3;
+    project()->Scanner()->ProxyList = &proxies;
+    crawl(true);
+    EXPECT_EQ(urls(), treeSet());
+    int direct = 0;
+    for (const auto &r : m_site.requests())
+        direct += r.path != "/" && r.header("Via").isEmpty();
+    EXPECT_EQ(direct, 0); // every request of the crawl came through tinyproxy
 }

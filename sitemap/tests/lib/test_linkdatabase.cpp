@@ -3,7 +3,8 @@
 #include "foundation/helpers/SqlText.h"
 
 #include <QFile>
-#include <QProcess>
+#include "web/tests/http/ProxyPeers.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,13 +12,13 @@ using qx::LinkDatabase;
 
 namespace {
 
+// sqlite3 started with posix_spawn (a fork under ThreadSanitizer is not safe).
 QString cli(const QString &db, const QString &sql)
 {
-    QProcess p;
-    p.start("sqlite3", {db, sql});
-    if (!p.waitForFinished(60000))
+    QByteArray out;
+    if (RunProgram(QStringLiteral("sqlite3"), {db, sql}, &out, 60000) < 0)
         return "<timeout>";
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(out).trimmed();
 }
 
 qx::LinkPageRow page(const QString &url)

@@ -55,3 +55,52 @@ TEST(QxSitemapTool, CrawlsAndStopsCleanlyOnSigterm)
     EXPECT_EQ(QString::fromUtf8(sql.readAllStandardOutput()).trimmed(),
               site.url("/slow") + "\n" + site.url("/later"));
 }
+
+TEST(QxSitemapTool, CrawlsWithThreadsThenGeneratesTheSitesFiles)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    TFakeHttpService site;
+    QByteArray links;
+    for (int i = 0; i < 30; ++i)
+        links += "<a href=\"/p" + QByteArray::number(i) + "\">p</a> ";
+    site.routeBody("/", "text/html", links);
+    TFakeHttpService::Route pages;
+    pages.target = "~/p[0-9]+";
+    pages.handler = [](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
+        send(TFakeHttpService::response(200, "Content-Type: text/html\r\n", "<a href=\"/\">home</a>"));
+    };
+    site.addRoute(pages);
+
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVEX_HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(site.port());
+    auto run = [&](const QStringList &args, QString *out) {
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(QX_SITEMAP_TOOL, args);
+        if (!tool.waitForFinished(120000))
+            return -1;
+        *out = QString::fromUtf8(tool.readAllStandardOutput());
+        return tool.exitCode();
+    };
+    QString out;
+    ASSERT_EQ(run({"crawl", host, "--restart", "--threads", "4"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("links processed: 31")) << out.toStdString();
+
+    ASSERT_EQ(run({"generate", host, "--split", "20", "--gzip"}, &out), 0) << out.toStdString();
+    const QString folder = home.path() + "/projects/sitemap/sitemapstemp/";
+    QStringList expected;
+    for (const char *name : {"_sitemap1.xml.gz", "_sitemap-index.xml.gz", "_sitemap2.xml.gz"})
+        expected << folder + host + name;
+    EXPECT_EQ(out.split('\n', Qt::SkipEmptyParts), expected);
+
+    const QString target = home.path() + "/one.xml";
+    ASSERT_EQ(run({"generate", host, "--target", target}, &out), 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed(), target);
+    QProcess lint;
+    lint.start("xmllint", {"--noout", "--schema", QX_SOURCE_DIR "/sitemap/tests/fixtures/xsd/sitemap.xsd", target});
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAll().toStdString();
+}

@@ -1,0 +1,26 @@
+#include "BackLinkStrings.h"
+
+namespace qx::str {
+QX_PROGRAM_STRING_TABLE(blRuleCaption, u"Нет правила", u"Без запрета индексации в META Robots",
+                        u"Без запрета индексации в Robots.txt", u"Условие параметров META тэга Robots",
+                        u"Должно находиться в указанном тэге", u"Не должно находиться в указанном тэге",
+                        u"Условие позиции ссылки в тексте страницы", u"Страница должна быть в индексе Яндекс",
+                        u"Страница должна быть в индексе Google", u"Страница должна быть в индексе Yahoo",
+                        u"Страница должна быть в индексе Bing", u"Страница должна быть в Я.Каталоге",
+                        u"Страница должна быть в DMOZ");
+QX_PROGRAM_STRING(blStatusRobotsProbe, u"Проверка существования файла Robots.txt");
+QX_PROGRAM_STRING(blStatusRequestUrl, u"Обращение к URL %s");
+QX_PROGRAM_STRING(blStatusRobotsFetch, u"Получение содержимого файла robots.txt");
+QX_PROGRAM_STRING(blStatusRule, u"Правило [%s]");
+QX_PROGRAM_STRING(blLinkNotFound, u"Ссылка не найдена на странице!");
+QX_PROGRAM_STRING(blLinkFound, u"Ссылка найденна!");
+QX_PROGRAM_STRING(blOutOfPositionBand, u"Не входит в рамки процентной позиции: от: %s , до: %s");
+QX_PROGRAM_STRING(blMetaNoIndex, u"Запрет индексации страницы в мета тэге Robots");
+QX_PROGRAM_STRING(blRobotsTxtLocked, u"Запрет индексации страницы в файле Robots.txt");
+QX_PROGRAM_STRING(blMetaFlagsMismatch, u"Параметры мета тэга Robots не соответствуют правилу!");
+QX_PROGRAM_STRING(blNotInHolderTag, u"Текст ссылки НЕ размещен в тэге [%s]");
+QX_PROGRAM_STRING(blInForbiddenTag, u"Текст ссылки размещен в запрещенном тэге [%s]");
+QX_PROGRAM_STRING(blColumnThread, u"Поток");
+QX_PROGRAM_STRING(blColumnPage, u"Страница");
+QX_PROGRAM_STRING(blColumnAction, u"Действие");
+} // namespace qx::str

@@ -1,0 +1,23 @@
+#pragma once
+// The back-link checker's program-wide texts: rule captions, the scanner's status and result lines
+// and the worker grid's captions.
+#include "foundation/locale/ProgramString.h"
+
+namespace qx::str {
+extern TProgramStringTable blRuleCaption; // rule types 0 .. 12
+extern TProgramString blStatusRobotsProbe;
+extern TProgramString blStatusRequestUrl; // %s: the page address
+extern TProgramString blStatusRobotsFetch;
+extern TProgramString blStatusRule; // %s: the rule's display name
+extern TProgramString blLinkNotFound;
+extern TProgramString blLinkFound;
+extern TProgramString blOutOfPositionBand; // %s, %s: "5%", "70%"
+extern TProgramString blMetaNoIndex;
+extern TProgramString blRobotsTxtLocked;
+extern TProgramString blMetaFlagsMismatch;
+extern TProgramString blNotInHolderTag;   // %s: the tag
+extern TProgramString blInForbiddenTag;   // %s: the tag
+extern TProgramString blColumnThread;
+extern TProgramString blColumnPage;
+extern TProgramString blColumnAction;
+} // namespace qx::str

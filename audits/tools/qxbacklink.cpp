@@ -1,0 +1,267 @@
+// qxbacklink: checks that a link stands on pages under rules, from the command line.
+//
+//   qxbacklink [--link TEXT] [--threads N] [--ignore-breaks] [--utf8] [--encode] [--use-proxy]
+//              [--rule SPEC]... [--template NAME] [--save-template NAME] [URL...]
+//
+// SPEC: a rule type 0-12, "3:NOFOLOW,NOINDEX", "4:TAG", "5:TAG" or "6:FROM-TO"; the rules go to every
+// URL given. --template loads a saved template first (its link text and pages); --save-template saves
+// the pages before the run. Prints a line a page in list order: status digit, TAB, the link position
+// with two decimals, TAB, URL, TAB, result text; then "peak threads: N" and each run message as
+// "message: TEXT". Exit 2 on bad arguments, 1 when a file could not be read or written.
+#include "audits/backlink/BackLinkFiles.h"
+#include "audits/backlink/BackLinkRun.h"
+#include "foundation/core/DataFolder.h"
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/threads/ThreadsListAction.h"
+#include "shell/settings/SettingsStore.h"
+#include "web/cache/CashClass.h"
+#include "web/params/SiteParamRows.h"
+#include "web/proxy/ProxySwitcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTextStream>
+#include <optional>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int usage()
+{
+    err() << "usage: qxbacklink [--link TEXT] [--threads N] [--ignore-breaks] [--utf8] [--encode] [--use-proxy]\n"
+             "                  [--rule SPEC]... [--template NAME] [--save-template NAME] [URL...]\n"
+             "SPEC: 0-12 | 3:NOFOLOW,NOINDEX,INDEX,FOLOW | 4:TAG | 5:TAG | 6:FROM-TO\n";
+    out().flush();
+    err().flush();
+    return 2;
+}
+
+std::optional<TBackLinkCheckListRule> parseRule(const QString &spec)
+{
+    const QString typeText = spec.section(QLatin1Char(':'), 0, 0);
+    const bool hasParams = spec.contains(QLatin1Char(':'));
+    const QString params = spec.section(QLatin1Char(':'), 1);
+    bool ok = false;
+    const int type = typeText.toInt(&ok);
+    if (!ok || type < 0 || type > 12)
+        return std::nullopt;
+    TBackLinkCheckListRule rule;
+    rule.FRuleType = uint8_t(type);
+    switch (type) {
+    case blrMetaFlags: {
+        const std::pair<const char *, uint8_t> words[] = {
+            {"NOFOLOW", blfNoFolow}, {"NOINDEX", blfNoIndex}, {"INDEX", blfIndex}, {"FOLOW", blfFolow}};
+        for (const QString &w : params.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool known = false;
+            for (const auto &[word, bit] : words)
+                if (w.trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
+                    rule.FRobotsFlags |= bit;
+                    known = true;
+                }
+            if (!known)
+                return std::nullopt;
+        }
+        break;
+    }
+    case blrHolderTag:
+    case blrForbiddenTag:
+        if (params.trimmed().isEmpty())
+            return std::nullopt;
+        (type == blrHolderTag ? rule.FHolderTag : rule.FForbiddenTag) = params.trimmed();
+        break;
+    case blrPosition: {
+        bool a = false, b = false;
+        rule.FPosFrom = params.section(QLatin1Char('-'), 0, 0).toInt(&a);
+        rule.FPosTo = params.section(QLatin1Char('-'), 1).toInt(&b);
+        if (!a || !b || rule.FPosFrom < 0 || rule.FPosTo > 100 || rule.FPosTo < 0 || rule.FPosFrom > 100)
+            return std::nullopt;
+        break;
+    }
+    default:
+        if (hasParams)
+            return std::nullopt;
+    }
+    rule.FName = qx::BackLinkRuleDisplayName(rule);
+    return rule;
+}
+
+struct Options {
+    QString link;
+    bool linkGiven = false;
+    int threads = 1;
+    bool ignoreBreaks = false, utf8 = false, encode = false, useProxy = false;
+    std::vector<TBackLinkCheckListRule> rules;
+    QString templateName, saveTemplate;
+    QStringList urls;
+};
+
+bool parse(QStringList args, Options &o)
+{
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        auto value = [&](QString &v) {
+            if (args.isEmpty())
+                return false;
+            v = args.takeFirst();
+            return true;
+        };
+        QString v;
+        if (a == "--link") {
+            if (!value(o.link))
+                return false;
+            o.linkGiven = true;
+        } else if (a == "--threads") {
+            bool ok = false;
+            if (!value(v) || (o.threads = v.toInt(&ok), !ok) || o.threads < 1 || o.threads > 100)
+                return false;
+        } else if (a == "--ignore-breaks") {
+            o.ignoreBreaks = true;
+        } else if (a == "--utf8") {
+            o.utf8 = true;
+        } else if (a == "--encode") {
+            o.encode = true;
+        } else if (a == "--use-proxy") {
+            o.useProxy = true;
+        } else if (a == "--rule") {
+            if (!value(v))
+                return false;
+            const auto rule = parseRule(v);
+            if (!rule)
+                return false;
+            o.rules.push_back(*rule);
+        } else if (a == "--template") {
+            if (!value(o.templateName) || !qx::IsValidTemplateName(o.templateName))
+                return false;
+        } else if (a == "--save-template") {
+            if (!value(o.saveTemplate) || !qx::IsValidTemplateName(o.saveTemplate))
+                return false;
+        } else if (a.startsWith("--")) {
+            return false;
+        } else {
+            o.urls << a;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    if (!parse(app.arguments().mid(1), o))
+        return usage();
+
+    QString error;
+    if (!qx::PrepareDataRoot(&error)) {
+        err() << error << '\n';
+        return 1;
+    }
+    QDir().mkpath(qx::DataPath("projects/cash"));
+    qx::TSettingsStore store(qx::DataPath("dataparam.ini"));
+    qx::RegisterWebEndpoints(store);
+    store.LoadAll();
+    qx::TSettingsStore::SetInstance(&store);
+    TLacaleAppObject language;
+    language.InitLanguageFile();
+    language.SetConstantValues();
+    SetLacaleAppObject(&language);
+    std::unique_ptr<TCashClass> cache;
+    try {
+        cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder());
+        cache->LoadOptList();
+        cache->LoadCash();
+        cache->WaitLoaded();
+        TCashClass::SetInstance(cache.get());
+    } catch (const std::exception &e) {
+        err() << e.what() << '\n';
+        return 1;
+    }
+    qx::RegisterSiteParameterFetches();
+
+    int rc = 0;
+    {
+        qx::BackLinkWorkspace workspace;
+        if (!o.templateName.isEmpty()) {
+            const auto templates = qx::LoadTemplates();
+            TBackLinkCheckTemplate *t = qx::FindTemplate(templates, o.templateName);
+            if (!t || !t->LoadTemplate(workspace)) {
+                err() << "no template: " << o.templateName << '\n';
+                rc = 1;
+            }
+        }
+        if (o.linkGiven)
+            workspace.linkText = o.link;
+        for (const QString &url : o.urls) {
+            auto page = std::make_unique<TBackLinkCheckListItem>(url.trimmed().toLower());
+            for (const auto &rule : o.rules)
+                page->AddRuleCopy(rule);
+            workspace.pages.push_back(std::move(page));
+        }
+        if (rc == 0 && !o.saveTemplate.isEmpty()) {
+            auto templates = qx::LoadTemplates();
+            TBackLinkCheckTemplate fresh;
+            TBackLinkCheckTemplate *t = qx::FindTemplate(templates, o.saveTemplate);
+            if (!t) {
+                fresh.Name = o.saveTemplate;
+                t = &fresh;
+            }
+            if (!t->SaveTemplate(workspace, &error)) {
+                err() << "template not saved: " << error << '\n';
+                rc = 1;
+            }
+        }
+        std::unique_ptr<TProxySwitcherList> proxies;
+        if (o.useProxy)
+            proxies = std::make_unique<TProxySwitcherList>(qx::BackLinkProxyListFile(), true);
+        if (rc == 0 && !workspace.pages.empty()) {
+            qx::BackLinkRunParams params = qx::BackLinkRunParams::FromStore(store);
+            params.linkText = workspace.linkText;
+            params.ignoreBreaks = o.ignoreBreaks;
+            params.sendAsUtf8 = o.utf8;
+            params.doEncoded = o.encode;
+            params.useProxy = o.useProxy;
+            params.interactiveCaptcha = false;
+            params.proxyList = proxies.get();
+            std::vector<TBackLinkCheckListItem *> pages;
+            for (const auto &p : workspace.pages)
+                pages.push_back(p.get());
+            try {
+                TCheckLinkSetOnUrlAction run(pages, o.threads, params);
+                QEventLoop loop;
+                QObject::connect(&run, &TCheckLinkSetOnUrlAction::RunFinished, &loop, &QEventLoop::quit);
+                run.Start();
+                if (!run.Finished())
+                    loop.exec();
+                for (const auto &p : workspace.pages) {
+                    const BackLinkPageState s = p->State();
+                    out() << int(s.status) << '\t' << QString::number(s.linkPosition, 'f', 2) << '\t' << p->Url() << '\t'
+                          << s.resultText << '\n';
+                }
+                out() << "peak threads: " << run.Runner().PeakRows() << '\n';
+                for (const QString &m : run.Runner().Messages())
+                    out() << "message: " << m << '\n';
+            } catch (const std::exception &e) {
+                out() << "message: " << e.what() << '\n';
+            }
+        }
+    }
+    out().flush();
+    SetLacaleAppObject(nullptr);
+    TCashClass::SetInstance(nullptr);
+    qx::TSettingsStore::SetInstance(nullptr);
+    return rc;
+}

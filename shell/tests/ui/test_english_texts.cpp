@@ -1,0 +1,305 @@
+// The English interface of the main window's menus and of the settings window: with the shipped
+// language file in force every caption a user reads there is English (also after a service menu
+// group has been opened again), texts built from data stay as they are, and the Russian interface
+// keeps its own texts.
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/locale/ProgramString.h"
+#include "shell/services/ServiceTypes.h"
+#include "shell/settings/SettingsStore.h"
+#include "shell/ui/AppTray.h"
+#include "shell/ui/OptForm.h"
+#include "shell/ui/QuorvexAppForm.h"
+#include "shell/ui/ServiceMenuGroups.h"
+#include "shell/ui/ServiceWindow.h"
+#include "web/cache/CashClass.h"
+#include "web/cache/VariableListClass.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace qx;
+
+// Readable failures (the same printer as the update tests' header in this test program).
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+bool hasCyrillic(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
+            return true;
+    return false;
+}
+
+QString ru(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The localization object of one language over a copy of the shipped language file.
+class Language {
+public:
+    explicit Language(int32_t language)
+    {
+        const QString projects = m_dir.path() + QStringLiteral("/projects/");
+        QDir().mkpath(projects + QStringLiteral("list"));
+        QFile::copy(QStringLiteral(QX_SOURCE_DIR "/projects/list/language.en.bin"),
+                    projects + QStringLiteral("list/language.en.bin"));
+        EXPECT_TRUE(TLacaleAppObject::SaveLanguageSelection(projects, language));
+        m_locale = std::make_unique<TLacaleAppObject>(projects);
+        SetLacaleAppObject(m_locale.get());
+        m_locale->SetConstantValues();
+    }
+    ~Language()
+    {
+        SetLacaleAppObject(nullptr);
+        qx::ProgramStrings::ResetAll();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TLacaleAppObject> m_locale;
+};
+
+// A service window whose text commands carry Russian captions of their own, and whose section
+// sub-menus list the sections by name.
+class FakeService : public TServiceWindow {
+public:
+    explicit FakeService(int type) : m_type(type) {}
+    int ServiceType() const override { return m_type; }
+    TCommandState CommandState(const QString &source) const override
+    {
+        TCommandState s;
+        s.known = s.enabled = s.visible = true;
+        if (source == u"DeleteMoMatchSpaces")
+            s.caption = ru("&Удалить лишние пробелы (Оригинал)");
+        return s;
+    }
+    void BuildSubMenu(const QString &builder, int, QMenu *menu) override
+    {
+        if (builder == u"CreateSectionsMenuList")
+            menu->addAction(ru("Раздел 1"));
+    }
+
+private:
+    int m_type;
+};
+
+// Every caption of a menu and its sub-menus.
+void collectMenu(QMenu *menu, QStringList &out)
+{
+    out << menu->title();
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        out << a->text();
+        if (a->menu())
+            collectMenu(a->menu(), out);
+    }
+}
+
+QStringList russianOf(const QStringList &texts)
+{
+    QStringList out;
+    for (const QString &t : texts)
+        if (hasCyrillic(t))
+            out << t;
+    return out;
+}
+
+// Opens a menu the way a click on the menu bar does, then closes it again.
+void openMenu(QMenu *menu)
+{
+    menu->popup(QPoint(0, 0));
+    menu->hide();
+}
+
+class MainWindowLanguage : public ::testing::Test {
+protected:
+    void make(int32_t language)
+    {
+        qputenv("QUORVEX_HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        m_store = std::make_unique<TSettingsStore>(m_home.path() + QStringLiteral("/dataparam.ini"));
+        TSettingsStore::SetInstance(m_store.get());
+        for (int type = 1; type < kServiceTypeCount; ++type)
+            RegisterServiceFactory(type, [type] { return new FakeService(type); });
+        m_language = std::make_unique<Language>(language);
+        m_form = std::make_unique<TQuorvexAppForm>();
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        m_language.reset();
+        TSettingsStore::SetInstance(nullptr);
+    }
+    QAction *item(const char *name) const { return m_form->ServiceMenus->Item(QString::fromLatin1(name)); }
+    QMenu *group(const char *name) const { return m_form->ServiceMenus->GroupMenu(QString::fromLatin1(name)); }
+    QMenu *subMenu(const char *name) const { return m_form->findChild<QMenu *>(QString::fromLatin1(name)); }
+
+    QTemporaryDir m_home, m_runtime;
+    std::unique_ptr<TSettingsStore> m_store;
+    std::unique_ptr<Language> m_language;
+    std::unique_ptr<TQuorvexAppForm> m_form;
+};
+
+} // namespace
+
+TEST_F(MainWindowLanguage, EnglishMenusAcrossGroupsAndAfterReopening)
+{
+    make(TLacaleAppObject::English);
+    // The whole menu bar, the seven services' groups included, before any window is open.
+    QStringList all;
+    for (QAction *a : m_form->menuBar()->actions())
+        if (a->menu())
+            collectMenu(a->menu(), all);
+    EXPECT_GT(all.size(), 150);
+    EXPECT_EQ(russianOf(all), QStringList());
+
+    ASSERT_NE(m_form->OpenService(kServiceParamsMonitor), nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        openMenu(group("N69"));
+        EXPECT_EQ(item("N70")->text(), QStringLiteral("&Update all sites of the section"));
+        EXPECT_TRUE(item("N70")->isEnabled());
+        EXPECT_EQ(subMenu("N69Sub1")->title(), QStringLiteral("&More"));
+        EXPECT_EQ(item("N89")->text(), QStringLiteral("Cache the history of &all sites"));
+        // A sub-menu built per section keeps the section names.
+        openMenu(group("N51"));
+        EXPECT_EQ(item("N54")->text(), QStringLiteral("&Change section settings"));
+        ASSERT_EQ(subMenu("N54")->actions().size(), 1);
+        EXPECT_EQ(subMenu("N54")->actions().first()->text(), ru("Раздел 1"));
+    }
+
+    ASSERT_NE(m_form->OpenService(kServiceSynonimizer), nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        openMenu(group("N204"));
+        // The window's own caption is Russian: the item keeps the English text.
+        EXPECT_EQ(item("N205")->text(), QStringLiteral("&Remove extra spaces"));
+        QStringList text;
+        collectMenu(group("N204"), text);
+        EXPECT_EQ(russianOf(text), QStringList());
+    }
+
+    ASSERT_NE(m_form->OpenService(kServiceSiteMap), nullptr);
+    openMenu(group("N240"));
+    EXPECT_EQ(item("robotstxt2")->text(), QStringLiteral("Request the r&obots.txt file"));
+    EXPECT_EQ(group("URL15")->title(), QStringLiteral("Site &list"));
+}
+
+TEST_F(MainWindowLanguage, RussianMenusKeepTheirTexts)
+{
+    make(TLacaleAppObject::Russian);
+    ASSERT_NE(m_form->OpenService(kServiceParamsMonitor), nullptr);
+    openMenu(group("N69"));
+    EXPECT_EQ(item("N70")->text(), ru("&Обновить все сайты раздела"));
+    EXPECT_EQ(subMenu("N69Sub1")->title(), ru("&Дополнительно"));
+    ASSERT_NE(m_form->OpenService(kServiceSynonimizer), nullptr);
+    openMenu(group("N204"));
+    EXPECT_EQ(group("N204")->title(), ru("&Текст"));
+    EXPECT_EQ(item("N205")->text(), ru("&Удалить лишние пробелы (Оригинал)"));
+}
+
+namespace {
+
+class OptFormLanguage : public ::testing::Test {
+protected:
+    void make(int32_t language)
+    {
+        QDir().mkpath(m_root.path() + "/projects/cash");
+        m_store = std::make_unique<TSettingsStore>(m_root.path() + "/dataparam.ini");
+        TVariableListClass::Global().DeclareIn(*m_store);
+        m_cache = std::make_unique<TCashClass>(m_root.path() + "/projects/cash/");
+        m_language = std::make_unique<Language>(language);
+        m_form = std::make_unique<TOptForm>(*m_store, m_root.path());
+        m_form->SetCache(m_cache.get());
+        m_form->LoadAll();
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        m_language.reset();
+    }
+    // What the window shows as captions: titles, buttons, labels, tabs, tree entries, drop-down entries.
+    QStringList captions() const
+    {
+        QStringList out{m_form->windowTitle()};
+        for (QWidget *w : m_form->findChildren<QWidget *>()) {
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                out << b->text();
+            else if (auto *l = qobject_cast<QLabel *>(w))
+                out << l->text();
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                out << g->title();
+            else if (auto *t = qobject_cast<QTabWidget *>(w))
+                for (int i = 0; i < t->count(); ++i)
+                    out << t->tabText(i);
+            else if (auto *c = qobject_cast<QComboBox *>(w))
+                for (int i = 0; i < c->count(); ++i)
+                    out << c->itemText(i);
+        }
+        for (QTreeWidgetItemIterator it(m_form->opttree); *it; ++it)
+            out << (*it)->text(0);
+        return out;
+    }
+    QString text(const char *name) const
+    {
+        auto *w = m_form->findChild<QWidget *>(QString::fromLatin1(name));
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            return b->text();
+        if (auto *l = qobject_cast<QLabel *>(w))
+            return l->text();
+        return QString();
+    }
+    QString tab(const char *tabs, int index) const
+    {
+        auto *t = m_form->findChild<QTabWidget *>(QString::fromLatin1(tabs));
+        return t ? t->tabText(index) : QString();
+    }
+
+    QTemporaryDir m_root;
+    std::unique_ptr<TSettingsStore> m_store;
+    std::unique_ptr<TCashClass> m_cache;
+    std::unique_ptr<Language> m_language;
+    std::unique_ptr<TOptForm> m_form;
+};
+
+} // namespace
+
+TEST_F(OptFormLanguage, EnglishCaptionsOnEveryPage)
+{
+    make(TLacaleAppObject::English);
+    const QStringList all = captions();
+    EXPECT_GT(all.size(), 150);
+    EXPECT_EQ(russianOf(all), QStringList());
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_EQ(text("CheckBox65"), QStringLiteral("&Count words without Russian letters"));
+    EXPECT_EQ(text("Edit1Label"), QStringLiteral("Connection timeout"));
+    EXPECT_EQ(text("Panel5Label"), QStringLiteral("Background colour"));
+    EXPECT_EQ(text("ServiceLink13"), QStringLiteral("Text synonymizer"));
+    EXPECT_EQ(tab("PageControl7", 1), QStringLiteral("Code auto replace\\insertion"));
+    EXPECT_EQ(tab("PageControl13", 3), QStringLiteral("Morphology (phpMorphy)"));
+    // The texts stay through a Cancel, which reloads the store and refreshes the controls.
+    m_form->Button1->click();
+    EXPECT_EQ(russianOf(captions()), QStringList());
+}
+
+TEST_F(OptFormLanguage, RussianCaptionsStay)
+{
+    make(TLacaleAppObject::Russian);
+    EXPECT_EQ(text("CheckBox65"), ru("&Учитывать слова без присутствия русских символов"));
+    EXPECT_EQ(text("Edit1Label"), ru("TimeOut соединения"));
+    EXPECT_EQ(tab("PageControl13", 0), ru("Основные"));
+    EXPECT_EQ(text("ServiceLink2"), ru("Управление SiteMap"));
+}

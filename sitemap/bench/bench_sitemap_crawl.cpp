@@ -1,0 +1,294 @@
+// The crawler against wget and linkchecker on the same loopback site, in one run: a generated site of
+// 10,000 pages (and a few broken links) served by lighttpd on 127.0.0.1, crawled with 1 and 5 threads
+// (a fresh data root each), then by `wget --spider -r -l inf` and by linkchecker with 10 threads. Each
+// reports pages per second; BM_Ratios reports 5 threads against wget (goal at least 1) and 1 thread
+// against linkchecker (goal at least 5). A crawl whose URL set differs from wget's, or whose broken
+// links differ from linkchecker's, fails.
+//
+// BM_Generate writes the sitemap of 10,000 and 100,000 rows (split, gzip): time per row should be flat.
+#include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/lib/SiteMapNewFileCreater.h"
+#include "sitemap/lib/SiteMapNewScaner.h"
+
+#include "foundation/threads/MainThreadQueue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPages = 10000;
+constexpr int kChildren = 8;
+constexpr int kBrokenEvery = 500;
+
+struct Site {
+    QTemporaryDir dir;
+    QProcess server;
+    int port = 0;
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    QSet<QString> pages;  // every page a crawl must find (as absolute URLs)
+    QSet<QString> broken; // the missing pages linked
+};
+Site *g_site = nullptr;
+
+// Figures of the run, for the ratios.
+double g_ours1 = 0, g_ours5 = 0, g_wget = 0, g_linkchecker = 0;
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray page(int n)
+{
+    QByteArray links = "<a href=\"/\">home</a>\n";
+    for (int c = kChildren * n + 1; c <= kChildren * n + kChildren && c < kPages; ++c)
+        links += "<a href=\"/p/" + QByteArray::number(c) + ".html\">page " + QByteArray::number(c) + "</a>\n";
+    links += "<a href=\"/p/" + QByteArray::number((n * 7919 + 13) % kPages) + ".html\">see also</a>\n";
+    if (n % kBrokenEvery == 0)
+        links += "<a href=\"/missing/" + QByteArray::number(n) + ".html\">gone</a>\n";
+    return "<!DOCTYPE html>\n<html><head><title>Page " + QByteArray::number(n) + "</title></head><body>\n" + links +
+           "</body></html>\n";
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    return probe.serverPort();
+}
+
+bool startSite(Site &s)
+{
+    const QString root = s.dir.filePath("www");
+    if (!writeFile(root + "/index.html", "<html><body><a href=\"/p/0.html\">start</a></body></html>\n"))
+        return false;
+    for (int n = 0; n < kPages; ++n)
+        if (!writeFile(root + QStringLiteral("/p/%1.html").arg(n), page(n)))
+            return false;
+    s.port = freePort();
+    s.pages.insert(s.base() + "/");
+    for (int n = 0; n < kPages; ++n)
+        s.pages.insert(s.base() + QStringLiteral("/p/%1.html").arg(n));
+    for (int n = 0; n < kPages; n += kBrokenEvery)
+        s.broken.insert(s.base() + QStringLiteral("/missing/%1.html").arg(n));
+    const QString conf = s.dir.filePath("lighttpd.conf");
+    // The "LinkChecker" header lets linkchecker go above 10 requests a second on this host.
+    const QByteArray text = "server.document-root = \"" + root.toUtf8() + "\"\n"
+                            "server.bind = \"127.0.0.1\"\n"
+                            "server.port = " + QByteArray::number(s.port) + "\n"
+                            "server.modules = (\"mod_setenv\")\n"
+                            "index-file.names = (\"index.html\")\n"
+                            "mimetype.assign = (\".html\" => \"text/html\", \".txt\" => \"text/plain\")\n"
+                            "setenv.add-response-header = (\"LinkChecker\" => \"benchmark\")\n"
+                            "server.max-keep-alive-requests = 100000\n"
+                            "server.errorlog = \"" + s.dir.filePath("error.log").toUtf8() + "\"\n";
+    if (!writeFile(conf, text))
+        return false;
+    s.server.start("lighttpd", {"-D", "-f", conf});
+    if (!s.server.waitForStarted(30000))
+        return false;
+    // Ready when it accepts a connection.
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(s.port));
+        if (socket.waitForConnected(100))
+            return true;
+        if (s.server.state() == QProcess::NotRunning)
+            return false;
+    }
+    return false;
+}
+
+QSet<QString> column(TSiteMapItemNew *p, const char *sql, const QString &base)
+{
+    QSet<QString> out;
+    p->CloseDb();
+    QProcess q;
+    q.start("sqlite3", {p->GetDbFileName(), QString::fromLatin1(sql)});
+    q.waitForFinished(-1);
+    for (const QString &l : QString::fromUtf8(q.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QString u = l.trimmed();
+        out.insert(u == base ? base + "/" : u);
+    }
+    return out;
+}
+
+void BM_CrawlThreads(benchmark::State &state)
+{
+    const int threads = int(state.range(0));
+    double seconds = 0;
+    for (auto _ : state) {
+        QTemporaryDir root;
+        TSiteMapItemsNew list(root.path() + "/");
+        list.Options.MaxScanThreads = threads;
+        list.Options.TimeoutMs = 60000;
+        TSiteMapItemNew *p = list.AddURL(QStringLiteral("127.0.0.1:%1").arg(g_site->port));
+        p->Params.UseOnlyWorkLinks = false;
+        QElapsedTimer t;
+        t.start();
+        p->Scanner()->StartScaning(true);
+        p->Scanner()->WaitForEnd();
+        seconds += t.elapsed() / 1000.0;
+        state.PauseTiming();
+        const QSet<QString> found = column(p, "select url from dumptable where isbreakurl=0", g_site->base());
+        const QSet<QString> broken = column(p, "select url from dumptable where isbreakurl=1", g_site->base());
+        if (found != g_site->pages || broken != g_site->broken) {
+            state.SkipWithError(QStringLiteral("URL set differs: %1 pages (want %2), %3 broken (want %4)")
+                                    .arg(found.size()).arg(g_site->pages.size()).arg(broken.size())
+                                    .arg(g_site->broken.size()).toUtf8().constData());
+            return;
+        }
+        state.counters["peak_threads"] = p->Scanner()->PeakThreads.load();
+        state.counters["hand_offs"] = p->Scanner()->HandOffs.load();
+        state.ResumeTiming();
+    }
+    const double pps = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
+    state.counters["pages_per_s"] = pps;
+    (threads == 1 ? g_ours1 : g_ours5) = pps;
+}
+
+void BM_Wget(benchmark::State &state)
+{
+    double seconds = 0;
+    QString log;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        QProcess wget;
+        wget.setWorkingDirectory(work.path());
+        wget.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer t;
+        t.start();
+        wget.start("wget", {"--spider", "-r", "-l", "inf", "-nv", "--no-proxy", g_site->base() + "/"});
+        wget.waitForFinished(-1);
+        seconds += t.elapsed() / 1000.0;
+        log = QString::fromUtf8(wget.readAll());
+    }
+    QSet<QString> pages;
+    static const QRegularExpression ok(QStringLiteral("URL:\\s*(\\S+) (?:\\[|200)"));
+    for (auto it = ok.globalMatch(log); it.hasNext();)
+        pages.insert(it.next().captured(1));
+    if (pages != g_site->pages) {
+        state.SkipWithError(QStringLiteral("wget found %1 pages, the site has %2")
+                                .arg(pages.size()).arg(g_site->pages.size()).toUtf8().constData());
+        std::fprintf(stderr, "%s\n", log.left(2000).toUtf8().constData());
+        return;
+    }
+    g_wget = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
+    state.counters["pages_per_s"] = g_wget;
+}
+
+void BM_Linkchecker(benchmark::State &state)
+{
+    double seconds = 0;
+    QString out;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        const QString rc = work.filePath("linkcheckerrc");
+        writeFile(rc, "[checking]\nthreads=10\nmaxrequestspersecond=100000\n[output]\nlog=text\n");
+        QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        QProcess lc;
+        lc.setProcessChannelMode(QProcess::MergedChannels);
+        lc.setWorkingDirectory(work.path());
+        QElapsedTimer t;
+        t.start();
+        lc.start("linkchecker", {"-f", rc, "-t", "10", "--no-status", "--no-warnings", g_site->base() + "/"});
+        lc.waitForFinished(-1);
+        seconds += t.elapsed() / 1000.0;
+        out = QString::fromUtf8(lc.readAll());
+    }
+    QSet<QString> broken;
+    static const QRegularExpression url(QStringLiteral("(?m)^Real URL\\s+(\\S+)"));
+    for (auto it = url.globalMatch(out); it.hasNext();)
+        broken.insert(it.next().captured(1));
+    if (broken != g_site->broken) {
+        state.SkipWithError(QStringLiteral("linkchecker reports %1 broken links, the site has %2")
+                                .arg(broken.size()).arg(g_site->broken.size()).toUtf8().constData());
+        std::fprintf(stderr, "%s\n", out.right(3000).toUtf8().constData());
+        return;
+    }
+    g_linkchecker = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
+    state.counters["pages_per_s"] = g_linkchecker;
+}
+
+void BM_Ratios(benchmark::State &state)
+{
+    for (auto _ : state) {
+    }
+    if (g_wget > 0)
+        state.counters["threads5_vs_wget"] = g_ours5 / g_wget; // goal >= 1
+    if (g_linkchecker > 0)
+        state.counters["threads1_vs_linkchecker"] = g_ours1 / g_linkchecker; // goal >= 5
+}
+
+void BM_Generate(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    QTemporaryDir root;
+    TSiteMapItemsNew list(root.path() + "/");
+    TSiteMapItemNew *p = list.AddURL(QStringLiteral("site.test"));
+    p->InitDB();
+    qx::LinkDatabase &db = p->Database();
+    (void)db.PrepareTables(true);
+    for (int i = 0; i < rows; ++i) {
+        qx::LinkPageRow r;
+        r.url = r.lowerUrl = QStringLiteral("http://site.test/section-%1/page-%2.html?a=1&b=2").arg(i % 97).arg(i);
+        r.dateLostUpdate = "2026-12-01";
+        r.freqUpdate = "weekly";
+        r.priority = "0.6";
+        db.InsertPage(r);
+    }
+    db.Commit();
+    TSiteMapGenerateFileObj &g = p->Generator;
+    g.OutputFolder = root.path() + "/out/";
+    g.Split = true;
+    g.Gzip = true;
+    g.EntriesPerPart = 10000;
+    for (auto _ : state) {
+        if (!g.StartGenerate(nullptr, false) || !g.WaitForRun() || !g.CurrentRun()->ResultText().isEmpty()) {
+            state.SkipWithError("generation failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["ns_per_row"] =
+        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_CrawlThreads)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Wget)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Linkchecker)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Ratios)->Iterations(1);
+BENCHMARK(BM_Generate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Site site;
+    if (!startSite(site)) {
+        std::fprintf(stderr, "cannot start lighttpd on the generated site\n");
+        return 1;
+    }
+    g_site = &site;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    site.server.terminate();
+    site.server.waitForFinished(30000);
+    return 0;
+}

@@ -1,0 +1,510 @@
+#include "SiteMapNewFileCreater.h"
+
+#include "SiteMapArchive.h"
+#include "SiteMapItemsNew.h"
+#include "SiteMapNewScaner.h"
+#include "SitemapStrings.h"
+
+#include "foundation/core/DataFolder.h"
+#include "foundation/formats/Md5.h"
+#include "foundation/helpers/SqlText.h"
+#include "foundation/helpers/TextFormats.h"
+#include "foundation/idn/DomainConverter.h"
+#include "foundation/sqlite/SqliteDatabase.h"
+#include "foundation/core/TextCodec.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kPlaceholders[] = {QStringLiteral("[URL_DATA]"),       QStringLiteral("[MODIFY_DATE_DATA]"),
+                                 QStringLiteral("[FREG_DATA]"),      QStringLiteral("[PRIORITY_DATA]"),
+                                 QStringLiteral("[URL_TITLE_DATA]"), QStringLiteral("[URL_LINK_DATA]"),
+                                 QStringLiteral("[ORIGINAL_URL]"),   QStringLiteral("[TARGET_URL]")};
+
+QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
+
+QString withSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+} // namespace
+
+// Run ----------------------------------------------------------------------------------------------------
+
+TSiteMapNewFileCreater::TSiteMapNewFileCreater(TSiteMapWaitWindow *waitWindow, TSiteMapItemNew *site)
+    : Site(site), m_waitWindow(waitWindow)
+{
+    RestoreAll();
+    TSiteMapItemsNew *list = site ? site->List() : nullptr;
+    TempFolder = list ? list->TempFolder() : qx::DataRoot() + QStringLiteral("projects/temp/");
+}
+
+TSiteMapNewFileCreater::~TSiteMapNewFileCreater() = default;
+
+void TSiteMapNewFileCreater::RestoreAll()
+{
+    OutputFolder.clear();
+    TargetFile.clear();
+    Template.clear();
+    CreateFolder = true;
+    SkipBroken = true;
+    StandardEntries = true;
+    Gzip = false;
+    Split = false;
+    EncodeHost = false;
+    EntriesPerPart = 10000;
+    Format = 0;
+}
+
+QStringList TSiteMapNewFileCreater::WrittenFiles() const { return m_written; }
+QString TSiteMapNewFileCreater::Warning() const { return m_warning; }
+QString TSiteMapNewFileCreater::host() const { return Site ? Site->URL : QString(); }
+
+QString TSiteMapNewFileCreater::GetExtType() const { return TSiteMapGenerateFileObj::ExtOfFormat(Format); }
+
+void TSiteMapNewFileCreater::ShowStatus(const QString &text, int64_t position)
+{
+    const int64_t max = GetMax();
+    const int percent = int(GetPosX(position, max <= 0 ? 1 : max));
+    DoPost([this, percent, text] { DoURLStatus(percent, text); });
+}
+
+void TSiteMapNewFileCreater::DoURLStatus(int percent, const QString &text)
+{
+    if (m_waitWindow) {
+        m_waitWindow->SetPercent(percent);
+        m_waitWindow->SetStatusText(text);
+    }
+}
+
+QString TSiteMapNewFileCreater::CorrectLinkToFile(const QString &fileName, bool local) const
+{
+    QString name = QFileInfo(fileName).fileName();
+    const QString prefix = host() + QLatin1Char('_');
+    if (name.startsWith(prefix))
+        name = name.mid(prefix.size());
+    if (local)
+        return name;
+    QString h = host();
+    if (EncodeHost) {
+        TDomain_converter_obj idn;
+        const QString encoded = idn.Encode(h);
+        if (!encoded.isEmpty())
+            h = encoded;
+    }
+    return QStringLiteral("http://") + h + QLatin1Char('/') + name + (Gzip ? QStringLiteral(".gz") : QString());
+}
+
+QString TSiteMapNewFileCreater::GetTempFileNameOfURL(const QString &name)
+{
+    const QString folder = withSlash(TempFolder) + MD5(host()).toUpper() + QLatin1Char('/');
+    QDir().mkpath(folder);
+    return folder + name + GetExtType();
+}
+
+QString TSiteMapNewFileCreater::runTempFolder()
+{
+    // A run without output folder works in a folder of its own: two such runs never share part files.
+    if (!m_ownTemp) {
+        QDir().mkpath(TempFolder);
+        m_ownTemp = std::make_unique<QTemporaryDir>(withSlash(TempFolder) + QStringLiteral("genXXXXXX"));
+        if (!m_ownTemp->isValid())
+            throw qx::SiteMapIoError(QStringLiteral("I/O error: cannot create a folder in [%1]").arg(TempFolder));
+    }
+    return withSlash(m_ownTemp->path());
+}
+
+void TSiteMapNewFileCreater::AddCriticalScanError(const QString &message)
+{
+    if (OutputFolder.isEmpty() || !Site)
+        return;
+    Site->ReportCriticalError(qx::SmFormat(qx::str::sm_gen_critical, {nowText(), message}));
+}
+
+void TSiteMapNewFileCreater::DoActionDataList()
+{
+    try {
+        generate();
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        if (!m_directFile.isEmpty())
+            QFile::remove(m_directFile);
+        AddCriticalScanError(message);
+        throw;
+    }
+}
+
+void TSiteMapNewFileCreater::writeEntry(TSiteMapIndexFileItem *file, const TSiteMapDataBaseEditItem &e)
+{
+    QString url = e.URL, original = e.OriginalURL, target = e.TargetURL;
+    if (EncodeHost) {
+        TDomain_converter_obj idn;
+        for (QString *u : {&url, &original, &target}) {
+            const QString encoded = idn.EncodeURL(*u);
+            if (!encoded.isEmpty())
+                *u = encoded;
+        }
+    }
+    const QString loc = qx::GetEcranedURL(url);
+    // Every value is escaped: a crawled text must not put markup into a published file.
+    const QString lastmod = qx::GetEcranedURL(e.LastModification);
+    const QString freq = qx::GetEcranedURL(e.ChangeFrequency);
+    const QString priority = qx::GetEcranedURL(e.Priority);
+    TSiteMapNewWriter *w = file->Writer();
+    if (StandardEntries) {
+        w->WriteXMLFileBlock(loc, lastmod, freq, priority, true);
+    } else {
+        const QString title = host();
+        static const QStringList names(std::begin(kPlaceholders), std::end(kPlaceholders));
+        w->WriteBloclByTemplate(Template, names,
+                                QStringList{loc, lastmod, freq, priority, qx::GetEcranedURL(title),
+                                 QStringLiteral("<a href=\"") + loc + QStringLiteral("\" target=\"_blank\">") +
+                                     qx::GetEcranedURL(title) + QStringLiteral("</a>"),
+                                 qx::GetEcranedURL(original), qx::GetEcranedURL(target)});
+    }
+    ++file->Entries;
+}
+
+void TSiteMapNewFileCreater::generate()
+{
+    struct Finish {
+        TSiteMapNewFileCreater *run;
+        ~Finish() { run->FinishedGenerateData(); }
+    } finish{this};
+
+    PrepereToGenerateData();
+    if (!Running())
+        return;
+    const QString ext = GetExtType();
+    const QString h = host();
+    QString out = OutputFolder;
+    if (!out.isEmpty()) {
+        out = withSlash(out);
+        if (CreateFolder && !QDir(out).exists())
+            QDir().mkpath(out);
+        if (!QDir(out).exists())
+            throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_gen_dir_not_found, {out}));
+        if (Site)
+            Site->Generator.DeleteLostFiles(false);
+        if (!Split)
+            TargetFile = out + h + QStringLiteral("_sitemap") + ext + (Gzip ? QStringLiteral(".gz") : QString());
+    }
+    int64_t perPart = EntriesPerPart < 1 ? 1 : EntriesPerPart;
+    perPart = std::min(perPart, kMaxEntriesPerFile);
+    const bool xmlHeader = StandardEntries || Format == 0;
+
+    TSiteMapIndexFileItems files;
+    QStringList packList;
+    TSiteMapIndexFileItem *current = nullptr;
+    TSiteMapIndexFileItem *index = nullptr;
+    int part = 1;
+    bool newFile = true;
+    auto makeFile = [&](const QString &name, bool isIndex) {
+        TSiteMapIndexFileItem *item = files.Add(name, isIndex);
+        if (isIndex) {
+            item->Writer()->WriteIndexXMLHeader();
+        } else if (xmlHeader) {
+            item->Writer()->WriteXMLHeader();
+            item->HasXmlHeader = true;
+        }
+        return item;
+    };
+
+    TSiteMapDataBaseEditItem entry;
+    while (GetNextItem(entry)) {
+        if (!Running()) {
+            // Stopped: nothing is closed, packed or put in place.
+            if (!m_directFile.isEmpty())
+                QFile::remove(m_directFile);
+            return;
+        }
+        if (SkipBroken && entry.Broken == 1)
+            continue;
+        if (!Split) {
+            if (!current) {
+                QString name;
+                if (!Gzip) {
+                    // Written under a temporary name; renamed into place when the run ends well.
+                    m_directFile = TargetFile + QStringLiteral(".part");
+                    name = m_directFile;
+                } else {
+                    name = out.isEmpty() ? runTempFolder() + QStringLiteral("sitemap") + ext
+                                         : GetTempFileNameOfURL(QStringLiteral("sitemap"));
+                    packList << name;
+                }
+                current = makeFile(name, false);
+            }
+        } else {
+            if (current && (current->Entries >= perPart ||
+                            current->Writer()->Size() >= kMaxBytesPerFile - 64 * 1024))
+                newFile = true;
+            if (newFile) {
+                if (current) {
+                    if (current->HasXmlHeader)
+                        current->Writer()->WriteXMLFooter();
+                    current->CloseFile();
+                }
+                const QString stem = QStringLiteral("sitemap") + QString::number(part);
+                const QString name =
+                    out.isEmpty() ? runTempFolder() + stem + ext : GetTempFileNameOfURL(stem);
+                current = makeFile(name, false);
+                packList << name;
+                if (!index) {
+                    const QString idxName = out.isEmpty() ? runTempFolder() + QStringLiteral("sitemap-index") + ext
+                                                          : GetTempFileNameOfURL(QStringLiteral("sitemap-index"));
+                    index = makeFile(idxName, true);
+                    packList << idxName;
+                }
+                index->Writer()->WriteIndexXMLFileBlock(CorrectLinkToFile(name, false),
+                                                        qx::GetEcranedURL(entry.LastModification), true);
+                ++part;
+                newFile = false;
+            }
+        }
+        writeEntry(current, entry);
+    }
+    if (!Running()) {
+        if (!m_directFile.isEmpty())
+            QFile::remove(m_directFile);
+        return;
+    }
+    // Closing lines.
+    for (int i = 0; i < files.GetCount(); ++i) {
+        TSiteMapIndexFileItem *f = files.GetFileItem(i);
+        if (!f->Writer())
+            continue;
+        if (f->IsIndex)
+            f->Writer()->WriteIndexXMLFooter();
+        else if (f->HasXmlHeader)
+            f->Writer()->WriteXMLFooter();
+        if (!Split && (f->Entries > kMaxEntriesPerFile || f->Writer()->Size() > kMaxBytesPerFile))
+            m_warning = qx::SmFormat(qx::str::sm_gen_too_big, {QFileInfo(TargetFile).fileName()});
+        f->CloseFile();
+    }
+    PrepereToArchive();
+    if (!Split && Gzip) {
+        if (packList.isEmpty() || !qx::GzipFile(packList.first(), TargetFile))
+            throw qx::SiteMapIoError(qx::str::sm_gen_gz_error);
+        m_written << TargetFile;
+    } else if (Split && !out.isEmpty()) {
+        CopyFilesToGeneralPath(packList);
+    } else if (Split) {
+        if (!packList.isEmpty()) {
+            if (!qx::ZipFiles(packList, TargetFile, Gzip))
+                throw qx::SiteMapIoError(qx::str::sm_gen_zip_error);
+            m_written << TargetFile;
+        }
+    } else if (!m_directFile.isEmpty()) {
+        QFile::remove(TargetFile);
+        if (!QFile::rename(m_directFile, TargetFile))
+            throw qx::SiteMapIoError(QStringLiteral("I/O error: cannot rename [%1]").arg(m_directFile));
+        m_directFile.clear();
+        m_written << TargetFile;
+    }
+}
+
+void TSiteMapNewFileCreater::CopyFilesToGeneralPath(const QStringList &files)
+{
+    const QString out = withSlash(OutputFolder);
+    const QString prefix = host() + QLatin1Char('_');
+    for (int i = 0; i < files.size() && Running(); ++i) {
+        const QString &file = files[i];
+        if (!QFile::exists(file))
+            continue;
+        const QString name = QFileInfo(file).fileName();
+        QString dest, shown;
+        if (!name.startsWith(prefix)) {
+            dest = prefix + name;
+            shown = name;
+        } else {
+            dest = name;
+            shown = name.mid(prefix.size());
+        }
+        if (Gzip) {
+            dest += QStringLiteral(".gz");
+            DoCopyFiles(i, int(files.size()), shown);
+            if (!qx::GzipFile(file, out + dest))
+                throw qx::SiteMapIoError(qx::str::sm_gen_gz_error);
+        } else {
+            DoCopyFiles(i, int(files.size()), shown);
+            // Copied under a temporary name first: a full disk leaves no cut file behind.
+            const QString part = out + dest + QStringLiteral(".part");
+            QFile::remove(part);
+            if (!QFile::copy(file, part)) {
+                QFile::remove(part);
+                throw qx::SiteMapIoError(QStringLiteral("I/O error: cannot copy [%1]").arg(file));
+            }
+            QFile::remove(out + dest);
+            if (!QFile::rename(part, out + dest))
+                throw qx::SiteMapIoError(QStringLiteral("I/O error: cannot rename [%1]").arg(part));
+            QFile::remove(file);
+        }
+        m_written << out + dest;
+    }
+}
+
+// Site run -----------------------------------------------------------------------------------------------
+
+TSiteMapNewFileCreaterSuspend::TSiteMapNewFileCreaterSuspend(TSiteMapItemNew *site)
+    : TSiteMapNewFileCreater(nullptr, site)
+{
+    m_savedFound = site->Stats.LinksFound.load();
+    m_savedProcessed = site->Stats.LinksProcessed.load();
+}
+
+TSiteMapNewFileCreaterSuspend::~TSiteMapNewFileCreaterSuspend() = default;
+
+void TSiteMapNewFileCreaterSuspend::Stop(bool normal)
+{
+    (void)normal;
+    TThreadObject::Stop(true);
+}
+
+void TSiteMapNewFileCreaterSuspend::PrepereToAction()
+{
+    Site->Generator.Busy = true;
+    TSiteMapItemsNew *list = Site->List();
+    const bool crawling = Site->Scanner() && Site->Scanner()->Scanning();
+    if (list && !crawling && !Site->FTPInfo.Busy) {
+        if (++list->RunningCount == 1 && list->OnBeginAction)
+            list->OnBeginAction();
+    }
+    m_savedFound = Site->Stats.LinksFound.load();
+    m_savedProcessed = Site->Stats.LinksProcessed.load();
+    Site->Stats.LinksFound = 1;
+    Site->Stats.LinksProcessed = 0;
+    Site->SetStatusText(qx::str::sm_gen_prepare);
+}
+
+void TSiteMapNewFileCreaterSuspend::PrepereToGenerateData()
+{
+    Site->SetStatusText(qx::str::sm_gen_prepare);
+    qx::LinkDatabase &db = Site->Database();
+    std::lock_guard g(db.Lock());
+    if (!db.IsOpen())
+        Site->InitDB();
+    const qx::SqliteTable t =
+        db.Sqlite().Query("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='dumptable'");
+    if (t.rows.isEmpty() || t.rows[0].value(0).toInt() == 0)
+        return;
+    m_rowCount = db.Sqlite().Query("SELECT count(*) FROM dumptable").rows[0].value(0).toLongLong();
+    m_rowsRead = 0;
+    m_rows = std::make_unique<qx::SqliteStatement>(db.Sqlite(), "select * from dumptable");
+}
+
+bool TSiteMapNewFileCreaterSuspend::GetNextItem(TSiteMapDataBaseEditItem &e)
+{
+    if (!m_rows)
+        return false;
+    qx::LinkDatabase &db = Site->Database();
+    std::lock_guard g(db.Lock());
+    if (!m_rows->Step()) {
+        m_rows.reset();
+        return false;
+    }
+    ++m_rowsRead;
+    Site->Stats.LinksFound = m_rowCount;
+    Site->Stats.LinksProcessed = m_rowsRead;
+    if (m_rowsRead == 1)
+        Site->SetStatusText(qx::str::sm_gen_run);
+    auto text = [this](int c) { return qx::DecodeText(m_rows->ColumnBytes(c)); };
+    e.RowId = m_rows->ColumnInt64(0);
+    e.URL = qx::StringFromSQL(text(1), true);
+    e.OriginalURL = qx::StringFromSQL(text(3), true);
+    e.Size = m_rows->Column(4).toDouble();
+    e.ScanDate = text(5);
+    e.Broken = int32_t(m_rows->ColumnInt64(6));
+    e.LastModification = text(7);
+    e.ChangeFrequency = text(8);
+    e.Priority = text(9);
+    e.ErrorText = qx::StringFromSQL(text(10), true);
+    e.TargetURL = qx::StringFromSQL(text(11), true);
+    e.Kind = 0;
+    return true;
+}
+
+void TSiteMapNewFileCreaterSuspend::PrepereToArchive()
+{
+    Site->Stats.LinksFound = m_rowCount;
+    Site->Stats.LinksProcessed = m_rowsRead;
+    Site->SetStatusText(qx::str::sm_gen_copy);
+}
+
+void TSiteMapNewFileCreaterSuspend::DoCopyFiles(int index, int count, const QString &name)
+{
+    Site->Stats.LinksFound = count;
+    Site->Stats.LinksProcessed = index;
+    Site->SetStatusText(qx::SmFormat(qx::str::sm_gen_copy_file, {name}));
+}
+
+void TSiteMapNewFileCreaterSuspend::FinishedGenerateData()
+{
+    Site->Stats.LinksFound = m_savedFound;
+    Site->Stats.LinksProcessed = m_savedProcessed;
+    Site->SetStatusText(qx::str::sm_gen_finish);
+    std::lock_guard g(Site->Database().Lock());
+    m_rows.reset();
+}
+
+void TSiteMapNewFileCreaterSuspend::FinishedAction()
+{
+    const QString error = ResultText();
+    if (!error.isEmpty())
+        Site->SetStatusText(qx::SmFormat(qx::str::sm_gen_error, {error}));
+    Site->Generator.Busy = false;
+    TSiteMapItemsNew *list = Site->List();
+    const bool crawling = Site->Scanner() && Site->Scanner()->Scanning();
+    if (!crawling && !Site->FTPInfo.Busy) {
+        if (list && list->RunningCount.load() > 0)
+            --list->RunningCount;
+        if (error.isEmpty())
+            Site->SetStatusText(m_warning);
+    }
+    if (list) {
+        list->DoRunCompliteAction(nullptr);
+        if (list->RunningCount.load() <= 0 && list->OnEndAction)
+            list->OnEndAction();
+    }
+}
+
+// Editor run ---------------------------------------------------------------------------------------------
+
+TSiteMapNewFileCreaterByDB::TSiteMapNewFileCreaterByDB(TSiteMapWaitWindow *waitWindow,
+                                                       QVector<TSiteMapDataBaseEditItem> items, TSiteMapItemNew *site)
+    : TSiteMapNewFileCreater(waitWindow, site), m_items(std::move(items)), m_highIndex(m_items.size() - 1)
+{
+}
+
+void TSiteMapNewFileCreaterByDB::PrepereToAction()
+{
+    if (m_waitWindow) {
+        m_waitWindow->WorkerPrepared(this);
+        m_waitWindow->SetStatusText(qx::str::sm_gen_wait_prepare);
+    }
+}
+
+bool TSiteMapNewFileCreaterByDB::GetNextItem(TSiteMapDataBaseEditItem &entry)
+{
+    if (m_nextIndex > m_highIndex)
+        return false;
+    ShowStatus(qx::str::sm_gen_wait_run, m_nextIndex);
+    entry = m_items[int(m_nextIndex++)];
+    entry.Kind = 0;
+    return true;
+}
+
+void TSiteMapNewFileCreaterByDB::PrepereToArchive() { ShowStatus(qx::str::sm_gen_wait_archive, m_nextIndex); }
+
+void TSiteMapNewFileCreaterByDB::FinishedAction()
+{
+    if (m_waitWindow)
+        m_waitWindow->WorkerFinished(ResultText());
+}

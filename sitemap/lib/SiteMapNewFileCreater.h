@@ -1,0 +1,152 @@
+#pragma once
+// Generation runs: a stream of link entries becomes sitemap files. TSiteMapNewFileCreater is the run
+// (naming, split into parts with an index, template lines, .gz and .zip packing, copying into the
+// output folder); its kinds decide where entries come from and where progress goes:
+// TSiteMapNewFileCreaterSuspend steps the site's link database row by row and reports into the site's
+// status line, TSiteMapNewFileCreaterByDB takes handed-in records and reports into a wait window.
+//
+// Files are made in a temporary folder (the site's own, or one of the run's own when the result is a
+// single target file) or under a temporary name, and only a run that ends well puts them in place:
+// a stop or an error leaves no truncated sitemap where it would be published.
+#include "SiteMapNewWriter.h"
+
+#include "foundation/threads/ThreadObject.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <atomic>
+#include <memory>
+
+class TSiteMapItemNew;
+class QTemporaryDir;
+
+namespace qx {
+class SqliteStatement;
+}
+
+// One link entry (also a row of the link-database editor).
+struct TSiteMapDataBaseEditItem {
+    qint64 RowId = 0;
+    QString URL, OriginalURL, TargetURL;
+    double Size = 0;
+    QString LastModification, ChangeFrequency, Priority, ScanDate, ErrorText;
+    int32_t Broken = 0;
+    int32_t Kind = 0;
+};
+
+// What a run needs of a wait window (the shell's wait window offers these).
+class TSiteMapWaitWindow {
+public:
+    virtual ~TSiteMapWaitWindow() = default;
+    virtual void SetPercent(int32_t percent) = 0;
+    virtual void SetStatusText(const QString &text) = 0;
+    virtual void WorkerPrepared(TThreadObject *worker) = 0;
+    virtual void WorkerFinished(const QString &errorText) = 0;
+};
+
+class TSiteMapNewFileCreater : public TThreadObject {
+    // No signals of its own: a plain subclass of the worker base.
+public:
+    // The sitemap protocol's limits of one file.
+    static constexpr int64_t kMaxEntriesPerFile = 50000;
+    static constexpr int64_t kMaxBytesPerFile = 50 * 1024 * 1024;
+
+    TSiteMapNewFileCreater(TSiteMapWaitWindow *waitWindow, TSiteMapItemNew *site);
+    ~TSiteMapNewFileCreater() override;
+
+    TSiteMapItemNew *const Site;
+    QString OutputFolder;
+    QString TempFolder;
+    QString TargetFile;
+    QString Template;
+    bool CreateFolder = true;
+    bool SkipBroken = true;
+    bool StandardEntries = true;
+    bool Gzip = false;
+    bool Split = false;
+    bool EncodeHost = false;
+    int64_t EntriesPerPart = 10000;
+    int32_t Format = 0;
+
+    // The files the run put in place (output folder or target file), in the order written.
+    QStringList WrittenFiles() const;
+    // Set when a run without split made a file beyond the protocol's limits.
+    QString Warning() const;
+
+    QString CorrectLinkToFile(const QString &fileName, bool local) const;
+    QString GetTempFileNameOfURL(const QString &name);
+    void ShowStatus(const QString &text, int64_t position);
+
+protected:
+    void DoActionDataList() override;
+
+    virtual void DoURLStatus(int percent, const QString &text);
+    virtual int64_t GetMax() { return 0; }
+    virtual void PrepereToGenerateData() {}
+    virtual void FinishedGenerateData() {}
+    virtual bool GetNextItem(TSiteMapDataBaseEditItem &) { return false; }
+    virtual void PrepereToArchive() {}
+    virtual void DoCopyFiles(int /*index*/, int /*count*/, const QString & /*name*/) {}
+    virtual void RestoreAll();
+    QString GetExtType() const;
+    void AddCriticalScanError(const QString &message);
+
+    TSiteMapWaitWindow *const m_waitWindow;
+    QString m_warning;
+
+private:
+    void generate();
+    void CopyFilesToGeneralPath(const QStringList &files);
+    void writeEntry(TSiteMapIndexFileItem *file, const TSiteMapDataBaseEditItem &e);
+    QString host() const;
+    QString runTempFolder();
+
+    std::unique_ptr<QTemporaryDir> m_ownTemp;
+    QStringList m_written;
+    QString m_directFile; // a file written under a temporary name, renamed into place on success
+};
+
+// The site run: every page row of the site's link database, in the order the crawler recorded them.
+class TSiteMapNewFileCreaterSuspend : public TSiteMapNewFileCreater {
+public:
+    explicit TSiteMapNewFileCreaterSuspend(TSiteMapItemNew *site);
+    ~TSiteMapNewFileCreaterSuspend() override;
+    bool StartedByChain = false;
+    void Stop(bool normal) override;
+
+protected:
+    void PrepereToAction() override;
+    void FinishedAction() override;
+    int64_t GetMax() override { return m_rowCount; }
+    void PrepereToGenerateData() override;
+    void FinishedGenerateData() override;
+    bool GetNextItem(TSiteMapDataBaseEditItem &entry) override;
+    void PrepereToArchive() override;
+    void DoCopyFiles(int index, int count, const QString &name) override;
+
+private:
+    std::unique_ptr<qx::SqliteStatement> m_rows;
+    int64_t m_rowCount = -1;
+    int64_t m_rowsRead = 0;
+    int64_t m_savedFound = 0, m_savedProcessed = 0;
+};
+
+// The editor run: the records handed in, reported into a wait window.
+class TSiteMapNewFileCreaterByDB : public TSiteMapNewFileCreater {
+public:
+    TSiteMapNewFileCreaterByDB(TSiteMapWaitWindow *waitWindow, QVector<TSiteMapDataBaseEditItem> items,
+                               TSiteMapItemNew *site);
+
+protected:
+    void PrepereToAction() override;
+    void FinishedAction() override;
+    int64_t GetMax() override { return m_highIndex; }
+    bool GetNextItem(TSiteMapDataBaseEditItem &entry) override;
+    void PrepereToArchive() override;
+
+private:
+    QVector<TSiteMapDataBaseEditItem> m_items;
+    int64_t m_highIndex;
+    int64_t m_nextIndex = 0;
+};
