@@ -2,9 +2,11 @@
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/threads/ThreadObject.h"
 #include "positions/scripthost/PositionProgramScriptHost.h"
+#include "script/ui/editor/ScriptRedactorForm.h"
 #include "script/ui/output/ScriptResultForm.h"
 #include "shell/services/ModuleObjects.h"
 #include "shell/settings/SettingsStore.h"
+#include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexStartup.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "web/cache/CashClass.h"
@@ -33,6 +35,15 @@ int main(int argc, char *argv[])
     qx::RegisterCaptchaDialog();
     qx::RegisterProxyCheckerWindow();
     qx::RegisterScriptResultWindow();
+    // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
+    qx::SetScriptEditorSettingsOpener([](QWidget *) {
+        if (TOptForm *settings = TOptForm::Instance())
+            settings->ShowOptionsForm(7, false);
+    });
+    qx::SetScriptRedactorTemplates([]() -> qx::TReplacedRedactorClass * {
+        TOptForm *settings = TOptForm::Instance();
+        return settings ? &settings->ReplacedList() : nullptr;
+    });
 
     // Scripted columns of the site monitor and script engines of position checks run on the
     // program's script host, with the shipped units of the data folder.

@@ -122,7 +122,7 @@ QsciScintilla *CreateScriptEditor(QWidget *parent)
     e->setBackspaceUnindents(true);
     e->setEdgeColumn(80);
     // keys the window's commands own
-    const int windowKeys[] = {Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_O, Qt::CTRL | Qt::Key_S,
+    const QKeyCombination windowKeys[] = {Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_O, Qt::CTRL | Qt::Key_S,
                               Qt::CTRL | Qt::SHIFT | Qt::Key_S, Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_U,
                               Qt::CTRL | Qt::Key_F, Qt::CTRL | Qt::Key_R, Qt::CTRL | Qt::Key_L, Qt::CTRL | Qt::Key_B,
                               Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_F9, Qt::CTRL | Qt::Key_F2, Qt::Key_F1,
@@ -130,8 +130,8 @@ QsciScintilla *CreateScriptEditor(QWidget *parent)
                               Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::SHIFT | Qt::Key_L,
                               Qt::CTRL | Qt::SHIFT | Qt::Key_U};
     QsciCommandSet *cmds = e->standardCommands();
-    for (int key : windowKeys)
-        while (QsciCommand *c = cmds->boundTo(key)) {
+    for (const QKeyCombination combination : windowKeys)
+        for (const int key = combination.toCombined(); QsciCommand *c = cmds->boundTo(key);) {
             if (c->key() == key) c->setKey(0);
             if (c->alternateKey() == key) c->setAlternateKey(0);
         }
