@@ -44,6 +44,15 @@ void *nativeOfClass(const Value &v, QStringView ancestorName)
     return inheritsFrom(o->cls, ancestorName) ? o->native : nullptr;
 }
 
+std::weak_ptr<const void> lifetimeOf(const Value &v)
+{
+    ObjectObj *o = objectIn(v);
+    if (!o || !o->native || o->freed) return {};
+    if (!o->release) return o->watchOwner ? o->owner : std::weak_ptr<const void>();   // lives as long as its owner
+    if (!o->alive) o->alive = std::make_shared<int>(0);
+    return o->alive;
+}
+
 namespace detail {
 
 Value wrap(ClassInfo *cls, void *native, const std::type_info *type, std::function<void(void *)> release,

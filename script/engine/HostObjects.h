@@ -58,6 +58,11 @@ template <class T> Value wrapShared(ClassInfo *cls, std::shared_ptr<T> native)
     return detail::wrap(cls, p, &typeid(T), [keep = std::move(native)](void *) mutable { keep.reset(); }, {}, false);
 }
 
+// What sub-objects handed out by the object in v watch (the owner argument of wrapBorrowed): expires
+// when v's native object goes, whether the script frees an object it owns or the owner of a borrowed
+// one goes. Empty (nothing to watch) for nil and for objects the host keeps for good.
+std::weak_ptr<const void> lifetimeOf(const Value &v);
+
 // ---- the native object of a call ----
 // Self (argument 0) of a host method or property as T; never nullptr.
 template <class T> T *self(NativeCall &c) { return static_cast<T *>(detail::checkedNative(c, 0, typeid(T), nullptr, false)); }

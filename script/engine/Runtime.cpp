@@ -518,6 +518,7 @@ template <class F> void releaseNoting(RunObjects *run, F release)
 
 ObjectObj::~ObjectObj()
 {
+    alive.reset();
     RunObjects *r = run;
     untrack();
     if (release) releaseNoting(r, [this] { release(native); });

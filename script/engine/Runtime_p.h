@@ -150,6 +150,8 @@ struct ObjectObj : HeapObj {
     std::weak_ptr<const void> owner;               // a borrowed object's owner
     bool watchOwner = false;
     bool ownerGone() const { return watchOwner && owner.expired(); }
+    // expires when the native part is released: what sub-objects handed out by this one watch
+    std::shared_ptr<const void> alive;
     // the dialect's view of an exception: its TIFException (-1: from its class) and Param; where it was raised
     int dialectError = -1;
     QString dialectParam;
@@ -186,6 +188,7 @@ struct ObjectObj : HeapObj {
         void *n = native;
         native = nullptr;
         freed = true;
+        alive.reset();
         r(n);
     }
 };

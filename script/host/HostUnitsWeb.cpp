@@ -250,9 +250,9 @@ void buildLinkExtractor(ScriptEngine &e, const Classes &k)
     method(e, links, "procedure Clear", [](NativeCall &c) { self<TLinkExtractor>(c)->Clear(); });
     method(e, links, "function Extract:boolean", [](NativeCall &c) { c.setBool(self<TLinkExtractor>(c)->Extract()); });
     ClassInfo *strings = k.strings;
-    prop(e, links, "InSideLinks: TStrings", [strings](NativeCall &c) { c.result() = pscript::WrapOutsideStrings(strings, &self<TLinkExtractor>(c)->InSideLinks); });
-    prop(e, links, "OutSideLinks: TStrings", [strings](NativeCall &c) { c.result() = pscript::WrapOutsideStrings(strings, &self<TLinkExtractor>(c)->OutSideLinks); });
-    prop(e, links, "SubDomainsLinks: TStrings", [strings](NativeCall &c) { c.result() = pscript::WrapOutsideStrings(strings, &self<TLinkExtractor>(c)->SubDomainsLinks); });
+    prop(e, links, "InSideLinks: TStrings", [strings](NativeCall &c) { c.result() = pscript::WrapOutsideStrings(strings, &self<TLinkExtractor>(c)->InSideLinks, pscript::lifetimeOf(c.arg(0))); });
+    prop(e, links, "OutSideLinks: TStrings", [strings](NativeCall &c) { c.result() = pscript::WrapOutsideStrings(strings, &self<TLinkExtractor>(c)->OutSideLinks, pscript::lifetimeOf(c.arg(0))); });
+    prop(e, links, "SubDomainsLinks: TStrings", [strings](NativeCall &c) { c.result() = pscript::WrapOutsideStrings(strings, &self<TLinkExtractor>(c)->SubDomainsLinks, pscript::lifetimeOf(c.arg(0))); });
     prop(e, links, "CheckInMetaRobots: boolean", [](NativeCall &c) { c.setBool(self<TLinkExtractor>(c)->CheckInMetaRobots); },
          [](NativeCall &c) { self<TLinkExtractor>(c)->CheckInMetaRobots = c.toBool(1); });
     prop(e, links, "UseReshotka: boolean", [](NativeCall &c) { c.setBool(self<TLinkExtractor>(c)->UseReshotka); },
@@ -302,9 +302,9 @@ void buildHttpClass(ScriptEngine &e, const Classes &k)
     ClassInfo *strings = k.strings, *stringList = k.stringList, *links = k.links;
     prop(e, h, "Data: string", [H](NativeCall &c) { c.setStr(H(c)->Data); });
     prop(e, h, "Error: string", [H](NativeCall &c) { c.setStr(H(c)->Error); });
-    prop(e, h, "RedirectedList: TStrings", [H, strings](NativeCall &c) { c.result() = pscript::WrapOutsideStrings(strings, &H(c)->RedirectedList); });
+    prop(e, h, "RedirectedList: TStrings", [H, strings](NativeCall &c) { c.result() = pscript::WrapOutsideStrings(strings, &H(c)->RedirectedList, pscript::lifetimeOf(c.arg(0))); });
     prop(e, h, "HTTPCode: integer", [H](NativeCall &c) { c.setInt(H(c)->GetHttpCode()); });
-    prop(e, h, "MimeTypes: TStringList", [H, stringList](NativeCall &c) { c.result() = pscript::WrapOutsideStrings(stringList, &H(c)->MimeTypes); });
+    prop(e, h, "MimeTypes: TStringList", [H, stringList](NativeCall &c) { c.result() = pscript::WrapOutsideStrings(stringList, &H(c)->MimeTypes, pscript::lifetimeOf(c.arg(0))); });
     prop(e, h, "Title: string", [H](NativeCall &c) { c.setStr(H(c)->Title); });
     prop(e, h, "FavoritIconLink: string", [H](NativeCall &c) { c.setStr(H(c)->FavoritIconLink); });
     prop(e, h, "Md5URL: string", [H](NativeCall &c) { c.setStr(H(c)->Md5URL); });

@@ -271,6 +271,13 @@ Value WrapOutsideStrings(ClassInfo *cls, QStringList *list)
     return ScriptEngine::wrapObject(cls, new ScriptStrings(list), [](void *p) { delete static_cast<ScriptStrings *>(p); });
 }
 
+Value WrapOutsideStrings(ClassInfo *cls, QStringList *list, std::weak_ptr<const void> owner)
+{
+    const bool watch = !owner.expired();
+    return detail::wrap(cls, new ScriptStrings(list), &typeid(ScriptStrings), [](void *p) { delete static_cast<ScriptStrings *>(p); },
+                        std::move(owner), watch);
+}
+
 Value WrapOutsideStrings(ClassInfo *cls, ScriptStrings *strings) { return ScriptEngine::wrapObject(cls, strings); }
 
 ScriptStrings *ScriptStringsOf(const Value &v)

@@ -4,6 +4,7 @@
 // list the host keeps (a host class handing out its own list as TStrings wraps it without copying).
 #include "script/engine/ScriptEngine.h"
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace pscript {
@@ -79,6 +80,10 @@ private:
 // Objects[] live as long as that script object); the second hands out a ScriptStrings the host keeps
 // beside its list, so every script reference sees the same objects and flags.
 Value WrapOutsideStrings(ClassInfo *cls, QStringList *list);
+// The list of a host object: `owner` is what that object lives as long as (lifetimeOf(Self), or the
+// object's own weak pointer); once it is gone, calls through the list raise "Access violation"
+// instead of reaching the freed list.
+Value WrapOutsideStrings(ClassInfo *cls, QStringList *list, std::weak_ptr<const void> owner);
 Value WrapOutsideStrings(ClassInfo *cls, ScriptStrings *strings);
 // The native list behind a script TStrings object; nullptr for nil, freed or other objects.
 ScriptStrings *ScriptStringsOf(const Value &v);

@@ -480,3 +480,44 @@ end.)");
     EXPECT_EQ(r.exec(src), QStringLiteral("Access violation: the object's owner was freed"));
     EXPECT_EQ(r.lines, (QStringList{QStringLiteral("/z /x"), QStringLiteral("/w")}));
 }
+
+// Lists a host object hands out as TStrings are the object's own: kept after the object is freed,
+// they raise "Access violation" instead of reaching the freed list (ASan watches the rest).
+TEST(HostUnitsBound, ListsHandedOutRaiseOnceTheirOwnerIsFreed)
+{
+    struct Case {
+        const char *owner, *make, *list;
+    };
+    const Case cases[] = {
+        {"TLinkExtractor", "TLinkExtractor.Create", "O.InSideLinks"},
+        {"TLinkExtractor", "TLinkExtractor.Create", "O.OutSideLinks"},
+        {"TLinkExtractor", "TLinkExtractor.Create", "O.SubDomainsLinks"},
+        {"THttpClass", "THttpClass.Create", "O.RedirectedList"},
+        {"THttpClass", "THttpClass.Create", "O.MimeTypes"},
+        // the extractor a client owns: its lists go with the client, not with the extractor's wrapper
+        {"THttpClass", "THttpClass.Create", "O.LinkExtractor.InSideLinks"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.list);
+        ScriptRun r;
+        const QString src = QStringLiteral(R"(uses Classes, Http;
+var O: %1; L: TStrings; S: TStringList;
+begin
+  O := %2;
+  L := %3;
+  L.Add('zz');
+  Writeln(L[L.Count - 1] + ' ' + %3[L.Count - 1]);
+  S := TStringList.Create;
+  O.Free;
+  Writeln('freed');
+  try
+    S.Assign(L);
+  except
+    Writeln('assign refused');
+  end;
+  Writeln(IntToStr(L.Count));
+end.)").arg(QLatin1String(k.owner), QLatin1String(k.make), QLatin1String(k.list));
+        EXPECT_TRUE(r.exec(src).startsWith(QStringLiteral("Access violation"))) << r.exec(src).toStdString();
+        EXPECT_EQ(r.lines, (QStringList{QStringLiteral("zz zz"), QStringLiteral("freed"), QStringLiteral("assign refused")}));
+    }
+}
