@@ -126,6 +126,7 @@ struct RunObjects {
     std::unordered_map<const void *, ObjectObj *> byNative;   // every live wrapper of the run, by native object
     QString firstError, firstErrorClass;   // the first release that failed (a file not written)
     RunStoppers *stoppers = nullptr;
+    QString currentDir;   // the run's current folder (RunFolder.h); empty: the process's
     void releaseAll();
     void noteFailure(const QString &exceptionClass, const QString &message)
     {

@@ -9,6 +9,7 @@
 #include "foundation/regex/RegExtClass.h"
 #include "positions/check/DefEngineExtractor.h"
 #include "script/engine/HostObjects.h"
+#include "script/engine/RunFolder.h"
 #include "script/stdgfx/GraphicsUnit.h"
 #include "script/stdlib/ScriptStrings.h"
 #include "script/stdlib/StockUnits.h"
@@ -124,7 +125,7 @@ void buildGraphics(ScriptEngine &e)
     });
     fn(e, "function LoadAnyPictureFile(const FileName: string; Pic: TBitmap; const PicSize: integer): boolean;", [](NativeCall &c) {
         const auto pic = pscript::ScriptGraphic(c.arg(1));
-        QImageReader reader(c.toStr(0));
+        QImageReader reader(pscript::RunFilePath(c.toStr(0)));
         QImage image = reader.read();
         if (!pic || image.isNull() || !pscript::ScriptImage::sizeAllowed(image.width(), image.height())) {
             c.setBool(false);
@@ -535,7 +536,7 @@ void buildHttpFunctions(ScriptEngine &e, const Classes &k)
     fn(e, "function Md5File(const FileName: string): string;", [](NativeCall &c) {
         MD5Digest d;
         try {
-            MD5File(c.toStr(0), d);
+            MD5File(pscript::RunFilePath(c.toStr(0)), d);
         } catch (const std::exception &x) {
             c.raise(QString::fromUtf8(x.what()), QStringLiteral("EFOpenError"));
         }

@@ -1,5 +1,6 @@
 #include "ImageFiles.h"
 #include "foundation/core/AtomicFile.h"
+#include "script/engine/RunFolder.h"
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
@@ -46,12 +47,7 @@ bool AllOpaque(const QImage &img)
 
 } // namespace
 
-QString ScriptPath(const QString &fileName)
-{
-    QString p = fileName;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p;
-}
+QString ScriptPath(const QString &fileName) { return RunFilePath(fileName); }
 
 IoResult DecodeGraphic(ScriptImage &target, const QByteArray &data, const QString &formatHint)
 {

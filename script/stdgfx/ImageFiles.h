@@ -14,7 +14,8 @@ struct IoResult {
     static IoResult fail(const QString &cls, const QString &msg) { return {false, cls, msg}; }
 };
 
-// "\" counts as a directory separator in script paths.
+// A picture file a script names: "\" counts as a directory separator, relative names are taken from
+// the run's current folder.
 QString ScriptPath(const QString &fileName);
 
 // Decodes a picture of any readable format (for icons, the first image of the file).

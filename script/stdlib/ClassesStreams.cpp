@@ -2,6 +2,7 @@
 // character per byte (see StdlibCommon.h); TStringStream's own string routines move text as UTF-8.
 #include "ClassesParts.h"
 #include "StdlibCommon.h"
+#include "script/engine/RunFolder.h"
 #include <QFileInfo>
 
 namespace pscript {
@@ -135,14 +136,14 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         if (!memory(c).SetSize(c.toInt(1))) c.raise(QStringLiteral("Stream size change failed"), QStringLiteral("EStreamError"));
     });
     e.registerMethod(ms, QStringLiteral("procedure LoadFromFile(const FileName: string);"), [memory](NativeCall &c) {
-        const QString path = ScriptPath(c.toStr(1));
+        const QString path = RunFilePath(c.toStr(1));
         QString error;
         c.checkLength(QFileInfo(path).size());
         if (!memory(c).LoadFromFile(path, &error))
             c.raise(QStringLiteral("Cannot open file \"%1\". %2").arg(path, error), QStringLiteral("EFOpenError"));
     });
     e.registerMethod(ms, QStringLiteral("procedure SaveToFile(const FileName: string);"), [memory](NativeCall &c) {
-        const QString path = ScriptPath(c.toStr(1));
+        const QString path = RunFilePath(c.toStr(1));
         QString error;
         if (!memory(c).SaveToFile(path, &error))
             c.raise(QStringLiteral("Cannot create file \"%1\". %2").arg(path, error), QStringLiteral("EFCreateError"));
@@ -161,7 +162,7 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
 
     // ---- TFileStream ----
     e.registerConstructor(k.fileStream, QStringLiteral("constructor Create(const FileName: string; Mode: Word);"), [](NativeCall &c) {
-        const QString path = ScriptPath(c.toStr(0));
+        const QString path = RunFilePath(c.toStr(0));
         ::TFileStream *f = nullptr;
         StreamGuard(c, [&] { f = new ::TFileStream(path, uint32_t(c.toInt(1))); });
         c.result() = WrapStream(c.constructedClass(), f, true);

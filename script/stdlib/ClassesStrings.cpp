@@ -3,6 +3,7 @@
 #include "ClassesParts.h"
 #include "ScriptStrings.h"
 #include "StdlibCommon.h"
+#include "script/engine/RunFolder.h"
 #include "foundation/core/AtomicFile.h"
 #include <QFileInfo>
 
@@ -182,7 +183,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
     M("function GetText: string;", [](NativeCall &c) { c.setStr(self(c).text()); });
     M("procedure SetText(const Text: string);", [](NativeCall &c) { setTextOf(c, self(c), c.toStr(1)); });
     M("procedure LoadFromFile(const FileName: string);", [](NativeCall &c) {
-        const QString path = ScriptPath(c.toStr(1));
+        const QString path = RunFilePath(c.toStr(1));
         QByteArray bytes;
         QString error;
         c.checkLength(QFileInfo(path).size());
@@ -191,7 +192,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         setTextOf(c, self(c), DecodeTextBytes(bytes));
     });
     M("procedure SaveToFile(const FileName: string);", [](NativeCall &c) {
-        const QString path = ScriptPath(c.toStr(1));
+        const QString path = RunFilePath(c.toStr(1));
         QString error;
         if (!qx::SaveFileAtomic(path, self(c).text().toUtf8(), &error))
             c.raise(QStringLiteral("Cannot create file \"%1\". %2").arg(path, error), QStringLiteral("EFCreateError"));

@@ -1,8 +1,9 @@
 // File and folder routines of SysUtils. Every file name may use "\" or "/" as its separator; the
-// routines that answer a path answer it with "/". Names are taken as they are: relative names are
-// relative to the process's current folder, which scripts cannot change (SetCurrentDir is refused).
+// routines that answer a path answer it with "/". Relative names of files and folders the routines
+// touch are taken from the run's current folder (SetCurrentDir), never from the process's.
 #include "StdlibCommon.h"
 #include "SysUtilsParts.h"
+#include "script/engine/RunFolder.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,39 +69,40 @@ void RegisterSysUtilsFiles(ScriptEngine &e)
 
     auto N = [&](const char *decl, NativeFn fn) { e.registerFunction(QString::fromLatin1(decl), std::move(fn)); };
     auto path = [](NativeCall &c, int n) { return ScriptPath(c.toStr(n)); };
+    auto file = [](NativeCall &c, int n) { return RunFilePath(c.toStr(n)); };   // a file the routine touches
 
     // ---- questions and changes ----
     N("function FileExists(const FileName: string): Boolean;", [=](NativeCall &c) {
-        const QFileInfo fi(path(c, 0));
+        const QFileInfo fi(file(c, 0));
         c.setBool(!c.toStr(0).isEmpty() && fi.exists() && !fi.isDir());
     });
     N("function DirectoryExists(const Directory: string): Boolean;", [=](NativeCall &c) {
-        c.setBool(!c.toStr(0).isEmpty() && QFileInfo(path(c, 0)).isDir());
+        c.setBool(!c.toStr(0).isEmpty() && QFileInfo(file(c, 0)).isDir());
     });
     N("function ForceDirectories(Dir: string): Boolean;", [=](NativeCall &c) {
-        const QString p = path(c, 0);
+        const QString p = file(c, 0);
         c.setBool(!p.isEmpty() && QDir().mkpath(p));
     });
     N("function CreateDir(const Dir: string): Boolean;", [=](NativeCall &c) {
-        const QString p = path(c, 0);
+        const QString p = file(c, 0);
         c.setBool(!p.isEmpty() && !QFileInfo::exists(p) && QDir().mkdir(p));
     });
     N("function RemoveDir(const Dir: string): Boolean;", [=](NativeCall &c) {
-        const QString p = path(c, 0);
+        const QString p = file(c, 0);
         c.setBool(!p.isEmpty() && QFileInfo(p).isDir() && QDir().rmdir(p));
     });
     N("function DeleteFile(const FileName: string): Boolean;", [=](NativeCall &c) {
-        const QString p = path(c, 0);
+        const QString p = file(c, 0);
         const QFileInfo fi(p);
         c.setBool(!p.isEmpty() && (fi.exists() || fi.isSymLink()) && !fi.isDir() && QFile::remove(p));
     });
     N("function RenameFile(const OldName, NewName: string): Boolean;", [=](NativeCall &c) {
-        const QString from = path(c, 0), to = path(c, 1);
+        const QString from = file(c, 0), to = file(c, 1);
         // an existing target is never replaced
         c.setBool(!from.isEmpty() && !to.isEmpty() && !QFileInfo::exists(to) && QFile::rename(from, to));
     });
     N("function FileGetAttr(const FileName: string): Integer;", [=](NativeCall &c) {
-        const QFileInfo fi(path(c, 0));
+        const QFileInfo fi(file(c, 0));
         if (c.toStr(0).isEmpty() || !fi.exists()) { c.setInt(-1); return; }
         int a = fi.isDir() ? faDirectory : faArchive;
         if (readOnly(fi)) a |= faReadOnly;
@@ -109,22 +111,22 @@ void RegisterSysUtilsFiles(ScriptEngine &e)
     });
     N("function FileSetAttr(const FileName: string; Attr: Integer): Integer;", [=](NativeCall &c) {
         // only the read-only flag means something here; the answer is 0 or an error code
-        const QString p = path(c, 0);
+        const QString p = file(c, 0);
         if (p.isEmpty() || !QFileInfo::exists(p)) { c.setInt(ENOENT); return; }
         c.setInt(setWritable(p, !(c.toInt(1) & faReadOnly)) ? 0 : EACCES);
     });
     N("function FileIsReadOnly(const FileName: string): Boolean;", [=](NativeCall &c) {
-        const QFileInfo fi(path(c, 0));
+        const QFileInfo fi(file(c, 0));
         c.setBool(!c.toStr(0).isEmpty() && fi.exists() && readOnly(fi));
     });
     N("function FileSetReadOnly(const FileName: string; ReadOnly: Boolean): Boolean;", [=](NativeCall &c) {
-        const QString p = path(c, 0);
+        const QString p = file(c, 0);
         c.setBool(!p.isEmpty() && QFileInfo::exists(p) && setWritable(p, !c.toBool(1)));
     });
-    N("function GetCurrentDir: string;", [](NativeCall &c) { c.setStr(QDir::currentPath()); });
+    N("function GetCurrentDir: string;", [](NativeCall &c) { c.setStr(RunCurrentDir()); });
     N("function ExpandFileName(const FileName: string): string;", [=](NativeCall &c) {
-        const QString p = path(c, 0);
-        c.setStr(p.isEmpty() ? QString() : QDir::cleanPath(QDir::current().absoluteFilePath(p)));
+        const QString p = file(c, 0);
+        c.setStr(p.isEmpty() ? QString() : QDir::cleanPath(p));
     });
 
     // ---- names as text ----

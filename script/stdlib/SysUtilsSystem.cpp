@@ -1,7 +1,8 @@
 // Errors and process-wide calls of SysUtils. Scripts run the user's own code inside the program, but a
-// call that would change the whole process for everybody (its current folder, its format settings) is
-// refused: it does nothing and says so on the run output.
+// call that would change the whole process for everybody (its format settings) is refused: it does
+// nothing and says so on the run output. SetCurrentDir changes the run's own folder, not the process's.
 #include "SysUtilsParts.h"
+#include "script/engine/RunFolder.h"
 #include <cstring>
 
 namespace pscript::stdlib {
@@ -23,11 +24,8 @@ void RegisterSysUtilsSystem(ScriptEngine &e)
         c.writeLine(QStringLiteral("GetFormatSettings: not done; scripts cannot reset the program's format settings "
                                    "(numbers always use \".\" as the decimal separator)"));
     });
-    N("function SetCurrentDir(const Dir: string): Boolean;", [](NativeCall &c) {
-        c.writeLine(QStringLiteral("SetCurrentDir('%1'): not done; scripts cannot change the program's current folder, "
-                                   "use full file names instead").arg(c.toStr(0)));
-        c.setBool(false);
-    });
+    // the run's own folder: file routines of the script take relative names from it
+    N("function SetCurrentDir(const Dir: string): Boolean;", [](NativeCall &c) { c.setBool(SetRunCurrentDir(c.toStr(0))); });
 }
 
 } // namespace pscript::stdlib

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -81,24 +83,76 @@ TEST(StockFiles, FilesAndFoldersInATemporaryFolder)
     EXPECT_TRUE(QFileInfo(tmp.filePath(QStringLiteral("x/y/z"))).isDir());
 }
 
-TEST(StockFiles, SetCurrentDirIsRefusedAndSaysSo)
+// SetCurrentDir gives the run a folder of its own: every file routine takes relative names from it,
+// GetCurrentDir answers it, and the process's current folder never changes.
+TEST(StockFiles, SetCurrentDirSetsTheRunsOwnFolder)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
+    const QString dir = QDir::cleanPath(tmp.path());
     const QString before = QDir::currentPath();
     const std::string out = Output(WithDir(QStringLiteral(
-        "uses SysUtils;\nbegin\n"
-        "  if not SetCurrentDir('{DIR}') then Writeln('refused');\n"
+        "uses SysUtils, Classes;\n"
+        "var L: TStringList; F: TFileStream; M: TMemoryStream;\n"
+        "begin\n"
         "  Writeln(GetCurrentDir);\n"
-        "  GetFormatSettings;\nend."), tmp.path()));
+        "  Writeln(BoolToStr(SetCurrentDir('{DIR}'), True) + ' ' + GetCurrentDir);\n"
+        "  Writeln(BoolToStr(SetCurrentDir('missing'), True) + ' ' + GetCurrentDir);\n"
+        "  Writeln(BoolToStr(ForceDirectories('sub\\deeper'), True));\n"
+        "  Writeln(BoolToStr(SetCurrentDir('sub'), True) + ' ' + GetCurrentDir);\n"
+        "  L := TStringList.Create; L.Add('one'); L.SaveToFile('list.txt'); L.Clear;\n"
+        "  L.LoadFromFile('..\\sub\\list.txt'); Writeln(L[0] + IntToStr(L.Count)); L.Free;\n"
+        "  F := TFileStream.Create('s.bin', fmCreate); F.Write('abc', 3); F.Free;\n"
+        "  Writeln(BoolToStr(FileExists('s.bin') and DirectoryExists('deeper'), True));\n"
+        "  Writeln(BoolToStr(RenameFile('list.txt', 'l2.txt') and DeleteFile('s.bin'), True));\n"
+        "  Writeln(ExpandFileName('x\\..\\y.txt'));\n"
+        "  Writeln(BoolToStr(SetCurrentDir('..'), True) + ' ' + GetCurrentDir);\n"
+        "  M := TMemoryStream.Create; M.LoadFromFile('sub\\l2.txt'); Writeln(IntToStr(M.Size)); M.Free;\n"
+        "  GetFormatSettings;\n"
+        "end."), dir));
     EXPECT_EQ(QDir::currentPath(), before);
-    const QStringList lines = QString::fromStdString(out).split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 5) << out;
-    EXPECT_TRUE(lines[0].startsWith(QLatin1String("SetCurrentDir("))) << out;
-    EXPECT_TRUE(lines[0].contains(QLatin1String("not done"))) << out;
-    EXPECT_EQ(lines[1], QLatin1String("refused"));
-    EXPECT_EQ(lines[2], before);
-    EXPECT_TRUE(lines[3].startsWith(QLatin1String("GetFormatSettings: not done"))) << out;
+    const QString sub = dir + QStringLiteral("/sub");
+    EXPECT_EQ(QString::fromStdString(out),
+              QStringList({before, QStringLiteral("True ") + dir, QStringLiteral("False ") + dir, QStringLiteral("True"),
+                           QStringLiteral("True ") + sub, QStringLiteral("one1"), QStringLiteral("True"), QStringLiteral("True"),
+                           sub + QStringLiteral("/y.txt"), QStringLiteral("True ") + dir, QStringLiteral("5")})
+                      .join(QLatin1Char('\n'))
+                  + QStringLiteral("\nGetFormatSettings: not done; scripts cannot reset the program's format settings "
+                                   "(numbers always use \".\" as the decimal separator)\n"));
+    EXPECT_TRUE(QFileInfo::exists(sub + QStringLiteral("/l2.txt")));
+    EXPECT_FALSE(QFileInfo::exists(sub + QStringLiteral("/s.bin")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(before).filePath(QStringLiteral("sub"))));
+    // the next run starts in the process's folder again
+    EXPECT_EQ(Output(QStringLiteral("uses SysUtils;\nbegin\n  Writeln(GetCurrentDir);\nend.")), (before + QLatin1Char('\n')).toStdString());
+}
+
+// Runs on different threads at the same time each keep their own folder.
+TEST(StockFiles, RunsAtTheSameTimeKeepTheirOwnFolders)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    constexpr int kRuns = 4;
+    std::vector<StockRun> runs(kRuns);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRuns; ++i) {
+        const QString d = tmp.filePath(QString::number(i));
+        ASSERT_TRUE(QDir().mkpath(d));
+        threads.emplace_back([&runs, i, src = WithDir(QStringLiteral(
+            "uses SysUtils, Classes;\nvar L: TStringList; k: Integer;\nbegin\n"
+            "  if not SetCurrentDir('{DIR}') then Writeln('refused');\n"
+            "  L := TStringList.Create;\n"
+            "  for k := 1 to 50 do begin L.Add(IntToStr(k)); L.SaveToFile('f' + IntToStr(k mod 5) + '.txt'); end;\n"
+            "  L.Free;\n"
+            "  Writeln(GetCurrentDir);\nend."), d)] { runs[size_t(i)] = RunStock(src); });
+    }
+    for (auto &t : threads) t.join();
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(i);
+        const QString d = QDir::cleanPath(tmp.filePath(QString::number(i)));
+        EXPECT_TRUE(runs[size_t(i)].ran) << runs[size_t(i)].error.text.toStdString();
+        EXPECT_EQ(runs[size_t(i)].output, d + QLatin1Char('\n'));
+        EXPECT_EQ(QDir(d).entryList(QDir::Files).size(), 5);
+    }
 }
 
 } // namespace
