@@ -521,3 +521,32 @@ end.)").arg(QLatin1String(k.owner), QLatin1String(k.make), QLatin1String(k.list)
         EXPECT_EQ(r.lines, (QStringList{QStringLiteral("zz zz"), QStringLiteral("freed"), QStringLiteral("assign refused")}));
     }
 }
+
+// The host units' own file routines take relative names from the run's folder too (SetCurrentDir).
+TEST(HostUnitsBound, HostFileRoutinesUseTheRunsFolder)
+{
+    ScriptRun r;
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(r.dir.filePath(QStringLiteral("p.png"))));
+    const QString before = QDir::currentPath();
+    const QString src = QStringLiteral(R"(uses Classes, SysUtils, Graphics, Http;
+var S: TObjectsStream; B: TBitmap;
+begin
+  if not SetCurrentDir('%1') then Writeln('refused');
+  S := TObjectsStream.Create('typed.bin', fmCreate); S.WriteHeaderDataInfo; S.WriteDataString('here'); S.Free;
+  S := TObjectsStream.Create('typed.bin', fmOpenRead);
+  if S.ReadHeaderDataInfo then Writeln(S.GetCurrentDataString);
+  S.Free;
+  Writeln(BoolToStr(Md5File('typed.bin') = Md5File('%1/typed.bin'), True));
+  B := TBitmap.Create;
+  if LoadAnyPictureFile('p.png', B, 0) then Writeln(IntToStr(B.Width) + 'x' + IntToStr(B.Height));
+  B.SaveToFile('copy.png');
+  B.Free;
+end.)").arg(r.dir.path());
+    ASSERT_EQ(r.exec(src), QString());
+    EXPECT_EQ(r.lines, (QStringList{QStringLiteral("here"), QStringLiteral("True"), QStringLiteral("20x10")}));
+    EXPECT_TRUE(QFileInfo::exists(r.dir.filePath(QStringLiteral("typed.bin"))));
+    EXPECT_EQ(QImageReader(r.dir.filePath(QStringLiteral("copy.png"))).size(), QSize(20, 10));
+    EXPECT_EQ(QDir::currentPath(), before);
+}
