@@ -1,6 +1,7 @@
 #include "GraphWaitWindowCreateForm.h"
 
 #include "foundation/threads/ThreadObject.h"
+#include "foundation/ui/locale/FormLanguage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,6 +41,8 @@ TGraphWaitWindowCreateForm::TGraphWaitWindowCreateForm(QWidget *owner, QWidget *
     pr1->setTextVisible(false);
     pr1->setMaximumHeight(12);
     layout->addWidget(pr1);
+    // The English interface: the [GraphWaitWindowCreateForm] section of the language file.
+    LoadFormLanguage(this);
 
     Timer1.setInterval(700);
     Timer1.setSingleShot(true);

@@ -1,6 +1,7 @@
 #include "MoveURLinSectionMonitForm.h"
 
 #include "SectionHost.h"
+#include "foundation/ui/locale/FormLanguage.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -27,7 +28,9 @@ TMoveURLinSectionMonitForm::TMoveURLinSectionMonitForm(TSectionHost *owner, QWid
     setWindowTitle(QStringLiteral("Перемещение сайтов"));
     auto *layout = new QVBoxLayout(this);
     auto *countRow = new QHBoxLayout;
-    countRow->addWidget(new QLabel(QStringLiteral("Сайтов для перемещения: "), this));
+    auto *countCaption = new QLabel(QStringLiteral("Сайтов для перемещения: "), this);
+    countCaption->setObjectName(QStringLiteral("Label1"));
+    countRow->addWidget(countCaption);
     CountLabel = new QLabel(QString::number(owner->SelectedSitesCount()), this);
     CountLabel->setObjectName(QStringLiteral("Label2"));
     countRow->addWidget(CountLabel);
@@ -35,8 +38,12 @@ TMoveURLinSectionMonitForm::TMoveURLinSectionMonitForm(TSectionHost *owner, QWid
     layout->addLayout(countRow);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Текущие разделы сайта\\сайтов"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Все разделы"), this), 0, 2);
+    auto *siteCaption = new QLabel(QStringLiteral("Текущие разделы сайта\\сайтов"), this);
+    siteCaption->setObjectName(QStringLiteral("Label3"));
+    auto *allCaption = new QLabel(QStringLiteral("Все разделы"), this);
+    allCaption->setObjectName(QStringLiteral("Label4"));
+    grid->addWidget(siteCaption, 0, 0);
+    grid->addWidget(allCaption, 0, 2);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox2 = new QListWidget(this);
@@ -48,6 +55,10 @@ TMoveURLinSectionMonitForm::TMoveURLinSectionMonitForm(TSectionHost *owner, QWid
     DownButton = new QPushButton(QStringLiteral("Переместить вниз"), this);
     AddButton = new QPushButton(QStringLiteral("Добавить к разделам сайта\\сайтов"), this);
     RemoveButton = new QPushButton(QStringLiteral("Удалить из списка сайта\\сайтов"), this);
+    UpButton->setObjectName(QStringLiteral("Button1"));
+    DownButton->setObjectName(QStringLiteral("Button2"));
+    AddButton->setObjectName(QStringLiteral("Button3"));
+    RemoveButton->setObjectName(QStringLiteral("Button4"));
     for (QPushButton *b : {UpButton, DownButton, AddButton, RemoveButton})
         middle->addWidget(b);
     middle->addStretch();
@@ -56,12 +67,16 @@ TMoveURLinSectionMonitForm::TMoveURLinSectionMonitForm(TSectionHost *owner, QWid
 
     auto *buttons = new QHBoxLayout;
     auto *ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("Button5"));
     ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Отмена"), this);
+    cancel->setObjectName(QStringLiteral("Button6"));
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    // The English interface: the [MoveURLinSectionMonitForm] section of the language file.
+    LoadFormLanguage(this);
 
     ListBox1->addItems(owner->FocusedItemSections());
     const TSiteSectionElements *sections = owner->SectionsList();

@@ -3,6 +3,7 @@
 #include "SectionHost.h"
 #include "shell/sections/SectionStrings.h"
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ TSectionMonitorUsedForm::TSectionMonitorUsedForm(TSectionHost *owner, bool moveM
     };
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(moveMode ? buildMovePage() : buildEditPage());
+    // The English interface: the [SectionMonitorUsedForm] section of the language file.
+    LoadFormLanguage(this);
     if (moveMode)
         UpdateMoveButtons();
     else
@@ -70,8 +73,10 @@ QWidget *TSectionMonitorUsedForm::buildEditPage()
     Edit1 = new QLineEdit(page);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     layout->addWidget(Edit1);
-    const auto makePanel = [&](const QString &label, const QString &name) {
-        layout->addWidget(new QLabel(label, page));
+    const auto makePanel = [&](const QString &caption, const QString &labelName, const QString &name) {
+        auto *label = new QLabel(caption, page);
+        label->setObjectName(labelName);
+        layout->addWidget(label);
         auto *panel = new QLabel(page);
         panel->setObjectName(name);
         panel->setFrameShape(QFrame::Panel);
@@ -81,8 +86,8 @@ QWidget *TSectionMonitorUsedForm::buildEditPage()
         layout->addWidget(panel);
         return panel;
     };
-    Panel1 = makePanel(QStringLiteral("Не активный текст"), QStringLiteral("Panel1"));
-    Panel2 = makePanel(QStringLiteral("Текст активного раздела"), QStringLiteral("Panel2"));
+    Panel1 = makePanel(QStringLiteral("Не активный текст"), QStringLiteral("Label1"), QStringLiteral("Panel1"));
+    Panel2 = makePanel(QStringLiteral("Текст активного раздела"), QStringLiteral("Label2"), QStringLiteral("Panel2"));
     ComboBox1 = new QComboBox(page);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("Не отображать"), QStringLiteral("Отображать на неактивном разделе"),
@@ -132,6 +137,9 @@ QWidget *TSectionMonitorUsedForm::buildMovePage()
     UpButton = new QPushButton(QStringLiteral("Переместить вверх"), page);
     DownButton = new QPushButton(QStringLiteral("Переместить вниз"), page);
     auto *close = new QPushButton(QStringLiteral("&Закрыть"), page);
+    UpButton->setObjectName(QStringLiteral("Button3"));
+    DownButton->setObjectName(QStringLiteral("Button4"));
+    close->setObjectName(QStringLiteral("Button5"));
     column->addWidget(UpButton);
     column->addWidget(DownButton);
     column->addStretch();

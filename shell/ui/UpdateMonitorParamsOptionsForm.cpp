@@ -3,6 +3,8 @@
 #include "ClickLabel.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/ProgramString.h"
+#include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "shell/services/ServiceTypes.h"
 
@@ -14,6 +16,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace qx::str {
+// The position monitor's wording of "only the selected sites".
+QX_PROGRAM_STRING(updateopt_selectedqueries, u"Только выделенные запросы");
+} // namespace qx::str
 
 namespace {
 const QString kSection = QStringLiteral("SelectExParamsMonitorPr");
@@ -29,6 +36,7 @@ TUpdateMonitorParamsOptionsForm::TUpdateMonitorParamsOptionsForm(QWidget *owner,
     resize(330, 380);
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral("Параметры сайтов"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
     auto *groupLayout = new QVBoxLayout(group);
     ListBox1 = new QListWidget(group);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -37,6 +45,8 @@ TUpdateMonitorParamsOptionsForm::TUpdateMonitorParamsOptionsForm(QWidget *owner,
     auto *links = new QHBoxLayout;
     Label1 = new qx::ClickLabel(QStringLiteral("Все"), group);
     Label2 = new qx::ClickLabel(QStringLiteral("Отменить все"), group);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
     for (qx::ClickLabel *l : {Label1, Label2}) {
         l->SetHoverColors(true);
         links->addWidget(l);
@@ -46,18 +56,25 @@ TUpdateMonitorParamsOptionsForm::TUpdateMonitorParamsOptionsForm(QWidget *owner,
     layout->addWidget(group);
     CheckBox1 = new QCheckBox(QStringLiteral("Только текущий раздел сайтов"), this);
     CheckBox2 = new QCheckBox(QStringLiteral("Только выделенные сайты"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox1->setChecked(true);
     CheckBox2->setChecked(true);
     layout->addWidget(CheckBox1);
     layout->addWidget(CheckBox2);
     auto *buttons = new QHBoxLayout;
     Button2 = new QPushButton(QStringLiteral("&OK"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setDefault(true);
     Button1 = new QPushButton(QStringLiteral("&Отмена"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
     buttons->addStretch();
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
     layout->addLayout(buttons);
+    // The English interface: the [UpdateMonitorParamsOptionsForm] section of the language file (the
+    // owner-dependent wording below is a program string).
+    LoadFormLanguage(this);
 
     // The kind of column each owner leaves out: the monitors' position columns are type 2, the
     // position monitor's site parameters type 0.
@@ -68,7 +85,7 @@ TUpdateMonitorParamsOptionsForm::TUpdateMonitorParamsOptionsForm(QWidget *owner,
         break;
     case qx::kServicePositionMonitor:
         excluded = 0;
-        CheckBox2->setText(QStringLiteral("Только выделенные запросы"));
+        CheckBox2->setText(qx::str::updateopt_selectedqueries);
         break;
     case qx::kServiceMassCheck:
         excluded = 2;

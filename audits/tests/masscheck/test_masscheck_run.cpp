@@ -4,6 +4,7 @@
 #include "audits/masscheck/MassCheckRows.h"
 #include "audits/masscheck/MassCheckRun.h"
 #include "audits/masscheck/StopPause.h"
+#include "foundation/testsupport/ClosedPort.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "sitemonitor/tests/scan/ScanFixture.h"
@@ -138,11 +139,8 @@ TEST_F(MassCheckRunTest, UrlTestTakesFaviconsAndStopsAtAnErrorPage)
     };
     qx::MassCheckSettings settings = quick();
     settings.checkExists = true;
-    {
-        // A port nobody listens on any more.
-        qx::TFakeHttpService gone;
-        row(gone.url("/"));
-    }
+    qx::test::ClosedPort closed; // a port nobody listens on
+    row(QStringLiteral("http://127.0.0.1:%1/").arg(closed.Port()));
     TMassCheckParamsRow *refused = m_rows.back().get();
     auto r = run(settings, hooks);
     ASSERT_TRUE(r);

@@ -1,12 +1,12 @@
 // qxmasscheck against python's static server: the URL column, the site's IP and its name, a 404 and a
 // closed port, and the column file it leaves in the data folder.
 #include "audits/tests/common/IniOracle.h"
+#include "foundation/testsupport/ClosedPort.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,12 +49,9 @@ TEST(MassCheckTool, PythonServerRowsAndTheColumnFile)
         banner += QString::fromUtf8(server.readAllStandardOutput());
     const int port = portRe.match(banner).captured(1).toInt();
     ASSERT_GT(port, 0) << banner.toStdString();
-    int closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
+    qx::test::ClosedPort closed; // held until the test ends: nobody else is given the port meanwhile
+    const int closedPort = closed.Port();
+    ASSERT_GT(closedPort, 0);
 
     const QString good = QString("http://127.0.0.1:%1/").arg(port);
     const QString missing = QString("http://127.0.0.1:%1/missing.html").arg(port);

@@ -3,6 +3,7 @@
 #include "ScanFixture.h"
 
 #include "foundation/formats/Dbf.h"
+#include "foundation/testsupport/ClosedPort.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
@@ -152,11 +153,8 @@ TEST_F(PositionScan, PagesWithoutTheSiteAndBrokenAnswers)
 
 TEST_F(PositionScan, RefusedConnectionEndsTheRunWithoutRecording)
 {
-    int port = 0;
-    {
-        TFakeHttpService gone;
-        port = gone.port();
-    }
+    ClosedPort closed;
+    const int port = closed.Port();
     m_store->SetEndpoint(QStringLiteral("google.search"), QStringLiteral("http://127.0.0.1:%1").arg(port));
     TPositionColumnListElement *google = engineColumn(QStringLiteral("Google"), 3);
     TPositionQueryElement *q1 = query(QStringLiteral("example.org"), QStringLiteral("one"));

@@ -2,10 +2,9 @@
 // language file in force every caption a user reads there is English (also after a service menu
 // group has been opened again), texts built from data stay as they are, and the Russian interface
 // keeps its own texts.
-#include "foundation/locale/LacaleAppObject.h"
-#include "foundation/locale/ProgramString.h"
 #include "shell/services/ServiceTypes.h"
 #include "shell/settings/SettingsStore.h"
+#include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexAppForm.h"
@@ -29,49 +28,12 @@
 #include <gtest/gtest.h>
 
 using namespace qx;
+using namespace qx::test;
 
 // Readable failures (the same printer as the update tests' header in this test program).
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
-
-bool hasCyrillic(const QString &text)
-{
-    for (QChar c : text)
-        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
-            return true;
-    return false;
-}
-
-QString ru(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-// The localization object of one language over a copy of the shipped language file.
-class Language {
-public:
-    explicit Language(int32_t language)
-    {
-        const QString projects = m_dir.path() + QStringLiteral("/projects/");
-        QDir().mkpath(projects + QStringLiteral("list"));
-        QFile::copy(QStringLiteral(QX_SOURCE_DIR "/projects/list/language.en.bin"),
-                    projects + QStringLiteral("list/language.en.bin"));
-        EXPECT_TRUE(TLacaleAppObject::SaveLanguageSelection(projects, language));
-        m_locale = std::make_unique<TLacaleAppObject>(projects);
-        SetLacaleAppObject(m_locale.get());
-        m_locale->SetConstantValues();
-    }
-    ~Language()
-    {
-        SetLacaleAppObject(nullptr);
-        qx::ProgramStrings::ResetAll();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<TLacaleAppObject> m_locale;
-};
 
 // A service window whose text commands carry Russian captions of their own, and whose section
 // sub-menus list the sections by name.
@@ -84,13 +46,13 @@ public:
         TCommandState s;
         s.known = s.enabled = s.visible = true;
         if (source == u"DeleteMoMatchSpaces")
-            s.caption = ru("&Удалить лишние пробелы (Оригинал)");
+            s.caption = Ru("&Удалить лишние пробелы (Оригинал)");
         return s;
     }
     void BuildSubMenu(const QString &builder, int, QMenu *menu) override
     {
         if (builder == u"CreateSectionsMenuList")
-            menu->addAction(ru("Раздел 1"));
+            menu->addAction(Ru("Раздел 1"));
     }
 
 private:
@@ -108,15 +70,6 @@ void collectMenu(QMenu *menu, QStringList &out)
         if (a->menu())
             collectMenu(a->menu(), out);
     }
-}
-
-QStringList russianOf(const QStringList &texts)
-{
-    QStringList out;
-    for (const QString &t : texts)
-        if (hasCyrillic(t))
-            out << t;
-    return out;
 }
 
 // Opens a menu the way a click on the menu bar does, then closes it again.
@@ -166,7 +119,7 @@ TEST_F(MainWindowLanguage, EnglishMenusAcrossGroupsAndAfterReopening)
         if (a->menu())
             collectMenu(a->menu(), all);
     EXPECT_GT(all.size(), 150);
-    EXPECT_EQ(russianOf(all), QStringList());
+    EXPECT_EQ(RussianOf(all), QStringList());
 
     ASSERT_NE(m_form->OpenService(kServiceParamsMonitor), nullptr);
     for (int pass = 0; pass < 2; ++pass) {
@@ -179,7 +132,7 @@ TEST_F(MainWindowLanguage, EnglishMenusAcrossGroupsAndAfterReopening)
         openMenu(group("N51"));
         EXPECT_EQ(item("N54")->text(), QStringLiteral("&Change section settings"));
         ASSERT_EQ(subMenu("N54")->actions().size(), 1);
-        EXPECT_EQ(subMenu("N54")->actions().first()->text(), ru("Раздел 1"));
+        EXPECT_EQ(subMenu("N54")->actions().first()->text(), Ru("Раздел 1"));
     }
 
     ASSERT_NE(m_form->OpenService(kServiceSynonimizer), nullptr);
@@ -189,7 +142,7 @@ TEST_F(MainWindowLanguage, EnglishMenusAcrossGroupsAndAfterReopening)
         EXPECT_EQ(item("N205")->text(), QStringLiteral("&Remove extra spaces"));
         QStringList text;
         collectMenu(group("N204"), text);
-        EXPECT_EQ(russianOf(text), QStringList());
+        EXPECT_EQ(RussianOf(text), QStringList());
     }
 
     ASSERT_NE(m_form->OpenService(kServiceSiteMap), nullptr);
@@ -203,12 +156,12 @@ TEST_F(MainWindowLanguage, RussianMenusKeepTheirTexts)
     make(TLacaleAppObject::Russian);
     ASSERT_NE(m_form->OpenService(kServiceParamsMonitor), nullptr);
     openMenu(group("N69"));
-    EXPECT_EQ(item("N70")->text(), ru("&Обновить все сайты раздела"));
-    EXPECT_EQ(subMenu("N69Sub1")->title(), ru("&Дополнительно"));
+    EXPECT_EQ(item("N70")->text(), Ru("&Обновить все сайты раздела"));
+    EXPECT_EQ(subMenu("N69Sub1")->title(), Ru("&Дополнительно"));
     ASSERT_NE(m_form->OpenService(kServiceSynonimizer), nullptr);
     openMenu(group("N204"));
-    EXPECT_EQ(group("N204")->title(), ru("&Текст"));
-    EXPECT_EQ(item("N205")->text(), ru("&Удалить лишние пробелы (Оригинал)"));
+    EXPECT_EQ(group("N204")->title(), Ru("&Текст"));
+    EXPECT_EQ(item("N205")->text(), Ru("&Удалить лишние пробелы (Оригинал)"));
 }
 
 namespace {
@@ -231,24 +184,10 @@ protected:
         m_form.reset();
         m_language.reset();
     }
-    // What the window shows as captions: titles, buttons, labels, tabs, tree entries, drop-down entries.
+    // What the window shows as captions, the entries of the page tree included.
     QStringList captions() const
     {
-        QStringList out{m_form->windowTitle()};
-        for (QWidget *w : m_form->findChildren<QWidget *>()) {
-            if (auto *b = qobject_cast<QAbstractButton *>(w))
-                out << b->text();
-            else if (auto *l = qobject_cast<QLabel *>(w))
-                out << l->text();
-            else if (auto *g = qobject_cast<QGroupBox *>(w))
-                out << g->title();
-            else if (auto *t = qobject_cast<QTabWidget *>(w))
-                for (int i = 0; i < t->count(); ++i)
-                    out << t->tabText(i);
-            else if (auto *c = qobject_cast<QComboBox *>(w))
-                for (int i = 0; i < c->count(); ++i)
-                    out << c->itemText(i);
-        }
+        QStringList out = WidgetCaptions(m_form.get());
         for (QTreeWidgetItemIterator it(m_form->opttree); *it; ++it)
             out << (*it)->text(0);
         return out;
@@ -282,7 +221,7 @@ TEST_F(OptFormLanguage, EnglishCaptionsOnEveryPage)
     make(TLacaleAppObject::English);
     const QStringList all = captions();
     EXPECT_GT(all.size(), 150);
-    EXPECT_EQ(russianOf(all), QStringList());
+    EXPECT_EQ(RussianOf(all), QStringList());
     EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Settings"));
     EXPECT_EQ(text("CheckBox65"), QStringLiteral("&Count words without Russian letters"));
     EXPECT_EQ(text("Edit1Label"), QStringLiteral("Connection timeout"));
@@ -292,14 +231,14 @@ TEST_F(OptFormLanguage, EnglishCaptionsOnEveryPage)
     EXPECT_EQ(tab("PageControl13", 3), QStringLiteral("Morphology (phpMorphy)"));
     // The texts stay through a Cancel, which reloads the store and refreshes the controls.
     m_form->Button1->click();
-    EXPECT_EQ(russianOf(captions()), QStringList());
+    EXPECT_EQ(RussianOf(captions()), QStringList());
 }
 
 TEST_F(OptFormLanguage, RussianCaptionsStay)
 {
     make(TLacaleAppObject::Russian);
-    EXPECT_EQ(text("CheckBox65"), ru("&Учитывать слова без присутствия русских символов"));
-    EXPECT_EQ(text("Edit1Label"), ru("TimeOut соединения"));
-    EXPECT_EQ(tab("PageControl13", 0), ru("Основные"));
-    EXPECT_EQ(text("ServiceLink2"), ru("Управление SiteMap"));
+    EXPECT_EQ(text("CheckBox65"), Ru("&Учитывать слова без присутствия русских символов"));
+    EXPECT_EQ(text("Edit1Label"), Ru("TimeOut соединения"));
+    EXPECT_EQ(tab("PageControl13", 0), Ru("Основные"));
+    EXPECT_EQ(text("ServiceLink2"), Ru("Управление SiteMap"));
 }

@@ -1,5 +1,6 @@
 // The section dialogs over a fake owner window that records what they ask of it.
 #include "foundation/testsupport/WaitFor.h"
+#include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/MoveURLinSectionMonitForm.h"
 #include "shell/ui/SectionHost.h"
 #include "shell/ui/SectionMonitorUsedForm.h"
@@ -194,6 +195,44 @@ TEST_F(SectionDialogs, AssignmentCancelChangesNothing)
     form.AddToSite();
     form.reject();
     EXPECT_EQ(host.assigned, QStringList{"untouched"});
+}
+
+// The English interface: every caption of the three pages is English, the section names stay, the
+// chosen count mode survives the translated entries; the Russian interface keeps its texts.
+TEST_F(SectionDialogs, CaptionsFollowTheInterfaceLanguage)
+{
+    using qx::test::Ru;
+    TSiteSectionElement *shop = host.sections.Item(1);
+    shop->SetfShowCount(2);
+    host.focused = {QStringLiteral("Blog")};
+    for (const bool english : {true, false}) {
+        SCOPED_TRACE(english);
+        const qx::test::Language language(english ? TLacaleAppObject::English : TLacaleAppObject::Russian);
+        TSectionMonitorUsedForm edit(&host, false, shop);
+        TSectionMonitorUsedForm move(&host, true, nullptr);
+        TMoveURLinSectionMonitForm assign(&host);
+        EXPECT_EQ(edit.Edit1->text(), QStringLiteral("Shop"));
+        EXPECT_EQ(edit.ComboBox1->count(), 4);
+        EXPECT_EQ(edit.ComboBox1->currentIndex(), 2);
+        EXPECT_EQ(texts(move.ListBox1), (QStringList{Ru("Все сайты"), "Shop", "Blog", "News"}));
+        EXPECT_EQ(assign.CountLabel->text(), QStringLiteral("5"));
+        EXPECT_EQ(texts(assign.ListBox1), QStringList{"Blog"});
+        if (english) {
+            for (QWidget *form : std::initializer_list<QWidget *>{&edit, &move, &assign})
+                EXPECT_EQ(qx::test::RussianOf(qx::test::WidgetCaptions(form)), QStringList()) << form->objectName().toStdString();
+            EXPECT_EQ(edit.windowTitle(), QStringLiteral("Site sections"));
+            EXPECT_EQ(edit.ComboBox1->itemText(2), QStringLiteral("Show the count on the active section"));
+            EXPECT_EQ(move.UpButton->text(), QStringLiteral("Move up"));
+            EXPECT_EQ(assign.windowTitle(), QStringLiteral("Moving sites"));
+            EXPECT_EQ(assign.AddButton->text(), QStringLiteral("Add to the sections of the site\\sites"));
+        } else {
+            EXPECT_EQ(edit.windowTitle(), Ru("Разделы сайтов"));
+            EXPECT_EQ(edit.ComboBox1->itemText(2), Ru("Отображать на активном разделе"));
+            EXPECT_EQ(move.UpButton->text(), Ru("Переместить вверх"));
+            EXPECT_EQ(assign.windowTitle(), Ru("Перемещение сайтов"));
+            EXPECT_EQ(assign.AddButton->text(), Ru("Добавить к разделам сайта\\сайтов"));
+        }
+    }
 }
 
 } // namespace

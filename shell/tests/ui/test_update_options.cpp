@@ -1,6 +1,7 @@
 // The update-options dialog: offered columns by owner kind, the buttons, the settings written on close.
 #include "foundation/ini/IniFile.h"
 #include "shell/services/ServiceTypes.h"
+#include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/UpdateMonitorParamsOptionsForm.h"
 
@@ -86,6 +87,36 @@ TEST_F(UpdateOptions, CancelStillWritesBothBoxes)
     EXPECT_EQ(file.ReadInteger("SelectExParamsMonitorPr", "HWndPosT", -1), 0);
     Form again(nullptr, qx::kServicePositionMonitor, columns, ini());
     EXPECT_FALSE(again.CheckBox1->isChecked());
+}
+
+TEST_F(UpdateOptions, CaptionsFollowTheInterfaceLanguage)
+{
+    using qx::test::Ru;
+    const struct {
+        bool english;
+        int type;
+        QString title, sitesBox;
+    } cases[] = {
+        {true, qx::kServiceParamsMonitor, "Update options", "Only the selected sites"},
+        {true, qx::kServicePositionMonitor, "Update options", "Only the selected queries"},
+        {false, qx::kServiceParamsMonitor, Ru("Параметры обновления"), Ru("Только выделенные сайты")},
+        {false, qx::kServicePositionMonitor, Ru("Параметры обновления"), Ru("Только выделенные запросы")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.type);
+        const qx::test::Language language(k.english ? TLacaleAppObject::English : TLacaleAppObject::Russian);
+        Form form(nullptr, k.type, columns, ini());
+        EXPECT_EQ(form.windowTitle(), k.title);
+        EXPECT_EQ(form.CheckBox2->text(), k.sitesBox);
+        EXPECT_FALSE(texts(form.ListBox1).isEmpty());
+        EXPECT_TRUE(texts(form.ListBox1).contains(QStringLiteral("PR"))); // the owner's captions stay
+        if (k.english) {
+            EXPECT_EQ(qx::test::RussianOf(qx::test::WidgetCaptions(&form)), QStringList());
+            EXPECT_EQ(form.Label2->text(), QStringLiteral("Clear all"));
+        } else {
+            EXPECT_EQ(form.Label2->text(), Ru("Отменить все"));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The wait window with a fake worker: closes only through the worker's finish, starts it after show.
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
+#include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 
 #include <QApplication>
@@ -98,6 +99,23 @@ TEST(WaitWindow, WithoutAWorkerClosesOnceStarted)
     ASSERT_TRUE(qx::test::WaitFor([&] { return wait.CanClose(); }));
     wait.close();
     EXPECT_FALSE(wait.isVisible());
+}
+
+TEST(WaitWindow, CaptionsFollowTheInterfaceLanguage)
+{
+    QWidget owner;
+    {
+        const qx::test::Language english(TLacaleAppObject::English);
+        TGraphWaitWindowCreateForm wait(&owner);
+        EXPECT_EQ(qx::test::RussianOf(qx::test::WidgetCaptions(&wait)), QStringList());
+        EXPECT_EQ(wait.windowTitle(), QStringLiteral("Generating history values"));
+        EXPECT_EQ(wait.Label1->text(), QStringLiteral("Waiting.."));
+        EXPECT_EQ(wait.Button1->text(), QStringLiteral("&Cancel"));
+    }
+    const qx::test::Language russian(TLacaleAppObject::Russian);
+    TGraphWaitWindowCreateForm wait(&owner);
+    EXPECT_EQ(wait.Label1->text(), qx::test::Ru("Ожидание.."));
+    EXPECT_EQ(wait.Button1->text(), qx::test::Ru("&Отмена"));
 }
 
 } // namespace

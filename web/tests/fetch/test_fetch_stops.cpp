@@ -2,6 +2,7 @@
 // probe, on the fetcher and on the client facade alike. And the client's own mends: a tunnel's answer is
 // never the page's, and failures carry their kind.
 #include "FetchPeers.h"
+#include "foundation/testsupport/ClosedPort.h"
 #include "web/fetch/Fetcher.h"
 #include "web/http/HttpClass.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -209,11 +210,8 @@ TEST(FetchMends, TunnelAnswersNeverStandForThePage)
 // Status 0 (no answer) is never a success, and every failure has its kind.
 TEST(FetchMends, NoAnswerIsNeverASuccess)
 {
-    int port;
-    {
-        TestHttpServer gone;
-        port = gone.port();
-    }
+    qx::test::ClosedPort closed;
+    const int port = closed.Port();
     Fetcher fetcher;
     FetchRequest request;
     request.url = QStringLiteral("http://127.0.0.1:%1/").arg(port);

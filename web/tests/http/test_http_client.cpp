@@ -1,3 +1,4 @@
+#include "foundation/testsupport/ClosedPort.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/http/HttpClass.h"
 #include "foundation/formats/Md5.h"
@@ -64,11 +65,8 @@ TEST(HttpClient, ServerErrorBodiesCountWhenAsked)
 
 TEST(HttpClient, NoConnectionIsA500)
 {
-    int port;
-    {
-        TestHttpServer gone;
-        port = gone.port();
-    }
+    qx::test::ClosedPort closed;
+    const int port = closed.Port();
     THttpClass client;
     client.GetFavIcon = false;
     EXPECT_FALSE(client.HttpQuery(QString("http://127.0.0.1:%1/").arg(port), "GET", false));

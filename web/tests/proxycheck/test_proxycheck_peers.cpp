@@ -1,6 +1,7 @@
 // Checks against real proxies on loopback (tinyproxy, microsocks, dante), the fake services as the
 // location service and as misbehaving HTTP proxies, and raw peers for odd SOCKS replies.
 #include "RawPeer.h"
+#include "foundation/testsupport/ClosedPort.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/proxycheck/ProxyCheckerList.h"
 #include "web/proxycheck/ProxyCheckerThread.h"
@@ -196,11 +197,8 @@ TEST_F(ProxyCheckPeers, SilentProxyEndsAtTheTimeOutAndClosedPortFails)
     EXPECT_TRUE(silent->FTested);
     EXPECT_FALSE(silent->FErrorText.isEmpty());
 
-    int closedPort = 0;
-    {
-        RawPeer gone([](int, RawPeer &) {});
-        closedPort = gone.Port();
-    }
+    qx::test::ClosedPort refused;
+    const int closedPort = refused.Port();
     TProxyCheckerItem *closed = add(closedPort, 2);
     EXPECT_FALSE(closed->CheckProxyServer());
     EXPECT_TRUE(closed->FTested);
@@ -277,11 +275,8 @@ TEST_F(ProxyCheckPeers, AbortMidCheckLeavesTheItemUntested)
 TEST_F(ProxyCheckPeers, RunCountsWritesFilesAndASecondRunChecksOnlyUntested)
 {
     RawPeer open([](int fd, RawPeer &peer) { peer.HoldUntilGone(fd); });
-    int closedPort = 0;
-    {
-        RawPeer gone([](int, RawPeer &) {});
-        closedPort = gone.Port();
-    }
+    qx::test::ClosedPort refused;
+    const int closedPort = refused.Port();
     m_list->FUseGeoLocation = false;
     QVector<TProxyCheckerItem *> items = {add(open.Port(), 0), add(closedPort, 2), add(open.Port(), 0, "u", "p")};
     items[2]->FTested = items[2]->FWorks = true; // tested before: skipped, not counted
@@ -345,11 +340,8 @@ TEST_F(ProxyCheckPeers, ConsoleDriverMarksPeersAndWritesResultFiles)
     NEED_PEER(http);
     ProxyPeer socks5(ProxyPeer::Socks5, m_fakes.Http("geoip").url("/probe"));
     NEED_PEER(socks5);
-    int closedPort = 0;
-    {
-        RawPeer gone([](int, RawPeer &) {});
-        closedPort = gone.Port();
-    }
+    qx::test::ClosedPort refused;
+    const int closedPort = refused.Port();
     ASSERT_TRUE(m_fakes.WriteEndpoints(m_tmp.path() + "/dataparam.ini"));
     auto write = [&](const QString &name, const QString &text) {
         QFile f(m_tmp.path() + "/" + name);

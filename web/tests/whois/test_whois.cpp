@@ -1,3 +1,4 @@
+#include "foundation/testsupport/ClosedPort.h"
 #include "web/tests/fakes/FakeWhoisService.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "web/whois/WhoisClient.h"
@@ -156,11 +157,8 @@ TEST(WhoisClient, AnswersSilenceStopsAndLimits)
     EXPECT_TRUE(answer.isEmpty());
 
     // Nobody there.
-    int gonePort;
-    {
-        qx::TFakeWhoisService gone;
-        gonePort = gone.port();
-    }
+    qx::test::ClosedPort closed;
+    const int gonePort = closed.Port();
     EXPECT_FALSE(qx::WhoisAsk(QString("127.0.0.1:%1").arg(gonePort), "x.ru", 30000, {}, answer, &error));
 }
 
