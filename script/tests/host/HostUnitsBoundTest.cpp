@@ -1,5 +1,5 @@
 // The general and web host units bound to the program's classes: old scripts compile against them
-// with every declaration as the fixture writes it, calls reach the real classes, and the units that
+// with every declaration as the reference table lists it, calls reach the real classes, and the units that
 // build on each other come once per compile.
 #include "HostTestUtil.h"
 #include "script/bench/HostUnitDeclarations.h"
@@ -68,7 +68,7 @@ std::map<QString, std::set<QString>> symbolsOf(const QList<pscript::SymbolInfo> 
 
 } // namespace
 
-TEST(HostUnitsBound, TheOldUsersScriptCompilesWithEveryDeclarationAsTheFixtureWritesIt)
+TEST(HostUnitsBound, TheOldUsersScriptCompilesWithEveryDeclarationAsTheTableListsIt)
 {
     ScriptRun r;
     // the feature units' run-input constants as a run brings them
@@ -86,15 +86,19 @@ TEST(HostUnitsBound, TheOldUsersScriptCompilesWithEveryDeclarationAsTheFixtureWr
         QStringLiteral("CLASSES"), QStringLiteral("APPLIB"), QStringLiteral("OBJELEMENTS"), QStringLiteral("HTTP"), QStringLiteral("REGEXT"),
         QString()});
 
-    pscript::ScriptEngine fixture;
-    fixture.setUnitRegisterHandler([](pscript::ScriptEngine &e, const QString &u) { return hostdecl::RegisterHostUnit(e, u); });
-    ASSERT_TRUE(fixture.compile(hostdecl::AllUnitsScript())) << fixture.firstErrorText().toStdString();
-    // the fixture's own declarations (its SYSTEM and SYSUTILS leave the stock ones out)
-    const auto expected = symbolsOf(fixture.symbols(), {QStringLiteral("SYSTEM"), QStringLiteral("SYSUTILS"),
-        QStringLiteral("CLASSES"), QStringLiteral("APPLIB"), QStringLiteral("OBJELEMENTS"), QStringLiteral("HTTP"), QStringLiteral("REGEXT")});
+    // the declarations as the units write them, from the reference table: unit, name, what the engine
+    // makes of it (its own SYSTEM and SYSUTILS leave the stock ones out)
+    std::map<QString, std::set<QString>> expected, fixtureSysUtils;
+    QFile table(QStringLiteral(QX_SOURCE_DIR "/script/tests/hostdecl/data/symbols.tsv"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QStringList c = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        if (c.size() != 3) continue;
+        expected[c[1]].insert(c[2]);
+        if (c[0] == QLatin1String("SYSUTILS")) fixtureSysUtils[c[1]].insert(c[2]);
+    }
     // SYSUTILS's system-library names come from the engine's own library and the stock unit (tested
     // with them); IsValidIdent there has the later form whose AllowDots defaults to False.
-    const auto fixtureSysUtils = symbolsOf(fixture.symbols(), {QStringLiteral("SYSUTILS")});
     int compared = 0;
     for (const auto &[name, decls] : expected) {
         const auto it = real.find(name);

@@ -4,6 +4,7 @@
 #include "script/bench/HostUnitDeclarations.h"
 #include "script/host/HostUnitTable.h"
 #include "script/host/ScriptExecClass.h"
+#include <QFile>
 #include <QTemporaryDir>
 #include <QMap>
 #include <QMultiMap>
@@ -53,15 +54,21 @@ const QString kUsesAll = QStringLiteral(
     "uses Classes, SysUtils, ComObj, Graphics, HTTP, RegExt, AppLib, ObjElements, FullCheckList, PosingInes, "
     "KeyGenList, PositionMonitorLib;\n");
 
-// Every name the builders declare, as one per-compile registration of every unit records it.
+// Every name the program's host units declare, as the reference table lists them.
 const std::vector<DeclaredName> &declaredNames()
 {
     static const std::vector<DeclaredName> names = [] {
-        hostdecl::DeclarationLog log;
-        ScriptEngine e;
-        setMode(e, Mode::PerCompile);
-        EXPECT_TRUE(e.compile(kUsesAll + QStringLiteral("begin\nend."))) << e.firstErrorText().toStdString();
-        return log.names();
+        std::vector<DeclaredName> out;
+        QFile f(QStringLiteral(QX_SOURCE_DIR "/script/tests/hostdecl/data/declarations.tsv"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.isEmpty()) continue;
+            const QStringList c = QString::fromUtf8(line).split(QLatin1Char('\t'));
+            EXPECT_EQ(c.size(), 8) << line.constData();
+            if (c.size() != 8) continue;
+            out.push_back({c[0], c[1], c[2], c[3], c[4] == QLatin1String("1"), c[5] == QLatin1String("1"), c[6], c[7]});
+        }
+        return out;
     }();
     return names;
 }
@@ -252,3 +259,4 @@ TEST(HostDeclarations, UnitsBuildingOnOthersRegisterThemOnce)
 }
 
 } // namespace
+
