@@ -1,5 +1,5 @@
-// What the program's host units cost a compile: every declaration registered in the unit handler per
-// compile, against the units prepared once per process and bound per compile, against no host units.
+// What the program's host units cost a compile: the units prepared once per process and bound per
+// compile, with and without the feature units' run-input constants, against no host units.
 // The script names every host unit and otherwise uses only the built-in library, so that the bound
 // compile minus the bare one is the binding itself.
 #include "HostUnitDeclarations.h"
@@ -29,33 +29,22 @@ void compileLoop(benchmark::State &state, ScriptEngine &e, const QString &src)
     state.counters["symbols"] = double(e.symbols().size());   // names the compile lists for the editor
 }
 
-// (a) every declaration registered in the handler, per compile
-void BM_CompileRegisteringEveryHostUnit(benchmark::State &state)
-{
-    ScriptEngine e;
-    e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) { return hostdecl::RegisterHostUnit(eng, unit); });
-    compileLoop(state, e, QStringLiteral("program Bench;\n") + kUses + kBody);
-}
-BENCHMARK(BM_CompileRegisteringEveryHostUnit)->Unit(benchmark::kMicrosecond);
-
-// (b) the units prepared once (before the timed loop) and bound per compile; the run-input constants
-// are registered per compile as a host must
+// the units prepared once (on the first compile, before the timed loop) and bound per compile;
+// the run-input constants are registered per compile as a host must
 void BM_CompileBindingPreparedHostUnits(benchmark::State &state)
 {
-    for (const auto &u : hostdecl::HostUnits()) {
-        QString error;
-        if (!hostdecl::PreparedHostUnit(QString::fromLatin1(u.name), &error)) {
-            state.SkipWithError(error.toUtf8().constData());
-            return;
-        }
-    }
     ScriptEngine e;
     e.setUnitRegisterHandler([](ScriptEngine &eng, const QString &unit) { return hostdecl::BindHostUnit(eng, unit); });
-    compileLoop(state, e, QStringLiteral("program Bench;\n") + kUses + kBody);
+    const QString src = QStringLiteral("program Bench;\n") + kUses + kBody;
+    if (!e.compile(src)) {
+        state.SkipWithError(e.firstErrorText().toUtf8().constData());
+        return;
+    }
+    compileLoop(state, e, src);
 }
 BENCHMARK(BM_CompileBindingPreparedHostUnits)->Unit(benchmark::kMicrosecond);
 
-// (b) split: the binding alone, without the run-input constants
+// split: the binding alone, without the run-input constants
 void BM_CompileBindingPreparedHostUnitsOnly(benchmark::State &state)
 {
     ScriptEngine e;
@@ -64,7 +53,7 @@ void BM_CompileBindingPreparedHostUnitsOnly(benchmark::State &state)
 }
 BENCHMARK(BM_CompileBindingPreparedHostUnitsOnly)->Unit(benchmark::kMicrosecond);
 
-// the program's own units, bound to the real classes, as a run-mode host compiles with them (prepared
+// the units as a run-mode host compiles with them, with its own handler (prepared
 // once on the first compile, before the timed loop)
 void BM_CompileWithTheHostsRealUnits(benchmark::State &state)
 {
@@ -79,7 +68,7 @@ void BM_CompileWithTheHostsRealUnits(benchmark::State &state)
 }
 BENCHMARK(BM_CompileWithTheHostsRealUnits)->Unit(benchmark::kMicrosecond);
 
-// (c) the same script body without host units: the base line
+// the same script body without host units: the base line
 void BM_CompileWithoutHostUnits(benchmark::State &state)
 {
     ScriptEngine e;

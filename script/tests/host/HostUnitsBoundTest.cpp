@@ -72,15 +72,7 @@ TEST(HostUnitsBound, TheOldUsersScriptCompilesWithEveryDeclarationAsTheTableList
 {
     ScriptRun r;
     // the feature units' run-input constants as a run brings them
-    r.host.Engine().setUnitRegisterHandler([&r](pscript::ScriptEngine &e, const QString &u) {
-        for (const HostUnitEntry &entry : HostUnitTable()) {
-            if (u != QLatin1String(entry.name)) continue;
-            entry.registration(e, r.host);
-            if (const hostdecl::HostUnit *f = hostdecl::FindHostUnit(u); f && f->runInputs) f->runInputs(e);
-            return true;
-        }
-        return false;
-    });
+    r.host.Engine().setUnitRegisterHandler([](pscript::ScriptEngine &e, const QString &u) { return hostdecl::BindHostUnit(e, u); });
     ASSERT_TRUE(r.host.Engine().compile(hostdecl::AllUnitsScript())) << r.host.Engine().firstErrorText().toStdString();
     const auto real = symbolsOf(r.host.Engine().symbols(), {QStringLiteral("SYSTEM"), QStringLiteral("SYSUTILS"),
         QStringLiteral("CLASSES"), QStringLiteral("APPLIB"), QStringLiteral("OBJELEMENTS"), QStringLiteral("HTTP"), QStringLiteral("REGEXT"),
@@ -88,21 +80,21 @@ TEST(HostUnitsBound, TheOldUsersScriptCompilesWithEveryDeclarationAsTheTableList
 
     // the declarations as the units write them, from the reference table: unit, name, what the engine
     // makes of it (its own SYSTEM and SYSUTILS leave the stock ones out)
-    std::map<QString, std::set<QString>> expected, fixtureSysUtils;
+    std::map<QString, std::set<QString>> expected, tableSysUtils;
     QFile table(QStringLiteral(QX_SOURCE_DIR "/script/tests/hostdecl/data/symbols.tsv"));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     for (const QByteArray &line : table.readAll().split('\n')) {
         const QStringList c = QString::fromUtf8(line).split(QLatin1Char('\t'));
         if (c.size() != 3) continue;
         expected[c[1]].insert(c[2]);
-        if (c[0] == QLatin1String("SYSUTILS")) fixtureSysUtils[c[1]].insert(c[2]);
+        if (c[0] == QLatin1String("SYSUTILS")) tableSysUtils[c[1]].insert(c[2]);
     }
     // SYSUTILS's system-library names come from the engine's own library and the stock unit (tested
     // with them); IsValidIdent there has the later form whose AllowDots defaults to False.
     int compared = 0;
     for (const auto &[name, decls] : expected) {
         const auto it = real.find(name);
-        const bool library = fixtureSysUtils.count(name) > 0;
+        const bool library = tableSysUtils.count(name) > 0;
         if (library && (it == real.end() || name == QLatin1String("IsValidIdent"))) continue;
         if (it == real.end()) {
             ADD_FAILURE() << "missing " << name.toStdString();
