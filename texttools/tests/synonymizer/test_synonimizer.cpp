@@ -1,6 +1,7 @@
 #include "SynFixture.h"
 
 #include "foundation/helpers/SqlText.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/text/FuzzyMatch.h"
 
 #include <QCryptographicHash>
@@ -394,10 +395,10 @@ TEST(SynonimizerThreads, AbortFromAnotherThreadMidRun)
     QString result;
     std::thread worker([&] { result = e.syn.SinonimizeText(text); });
     // Wait until the run has replaced something, then stop it.
-    for (int i = 0; i < 600000 && replacements.load() < 10; ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const bool replaced = qx::test::WaitFor([&] { return replacements.load() >= 10; });
     e.syn.AbortSinonimizeText();
     worker.join();
+    ASSERT_TRUE(replaced);
     ASSERT_GE(replacements.load(), 10);
     EXPECT_LT(e.syn.ProcessedWords, 40000);
     EXPECT_TRUE(result.startsWith("изба кот изба кот"));
