@@ -10,16 +10,14 @@
 // "message: TEXT". Exit 2 on bad arguments, 1 when a file could not be read or written.
 #include "audits/backlink/BackLinkFiles.h"
 #include "audits/backlink/BackLinkRun.h"
-#include "foundation/core/DataFolder.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "shell/settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
-#include "web/params/SiteParamRows.h"
+#include "web/console/ToolEnvironment.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QTextStream>
 #include <optional>
@@ -166,31 +164,16 @@ int main(int argc, char *argv[])
         return usage();
 
     QString error;
-    if (!qx::PrepareDataRoot(&error)) {
+    qx::ToolEnvironment env;
+    if (!env.Open(&error)) {
         err() << error << '\n';
         return 1;
     }
-    QDir().mkpath(qx::DataPath("projects/cash"));
-    qx::TSettingsStore store(qx::DataPath("dataparam.ini"));
-    qx::RegisterWebEndpoints(store);
-    store.LoadAll();
-    qx::TSettingsStore::SetInstance(&store);
-    TLacaleAppObject language;
-    language.InitLanguageFile();
-    language.SetConstantValues();
-    SetLacaleAppObject(&language);
-    std::unique_ptr<TCashClass> cache;
-    try {
-        cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder());
-        cache->LoadOptList();
-        cache->LoadCash();
-        cache->WaitLoaded();
-        TCashClass::SetInstance(cache.get());
-    } catch (const std::exception &e) {
-        err() << e.what() << '\n';
+    SetLacaleAppObject(&env.Language());
+    if (!env.OpenCache(&error)) {
+        err() << error << '\n';
         return 1;
     }
-    qx::RegisterSiteParameterFetches();
 
     int rc = 0;
     {
@@ -228,7 +211,7 @@ int main(int argc, char *argv[])
         if (o.useProxy)
             proxies = std::make_unique<TProxySwitcherList>(qx::BackLinkProxyListFile(), true);
         if (rc == 0 && !workspace.pages.empty()) {
-            qx::BackLinkRunParams params = qx::BackLinkRunParams::FromStore(store);
+            qx::BackLinkRunParams params = qx::BackLinkRunParams::FromStore(env.Store());
             params.linkText = workspace.linkText;
             params.ignoreBreaks = o.ignoreBreaks;
             params.sendAsUtf8 = o.utf8;

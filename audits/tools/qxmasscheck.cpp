@@ -11,16 +11,14 @@
 #include "audits/masscheck/MassCheckParamsLoader.h"
 #include "audits/masscheck/MassCheckRows.h"
 #include "audits/masscheck/MassCheckRun.h"
-#include "foundation/core/DataFolder.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "shell/settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
-#include "web/params/SiteParamRows.h"
+#include "web/console/ToolEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -95,32 +93,18 @@ int main(int argc, char *argv[])
         return usage();
 
     QString error;
-    if (!qx::PrepareDataRoot(&error)) {
+    qx::ToolEnvironment env;
+    if (!env.Open(&error)) {
         err() << error << '\n';
         return 1;
     }
-    QDir().mkpath(qx::DataPath("projects/cash"));
-    qx::TSettingsStore store(qx::DataPath("dataparam.ini"));
-    qx::RegisterWebEndpoints(store);
-    store.LoadAll();
-    qx::TSettingsStore::SetInstance(&store);
-    TLacaleAppObject language;
-    language.InitLanguageFile();
-    language.SetConstantValues();
-    const bool russian = language.Language() == TLacaleAppObject::Russian;
+    TLacaleAppObject &language = env.Language();
+    const bool russian = env.Russian();
 
-    std::unique_ptr<TCashClass> cache;
-    try {
-        cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder());
-        cache->LoadOptList();
-        cache->LoadCash();
-        cache->WaitLoaded();
-        TCashClass::SetInstance(cache.get());
-    } catch (const std::exception &e) {
-        err() << e.what() << '\n';
+    if (!env.OpenCache(&error)) {
+        err() << error << '\n';
         return 1;
     }
-    qx::RegisterSiteParameterFetches();
 
     int rc = 0;
     try {

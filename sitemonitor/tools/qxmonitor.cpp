@@ -9,7 +9,6 @@
 // The data root is $QUORVEX_HOME (prepared as the program does); settings and endpoints come from its
 // dataparam.ini, the language from its language choice. Exit 0 when the run reached its end (failed
 // values are listed), 1 when it ended with an error, 2 on bad arguments.
-#include "foundation/core/DataFolder.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "foundation/threads/MultiThreadItem.h"
@@ -23,10 +22,9 @@
 #include "sitemonitor/scan/FullParamsMonitorMultiScaner.h"
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
 #include "web/cache/CashClass.h"
-#include "web/params/SiteParamRows.h"
+#include "web/console/ToolEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTextStream>
@@ -258,24 +256,18 @@ int main(int argc, char *argv[])
     }
 
     QString error;
-    if (!qx::PrepareDataRoot(&error)) {
+    qx::ToolEnvironment env;
+    if (!env.Open(&error)) {
         err() << error << '\n';
         return 1;
     }
-    // Outside an installation (no shipped tree beside the tool) the parameter cache still gets its folder.
-    QDir().mkpath(qx::DataPath("projects/cash"));
-    qx::TSettingsStore store(qx::DataPath("dataparam.ini"));
-    qx::RegisterWebEndpoints(store);
-    store.LoadAll();
+    qx::TSettingsStore &store = env.Store();
     if (!serviceBase.isEmpty())
         for (const QString &name : store.EndpointNames())
             if (!name.startsWith("whois."))
                 store.SetEndpoint(name, serviceBase);
-    qx::TSettingsStore::SetInstance(&store);
-    TLacaleAppObject language;
-    language.InitLanguageFile();
-    language.SetConstantValues();
-    const bool russian = language.Language() == TLacaleAppObject::Russian;
+    TLacaleAppObject &language = env.Language();
+    const bool russian = env.Russian();
 
     const QString folder = qx::MonitorFolder();
     auto held = qx::MonitorFolderLock::Acquire(folder, &error);
@@ -283,18 +275,10 @@ int main(int argc, char *argv[])
         err() << error << '\n';
         return 1;
     }
-    std::unique_ptr<TCashClass> cache;
-    try {
-        cache = std::make_unique<TCashClass>(TCashClass::DefaultFolder());
-        cache->LoadOptList();
-        cache->LoadCash();
-        cache->WaitLoaded();
-        TCashClass::SetInstance(cache.get());
-    } catch (const std::exception &e) {
-        err() << e.what() << '\n';
+    if (!env.OpenCache(&error)) {
+        err() << error << '\n';
         return 1;
     }
-    qx::RegisterSiteParameterFetches();
 
     int rc = 0;
     {
