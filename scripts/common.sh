@@ -38,3 +38,11 @@ qx_build() {
     cmake --build "$dir" -j "$(nproc)"
   fi
 }
+
+# qx_phase <name> <command...>: runs the command and prints how long it took, as "phase: <name> <s> s";
+# scripts/ci_time.sh collects these lines into the table of a CI run.
+qx_phase() {
+  local name="$1" t0=$SECONDS; shift
+  "$@"
+  echo "phase: $name $((SECONDS - t0)) s"
+}

@@ -6,7 +6,7 @@
 #   QX_STRESS=1     runs the suites many at a time and each test up to three times, stopping a test at its
 #                   first failure: a test that passes only on a quiet machine shows up here
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-qx_install_packages
+qx_phase install qx_install_packages
 
 CTEST_RUN=(-j "$(nproc)")
 FUZZ_RUN=()
@@ -15,20 +15,26 @@ if [ "${QX_STRESS:-0}" = "1" ]; then
   FUZZ_RUN=(-LE fuzz) # the fuzzers run for a set time whatever the load: once in the normal run is enough
 fi
 
-qx_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-(cd "$ROOT/build/release" && ctest --output-on-failure "${CTEST_RUN[@]}" --timeout 600)
+# qx_ctest <build dir> <ctest options...>
+qx_ctest() {
+  local dir="$1"; shift
+  (cd "$dir" && ctest --output-on-failure "$@")
+}
+
+qx_phase release-build qx_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+qx_phase release-tests qx_ctest "$ROOT/build/release" "${CTEST_RUN[@]}" --timeout 600
 
 if [ "${QX_SANITIZE:-1}" = "1" ]; then
   # Sanitizers and libFuzzer need clang; the windows are left out of this build.
-  qx_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
-  (cd "$ROOT/build/asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest --output-on-failure "${CTEST_RUN[@]}" "${FUZZ_RUN[@]}" --timeout 900)
+  qx_phase asan-build qx_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    qx_phase asan-tests qx_ctest "$ROOT/build/asan" "${CTEST_RUN[@]}" "${FUZZ_RUN[@]}" --timeout 900
 fi
 
 if [ "${QX_TSAN:-1}" = "1" ]; then
-  qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
-  (cd "$ROOT/build/tsan" && ctest --output-on-failure "${CTEST_RUN[@]}" -L '^(foundation|web|script|shell)$' -LE fuzz \
-     --timeout 900)
+  qx_phase tsan-build qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
+  qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${CTEST_RUN[@]}" -L '^(foundation|web|script|shell)$' -LE fuzz \
+    --timeout 900
 fi
