@@ -5,7 +5,7 @@
 #include "script/ui/editor/ScriptRedactorForm.h"
 #include "script/ui/output/ScriptResultForm.h"
 #include "shell/services/ModuleObjects.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexStartup.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"

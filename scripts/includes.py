@@ -8,7 +8,11 @@ Rules (CONTRIBUTING.md):
   - a header of our own is included by its path from the project root: "foundation/formats/Dbf.h";
     only a header in the including file's own folder may be named bare ("Dbf.h");
   - a header whose name ends in "_p.h" is private to its folder: only files in that folder, and the
-    folder's tests (a tests/ folder of the same subsystem), include it.
+    folder's tests (a tests/ folder of the same subsystem), include it;
+  - an include never crosses a line of the layout (LAYERS below); tests, benchmarks, fuzzers and console
+    drivers (files under tests/, bench/, fuzz/, tools/) may include anything.
+
+    includes.py check DIR   checks the tree at DIR instead of this project (the check's own tests use it)
 """
 import os
 import re
@@ -16,11 +20,42 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SERVICES = 'sitemonitor|positions|sitemap|audits|texttools'
+
+# The lines of the layout, lower layers first. Each rule is a pattern over "<including file> -> <header>"
+# (both from the project root); an include that matches breaks the rule.
+LAYERS = [
+    ('foundation includes nothing of ours outside foundation', r'^foundation/.* -> (?!foundation/)'),
+    ('settings includes only foundation', r'^settings/.* -> (?!foundation/|settings/)'),
+    ('web includes nothing of script, the shell or the services', rf'^web/.* -> (script|shell|{SERVICES})/'),
+    ('the script engine includes nothing outside foundation', r'^script/engine/.* -> (?!foundation/|script/engine/)'),
+    ('the shell includes no service', rf'^shell/.* -> ({SERVICES})/'),
+    ('only windows include window headers (ui/)', r'^(?!(?:[^/\s]+/)*ui/)\S* -> (?:[^/\s]+/)*ui/'),
+    ("a service includes no other service's windows", rf'^({SERVICES})/.* -> (?!\1/)({SERVICES})/ui/'),
+]
+LAYER_RULES = [(text, re.compile(pattern)) for text, pattern in LAYERS]
+FREE_FOLDERS = {'tests', 'bench', 'fuzz', 'tools'}  # folders of test tools, not of libraries
+
+
+def layer_problem(includer, header):
+    """The rule of the layout an include breaks, or None."""
+    if FREE_FOLDERS.intersection(os.path.dirname(includer).split('/')) or includer.startswith('app/'):
+        return None  # test tools, and the program itself, which puts everything together
+    edge = f'{includer} -> {header}'
+    for text, rule in LAYER_RULES:
+        if rule.match(edge):
+            return text
+    return None
 SOURCE_EXT = ('.h', '.hpp', '.cpp', '.c')
 INCLUDE = re.compile(r'^(\s*#\s*include\s*)([<"])([^">]+)([">])(.*)$')
 
 
 def tracked_files():
+    if not os.path.isdir(os.path.join(ROOT, '.git')):
+        found = []
+        for top, _, names in os.walk(ROOT):
+            found += [os.path.relpath(os.path.join(top, n), ROOT) for n in names if n.endswith(SOURCE_EXT)]
+        return sorted(found)
     out = subprocess.run(['git', 'ls-files', '--cached', '--others', '--exclude-standard'],
                          cwd=ROOT, capture_output=True, text=True, check=True).stdout
     files = [f for f in out.splitlines() if f.endswith(SOURCE_EXT) and os.path.exists(os.path.join(ROOT, f))]
@@ -104,6 +139,9 @@ def scan(fix):
                         problems.append(f'{f}:{n + 1}: own header in <>: {name}')
             if target.endswith('_p.h') and not private_allowed(f, target):
                 problems.append(f'{f}:{n + 1}: {target} is private to {os.path.dirname(target)}')
+            broken = layer_problem(f, target)
+            if broken:
+                problems.append(f'{f}:{n + 1}: includes {target}: {broken}')
         if dirty:
             with open(path, 'w', encoding='utf-8') as fh:
                 fh.write('\n'.join(lines))
@@ -112,16 +150,19 @@ def scan(fix):
 
 
 def main():
-    if len(sys.argv) != 2 or sys.argv[1] not in ('check', 'fix'):
+    global ROOT
+    if len(sys.argv) not in (2, 3) or sys.argv[1] not in ('check', 'fix'):
         print(__doc__.strip())
         return 2
+    if len(sys.argv) == 3:
+        ROOT = os.path.abspath(sys.argv[2])
     problems, changed = scan(sys.argv[1] == 'fix')
     if sys.argv[1] == 'fix':
         print(f'rewrote {changed} files')
     for p in problems:
         print(p)
     if problems:
-        print(f'{len(problems)} include lines do not say where their header lives (see CONTRIBUTING.md)')
+        print(f'{len(problems)} include lines break the rules of CONTRIBUTING.md')
         return 1
     return 0
 

@@ -35,6 +35,6 @@ fi
 if [ "${QX_TSAN:-1}" = "1" ]; then
   qx_phase tsan-build qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
-  qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${CTEST_RUN[@]}" -L '^(foundation|web|script|shell)$' -LE fuzz \
+  qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${CTEST_RUN[@]}" -L '^(foundation|settings|web|script|shell)$' -LE fuzz \
     --timeout 900
 fi

@@ -6,7 +6,7 @@
 #include "BackLinkScaner.h"
 #include "foundation/core/ObjList.h"
 #include "foundation/threads/MultiThreadObject.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QObject>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "audits/masscheck/MassCheckRun.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadsListAction.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/params/SiteParamRows.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/whois/NameLookup.h"

@@ -10,7 +10,7 @@
 #include "audits/masscheck/StopPause.h"
 #include "foundation/threads/ThreadObject.h"
 #include "script/host/ScriptRunRecords.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,7 +8,7 @@
 // pointers and its proxy object the run's TProxySwitcherList (or none).
 #include "StopPause.h"
 #include "foundation/threads/MultiThreadObject.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QString>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "audits/backlink/BackLinkRun.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/ThreadsListAction.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
 #include "web/console/ToolEnvironment.h"
 #include "web/proxy/ProxySwitcher.h"

@@ -14,7 +14,7 @@
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "foundation/threads/ThreadsListAction.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
 #include "web/console/ToolEnvironment.h"
 

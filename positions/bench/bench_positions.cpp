@@ -7,7 +7,7 @@
 #include "foundation/threads/ThreadsListAction.h"
 #include "positions/check/DefEngineExtractor.h"
 #include "positions/check/PositionScaners.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "positions/tests/check/LxmlRules.h"
 #include "web/tests/fakes/FakeHttpService.h"
 

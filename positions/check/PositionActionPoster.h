@@ -6,7 +6,7 @@
 // records nothing. Owned by one worker thread; Stop may come from any thread and ends every wait
 // (pause, gate, captcha retry) and the request in progress. A stop is final: later units do nothing.
 #include "positions/model/PositionSites.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QStringList>
 #include <atomic>

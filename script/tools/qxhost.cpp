@@ -18,7 +18,7 @@
 #include "script/host/ScriptExecClass.h"
 #include "script/host/ScriptOutput.h"
 #include "foundation/core/DataFolder.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
 #include "web/params/SiteParamRows.h"

@@ -9,7 +9,7 @@
 // change the store too, except a deleted script-created cache option and an edited program variable,
 // which take effect at once.
 #include "script/codeinfo/ReplacedRedactor.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QDialog>
 #include <QHash>

@@ -10,7 +10,7 @@
 #include "shell/services/ServiceTypes.h"
 #include "shell/services/ShellServices.h"
 #include "shell/services/WebAddresses.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/captcha/Endpoints.h"
 #include "web/http/HttpClass.h"
 

@@ -18,7 +18,7 @@
 #include "shell/services/PassiveMode.h"
 #include "shell/services/PassiveRun.h"
 #include "shell/services/ShellStrings.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "foundation/helpers/FileHelpers.h"
 #include "foundation/ini/IniFile.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"

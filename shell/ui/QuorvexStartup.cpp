@@ -16,7 +16,7 @@
 #include "shell/services/PassiveMode.h"
 #include "shell/services/PassiveRun.h"
 #include "shell/services/ServiceTypes.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -5,7 +5,7 @@
 #include "UpdateForm.h"
 #include "foundation/helpers/InternetProbes.h"
 #include "shell/services/PassiveMode.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QEvent>
 #include <QTimer>

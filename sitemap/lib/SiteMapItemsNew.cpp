@@ -4,7 +4,7 @@
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/TextCodec.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QRegularExpression>

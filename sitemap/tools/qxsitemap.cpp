@@ -20,7 +20,7 @@
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/MainThreadQueue.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QFile>

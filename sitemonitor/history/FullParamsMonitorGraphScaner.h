@@ -3,6 +3,7 @@
 // column only points at least `interval` days apart. Each kept point goes to the chart sink with the
 // column's graph record.
 #include "foundation/threads/ThreadObject.h"
+#include "shell/charts/HistoryChartSink.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/scan/ScanProgress.h"
 
@@ -12,16 +13,6 @@
 class TURLListElement;
 
 namespace qx {
-
-// What the chart renderer takes from the point selection (worker thread; the window paints only after
-// the run).
-class HistoryChartSink {
-public:
-    virtual ~HistoryChartSink() = default;
-    virtual void SetDateGroupLimit(int limit) = 0;
-    virtual void AddData(const QString &date, const QString &title, int64_t value, TColor lineColor, TColor textColor,
-                         int lineWidth, bool showValues) = 0;
-};
 
 struct GraphColumnRecord {
     TColumnListElement *column = nullptr; // the walk over the records stops at one without a column

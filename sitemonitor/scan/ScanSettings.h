@@ -1,6 +1,6 @@
 #pragma once
 // The settings a parameter scan reads when its worker is created.
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QStringList>
 #include <cstdint>

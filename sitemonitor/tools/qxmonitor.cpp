@@ -13,7 +13,7 @@
 #include "foundation/threads/MainThreadQueue.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "sitemonitor/history/FullParamsMonitorHLoader.h"
 #include "sitemonitor/loader/FullParamsMonitorLoader.h"
 #include "sitemonitor/model/ColumnListElements.h"

@@ -4,7 +4,7 @@
 // whether the run grows linearly.
 #include "foundation/core/ValList.h"
 #include "foundation/helpers/SqlText.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "texttools/synonymizer/SynBase.h"
 #include "texttools/synonymizer/Synonimizer.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/text/PhpArrays.h"
 #include "foundation/text/PhpStrings.h"
 #include "foundation/text/SynonymText.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "texttools/content/StopWordsClass.h"
 #include "web/cache/VariableListClass.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/core/ValList.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/text/ValListText.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "texttools/content/StopWordsClass.h"
 
 #include <QDir>

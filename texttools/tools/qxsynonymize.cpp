@@ -7,7 +7,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/ValList.h"
 #include "foundation/locale/LacaleAppObject.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "texttools/synonymizer/Synonimizer.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // 1,000 fetches of the DMOZ count (id 11) from the fake service with the cache off, against curl
 // fetching the same 1,000 URLs in one run: the ratio is our time over curl's.
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/params/SiteParamRows.h"
 #include "web/params/ValParameterClass.h"
 #include "web/tests/fakes/FakeServices.h"

@@ -2,7 +2,7 @@
 
 #include "CashClass.h"
 #include "foundation/locale/ProgramString.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace qx::str {
 QX_PROGRAM_STRING(var_keywordsdelim, u"Разделитель фраз мэта тэга Keywords");

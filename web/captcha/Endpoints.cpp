@@ -1,6 +1,6 @@
 #include "Endpoints.h"
 
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 QString qx::EndpointAddress(const QString &name, const QString &defaultAddress)
 {

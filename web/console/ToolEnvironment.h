@@ -7,7 +7,7 @@
 //     qx::ToolEnvironment env;
 //     if (!env.Open(&error) || !env.OpenCache(&error)) { print error; return 1; }
 #include "foundation/locale/LacaleAppObject.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QString>
 #include <memory>

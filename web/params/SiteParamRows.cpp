@@ -7,7 +7,7 @@
 #include "ValParameterClass.h"
 #include "foundation/core/Random.h"
 #include "foundation/helpers/TextFormats.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
 #include "web/captcha/Endpoints.h"
 #include "web/http/HttpClass.h"

@@ -10,7 +10,7 @@
 #include "ParamRecords.h"
 #include "ParamsCatalogue.h"
 #include "foundation/core/TObject.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ProxyCheckSettings.h"
 
 #include "ProxyCheckerList.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 

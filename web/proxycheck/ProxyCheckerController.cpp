@@ -5,7 +5,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/proxy/ProxyImportLine.h"
 #include "web/proxy/ProxySwitcher.h"
 

@@ -13,7 +13,7 @@
 // end (which packs away what the load dropped). A read prints the value and exits 1 when it is missing;
 // a missing projects/cash/ exits 2 with the constructor's message.
 #include "foundation/core/DataFolder.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
 #include "web/http/HttpClass.h"
 #include "web/params/SiteParamRows.h"

@@ -9,7 +9,7 @@
 //   RESULT-LINE<TAB>HTTP|SOCKS4|SOCKS5<TAB>works|failed<TAB>LOCATION<TAB>ERROR
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/ThreadObject.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
 #include "web/proxy/ProxyImportLine.h"
 #include "web/proxycheck/ProxyCheckSettings.h"

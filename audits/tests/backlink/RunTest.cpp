@@ -6,7 +6,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/http/HttpClass.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "Stall.h"

@@ -3,7 +3,7 @@
 // stand-in for a search engine whose result pages the test composes, and a small position model.
 #include "foundation/testsupport/WaitFor.h"
 #include "positions/check/PositionScaners.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
 #include "web/tests/fakes/FakeHttpService.h"

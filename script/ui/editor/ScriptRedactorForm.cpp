@@ -9,7 +9,7 @@
 #include "script/codeinfo/ReplacedRedactor.h"
 #include "script/host/ScriptOutput.h"
 #include "script/ui/aids/EditorAids.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include <Qsci/qsciscintilla.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // group has been opened again), texts built from data stay as they are, and the Russian interface
 // keeps its own texts.
 #include "shell/services/ServiceTypes.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/OptForm.h"

@@ -4,7 +4,7 @@
 #include "shell/services/ModuleObjects.h"
 #include "shell/services/PassiveMode.h"
 #include "shell/services/PassiveRun.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/OptForm.h"

@@ -3,7 +3,7 @@
 // questions go through the window's hooks; the service windows are fakes.
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/services/ServiceTypes.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "shell/ui/ModifyCashParamForm.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/ServiceWindow.h"

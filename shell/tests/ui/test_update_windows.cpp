@@ -3,7 +3,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/services/QuickStartLinks.h"
 #include "shell/services/ServiceTypes.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "shell/tests/updates/UpdateServer.h"
 #include "shell/ui/AboutForm.h"
 #include "shell/ui/AppTray.h"

@@ -5,7 +5,7 @@
 #include "sitemonitor/loader/MonitorSiteSections.h"
 #include "sitemonitor/loader/MonitorStrings.h"
 #include "shell/sections/SiteSections.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/updates/EngineUpdatesList.h"
 #include "sitemonitor/model/ColumnListElements.h"

@@ -2,7 +2,7 @@
 // A data root for synonymizer tests: projects/synlib/base/ with bases made by the sqlite3 program from
 // Windows-1251 SQL (through iconv), and the settings of a run.
 #include "foundation/core/ValList.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "texttools/synonymizer/SynBase.h"
 #include "texttools/synonymizer/Synonimizer.h"
 

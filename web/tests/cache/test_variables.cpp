@@ -1,4 +1,4 @@
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
 #include "web/cache/VariableListClass.h"

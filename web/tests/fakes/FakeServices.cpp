@@ -1,7 +1,7 @@
 #include "FakeServices.h"
 
 #include "foundation/ini/IniFile.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 // A data folder with projects/cash/ and projects/freeTemp/, the program-wide cache and settings store
 // over it, and a loopback server whose address every endpoint the tests use points at.
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
 #include "web/tests/http/TestHttpServer.h"
 

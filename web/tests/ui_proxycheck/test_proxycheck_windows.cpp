@@ -1,6 +1,6 @@
 // The proxy checker window and its check-run dialog under the offscreen platform.
 #include "foundation/testsupport/WaitFor.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/ui/proxycheck/CheckProxyProcessForm.h"

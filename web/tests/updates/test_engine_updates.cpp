@@ -1,5 +1,5 @@
 #include "foundation/ini/IniFile.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/updates/EngineUpdatesList.h"
 

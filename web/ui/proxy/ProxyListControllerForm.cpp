@@ -8,7 +8,7 @@
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/proxy/ProxyImportLine.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/proxy/ProxyWindowHooks.h"

@@ -1,7 +1,7 @@
 #include "web/tests/fakes/FakeServices.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ini/IniFile.h"
-#include "shell/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "web/http/HttpClass.h"
 
 #include <QDeadlineTimer>

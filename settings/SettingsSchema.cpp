@@ -11,7 +11,7 @@ const QVector<SettingDef> &SettingsSchema()
     static const QVector<SettingDef> table = {
 #define QX_SETTING(section, key, control, kind, defaultValue, caption)                                 \
     {#section, #key, control, K::kind, defaultValue, caption},
-#include "shell/settings/SettingsSchemaList.h"
+#include "settings/SettingsSchemaList.h"
 #undef QX_SETTING
     };
     return table;

@@ -35,7 +35,7 @@ const QVector<SettingDef> &SettingsSchema();
 // name that is not in the list does not compile. The value is the setting's row in SettingsSchema().
 enum class SettingId : int {
 #define QX_SETTING(section, key, control, kind, defaultValue, caption) section##_##key,
-#include "shell/settings/SettingsSchemaList.h"
+#include "settings/SettingsSchemaList.h"
 #undef QX_SETTING
 };
 

@@ -1,0 +1,7 @@
+#include "shell/charts/HistoryChartSink.h"
+
+namespace qx {
+
+HistoryChartSink::~HistoryChartSink() = default;
+
+} // namespace qx
