@@ -14,7 +14,8 @@
 namespace qx {
 
 EditorAids::EditorAids(QsciScintilla *editor, EditorAidsOptions options)
-    : QObject(editor), m_editor(editor), m_options(std::move(options)), m_info(new TInfoReplaceForm(editor)), m_find(new TForm30(editor))
+    : QObject(editor), m_editor(editor), m_viewport(editor->viewport()), m_options(std::move(options)),
+      m_info(new TInfoReplaceForm(editor)), m_find(new TForm30(editor))
 {
     if (m_options.info) {
         CompileInfoAids::Hooks hooks;
@@ -26,8 +27,8 @@ EditorAids::EditorAids(QsciScintilla *editor, EditorAidsOptions options)
         connect(editor, &QsciScintilla::textChanged, this, [this] { m_options.info->SetValid(false); });
     }
     editor->installEventFilter(this);
-    editor->viewport()->installEventFilter(this);
-    editor->viewport()->setMouseTracking(true);
+    m_viewport->installEventFilter(this);
+    m_viewport->setMouseTracking(true);
     if (m_options.codeTree) {
         m_tree = std::make_unique<TcdParser>();
         m_options.codeTree->setModel(m_tree->Model());
@@ -71,7 +72,10 @@ void EditorAids::RebuildTree()
 
 bool EditorAids::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editor->viewport()) {
+    // The aids die with the editor, after its viewport: while the editor is being destroyed its viewport
+    // still sends events here, so nothing below may call into the editor before the event type says the
+    // editor is alive and in use.
+    if (watched == m_viewport) {
         if (event->type() == QEvent::MouseMove && m_completion) {
             if (on(m_options.hintsOn) && !(m_options.running && m_options.running())) {
                 m_completion->ShowRedactorHint(static_cast<QMouseEvent *>(event)->position().toPoint());

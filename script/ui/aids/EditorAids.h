@@ -11,6 +11,7 @@
 #include <functional>
 
 class QsciScintilla;
+class QWidget;
 class QTreeView;
 
 namespace qx {
@@ -56,6 +57,7 @@ private:
     bool on(const std::function<bool()> &flag) const { return !flag || flag(); }
 
     QsciScintilla *m_editor;
+    QWidget *m_viewport; // compared only: events from it may come while the editor is being destroyed
     EditorAidsOptions m_options;
     std::unique_ptr<CompileInfoAids> m_completion;
     TInfoReplaceForm *m_info;
