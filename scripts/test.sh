@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
-#   QX_SANITIZE=0   skips the AddressSanitizer + UndefinedBehaviorSanitizer build and its fuzz runs
-#   QX_TSAN=0       skips the ThreadSanitizer build and its run of the foundation, web, script and shell
-#                   suites (the worker base, the fetch flow, the engine and the settings store)
+#   QX_SANITIZE=0   skips the AddressSanitizer + UndefinedBehaviorSanitizer build (windows included, offscreen)
+#                   and its run of every suite and the fuzz targets
+#   QX_TSAN=0       skips the ThreadSanitizer build and its run of every suite (tests that start child
+#                   programs step aside there: ThreadSanitizer cannot fork here)
 #   QX_STRESS=1     runs the suites many at a time and each test up to three times, stopping a test at its
 #                   first failure: a test that passes only on a quiet machine shows up here
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -25,16 +26,16 @@ qx_phase release-build qx_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWith
 qx_phase release-tests qx_ctest "$ROOT/build/release" "${CTEST_RUN[@]}" --timeout 600
 
 if [ "${QX_SANITIZE:-1}" = "1" ]; then
-  # Sanitizers and libFuzzer need clang; the windows are left out of this build.
+  # Sanitizers and libFuzzer need clang. Reports inside Qt's own uninstrumented code are suppressed, each with
+  # its reason, in cmake/lsan.supp.
   qx_phase asan-build qx_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=ON -DQUORVEX_BENCH=OFF
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$ROOT/cmake/lsan.supp" \
     qx_phase asan-tests qx_ctest "$ROOT/build/asan" "${CTEST_RUN[@]}" "${FUZZ_RUN[@]}" --timeout 900
 fi
 
 if [ "${QX_TSAN:-1}" = "1" ]; then
   qx_phase tsan-build qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
-  qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${CTEST_RUN[@]}" -L '^(foundation|settings|web|script|shell)$' -LE fuzz \
-    --timeout 900
+  qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${CTEST_RUN[@]}" -LE fuzz --timeout 900
 fi
