@@ -145,7 +145,7 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
     Button2 = new QPushButton(qx::str::opt_ok, this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
+    Button2->setDefault(true);
     auto *panel = new QHBoxLayout;
     panel->addStretch();
     panel->addWidget(Button1);
