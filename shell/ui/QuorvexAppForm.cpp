@@ -543,10 +543,12 @@ void TQuorvexAppForm::N16Click()
 void TQuorvexAppForm::LoadFormPosition()
 {
     TMemIniFile ini(dataIniPath());
-    const qx::TMainFormPlacement p = qx::ReadMainFormPlacement(ini, geometry());
+    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    // Without a saved size the window opens at a fair share of the screen.
+    const QRect designed(geometry().topLeft(), qx::FirstStartSize(size(), screen.size()));
+    const qx::TMainFormPlacement p = qx::ReadMainFormPlacement(ini, designed);
     resize(p.geometry.size());
     if (p.centre) {
-        const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
         move(screen.center() - QPoint(width() / 2, height() / 2));
     } else {
         move(p.geometry.topLeft());

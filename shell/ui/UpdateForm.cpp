@@ -163,6 +163,10 @@ TUpdateForm::TUpdateForm(QWidget *parent, qx::TUpdateConfig config) : QDialog(pa
     auto *groupLayout = new QVBoxLayout(group);
     loglist = new QListWidget(group);
     loglist->setObjectName(QStringLiteral("loglist"));
+    // Long status lines wrap to the window's width instead of needing a horizontal scroll.
+    loglist->setWordWrap(true);
+    loglist->setResizeMode(QListView::Adjust);
+    loglist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     groupLayout->addWidget(loglist);
     layout->addWidget(group, 1);
     auto *bottom = new QHBoxLayout;

@@ -107,6 +107,7 @@ QStringList shownTexts(QWidget *window)
 QStringList englishWordsOf(const QString &text)
 {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression addresses(QStringLiteral("(?:[a-z]+://)?[\\w-]+(?:\\.[\\w-]+)+(?:/\\S*)?"));
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     static const QStringList allowed = {
         QStringLiteral("Quorvex"), QStringLiteral("SiteMap"), QStringLiteral("Script"), QStringLiteral("Uses"),
@@ -116,6 +117,7 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("wrong"),   QStringLiteral("txt"),     QStringLiteral("Errors"), QStringLiteral("log")};
     QString plain = text;
     plain.remove(tags);
+    plain.remove(addresses); // example addresses and file names
     QStringList out;
     for (auto it = word.globalMatch(plain); it.hasNext();) {
         const QString w = it.next().captured();

@@ -119,6 +119,9 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
                                 + (locale ? locale->GetLangNameEx(QStringLiteral("chproxyserv_h%s.bin"))
                                           : QStringLiteral("chproxyserv_h.bin")));
     loadSettings();
+    // No header caption is cut, whatever the language and the saved widths.
+    for (int c = 0; c < qx::ProxyCheckerModel::kColumns; ++c)
+        uList->setColumnWidth(c, qMax(uList->columnWidth(c), uList->header()->sectionSizeHint(c)));
     afterCommand();
 }
 
