@@ -302,6 +302,16 @@ TEST(UpdateWindows, AboutShowsTheVersionAndTheMakersPages)
     emit about.Label5->clicked();
     emit about.Label7->clicked();
     EXPECT_EQ(opened, QStringList({"http://maker.test/quorvex/", "http://maker.test/", "http://maker.test/quorvex/help/"}));
+    for (QLabel *link : {static_cast<QLabel *>(about.Label3), static_cast<QLabel *>(about.Label5),
+                         static_cast<QLabel *>(about.Label7)}) {
+        EXPECT_TRUE(link->isEnabled());
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    }
+    // The versions the program runs on.
+    EXPECT_TRUE(about.Label8->text().contains(QString::fromLatin1(qVersion()))) << about.Label8->text().toStdString();
+    EXPECT_TRUE(about.Label8->text().contains(QStringLiteral("libcurl ")));
+    EXPECT_TRUE(about.Label8->text().contains(QStringLiteral("OpenSSL"))) << about.Label8->text().toStdString();
 }
 
 // The main window: a positive background check at its first show brings the notice; OK opens the update

@@ -114,7 +114,8 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("Proxy"),   QStringLiteral("Http"),    QStringLiteral("Kb"),     QStringLiteral("Mb"),
         QStringLiteral("Gb"),      QStringLiteral("of"),      QStringLiteral("Yandex"), QStringLiteral("Google"),
         QStringLiteral("Excel"),   QStringLiteral("Word"),    QStringLiteral("Loading"), QStringLiteral("succesfuly"),
-        QStringLiteral("wrong"),   QStringLiteral("txt"),     QStringLiteral("Errors"), QStringLiteral("log")};
+        QStringLiteral("wrong"),   QStringLiteral("txt"),     QStringLiteral("Errors"), QStringLiteral("log"),
+        QStringLiteral("Qt"),      QStringLiteral("libcurl"), QStringLiteral("OpenSSL")};
     QString plain = text;
     plain.remove(tags);
     plain.remove(addresses); // example addresses and file names
