@@ -247,7 +247,7 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
     refreshControls();
     // The page tree is as wide as its longest caption, in either language.
     opttree->resizeColumnToContents(0);
-    opttree->setMinimumWidth(opttree->sizeHintForColumn(0) + 2 * opttree->frameWidth() +
+    opttree->setMinimumWidth(opttree->columnWidth(0) + 2 * opttree->frameWidth() +
                              opttree->verticalScrollBar()->sizeHint().width());
 }
 

@@ -653,10 +653,11 @@ TEST_F(OptFormTest, TreeAndCacheTableShowTheirTextsWhole)
 {
     m_form->show();
     ASSERT_TRUE(qx::test::WaitFor([&] { return m_form->isVisible(); }));
-    QTreeWidget *tree = m_form->opttree;
-    EXPECT_GE(tree->columnWidth(0), tree->sizeHintForColumn(0));
+    // (the base class's sizeHintForColumn is the public one)
+    QAbstractItemView *tree = m_form->opttree;
+    EXPECT_GE(m_form->opttree->columnWidth(0), tree->sizeHintForColumn(0));
     EXPECT_GE(tree->viewport()->width(), tree->sizeHintForColumn(0));
     auto *cache = m_form->findChild<QTreeWidget *>(QStringLiteral("CashList"));
     ASSERT_NE(cache, nullptr);
-    EXPECT_GE(cache->columnWidth(0), cache->sizeHintForColumn(0));
+    EXPECT_GE(cache->columnWidth(0), static_cast<QAbstractItemView *>(cache)->sizeHintForColumn(0));
 }

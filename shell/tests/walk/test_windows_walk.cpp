@@ -15,6 +15,7 @@
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
+#include "script/ui/output/ScriptResultForm.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
 #include "web/ui/proxy/ProxyWindowsCatalog.h"
 #include "web/ui/proxycheck/CheckProxyServiceForm.h"
@@ -47,6 +48,7 @@ void registerProgramWindows()
     RegisterShellWindowsInCatalog();
     RegisterProxyWindowsInCatalog();
     RegisterProxyCheckerWindowsInCatalog();
+    RegisterScriptOutputInCatalog();
     // Modal tools that a menu command opens (qx::RegisterCommandFactory in shell/ui) are walked here
     // too once that registry exists: add their makers to the list built in windowsToWalk().
 }
