@@ -71,18 +71,6 @@ QList<Walked> windowsToWalk()
     return out;
 }
 
-void collectMenu(QMenu *menu, QStringList &out)
-{
-    out << menu->title();
-    for (QAction *a : menu->actions()) {
-        if (a->isSeparator())
-            continue;
-        out << a->text();
-        if (a->menu())
-            collectMenu(a->menu(), out);
-    }
-}
-
 // Everything a window shows as its own texts: captions, labels, buttons, drop-down entries, column
 // headers and the entries of its menus (menu bar, context menus, actions).
 QStringList shownTexts(QWidget *window)
@@ -91,9 +79,9 @@ QStringList shownTexts(QWidget *window)
     for (QMenuBar *bar : window->findChildren<QMenuBar *>())
         for (QAction *a : bar->actions())
             if (a->menu())
-                collectMenu(a->menu(), out);
+                CollectMenu(a->menu(), out);
     for (QMenu *menu : window->findChildren<QMenu *>())
-        collectMenu(menu, out);
+        CollectMenu(menu, out);
     for (QAction *a : window->findChildren<QAction *>())
         if (!a->isSeparator())
             out << a->text();
