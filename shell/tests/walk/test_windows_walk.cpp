@@ -11,6 +11,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/services/ServiceTypes.h"
 #include "shell/tests/ui/LanguageFixture.h"
+#include "shell/ui/AppTray.h"
 #include "shell/ui/QuickStartForm.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
@@ -97,6 +98,7 @@ QStringList shownTexts(QWidget *window)
 QStringList englishWordsOf(const QString &text)
 {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression placeholders(QStringLiteral("\\[\\w+\\]|\\$\\w+\\$"));
     static const QRegularExpression addresses(QStringLiteral("(?:[a-z]+://)?[\\w-]+(?:\\.[\\w-]+)+(?:/\\S*)?"));
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     static const QStringList allowed = {
@@ -105,10 +107,16 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("Gb"),      QStringLiteral("of"),      QStringLiteral("Yandex"), QStringLiteral("Google"),
         QStringLiteral("Excel"),   QStringLiteral("Word"),    QStringLiteral("Loading"), QStringLiteral("succesfuly"),
         QStringLiteral("wrong"),   QStringLiteral("txt"),     QStringLiteral("Errors"), QStringLiteral("log"),
-        QStringLiteral("Qt"),      QStringLiteral("libcurl"), QStringLiteral("OpenSSL")};
+        QStringLiteral("Qt"),      QStringLiteral("libcurl"), QStringLiteral("OpenSSL"), QStringLiteral("English"),
+        // Names and terms of the program's own Russian texts.
+        QStringLiteral("Yahoo"),   QStringLiteral("Site"),    QStringLiteral("Explorer"), QStringLiteral("JavaScript"),
+        QStringLiteral("Mail"),    QStringLiteral("title"),   QStringLiteral("phpMorphy"), QStringLiteral("TimeOut"),
+        QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
+        QStringLiteral("PageRank")};
     QString plain = text;
     plain.remove(tags);
     plain.remove(addresses); // example addresses and file names
+    plain.remove(placeholders); // [position], $AppScriptsPath$ ...
     QStringList out;
     for (auto it = word.globalMatch(plain); it.hasNext();) {
         const QString w = it.next().captured();
