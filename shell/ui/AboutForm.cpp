@@ -58,6 +58,9 @@ Taboutform::Taboutform(QWidget *parent, std::function<void(const QString &)> ope
         value->setFont(underlined);
         value->setToolTip(address);
         value->setEnabled(!address.isEmpty());
+        // Without the maker's site (no address configured) a caption would lead nowhere: the row goes.
+        label->setHidden(address.isEmpty());
+        value->setHidden(address.isEmpty());
         connect(value, &qx::ClickLabel::clicked, this, [this, value] { Label3Click(value); });
         grid->addWidget(label, row, 1);
         grid->addWidget(value, row, 2);

@@ -24,6 +24,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QPixmap>
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -127,6 +128,18 @@ QStringList englishWordsOf(const QString &text)
     return out;
 }
 
+// With QX_WALK_SHOTS naming a folder, each window is also saved there as a picture to look at.
+void saveShot(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QX_WALK_SHOTS");
+    if (folder.isEmpty())
+        return;
+    window->show();
+    const QString language = LacaleAppObject() && LacaleAppObject()->GetLanguagePriffex().isEmpty() ? "ru" : "en";
+    window->grab().save(folder + u'/' + name + u'_' + language + QStringLiteral(".png"));
+    window->hide();
+}
+
 class WindowsWalk : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,11 +158,14 @@ protected:
         QList<std::pair<QString, QStringList>> out;
         TQuorvexAppForm main;
         out.append({QStringLiteral("TQuorvexAppForm"), shownTexts(&main)});
+        saveShot(&main, QStringLiteral("TQuorvexAppForm"));
         for (const Walked &w : windowsToWalk()) {
             std::unique_ptr<QWidget> window(w.make(nullptr));
             EXPECT_NE(window, nullptr) << w.name.toStdString();
-            if (window)
+            if (window) {
                 out.append({w.name, shownTexts(window.get())});
+                saveShot(window.get(), w.name);
+            }
         }
         return out;
     }
