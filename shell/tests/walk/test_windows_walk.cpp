@@ -17,6 +17,8 @@
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
 #include "script/ui/output/ScriptResultForm.h"
+#include "web/ui/captcha/KaptchaWaiterForm.h"
+#include "web/ui/htmlview/HtmlTextViewForm.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
 #include "web/ui/proxy/ProxyWindowsCatalog.h"
 #include "web/ui/proxycheck/CheckProxyServiceForm.h"
@@ -51,6 +53,8 @@ void registerProgramWindows()
     RegisterProxyWindowsInCatalog();
     RegisterProxyCheckerWindowsInCatalog();
     RegisterScriptOutputInCatalog();
+    RegisterHtmlViewInCatalog();
+    RegisterCaptchaInCatalog();
     // Modal tools that a menu command opens (qx::RegisterCommandFactory in shell/ui) are walked here
     // too once that registry exists: add their makers to the list built in windowsToWalk().
 }
