@@ -24,6 +24,10 @@ DataFolderClaim TDataFolderLock::Claim(const QString &receiverTitle, int answerM
 {
     if (m_lock->tryLock(0))
         return DataFolderClaim::Owner;
+    // A folder that cannot hold the lock file at all is no sign of another copy: the start goes on and
+    // reports the folder's own trouble.
+    if (m_lock->error() != QLockFile::LockFailedError)
+        return DataFolderClaim::Owner;
     const QString word = QString::fromLatin1(kAppShowMainWindow);
     QDeadlineTimer deadline(answerMs);
     do {
