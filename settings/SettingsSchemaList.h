@@ -12,11 +12,11 @@ QX_SETTING(ConnectData, TimeOut, "Edit1", Text, "15000", "TimeOut соедине
 QX_SETTING(ConnectData, Method, "ComboBox1", Method, "GET", "Метод передачи запросов")
 // "Управление SiteMap"
 QX_SETTING(SMServNewLib, SM1, "ComboBox2", WholeText, "5", "Максимальное количество одновременных потоков сканирования сайта")
-QX_SETTING(SMServNewLib, SM2, "CheckBox2", Boolean, "1", "")
+QX_SETTING(SMServNewLib, SM2, "CheckBox2", Boolean, "1", "&Не понижать приоритет страниц первого уровня (http://site.ru/folder/)")
 QX_SETTING(SMServNewLib, SM3, "CheckBox3", Boolean, "1", "&Воспринимать ссылки с WWW и без за одни и теже")
 QX_SETTING(SMServNewLib, SM4, "CheckBox4", Boolean, "1", "&Принимать ссылки без протокола, начинающиеся с хоста сканируемого сайта")
 QX_SETTING(SMServNewLib, SM5, "CheckBox5", Boolean, "1", "&Не загружать контент внешних страниц, проверять только заголовок ответа")
-QX_SETTING(SMServNewLib, SM6, "CheckBox6", Boolean, "0", "")
+QX_SETTING(SMServNewLib, SM6, "CheckBox6", Boolean, "0", "&Считать папку со слешем в конце и без него одной страницей (http://site.ru/folder и http://site.ru/folder/)")
 QX_SETTING(SMServNewLib, SM7, "CheckBox7", Boolean, "0", "&Использовать список прокси серверов")
 QX_SETTING(SMServNewLib, SM8, "CheckBox8", Boolean, "1", "&Удалять сгенерированные файлы сайта при удаление сайта из списка")
 QX_SETTING(SMServNewLib, SM9, "CheckBox83", Boolean, "0", "&Сбрасывать заплонированное задание при возникновении критической ошибки")

@@ -1,4 +1,5 @@
 #include "CompanionLink.h"
+#include "DataFolderClaim.h"
 
 #include "foundation/ipc/MessagesResiver.h"
 #include "foundation/locale/FixedWords.h"
@@ -36,6 +37,8 @@ CompanionWord ParseCompanionWord(const QString &text)
         return CompanionWord::ShowWaitWindow;
     if (text == QLatin1String(words::kAppAbortOperations))
         return CompanionWord::AbortOperations;
+    if (text == QLatin1String(kAppShowMainWindow))
+        return CompanionWord::ShowMainWindow;
     return CompanionWord::Other;
 }
 

@@ -20,7 +20,8 @@ bool SendToMonitor(const QString &word, const TCompanionTimings &timings = TComp
 void DoCloseMonitor(const TCompanionTimings &timings = TCompanionTimings());
 
 // The words the companion sends this program.
-enum class CompanionWord { Other, ShowWaitWindow, AbortOperations };
+// ShowMainWindow comes from a second start of the program on the same data folder.
+enum class CompanionWord { Other, ShowWaitWindow, AbortOperations, ShowMainWindow };
 CompanionWord ParseCompanionWord(const QString &text);
 
 } // namespace qx

@@ -30,6 +30,14 @@ int sizeOr(const TMemIniFile &ini, const char *key, int fallback)
 
 } // namespace
 
+QSize FirstStartSize(const QSize &designed, const QSize &available)
+{
+    if (available.isEmpty())
+        return designed;
+    const QSize share(available.width() * 4 / 5, available.height() * 4 / 5);
+    return designed.expandedTo(share).boundedTo(available);
+}
+
 TMainFormPlacement ReadMainFormPlacement(const TMemIniFile &ini, const QRect &current)
 {
     TMainFormPlacement out;

@@ -23,6 +23,10 @@ struct TMainFormPlacement {
 
 inline constexpr char kMainFormSection[] = "MainForm";
 
+// The size of a first start (no size saved yet): four fifths of the screen's available area, never
+// smaller than the designed size unless the screen itself is smaller.
+QSize FirstStartSize(const QSize &designed, const QSize &available);
+
 // Reads the section; `current` is the window's designed geometry, the default of each value.
 TMainFormPlacement ReadMainFormPlacement(const TMemIniFile &ini, const QRect &current);
 // Writes the section: the coordinates and HWindowPosT = 0 only when `state` is 0; HWindowState always.

@@ -44,6 +44,10 @@ QX_PROGRAM_STRING_TABLE(appform_tools, u"&Кодирование HTML", u"&Сж�
                         u"&Проверка скорости загрузки");
 QX_PROGRAM_STRING(appform_engineupdates, u"&Апдейты поисковиков");
 QX_PROGRAM_STRING(appform_totray, u"&Свернуть в трей");
+QX_PROGRAM_STRING(appform_folderinuse, u"Папка данных программы %s уже используется другой запущенной копией программы, "
+                                       u"которая не отвечает. Закройте её и запустите программу снова.");
+QX_PROGRAM_STRING(about_versions, u"Работает на Qt %s, libcurl %s, %s");
+QX_PROGRAM_STRING(appform_notray, u"Ошибка при получении дискриптора панели задач!");
 QX_PROGRAM_STRING(appform_errorsview, u"&Просмотр глобальных ошибок программы");
 QX_PROGRAM_STRING(appform_trayshow, u"&Показать главное окно программы");
 QX_PROGRAM_STRING(appform_trayexit, u"&Выход из приложения");

@@ -36,6 +36,9 @@ extern TProgramStringTable appform_links;      // N185, Google1, YahooSiteExplor
 extern TProgramStringTable appform_tools;      // the 14 tool pages
 extern TProgramString appform_engineupdates;   // "&Апдейты поисковиков"
 extern TProgramString appform_totray;          // "&Свернуть в трей"
+extern TProgramString appform_folderinuse;     // "%s": the data folder held by a copy that does not answer
+extern TProgramString about_versions;          // "%s" Qt, libcurl, libcurl's TLS library
+extern TProgramString appform_notray;          // no tray: the window minimises instead
 extern TProgramString appform_errorsview;      // "&Просмотр глобальных ошибок программы"
 extern TProgramString appform_trayshow;        // "&Показать главное окно программы"
 extern TProgramString appform_trayexit;        // "&Выход из приложения"

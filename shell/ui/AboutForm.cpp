@@ -1,5 +1,6 @@
 #include "AboutForm.h"
 
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/services/ShellServices.h"
@@ -7,6 +8,7 @@
 #include "shell/services/WebAddresses.h"
 #include "shell/ui/ClickLabel.h"
 #include "web/captcha/Endpoints.h"
+#include "web/fetch/LibraryVersions.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -50,7 +52,15 @@ Taboutform::Taboutform(QWidget *parent, std::function<void(const QString &)> ope
         auto *value = new qx::ClickLabel(address, this);
         value->setObjectName(QLatin1String(name));
         value->SetHoverColors(true);
+        // A link looks like one: underlined, and the hand cursor over it.
+        QFont underlined = value->font();
+        underlined.setUnderline(true);
+        value->setFont(underlined);
+        value->setToolTip(address);
         value->setEnabled(!address.isEmpty());
+        // Without the maker's site (no address configured) a caption would lead nowhere: the row goes.
+        label->setHidden(address.isEmpty());
+        value->setHidden(address.isEmpty());
         connect(value, &qx::ClickLabel::clicked, this, [this, value] { Label3Click(value); });
         grid->addWidget(label, row, 1);
         grid->addWidget(value, row, 2);
@@ -59,14 +69,24 @@ Taboutform::Taboutform(QWidget *parent, std::function<void(const QString &)> ope
     Label3 = link(2, "Label2", QStringLiteral("Страница программы"), "Label3", addresses.home);
     Label5 = link(3, "Label4", QStringLiteral("Сайт автора"), "Label5", site.isEmpty() ? QString() : site + u'/');
     Label7 = link(4, "Label6", QStringLiteral("Online справка программы"), "Label7", addresses.help);
+    // What the program runs on.
+    Label8 = new QLabel(this);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label8->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(Label8, 5, 1, 1, 2);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    grid->addWidget(ok, 5, 2, Qt::AlignRight);
+    grid->addWidget(ok, 6, 2, Qt::AlignRight);
 
     LoadFormLanguage(this);
     Label1->setText(qx::str::appform_caption);
+    const QString tls = qx::CurlTlsVersion();
+    Label8->setText(qx::Format(qx::str::about_versions,
+                               {qx::FormatArg::fromStr(QString::fromLatin1(qVersion())),
+                                qx::FormatArg::fromStr(qx::CurlVersion()),
+                                qx::FormatArg::fromStr(tls.isEmpty() ? QStringLiteral("-") : tls)}));
 }
 
 void Taboutform::Label3Click(qx::ClickLabel *label)

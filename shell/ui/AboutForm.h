@@ -22,6 +22,7 @@ public:
     qx::ClickLabel *Label3; // the program's page
     qx::ClickLabel *Label5; // the maker's site
     qx::ClickLabel *Label7; // the online help
+    QLabel *Label8;         // the versions of Qt, libcurl and its TLS library
 
 private:
     std::function<void(const QString &)> m_open;

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -132,7 +133,6 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
     opttree->setObjectName(QStringLiteral("opttree"));
     opttree->setHeaderHidden(true);
     opttree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    opttree->setMaximumWidth(280);
     opttree->viewport()->installEventFilter(this);
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -145,7 +145,7 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
     Button2 = new QPushButton(qx::str::opt_ok, this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
+    Button2->setDefault(true);
     auto *panel = new QHBoxLayout;
     panel->addStretch();
     panel->addWidget(Button1);
@@ -245,6 +245,10 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
     LoadFormLanguage(this);
     g_instance = this;
     refreshControls();
+    // The page tree is as wide as its longest caption, in either language.
+    opttree->resizeColumnToContents(0);
+    opttree->setMinimumWidth(opttree->columnWidth(0) + 2 * opttree->frameWidth() +
+                             opttree->verticalScrollBar()->sizeHint().width());
 }
 
 TOptForm::~TOptForm() = default;

@@ -138,6 +138,8 @@ public:
     QPushButton *Button1; // "&Отмена"
     QPushButton *Button2; // "&OK"
     QListWidget *CheckListBox1 = nullptr;
+    // Shown while no MIME type is checked: the client then accepts every type.
+    QLabel *MimeAnyNote = nullptr;
     QLineEdit *Edit2 = nullptr;
     QTreeWidget *ProxyList = nullptr;
     QCheckBox *CheckBox9 = nullptr; // "&Использовать кэш параметров"

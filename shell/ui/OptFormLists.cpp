@@ -55,6 +55,9 @@ QPushButton *pictureButton(const QString &name, const QString &text)
 void TOptForm::buildConnectPage()
 {
     QFormLayout *f = form(3);
+    auto *title = new QLabel(qx::str::opt_mimetitle);
+    title->setObjectName(QStringLiteral("MimeTitle"));
+    f->addRow(title);
     Edit2 = new QLineEdit;
     Edit2->setObjectName(QStringLiteral("Edit2"));
     m_controls.insert(Edit2->objectName(), Edit2);
@@ -73,6 +76,10 @@ void TOptForm::buildConnectPage()
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     m_controls.insert(CheckListBox1->objectName(), CheckListBox1);
     f->addRow(CheckListBox1);
+    MimeAnyNote = new QLabel(qx::str::opt_mimeany);
+    MimeAnyNote->setObjectName(QStringLiteral("MimeAnyNote"));
+    MimeAnyNote->setWordWrap(true);
+    f->addRow(MimeAnyNote);
     connect(add, &qx::LinkLabel::Clicked, this, &TOptForm::AddMimeType);
     connect(del, &qx::LinkLabel::Clicked, this, &TOptForm::DeleteMimeType);
     connect(all, &qx::LinkLabel::Clicked, this, [this] { CheckAllMime(true); });
@@ -91,6 +98,7 @@ void TOptForm::refreshMime()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
     }
+    MimeAnyNote->setHidden(!m_store.GetMimeTypesList().isEmpty());
 }
 
 void TOptForm::storeMime()
@@ -99,6 +107,7 @@ void TOptForm::storeMime()
     for (int i = 0; i < CheckListBox1->count(); ++i)
         list.append({CheckListBox1->item(i)->checkState() == Qt::Checked, CheckListBox1->item(i)->text()});
     m_store.SetMimeTypes(list);
+    MimeAnyNote->setHidden(!m_store.GetMimeTypesList().isEmpty());
 }
 
 void TOptForm::UpdateConnectPage()
@@ -409,6 +418,7 @@ void TOptForm::refreshCash()
             for (int c = 0; c < 2; ++c)
                 item->setForeground(c, QColor(0x73, 0x73, 0x73));
     }
+    CashList->resizeColumnToContents(0);
 }
 
 void TOptForm::UpdateCashPage()

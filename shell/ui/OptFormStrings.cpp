@@ -9,7 +9,7 @@ QX_PROGRAM_STRING_TABLE(opt_pages, u"Общие настройки", u"Серв�
                         u"Кэш сайта", u"Косплексный анализ показателей сайта", u"Script редактор",
                         u"Переменные окружения", u"Мониторинг показателей сайта",
                         u"Мониторинг позиций сайта в поисковиках", u"Проверка прокси серверов",
-                        u"Массовая проверка показателей", u"Синонимайзер", u"XML API queries");
+                        u"Массовая проверка показателей", u"Синонимайзер", u"Запросы XML API");
 QX_PROGRAM_STRING_TABLE(opt_tree, u"Общие", u"Сервисы", u"Управление SiteMap", u"Соединение", u"Прокси", u"Кэш",
                         u"Комплексный анализ показателей сайта", u"Script Редактор", u"Переменные окружения",
                         u"Мониторинг показателей сайта", u"Мониторинг позиций сайта в поисковиках",
@@ -38,6 +38,8 @@ QX_PROGRAM_STRING(opt_tplsavefailed, u"Не удалось сохранить з
 QX_PROGRAM_STRING(opt_edit, u"Изменить");
 QX_PROGRAM_STRING(opt_delete, u"Удалить");
 QX_PROGRAM_STRING(opt_addmime, u"Добавить Mime тип");
+QX_PROGRAM_STRING(opt_mimetitle, u"Mime типы HTML документов");
+QX_PROGRAM_STRING(opt_mimeany, u"Ни один тип не отмечен: принимаются документы любого типа.");
 QX_PROGRAM_STRING(opt_checkall, u"Выбрать все");
 QX_PROGRAM_STRING(opt_uncheckall, u"Снять все");
 QX_PROGRAM_STRING(opt_addproxy, u"Добавить прокси сервер");

@@ -23,6 +23,8 @@ extern TProgramString opt_add;                // "Добавить"
 extern TProgramString opt_edit;               // "Изменить"
 extern TProgramString opt_delete;             // "Удалить"
 extern TProgramString opt_addmime;            // "Добавить Mime тип"
+extern TProgramString opt_mimetitle;          // the heading of the MIME list
+extern TProgramString opt_mimeany;            // shown while no type is checked: every type is accepted
 extern TProgramString opt_checkall;           // "Выбрать все"
 extern TProgramString opt_uncheckall;         // "Снять все"
 extern TProgramString opt_addproxy;           // "Добавить прокси сервер"

@@ -543,10 +543,12 @@ void TQuorvexAppForm::N16Click()
 void TQuorvexAppForm::LoadFormPosition()
 {
     TMemIniFile ini(dataIniPath());
-    const qx::TMainFormPlacement p = qx::ReadMainFormPlacement(ini, geometry());
+    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    // Without a saved size the window opens at a fair share of the screen.
+    const QRect designed(geometry().topLeft(), qx::FirstStartSize(size(), screen.size()));
+    const qx::TMainFormPlacement p = qx::ReadMainFormPlacement(ini, designed);
     resize(p.geometry.size());
     if (p.centre) {
-        const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
         move(screen.center() - QPoint(width() / 2, height() / 2));
     } else {
         move(p.geometry.topLeft());
@@ -568,12 +570,17 @@ void TQuorvexAppForm::SaveFormPosition()
 
 void TQuorvexAppForm::MinimizeToTray()
 {
-    if (!TAppIcon->Available()) {
-        showMinimized();
-        return;
+    // Without a tray to come back through, hiding would leave a running program nobody can reach:
+    // the user is told and the window only minimises.
+    if (TAppIcon->Available()) {
+        TAppIcon->SetVisible(true);
+        if (TAppIcon->Visible()) {
+            hide();
+            return;
+        }
     }
-    TAppIcon->SetVisible(true);
-    hide();
+    m_hooks.notify(qx::str::appform_notray);
+    showMinimized();
 }
 
 void TQuorvexAppForm::N100Click()
@@ -583,6 +590,13 @@ void TQuorvexAppForm::N100Click()
     if (isMinimized())
         showNormal();
     TAppIcon->SetVisible(false);
+}
+
+void TQuorvexAppForm::ShowAndRaise()
+{
+    N100Click();
+    raise();
+    activateWindow();
 }
 
 void TQuorvexAppForm::ErrorsLogScanerTimer()
@@ -598,6 +612,8 @@ void TQuorvexAppForm::ErrorsLogScanerTimer()
 
 void TQuorvexAppForm::N103Click()
 {
+    if (QAction *toTray = findChild<QAction *>(QStringLiteral("N104")))
+        toTray->setEnabled(TAppIcon->Available());
     const int count = int(qx::GlobalErrorEntries().size());
     N4->setEnabled(count > 0);
     N4->setText(count > 0 ? N4->toolTip() + QStringLiteral(" (%1)").arg(count) : N4->toolTip());
@@ -653,10 +669,17 @@ void TQuorvexAppForm::N18Click(int language)
 
 void TQuorvexAppForm::Messager1GetStringMessage(const QString &text)
 {
+    const qx::CompanionWord word = qx::ParseCompanionWord(text);
+    if (word == qx::CompanionWord::ShowMainWindow) {
+        // A second start on this data folder: the user wants this window.
+        if (!qx::PassiveMode())
+            ShowAndRaise();
+        return;
+    }
     const qx::TPassiveRunHook *run = qx::PassiveMode() ? qx::PassiveRun() : nullptr;
     if (!run)
         return;
-    switch (qx::ParseCompanionWord(text)) {
+    switch (word) {
     case qx::CompanionWord::ShowWaitWindow:
         if (run->doShowForm)
             run->doShowForm();
@@ -666,6 +689,7 @@ void TQuorvexAppForm::Messager1GetStringMessage(const QString &text)
             run->stop();
         break;
     case qx::CompanionWord::Other:
+    case qx::CompanionWord::ShowMainWindow:
         break;
     }
 }

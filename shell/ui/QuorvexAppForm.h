@@ -78,6 +78,8 @@ public:
 
     // Tray and background errors.
     void MinimizeToTray();
+    // Shown (from the tray or minimised), raised and activated: a second start handed over to this one.
+    void ShowAndRaise();
     void N100Click();
     void ErrorsLogScanerTimer();
     void N4Click();

@@ -11,7 +11,10 @@
 #include "foundation/locale/FixedWords.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/ui/locale/SelectFirstStartLanguageForm.h"
+#include "foundation/core/DelphiFormat.h"
 #include "shell/services/CompanionLink.h"
+#include "shell/services/DataFolderClaim.h"
+#include "shell/services/ShellStrings.h"
 #include "shell/services/ModuleObjects.h"
 #include "shell/services/PassiveMode.h"
 #include "shell/services/PassiveRun.h"
@@ -19,9 +22,13 @@
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QtDebug>
+
+#include <optional>
 
 namespace qx {
 
@@ -33,17 +40,50 @@ int fatal(const QString &text)
     return 1;
 }
 
+// Whether this start may run on the data folder. A second start hands its request to the running
+// program and ends with 0; one that gets no answer says the folder is in use and ends with 1. A hidden
+// run started by the companion asks nobody anything and simply does not run.
+std::optional<int> claimDataFolder(TDataFolderLock &lock, bool passive)
+{
+    if (passive) {
+        if (lock.Claim(QString(), 0) == DataFolderClaim::Owner)
+            return std::nullopt;
+        qWarning() << "the data folder is in use by another copy of the program:" << DataRoot();
+        return 0;
+    }
+    switch (lock.Claim(QString::fromLatin1(words::kAppWindowTitle))) {
+    case DataFolderClaim::Owner:
+        return std::nullopt;
+    case DataFolderClaim::HandedOver:
+        return 0;
+    case DataFolderClaim::InUse:
+        break;
+    }
+    // Only read here: the language of the message comes from the running program's folder.
+    TLacaleAppObject locale(DataPath(QStringLiteral("projects/")));
+    SetLacaleAppObject(&locale);
+    locale.SetConstantValues();
+    const int code = fatal(Format(str::appform_folderinuse, {FormatArg::fromStr(QDir::toNativeSeparators(DataRoot()))}));
+    SetLacaleAppObject(nullptr);
+    return code;
+}
+
 } // namespace
 
 int RunQuorvex(QApplication &app)
 {
+    const bool passive = IsPassiveModeCommandLine(app.arguments());
+    QDir().mkpath(DataRoot());
+    TDataFolderLock folderLock(DataRoot());
+    if (const std::optional<int> code = claimDataFolder(folderLock, passive))
+        return *code;
+
     QString error;
     if (!PrepareDataRoot(&error))
         return fatal(error);
     // From here on fatal signals and uncaught exceptions are recorded in the data folder's log.
     InstallExceptionLog();
 
-    const bool passive = IsPassiveModeCommandLine(app.arguments());
     SetPassiveMode(passive);
     const QString projects = DataPath(QStringLiteral("projects/"));
     // A hidden run started by the companion cannot answer a question: it keeps Russian until asked.

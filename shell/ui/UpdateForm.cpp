@@ -146,10 +146,8 @@ TUpdateForm::TUpdateForm(QWidget *parent, qx::TUpdateConfig config) : QDialog(pa
     Label4 = new QLabel(QString(qx::UpdateSpeedText(0)), this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setAlignment(Qt::AlignRight);
-    Label5 = new QLabel(qx::Format(qx::str::upd_current_file, {qx::FormatArg::fromStr(qx::str::upd_no_file),
-                                                              qx::FormatArg::fromStr(QStringLiteral("0.00 Kb")),
-                                                              qx::FormatArg::fromStr(QStringLiteral("0.00 Kb"))}),
-                        this);
+    // Until a file arrives the line says only that there is none.
+    Label5 = new QLabel(qx::str::upd_no_file, this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setAlignment(Qt::AlignRight);
     layout->addWidget(allCaption);
@@ -163,6 +161,10 @@ TUpdateForm::TUpdateForm(QWidget *parent, qx::TUpdateConfig config) : QDialog(pa
     auto *groupLayout = new QVBoxLayout(group);
     loglist = new QListWidget(group);
     loglist->setObjectName(QStringLiteral("loglist"));
+    // Long status lines wrap to the window's width instead of needing a horizontal scroll.
+    loglist->setWordWrap(true);
+    loglist->setResizeMode(QListView::Adjust);
+    loglist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     groupLayout->addWidget(loglist);
     layout->addWidget(group, 1);
     auto *bottom = new QHBoxLayout;
@@ -225,9 +227,7 @@ void TUpdateForm::PrepereToDownLoad()
     allprogress->setValue(0);
     curprogress->setValue(0);
     Label3->setText(qx::Format(qx::str::upd_loaded, {qx::FormatArg::fromStr(QStringLiteral("0.00 Kb"))}));
-    Label5->setText(qx::Format(qx::str::upd_current_file, {qx::FormatArg::fromStr(qx::str::upd_no_file),
-                                                          qx::FormatArg::fromStr(QStringLiteral("0.00 Kb")),
-                                                          qx::FormatArg::fromStr(QStringLiteral("0.00 Kb"))}));
+    Label5->setText(qx::str::upd_no_file);
     Button2->setEnabled(true);
     Button3->setEnabled(false);
     Button1->setEnabled(false);

@@ -12,10 +12,10 @@ QX_PROGRAM_STRING(upd_file_loaded, u"Файл [%s] успешно загруже
 QX_PROGRAM_STRING(upd_file_failed, u"Файл %s [%s]");
 QX_PROGRAM_STRING(upd_stopped, u"Загрузка обновлений остановленна по принуждению!");
 QX_PROGRAM_STRING(upd_complete, u"Обновление завершено..");
-QX_PROGRAM_STRING(upd_speed, u"Скорость: %s Kb\\s");
+QX_PROGRAM_STRING(upd_speed, u"Скорость: %s Kb/s");
 QX_PROGRAM_STRING(upd_loaded, u"Загружено: %s");
 QX_PROGRAM_STRING(upd_current_file, u"%s -  [%s из %s]");
-QX_PROGRAM_STRING(upd_no_file, u"no file");
+QX_PROGRAM_STRING(upd_no_file, u"нет файла");
 QX_PROGRAM_STRING(upd_ask_abort, u"Вы действительно хотите прервать обновление?");
 QX_PROGRAM_STRING(upd_unavailable, u"Обновления недоступны: в программе нет ключа проверки обновлений");
 QX_PROGRAM_STRING(upd_no_index, u"Список обновлений не получен: %s");

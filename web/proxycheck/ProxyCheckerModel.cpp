@@ -116,8 +116,17 @@ QVariant ProxyCheckerModel::data(const QModelIndex &index, int role) const
 QVariant ProxyCheckerModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return ColumnCaption(section);
+        return m_titles.value(section, ColumnCaption(section));
     return {};
+}
+
+bool ProxyCheckerModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+        return false;
+    m_titles.insert(section, value.toString());
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 void ProxyCheckerModel::Append(TProxyCheckerItem *item)

@@ -2,6 +2,7 @@
 // The proxy checker's rows for a view: one row a proxy in the order of addition, the nine columns of the
 // window with their texts, colours, bold hosts and the flag picture (FlagRole, a QImage).
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QVector>
 
 class TProxyCheckerItem;
@@ -25,6 +26,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A column's caption replaced (the interface language).
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
 
     TProxyCheckerItem *Item(int row) const;
     int RowOf(const TProxyCheckerItem *item) const;
@@ -49,6 +52,7 @@ public:
 
 private:
     TProxyCheckerList &m_list;
+    QHash<int, QString> m_titles;
     QVector<TProxyCheckerItem *> m_rows;
     HostView m_view = HostView::AsEntered;
     bool m_bold = false;

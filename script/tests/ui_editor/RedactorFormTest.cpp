@@ -345,7 +345,8 @@ TEST_F(RedactorForm, MessagesErrorsInUnitsAndHintCompiles)
     EXPECT_EQ(form->CaretRow(1), 7);
     EXPECT_TRUE(output.isEmpty());
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages().first().startsWith(QStringLiteral("Helper.pas (")));
+    // The place is the row and column of the error line, as run errors show it.
+    EXPECT_TRUE(Messages().first().startsWith(QStringLiteral("Helper.pas (7:"))) << Messages().first().toStdString();
     EXPECT_TRUE(Marked(E(1), 7, kBackErrorLine));
     // a click in the editor drops the error line, and so does an edit in the marked tab
     QTest::mouseClick(E(1)->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(E(1)->marginWidth(0) + 40, 5));

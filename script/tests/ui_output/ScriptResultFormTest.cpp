@@ -8,6 +8,7 @@
 #include "web/tests/WhenModalShows.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMouseEvent>
@@ -150,3 +151,36 @@ TEST_F(ScriptResultFormTest, AStoppedRunClosesItsReadlnBoxAndItsLinesReachTheWin
 }
 
 } // namespace
+
+// While a modal window (the script editor) runs, the output is its tool window beside it, which the
+// modality does not lock; when the editor goes, the window and its lines stay.
+TEST_F(ScriptResultFormTest, BesideAModalEditorAndFreeAgainAfterIt)
+{
+    QDialog editor;
+    editor.setWindowModality(Qt::ApplicationModal);
+    editor.setGeometry(20, 20, 300, 200);
+    editor.show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return QApplication::activeModalWidget() == &editor; }));
+    qx::ScriptWriteln(QStringLiteral("one"));
+    TScriptRedactorResultForm *w = qx::ScriptResultWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->parentWidget(), &editor);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->frameGeometry().intersects(editor.frameGeometry()));
+    // OK and the close box work while the editor is open; the next line shows it again.
+    w->OkButton->click();
+    EXPECT_FALSE(w->isVisible());
+    qx::ScriptWriteln(QStringLiteral("two"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    qx::ScriptWriteln(QStringLiteral("three"));
+    EXPECT_TRUE(w->isVisible());
+
+    editor.hide();
+    EXPECT_EQ(w->parentWidget(), nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(qx::ScriptResultWindow(), w);
+    EXPECT_EQ(w->Lines().mid(w->Lines().size() - 3),
+              (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+}

@@ -1220,6 +1220,27 @@ void TScriptRedactorForm::SetRunPoint(const QString &unitName, int position)
     }
 }
 
+QString TScriptRedactorForm::MessagePlace(const QString &unitName, uint32_t position)
+{
+    // The text the compiler read: the open tab's, else the unit's file.
+    QString text;
+    bool found = false;
+    const int tab = FindRedactorByName(WithoutPas(unitName), true);
+    if (tab >= 0) {
+        text = Editor(tab)->text();
+        found = true;
+    } else if (!WithoutPas(unitName).isEmpty()) {
+        const QString file = m_host->CheckUsesFile(WithoutPas(unitName));
+        if (QFileInfo::exists(file))
+            text = LoadFileText(file, &found);
+    }
+    if (!found)
+        return QString::number(position);
+    int column = 0, row = 0;
+    redactor_text::CharIndexToRowCol(text, int(position), column, row);
+    return QStringLiteral("%1:%2").arg(row).arg(column);
+}
+
 void TScriptRedactorForm::OnErrorGet(const TErrorData &data)
 {
     if (data.Text.isEmpty()) return;
@@ -1231,7 +1252,7 @@ void TScriptRedactorForm::OnErrorGet(const TErrorData &data)
     if (data.Text == QLatin1String("clear data")) return;
     const QString unit = WithoutPas(data.UnitName).isEmpty() ? PC->tabText(0).toUpper() : WithoutPas(data.UnitName);
     auto *item = new QTreeWidgetItem(ErrorsLog);
-    item->setText(0, QStringLiteral("%1.pas (%2) : %3").arg(unit).arg(data.Position).arg(data.Text));
+    item->setText(0, QStringLiteral("%1.pas (%2) : %3").arg(unit, MessagePlace(data.UnitName, data.Position), data.Text));
     item->setData(0, Qt::UserRole, unit);
     item->setData(0, Qt::UserRole + 1, data.Position);
     item->setData(0, Qt::UserRole + 2, int(data.Kind));

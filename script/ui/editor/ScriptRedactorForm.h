@@ -144,6 +144,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Where a compiler message points, as "row:column" in the text the compiler read (its position
+    // when that text cannot be found).
+    QString MessagePlace(const QString &unitName, uint32_t position);
     void BuildWidgets();
     void BuildActions();
     QAction *AddAction(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key,

@@ -1,5 +1,7 @@
 #include "ScriptResultForm.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/locale/WindowCatalog.h"
 #include "script/host/ScriptOutput.h"
 
 #include <QApplication>
@@ -18,19 +20,80 @@
 #include <QVBoxLayout>
 
 namespace {
-TScriptRedactorResultForm *g_window = nullptr;
+QPointer<TScriptRedactorResultForm> g_window;
 
 void deleteWindow()
 {
-    delete g_window;
+    delete g_window.data();
     g_window = nullptr;
+}
+
+// The flags of the window on its own (on top of everything) and as a tool window of a modal owner.
+constexpr Qt::WindowFlags kOwnFlags = Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kToolFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+void moveTo(QWidget *owner);
+
+// While a modal window (the script editor) runs, the output window belongs to it, so the modality
+// does not lock it; when that window goes away the output window stands on its own again.
+class OwnerWatch : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && g_window && watched == g_window->parentWidget())
+            moveTo(nullptr);
+        return false;
+    }
+};
+
+OwnerWatch *ownerWatch()
+{
+    static OwnerWatch watch;
+    return &watch;
+}
+
+// Beside the owner where the screen has room (right, then left), so the output never covers the code.
+void placeBeside(QWidget *owner)
+{
+    const QRect o = owner->frameGeometry();
+    QScreen *screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    QRect r = g_window->frameGeometry();
+    if (o.right() + 1 + r.width() <= room.right() + 1)
+        r.moveTopLeft(QPoint(o.right() + 1, o.top()));
+    else if (o.left() - r.width() >= room.left())
+        r.moveTopLeft(QPoint(o.left() - r.width(), o.top()));
+    else
+        r.moveBottomRight(room.bottomRight());
+    g_window->move(r.topLeft());
+}
+
+void moveTo(QWidget *owner)
+{
+    if (g_window->parentWidget() == owner)
+        return;
+    const bool visible = g_window->isVisible();
+    const QPoint place = g_window->pos();
+    if (QWidget *old = g_window->parentWidget())
+        old->removeEventFilter(ownerWatch());
+    g_window->setParent(owner, owner ? kToolFlags : kOwnFlags);
+    if (owner) {
+        owner->installEventFilter(ownerWatch());
+        placeBeside(owner);
+    } else {
+        g_window->move(place);
+    }
+    if (visible)
+        g_window->show();
 }
 } // namespace
 
 TScriptRedactorResultForm::TScriptRedactorResultForm(QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("TScriptRedactorResultForm"));
     setWindowTitle(QString::fromUtf8("Результат выполнения"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setWindowFlags(kOwnFlags);
     setModal(false);
     resize(520, 360);
 
@@ -53,6 +116,8 @@ TScriptRedactorResultForm::TScriptRedactorResultForm(QWidget *parent) : QDialog(
     OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->setDefault(true);
     connect(OkButton, &QPushButton::clicked, this, &QWidget::hide);
+    // Escape and the close box hide it too, keeping the lines for the next Writeln.
+    connect(this, &QDialog::rejected, this, &QWidget::hide);
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(ClearLink);
@@ -62,6 +127,7 @@ TScriptRedactorResultForm::TScriptRedactorResultForm(QWidget *parent) : QDialog(
     layout->addWidget(Memo1, 1);
     layout->addLayout(bottom);
 
+    LoadFormLanguage(this);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r = geometry();
         r.moveCenter(screen->availableGeometry().center());
@@ -104,6 +170,7 @@ void ShowScriptResultLine(const QString &line)
         g_window->Clear();
         qAddPostRoutine(deleteWindow);
     }
+    moveTo(QApplication::activeModalWidget());
     g_window->AddLine(line);
     if (g_window->isHidden()) g_window->show();
     g_window->raise();
@@ -127,6 +194,13 @@ bool AskScriptLine(QString &text, const std::function<bool()> &stopped)
     const bool ok = box.exec() == QDialog::Accepted;
     text = ok ? box.textValue() : QString();
     return ok;
+}
+
+void RegisterScriptOutputInCatalog()
+{
+    RegisterCatalogWindow({QStringLiteral("TScriptRedactorResultForm"),
+                           [](QWidget *parent) -> QWidget * { return new TScriptRedactorResultForm(parent); },
+                           QStringLiteral("OkButton")});
 }
 
 void RegisterScriptResultWindow()

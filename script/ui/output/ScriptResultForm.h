@@ -38,5 +38,7 @@ bool AskScriptLine(QString &text, const std::function<bool()> &stopped);
 // Start-up hook: the scripts' Writeln lines go to the output window and Readln asks with the input
 // box, from any thread (a worker's call is run in the GUI thread while the worker waits).
 void RegisterScriptResultWindow();
+// The output window in the catalog of windows a test can open.
+void RegisterScriptOutputInCatalog();
 
 } // namespace qx

@@ -108,3 +108,28 @@ TEST_F(QuorvexProcess, NormalStartAsksARunningCompanionToExit)
     EXPECT_TRUE(SendMessageToApp(QStringLiteral("TQuorvexAppForm_Hwnd"), QStringLiteral("nonsense")));
     EXPECT_FALSE(appEnded());
 }
+
+TEST_F(QuorvexProcess, OneProgramPerDataFolder)
+{
+    const QString title = QStringLiteral("TQuorvexAppForm_Hwnd");
+    startApp({});
+    ASSERT_TRUE(waitFor([&] { return qx::ipc::FindReceiver(title); }));
+
+    // A second start on the same folder hands over to the running program and ends with 0.
+    QProcess second;
+    second.setProcessEnvironment(m_env);
+    second.start(QStringLiteral(QUORVEX_EXE), {});
+    ASSERT_TRUE(second.waitForStarted(30000));
+    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(appEnded());
+
+    // A program that died leaves its lock behind; the next start takes the folder over.
+    m_app.kill();
+    ASSERT_TRUE(m_app.waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(m_home.path() + QStringLiteral("/quorvex.lock")));
+    startApp({});
+    ASSERT_TRUE(waitFor([&] { return qx::ipc::FindReceiver(title); }));
+    EXPECT_FALSE(appEnded());
+}

@@ -4,11 +4,13 @@
 #include "foundation/locale/ProgramString.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -65,6 +67,19 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TLacaleAppObject> m_locale;
 };
+
+// Every caption of a menu and its sub-menus.
+inline void CollectMenu(QMenu *menu, QStringList &out)
+{
+    out << menu->title();
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        out << a->text();
+        if (a->menu())
+            CollectMenu(a->menu(), out);
+    }
+}
 
 // What a window shows as captions: its title and the titles of its pages, buttons, labels, group
 // boxes, tabs and drop-down entries.

@@ -59,19 +59,6 @@ private:
     int m_type;
 };
 
-// Every caption of a menu and its sub-menus.
-void collectMenu(QMenu *menu, QStringList &out)
-{
-    out << menu->title();
-    for (QAction *a : menu->actions()) {
-        if (a->isSeparator())
-            continue;
-        out << a->text();
-        if (a->menu())
-            collectMenu(a->menu(), out);
-    }
-}
-
 // Opens a menu the way a click on the menu bar does, then closes it again.
 void openMenu(QMenu *menu)
 {
@@ -117,7 +104,7 @@ TEST_F(MainWindowLanguage, EnglishMenusAcrossGroupsAndAfterReopening)
     QStringList all;
     for (QAction *a : m_form->menuBar()->actions())
         if (a->menu())
-            collectMenu(a->menu(), all);
+            CollectMenu(a->menu(), all);
     EXPECT_GT(all.size(), 150);
     EXPECT_EQ(RussianOf(all), QStringList());
 
@@ -141,7 +128,7 @@ TEST_F(MainWindowLanguage, EnglishMenusAcrossGroupsAndAfterReopening)
         // The window's own caption is Russian: the item keeps the English text.
         EXPECT_EQ(item("N205")->text(), QStringLiteral("&Remove extra spaces"));
         QStringList text;
-        collectMenu(group("N204"), text);
+        CollectMenu(group("N204"), text);
         EXPECT_EQ(RussianOf(text), QStringList());
     }
 

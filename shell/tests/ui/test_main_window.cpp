@@ -4,6 +4,7 @@
 #include "shell/services/ModuleObjects.h"
 #include "shell/services/PassiveMode.h"
 #include "shell/services/PassiveRun.h"
+#include "shell/services/ShellStrings.h"
 #include "settings/SettingsStore.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/ClickLabel.h"
@@ -50,11 +51,12 @@ private:
 class FakeTray : public TAppTray {
 public:
     bool available = true;
+    bool embeds = true; // whether the desktop really shows the icon once asked to
     bool visible = false;
     int balloons = 0;
     bool Available() const override { return available; }
     bool Visible() const override { return visible; }
-    void SetVisible(bool v) override { visible = v; }
+    void SetVisible(bool v) override { visible = v && embeds; }
     void SetToolTip(const QString &) override {}
     void SetMenu(QMenu *) override {}
     void ShowBalloon(const QString &, const QString &, int) override { ++balloons; }
@@ -234,6 +236,38 @@ TEST_F(MainWindow, TwoErrorsInOneTickGiveOneBalloon)
     ASSERT_TRUE(waitFor([&] { return ticks >= before + 2; }));
     EXPECT_EQ(m_tray->balloons, 1);
     EXPECT_FALSE(m_tray->visible);
+}
+
+TEST_F(MainWindow, HidingToTheTrayOnlyWhereTheIconCanBringTheWindowBack)
+{
+    struct Case {
+        bool available, embeds;
+        bool hidden; // else minimised, after a notice
+    };
+    for (const Case c : {Case{true, true, true}, Case{false, false, false}, Case{true, false, false}}) {
+        m_tray->available = c.available;
+        m_tray->embeds = c.embeds;
+        m_tray->visible = false;
+        m_notices.clear();
+        m_form->showNormal();
+        m_form->N103Click(); // "&Вид" opened: the command follows the tray
+        QAction *toTray = m_form->findChild<QAction *>(QStringLiteral("N104"));
+        ASSERT_NE(toTray, nullptr);
+        EXPECT_EQ(toTray->isEnabled(), c.available);
+        m_form->MinimizeToTray();
+        if (c.hidden) {
+            EXPECT_FALSE(m_form->isVisible());
+            EXPECT_TRUE(m_tray->visible);
+            EXPECT_TRUE(m_notices.isEmpty());
+            m_form->N100Click(); // the icon's click brings it back
+            EXPECT_TRUE(m_form->isVisible());
+            EXPECT_FALSE(m_tray->visible);
+        } else {
+            EXPECT_TRUE(m_form->isVisible()) << c.available << c.embeds;
+            EXPECT_TRUE(m_form->isMinimized());
+            EXPECT_EQ(m_notices, QStringList{qx::str::appform_notray.Text()});
+        }
+    }
 }
 
 TEST_F(MainWindow, LoadStripWithTheStopBoundAndUnbound)

@@ -332,7 +332,10 @@ TEST_F(OptFormTest, MimeList)
         EXPECT_EQ(items, c.after) << c.typed;
         EXPECT_EQ(m_messages.value(0), c.message ? QString::fromUtf8(c.message) : QString()) << c.typed;
     }
+    // Nothing checked: the page says every type is accepted, as the client then does.
+    EXPECT_FALSE(m_form->MimeAnyNote->isHidden());
     m_form->CheckAllMime(true);
+    EXPECT_TRUE(m_form->MimeAnyNote->isHidden());
     EXPECT_EQ(m_store->GetMimeTypesList(), (QStringList{"text/html", "text/plain"}));
     m_form->CheckListBox1->setCurrentRow(1);
     m_form->DeleteMimeType();
@@ -644,4 +647,17 @@ TEST_F(OptFormTest, CodeTemplatesPage)
     m_form->LoadAll();   // what Cancel does
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+}
+
+TEST_F(OptFormTest, TreeAndCacheTableShowTheirTextsWhole)
+{
+    m_form->show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_form->isVisible(); }));
+    // (the base class's sizeHintForColumn is the public one)
+    QAbstractItemView *tree = m_form->opttree;
+    EXPECT_GE(m_form->opttree->columnWidth(0), tree->sizeHintForColumn(0));
+    EXPECT_GE(tree->viewport()->width(), tree->sizeHintForColumn(0));
+    auto *cache = m_form->findChild<QTreeWidget *>(QStringLiteral("CashList"));
+    ASSERT_NE(cache, nullptr);
+    EXPECT_GE(cache->columnWidth(0), static_cast<QAbstractItemView *>(cache)->sizeHintForColumn(0));
 }

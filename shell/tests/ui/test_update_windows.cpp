@@ -27,6 +27,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <QScrollBar>
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 using qx::test::UpdateServer;
@@ -194,6 +196,21 @@ TEST(UpdateWindows, LogColours)
         EXPECT_EQ(TUpdateForm::LineColor(c.level, c.text), c.colour) << c.level << qPrintable(c.text);
 }
 
+TEST(UpdateWindows, IdleLinesAndLongStatusLinesWrap)
+{
+    TUpdateForm form(nullptr, qx::TUpdateConfig{});
+    EXPECT_EQ(form.Label5->text(), QString::fromUtf8("нет файла"));
+    EXPECT_EQ(form.Label4->text(), QString::fromUtf8("Скорость: 0.00 Kb/s"));
+    form.resize(420, 420);
+    form.show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return form.isVisible(); }));
+    form.AddToStatus(QString(40, u'x').append(u' ').repeated(8), 0);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return form.loglist->count() > 0; }));
+    QListWidgetItem *item = form.loglist->item(form.loglist->count() - 1);
+    EXPECT_LE(form.loglist->visualItemRect(item).width(), form.loglist->viewport()->width());
+    EXPECT_FALSE(form.loglist->horizontalScrollBar()->isVisible());
+}
+
 TEST(UpdateWindows, NoticeKeepsItsDesignTextsAndAnswers)
 {
     std::vector<QString> opened;
@@ -302,6 +319,26 @@ TEST(UpdateWindows, AboutShowsTheVersionAndTheMakersPages)
     emit about.Label5->clicked();
     emit about.Label7->clicked();
     EXPECT_EQ(opened, QStringList({"http://maker.test/quorvex/", "http://maker.test/", "http://maker.test/quorvex/help/"}));
+    for (QLabel *link : {static_cast<QLabel *>(about.Label3), static_cast<QLabel *>(about.Label5),
+                         static_cast<QLabel *>(about.Label7)}) {
+        EXPECT_TRUE(link->isEnabled());
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    }
+    // Without the maker's site there is nothing to open: no caption pretends to be a link.
+    {
+        qx::TSettingsStore none(QDir::temp().filePath("qx_about_unused2.ini"));
+        none.RegisterEndpoint("MakerSite", QString());
+        qx::TSettingsStore::SetInstance(&none);
+        Taboutform bare(nullptr, [](const QString &) {});
+        qx::TSettingsStore::SetInstance(nullptr);
+        for (const char *name : {"Label2", "Label3", "Label4", "Label5", "Label6", "Label7"})
+            EXPECT_TRUE(bare.findChild<QLabel *>(name)->isHidden()) << name;
+    }
+    // The versions the program runs on.
+    EXPECT_TRUE(about.Label8->text().contains(QString::fromLatin1(qVersion()))) << about.Label8->text().toStdString();
+    EXPECT_TRUE(about.Label8->text().contains(QStringLiteral("libcurl ")));
+    EXPECT_TRUE(about.Label8->text().contains(QStringLiteral("OpenSSL"))) << about.Label8->text().toStdString();
 }
 
 // The main window: a positive background check at its first show brings the notice; OK opens the update

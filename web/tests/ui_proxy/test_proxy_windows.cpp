@@ -268,7 +268,9 @@ TEST(ProxyDialogTest, EditDialogOkRule)
         dlg.Port->setText(c.port);
         EXPECT_EQ(dlg.Button2->isEnabled(), c.ok) << c.host << "/" << c.port;
     }
-    EXPECT_TRUE(dlg.Button1->isDefault());
+    // Enter confirms (a disabled OK does nothing); it never throws the typed proxy away.
+    EXPECT_TRUE(dlg.Button2->isDefault());
+    EXPECT_FALSE(dlg.Button1->isDefault());
     EXPECT_EQ(dlg.Pass->echoMode(), QLineEdit::Password);
     dlg.SetProxyType(2);
     EXPECT_EQ(dlg.GetProxyType(), 2);

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/locale/WindowCatalog.h"
 #include "web/cache/GlobalErrorsLogList.h"
 #include "web/captcha/CaptchaStrings.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
@@ -63,6 +64,7 @@ TKaptchaWaiterForm::TKaptchaWaiterForm(const QImage &picture, QWidget *parent) :
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QString::fromUtf8("&Отмена"), this);
     m_cancel->setObjectName(QStringLiteral("Button1"));
+    m_cancel->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
@@ -136,3 +138,14 @@ void qx::RegisterCaptchaDialog()
         QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
     });
 }
+
+namespace qx {
+
+void RegisterCaptchaInCatalog()
+{
+    RegisterCatalogWindow({QStringLiteral("TKaptchaWaiterForm"),
+                           [](QWidget *parent) -> QWidget * { return new TKaptchaWaiterForm(QImage(), parent); },
+                           QStringLiteral("Button2")});
+}
+
+} // namespace qx

@@ -39,4 +39,6 @@ private:
 
 namespace qx {
 void RegisterCaptchaDialog();
+// The captcha dialog in the catalog of windows a test can open.
+void RegisterCaptchaInCatalog();
 } // namespace qx

@@ -1,5 +1,6 @@
 #include "EditorPopup.h"
 
+#include "foundation/locale/ProgramString.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -9,28 +10,25 @@
 
 namespace qx {
 
+namespace str {
+QX_PROGRAM_STRING_TABLE(editorpopup_items, u"&Отменить", u"&Повторить", u"&Копировать", u"&Вырезать", u"&Вставить",
+                        u"&Удалить", u"&Выделить все", u"&Загрузить из файла", u"&Сохранить в файл");
+} // namespace str
+
 namespace {
-struct ItemDef {
-    const char16_t *caption;
-    const char *shortcut;
-};
-constexpr ItemDef kItems[] = {
-    {u"&Отменить", "Ctrl+Z"},  {u"&Повторить", "Shift+Z"},     {u"&Копировать", "Ctrl+C"},
-    {u"&Вырезать", "Ctrl+X"},  {u"&Вставить", "Ctrl+V"},       {u"&Удалить", ""},
-    {u"&Выделить все", "Ctrl+A"}, {u"&Загрузить из файла", "Ctrl+O"}, {u"&Сохранить в файл", "Ctrl+S"},
-};
+constexpr const char *kShortcuts[] = {"Ctrl+Z", "Shift+Z", "Ctrl+C", "Ctrl+X", "Ctrl+V", "", "Ctrl+A", "Ctrl+O", "Ctrl+S"};
 } // namespace
 
 EditorPopup::EditorPopup(QsciScintilla *editor, bool withSave, QWidget *parent) : QMenu(parent), m_editor(editor)
 {
     const int count = withSave ? 9 : 8;
     for (int tag = 0; tag < count; ++tag) {
-        QAction *a = addAction(QString::fromUtf16(kItems[tag].caption));
+        QAction *a = addAction(str::editorpopup_items[tag]);
         a->setProperty("Tag", tag);
         // The editor's own keys do undo, copy and the rest; the menu only shows them. Load and save
         // work from the keyboard too. (Shift+Z is shown, never bound: it would eat a capital Z.)
-        if (*kItems[tag].shortcut)
-            a->setShortcut(QKeySequence(QString::fromLatin1(kItems[tag].shortcut)));
+        if (*kShortcuts[tag])
+            a->setShortcut(QKeySequence(QString::fromLatin1(kShortcuts[tag])));
         if (tag >= 7) {
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             editor->addAction(a);

@@ -1,4 +1,5 @@
 #include "HtmlTextViewForm.h"
+#include "foundation/ui/locale/WindowCatalog.h"
 
 #include "CharIndexToRowCol.h"
 #include "HtmlViewStrings.h"
@@ -230,3 +231,13 @@ bool THtmlTextViewForm::eventFilter(QObject *watched, QEvent *event)
         UpdateStatus();
     return QDialog::eventFilter(watched, event);
 }
+
+namespace qx {
+
+void RegisterHtmlViewInCatalog()
+{
+    RegisterCatalogWindow({QStringLiteral("THtmlTextViewForm"),
+                           [](QWidget *parent) -> QWidget * { return new THtmlTextViewForm(parent); }, QString()});
+}
+
+} // namespace qx

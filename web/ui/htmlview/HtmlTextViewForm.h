@@ -52,3 +52,8 @@ private:
 
     qx::EditorPopup *m_popup;
 };
+
+namespace qx {
+// The HTML text view in the catalog of windows a test can open.
+void RegisterHtmlViewInCatalog();
+} // namespace qx

@@ -84,8 +84,10 @@ TAddNewProxyListForm::TAddNewProxyListForm(QWidget *parent, const QString &setti
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     Button2 = new QPushButton(QStringLiteral("&OK"));
     Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setDefault(true);
     Button1 = new QPushButton(QStringLiteral("&Отмена"));
     Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
 
     auto *grid = new QGridLayout;
     grid->addWidget(label(QStringLiteral("Label2"), QStringLiteral("Порядок списка прокси серверов")), 0, 0);

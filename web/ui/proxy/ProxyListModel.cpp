@@ -120,8 +120,17 @@ QVariant ProxyListModel::headerData(int section, Qt::Orientation orientation, in
 {
     static const char16_t *const titles[] = {u"Хост", u"Порт", u"Пользователь", u"Пароль", u"Тип"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
-        return QString::fromUtf16(titles[section]);
+        return m_titles.value(section, QString::fromUtf16(titles[section]));
     return {};
+}
+
+bool ProxyListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 5)
+        return false;
+    m_titles.insert(section, value.toString());
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 Qt::ItemFlags ProxyListModel::flags(const QModelIndex &index) const

@@ -6,6 +6,7 @@
 // Columns: host, port, user, a mask of eight asterisks for a password, the type name. The list's current
 // proxy is bold with image 1; inactive rows are grey.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QIcon>
 
 class TProxySwitcherItem;
@@ -46,6 +47,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A column's caption replaced (the interface language).
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     static QString TypeName(int type);
@@ -54,6 +57,7 @@ private:
     void rowChanged(int row);
 
     TProxySwitcherList *m_list;
+    QHash<int, QString> m_titles;
     int m_rows = 0;
     QIcon m_images[2];
 };

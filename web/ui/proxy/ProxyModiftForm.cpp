@@ -60,10 +60,11 @@ TProxyModiftForm::TProxyModiftForm(QWidget *parent) : QDialog(parent)
 
     Button2 = new QPushButton(QStringLiteral("&OK"));
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    // Enter confirms what was typed; it never throws the proxy away.
+    Button2->setDefault(true);
     Button1 = new QPushButton(QStringLiteral("&Отмена"));
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
+    Button1->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button2);

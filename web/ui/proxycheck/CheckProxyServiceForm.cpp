@@ -9,6 +9,7 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/locale/WindowCatalog.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/proxycheck/ProxyCheckRun.h"
 #include "web/proxycheck/ProxyCheckStrings.h"
@@ -60,6 +61,7 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
     layout->addWidget(toolBar);
 
     uList = new QTreeView(this);
+    uList->setObjectName(QStringLiteral("uList"));
     uList->setRootIsDecorated(false);
     uList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     uList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -117,6 +119,9 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
                                 + (locale ? locale->GetLangNameEx(QStringLiteral("chproxyserv_h%s.bin"))
                                           : QStringLiteral("chproxyserv_h.bin")));
     loadSettings();
+    // No header caption is cut, whatever the language and the saved widths.
+    for (int c = 0; c < qx::ProxyCheckerModel::kColumns; ++c)
+        uList->setColumnWidth(c, qMax(uList->columnWidth(c), uList->header()->sectionSizeHint(c)));
     afterCommand();
 }
 
@@ -145,6 +150,7 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
 {
     auto *bar = static_cast<QMenuBar *>(menuHost);
     QMenu *file = bar->addMenu(QStringLiteral("&Файл"));
+    file->setObjectName(QStringLiteral("FileMenu"));
     addCommand(file, "LoadFile", QStringLiteral("&Загрузить список прокси серверов из файла"), QKeySequence("Ctrl+O"), [this] {
         const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл"), QString(),
                                                           QStringLiteral("Text files (*.txt);;Any files (*)"));
@@ -159,13 +165,16 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
     addCommand(file, "CloseWindow", QStringLiteral("&Закрыть"), QKeySequence("Ctrl+F4"), [this] { close(); });
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Правка"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
     ColumnsMenu = edit->addMenu(QStringLiteral("&Отображать колонки списка"));
+    ColumnsMenu->setObjectName(QStringLiteral("ColumnsMenu"));
     connect(edit, &QMenu::aboutToShow, this, [this] {
         fillColumnMenu(ColumnsMenu);
         UpdateEnabling();
     });
     addCommand(edit, "CopyHost", QStringLiteral("&Копировать хост в буфер обмена"), QKeySequence("Ctrl+C"), [this] { copy(0); }, 0);
     QMenu *more = edit->addMenu(QStringLiteral("&Дополнительно"));
+    more->setObjectName(QStringLiteral("MoreMenu"));
     more->menuAction()->setObjectName(QStringLiteral("More"));
     m_actions.insert(QStringLiteral("More"), more->menuAction());
     const char *copyNames[] = {"CopyPort", "CopyUser", "CopyPass", "CopyError", "CopyPlace", "CopyAll"};
@@ -194,6 +203,7 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
                [this] { selectRows(m_controller->RowsWithResult(false)); }, 1);
 
     QMenu *proxy = bar->addMenu(QStringLiteral("&Прокси"));
+    proxy->setObjectName(QStringLiteral("ProxyMenu"));
     for (QMenu *m : {file, proxy})
         connect(m, &QMenu::aboutToShow, this, &TCheckProxyServiceForm::UpdateEnabling);
     addCommand(proxy, "AddProxies", QStringLiteral("&Добавить прокси сервер\\сервера"), QKeySequence("Ctrl+D"),
@@ -211,6 +221,7 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
     addCommand(proxy, "ResetSelected", QStringLiteral("&Сбросить статус проверки выделенных серверов"), QKeySequence("Shift+R"),
                [this] { m_controller->Reset(SelectedRows()); }, 1);
     QMenu *view = proxy->addMenu(QStringLiteral("&Отображать хост сервера как"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
     auto *viewGroup = new QActionGroup(this);
     const char16_t *viewCaptions[] = {u"&По исходному состоянию", u"&В виде IP адреса", u"&В виде доменного имени"};
     const char *viewNames[] = {"DefView", "IPView", "DomView"};
@@ -222,11 +233,13 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
         viewGroup->addAction(a);
     }
     QMenu *replace = proxy->addMenu(QStringLiteral("&Заменить хост сервера(ов) на"));
+    replace->setObjectName(QStringLiteral("ReplaceMenu"));
     m_actions.insert(QStringLiteral("ReplaceHost"), replace->menuAction());
     addCommand(replace, "ReplaceByIP", QStringLiteral("&IP сервера"), {}, [this] { m_controller->ReplaceHost(SelectedRows(), 0); }, 0);
     addCommand(replace, "ReplaceByName", QStringLiteral("Доменное имя сервера"), {},
                [this] { m_controller->ReplaceHost(SelectedRows(), 1); }, 1);
     QMenu *type = proxy->addMenu(QStringLiteral("&Изменить тип выделенных серверов"));
+    type->setObjectName(QStringLiteral("TypeMenu"));
     m_actions.insert(QStringLiteral("ChangeType"), type->menuAction());
     const char16_t *typeCaptions[] = {u"&HTTP прокси", u"&SOCKS4 прокси", u"&SOCKS5 прокси"};
     for (int i = 0; i < 3; ++i)
@@ -234,6 +247,7 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
                    [this, i] { m_controller->ChangeType(SelectedRows(), i); }, i);
 
     QMenu *options = bar->addMenu(QStringLiteral("&Параметры"));
+    options->setObjectName(QStringLiteral("OptionsMenu"));
     addCommand(options, "Options", QStringLiteral("&Параметры сервиса"), QKeySequence("F8"), [] {
         if (g_optionsHook)
             g_optionsHook();
@@ -243,6 +257,7 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
     });
     bold->setCheckable(true);
     QMenu *delay = options->addMenu(QStringLiteral("&Задержка между проверкой серверов"));
+    delay->setObjectName(QStringLiteral("DelayMenu"));
     auto *delayGroup = new QActionGroup(this);
     const char *delayCaptions[] = {"0.2 сек", "0.4 сек", "0.5 сек", "0.8 сек", "1 сек"};
     for (int i = 0; i < 5; ++i) {
@@ -255,6 +270,7 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
     addCommand(options, "GeoProxies", QStringLiteral("&Управление прокси серверами гео расположения"), {},
                [this] { qx::ShowProxyListWindowHook(m_controller->GeoProxies()); });
     QMenu *help = bar->addMenu(QStringLiteral("&Справка"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
     addCommand(help, "Help", QStringLiteral("&Открыть справку программы"), QKeySequence("Ctrl+F1"), [] {
         if (g_helpHook)
             g_helpHook();
@@ -272,7 +288,7 @@ void TCheckProxyServiceForm::fillColumnMenu(QMenu *menu)
 {
     menu->clear();
     for (int c = 0; c < qx::ProxyCheckerModel::kColumns; ++c) {
-        QAction *a = menu->addAction(qx::ProxyCheckerModel::ColumnCaption(c));
+        QAction *a = menu->addAction(uList->model()->headerData(c, Qt::Horizontal).toString());
         a->setObjectName(QStringLiteral("column_%1").arg(c));
         a->setCheckable(true);
         a->setChecked(!uList->isColumnHidden(c));
@@ -546,3 +562,19 @@ void qx::RegisterProxyCheckerWindow()
 {
     qx::SetProxyCheckerWindowHook([](const QVector<qx::ProxyCheckEntry> &proxies) { ShowCheckProxyServiceForm(proxies, true); });
 }
+
+namespace qx {
+
+void RegisterProxyCheckerWindowsInCatalog()
+{
+    RegisterCatalogWindow({QStringLiteral("TCheckProxyServiceForm"),
+                           [](QWidget *parent) -> QWidget * { return new TCheckProxyServiceForm(parent); }, QString()});
+    RegisterCatalogWindow({QStringLiteral("TCheckProxyProcessForm"), [](QWidget *parent) -> QWidget * {
+                               auto *controller = new ProxyCheckerController();
+                               auto *w = new TCheckProxyProcessForm(*controller, {}, parent);
+                               QObject::connect(w, &QObject::destroyed, [controller] { delete controller; });
+                               return w;
+                           }, QStringLiteral("Button2")});
+}
+
+} // namespace qx

@@ -83,4 +83,6 @@ void ShowCheckProxyServiceForm(const QVector<qx::ProxyCheckEntry> &proxies = {},
 namespace qx {
 // Makes the proxy list window's "Проверить сервера списка" open this window; the program calls it once.
 void RegisterProxyCheckerWindow();
+// The checker window and its run dialog in the catalog of windows a test can open.
+void RegisterProxyCheckerWindowsInCatalog();
 } // namespace qx

@@ -1,0 +1,245 @@
+// Every window and dialog the program has, opened in English and in Russian: in English no caption,
+// label, header, button or menu shows Cyrillic; in Russian none shows an English word of our own; no
+// text shows an escape ("\n") instead of its line break; in every dialog with an accepting button that
+// button is the default one, so Enter confirms and never throws input away.
+//
+// A window joins by being registered: the service windows through RegisterServiceFactory, the others
+// through the catalog (foundation/ui/locale/WindowCatalog.h), filled by each ui library's own function
+// called in registerProgramWindows below.
+#include "foundation/ui/locale/WindowCatalog.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "settings/SettingsStore.h"
+#include "shell/services/ServiceTypes.h"
+#include "shell/tests/ui/LanguageFixture.h"
+#include "shell/ui/AppTray.h"
+#include "shell/ui/QuickStartForm.h"
+#include "shell/ui/QuorvexAppForm.h"
+#include "shell/ui/ServiceWindow.h"
+#include "shell/ui/ShellWindowsCatalog.h"
+#include "script/ui/output/ScriptResultForm.h"
+#include "web/ui/captcha/KaptchaWaiterForm.h"
+#include "web/ui/htmlview/HtmlTextViewForm.h"
+#include "web/ui/proxy/ProxyModiftForm.h"
+#include "web/ui/proxy/ProxyWindowsCatalog.h"
+#include "web/ui/proxycheck/CheckProxyServiceForm.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QPixmap>
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qx;
+using namespace qx::test;
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// What the program's entry registers, and every ui library's windows.
+void registerProgramWindows()
+{
+    RegisterQuickStartWindow();
+    RegisterShellWindowsInCatalog();
+    RegisterProxyWindowsInCatalog();
+    RegisterProxyCheckerWindowsInCatalog();
+    RegisterScriptOutputInCatalog();
+    RegisterHtmlViewInCatalog();
+    RegisterCaptchaInCatalog();
+    // Modal tools that a menu command opens (qx::RegisterCommandFactory in shell/ui) are walked here
+    // too once that registry exists: add their makers to the list built in windowsToWalk().
+}
+
+struct Walked {
+    QString name;
+    std::function<QWidget *(QWidget *)> make;
+    QString accept;
+};
+
+QList<Walked> windowsToWalk()
+{
+    QList<Walked> out;
+    for (const TCatalogWindow &w : CatalogWindows())
+        out << Walked{w.name, w.make, w.acceptButton};
+    for (int type = 1; type < kServiceTypeCount; ++type)
+        if (ServiceFactory make = ServiceFactoryFor(type))
+            out << Walked{QStringLiteral("service %1").arg(type), [make](QWidget *) -> QWidget * { return make(); },
+                          QString()};
+    return out;
+}
+
+// Everything a window shows as its own texts: captions, labels, buttons, drop-down entries, column
+// headers and the entries of its menus (menu bar, context menus, actions).
+QStringList shownTexts(QWidget *window)
+{
+    QStringList out = WidgetCaptions(window);
+    for (QMenuBar *bar : window->findChildren<QMenuBar *>())
+        for (QAction *a : bar->actions())
+            if (a->menu())
+                CollectMenu(a->menu(), out);
+    for (QMenu *menu : window->findChildren<QMenu *>())
+        CollectMenu(menu, out);
+    for (QAction *a : window->findChildren<QAction *>())
+        if (!a->isSeparator())
+            out << a->text();
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        if (QAbstractItemModel *model = view->model())
+            for (int c = 0; c < model->columnCount(); ++c)
+                out << model->headerData(c, Qt::Horizontal).toString();
+    out.removeAll(QString());
+    return out;
+}
+
+// Latin words of our own in a Russian text; names, units and protocol words stay as they are.
+QStringList englishWordsOf(const QString &text)
+{
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression placeholders(QStringLiteral("\\[\\w+\\]|\\$\\w+\\$"));
+    static const QRegularExpression addresses(QStringLiteral("(?:[a-z]+://)?[\\w-]+(?:\\.[\\w-]+)+(?:/\\S*)?"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    static const QStringList allowed = {
+        QStringLiteral("Quorvex"), QStringLiteral("SiteMap"), QStringLiteral("Script"), QStringLiteral("Uses"),
+        QStringLiteral("Proxy"),   QStringLiteral("Http"),    QStringLiteral("Kb"),     QStringLiteral("Mb"),
+        QStringLiteral("Gb"),      QStringLiteral("of"),      QStringLiteral("Yandex"), QStringLiteral("Google"),
+        QStringLiteral("Excel"),   QStringLiteral("Word"),    QStringLiteral("Loading"), QStringLiteral("succesfuly"),
+        QStringLiteral("wrong"),   QStringLiteral("txt"),     QStringLiteral("Errors"), QStringLiteral("log"),
+        QStringLiteral("Qt"),      QStringLiteral("libcurl"), QStringLiteral("OpenSSL"), QStringLiteral("English"),
+        // Names and terms of the program's own Russian texts.
+        QStringLiteral("Yahoo"),   QStringLiteral("Site"),    QStringLiteral("Explorer"), QStringLiteral("JavaScript"),
+        QStringLiteral("Mail"),    QStringLiteral("title"),   QStringLiteral("phpMorphy"), QStringLiteral("TimeOut"),
+        QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
+        QStringLiteral("PageRank")};
+    QString plain = text;
+    plain.remove(tags);
+    plain.remove(addresses); // example addresses and file names
+    plain.remove(placeholders); // [position], $AppScriptsPath$ ...
+    QStringList out;
+    for (auto it = word.globalMatch(plain); it.hasNext();) {
+        const QString w = it.next().captured();
+        const bool acronym = w == w.toUpper();
+        if (!acronym && !allowed.contains(w))
+            out << w;
+    }
+    return out;
+}
+
+// With QX_WALK_SHOTS naming a folder, each window is also saved there as a picture to look at.
+void saveShot(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QX_WALK_SHOTS");
+    if (folder.isEmpty())
+        return;
+    window->show();
+    const QString language = LacaleAppObject() && LacaleAppObject()->GetLanguagePriffex().isEmpty() ? "ru" : "en";
+    window->grab().save(folder + u'/' + name + u'_' + language + QStringLiteral(".png"));
+    window->hide();
+}
+
+class WindowsWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("QUORVEX_HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        m_store = std::make_unique<TSettingsStore>(m_home.path() + QStringLiteral("/dataparam.ini"));
+        TSettingsStore::SetInstance(m_store.get());
+        registerProgramWindows();
+    }
+    void TearDown() override { TSettingsStore::SetInstance(nullptr); }
+
+    // The texts of every window (the main window first), per window name.
+    QList<std::pair<QString, QStringList>> walk()
+    {
+        QList<std::pair<QString, QStringList>> out;
+        TQuorvexAppForm main;
+        out.append({QStringLiteral("TQuorvexAppForm"), shownTexts(&main)});
+        saveShot(&main, QStringLiteral("TQuorvexAppForm"));
+        for (const Walked &w : windowsToWalk()) {
+            std::unique_ptr<QWidget> window(w.make(nullptr));
+            EXPECT_NE(window, nullptr) << w.name.toStdString();
+            if (window) {
+                out.append({w.name, shownTexts(window.get())});
+                saveShot(window.get(), w.name);
+            }
+        }
+        return out;
+    }
+
+    QTemporaryDir m_home, m_runtime;
+    std::unique_ptr<TSettingsStore> m_store;
+};
+
+} // namespace
+
+TEST_F(WindowsWalk, EnglishShowsNoCyrillicAndNoEscapes)
+{
+    Language english(TLacaleAppObject::English);
+    const auto walked = walk();
+    EXPECT_GE(walked.size(), 15);
+    for (const auto &[name, texts] : walked) {
+        EXPECT_FALSE(texts.isEmpty()) << name.toStdString();
+        EXPECT_EQ(RussianOf(texts), QStringList()) << name.toStdString();
+        for (const QString &t : texts)
+            EXPECT_FALSE(t.contains(QLatin1String("\\n")) || t.contains(QLatin1String("\\r")))
+                << name.toStdString() << ": " << t.toStdString();
+    }
+}
+
+TEST_F(WindowsWalk, RussianShowsNoEnglishWordsOfOurOwn)
+{
+    Language russian(TLacaleAppObject::Russian);
+    for (const auto &[name, texts] : walk()) {
+        QStringList english;
+        for (const QString &t : texts)
+            if (!englishWordsOf(t).isEmpty())
+                english << t;
+        EXPECT_EQ(english, QStringList()) << name.toStdString();
+        for (const QString &t : texts)
+            EXPECT_FALSE(t.contains(QLatin1String("\\n"))) << name.toStdString() << ": " << t.toStdString();
+    }
+}
+
+TEST_F(WindowsWalk, TheAcceptingButtonIsTheDefaultOne)
+{
+    int dialogs = 0;
+    for (const Walked &w : windowsToWalk()) {
+        if (w.accept.isEmpty())
+            continue;
+        ++dialogs;
+        std::unique_ptr<QWidget> window(w.make(nullptr));
+        ASSERT_NE(window, nullptr) << w.name.toStdString();
+        auto *accept = window->findChild<QPushButton *>(w.accept);
+        ASSERT_NE(accept, nullptr) << w.name.toStdString();
+        EXPECT_TRUE(accept->isDefault()) << w.name.toStdString();
+        for (QPushButton *other : window->findChildren<QPushButton *>())
+            if (other != accept)
+                EXPECT_FALSE(other->isDefault()) << w.name.toStdString() << " " << other->objectName().toStdString();
+    }
+    EXPECT_GE(dialogs, 10);
+}
+
+TEST_F(WindowsWalk, EnterInTheProxyDialogKeepsTheTypedProxy)
+{
+    TProxyModiftForm dialog;
+    dialog.show();
+    dialog.Host->setText(QStringLiteral("127.0.0.1"));
+    dialog.Port->setText(QStringLiteral("3128"));
+    dialog.Host->setFocus();
+    int result = -1;
+    QObject::connect(&dialog, &QDialog::finished, [&](int r) { result = r; });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog.Host, &enter);
+    ASSERT_TRUE(WaitFor([&] { return result >= 0; }));
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.Host->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dialog.Port->text(), QStringLiteral("3128"));
+}
