@@ -19,7 +19,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QStackedWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
