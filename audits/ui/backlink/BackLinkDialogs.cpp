@@ -83,10 +83,9 @@ TSetRuleOfCheckURLLinkForm::TSetRuleOfCheckURLLinkForm(const TBackLinkCheckListR
     Pages = named(new QStackedWidget(group2), "PageControl1");
     (new QVBoxLayout(group2))->addWidget(Pages);
 
-    auto page = [this](const char *name, const QString &caption) {
+    // The pages of the parameter sets; only the chosen type's page shows.
+    auto page = [this](const char *name, const QString &) {
         auto *w = named(new QWidget(Pages), name);
-        w->setProperty("Caption", caption);
-        w->setWindowTitle(caption);
         Pages->addWidget(w);
         return w;
     };
