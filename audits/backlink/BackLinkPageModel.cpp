@@ -192,11 +192,22 @@ void BackLinkPageModel::sort(int column, Qt::SortOrder order)
     std::vector<int> order_(n);
     std::iota(order_.begin(), order_.end(), 0);
     const bool descending = order == Qt::DescendingOrder;
-    std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
-        const int c = CompareBackLinkPages(*m_workspace.pages[size_t(x)], states[size_t(x)],
-                                           *m_workspace.pages[size_t(y)], states[size_t(y)], column);
-        return descending ? c > 0 : c < 0;
-    });
+    if (column == 2 || column == 3) {
+        std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
+            const int c = CompareBackLinkPages(*m_workspace.pages[size_t(x)], states[size_t(x)],
+                                               *m_workspace.pages[size_t(y)], states[size_t(y)], column);
+            return descending ? c > 0 : c < 0;
+        });
+    } else {
+        // The texts once a page, folded once: the comparisons only compare.
+        std::vector<QString> keys(n);
+        for (size_t i = 0; i < n; ++i)
+            keys[i] = BackLinkColumnText(*m_workspace.pages[i], states[i], column).toCaseFolded();
+        std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
+            const int c = keys[size_t(x)].compare(keys[size_t(y)]);
+            return descending ? c > 0 : c < 0;
+        });
+    }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRow(n);
     std::vector<std::unique_ptr<TBackLinkCheckListItem>> pages(n);
