@@ -80,16 +80,6 @@ QTimer *whenShown(std::function<void(T *)> act)
     return timer;
 }
 
-class NoTray : public qx::TAppTray {
-public:
-    bool Available() const override { return false; }
-    bool Visible() const override { return false; }
-    void SetVisible(bool) override {}
-    void SetToolTip(const QString &) override {}
-    void SetMenu(QMenu *) override {}
-    void ShowBalloon(const QString &, const QString &, int) override {}
-};
-
 class Player {
 public:
     Player(TCheckLinkSetOnURLForm *form, std::vector<Step> steps) : m_form(form), m_steps(std::move(steps)) {}
@@ -279,7 +269,7 @@ int main(int argc, char *argv[])
 
     int rc = 0;
     {
-        TQuorvexAppForm main(std::make_unique<NoTray>());
+        TQuorvexAppForm main(std::make_unique<qx::TNoAppTray>());
         main.Hooks().notify = [&rc](const QString &text) {
             out() << "message: " << text << '\n';
             rc = 1;

@@ -208,7 +208,7 @@ TCheckLinkSetOnURLForm::~TCheckLinkSetOnURLForm()
 }
 
 QAction *TCheckLinkSetOnURLForm::addCommand(QMenu *menu, const char *name, const QString &caption,
-                                            const QString &shortcut, void (TCheckLinkSetOnURLForm::*method)())
+                                            const QString &shortcut, std::function<void()> run)
 {
     QAction *a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
@@ -217,26 +217,29 @@ QAction *TCheckLinkSetOnURLForm::addCommand(QMenu *menu, const char *name, const
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
-    if (method) {
-        connect(a, &QAction::triggered, this, [this, a, method] {
-            // A command recomputes the states first and does nothing when it is disabled.
-            UpdateButtonState();
-            if (a->isEnabled())
-                (this->*method)();
-        });
-    }
+    if (run)
+        guard(a, std::move(run));
     return a;
+}
+
+void TCheckLinkSetOnURLForm::guard(QAction *action, std::function<void()> run)
+{
+    connect(action, &QAction::triggered, this, [this, action, run = std::move(run)] {
+        // A command recomputes the states first and does nothing when it is disabled.
+        UpdateButtonState();
+        if (action->isEnabled())
+            run();
+    });
 }
 
 void TCheckLinkSetOnURLForm::buildMenus()
 {
-    using F = TCheckLinkSetOnURLForm;
     QMenu *file = MainMenu1->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("N4"));
-    addCommand(file, "N5", QStringLiteral("&Новая рабочая область"), QStringLiteral("Ctrl+N"), &F::N1Click);
-    addCommand(file, "N6", QStringLiteral("&Добавить список страниц из файла"), QStringLiteral("Ctrl+O"), &F::N2Click);
-    addCommand(file, "N45", QStringLiteral("&Сохранить выделенные страницы в файл как"), QStringLiteral("Shift+S"), &F::N45Click);
-    addCommand(file, "N3", QStringLiteral("&Сохранить текущую рабочую область в шаблоны"), QStringLiteral("Ctrl+S"), &F::N3Click);
+    addCommand(file, "N5", QStringLiteral("&Новая рабочая область"), QStringLiteral("Ctrl+N"), [this] { N1Click(); });
+    addCommand(file, "N6", QStringLiteral("&Добавить список страниц из файла"), QStringLiteral("Ctrl+O"), [this] { N2Click(); });
+    addCommand(file, "N45", QStringLiteral("&Сохранить выделенные страницы в файл как"), QStringLiteral("Shift+S"), [this] { N45Click(); });
+    addCommand(file, "N3", QStringLiteral("&Сохранить текущую рабочую область в шаблоны"), QStringLiteral("Ctrl+S"), [this] { N3Click(); });
     QMenu *loadMenu = file->addMenu(QStringLiteral("&Загрузить шаблон"));
     loadMenu->setObjectName(QStringLiteral("N7"));
     QMenu *deleteMenu = file->addMenu(QStringLiteral("&Удалить шаблон"));
@@ -266,8 +269,8 @@ void TCheckLinkSetOnURLForm::buildMenus()
 
     QMenu *edit = MainMenu1->addMenu(QStringLiteral("&Правка"));
     edit->setObjectName(QStringLiteral("N10"));
-    addCommand(edit, "N11", QStringLiteral("&Копировать адрес страницы"), {}, &F::CopyAddress);
-    addCommand(edit, "N12", QStringLiteral("&Открыть страницу в браузере"), {}, &F::OpenInBrowser);
+    addCommand(edit, "N11", QStringLiteral("&Копировать адрес страницы"), {}, [this] { CopyAddress(); });
+    addCommand(edit, "N12", QStringLiteral("&Открыть страницу в браузере"), {}, [this] { OpenInBrowser(); });
     QMenu *columns = edit->addMenu(QStringLiteral("&Колонки списка страниц"));
     columns->setObjectName(QStringLiteral("N13"));
     connect(edit, &QMenu::aboutToShow, this, [this, columns] {
@@ -275,17 +278,12 @@ void TCheckLinkSetOnURLForm::buildMenus()
         FillColumnMenu(columns);
     });
     edit->addSeparator();
-    addCommand(edit, "N14", QStringLiteral("&Удалить выделенные страницы списка"), {}, &F::DeleteSelected);
-    addCommand(edit, "N15", QStringLiteral("&Очистить весь список"), QStringLiteral("Shift+Del"), &F::ClearAll);
+    addCommand(edit, "N14", QStringLiteral("&Удалить выделенные страницы списка"), {}, [this] { DeleteSelected(); });
+    addCommand(edit, "N15", QStringLiteral("&Очистить весь список"), QStringLiteral("Shift+Del"), [this] { ClearAll(); });
     edit->addSeparator();
-    addCommand(edit, "N17", QStringLiteral("&Выделить всё"), QStringLiteral("Ctrl+A"), nullptr);
-    connect(Command(QStringLiteral("N17")), &QAction::triggered, this, [this] {
-        UpdateButtonState();
-        if (Command(QStringLiteral("N17"))->isEnabled())
-            uList->selectAll();
-    });
-    addCommand(edit, "N18", QStringLiteral("&Выделить успешные"), QStringLiteral("Ctrl+H"), &F::SelectFound);
-    addCommand(edit, "N20", QStringLiteral("&Инверсия выделенного"), QStringLiteral("Shift+A"), &F::InvertSelection);
+    addCommand(edit, "N17", QStringLiteral("&Выделить всё"), QStringLiteral("Ctrl+A"), [this] { uList->selectAll(); });
+    addCommand(edit, "N18", QStringLiteral("&Выделить успешные"), QStringLiteral("Ctrl+H"), [this] { SelectFound(); });
+    addCommand(edit, "N20", QStringLiteral("&Инверсия выделенного"), QStringLiteral("Shift+A"), [this] { InvertSelection(); });
 
     QMenu *view = MainMenu1->addMenu(QStringLiteral("&Вид"));
     view->setObjectName(QStringLiteral("N21"));
@@ -300,38 +298,19 @@ void TCheckLinkSetOnURLForm::buildMenus()
 
     QMenu *check = MainMenu1->addMenu(QStringLiteral("&Проверка"));
     check->setObjectName(QStringLiteral("N24"));
-    QAction *checkAll = addCommand(check, "N16", QStringLiteral("&Выполнить проверку всех страниц"), QStringLiteral("F9"), nullptr);
-    QAction *checkSelected = addCommand(check, "N25", QStringLiteral("&Выполнить проверку выделенных страниц списка"),
-                                        QStringLiteral("Ctrl+F9"), nullptr);
-    connect(checkAll, &QAction::triggered, this, [this, checkAll] {
-        UpdateButtonState();
-        if (checkAll->isEnabled())
-            N16Click(false);
-    });
-    connect(checkSelected, &QAction::triggered, this, [this, checkSelected] {
-        UpdateButtonState();
-        if (checkSelected->isEnabled())
-            N16Click(true);
-    });
-    addCommand(check, "N26", QStringLiteral("&Найти и выделить текст ссылки в коде страницы"), {}, &F::FindLink);
+    addCommand(check, "N16", QStringLiteral("&Выполнить проверку всех страниц"), QStringLiteral("F9"),
+               [this] { N16Click(false); });
+    addCommand(check, "N25", QStringLiteral("&Выполнить проверку выделенных страниц списка"), QStringLiteral("Ctrl+F9"),
+               [this] { N16Click(true); });
+    addCommand(check, "N26", QStringLiteral("&Найти и выделить текст ссылки в коде страницы"), {}, [this] { FindLink(); });
     check->addSeparator();
-    addCommand(check, "N19", QStringLiteral("&Добавить страницы"), QStringLiteral("Ctrl+D"), &F::N19Click);
-    addCommand(check, "N29", QStringLiteral("&Изменить правило проверки выбранных страниц"), QStringLiteral("F7"), &F::N29Click);
+    addCommand(check, "N19", QStringLiteral("&Добавить страницы"), QStringLiteral("Ctrl+D"), [this] { N19Click(); });
+    addCommand(check, "N29", QStringLiteral("&Изменить правило проверки выбранных страниц"), QStringLiteral("F7"), [this] { N29Click(); });
     check->addSeparator();
-    QAction *resetSelected = addCommand(check, "N27", QStringLiteral("&Сбросить статус проверки выделенных страниц"),
-                                        QStringLiteral("Ctrl+R"), nullptr);
-    QAction *resetAll = addCommand(check, "N28", QStringLiteral("&Обнулить статус проверки всего списка"),
-                                   QStringLiteral("Ctrl+Shift+R"), nullptr);
-    connect(resetSelected, &QAction::triggered, this, [this, resetSelected] {
-        UpdateButtonState();
-        if (resetSelected->isEnabled())
-            ResetStatus(false);
-    });
-    connect(resetAll, &QAction::triggered, this, [this, resetAll] {
-        UpdateButtonState();
-        if (resetAll->isEnabled())
-            ResetStatus(true);
-    });
+    addCommand(check, "N27", QStringLiteral("&Сбросить статус проверки выделенных страниц"), QStringLiteral("Ctrl+R"),
+               [this] { ResetStatus(false); });
+    addCommand(check, "N28", QStringLiteral("&Обнулить статус проверки всего списка"), QStringLiteral("Ctrl+Shift+R"),
+               [this] { ResetStatus(true); });
 
     QMenu *params = MainMenu1->addMenu(QStringLiteral("&Параметры"));
     params->setObjectName(QStringLiteral("N30"));
@@ -356,7 +335,7 @@ void TCheckLinkSetOnURLForm::buildMenus()
     option("N34", QStringLiteral("&Экранировать символы текста ссылки (Encode)"));
     QAction *useProxy = option("N35", QStringLiteral("&Использовать прокси сервер"));
     addCommand(params, "N36", QStringLiteral("&Настройка используемых прокси серверов"), QStringLiteral("Shift+P"),
-               &F::ShowProxySettings);
+               [this] { ShowProxySettings(); });
     connect(useProxy, &QAction::toggled, this, [this] { UpdateButtonState(); });
     QMenu *templates = params->addMenu(QStringLiteral("&Шаблоны"));
     templates->setObjectName(QStringLiteral("N37"));
@@ -400,7 +379,7 @@ void TCheckLinkSetOnURLForm::buildMenus()
     // The page list's pop-up; its keys work while the list has the focus.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto popup = [this](const char *name, const QString &caption, const QString &key, void (F::*method)()) {
+    auto popup = [this](const char *name, const QString &caption, const QString &key, std::function<void()> run) {
         QAction *a = PopupMenu1->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) {
@@ -408,20 +387,16 @@ void TCheckLinkSetOnURLForm::buildMenus()
             a->setShortcutContext(Qt::WidgetShortcut);
             uList->addAction(a);
         }
-        connect(a, &QAction::triggered, this, [this, a, method] {
-            UpdateButtonState();
-            if (a->isEnabled())
-                (this->*method)();
-        });
+        guard(a, std::move(run));
         return a;
     };
-    popup("P1", QStringLiteral("&Копировать URL страницы"), QStringLiteral("Ctrl+C"), &F::CopyAddress);
-    popup("P2", QStringLiteral("&Открыть страницу в браузере"), QStringLiteral("F2"), &F::OpenInBrowser);
-    popup("P3", QStringLiteral("&Удалить выделенные страницы"), QStringLiteral("Del"), &F::DeleteSelected);
+    popup("P1", QStringLiteral("&Копировать URL страницы"), QStringLiteral("Ctrl+C"), [this] { CopyAddress(); });
+    popup("P2", QStringLiteral("&Открыть страницу в браузере"), QStringLiteral("F2"), [this] { OpenInBrowser(); });
+    popup("P3", QStringLiteral("&Удалить выделенные страницы"), QStringLiteral("Del"), [this] { DeleteSelected(); });
     PopupMenu1->addSeparator();
-    popup("P4", QStringLiteral("&Просмотр текста файла Robots.txt"), {}, &F::ViewRobots);
-    popup("P5", QStringLiteral("&Просмотр исходного текста страницы"), {}, &F::ViewSource);
-    popup("P6", QStringLiteral("&Найти и выделить текст ссылки в коде страницы"), {}, &F::FindLink);
+    popup("P4", QStringLiteral("&Просмотр текста файла Robots.txt"), {}, [this] { ViewRobots(); });
+    popup("P5", QStringLiteral("&Просмотр исходного текста страницы"), {}, [this] { ViewSource(); });
+    popup("P6", QStringLiteral("&Найти и выделить текст ссылки в коде страницы"), {}, [this] { FindLink(); });
 
     HeaderMenu = new QMenu(this);
     HeaderMenu->setObjectName(QStringLiteral("HeaderMenu"));
@@ -531,21 +506,9 @@ void TCheckLinkSetOnURLForm::done(int result)
     QDialog::done(result);
 }
 
-bool TCheckLinkSetOnURLForm::eventFilter(QObject *watched, QEvent *event)
-{
-    return QDialog::eventFilter(watched, event);
-}
-
 QString TCheckLinkSetOnURLForm::linkText() const { return Memo1->toPlainText(); }
 
-QList<int> TCheckLinkSetOnURLForm::SelectedRows() const
-{
-    QList<int> rows;
-    for (const QModelIndex &i : uList->selectionModel()->selectedRows())
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
+QList<int> TCheckLinkSetOnURLForm::SelectedRows() const { return qx::SelectedRowsOf(uList); }
 
 void TCheckLinkSetOnURLForm::SelectRows(const QList<int> &rows)
 {

@@ -91,11 +91,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, const QString &shortcut,
-                        void (TCheckLinkSetOnURLForm::*method)());
+                        std::function<void()> run);
+    void guard(QAction *action, std::function<void()> run);
     void buildMenus();
     void loadTemplates();
     void restoreHeader();
