@@ -108,3 +108,52 @@ QString qx::BackLinkRuleDisplayName(const TBackLinkCheckListRule &rule)
     }
     return name;
 }
+
+std::optional<TBackLinkCheckListRule> qx::ParseBackLinkRuleSpec(const QString &spec)
+{
+    const QString typeText = spec.section(QLatin1Char(':'), 0, 0);
+    const bool hasParams = spec.contains(QLatin1Char(':'));
+    const QString params = spec.section(QLatin1Char(':'), 1);
+    bool ok = false;
+    const int type = typeText.toInt(&ok);
+    if (!ok || type < 0 || type > 12)
+        return std::nullopt;
+    TBackLinkCheckListRule rule;
+    rule.FRuleType = uint8_t(type);
+    switch (type) {
+    case blrMetaFlags: {
+        const std::pair<const char *, uint8_t> words[] = {
+            {"NOFOLOW", blfNoFolow}, {"NOINDEX", blfNoIndex}, {"INDEX", blfIndex}, {"FOLOW", blfFolow}};
+        for (const QString &w : params.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool known = false;
+            for (const auto &[word, bit] : words)
+                if (w.trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
+                    rule.FRobotsFlags |= bit;
+                    known = true;
+                }
+            if (!known)
+                return std::nullopt;
+        }
+        break;
+    }
+    case blrHolderTag:
+    case blrForbiddenTag:
+        if (params.trimmed().isEmpty())
+            return std::nullopt;
+        (type == blrHolderTag ? rule.FHolderTag : rule.FForbiddenTag) = params.trimmed();
+        break;
+    case blrPosition: {
+        bool a = false, b = false;
+        rule.FPosFrom = params.section(QLatin1Char('-'), 0, 0).toInt(&a);
+        rule.FPosTo = params.section(QLatin1Char('-'), 1).toInt(&b);
+        if (!a || !b || rule.FPosFrom < 0 || rule.FPosTo > 100 || rule.FPosTo < 0 || rule.FPosFrom > 100)
+            return std::nullopt;
+        break;
+    }
+    default:
+        if (hasParams)
+            return std::nullopt;
+    }
+    rule.FName = qx::BackLinkRuleDisplayName(rule);
+    return rule;
+}

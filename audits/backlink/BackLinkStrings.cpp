@@ -23,4 +23,25 @@ QX_PROGRAM_STRING(blInForbiddenTag, u"Текст ссылки размещен �
 QX_PROGRAM_STRING(blColumnThread, u"Поток");
 QX_PROGRAM_STRING(blColumnPage, u"Страница");
 QX_PROGRAM_STRING(blColumnAction, u"Действие");
+QX_PROGRAM_STRING_TABLE(blPageColumn, u"URL\\Страница", u"Наличие ссылки", u"Время ответа сайта",
+                        u"Позиция ссылки от верха страници", u"Правило проверки", u"Описание проверки");
+QX_PROGRAM_STRING(blStatusChecking, u"Checking..");
+QX_PROGRAM_STRING(blStatusNo, u"Нет");
+QX_PROGRAM_STRING(blStatusYes, u"Да");
+QX_PROGRAM_STRING(blPanelTotal, u"Всего страниц: %d");
+QX_PROGRAM_STRING(blPanelFound, u"Найденно: %d");
+QX_PROGRAM_STRING(blPanelMissing, u"Отсутствует: %d");
+QX_PROGRAM_STRING(blPanelErrors, u"Ошибки доступа: %d");
+QX_PROGRAM_STRING(blPanelDone, u"Done");
+QX_PROGRAM_STRING(blQueueEmpty, u"Список страниц пуст! Нет страниц для анализа.");
+QX_PROGRAM_STRING(blAskDeleteSelected, u"Вы действительно хотите удалить [%d] страниц?");
+QX_PROGRAM_STRING(blAskDeleteAll, u"Вы действительно хотите удалить все страницы?");
+QX_PROGRAM_STRING(blAskOverwrite, u"Файл %s существует! Файл будет перезаписан. Продолжить?");
+QX_PROGRAM_STRING(blNoPagesForChangeRules, u"No pages for change rules..");
+QX_PROGRAM_STRING(blNoRuleObject, u"No Object data in rule.");
+QX_PROGRAM_STRING(blTemplateNamePrompt, u"Укажите название шаблона");
+QX_PROGRAM_STRING(blNoTemplates, u"(нет шаблонов)");
+QX_PROGRAM_STRING(blViewFile, u"Просмотр файла [%s]");
+QX_PROGRAM_STRING(blSelectedPages, u"Выбранно страниц: <B>%d</B>");
+QX_PROGRAM_STRING(blRunCaption, u"Выполнение...");
 } // namespace qx::str

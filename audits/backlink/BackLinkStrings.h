@@ -20,4 +20,25 @@ extern TProgramString blInForbiddenTag;   // %s: the tag
 extern TProgramString blColumnThread;
 extern TProgramString blColumnPage;
 extern TProgramString blColumnAction;
+// The checker window's page list and messages.
+extern TProgramStringTable blPageColumn; // the six columns of the page list
+extern TProgramString blStatusChecking;
+extern TProgramString blStatusNo;
+extern TProgramString blStatusYes;
+extern TProgramString blPanelTotal;   // %d
+extern TProgramString blPanelFound;   // %d
+extern TProgramString blPanelMissing; // %d
+extern TProgramString blPanelErrors;  // %d
+extern TProgramString blPanelDone;
+extern TProgramString blQueueEmpty;
+extern TProgramString blAskDeleteSelected; // %d
+extern TProgramString blAskDeleteAll;
+extern TProgramString blAskOverwrite; // %s
+extern TProgramString blNoPagesForChangeRules;
+extern TProgramString blNoRuleObject;
+extern TProgramString blTemplateNamePrompt;
+extern TProgramString blNoTemplates;
+extern TProgramString blViewFile;     // %s
+extern TProgramString blSelectedPages; // %d
+extern TProgramString blRunCaption;
 } // namespace qx::str

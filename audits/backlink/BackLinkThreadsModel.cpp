@@ -5,6 +5,8 @@
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 
+#include <QColor>
+
 TBackLinkThreadsModel::TBackLinkThreadsModel(TThreadsListAction *runner, QObject *parent)
     : QAbstractTableModel(parent)
     , m_runner(runner)
@@ -24,7 +26,11 @@ int TBackLinkThreadsModel::columnCount(const QModelIndex &parent) const
 
 QVariant TBackLinkThreadsModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::ForegroundRole)
+        return index.column() == 0 ? QVariant(QColor(0, 64, 128)) : QVariant();
+    if (role != Qt::DisplayRole)
         return {};
     const TMultiThreadItem *row = m_runner->Rows().at(index.row());
     switch (index.column()) {

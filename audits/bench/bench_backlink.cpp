@@ -2,6 +2,7 @@
 // pages 5 at a time in the same run (x_curl: our seconds over curl's; each of our checks also probes
 // robots.txt, so two requests a page against curl's one), and rules 4 and 5 over pages of growing size
 // (linear).
+#include "audits/backlink/BackLinkPageModel.h"
 #include "audits/backlink/BackLinkRun.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -127,6 +128,74 @@ void BM_HolderTagRule(benchmark::State &state) { TagRule(state, blrHolderTag); }
 void BM_ForbiddenTagRule(benchmark::State &state) { TagRule(state, blrForbiddenTag); }
 BENCHMARK(BM_HolderTagRule)->RangeMultiplier(4)->Range(256, 16384)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ForbiddenTagRule)->RangeMultiplier(4)->Range(256, 16384)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+// The checker's page list: a template of n pages loaded into the shown list, n lines added to n pages
+// (each line looked up among the known addresses), and sorting the list by address.
+std::vector<std::unique_ptr<TBackLinkCheckListItem>> ManyPages(int n, const char *prefix)
+{
+    std::vector<std::unique_ptr<TBackLinkCheckListItem>> pages;
+    for (int i = 0; i < n; ++i) {
+        auto p = std::make_unique<TBackLinkCheckListItem>(QString("http://%1%2.example.com/page").arg(prefix).arg((i * 7919) % n));
+        TBackLinkCheckListRule rule;
+        rule.FRuleType = blrHolderTag;
+        rule.FHolderTag = "div";
+        rule.FName = qx::BackLinkRuleDisplayName(rule);
+        p->AddRuleCopy(rule);
+        pages.push_back(std::move(p));
+    }
+    return pages;
+}
+
+void BM_TemplateToShownList(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    TBackLinkCheckTemplate t(dir.path() + "/");
+    t.Name = "bench";
+    qx::BackLinkWorkspace w;
+    w.linkText = kLink;
+    w.pages = ManyPages(n, "t");
+    if (!t.SaveTemplate(w))
+        state.SkipWithError("template not saved");
+    for (auto _ : state) {
+        qx::BackLinkPageModel model;
+        model.Change([&](qx::BackLinkWorkspace &ws) { (void)t.LoadTemplate(ws); });
+        benchmark::DoNotOptimize(model.index(n - 1, 4).data());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_TemplateToShownList)->Arg(1000)->Arg(5000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+void BM_AddLinesToPages(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QStringList lines;
+    for (int i = 0; i < n; ++i)
+        lines << QString("New%1.Example.com/page").arg(i);
+    for (auto _ : state) {
+        state.PauseTiming();
+        qx::BackLinkPageModel model;
+        model.Change([&](qx::BackLinkWorkspace &ws) { ws.pages = ManyPages(n, "p"); });
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model.AddPages(lines, {}));
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_AddLinesToPages)->Arg(1000)->Arg(5000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+void BM_SortByAddress(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    qx::BackLinkPageModel model;
+    model.Change([&](qx::BackLinkWorkspace &ws) { ws.pages = ManyPages(n, "s"); });
+    bool up = true;
+    for (auto _ : state) {
+        model.sort(0, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+        up = !up;
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_SortByAddress)->Arg(1000)->Arg(5000)->Arg(20000)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -46,55 +46,6 @@ int usage()
     return 2;
 }
 
-std::optional<TBackLinkCheckListRule> parseRule(const QString &spec)
-{
-    const QString typeText = spec.section(QLatin1Char(':'), 0, 0);
-    const bool hasParams = spec.contains(QLatin1Char(':'));
-    const QString params = spec.section(QLatin1Char(':'), 1);
-    bool ok = false;
-    const int type = typeText.toInt(&ok);
-    if (!ok || type < 0 || type > 12)
-        return std::nullopt;
-    TBackLinkCheckListRule rule;
-    rule.FRuleType = uint8_t(type);
-    switch (type) {
-    case blrMetaFlags: {
-        const std::pair<const char *, uint8_t> words[] = {
-            {"NOFOLOW", blfNoFolow}, {"NOINDEX", blfNoIndex}, {"INDEX", blfIndex}, {"FOLOW", blfFolow}};
-        for (const QString &w : params.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool known = false;
-            for (const auto &[word, bit] : words)
-                if (w.trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
-                    rule.FRobotsFlags |= bit;
-                    known = true;
-                }
-            if (!known)
-                return std::nullopt;
-        }
-        break;
-    }
-    case blrHolderTag:
-    case blrForbiddenTag:
-        if (params.trimmed().isEmpty())
-            return std::nullopt;
-        (type == blrHolderTag ? rule.FHolderTag : rule.FForbiddenTag) = params.trimmed();
-        break;
-    case blrPosition: {
-        bool a = false, b = false;
-        rule.FPosFrom = params.section(QLatin1Char('-'), 0, 0).toInt(&a);
-        rule.FPosTo = params.section(QLatin1Char('-'), 1).toInt(&b);
-        if (!a || !b || rule.FPosFrom < 0 || rule.FPosTo > 100 || rule.FPosTo < 0 || rule.FPosFrom > 100)
-            return std::nullopt;
-        break;
-    }
-    default:
-        if (hasParams)
-            return std::nullopt;
-    }
-    rule.FName = qx::BackLinkRuleDisplayName(rule);
-    return rule;
-}
-
 struct Options {
     QString link;
     bool linkGiven = false;
@@ -135,7 +86,7 @@ bool parse(QStringList args, Options &o)
         } else if (a == "--rule") {
             if (!value(v))
                 return false;
-            const auto rule = parseRule(v);
+            const auto rule = qx::ParseBackLinkRuleSpec(v);
             if (!rule)
                 return false;
             o.rules.push_back(*rule);

@@ -42,4 +42,15 @@ private:
     QSystemTrayIcon *m_icon;
 };
 
+// No tray at all (tests and console drivers).
+class TNoAppTray : public TAppTray {
+public:
+    bool Available() const override { return false; }
+    bool Visible() const override { return false; }
+    void SetVisible(bool) override {}
+    void SetToolTip(const QString &) override {}
+    void SetMenu(QMenu *) override {}
+    void ShowBalloon(const QString &, const QString &, int) override {}
+};
+
 } // namespace qx

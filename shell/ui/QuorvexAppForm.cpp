@@ -26,6 +26,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -60,6 +61,13 @@ TQuorvexAppForm::TQuorvexAppForm(std::unique_ptr<qx::TAppTray> tray, QWidget *pa
 {
     setObjectName(QStringLiteral("TQuorvexAppForm"));
     resize(758, 614);
+    // The hourglass of the libraries' busy scopes is the application's override cursor.
+    qx::SetBusyCursorHandler([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     m_hooks.openAddress = [](const QString &address) { return QDesktopServices::openUrl(QUrl(address)); };
     m_hooks.notify = [this](const QString &text) {
         TDefaultMessageBox box(this);
@@ -332,17 +340,34 @@ void TQuorvexAppForm::SetCommand(const QString &item, std::function<void()> run)
 
 void TQuorvexAppForm::runCommand(const QString &item)
 {
-    const auto run = m_commands.value(item);
-    if (!run) {
+    if (const auto run = m_commands.value(item)) {
+        qx::BusyCursor busy;
+        try {
+            run();
+        } catch (const std::exception &e) {
+            m_hooks.notify(QString::fromUtf8(e.what()));
+        }
+        return;
+    }
+    const qx::CommandFactory factory = qx::CommandFactoryFor(item);
+    if (!factory) {
         m_hooks.notify(qx::str::appform_notinbuild);
         return;
     }
-    qx::BusyCursor busy;
-    try {
-        run();
-    } catch (const std::exception &e) {
-        m_hooks.notify(QString::fromUtf8(e.what()));
+    // The hourglass only while the window is made: the user works in it with the normal cursor.
+    std::unique_ptr<QDialog> dialog;
+    {
+        qx::BusyCursor busy;
+        try {
+            dialog.reset(factory(this));
+        } catch (const std::exception &e) {
+            dialog.reset();
+            m_hooks.notify(QString::fromUtf8(e.what()));
+            return;
+        }
     }
+    if (dialog)
+        dialog->exec();
 }
 
 // ------------------------------------------------------------------------------------------ services

@@ -43,6 +43,11 @@ QHash<int, ServiceFactory> &factories()
     static QHash<int, ServiceFactory> f;
     return f;
 }
+QHash<QString, CommandFactory> &commandFactories()
+{
+    static QHash<QString, CommandFactory> f;
+    return f;
+}
 std::function<bool()> &synonimizerGate()
 {
     static std::function<bool()> g;
@@ -59,6 +64,23 @@ void RegisterServiceFactory(int type, ServiceFactory factory)
 }
 
 ServiceFactory ServiceFactoryFor(int type) { return factories().value(type); }
+
+void RegisterCommandFactory(const QString &item, CommandFactory factory)
+{
+    if (factory)
+        commandFactories().insert(item, std::move(factory));
+    else
+        commandFactories().remove(item);
+}
+
+CommandFactory CommandFactoryFor(const QString &item) { return commandFactories().value(item); }
+
+QStringList RegisteredCommands()
+{
+    QStringList items = commandFactories().keys();
+    items.sort();
+    return items;
+}
 
 void RegisterSynonimizerGate(std::function<bool()> gate) { synonimizerGate() = std::move(gate); }
 

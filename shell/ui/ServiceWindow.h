@@ -10,12 +10,19 @@
 //   qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
 //
 // The shell never links a service; a type without a maker opens nothing.
+//
+// Modal tools that a main-menu command opens register their maker under the command's item name the
+// same way; the main window makes the dialog under the busy cursor, shows it modally and frees it:
+//
+//   qx::RegisterCommandFactory(QStringLiteral("N151"), [](QWidget *owner) { return new TCheckLinkSetOnURLForm(owner); });
 #include "shell/services/ServiceTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
+class QDialog;
 class QMenu;
 class TProxySwitcherList;
 
@@ -67,6 +74,15 @@ using ServiceFactory = std::function<TServiceWindow *()>;
 void RegisterServiceFactory(int type, ServiceFactory factory);
 // The maker of a type; empty when none is registered.
 ServiceFactory ServiceFactoryFor(int type);
+
+using CommandFactory = std::function<QDialog *(QWidget *owner)>;
+// Registers (or, with an empty function, removes) the maker of the modal window of a menu item
+// ("N151" ...).
+void RegisterCommandFactory(const QString &item, CommandFactory factory);
+// The maker of an item; empty when none is registered.
+CommandFactory CommandFactoryFor(const QString &item);
+// The items that have a maker, sorted.
+QStringList RegisteredCommands();
 
 // Whether the synonymizer may start (its files are there or were fetched); true until that service
 // registers its check.

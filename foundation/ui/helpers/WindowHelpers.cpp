@@ -3,7 +3,10 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 
+#include <QAbstractItemView>
+#include <algorithm>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
@@ -207,6 +210,17 @@ void CopyFilesToClipboard(const QStringList &paths)
         clipboard->setMimeData(data);
     else
         delete data;
+}
+
+QList<int> SelectedRowsOf(const QAbstractItemView *view)
+{
+    QList<int> rows;
+    if (!view || !view->selectionModel())
+        return rows;
+    for (const QModelIndex &i : view->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 } // namespace qx

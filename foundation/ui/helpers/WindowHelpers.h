@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class QFont;
+class QAbstractItemView;
 class QPainter;
 class QWidget;
 class TMemIniFile;
@@ -48,6 +49,9 @@ inline constexpr int kCloseCommand = 61536;
 inline constexpr int kMinimizeCommand = 61472;
 // Enables or disables the window's close (or minimise) button.
 void EnabledCloseButton(QWidget *window, bool enable, int commandId = kCloseCommand);
+
+// The rows of the view's selection, in ascending order.
+QList<int> SelectedRowsOf(const QAbstractItemView *view);
 
 // The clipboard's text (empty when there is none).
 QString GetClipbrdText();

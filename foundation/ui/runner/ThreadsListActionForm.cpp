@@ -35,9 +35,37 @@ TThreadsListActionForm::TThreadsListActionForm(TObjList *queue, int maxThreads, 
     : QDialog(parent)
     , FRunner(new TThreadsListAction(queue, maxThreads, proxyList, extraList))
 {
-    qx::SetBusyCursorHandler(SetBusyCursor);
     setObjectName(QStringLiteral("TThreadsListActionForm"));
     setWindowTitle(QStringLiteral("Выполнение.."));
+    FModel = new TThreadsListModel(FRunner, this);
+    build(FModel);
+    uList->header()->resizeSection(1, 200);
+    uList->header()->resizeSection(2, 70);
+    uList->header()->resizeSection(3, 178);
+    LoadFormLanguage(this);
+    qx::LoadFormPositionAction(this, FPlacement, 0);
+}
+
+TThreadsListActionForm::TThreadsListActionForm(TThreadsListAction *runner, QAbstractItemModel *rows,
+                                               const QString &caption, const QString &placement, QWidget *parent)
+    : QDialog(parent)
+    , FRunner(runner)
+    , FOwnsRunner(false)
+    , FPlacement(placement)
+{
+    setObjectName(QStringLiteral("TThreadsListActionForm"));
+    setWindowTitle(caption);
+    build(rows);
+    uList->header()->resizeSection(0, 50);
+    uList->header()->resizeSection(1, 230);
+    LoadFormLanguage(this);
+    qx::LoadFormPositionAction(this, FPlacement, 0);
+}
+
+void TThreadsListActionForm::build(QAbstractItemModel *rows)
+{
+    FRows = rows;
+    qx::SetBusyCursorHandler(SetBusyCursor);
     // No close or minimise button while the run goes on.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(520, 300);
@@ -46,14 +74,10 @@ TThreadsListActionForm::TThreadsListActionForm(TObjList *queue, int maxThreads, 
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     uList = new QTreeView(GroupBox1);
     uList->setObjectName(QStringLiteral("uList"));
-    FModel = new TThreadsListModel(FRunner, this);
-    uList->setModel(FModel);
+    uList->setModel(rows);
     uList->setRootIsDecorated(false);
     uList->setSelectionBehavior(QAbstractItemView::SelectRows);
     uList->setAllColumnsShowFocus(true);
-    uList->header()->resizeSection(1, 200);
-    uList->header()->resizeSection(2, 70);
-    uList->header()->resizeSection(3, 178);
     auto *groupLayout = new QVBoxLayout(GroupBox1);
     groupLayout->addWidget(uList);
 
@@ -82,21 +106,33 @@ TThreadsListActionForm::TThreadsListActionForm(TObjList *queue, int maxThreads, 
     FRunner->OnShowMessage = [this](const QString &text) {
         QMessageBox::information(this, QApplication::applicationDisplayName(), text);
     };
-    connect(FRunner, &TThreadsListAction::RowsChanged, FModel, &TThreadsListModel::Refresh);
+    if (FModel)
+        connect(FRunner, &TThreadsListAction::RowsChanged, FModel, &TThreadsListModel::Refresh);
     connect(FRunner, &TThreadsListAction::RunFinished, this, &TThreadsListActionForm::RunFinished);
     connect(Button1, &QPushButton::clicked, this, &TThreadsListActionForm::Button1Click);
     connect(Timer1, &QTimer::timeout, this, &TThreadsListActionForm::Timer1Timer);
+}
 
-    LoadFormLanguage(this);
-    qx::LoadFormPositionAction(this, QStringLiteral("MultiThreadsProcessWND"), 0);
+void TThreadsListActionForm::refreshRows()
+{
+    if (FModel) {
+        FModel->Refresh();
+    } else if (FRows && FRows->rowCount() > 0) {
+        emit FRows->dataChanged(FRows->index(0, 0),
+                                FRows->index(FRows->rowCount() - 1, FRows->columnCount() - 1));
+    }
 }
 
 TThreadsListActionForm::~TThreadsListActionForm()
 {
     // The runner stops and awaits its workers before the widgets it reports to go away.
     disconnect(FRunner, nullptr, this, nullptr);
-    disconnect(FRunner, nullptr, FModel, nullptr);
-    delete FRunner;
+    if (FModel)
+        disconnect(FRunner, nullptr, FModel, nullptr);
+    FRunner->SetListControl(nullptr);
+    FRunner->OnShowMessage = nullptr;
+    if (FOwnsRunner)
+        delete FRunner;
 }
 
 void TThreadsListActionForm::showEvent(QShowEvent *event)
@@ -120,16 +156,17 @@ void TThreadsListActionForm::Button1Click()
 void TThreadsListActionForm::Timer1Timer()
 {
     trafText->setText(FRunner->TrafficLine());
-    FModel->Refresh();
+    refreshRows();
 }
 
 void TThreadsListActionForm::RunFinished()
 {
     Timer1->stop();
-    (void)qx::SaveFormPositionAction(this, QStringLiteral("MultiThreadsProcessWND")); // a place not kept is no fault
+    (void)qx::SaveFormPositionAction(this, FPlacement); // a place not kept is no fault
     Button1->setEnabled(false);
     trafText->setText(FRunner->TrafficLine());
-    FModel->Reset();
+    if (FModel)
+        FModel->Reset();
     // Closed from the event loop: the run may end inside a worker's step or before the window shows.
     QMetaObject::invokeMethod(this, [this] { accept(); }, Qt::QueuedConnection);
 }
@@ -152,7 +189,7 @@ void TThreadsListActionForm::closeEvent(QCloseEvent *event)
         return;
     }
     Timer1->stop();
-    (void)qx::SaveFormPositionAction(this, QStringLiteral("MultiThreadsProcessWND")); // a place not kept is no fault
+    (void)qx::SaveFormPositionAction(this, FPlacement); // a place not kept is no fault
     QDialog::closeEvent(event);
 }
 

@@ -6,8 +6,14 @@
 //   TThreadsListActionForm form(&queue, maxThreads, proxyList, extraList);   // throws on an empty queue
 //   form.Runner().OnCreateThread = ...;
 //   form.exec();
+//
+// A service with its own run (its own runner and row model) shows it in the same window:
+//
+//   TThreadsListActionForm form(&run.Runner(), rowModel, caption, placementSection);
 #include <QDialog>
+#include <QString>
 
+class QAbstractItemModel;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -23,6 +29,10 @@ class TThreadsListActionForm : public QDialog {
 public:
     TThreadsListActionForm(TObjList *queue, int maxThreads, TObject *proxyList, TObjList *extraList,
                            QWidget *parent = nullptr);
+    // Shows a ready runner (not owned; it must outlive the window) through `rows` (a model of the
+    // runner's rows, not owned), with its caption and placement section.
+    TThreadsListActionForm(TThreadsListAction *runner, QAbstractItemModel *rows, const QString &caption,
+                           const QString &placement, QWidget *parent = nullptr);
     ~TThreadsListActionForm() override;
 
     TThreadsListAction &Runner() { return *FRunner; }
@@ -45,8 +55,13 @@ private:
     void Button1Click();
     void Timer1Timer();
     void RunFinished();
+    void build(QAbstractItemModel *rows);
+    void refreshRows();
 
     TThreadsListAction *FRunner;
-    TThreadsListModel *FModel;
+    bool FOwnsRunner = true;
+    TThreadsListModel *FModel = nullptr;
+    QAbstractItemModel *FRows = nullptr;
+    QString FPlacement = QStringLiteral("MultiThreadsProcessWND");
     bool FStarted = false;
 };

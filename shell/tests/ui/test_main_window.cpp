@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -174,6 +176,43 @@ TEST_F(MainWindow, MissingMakerSaysTheServiceIsNotInThisBuild)
     EXPECT_EQ(m_form->OpenService(kServiceSynonimizer), nullptr);
     EXPECT_EQ(m_notices.size(), 2);
     RegisterSynonimizerGate({});
+}
+
+// A menu command with a registered maker: made under the hourglass, shown modally with the normal
+// cursor, freed after; a maker that throws is a message; an item without one is not in this build.
+TEST_F(MainWindow, RegisteredCommandsOpenModallyWithTheNormalCursor)
+{
+    bool busyWhileMade = false;
+    bool busyWhileShown = true;
+    QPointer<QDialog> made;
+    RegisterCommandFactory(QStringLiteral("N151"), [&](QWidget *owner) {
+        busyWhileMade = QApplication::overrideCursor() != nullptr;
+        made = new QDialog(owner);
+        return made.data();
+    });
+    test::WhenModalShows([&](QWidget *w) {
+        busyWhileShown = QApplication::overrideCursor() != nullptr;
+        EXPECT_EQ(w, made.data());
+        static_cast<QDialog *>(w)->reject();
+    });
+    m_form->findChild<QAction *>(QStringLiteral("N151"))->trigger();
+    EXPECT_TRUE(busyWhileMade);
+    EXPECT_FALSE(busyWhileShown);
+    EXPECT_TRUE(made.isNull());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(m_notices.isEmpty());
+    EXPECT_TRUE(RegisteredCommands().contains(QStringLiteral("N151")));
+
+    RegisterCommandFactory(QStringLiteral("N151"), [](QWidget *) -> QDialog * { throw std::runtime_error("no folder"); });
+    m_form->findChild<QAction *>(QStringLiteral("N151"))->trigger();
+    EXPECT_EQ(m_notices, QStringList{QStringLiteral("no folder")});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    RegisterCommandFactory(QStringLiteral("N151"), {});
+    m_form->findChild<QAction *>(QStringLiteral("N151"))->trigger();
+    ASSERT_EQ(m_notices.size(), 2);
+    EXPECT_EQ(m_notices.last(), QString(qx::str::appform_notinbuild));
+    EXPECT_FALSE(RegisteredCommands().contains(QStringLiteral("N151")));
 }
 
 TEST_F(MainWindow, SitemapOpenerCancelledByTheCleanUpMakesNoWindow)

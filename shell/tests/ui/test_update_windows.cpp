@@ -35,15 +35,7 @@ using qx::test::UpdateServer;
 
 namespace {
 
-class NoTray : public qx::TAppTray {
-public:
-    bool Available() const override { return false; }
-    bool Visible() const override { return false; }
-    void SetVisible(bool) override {}
-    void SetToolTip(const QString &) override {}
-    void SetMenu(QMenu *) override {}
-    void ShowBalloon(const QString &, const QString &, int) override {}
-};
+using NoTray = qx::TNoAppTray;
 
 // Every link address of the page the browser shows.
 QStringList Anchors(QTextBrowser *browser)

@@ -2,6 +2,7 @@
 
 #include "AddNewProxyListForm.h"
 #include "LinkLabel.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "ProxyListModel.h"
 #include "ProxyModiftForm.h"
 #include "ProxyStrings.h"
@@ -236,14 +237,7 @@ void TProxyListControllerForm::InitProxyList()
     m_model->Reload();
 }
 
-QList<int> TProxyListControllerForm::SelectedRows() const
-{
-    QList<int> rows;
-    for (const QModelIndex &i : uList->selectionModel()->selectedRows())
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
+QList<int> TProxyListControllerForm::SelectedRows() const { return qx::SelectedRowsOf(uList); }
 
 int TProxyListControllerForm::GetCheckedCount() const
 {
