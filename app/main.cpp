@@ -8,6 +8,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexStartup.h"
+#include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
@@ -35,6 +36,8 @@ int main(int argc, char *argv[])
     qx::RegisterCaptchaDialog();
     qx::RegisterProxyCheckerWindow();
     qx::RegisterScriptResultWindow();
+    // The service windows.
+    qx::RegisterSiteMapWindow();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())

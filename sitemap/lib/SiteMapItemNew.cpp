@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 using namespace qx::typed;
@@ -193,7 +194,7 @@ void TSiteMapItemNew::ReadBinary(const QByteArray &bytes)
     }
 }
 
-void TSiteMapItemNew::LoadData()
+bool TSiteMapItemNew::LoadData(QString *error)
 {
     if (!m_list)
         iniError();
@@ -205,10 +206,19 @@ void TSiteMapItemNew::LoadData()
     MimeTypes = DefaultMimeTypes();
     QFile f(BinFileName());
     if (!f.exists())
-        return;
-    if (f.open(QIODevice::ReadOnly))
-        ReadBinary(f.readAll());
+        return true;
+    // A file that is there but cannot be read (a folder in its place, no permission) must not pass
+    // for an empty project: a later save would write the defaults over it.
+    const QFileInfo info(f.fileName());
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.fileName() + QStringLiteral(": ")
+                     + (info.isDir() ? QStringLiteral("is a folder") : f.errorString());
+        return false;
+    }
+    ReadBinary(f.readAll());
     Modified = false;
+    return true;
 }
 
 bool TSiteMapItemNew::SaveData(QString *error)
