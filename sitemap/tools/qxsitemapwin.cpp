@@ -8,6 +8,7 @@
 //   --collapse HOST         clicks the collapse button of the host's row
 //   --command NAME          runs a command by objectName or caption ("disabled: NAME" when disabled)
 //   --answer ok|cancel      the answer to the message boxes that follow (each printed "message: TEXT")
+//   --shot FILE             saves a picture of the main window
 //   --dump                  prints "state: N", the tabs, the visible rows and the control panel
 //
 // Exit 2 on bad arguments, 1 when the window could not be opened.
@@ -129,7 +130,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         int needs = 0;
-        if (a == u"--tab" || a == u"--select" || a == u"--collapse" || a == u"--command" || a == u"--answer")
+        if (a == u"--tab" || a == u"--select" || a == u"--collapse" || a == u"--command" || a == u"--answer"
+            || a == u"--shot")
             needs = 1;
         else if (a == u"--quick")
             needs = 2;
@@ -154,6 +156,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    SetLacaleAppObject(&env.Language());
     qx::RegisterSiteMapWindow();
     TQuorvexAppForm main(std::make_unique<NoTray>());
     main.Hooks().askCleanup = [](const QString &) { return qx::CleanupAnswer::No; };
@@ -186,6 +189,10 @@ int main(int argc, char *argv[])
         const QString &a = args[i];
         if (a == u"--dump") {
             dump(window);
+        } else if (a == u"--shot") {
+            QApplication::processEvents();
+            if (!main.grab().save(args[++i]))
+                std::fprintf(stderr, "picture not saved: %s\n", qPrintable(args[i]));
         } else if (a == u"--answer") {
             answer = args[++i] == u"ok";
         } else if (a == u"--tab") {
@@ -276,5 +283,6 @@ int main(int argc, char *argv[])
         sub->close();
     QApplication::processEvents();
     qx::DrainWorkers();
+    SetLacaleAppObject(nullptr);
     return code;
 }

@@ -456,7 +456,6 @@ void TSiteMapFormNew::buildControlPanel()
 {
     m_panel = new QWidget(m_splitter);
     m_panel->setObjectName(QStringLiteral("ControlViewPanel"));
-    m_panel->setMinimumWidth(246);
     auto *outer = new QVBoxLayout(m_panel);
     m_panelGrid = new QGridLayout;
     m_panelGrid->setHorizontalSpacing(6);

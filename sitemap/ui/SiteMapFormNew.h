@@ -180,7 +180,7 @@ private:
     QString FSectionFilter;
     bool m_filterSet = false;
     bool FClosing = false;
-    int m_panelWidth = 246;
+    int m_panelWidth = 380; // the designed width
     int m_waitWidth = 137;
     bool m_waitVisible = false;
     bool m_sized = false;

@@ -71,7 +71,7 @@ void TSiteMapListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect row = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
     painter->save();
-    painter->fillRect(row, selected ? option.palette.color(QPalette::Highlight).lighter(170)
+    painter->fillRect(row, selected ? QColor(0xDD, 0xEB, 0xF7)
                                     : option.palette.color(QPalette::Base));
     if (!site) {
         painter->restore();

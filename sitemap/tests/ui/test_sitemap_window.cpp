@@ -3,6 +3,7 @@
 // rows and the painted bar.
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/ChangeIconURLForm.h"
 #include "shell/ui/ClickLabel.h"
 #include "sitemap/lib/SiteMapItemNew.h"
@@ -484,6 +485,31 @@ TEST_F(SitemapWindow, NewIconIsKeptForTheSiteAndShownInItsRow)
     m_window.reset();
     open();
     EXPECT_GT(m_window->Rows()->Icon(row("b.test")), 10);
+}
+
+} // namespace
+
+namespace {
+
+// The English interface: the window, its commands, its panel, its tabs and its rows' summaries.
+TEST_F(SitemapWindow, EnglishInterfaceShowsNoRussianText)
+{
+    const qx::test::Language language(TLacaleAppObject::English);
+    make({}, {{"a.test", {}}});
+    open();
+    select({"a.test"});
+    m_window->UpdateButtonState();
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("SiteMap management"));
+    QStringList texts = qx::test::WidgetCaptions(m_window.get());
+    for (QAction *action : m_window->findChildren<QAction *>())
+        texts << action->text() << action->toolTip();
+    texts << m_window->TabSetWidget()->ShownText(0);
+    texts << m_window->Rows()->Site(0)->GetHTMLData(true);
+    for (const auto &[caption, value] : m_window->PanelTexts())
+        texts << caption << value;
+    for (int tag = 0; tag <= 13; ++tag)
+        texts << qx::SiteMapQuickMenu(tag).items;
+    EXPECT_EQ(qx::test::RussianOf(texts), QStringList());
 }
 
 } // namespace
