@@ -3,6 +3,7 @@
 // rows and the painted bar.
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "shell/services/ShellServices.h"
 #include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/ChangeIconURLForm.h"
 #include "shell/ui/ClickLabel.h"
@@ -510,6 +511,84 @@ TEST_F(SitemapWindow, EnglishInterfaceShowsNoRussianText)
     for (int tag = 0; tag <= 13; ++tag)
         texts << qx::SiteMapQuickMenu(tag).items;
     EXPECT_EQ(qx::test::RussianOf(texts), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+// The main window's status strip as the loader drives it; its stop link ends the loading.
+class StatusShell : public qx::TShellServices, public qx::TLoadStatusSink {
+public:
+    StatusShell() { qx::TShellServices::SetInstance(this); }
+    ~StatusShell() override { qx::TShellServices::SetInstance(nullptr); }
+    bool GoToWebPage(const QString &) override { return true; }
+    void N16Click() override {}
+    void UpdateAllMenuWindow() override {}
+    int GetActiveFormType() const override { return 0; }
+    QObject *OpenService(int) override { return nullptr; }
+    QString FAppPath() const override { return QString(); }
+    qx::TLoadStatusSink *LoadStatus() override { return this; }
+    void PassiveRunFinished(const QString &) override {}
+    void Begin(const QString &text, int, std::function<void()> stop) override
+    {
+        texts << text;
+        m_stop = std::move(stop);
+        Progress(text, 0);
+    }
+    void Progress(const QString &text, int) override
+    {
+        if (texts.isEmpty() || texts.last() != text)
+            texts << text;
+        if (stopAt == text && m_stop) {
+            m_stop();
+            stopped = true;
+        }
+    }
+    void End(const QString &text) override
+    {
+        texts << text;
+        m_stop = nullptr;
+        ended = true;
+    }
+    QStringList texts;
+    QString stopAt;
+    bool stopped = false;
+    bool ended = false;
+
+private:
+    std::function<void()> m_stop;
+};
+
+TEST_F(SitemapWindow, LoaderReportsOnTheStatusStrip)
+{
+    make({}, {{"a.test", {}}});
+    StatusShell shell;
+    open();
+    EXPECT_TRUE(shell.ended);
+    ASSERT_FALSE(shell.texts.isEmpty());
+    EXPECT_EQ(shell.texts.first(), qx::str::smw_load_prepare.Text());
+    // Steps of a short load may be skipped; the last one before the end is always shown.
+    ASSERT_GE(shell.texts.size(), 3);
+    EXPECT_EQ(shell.texts[shell.texts.size() - 2], qx::str::smw_load_done.Text());
+    EXPECT_EQ(shell.texts.last(), QStringLiteral("..."));
+    EXPECT_EQ(m_window->LoadState(), 2);
+}
+
+TEST_F(SitemapWindow, StopOnTheStatusStripEndsTheLoadingAndKeepsCommandsDisabled)
+{
+    make({}, {{"a.test", {}}});
+    StatusShell shell;
+    shell.stopAt = qx::str::smw_load_prepare; // at once: the loader stops before its first step
+    open();
+    EXPECT_TRUE(shell.stopped);
+    EXPECT_EQ(m_window->LoadState(), 1);
+    EXPECT_EQ(m_window->Rows()->rowCount(), 0);
+    EXPECT_TRUE(shell.ended);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], QStringLiteral("Выполнение прервано по принуждению.."));
+    EXPECT_FALSE(m_window->Action(QStringLiteral("AddB"))->isEnabled());
+    EXPECT_FALSE(m_window->Action(QStringLiteral("selectallurls"))->isEnabled());
 }
 
 } // namespace
