@@ -163,7 +163,11 @@ int main(int argc, char *argv[])
     main.Hooks().notify = [](const QString &text) { out(QStringLiteral("message: ") + oneLine(text)); };
     main.resize(1200, 800);
     main.show();
-    auto *window = qobject_cast<TSiteMapFormNew *>(main.OpenService(qx::kServiceSiteMap));
+    // Opened from the main menu's "Сервисы" as the user opens it.
+    QAction *opener = main.findChild<QAction *>(QStringLiteral("sitemapnew1"));
+    if (opener)
+        opener->trigger();
+    auto *window = qobject_cast<TSiteMapFormNew *>(main.ServiceWindow(qx::kServiceSiteMap));
     if (!window) {
         std::fprintf(stderr, "the sitemap window did not open\n");
         return 1;

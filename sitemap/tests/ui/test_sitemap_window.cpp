@@ -7,6 +7,9 @@
 #include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/ChangeIconURLForm.h"
 #include "shell/ui/ClickLabel.h"
+#include "shell/ui/ServiceMenuGroups.h"
+#include "settings/SettingsStore.h"
+#include "web/proxy/ProxySwitcher.h"
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapWindowModel.h"
@@ -21,6 +24,7 @@
 #include <QImage>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -589,6 +593,73 @@ TEST_F(SitemapWindow, StopOnTheStatusStripEndsTheLoadingAndKeepsCommandsDisabled
     EXPECT_EQ(m_messages[0], QStringLiteral("Выполнение прервано по принуждению.."));
     EXPECT_FALSE(m_window->Action(QStringLiteral("AddB"))->isEnabled());
     EXPECT_FALSE(m_window->Action(QStringLiteral("selectallurls"))->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The main menu's groups of the sitemap bound to the real window.
+TEST_F(SitemapWindow, MainMenuGroupsFollowTheWindowsCommands)
+{
+    make({{QStringLiteral("Раз"), -1}}, {{"a.test", {"Раз"}}, {"b.test", {}}});
+    open();
+    QMenuBar bar;
+    QAction *anchor = bar.addMenu(QStringLiteral("&Окна"))->menuAction();
+    qx::TServiceMenuOptions options;
+    TServiceWindow *active = m_window.get();
+    TServiceMenuGroups menus(&bar, anchor, [&active] { return active; }, &options);
+
+    select({});
+    menus.OpenGroup(QStringLiteral("URL15"));
+    EXPECT_TRUE(menus.Item(QStringLiteral("URL16"))->isEnabled());  // add site
+    EXPECT_FALSE(menus.Item(QStringLiteral("N235"))->isEnabled());  // delete: nothing selected
+    EXPECT_FALSE(menus.Item(QStringLiteral("N237"))->isEnabled());  // icon
+    EXPECT_TRUE(menus.Item(QStringLiteral("N239"))->isEnabled());   // proxies
+
+    select({"b.test"});
+    menus.OpenGroup(QStringLiteral("URL15"));
+    ASSERT_TRUE(menus.Item(QStringLiteral("N235"))->isEnabled());
+    menus.Item(QStringLiteral("N235"))->trigger();
+    EXPECT_EQ(shown(), QStringList({"a.test"}));
+
+    menus.OpenGroup(QStringLiteral("N227"));
+    QMenu *remove = menus.SubMenu(QStringLiteral("N231"));
+    ASSERT_NE(remove, nullptr);
+    ASSERT_EQ(remove->actions().size(), 2);
+    int special = -1;
+    for (int i = 0; i < 2; ++i)
+        if (remove->actions()[i]->text().startsWith(QStringLiteral("Все")))
+            special = i;
+    ASSERT_GE(special, 0);
+    EXPECT_FALSE(remove->actions()[special]->isEnabled()); // the all-sites section cannot go
+    EXPECT_TRUE(remove->actions()[1 - special]->isEnabled());
+    m_messages.clear();
+    remove->actions()[1 - special]->trigger();
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_window->TabSetWidget()->count(), 1);
+}
+
+TEST_F(SitemapWindow, ServiceOptionsReachTheProjectListAndTheProxyList)
+{
+    make({}, {});
+    qx::TSettingsStore store(m_root + QStringLiteral("dataparam.ini"));
+    qx::TSettingsStore::SetInstance(&store);
+    store.SetValue(QStringLiteral("SMServNewLib"), QStringLiteral("SM1"), QStringLiteral("9"));
+    store.SetBool(QStringLiteral("SMServNewLib"), QStringLiteral("SM7"), true);
+    store.SetBool(QStringLiteral("SMServNewLib"), QStringLiteral("SM8"), false);
+    open();
+    EXPECT_EQ(m_window->Projects()->Options.MaxScanThreads, 9);
+    EXPECT_TRUE(m_window->ServiceProxyList()->Use());
+    EXPECT_FALSE(m_window->Projects()->Options.DeleteFilesWithSite);
+    // What the settings window sends after its sitemap page: SM1 only when it is a number.
+    store.SetValue(QStringLiteral("SMServNewLib"), QStringLiteral("SM1"), QStringLiteral("many"));
+    store.SetBool(QStringLiteral("SMServNewLib"), QStringLiteral("SM7"), false);
+    EXPECT_TRUE(m_window->RunCommand(QStringLiteral("AssignServiceParams"), 0));
+    EXPECT_EQ(m_window->Projects()->Options.MaxScanThreads, 9);
+    EXPECT_FALSE(m_window->ServiceProxyList()->Use());
+    m_window.reset();
+    qx::TSettingsStore::SetInstance(nullptr);
 }
 
 } // namespace
