@@ -798,6 +798,11 @@ TSiteSectionElements *TSiteMapFormNew::SectionsList() { return m_sections.get();
 void TSiteMapFormNew::RenameSection(const QString &oldName, const QString &newName)
 {
     m_projects->RenameSection(oldName, newName);
+    saveChangedSites();
+}
+
+void TSiteMapFormNew::saveChangedSites()
+{
     // The sites keep their sections in the list file.
     for (int i = 0; i < m_projects->GetCount(); ++i) {
         TSiteMapItemNew *site = m_projects->GetURL(i);
@@ -938,15 +943,7 @@ void TSiteMapFormNew::DoDeleteSection(int tab)
         m_tabs->removeTab(tab);
     }
     m_projects->DeleteSection(name);
-    for (int i = 0; i < m_projects->GetCount(); ++i) {
-        TSiteMapItemNew *site = m_projects->GetURL(i);
-        if (site->SectionsModified) {
-            site->Modified = true;
-            QString why;
-            if (!site->SaveData(&why))
-                message(qx::SmFormat(qx::str::smw_save_failed, {site->URL + QStringLiteral(": ") + why}));
-        }
-    }
+    saveChangedSites();
     if (wasSelected && m_tabs->count() > 0) {
         const QSignalBlocker block(m_tabs);
         m_tabs->Select(tab < m_tabs->count() ? tab : tab - 1);

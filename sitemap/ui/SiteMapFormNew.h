@@ -170,6 +170,7 @@ private:
     TSiteMapItemNew *focusedSite() const;
     void applyFilter(bool force);
     void saveSections();
+    void saveChangedSites();
     int addImage(const QPixmap &pixmap);
     void laterCommand() { UpdateButtonState(); }
 
