@@ -14,6 +14,8 @@ struct Case {
     TSiteMapCommandStates want;
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 TSiteMapStateInput loaded(int selected, int rows = 20)
 {
     TSiteMapStateInput in;
