@@ -9,6 +9,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexStartup.h"
+#include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
@@ -38,6 +39,8 @@ int main(int argc, char *argv[])
     qx::RegisterScriptResultWindow();
     // Modal tools of the main menu.
     qx::RegisterBackLinkChecker();
+    // The service windows.
+    qx::RegisterSiteMapWindow();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())

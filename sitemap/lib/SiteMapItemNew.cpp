@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 using namespace qx::typed;
@@ -193,7 +194,7 @@ void TSiteMapItemNew::ReadBinary(const QByteArray &bytes)
     }
 }
 
-void TSiteMapItemNew::LoadData()
+bool TSiteMapItemNew::LoadData(QString *error)
 {
     if (!m_list)
         iniError();
@@ -205,10 +206,19 @@ void TSiteMapItemNew::LoadData()
     MimeTypes = DefaultMimeTypes();
     QFile f(BinFileName());
     if (!f.exists())
-        return;
-    if (f.open(QIODevice::ReadOnly))
-        ReadBinary(f.readAll());
+        return true;
+    // A file that is there but cannot be read (a folder in its place, no permission) must not pass
+    // for an empty project: a later save would write the defaults over it.
+    const QFileInfo info(f.fileName());
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.fileName() + QStringLiteral(": ")
+                     + (info.isDir() ? QStringLiteral("is a folder") : f.errorString());
+        return false;
+    }
+    ReadBinary(f.readAll());
     Modified = false;
+    return true;
 }
 
 bool TSiteMapItemNew::SaveData(QString *error)
@@ -409,23 +419,17 @@ QString TSiteMapItemNew::GetHTMLData(bool active) const
     const int errors = int(CriticalErrors().size());
     const QString errorsText = errors > 0 ? QStringLiteral("<font color=\"#FF0000\">%1</font>").arg(errors)
                                           : QStringLiteral("0");
-    QString html = QStringLiteral("Просканированно: <b>%1</b> из <b>%2</b>, <b>%3</b>, Трафик: <b>%4</b><br>")
-                       .arg(stats.LinksProcessed.load())
-                       .arg(stats.LinksFound.load())
-                       .arg(QString::number(stats.PersentPosition(), 'f', 2) + QLatin1Char('%'))
-                       .arg(qx::BytesToStr(stats.BytesLoaded));
-    html += QStringLiteral("Битых - ссылок: <u>%1</u>, внешних ссылок: <u>%2</u>, изображений: <u>%3</u>, "
-                           "критических ошибок: <u>%4</u><br> <br>")
-                .arg(stats.BrokenLinks.load())
-                .arg(stats.BrokenOutsideLinks.load())
-                .arg(stats.BrokenImages.load())
-                .arg(errorsText);
+    QString html = qx::SmFormat(qx::str::sm_html_scanned,
+                                {QString::number(stats.LinksProcessed.load()), QString::number(stats.LinksFound.load()),
+                                 QString::number(stats.PersentPosition(), 'f', 2) + QLatin1Char('%'),
+                                 qx::BytesToStr(stats.BytesLoaded)});
+    html += qx::SmFormat(qx::str::sm_html_broken,
+                         {QString::number(stats.BrokenLinks.load()), QString::number(stats.BrokenOutsideLinks.load()),
+                          QString::number(stats.BrokenImages.load()), errorsText});
     const QString current = stats.CurrentURL().isEmpty() ? QStringLiteral("?") : stats.CurrentURL();
-    html += (active ? QStringLiteral("Текущая страница: <font color=\"#333399\">%1</font><br>")
-                    : QStringLiteral("Текущая страница: <font color=\"#A3A3A3\">%1</font><br>"))
-                .arg(current);
-    html += QStringLiteral("Последний запуск: <b>%1</b><br>")
-                .arg(stats.LastStart().isEmpty() ? QStringLiteral("Сканирование не начиналось!") : stats.LastStart());
+    html += qx::SmFormat(active ? qx::str::sm_html_page_active : qx::str::sm_html_page, {current});
+    html += qx::SmFormat(qx::str::sm_html_last_start,
+                         {stats.LastStart().isEmpty() ? qx::str::sm_html_never_started.Text() : stats.LastStart()});
     html += (FInProcess() || !StatusText().isEmpty()) ? GetStatusActionText() : QString(qx::str::sm_status_idle);
     return html;
 }

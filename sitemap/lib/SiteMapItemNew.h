@@ -60,7 +60,10 @@ public:
     QString BinFileName() const;
     // mDb/<Id>.db; makes mDb/ when missing.
     QString GetDbFileName() const;
-    void LoadData();
+    // Reads the ini entries and the binary file. False (with the file and the reason in `error`) when
+    // the binary file is there but cannot be read; the project then keeps its defaults and must not
+    // be saved over the file.
+    [[nodiscard]] bool LoadData(QString *error = nullptr);
     // Writes URL and sections to the ini and the binary file atomically, when Modified. False (with
     // the reason) when a write failed: Modified then stays on and the old files stay.
     [[nodiscard]] bool SaveData(QString *error = nullptr);

@@ -38,23 +38,38 @@ bool TSiteMapItemsNew::FlushIni(QString *error)
     return m_ini.UpdateFile(error);
 }
 
-void TSiteMapItemsNew::LoadAll()
+QList<TSiteMapItemsNew::TSkippedProject> TSiteMapItemsNew::LoadAll(const LoadStep &step)
 {
     QStringList ids;
     {
         std::lock_guard g(m_iniLock);
         ids = m_ini.ReadSections();
     }
-    for (const QString &id : ids) {
-        if (id.compare(QLatin1String("DEFOPTLIST"), Qt::CaseInsensitive) == 0 || !qx::IsPlainFileName(id))
+    QList<TSkippedProject> skipped;
+    const int count = int(ids.size());
+    for (int n = 0; n < count; ++n) {
+        if (step && !step(n + 1, count))
+            break;
+        const QString &id = ids[n];
+        if (id.isEmpty() || id.compare(QLatin1String("DEFOPTLIST"), Qt::CaseInsensitive) == 0
+            || !qx::IsPlainFileName(id))
             continue;
-        auto *item = new TSiteMapItemNew(this, id);
-        AddItem(item);
-        item->LoadData();
+        auto item = std::make_unique<TSiteMapItemNew>(this, id);
+        QString error;
+        if (!item->LoadData(&error)) {
+            // Left out, its ini section and files untouched: nothing of it may be saved over them.
+            item->Modified = false;
+            item->SectionsModified = false;
+            skipped.push_back({id, error});
+            continue;
+        }
         item->LoadParams();
         item->LoadSections();
+        AddItem(item.release());
+        m_sections->IncSectionCount(QString(), true);
     }
     UpdateIndex();
+    return skipped;
 }
 
 bool TSiteMapItemsNew::IsProjectHost(const QString &url)

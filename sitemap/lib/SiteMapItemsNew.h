@@ -52,9 +52,17 @@ public:
     // Writes the list file now. False when it could not be written.
     [[nodiscard]] bool FlushIni(QString *error = nullptr);
 
-    // Reads every project of the list file (all but "DEFOPTLIST"). A project whose binary file is
-    // damaged keeps what could be read.
-    void LoadAll();
+    // Reads every project of the list file (all but "DEFOPTLIST") and counts each into the all-sites
+    // section. A project whose binary file is damaged keeps what could be read; one whose file cannot
+    // be read at all is left out (its files untouched) and listed in the answer. `step` hears the
+    // number (from 1) of each list-file section before it is read and the section count; false from
+    // it ends the loading there.
+    struct TSkippedProject {
+        QString Id;
+        QString Error;
+    };
+    using LoadStep = std::function<bool(int number, int count)>;
+    QList<TSkippedProject> LoadAll(const LoadStep &step = {});
 
     // True when `url` is a host with an optional ":port" (what a project's URL may be).
     static bool IsProjectHost(const QString &url);

@@ -12,6 +12,13 @@ QX_PROGRAM_STRING(ch_freg5, u"Каждый месяц");
 QX_PROGRAM_STRING(ch_freg6, u"Каждый год");
 QX_PROGRAM_STRING(ch_freg7, u"Никогда");
 
+QX_PROGRAM_STRING(sm_html_scanned, u"Просканированно: <b>%s</b> из <b>%s</b>, <b>%s</b>, Трафик: <b>%s</b><br>");
+QX_PROGRAM_STRING(sm_html_broken, u"Битых - ссылок: <u>%s</u>, внешних ссылок: <u>%s</u>, изображений: <u>%s</u>, "
+                                  u"критических ошибок: <u>%s</u><br> <br>");
+QX_PROGRAM_STRING(sm_html_page, u"Текущая страница: <font color=\"#A3A3A3\">%s</font><br>");
+QX_PROGRAM_STRING(sm_html_page_active, u"Текущая страница: <font color=\"#333399\">%s</font><br>");
+QX_PROGRAM_STRING(sm_html_last_start, u"Последний запуск: <b>%s</b><br>");
+QX_PROGRAM_STRING(sm_html_never_started, u"Сканирование не начиналось!");
 QX_PROGRAM_STRING(sm_status_idle, u"Статус: <b>Не выполняется</b>");
 QX_PROGRAM_STRING(sm_scan_init, u"Статус: <font color=\"#333399\"><b>Сканирование: Инициализация..</b></font>");
 QX_PROGRAM_STRING(sm_scan_stopping, u"Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка..</b></font>");

@@ -15,6 +15,14 @@ extern TProgramString ch_freg5;
 extern TProgramString ch_freg6;
 extern TProgramString ch_freg7;
 
+// The site row's summary.
+extern TProgramString sm_html_scanned;
+extern TProgramString sm_html_broken;
+extern TProgramString sm_html_page;
+extern TProgramString sm_html_page_active;
+extern TProgramString sm_html_last_start;
+extern TProgramString sm_html_never_started;
+
 // Crawl status lines and error texts.
 extern TProgramString sm_status_idle;
 extern TProgramString sm_scan_init;

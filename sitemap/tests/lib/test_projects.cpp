@@ -110,7 +110,7 @@ TEST_F(SitemapProjects, CutOrDamagedFileKeepsWhatWasReadAndDefaultsForTheRest)
     const QString path = p->BinFileName();
     TSiteMapItemNew *q = list.AddURL("other.test");
     writeFile(q->BinFileName(), full.left(cut));
-    q->LoadData();
+    ASSERT_TRUE(q->LoadData());
     EXPECT_EQ(q->Stats.LinksFound.load(), 7);
     EXPECT_EQ(q->Stats.BytesLoaded.load(), 0);
     EXPECT_FALSE(q->FTPInfo.UseFTP);
@@ -121,7 +121,7 @@ TEST_F(SitemapProjects, CutOrDamagedFileKeepsWhatWasReadAndDefaultsForTheRest)
     bad[0] = 'X';
     writeFile(q->BinFileName(), bad);
     TSiteMapItemNew *r = list.AddURL("third.test", q->Id());
-    r->LoadData();
+    ASSERT_TRUE(r->LoadData());
     EXPECT_TRUE(r->MimeTypes.isEmpty());
     EXPECT_EQ(r->Stats.LinksFound.load(), 1);
     Q_UNUSED(path);

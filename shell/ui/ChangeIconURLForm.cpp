@@ -1,0 +1,97 @@
+#include "ChangeIconURLForm.h"
+
+#include "foundation/ui/locale/FormLanguage.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QPixmap pictureOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    const QImage image = reader.read();
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image.scaled(32, 32, Qt::KeepAspectRatio));
+}
+
+QLabel *pictureBox(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFixedSize(40, 40);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameShape(QFrame::StyledPanel);
+    return label;
+}
+
+} // namespace
+
+TChangeIconURLForm::TChangeIconURLForm(const QByteArray &current, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TChangeIconURLForm"));
+    setWindowTitle(QStringLiteral("Изминение иконки сайта"));
+    ChooseFile = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Icons (*.ico);;* (*)"));
+    };
+    auto *layout = new QGridLayout(this);
+    auto *label1 = new QLabel(QStringLiteral("Текущая иконка:"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    auto *label2 = new QLabel(QStringLiteral("Новая иконка:"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    Image1 = pictureBox(this, "Image1");
+    Image2 = pictureBox(this, "Image2");
+    Image1->setPixmap(pictureOf(current));
+    Button1 = new QPushButton(QStringLiteral("&Обзор"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    layout->addWidget(label1, 0, 0);
+    layout->addWidget(Image1, 0, 1);
+    layout->addWidget(label2, 1, 0);
+    layout->addWidget(Image2, 1, 1);
+    layout->addWidget(Button1, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    OkButton = new QPushButton(QStringLiteral("&OK"), this);
+    OkButton->setObjectName(QStringLiteral("Button2"));
+    OkButton->setEnabled(false);
+    auto *cancel = new QPushButton(QStringLiteral("&Отмена"), this);
+    cancel->setObjectName(QStringLiteral("Button3"));
+    buttons->addStretch();
+    buttons->addWidget(OkButton);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons, 2, 0, 1, 3);
+    connect(Button1, &QPushButton::clicked, this, &TChangeIconURLForm::Button1Click);
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    LoadFormLanguage(this);
+}
+
+void TChangeIconURLForm::Button1Click()
+{
+    const QString path = ChooseFile ? ChooseFile() : QString();
+    if (!path.isEmpty())
+        (void)LoadIconFile(path);
+}
+
+bool TChangeIconURLForm::LoadIconFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const QPixmap picture = pictureOf(bytes);
+    if (picture.isNull())
+        return false;
+    m_icon = bytes;
+    Image2->setPixmap(picture);
+    OkButton->setEnabled(true);
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// "Изминение иконки сайта": shows a site's current icon, loads a new one from an icon file ("&Обзор")
+// and keeps it on "&OK" (accepted: the second picture holds the new icon).
+#include <QByteArray>
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+class TChangeIconURLForm : public QDialog {
+    Q_OBJECT
+public:
+    // `current`: the icon file's bytes, empty when the site has none.
+    explicit TChangeIconURLForm(const QByteArray &current, QWidget *parent = nullptr);
+
+    // Picks the file to load (a file dialog for icons unless replaced); empty when cancelled.
+    std::function<QString()> ChooseFile;
+
+    void Button1Click(); // "&Обзор"
+    // Loads the icon file into the second picture and enables "&OK"; false (nothing changed) when the
+    // file cannot be read or holds no picture.
+    bool LoadIconFile(const QString &path);
+    const QByteArray &NewIcon() const { return m_icon; }
+
+    QLabel *Image1 = nullptr;
+    QLabel *Image2 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *OkButton = nullptr;
+
+private:
+    QByteArray m_icon;
+};

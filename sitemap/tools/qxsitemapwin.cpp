@@ -1,0 +1,292 @@
+// qxsitemapwin: opens "Управление SiteMap" inside the main window as the program does (offscreen, data
+// root from QUORVEX_HOME), waits for its loader, then plays its arguments in order through the real
+// widgets and closes the window as the user does. A test tool, not installed.
+//
+//   --tab N                 clicks tab N
+//   --select HOST,...|none  selects those rows (the first focused), or none
+//   --quick TAG ITEM        clicks the value label of quick menu TAG and chooses ITEM
+//   --collapse HOST         clicks the collapse button of the host's row
+//   --command NAME          runs a command by objectName or caption ("disabled: NAME" when disabled)
+//   --answer ok|cancel      the answer to the message boxes that follow (each printed "message: TEXT")
+//   --shot FILE             saves a picture of the main window
+//   --dump                  prints "state: N", the tabs, the visible rows and the control panel
+//
+// Exit 2 on bad arguments, 1 when the window could not be opened.
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/DelphiNumbers.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "shell/ui/AppTray.h"
+#include "shell/ui/ClickLabel.h"
+#include "shell/ui/QuorvexAppForm.h"
+#include "sitemap/lib/SiteMapItemNew.h"
+#include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemap/ui/SiteMapListDelegate.h"
+#include "sitemap/ui/SiteMapRowModel.h"
+#include "web/console/ToolEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <cstdio>
+
+namespace {
+
+class NoTray : public qx::TAppTray {
+public:
+    bool Available() const override { return false; }
+    bool Visible() const override { return false; }
+    void SetVisible(bool) override {}
+    void SetToolTip(const QString &) override {}
+    void SetMenu(QMenu *) override {}
+    void ShowBalloon(const QString &, const QString &, int) override {}
+};
+
+void out(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+int rowOf(TSiteMapFormNew *w, const QString &host)
+{
+    for (int r = 0; r < w->Rows()->rowCount(); ++r)
+        if (TSiteMapItemNew *site = w->Rows()->Site(r); site && site->URL.compare(host, Qt::CaseInsensitive) == 0)
+            return r;
+    return -1;
+}
+
+void dump(TSiteMapFormNew *w)
+{
+    out(QStringLiteral("state: %1").arg(w->LoadState()));
+    TSiteMapTabSet *tabs = w->TabSetWidget();
+    for (int i = 0; i < tabs->count(); ++i)
+        out(QStringLiteral("tab: %1\t%2").arg(tabs->ShownText(i), i == tabs->Selected() ? "selected" : "-"));
+    QItemSelectionModel *selection = w->uList->selectionModel();
+    for (int r = 0; r < w->Rows()->rowCount(); ++r) {
+        if (w->uList->isRowHidden(r))
+            continue;
+        TSiteMapItemNew *site = w->Rows()->Site(r);
+        out(QStringLiteral("row: %1\t%2\t%3\t%4")
+                .arg(site->URL)
+                .arg(w->uList->visualRect(w->Rows()->index(r)).height())
+                .arg(site->Stats.PersentPositionString())
+                .arg(selection->isSelected(w->Rows()->index(r)) ? "selected" : "-"));
+    }
+    for (const auto &[caption, value] : w->PanelTexts())
+        out(QStringLiteral("panel: %1\t%2").arg(caption, value));
+}
+
+void press(QWidget *widget, const QPoint &at, QEvent::Type type)
+{
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A left click as the user makes it: press and release at the point.
+void click(QWidget *widget, const QPoint &at)
+{
+    press(widget, at, QEvent::MouseButtonPress);
+    press(widget, at, QEvent::MouseButtonRelease);
+    QApplication::processEvents();
+}
+
+QAction *findCommand(TSiteMapFormNew *w, const QString &name)
+{
+    for (QAction *action : w->findChildren<QAction *>()) {
+        QString caption = action->text();
+        caption.remove(QLatin1Char('&'));
+        QString wanted = name;
+        wanted.remove(QLatin1Char('&'));
+        if (action->objectName() == name || (!caption.isEmpty() && caption == wanted))
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qx::FixNumericLocale();
+    const QStringList args = app.arguments().mid(1);
+    // Check the arguments before anything opens.
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        int needs = 0;
+        if (a == u"--tab" || a == u"--select" || a == u"--collapse" || a == u"--command" || a == u"--answer"
+            || a == u"--shot")
+            needs = 1;
+        else if (a == u"--quick")
+            needs = 2;
+        else if (a != u"--dump") {
+            std::fprintf(stderr, "unknown argument: %s\n", qPrintable(a));
+            return 2;
+        }
+        if (i + needs >= args.size()) {
+            std::fprintf(stderr, "%s needs %d value(s)\n", qPrintable(a), needs);
+            return 2;
+        }
+        if (a == u"--answer" && args[i + 1] != u"ok" && args[i + 1] != u"cancel") {
+            std::fprintf(stderr, "--answer ok|cancel\n");
+            return 2;
+        }
+        i += needs;
+    }
+
+    qx::ToolEnvironment env;
+    QString error;
+    if (!env.Open(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    SetLacaleAppObject(&env.Language());
+    qx::RegisterSiteMapWindow();
+    TQuorvexAppForm main(std::make_unique<NoTray>());
+    main.Hooks().askCleanup = [](const QString &) { return qx::CleanupAnswer::No; };
+    main.Hooks().notify = [](const QString &text) { out(QStringLiteral("message: ") + oneLine(text)); };
+    main.resize(1200, 800);
+    main.show();
+    // Opened from the main menu's "Сервисы" as the user opens it.
+    QAction *opener = main.findChild<QAction *>(QStringLiteral("sitemapnew1"));
+    if (opener)
+        opener->trigger();
+    auto *window = qobject_cast<TSiteMapFormNew *>(main.ServiceWindow(qx::kServiceSiteMap));
+    if (!window) {
+        std::fprintf(stderr, "the sitemap window did not open\n");
+        return 1;
+    }
+    bool answer = true;
+    window->Hooks().message = [&answer](const QString &text, bool) {
+        out(QStringLiteral("message: ") + oneLine(text));
+        return answer;
+    };
+    window->Hooks().execDialog = [](QDialog *) { return 0; };
+    window->Hooks().openAddress = [](const QString &a) { out(QStringLiteral("open: ") + a); };
+    window->Hooks().openFolder = [](const QString &a) { out(QStringLiteral("folder: ") + a); };
+    window->Hooks().showOptions = [] { out(QStringLiteral("options: 2")); };
+    window->Hooks().showProxies = [](TProxySwitcherList *) { out(QStringLiteral("proxies")); };
+    if (!qx::test::WaitFor([window] { return !window->LoaderRunning(); }, std::chrono::minutes(5))) {
+        std::fprintf(stderr, "the loader did not end\n");
+        return 1;
+    }
+    QApplication::processEvents();
+
+    int code = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--dump") {
+            dump(window);
+        } else if (a == u"--shot") {
+            QApplication::processEvents();
+            if (!main.grab().save(args[++i]))
+                std::fprintf(stderr, "picture not saved: %s\n", qPrintable(args[i]));
+        } else if (a == u"--answer") {
+            answer = args[++i] == u"ok";
+        } else if (a == u"--tab") {
+            const int tab = args[++i].toInt();
+            TSiteMapTabSet *tabs = window->TabSetWidget();
+            if (tab < 0 || tab >= tabs->count()) {
+                std::fprintf(stderr, "no tab %d\n", tab);
+                code = 2;
+                break;
+            }
+            click(tabs, tabs->tabRect(tab).center());
+            QApplication::processEvents();
+        } else if (a == u"--select") {
+            const QString value = args[++i];
+            QItemSelectionModel *selection = window->uList->selectionModel();
+            selection->clear();
+            if (value != u"none") {
+                bool first = true;
+                for (const QString &host : value.split(QLatin1Char(','))) {
+                    const int row = rowOf(window, host);
+                    if (row < 0) {
+                        std::fprintf(stderr, "no row %s\n", qPrintable(host));
+                        return 2;
+                    }
+                    const QModelIndex index = window->Rows()->index(row);
+                    if (first)
+                        selection->setCurrentIndex(index, QItemSelectionModel::Select);
+                    else
+                        selection->select(index, QItemSelectionModel::Select);
+                    first = false;
+                }
+            }
+            window->UpdateButtonState();
+        } else if (a == u"--quick") {
+            const int tag = args[++i].toInt();
+            const int item = args[++i].toInt();
+            qx::ClickLabel *label = window->ValueLabel(tag);
+            if (!label) {
+                std::fprintf(stderr, "no quick menu %d\n", tag);
+                return 2;
+            }
+            if (!label->isEnabled()) {
+                out(QStringLiteral("disabled: quick %1").arg(tag));
+                continue;
+            }
+            window->Hooks().popup = [item](QMenu *menu, const QPoint &) -> QAction * {
+                for (QAction *action : menu->actions())
+                    if (!action->isSeparator() && action->data().toInt() == item)
+                        return action;
+                return nullptr;
+            };
+            click(label, label->rect().center());
+            window->Hooks().popup = [](QMenu *, const QPoint &) -> QAction * { return nullptr; };
+        } else if (a == u"--collapse") {
+            const int row = rowOf(window, args[++i]);
+            if (row < 0) {
+                std::fprintf(stderr, "no row %s\n", qPrintable(args[i]));
+                return 2;
+            }
+            const QModelIndex index = window->Rows()->index(row);
+            window->uList->scrollTo(index);
+            const auto g = TSiteMapListDelegate::Geometry(window->uList->visualRect(index),
+                                                          window->uList->viewport()->width(), window->uList->font(),
+                                                          window->Rows()->Site(row));
+            if (g.button.isEmpty()) {
+                out(QStringLiteral("disabled: collapse"));
+                continue;
+            }
+            click(window->uList->viewport(), g.button.center());
+        } else if (a == u"--command") {
+            const QString name = args[++i];
+            QAction *action = findCommand(window, name);
+            if (!action) {
+                std::fprintf(stderr, "no command %s\n", qPrintable(name));
+                return 2;
+            }
+            window->UpdateButtonState();
+            if (!action->isEnabled()) {
+                out(QStringLiteral("disabled: ") + name);
+                continue;
+            }
+            action->trigger();
+            QApplication::processEvents();
+        }
+    }
+    // Closed as the user closes it.
+    for (QMdiSubWindow *sub : main.MDInavigate->subWindowList())
+        sub->close();
+    QApplication::processEvents();
+    qx::DrainWorkers();
+    SetLacaleAppObject(nullptr);
+    return code;
+}

@@ -1,0 +1,1211 @@
+#include "SiteMapFormNew.h"
+
+#include "SiteMapListDelegate.h"
+#include "SiteMapRowModel.h"
+
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/DelphiNumbers.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/FileRun.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
+#include "foundation/ui/locale/FormLanguage.h"
+#include "settings/SettingsStore.h"
+#include "shell/services/ShellServices.h"
+#include "shell/ui/ChangeIconURLForm.h"
+#include "shell/ui/ClickLabel.h"
+#include "shell/ui/MoveURLinSectionMonitForm.h"
+#include "shell/ui/OptForm.h"
+#include "shell/ui/SectionMonitorUsedForm.h"
+#include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/lib/SitemapStrings.h"
+#include "web/proxy/ProxySwitcher.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSplitter>
+#include <QStyle>
+#include <QStylePainter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kHts = QStringLiteral("hts");
+
+// Which command state enables an action.
+using StateField = bool qx::TSiteMapCommandStates::*;
+struct TActionRule {
+    const char *name;
+    StateField state; // null: always
+};
+const TActionRule kRules[] = {
+    {"AddB", &qx::TSiteMapCommandStates::add},
+    {"modyfyurl", &qx::TSiteMapCommandStates::change},
+    {"deleteurl", &qx::TSiteMapCommandStates::remove},
+    {"moveurlinsection", &qx::TSiteMapCommandStates::remove},
+    {"copyurltoclipbrd", &qx::TSiteMapCommandStates::copyUrl},
+    {"openurlinbrowser", &qx::TSiteMapCommandStates::copyUrl},
+    {"selectallurls", &qx::TSiteMapCommandStates::selectAll},
+    {"iconurlchange", &qx::TSiteMapCommandStates::change},
+    {"proxylistcontrol", &qx::TSiteMapCommandStates::proxy},
+    {"editdatabaseurls", &qx::TSiteMapCommandStates::change},
+    {"criticalerrorslist", &qx::TSiteMapCommandStates::criticalErrors},
+    {"Action_get_robotsfile", &qx::TSiteMapCommandStates::change},
+    {"Action_start_scan", &qx::TSiteMapCommandStates::scan},
+    {"Action_restart_scan", &qx::TSiteMapCommandStates::scan},
+    {"Action_run_createSM", &qx::TSiteMapCommandStates::scan},
+    {"Action_run_createSM_file", &qx::TSiteMapCommandStates::change},
+    {"Action_upload_files", &qx::TSiteMapCommandStates::upload},
+    {"Action_upload_sel_files", &qx::TSiteMapCommandStates::upload},
+    {"Action_stop_all_action_sel_urls", &qx::TSiteMapCommandStates::stop},
+    {"Action_wait_list_panel", &qx::TSiteMapCommandStates::proxy},
+    {"serviceoptions", nullptr},
+};
+
+QPixmap standardPixmap(QStyle::StandardPixmap which)
+{
+    return QApplication::style()->standardIcon(which).pixmap(16, 16);
+}
+
+QPixmap triangle(bool down)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(90, 90, 90));
+    painter.setBrush(QColor(120, 120, 120));
+    const QPolygon shape = down ? QPolygon({QPoint(3, 5), QPoint(13, 5), QPoint(8, 11)})
+                                : QPolygon({QPoint(5, 3), QPoint(11, 8), QPoint(5, 13)});
+    painter.drawPolygon(shape);
+    return p;
+}
+
+} // namespace
+
+// --- section tabs ---------------------------------------------------------------------------------
+
+TSiteMapTabSet::TSiteMapTabSet(QWidget *parent) : QTabBar(parent)
+{
+    setObjectName(QStringLiteral("TabSet1"));
+    setShape(QTabBar::RoundedSouth);
+    setDrawBase(false);
+    setExpanding(false);
+    setUsesScrollButtons(true);
+    setDocumentMode(true);
+}
+
+void TSiteMapTabSet::Select(int index)
+{
+    if (index < 0 || index >= count()) {
+        m_none = count() > 0;
+        update();
+        return;
+    }
+    m_none = false;
+    setCurrentIndex(index);
+    update();
+}
+
+QString TSiteMapTabSet::ShownText(int index) const
+{
+    if (TSiteSectionElement *section = qx::SectionOfTab(this, index))
+        return section->TabText(index == Selected());
+    return tabText(index);
+}
+
+void TSiteMapTabSet::mousePressEvent(QMouseEvent *event)
+{
+    const int at = tabAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at >= 0 && m_none) {
+        m_none = false;
+        if (at == currentIndex())
+            emit tabBarClicked(at);
+    }
+    QTabBar::mousePressEvent(event);
+    update();
+}
+
+QSize TSiteMapTabSet::tabSizeHint(int index) const
+{
+    // TabSet1MeasureTab: the text's width + 4 (with the margins of the drawn tab), its height.
+    QFont font = this->font();
+    if (TSiteSectionElement *section = qx::SectionOfTab(this, index))
+        font = qx::SectionQFont(index == Selected() ? section->fTextSelectedFont : section->fTextFont);
+    const QFontMetrics fm(font);
+    const QString text = ShownText(index);
+    const int height = std::max(kTabHeight, fm.height() + 2);
+    return QSize(fm.horizontalAdvance(text) + 4 + 16, height);
+}
+
+void TSiteMapTabSet::paintEvent(QPaintEvent *)
+{
+    // TabSet1DrawTab: white for the selected tab, the button face for the others; each tab in its
+    // section's font (the active font on the selected tab), the text centred.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    for (int i = 0; i < count(); ++i) {
+        const QRect r = tabRect(i);
+        const bool selected = i == Selected();
+        painter.fillRect(r.adjusted(0, 0, -1, -1), selected ? QColor(Qt::white) : palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        QFont font = this->font();
+        QColor colour = Qt::black;
+        if (TSiteSectionElement *section = qx::SectionOfTab(this, i)) {
+            const TSectionFont &f = selected ? section->fTextSelectedFont : section->fTextFont;
+            font = qx::SectionQFont(f);
+            colour = qx::TColorToQColor(f.Color);
+        }
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(r, Qt::AlignCenter, ShownText(i));
+    }
+}
+
+// --- window ---------------------------------------------------------------------------------------
+
+TSiteMapFormNew::TSiteMapFormNew(QWidget *parent, THooks hooks, const QString &dataRoot)
+    : TServiceWindow(parent), m_hooks(std::move(hooks)), m_root(dataRoot.isEmpty() ? qx::DataRoot() : dataRoot)
+{
+    if (!m_hooks.message)
+        m_hooks.message = [this](const QString &text, bool question) {
+            TDefaultMessageBox box(this);
+            box.SetText(text);
+            box.setbutton(question ? TDefaultMessageBox::mOKCancel : TDefaultMessageBox::mOK);
+            box.setsound(question ? TDefaultMessageBox::mQuestion : TDefaultMessageBox::mWarning);
+            return box.Execute() == 1;
+        };
+    if (!m_hooks.execDialog)
+        m_hooks.execDialog = [](QDialog *dialog) { return dialog->exec(); };
+    if (!m_hooks.popup)
+        m_hooks.popup = [](QMenu *menu, const QPoint &at) { return menu->exec(at); };
+    if (!m_hooks.openFolder)
+        m_hooks.openFolder = [this](const QString &path) {
+            TFileRun run(this);
+            run.SetFileName(path);
+            (void)run.Execute();
+        };
+    if (!m_hooks.openAddress)
+        m_hooks.openAddress = [](const QString &address) {
+            if (auto *shell = qx::TShellServices::Instance())
+                shell->GoToWebPage(address);
+        };
+    if (!m_hooks.showOptions)
+        m_hooks.showOptions = [] {
+            if (TOptForm *options = TOptForm::Instance())
+                options->ShowOptionsForm(2, false);
+        };
+    if (!m_hooks.showProxies)
+        m_hooks.showProxies = [](TProxySwitcherList *list) { list->ShowControllerWindow(); };
+
+    // FormCreate, in its order.
+    setObjectName(QStringLiteral("TSiteMapFormNew"));
+    setWindowTitle(QStringLiteral("Управление SiteMap"));
+    buildImages();
+    buildActions();
+    buildLayout();
+    LoadFormLanguage(this);
+    FClosing = false;
+    setWindowIcon(QIcon(m_images.value(6)));
+    m_rows->Clear();
+    FActiveSection = -1;
+    FSectionFilter.clear();
+    SetLoadState(0);
+    FSettingsFile = m_root + QStringLiteral("projects/sitemap/pow.ini");
+    LoadParams();
+    m_sections = std::make_unique<TSiteMapNewSections>(m_root + QStringLiteral("projects/sitemap/mr_sectlist.bin"));
+    m_projects = std::make_unique<TSiteMapItemsNew>(m_root, m_sections.get());
+    m_projects->OnBeginAction = [this] { UpdateButtonState(); };
+    m_projects->OnEndAction = [this] { UpdateButtonState(); };
+    m_proxies = std::make_unique<TProxySwitcherList>(m_root + QStringLiteral("projects/sitemap/proxyList.ini"), false);
+    AssignServiceParams();
+    UpdateButtonState();
+    m_loader = qx::MakeWorker<TSiteMapLoaderNew>(this, this, m_proxies.get(), m_projects.get(), m_sections.get());
+    m_loader->ProcessAction();
+}
+
+TSiteMapFormNew::~TSiteMapFormNew()
+{
+    FClosing = true;
+    // The loader first (it fills this window), then the jobs, the settings and the lists.
+    m_loader.reset();
+    if (m_projects)
+        m_projects->AbortAll();
+    SaveParams();
+    m_rows->Clear();
+    m_projects.reset();
+    if (m_sections) {
+        QString error;
+        if (!m_sections->SaveList(&error))
+            qWarning("sitemap sections not saved: %s", qPrintable(error));
+    }
+    m_sections.reset();
+    m_proxies.reset();
+}
+
+int TSiteMapFormNew::ServiceType() const { return qx::kServiceSiteMap; }
+
+void TSiteMapFormNew::buildImages()
+{
+    // The image list: 4 the default site icon, 6 the window's icon, 7 expanded, 8 collapsed, 10 the
+    // mark of the quick menus' first item.
+    m_images = {standardPixmap(QStyle::SP_FileIcon),
+                standardPixmap(QStyle::SP_DirIcon),
+                standardPixmap(QStyle::SP_BrowserReload),
+                standardPixmap(QStyle::SP_BrowserStop),
+                standardPixmap(QStyle::SP_DriveNetIcon),
+                standardPixmap(QStyle::SP_TrashIcon),
+                standardPixmap(QStyle::SP_FileDialogListView),
+                triangle(true),
+                triangle(false),
+                standardPixmap(QStyle::SP_MediaPlay),
+                standardPixmap(QStyle::SP_DialogNoButton)};
+}
+
+int TSiteMapFormNew::addImage(const QPixmap &pixmap)
+{
+    m_images.push_back(pixmap);
+    return int(m_images.size() - 1);
+}
+
+QAction *TSiteMapFormNew::addAction(const char *name, const QString &caption, const QKeySequence &key,
+                                    void (TSiteMapFormNew::*handler)(), const QString &hint)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    if (!hint.isEmpty())
+        action->setToolTip(hint);
+    connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    QWidget::addAction(action);
+    m_actions.insert(action->objectName(), action);
+    return action;
+}
+
+QAction *TSiteMapFormNew::Action(const QString &name) const { return m_actions.value(name); }
+
+void TSiteMapFormNew::buildActions()
+{
+    using Self = TSiteMapFormNew;
+    addAction("AddB", QStringLiteral("&Добавить сайт"), QKeySequence(Qt::CTRL | Qt::Key_D), &Self::laterCommand,
+              QStringLiteral("Добавить URL (Ctrl+D)"));
+    addAction("modyfyurl", QStringLiteral("&Изменить сайт"), QKeySequence(Qt::CTRL | Qt::Key_E), &Self::laterCommand,
+              QStringLiteral("Изменить параметры сайта (Ctrl+E)"));
+    addAction("deleteurl", QStringLiteral("&Удалить выделенные сайты"), QKeySequence(Qt::Key_Delete),
+              &Self::deleteurlExecute, QStringLiteral("Удалить выделенные сайты (Del)"));
+    addAction("moveurlinsection", QStringLiteral("&Переместить сайт(ы)"), QKeySequence(Qt::CTRL | Qt::Key_M),
+              &Self::MoveSitesExecute);
+    addAction("copyurltoclipbrd", QStringLiteral("&Копировать URL в буфер обмера"), QKeySequence(Qt::CTRL | Qt::Key_C),
+              &Self::CopyURLExecute);
+    addAction("openurlinbrowser", QStringLiteral("&Открыть URL в браузере"), QKeySequence(Qt::CTRL | Qt::Key_O),
+              &Self::OpenURLExecute);
+    addAction("selectallurls", QStringLiteral("&Выделить все"), QKeySequence(Qt::CTRL | Qt::Key_A),
+              &Self::SelectAllExecute);
+    addAction("iconurlchange", QStringLiteral("&Изменить иконку сайта"), QKeySequence(Qt::CTRL | Qt::Key_I),
+              &Self::iconurlchangeExecute);
+    addAction("proxylistcontrol", QStringLiteral("&Управление списком прокси серверов"),
+              QKeySequence(Qt::CTRL | Qt::Key_P), &Self::proxylistcontrolExecute,
+              QStringLiteral("Управление прокси серверами (Ctrl+P)"));
+    addAction("editdatabaseurls", QStringLiteral("&Управление базой ссылок сайта"),
+              QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q), &Self::laterCommand,
+              QStringLiteral("Редактирование базы ссылок сайта (Shift+Ctrl+Q)"));
+    addAction("criticalerrorslist", QStringLiteral("&Просмотр списка критических ошибок выполнения"),
+              QKeySequence(Qt::Key_F11), &Self::laterCommand);
+    addAction("Action_get_robotsfile", QStringLiteral("&Запросить файл robots.txt"), QKeySequence(Qt::Key_F5),
+              &Self::laterCommand, QStringLiteral("Запросить файл robots.txt (F5)"));
+    addAction("lookgeneratedfiles", QStringLiteral("&Обзор сгенерированных файлов сайта"), QKeySequence(),
+              &Self::laterCommand);
+    addAction("opengeneratedfolder", QStringLiteral("&Открыть каталог генерации файлов сайта"), QKeySequence(),
+              &Self::OpenGeneratedFolderExecute);
+    addAction("serviceoptions", QStringLiteral("&Параметры сервиса"), QKeySequence(), &Self::ServiceOptionsExecute);
+    addAction("Action_start_scan", QStringLiteral("&Запустить сканирование выделенных сайтов"),
+              QKeySequence(Qt::Key_F9), &Self::laterCommand);
+    addAction("Action_restart_scan", QStringLiteral("&Перезапустить сканирование выделенных сайтов с начала"),
+              QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9), &Self::laterCommand);
+    addAction("Action_run_createSM", QStringLiteral("&Запустить генерацию SiteMap выделенных сайтов"),
+              QKeySequence(Qt::Key_F8), &Self::laterCommand);
+    addAction("Action_run_createSM_file", QStringLiteral("&Генерация SiteMap сайта в указанный файл"),
+              QKeySequence(Qt::CTRL | Qt::Key_F8), &Self::laterCommand);
+    addAction("Action_upload_files", QStringLiteral("&Загрузить сгенерированные файлы выделенных сайтов на сервер"),
+              QKeySequence(Qt::Key_F7), &Self::laterCommand);
+    addAction("Action_upload_sel_files", QStringLiteral("&Загрузить указанные файлы на сервер выделенных сайтов"),
+              QKeySequence(Qt::CTRL | Qt::Key_F7), &Self::laterCommand);
+    addAction("Action_stop_all_action_sel_urls", QStringLiteral("&Остановить все операции выделенных сайтов"),
+              QKeySequence(Qt::CTRL | Qt::Key_F2), &Self::laterCommand);
+    addAction("Action_wait_list_panel", QStringLiteral("&Очередь сканирования"), QKeySequence(Qt::CTRL | Qt::Key_F9),
+              &Self::laterCommand);
+}
+
+void TSiteMapFormNew::buildLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    const struct {
+        const char *name;
+        QStyle::StandardPixmap icon;
+    } tools[] = {{"AddB", QStyle::SP_FileDialogNewFolder},     {"modyfyurl", QStyle::SP_FileDialogDetailedView},
+                 {"deleteurl", QStyle::SP_TrashIcon},          {"Action_start_scan", QStyle::SP_MediaPlay},
+                 {"Action_stop_all_action_sel_urls", QStyle::SP_MediaStop},
+                 {"Action_run_createSM", QStyle::SP_FileDialogContentsView},
+                 {"Action_upload_files", QStyle::SP_ArrowUp},  {"Action_get_robotsfile", QStyle::SP_FileIcon},
+                 {"editdatabaseurls", QStyle::SP_FileDialogListView},
+                 {"proxylistcontrol", QStyle::SP_DriveNetIcon}};
+    for (const auto &tool : tools) {
+        QAction *action = Action(QLatin1String(tool.name));
+        action->setIcon(QApplication::style()->standardIcon(tool.icon));
+        m_toolBar->addAction(action);
+    }
+    layout->addWidget(m_toolBar);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter->setChildrenCollapsible(false);
+    // The scan queue panel; its list and commands come with the runs.
+    m_waitPanel = new QWidget(m_splitter);
+    m_waitPanel->setObjectName(QStringLiteral("WaitListPanel"));
+    m_waitPanel->setMinimumWidth(137);
+    m_splitter->addWidget(m_waitPanel);
+
+    uList = new QListView(m_splitter);
+    uList->setObjectName(QStringLiteral("uList"));
+    uList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    uList->setUniformItemSizes(false);
+    uList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    uList->setMouseTracking(true);
+    uList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_rows = new TSiteMapRowModel(uList);
+    uList->setModel(m_rows);
+    m_delegate = new TSiteMapListDelegate(&m_images, uList);
+    uList->setItemDelegate(m_delegate);
+    uList->viewport()->installEventFilter(this);
+    uList->installEventFilter(this);
+    connect(uList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtonState(); });
+    connect(uList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
+    m_splitter->addWidget(uList);
+
+    buildControlPanel();
+    m_splitter->addWidget(m_panel);
+    m_splitter->setStretchFactor(1, 1);
+    layout->addWidget(m_splitter, 1);
+
+    m_tabs = new TSiteMapTabSet(this);
+    m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] { TabSet1Click(); });
+    connect(m_tabs, &QTabBar::tabBarClicked, this, [this] { QMetaObject::invokeMethod(this, [this] { TabSet1Click(); }, Qt::QueuedConnection); });
+    layout->addWidget(m_tabs);
+
+    // The tab menu.
+    m_tabMenu = new QMenu(this);
+    m_tabMenu->setObjectName(QStringLiteral("PopupMenu3"));
+    QAction *add = m_tabMenu->addAction(QStringLiteral("&Добавить раздел"), this, &TSiteMapFormNew::N1Click);
+    add->setObjectName(QStringLiteral("N1"));
+    QMenu *modify = m_tabMenu->addMenu(QStringLiteral("&Изменить параметры раздела"));
+    modify->setObjectName(QStringLiteral("N3"));
+    QMenu *remove = m_tabMenu->addMenu(QStringLiteral("&Удалить раздел"));
+    remove->setObjectName(QStringLiteral("N4"));
+    QAction *move = m_tabMenu->addAction(QStringLiteral("&Переместить раздел"), this, &TSiteMapFormNew::N6Click);
+    move->setObjectName(QStringLiteral("N6"));
+    connect(m_tabs, &QWidget::customContextMenuRequested, this, [this, add, modify, remove, move](const QPoint &pos) {
+        add->setEnabled(LoadState() == 2);
+        CreateSectionsMenuList(modify, false, [this](int tab) { DoModifySection(tab); });
+        CreateSectionsMenuList(remove, true, [this](int tab) { DoDeleteSection(tab); });
+        move->setEnabled(remove->menuAction()->isEnabled());
+        m_hooks.popup(m_tabMenu, m_tabs->mapToGlobal(pos));
+    });
+
+    // The list's menu.
+    m_listMenu = new QMenu(this);
+    m_listMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    for (const char *name : {"criticalerrorslist", "", "AddB", "modyfyurl", "deleteurl", "moveurlinsection", "",
+                             "copyurltoclipbrd", "openurlinbrowser", "selectallurls", "", "iconurlchange",
+                             "editdatabaseurls", "lookgeneratedfiles", "opengeneratedfolder", "",
+                             "Action_start_scan", "Action_restart_scan", "Action_run_createSM",
+                             "Action_run_createSM_file", "Action_upload_files", "Action_upload_sel_files",
+                             "Action_get_robotsfile", "Action_stop_all_action_sel_urls", "", "proxylistcontrol",
+                             "serviceoptions"}) {
+        if (!*name)
+            m_listMenu->addSeparator();
+        else
+            m_listMenu->addAction(Action(QLatin1String(name)));
+    }
+    m_listMenu->setDefaultAction(Action(QStringLiteral("criticalerrorslist")));
+    connect(uList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        UpdateButtonState();
+        m_hooks.popup(m_listMenu, uList->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TSiteMapFormNew::buildControlPanel()
+{
+    m_panel = new QWidget(m_splitter);
+    m_panel->setObjectName(QStringLiteral("ControlViewPanel"));
+    auto *outer = new QVBoxLayout(m_panel);
+    m_panelGrid = new QGridLayout;
+    m_panelGrid->setHorizontalSpacing(6);
+    outer->addLayout(m_panelGrid);
+    outer->addStretch(1);
+    const QList<qx::TSiteMapPanelRow> rows = qx::SiteMapControlPanel(nullptr, 0, 0, 0);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *caption = new QLabel(rows[i].caption, m_panel);
+        caption->setObjectName(QStringLiteral("PanelCaption%1").arg(i));
+        auto *value = new qx::ClickLabel(rows[i].value, m_panel);
+        value->setObjectName(QStringLiteral("PanelValue%1").arg(i));
+        value->setProperty("Tag", rows[i].tag);
+        if (rows[i].tag >= 0) {
+            value->SetHoverColors(true);
+            value->setCursor(Qt::PointingHandCursor);
+            connect(value, &qx::ClickLabel::clicked, this, [this, value] { CreateQuickMenuPanel(value); });
+        }
+        m_panelGrid->addWidget(caption, i, 0);
+        m_panelGrid->addWidget(value, i, 1);
+        m_panelCaptions << caption;
+        m_panelValues << value;
+        if (i == 2) {
+            // Start and stop of the focused site beside its status.
+            auto *buttons = new QHBoxLayout;
+            m_startButton = new QToolButton(m_panel);
+            m_startButton->setObjectName(QStringLiteral("SpeedButton1"));
+            m_startButton->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaPlay));
+            m_stopButton = new QToolButton(m_panel);
+            m_stopButton->setObjectName(QStringLiteral("SpeedButton2"));
+            m_stopButton->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaStop));
+            connect(m_startButton, &QToolButton::clicked, Action(QStringLiteral("Action_start_scan")), &QAction::trigger);
+            connect(m_stopButton, &QToolButton::clicked, Action(QStringLiteral("Action_stop_all_action_sel_urls")),
+                    &QAction::trigger);
+            buttons->addWidget(m_startButton);
+            buttons->addWidget(m_stopButton);
+            m_panelGrid->addLayout(buttons, i, 2);
+        }
+        if (rows[i].caption == qx::str::smw_current_site.Text())
+            connect(value, &qx::ClickLabel::clicked, this, [this] {
+                if (SelectedSites().size() == 1)
+                    OpenURLExecute();
+            });
+    }
+}
+
+// --- settings -------------------------------------------------------------------------------------
+
+void TSiteMapFormNew::LoadParams()
+{
+    TMemIniFile ini(FSettingsFile);
+    FActiveSection = ini.ReadInteger(kHts, QStringLiteral("ActiveSection"), -1);
+    m_panelWidth = std::max(246, ini.ReadInteger(kHts, QStringLiteral("ControlViewPanel"), m_panelWidth));
+    m_waitWidth = std::max(137, ini.ReadInteger(kHts, QStringLiteral("ControlWaitListPanel"), m_waitWidth));
+    m_waitVisible = ini.ReadBool(kHts, QStringLiteral("ControlWaitListPanelV"), false);
+    m_waitPanel->setVisible(m_waitVisible);
+    m_panel->resize(m_panelWidth, m_panel->height());
+    m_waitPanel->resize(m_waitWidth, m_waitPanel->height());
+}
+
+void TSiteMapFormNew::SaveParams()
+{
+    // A fresh read of the file: the dialogs, the editor and the announcer keep sections of their own.
+    TMemIniFile ini(FSettingsFile);
+    int active = m_tabs->Selected();
+    if (active < 0 && m_tabs->count() > 0)
+        active = m_tabs->count() - 1;
+    ini.WriteInteger(kHts, QStringLiteral("ActiveSection"), active);
+    if (m_sized) {
+        m_panelWidth = std::max(246, m_panel->width());
+        if (m_waitPanel->isVisible())
+            m_waitWidth = std::max(137, m_waitPanel->width());
+    }
+    ini.WriteInteger(kHts, QStringLiteral("ControlViewPanel"), m_panelWidth);
+    ini.WriteInteger(kHts, QStringLiteral("ControlWaitListPanel"), m_waitWidth);
+    ini.WriteBool(kHts, QStringLiteral("ControlWaitListPanelV"), m_waitVisible);
+    QString error;
+    if (!ini.UpdateFile(&error))
+        qWarning("sitemap window settings not saved: %s", qPrintable(error));
+}
+
+void TSiteMapFormNew::showEvent(QShowEvent *event)
+{
+    TServiceWindow::showEvent(event);
+    if (m_sized)
+        return;
+    m_sized = true;
+    const int total = std::max(m_splitter->width(), m_panelWidth + m_waitWidth + 200);
+    m_splitter->setSizes({m_waitVisible ? m_waitWidth : 0, total - m_panelWidth - (m_waitVisible ? m_waitWidth : 0),
+                          m_panelWidth});
+}
+
+void TSiteMapFormNew::AssignServiceParams()
+{
+    if (qx::TSettingsStore *store = qx::TSettingsStore::Instance())
+        m_projects->AssignServiceParams(store->Snapshot());
+    m_proxies->SetUse(m_projects->Options.UseProxyList);
+}
+
+// --- states ---------------------------------------------------------------------------------------
+
+TSiteMapItemNew *TSiteMapFormNew::focusedSite() const
+{
+    const QModelIndexList selected = uList->selectionModel()->selectedIndexes();
+    if (selected.size() != 1)
+        return nullptr;
+    return m_rows->Site(uList->currentIndex().isValid() ? uList->currentIndex().row() : selected.first().row());
+}
+
+QList<TSiteMapItemNew *> TSiteMapFormNew::SelectedSites() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : uList->selectionModel()->selectedIndexes())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QList<TSiteMapItemNew *> sites;
+    for (int row : rows)
+        sites << m_rows->Site(row);
+    return sites;
+}
+
+qx::TSiteMapStateInput TSiteMapFormNew::stateInput() const
+{
+    qx::TSiteMapStateInput in;
+    in.loadState = LoadState();
+    in.selectedRows = int(uList->selectionModel()->selectedIndexes().size());
+    in.rowCount = m_rows->rowCount();
+    if (TSiteMapItemNew *site = focusedSite()) {
+        in.focusedSite = true;
+        in.focusedRuns = site->FInProcess();
+        in.focusedFtp = site->FTPInfo.UseFTP;
+        in.focusedErrors = !site->CriticalErrors().isEmpty();
+    }
+    if (in.selectedRows <= 15)
+        for (TSiteMapItemNew *site : SelectedSites())
+            if (site && site->FInProcess()) {
+                in.anySelectedRuns = true;
+                break;
+            }
+    return in;
+}
+
+void TSiteMapFormNew::UpdateButtonState()
+{
+    if (FClosing || !uList)
+        return;
+    m_states = qx::SiteMapCommandStates(stateInput());
+    for (const TActionRule &rule : kRules)
+        if (QAction *action = Action(QLatin1String(rule.name)))
+            action->setEnabled(!rule.state || m_states.*rule.state);
+    TSiteMapItemNew *site = focusedSite();
+    const bool look = m_states.change && site && site->Generator.CanLookGeneratedFilesPath();
+    Action(QStringLiteral("lookgeneratedfiles"))->setEnabled(look);
+    Action(QStringLiteral("opengeneratedfolder"))->setEnabled(look);
+    UpdateControlPanel();
+    m_tabs->update();
+}
+
+void TSiteMapFormNew::RefreshCommandStates(const QString &) { UpdateButtonState(); }
+
+bool TSiteMapFormNew::allowed(QAction *action)
+{
+    UpdateButtonState();
+    return action && action->isEnabled();
+}
+
+void TSiteMapFormNew::UpdateControlPanel()
+{
+    if (!m_panel)
+        return;
+    const QList<TSiteMapItemNew *> selected = SelectedSites();
+    TSiteMapItemNew *site = nullptr;
+    if (!selected.isEmpty()) {
+        const QModelIndex current = uList->currentIndex();
+        site = current.isValid() && uList->selectionModel()->isSelected(current) ? m_rows->Site(current.row())
+                                                                                   : selected.first();
+    }
+    const QList<qx::TSiteMapPanelRow> rows = qx::SiteMapControlPanel(
+        site, int(selected.size()), m_projects ? m_projects->RunningCount.load() : 0,
+        m_projects ? m_projects->CompliteAction.load() : 0);
+    for (int i = 0; i < rows.size() && i < m_panelValues.size(); ++i) {
+        qx::ClickLabel *value = m_panelValues[i];
+        m_panelCaptions[i]->setText(rows[i].caption);
+        value->setText(rows[i].value);
+        value->setEnabled(rows[i].enabled);
+        if (rows[i].colour == qx::TSiteMapPanelRow::Running)
+            value->SetTextColor(0x008000);
+        else if (rows[i].colour == qx::TSiteMapPanelRow::Stopped)
+            value->SetTextColor(0x000000);
+        else
+            value->SetTextColor(0xFF0000);
+        if (rows[i].caption == qx::str::smw_current_site.Text())
+            value->setCursor(selected.size() == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    const bool one = selected.size() == 1 && site;
+    m_startButton->setEnabled(one && LoadState() == 2 && !site->FInProcess());
+    m_stopButton->setEnabled(one && LoadState() == 2 && site->FInProcess());
+}
+
+qx::ClickLabel *TSiteMapFormNew::ValueLabel(int tag) const
+{
+    for (qx::ClickLabel *label : m_panelValues)
+        if (label->property("Tag").toInt() == tag)
+            return label;
+    return nullptr;
+}
+
+QList<QPair<QString, QString>> TSiteMapFormNew::PanelTexts() const
+{
+    QList<QPair<QString, QString>> out;
+    for (int i = 0; i < m_panelValues.size(); ++i)
+        out.push_back({m_panelCaptions[i]->text(), m_panelValues[i]->text()});
+    return out;
+}
+
+// --- quick menus ----------------------------------------------------------------------------------
+
+void TSiteMapFormNew::CreateQuickMenuPanel(qx::ClickLabel *label)
+{
+    if (!label || !label->isEnabled())
+        return;
+    const int tag = label->property("Tag").toInt();
+    const qx::TSiteMapQuickMenu items = qx::SiteMapQuickMenu(tag);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ControlPanelQuickMenu"));
+    for (int i = 0; i < items.items.size(); ++i) {
+        QAction *action = menu.addAction(items.items[i]);
+        action->setData(i);
+        action->setCheckable(true);
+        action->setChecked(items.items[i] == label->text());
+        if (i == 0 && (tag == 0 || tag == 1 || tag == 2))
+            action->setIcon(QIcon(m_images.value(10)));
+        if (items.separatorsAfter.contains(i))
+            menu.addSeparator();
+    }
+    QAction *chosen = m_hooks.popup(&menu, label->mapToGlobal(label->rect().bottomLeft()));
+    label->SetTextColor(0xFF0000);
+    if (chosen)
+        DoExcecuteQuickMenuItem(tag, chosen->data().toInt());
+}
+
+void TSiteMapFormNew::DoExcecuteQuickMenuItem(int tag, int item)
+{
+    if (tag == 0) {
+        // The completion action of the runs.
+        m_projects->CompliteAction = item;
+    } else {
+        const QList<TSiteMapItemNew *> sites = SelectedSites();
+        if (!sites.isEmpty()) {
+            const QStringList failed = qx::ApplySiteMapQuickChoice(tag, item, sites);
+            if (!failed.isEmpty())
+                message(qx::SmFormat(qx::str::smw_save_failed, {failed.join(QStringLiteral(", "))}));
+            uList->viewport()->update();
+        }
+    }
+    UpdateControlPanel();
+}
+
+// --- loader ---------------------------------------------------------------------------------------
+
+bool TSiteMapFormNew::LoaderRunning() const { return m_loader && !m_loader->Ended(); }
+
+void TSiteMapFormNew::LoaderPrepare()
+{
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    m_rows->Clear();
+    SetLoadState(1);
+}
+
+void TSiteMapFormNew::LoaderBeginUpdate() { uList->setUpdatesEnabled(false); }
+
+void TSiteMapFormNew::CreateSectionsList()
+{
+    const QSignalBlocker block(m_tabs);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    for (int i = 0; i < m_sections->GetCount(); ++i) {
+        TSiteSectionElement *section = m_sections->Item(i);
+        const int position = section->fIndexInList;
+        int at;
+        if (position >= 0 && position < m_tabs->count())
+            at = m_tabs->insertTab(position, section->Name());
+        else
+            at = m_tabs->addTab(section->Name());
+        qx::SetSectionTab(m_tabs, at, section);
+    }
+    if (m_tabs->count() == 1)
+        m_tabs->Select(0);
+    else if (m_tabs->count() > 0)
+        m_tabs->Select(FActiveSection >= m_tabs->count() ? 0 : FActiveSection);
+}
+
+void TSiteMapFormNew::AddSiteRows(const QList<TRow> &rows)
+{
+    QVector<TSiteMapRowModel::TRow> out;
+    out.reserve(rows.size());
+    for (const TRow &row : rows) {
+        int icon = 4;
+        if (!row.Icon.isNull()) {
+            const QPixmap pixmap = QPixmap::fromImage(row.Icon);
+            if (!pixmap.isNull())
+                icon = addImage(pixmap);
+        }
+        out.push_back({icon, row.Site});
+    }
+    m_rows->Append(out);
+}
+
+void TSiteMapFormNew::TreeUpdateEnd(bool running)
+{
+    uList->setUpdatesEnabled(true);
+    if (running)
+        applyFilter(true);
+}
+
+void TSiteMapFormNew::LoaderFinished(const QString &error, const QList<TSiteMapItemsNew::TSkippedProject> &skipped)
+{
+    uList->selectionModel()->clear();
+    uList->setCurrentIndex(QModelIndex());
+    uList->clearFocus();
+    if (!error.isEmpty())
+        message(error);
+    else
+        SetLoadState(2);
+    if (!skipped.isEmpty()) {
+        QString text = qx::str::smw_skipped_projects;
+        for (const auto &s : skipped)
+            text += QStringLiteral("\r\n") + s.Error;
+        message(text);
+    }
+    UpdateButtonState();
+    if (auto *shell = qx::TShellServices::Instance())
+        shell->UpdateAllMenuWindow();
+}
+
+// --- sections -------------------------------------------------------------------------------------
+
+TSiteSectionElements *TSiteMapFormNew::SectionsList() { return m_sections.get(); }
+
+void TSiteMapFormNew::RenameSection(const QString &oldName, const QString &newName)
+{
+    m_projects->RenameSection(oldName, newName);
+    saveChangedSites();
+}
+
+void TSiteMapFormNew::saveChangedSites()
+{
+    // The sites keep their sections in the list file.
+    for (int i = 0; i < m_projects->GetCount(); ++i) {
+        TSiteMapItemNew *site = m_projects->GetURL(i);
+        if (site->SectionsModified) {
+            site->Modified = true;
+            QString why;
+            if (!site->SaveData(&why))
+                message(qx::SmFormat(qx::str::smw_save_failed, {site->URL + QStringLiteral(": ") + why}));
+        }
+    }
+}
+
+void TSiteMapFormNew::applyFilter(bool force)
+{
+    TSiteSectionElement *section = qx::SectionOfTab(m_tabs, m_tabs->Selected());
+    if (section && section->fSpecialId >= 0)
+        section = nullptr;
+    const QString name = section ? section->Name() : QString();
+    if (!force && m_filterSet && name == FSectionFilter)
+        return;
+    FSectionFilter = name;
+    m_filterSet = true;
+    uList->setUpdatesEnabled(false);
+    DoPhilterList();
+    uList->setUpdatesEnabled(true);
+}
+
+void TSiteMapFormNew::TabSet1Click() { applyFilter(false); }
+
+void TSiteMapFormNew::DoPhilterList()
+{
+    QItemSelectionModel *selection = uList->selectionModel();
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        TSiteMapItemNew *site = m_rows->Site(row);
+        if (!site)
+            continue;
+        const bool shown = FSectionFilter.isEmpty() || site->CheckForSection(FSectionFilter);
+        uList->setRowHidden(row, !shown);
+        if (!shown && selection->isSelected(m_rows->index(row)))
+            selection->select(m_rows->index(row), QItemSelectionModel::Deselect);
+    }
+    uList->viewport()->update();
+    UpdateButtonState();
+}
+
+void TSiteMapFormNew::UpdateSectionsListItems()
+{
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (TSiteSectionElement *section = qx::SectionOfTab(m_tabs, i))
+            section->SetfIndexInList(i);
+}
+
+void TSiteMapFormNew::CreateSectionsMenuList(QMenu *menu, bool deleteMode, const std::function<void(int)> &handler)
+{
+    menu->clear();
+    if (LoadState() != 2) {
+        menu->menuAction()->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        TSiteSectionElement *section = qx::SectionOfTab(m_tabs, i);
+        if (!section)
+            continue;
+        QAction *item = menu->addAction(section->Name());
+        item->setToolTip(section->Name());
+        item->setData(i);
+        item->setEnabled(!(deleteMode && section->fReadOnly));
+        connect(item, &QAction::triggered, this, [handler, i] { handler(i); });
+    }
+    menu->menuAction()->setEnabled(!menu->isEmpty());
+}
+
+void TSiteMapFormNew::BuildSubMenu(const QString &builder, int mode, QMenu *menu)
+{
+    if (builder != u"CreateSectionsMenuList" || !menu)
+        return;
+    if (mode == 1)
+        CreateSectionsMenuList(menu, true, [this](int tab) { DoDeleteSection(tab); });
+    else
+        CreateSectionsMenuList(menu, false, [this](int tab) { DoModifySection(tab); });
+}
+
+void TSiteMapFormNew::ShowUsedWindowAsSection(int tab, bool moveMode)
+{
+    TSiteSectionElement *section = tab >= 0 ? qx::SectionOfTab(m_tabs, tab) : nullptr;
+    TSectionMonitorUsedForm dialog(this, moveMode, section, this);
+    m_hooks.execDialog(&dialog);
+    if (!moveMode && section && tab >= 0 && tab < m_tabs->count() && m_tabs->tabText(tab) != section->Name())
+        m_tabs->setTabText(tab, section->Name());
+    m_tabs->update();
+    UpdateButtonState();
+}
+
+void TSiteMapFormNew::N1Click()
+{
+    UpdateButtonState();
+    if (LoadState() == 2)
+        ShowUsedWindowAsSection(-1, false);
+}
+
+void TSiteMapFormNew::N6Click()
+{
+    UpdateButtonState();
+    if (LoadState() == 2)
+        ShowUsedWindowAsSection(-1, true);
+}
+
+void TSiteMapFormNew::DoModifySection(int tab)
+{
+    if (LoadState() == 2 && tab >= 0)
+        ShowUsedWindowAsSection(tab, false);
+}
+
+void TSiteMapFormNew::saveSections()
+{
+    QString error;
+    if (!m_sections->SaveList(&error))
+        message(qx::SmFormat(qx::str::smw_sections_save_failed, {error}));
+}
+
+void TSiteMapFormNew::DoDeleteSection(int tab)
+{
+    if (LoadState() != 2 || tab < 0)
+        return;
+    TSiteSectionElement *section = qx::SectionOfTab(m_tabs, tab);
+    if (!section || section->fReadOnly)
+        return;
+    if (!m_hooks.message(qx::SmFormat(qx::str::smw_ask_delete_section, {section->Name()}), true))
+        return;
+    FSectionFilter.clear();
+    m_filterSet = false;
+    const QString name = section->Name();
+    const bool wasSelected = m_tabs->Selected() == tab;
+    {
+        const QSignalBlocker block(m_tabs);
+        m_sections->DeleteItem(section->Index, true);
+        m_sections->fModified = true;
+        m_tabs->removeTab(tab);
+    }
+    m_projects->DeleteSection(name);
+    saveChangedSites();
+    if (wasSelected && m_tabs->count() > 0) {
+        const QSignalBlocker block(m_tabs);
+        m_tabs->Select(tab < m_tabs->count() ? tab : tab - 1);
+    }
+    m_tabs->update();
+    saveSections();
+    applyFilter(true);
+}
+
+int TSiteMapFormNew::SelectedSitesCount() { return int(uList->selectionModel()->selectedIndexes().size()); }
+
+void TSiteMapFormNew::SetNewSectionList(const QStringList &sections)
+{
+    QStringList failed;
+    for (const QModelIndex &index : uList->selectionModel()->selectedIndexes()) {
+        if (uList->isRowHidden(index.row()))
+            continue;
+        TSiteMapItemNew *site = m_rows->Site(index.row());
+        if (!site)
+            continue;
+        site->SetNewSectionList(sections);
+        site->Modified = true;
+        QString why;
+        if (!site->SaveData(&why))
+            failed << site->URL + QStringLiteral(": ") + why;
+    }
+    if (!failed.isEmpty())
+        message(qx::SmFormat(qx::str::smw_save_failed, {failed.join(QStringLiteral("; "))}));
+}
+
+QStringList TSiteMapFormNew::FocusedItemSections()
+{
+    const QModelIndex current = uList->currentIndex();
+    TSiteMapItemNew *site = current.isValid() ? m_rows->Site(current.row()) : nullptr;
+    return site ? site->Sections : QStringList();
+}
+
+bool TSiteMapFormNew::CheckForSection(const QString &section)
+{
+    const QModelIndex current = uList->currentIndex();
+    TSiteMapItemNew *site = current.isValid() ? m_rows->Site(current.row()) : nullptr;
+    return site && site->CheckForSection(section);
+}
+
+// --- site commands --------------------------------------------------------------------------------
+
+void TSiteMapFormNew::deleteurlExecute()
+{
+    if (!allowed(Action(QStringLiteral("deleteurl"))))
+        return;
+    const QList<TSiteMapItemNew *> sites = SelectedSites();
+    int idle = 0;
+    for (TSiteMapItemNew *site : sites)
+        idle += site && !site->FInProcess() ? 1 : 0;
+    if (idle != sites.size()) {
+        message(qx::str::smw_sites_busy);
+        return;
+    }
+    if (!m_hooks.message(qx::SmFormat(qx::str::smw_ask_delete_sites, {QString::number(idle)}), true))
+        return;
+    qx::BusyCursor busy;
+    QList<int> rows;
+    for (const QModelIndex &index : uList->selectionModel()->selectedIndexes())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QList<int> gone;
+    for (int row : rows) {
+        TSiteMapItemNew *site = m_rows->Site(row);
+        if (!site || site->FInProcess())
+            continue;
+        // DeleteURL forgets the site's files (DeleteData) and takes it from the list.
+        m_projects->DeleteURL(site->Index);
+        gone << row;
+    }
+    uList->selectionModel()->clear();
+    m_rows->RemoveRows(gone);
+    saveSections();
+    applyFilter(true);
+}
+
+void TSiteMapFormNew::MoveSitesExecute()
+{
+    if (!allowed(Action(QStringLiteral("moveurlinsection"))))
+        return;
+    TMoveURLinSectionMonitForm dialog(this, this);
+    m_hooks.execDialog(&dialog);
+    m_tabs->update();
+    UpdateButtonState();
+}
+
+void TSiteMapFormNew::CopyURLExecute()
+{
+    if (!allowed(Action(QStringLiteral("copyurltoclipbrd"))))
+        return;
+    if (TSiteMapItemNew *site = focusedSite())
+        qx::CopyTextToClipbrd(site->URL);
+}
+
+void TSiteMapFormNew::OpenURLExecute()
+{
+    if (!allowed(Action(QStringLiteral("openurlinbrowser"))))
+        return;
+    if (TSiteMapItemNew *site = focusedSite())
+        m_hooks.openAddress(QStringLiteral("http://") + site->URL);
+}
+
+void TSiteMapFormNew::SelectAllExecute()
+{
+    if (!allowed(Action(QStringLiteral("selectallurls"))))
+        return;
+    QItemSelection all;
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        if (!uList->isRowHidden(row))
+            all.select(m_rows->index(row), m_rows->index(row));
+    uList->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+    UpdateButtonState();
+}
+
+void TSiteMapFormNew::iconurlchangeExecute()
+{
+    if (!allowed(Action(QStringLiteral("iconurlchange"))))
+        return;
+    int row = -1;
+    TSiteMapItemNew *site = nullptr;
+    for (const QModelIndex &index : uList->selectionModel()->selectedIndexes())
+        if (TSiteMapItemNew *s = m_rows->Site(index.row()); s && (row < 0 || index.row() < row)) {
+            row = index.row();
+            site = s;
+        }
+    if (!site)
+        return;
+    TChangeIconURLForm dialog(site->Favicon, this);
+    if (m_hooks.prepareIconDialog)
+        m_hooks.prepareIconDialog(&dialog);
+    if (m_hooks.execDialog(&dialog) != QDialog::Accepted || dialog.NewIcon().isEmpty())
+        return;
+    const QImage image = TSiteMapLoaderNew::DecodeIcon(dialog.NewIcon());
+    site->Favicon = dialog.NewIcon();
+    site->Modified = true;
+    QString why;
+    if (!site->SaveData(&why))
+        message(qx::SmFormat(qx::str::smw_save_failed, {site->URL + QStringLiteral(": ") + why}));
+    m_rows->SetIcon(row, image.isNull() ? 4 : addImage(QPixmap::fromImage(image)));
+    uList->viewport()->update();
+    UpdateButtonState();
+}
+
+void TSiteMapFormNew::proxylistcontrolExecute()
+{
+    if (!allowed(Action(QStringLiteral("proxylistcontrol"))))
+        return;
+    m_hooks.showProxies(m_proxies.get());
+}
+
+void TSiteMapFormNew::ServiceOptionsExecute() { m_hooks.showOptions(); }
+
+void TSiteMapFormNew::OpenGeneratedFolderExecute()
+{
+    if (!allowed(Action(QStringLiteral("opengeneratedfolder"))))
+        return;
+    if (TSiteMapItemNew *site = focusedSite())
+        m_hooks.openFolder(site->Generator.GetRealPath());
+}
+
+TProxySwitcherList *TSiteMapFormNew::ServiceProxyList() { return m_proxies.get(); }
+
+bool TSiteMapFormNew::RunCommand(const QString &method, int)
+{
+    if (method == u"AssignServiceParams") {
+        AssignServiceParams();
+        return true;
+    }
+    static const QHash<QString, QString> byMethod = {
+        {QStringLiteral("AddBClick"), QStringLiteral("AddB")},
+        {QStringLiteral("modyfyurlExecute"), QStringLiteral("modyfyurl")},
+        {QStringLiteral("deleteurlExecute"), QStringLiteral("deleteurl")},
+        {QStringLiteral("iconurlchangeExecute"), QStringLiteral("iconurlchange")},
+        {QStringLiteral("proxylistcontrolExecute"), QStringLiteral("proxylistcontrol")},
+        {QStringLiteral("Action_stop_all_action_sel_urlsExecute"), QStringLiteral("Action_stop_all_action_sel_urls")},
+        {QStringLiteral("Action_start_scanExecute"), QStringLiteral("Action_start_scan")},
+        {QStringLiteral("Action_run_createSM_fileExecute"), QStringLiteral("Action_run_createSM_file")},
+        {QStringLiteral("Action_upload_filesExecute"), QStringLiteral("Action_upload_files")},
+        {QStringLiteral("Action_get_robotsfileExecute"), QStringLiteral("Action_get_robotsfile")},
+    };
+    if (method == u"N1Click") {
+        N1Click();
+        return true;
+    }
+    if (method == u"N6Click") {
+        N6Click();
+        return true;
+    }
+    const auto it = byMethod.constFind(method);
+    if (it == byMethod.constEnd())
+        return false;
+    if (QAction *action = Action(*it); allowed(action))
+        action->trigger();
+    return true;
+}
+
+// --- pointer and closing --------------------------------------------------------------------------
+
+bool TSiteMapFormNew::ToggleCollapse(const QPoint &pos)
+{
+    const QModelIndex index = uList->indexAt(pos);
+    TSiteMapItemNew *site = index.isValid() ? m_rows->Site(index.row()) : nullptr;
+    if (!site)
+        return false;
+    const auto g = TSiteMapListDelegate::Geometry(uList->visualRect(index), uList->viewport()->width(), uList->font(), site);
+    if (g.button.isEmpty() || !g.button.contains(pos))
+        return false;
+    site->SetFCollapseInfo(!site->Collapsed);
+    m_rows->SetIcon(index.row(), m_rows->Icon(index.row())); // the row's height follows
+    uList->doItemsLayout();
+    uList->viewport()->update();
+    return true;
+}
+
+bool TSiteMapFormNew::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == uList->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QModelIndex index = uList->indexAt(pos);
+            TSiteMapItemNew *site = index.isValid() ? m_rows->Site(index.row()) : nullptr;
+            bool hand = false;
+            if (site) {
+                const auto g = TSiteMapListDelegate::Geometry(uList->visualRect(index), uList->viewport()->width(),
+                                                              uList->font(), site);
+                hand = !g.button.isEmpty() && g.button.contains(pos) && g.urlRight < g.button.left();
+            }
+            uList->viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint pos = mouse->position().toPoint();
+            if (mouse->button() == Qt::LeftButton && ToggleCollapse(pos))
+                return true;
+            if (!uList->indexAt(pos).isValid()) {
+                uList->selectionModel()->clear();
+                UpdateButtonState();
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            UpdateButtonState();
+        }
+    } else if (watched == uList && (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusIn)) {
+        UpdateButtonState();
+    }
+    return TServiceWindow::eventFilter(watched, event);
+}
+
+void TSiteMapFormNew::closeEvent(QCloseEvent *event)
+{
+    // Closing is never refused: the loader and the jobs are stopped and awaited.
+    FClosing = true;
+    m_loader.reset();
+    if (m_projects)
+        m_projects->AbortAll();
+    event->accept();
+    TServiceWindow::closeEvent(event);
+}
+
+void qx::RegisterSiteMapWindow()
+{
+    RegisterServiceFactory(kServiceSiteMap, [] { return new TSiteMapFormNew; });
+}

@@ -1,0 +1,216 @@
+#pragma once
+// "Управление SiteMap": the sitemap service window (type 11). The user's site projects as a list
+// filtered by section tabs, a control panel with the scan settings of the focused site (changed in
+// place for every selected site through quick menus), and the commands that group, delete and re-icon
+// sites. A start-up loader fills it; until it has finished every command stays disabled.
+#include "sitemap/lib/SiteMapLoaderNew.h"
+#include "sitemap/lib/SiteMapWindowModel.h"
+
+#include "shell/ui/SectionHost.h"
+#include "shell/ui/ServiceWindow.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QTabBar>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QGridLayout;
+class QLabel;
+class QListView;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class TChangeIconURLForm;
+class TProxySwitcherList;
+class TSiteMapItemsNew;
+class TSiteMapListDelegate;
+class TSiteMapNewSections;
+class TSiteMapRowModel;
+
+namespace qx {
+class ClickLabel;
+}
+
+// The section tabs: owner-drawn with the sections' fonts and count texts; "no tab selected" is a state
+// of its own (a loaded negative ActiveSection).
+class TSiteMapTabSet : public QTabBar {
+    Q_OBJECT
+public:
+    explicit TSiteMapTabSet(QWidget *parent = nullptr);
+    // The selected tab, -1 when none.
+    int Selected() const { return m_none ? -1 : currentIndex(); }
+    void Select(int index);
+    // The text the tab shows (the section's name with or without its count).
+    QString ShownText(int index) const;
+    static constexpr int kTabHeight = 22;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    QSize tabSizeHint(int index) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    bool m_none = false;
+};
+
+class TSiteMapFormNew : public TServiceWindow, public TSectionHost, public TSiteMapLoaderHost {
+    Q_OBJECT
+public:
+    // What the window asks of the user and the desktop; tests and the driver replace them.
+    struct THooks {
+        // A message (OK) or a question (OK / Cancel); true for OK.
+        std::function<bool(const QString &text, bool question)> message;
+        // Runs a modal dialog; its result code.
+        std::function<int(QDialog *dialog)> execDialog;
+        // Pops a menu up at a point; the item chosen or null.
+        std::function<QAction *(QMenu *menu, const QPoint &at)> popup;
+        std::function<void(const QString &path)> openFolder;
+        std::function<void(const QString &address)> openAddress;
+        std::function<void()> showOptions;
+        std::function<void(TProxySwitcherList *list)> showProxies;
+        // Called on the icon dialog before it runs (tests point its file choice at a file).
+        std::function<void(TChangeIconURLForm *dialog)> prepareIconDialog;
+    };
+
+    // `dataRoot` (with its trailing '/') empty: the program's data root.
+    explicit TSiteMapFormNew(QWidget *parent = nullptr, THooks hooks = {}, const QString &dataRoot = QString());
+    ~TSiteMapFormNew() override;
+
+    THooks &Hooks() { return m_hooks; }
+
+    // TServiceWindow
+    int ServiceType() const override;
+    void RefreshCommandStates(const QString &step) override;
+    bool RunCommand(const QString &method, int tag) override;
+    void BuildSubMenu(const QString &builder, int mode, QMenu *menu) override;
+    TProxySwitcherList *ServiceProxyList() override;
+
+    // TSectionHost
+    QWidget *SectionHostWindow() override { return this; }
+    QTabBar *TabSet1() override { return m_tabs; }
+    TSiteSectionElements *SectionsList() override;
+    void RenameSection(const QString &oldName, const QString &newName) override;
+    void ClearCurrentSectionName() override { FSectionFilter.clear(); m_filterSet = false; }
+    void TabSet1Click() override;
+    void UpdateSectionsListItems() override;
+    int SelectedSitesCount() override;
+    void SetNewSectionList(const QStringList &sections) override;
+    QStringList FocusedItemSections() override;
+    bool CheckForSection(const QString &section) override;
+
+    // The window's commands.
+    void UpdateButtonState();
+    void UpdateControlPanel();
+    void N1Click();
+    void N6Click();
+    void CreateSectionsMenuList(QMenu *menu, bool deleteMode, const std::function<void(int tab)> &handler);
+    void DoModifySection(int tab);
+    void DoDeleteSection(int tab);
+    void ShowUsedWindowAsSection(int tab, bool moveMode);
+    void DoPhilterList();
+    void deleteurlExecute();
+    void MoveSitesExecute();
+    void CopyURLExecute();
+    void OpenURLExecute();
+    void SelectAllExecute();
+    void iconurlchangeExecute();
+    void proxylistcontrolExecute();
+    void ServiceOptionsExecute();
+    void OpenGeneratedFolderExecute();
+    void AssignServiceParams();
+    void CreateQuickMenuPanel(qx::ClickLabel *label);
+    void DoExcecuteQuickMenuItem(int tag, int item);
+    // A press on a row: the collapse button toggles the site's Collapsed flag.
+    bool ToggleCollapse(const QPoint &viewportPos);
+
+    // State for the tests and the driver.
+    const QString &SectionFilter() const { return FSectionFilter; }
+    TSiteMapItemsNew *Projects() const { return m_projects.get(); }
+    TSiteMapRowModel *Rows() const { return m_rows; }
+    QListView *uList = nullptr;
+    TSiteMapTabSet *TabSetWidget() const { return m_tabs; }
+    QAction *Action(const QString &name) const;
+    QList<TSiteMapItemNew *> SelectedSites() const;
+    // The control panel's value labels by tag (quick menus) and all rows (caption, value).
+    qx::ClickLabel *ValueLabel(int tag) const;
+    QList<QPair<QString, QString>> PanelTexts() const;
+    bool LoaderRunning() const;
+    QWidget *ControlPanel() const { return m_panel; }
+    QWidget *WaitListPanel() const { return m_waitPanel; }
+
+    // TSiteMapLoaderHost
+    void LoaderPrepare() override;
+    void LoaderBeginUpdate() override;
+    void CreateSectionsList() override;
+    void AddSiteRows(const QList<TRow> &rows) override;
+    void TreeUpdateEnd(bool running) override;
+    void LoaderFinished(const QString &error, const QList<TSiteMapItemsNew::TSkippedProject> &skipped) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildImages();
+    void buildActions();
+    void buildLayout();
+    void buildControlPanel();
+    QAction *addAction(const char *name, const QString &caption, const QKeySequence &key,
+                       void (TSiteMapFormNew::*handler)(), const QString &hint = QString());
+    void LoadParams();
+    void SaveParams();
+    bool allowed(QAction *action);
+    void message(const QString &text) { (void)m_hooks.message(text, false); }
+    qx::TSiteMapStateInput stateInput() const;
+    TSiteMapItemNew *focusedSite() const;
+    void applyFilter(bool force);
+    void saveSections();
+    void saveChangedSites();
+    int addImage(const QPixmap &pixmap);
+    void laterCommand() { UpdateButtonState(); }
+
+    THooks m_hooks;
+    QString m_root;
+    QString FSettingsFile;
+    int FActiveSection = -1;
+    QString FSectionFilter;
+    bool m_filterSet = false;
+    bool FClosing = false;
+    int m_panelWidth = 380; // the designed width
+    int m_waitWidth = 137;
+    bool m_waitVisible = false;
+    bool m_sized = false;
+
+    std::unique_ptr<TSiteMapNewSections> m_sections;
+    std::unique_ptr<TSiteMapItemsNew> m_projects;
+    std::unique_ptr<TProxySwitcherList> m_proxies;
+    qx::WorkerPtr<TSiteMapLoaderNew> m_loader;
+
+    QList<QPixmap> m_images;
+    TSiteMapRowModel *m_rows = nullptr;
+    TSiteMapListDelegate *m_delegate = nullptr;
+    TSiteMapTabSet *m_tabs = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QWidget *m_panel = nullptr;
+    QWidget *m_waitPanel = nullptr;
+    QGridLayout *m_panelGrid = nullptr;
+    QList<QLabel *> m_panelCaptions;
+    QList<qx::ClickLabel *> m_panelValues;
+    QToolButton *m_startButton = nullptr;
+    QToolButton *m_stopButton = nullptr;
+    QMenu *m_tabMenu = nullptr;
+    QMenu *m_listMenu = nullptr;
+    QHash<QString, QAction *> m_actions;
+    qx::TSiteMapCommandStates m_states;
+};
+
+namespace qx {
+// Registers the sitemap window as the maker of service type 11.
+void RegisterSiteMapWindow();
+} // namespace qx

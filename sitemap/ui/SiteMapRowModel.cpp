@@ -1,0 +1,83 @@
+#include "SiteMapRowModel.h"
+
+#include <algorithm>
+
+int TSiteMapRowModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant TSiteMapRowModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const TRow &row = m_rows[index.row()];
+    switch (role) {
+    case SiteRole:
+        return QVariant::fromValue(static_cast<void *>(row.Site));
+    case IconRole:
+        return row.Icon;
+    default:
+        return {};
+    }
+}
+
+void TSiteMapRowModel::Append(const QVector<TRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+    m_rows += rows;
+    endInsertRows();
+}
+
+void TSiteMapRowModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void TSiteMapRowModel::RemoveRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows) {
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_rows.remove(row);
+        endRemoveRows();
+    }
+}
+
+TSiteMapItemNew *TSiteMapRowModel::Site(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].Site : nullptr;
+}
+
+int TSiteMapRowModel::Icon(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].Icon : -1;
+}
+
+void TSiteMapRowModel::SetIcon(int row, int icon)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].Icon = icon;
+    emit dataChanged(index(row), index(row));
+}
+
+int TSiteMapRowModel::RowOf(const TSiteMapItemNew *site) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].Site == site)
+            return i;
+    return -1;
+}
+
+TSiteMapItemNew *SiteOfIndex(const QModelIndex &index)
+{
+    return static_cast<TSiteMapItemNew *>(index.data(TSiteMapRowModel::SiteRole).value<void *>());
+}
