@@ -147,14 +147,15 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
         StatusPanels << panel;
     }
 
-    auto *toolRow = new QHBoxLayout;
-    toolRow->addWidget(ToolBar1, 1);
-    toolRow->addWidget(templateLabel);
-    toolRow->addWidget(ComboBox1);
-    toolRow->addWidget(Button1);
+    auto *templateRow = new QHBoxLayout;
+    templateRow->addWidget(templateLabel);
+    templateRow->addWidget(ComboBox1);
+    templateRow->addWidget(Button1);
+    templateRow->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(MainMenu1);
-    layout->addLayout(toolRow);
+    layout->addWidget(ToolBar1);
+    layout->addLayout(templateRow);
     layout->addWidget(Label1);
     layout->addWidget(Memo1);
     layout->addWidget(uList, 1);
