@@ -54,16 +54,18 @@ void TEngineSourceData::SetStoredProxyPass(const QString &stored)
     m_storedPass = stored;
     bool ok = true;
     m_readPass = HasControlBytes(stored) ? QString() : qx::SecretBox::Unprotect(stored, &ok);
-    if (!ok)
+    if (!ok || HasControlBytes(stored))
         m_readPass.clear();
+    m_keepStored = !stored.isEmpty() && m_readPass.isEmpty();
     fHttp->HttpSend.ProxyPass = m_readPass;
 }
 
 QString TEngineSourceData::StoredProxyPass() const
 {
     const QString &now = fHttp->HttpSend.ProxyPass;
-    if (now == m_readPass && !m_storedPass.isEmpty())
+    if (now == m_readPass && (m_keepStored || qx::SecretBox::IsProtected(m_storedPass)))
         return m_storedPass;
+    // A plain password of an older file is protected when the engine is written again.
     return qx::SecretBox::Protect(now);
 }
 
@@ -163,12 +165,12 @@ bool TEngineElementItem::SaveEngine(const QString &fileName, QString *error) con
     if (name.isEmpty())
         return true;
     try {
-        TbinObjFile file(fileName.isEmpty() ? fFileName : fileName, fmOpenReadWrite);
+        std::unique_ptr<TbinObjFile> file = qx::OpenEnginesFile(fileName.isEmpty() ? fFileName : fileName);
         TStreamEx data;
         WriteDataToStream(data);
-        if (!file.WriteSection(name, data)) {
+        if (!file->WriteSection(name, data)) {
             if (error)
-                *error = file.LastError();
+                *error = file->LastError();
             return false;
         }
         return true;
@@ -185,11 +187,11 @@ bool TEngineElementItem::DeleteEngine(QString *error) const
     if (name.isEmpty())
         return true;
     try {
-        TbinObjFile file(fFileName, fmOpenReadWrite);
-        file.EraseSection(name);
-        if (!file.LastError().isEmpty()) {
+        std::unique_ptr<TbinObjFile> file = qx::OpenEnginesFile(fFileName);
+        file->EraseSection(name);
+        if (!file->LastError().isEmpty()) {
             if (error)
-                *error = file.LastError();
+                *error = file->LastError();
             return false;
         }
     } catch (const EStreamError &e) {

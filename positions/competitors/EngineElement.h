@@ -65,13 +65,15 @@ public:
 
     // The proxy password as stored in the record: protected by qx::SecretBox. A stored value that
     // cannot be opened (another user's key, an older file's platform-protected bytes) reads as an empty
-    // password and is written back as it was, unless the password was changed meanwhile.
+    // password and is written back as it was, unless the password was changed meanwhile. A plain
+    // password of an older file reads as it stands and is protected when written again.
     void SetStoredProxyPass(const QString &stored);
     QString StoredProxyPass() const;
 
 private:
     QString m_storedPass; // as read from the record
     QString m_readPass;   // the password it gave
+    bool m_keepStored = false; // a stored value that could not be opened
 };
 
 class TEngineElementItem : public TObject {

@@ -176,9 +176,11 @@ void TEnginePosterClass::run()
                 setStatus(QString());
         }
     } catch (const qx::ScriptHostError &e) {
-        setStatus(e.text());
+        if (m_running.load()) // a stopped run keeps its stop text
+            setStatus(e.text());
     } catch (...) {
-        setStatus(qx::CurrentExceptionText());
+        if (m_running.load())
+            setStatus(qx::CurrentExceptionText());
     }
     m_running.store(false);
     QString status = StatusText();
@@ -337,7 +339,8 @@ void TEnginePosterClass::DoOnGetURL(int32_t position, const QString &rawUrl, con
         const qx::idn::UrlParts parts = qx::idn::ParseUrl(v.URL);
         if (!v.URL.startsWith(parts.protocol + QStringLiteral("://")))
             v.URL = parts.protocol + QStringLiteral("://") + v.URL;
-        const QString host = parts.host;
+        // The host keeps its port: the icon and the values are those of the site the script named.
+        const QString host = parts.hasPort ? parts.host + u':' + parts.port : parts.host;
         const QString site = parts.protocol + QStringLiteral("://") + host;
         ShowStatus(qx::Format(qx::str::fc_url_status, {qx::FormatArg::fromStr(site + QStringLiteral("..."))}));
         THttpClass *http = m_engine->fSourceData.fHttp.get();
