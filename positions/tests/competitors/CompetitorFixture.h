@@ -36,6 +36,29 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace qx::test {
 
+// A script that reports what the test wrote into the result page, one "POSITION|URL|TITLE|ICON|MY"
+// line each.
+inline const QString kLinesScript = R"(uses POSINGINES;
+var s, line: string; p: Integer; f: array[0..4] of string; i: Integer;
+begin
+  SetNewProgressStatus('q=' + iPostedQuery + ' site=' + iPostedURL);
+  SetNewQueryLink(EngineQueryLink + '&seen');
+  s := EngineContentData;
+  while Length(s) > 0 do begin
+    p := Pos(#10, s);
+    if p = 0 then p := Length(s) + 1;
+    line := Copy(s, 1, p - 1);
+    Delete(s, 1, p);
+    if Pos('|', line) = 0 then Continue;
+    for i := 0 to 3 do begin
+      f[i] := Copy(line, 1, Pos('|', line) - 1);
+      Delete(line, 1, Pos('|', line));
+    end;
+    f[4] := line;
+    AddURLElement(StrToInt(f[0]), f[1], f[2], f[3] = '1', f[4] = '1');
+  end;
+end.)";
+
 // Runs engines.py: the sections of `spec` into `file`.
 inline bool WriteWithStruct(const QString &file, const QJsonArray &spec)
 {
