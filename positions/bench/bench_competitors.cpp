@@ -1,6 +1,7 @@
 // Loading the competitor search's engine list: 200, 1,000 and 5,000 engines through the list loader
 // (reading and decoding the records, then the tree's order walk), and the order walk alone, which is
-// quadratic: each engine with a stored place walks the rows before it.
+// quadratic: each engine with a stored place walks the rows before it (all of them when the places
+// grow in file order, the worst case used here).
 #include "foundation/core/DataFolder.h"
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/formats/TypedValues.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-// An engines file of `count` engines with a few regions each, stored places in reverse order.
+// An engines file of `count` engines with a few regions each, stored places growing in file order.
 void writeEngines(const QString &folder, int count)
 {
     QByteArray file;
@@ -41,7 +42,7 @@ void writeEngines(const QString &folder, int count)
         TbinObjFile::WriteSectionName(head, e.fName);
         TbinObjFile::WriteSectionSize(head, data.Size());
         file += head.Bytes() + data.Bytes();
-        index.WriteInteger(qx::EngineSection(e.fName), "position", count - 1 - i);
+        index.WriteInteger(qx::EngineSection(e.fName), "position", i);
     }
     QFile f(folder + "fposengines.bin");
     f.open(QIODevice::WriteOnly);
@@ -66,15 +67,23 @@ void BM_LoadEngineList(benchmark::State &state)
 }
 BENCHMARK(BM_LoadEngineList)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The order walk alone: engines with stored places in reverse order, the worst case.
+// The order walk alone, places growing: every new row walks every row before it.
 void BM_OrderWalk(benchmark::State &state)
 {
     const int n = int(state.range(0));
     for (auto _ : state) {
-        qx::EngineTreeModel model;
+        state.PauseTiming(); // engines (each with its HTTP client) are made outside the measure
+        std::vector<std::unique_ptr<TEngineElementItem>> engines;
         for (int i = 0; i < n; ++i)
-            model.AddEngine(std::make_unique<TEngineElementItem>(), n - 1 - i, true);
-        benchmark::DoNotOptimize(model.EngineCount());
+            engines.push_back(std::make_unique<TEngineElementItem>());
+        auto model = std::make_unique<qx::EngineTreeModel>();
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i)
+            model->AddEngine(std::move(engines[size_t(i)]), i, true);
+        benchmark::DoNotOptimize(model->EngineCount());
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }

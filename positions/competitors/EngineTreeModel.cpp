@@ -142,37 +142,34 @@ int EngineTreeModel::AddEngine(std::unique_ptr<TEngineElementItem> engine, int32
     row->item.OrderIndex = orderIndex;
     row->item.ImageIndex = icon.isNull() ? 0 : AddImage(icon);
     row->checked = checked;
-    Row *added = row.get();
-    int at = EngineCount();
+    const int at = EngineCount();
     beginInsertRows(QModelIndex(), at, at);
     m_rows.push_back(std::move(row));
     endInsertRows();
     if (orderIndex == -1)
         return at;
-    // The walk over the rows as they stand, the new row moving along.
-    auto moveTo = [&](int to) { // `to`: the place in front of which it goes, counted before the move
-        if (to == at || to == at + 1)
-            return;
-        beginMoveRows(QModelIndex(), at, at, QModelIndex(), to);
-        std::unique_ptr<Row> taken = std::move(m_rows[size_t(at)]);
-        m_rows.erase(m_rows.begin() + at);
-        const int place = to > at ? to - 1 : to;
-        m_rows.insert(m_rows.begin() + place, std::move(taken));
-        endMoveRows();
-        at = place;
-    };
-    for (int i = 0; i < EngineCount(); ++i) {
-        Row *other = m_rows[size_t(i)].get();
-        if (other == added || other->item.OrderIndex == orderIndex)
+    // The walk: the other rows keep their order while the new row moves, so only where it ends up
+    // matters. A smaller place puts it behind that row and the walk goes on, a larger one puts it in
+    // front and ends the walk, an equal one leaves it where it is.
+    int target = at;
+    for (int i = 0; i < at; ++i) {
+        const int32_t other = m_rows[size_t(i)]->item.OrderIndex;
+        if (other == orderIndex)
             continue;
-        if (orderIndex < other->item.OrderIndex) {
-            moveTo(i);
+        if (orderIndex < other) {
+            target = i;
             break;
         }
-        moveTo(i + 1);
-        i = at; // go on after the new row
+        target = i + 1;
     }
-    return at;
+    if (target == at)
+        return at;
+    beginMoveRows(QModelIndex(), at, at, QModelIndex(), target);
+    std::unique_ptr<Row> taken = std::move(m_rows[size_t(at)]);
+    m_rows.erase(m_rows.begin() + at);
+    m_rows.insert(m_rows.begin() + target, std::move(taken));
+    endMoveRows();
+    return target;
 }
 
 bool EngineTreeModel::IsChecked(int row) const

@@ -13,14 +13,24 @@
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QFileInfo>
+
+// What the GUI-thread steps reach: posted ones may run after the loader is gone.
+struct TEnginesListLoader::Shared {
+    qx::EngineTreeModel *model = nullptr;
+    qx::EnginesLoaderView *view = nullptr;
+    bool alive = true;                 // GUI thread only
+    std::atomic<bool> stopped{false}; // Stop: no more rows
+};
 #include <QImage>
 #include <QSet>
 
 TEnginesListLoader::TEnginesListLoader(qx::EngineTreeModel *model, TProxySwitcherList *proxies,
                                        qx::EnginesLoaderView *view, const QString &folder)
-    : m_model(model), m_proxies(proxies), m_view(view), m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder),
-      m_start(std::make_unique<TAutoResetEvent>())
+    : m_shared(std::make_shared<Shared>()), m_proxies(proxies),
+      m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder), m_start(std::make_unique<TAutoResetEvent>())
 {
+    m_shared->model = model;
+    m_shared->view = view;
     if (!m_folder.endsWith(u'/'))
         m_folder += u'/';
     TMainThreadQueue::Instance().EnsureNotifier();
@@ -31,8 +41,10 @@ TEnginesListLoader::~TEnginesListLoader()
 {
     Stop();
     TMainThreadQueue &queue = TMainThreadQueue::Instance();
-    if (queue.IsMainThread())
+    if (queue.IsMainThread()) {
         queue.ServeUntil([this] { return isFinished(); });
+        m_shared->alive = false;
+    }
     wait();
 }
 
@@ -44,6 +56,7 @@ void TEnginesListLoader::ProcessLoad()
 void TEnginesListLoader::Stop()
 {
     m_running.store(false);
+    m_shared->stopped.store(true);
     if (m_proxies)
         m_proxies->Stop();
     ShutDown();
@@ -77,9 +90,9 @@ void TEnginesListLoader::run()
             total += TbinObjFile(incoming, fmOpenRead).GetSectionCount();
         total += qx::OpenEnginesFile(engines)->GetSectionCount();
         m_total = total;
-        main([this, total] {
-            if (m_running.load() && m_view)
-                m_view->PrepereToLoad(total);
+        main([shared = m_shared, total] {
+            if (!shared->stopped.load() && shared->view)
+                shared->view->PrepereToLoad(total);
         });
         ShowProgress(0, qx::str::fc_load_incoming);
         LoadFromFile(incoming, true);
@@ -91,9 +104,9 @@ void TEnginesListLoader::run()
     }
     m_running.store(false);
     try {
-        main([this] {
-            if (m_view)
-                m_view->FinishedLoad(m_total);
+        main([shared = m_shared, total = m_total] {
+            if (shared->view)
+                shared->view->FinishedLoad(total);
         });
     } catch (...) {
     }
@@ -103,9 +116,9 @@ void TEnginesListLoader::run()
 
 void TEnginesListLoader::ShowProgress(int position, const QString &text)
 {
-    main([this, position, text] {
-        if (m_running.load() && m_view)
-            m_view->DoShowStatus(text, position);
+    TMainThreadQueue::Instance().Post([shared = m_shared, position, text] {
+        if (shared->alive && !shared->stopped.load() && shared->view)
+            shared->view->DoShowStatus(text, position);
     });
 }
 
@@ -115,7 +128,7 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
         return;
     const QString enginesPath = m_folder + QStringLiteral("fposengines.bin");
     try {
-        TbinObjFile file(path, incoming ? fmOpenRead : fmOpenReadWrite);
+        const TbinObjFile file(path, fmOpenRead);
         // The user's names, for the incoming file: its engines the user has already are left alone.
         QSet<QString> userNames;
         if (incoming) {
@@ -125,55 +138,53 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
                 userNames.insert(n.trimmed().toLower());
         }
         QStringList copied;
-        QStringList names;
-        file.GetSections(&names);
-        TMemIniFile index(m_folder + QStringLiteral("fposindex.ini"));
-        for (const QString &raw : names) {
+        const TMemIniFile index(m_folder + QStringLiteral("fposindex.ini"));
+        // One pass over the file; the first section of a name counts, as a look-up by name finds it.
+        file.ForEachSection([&](const QString &raw, const QByteArray &bytes) {
             if (!m_running.load())
-                break;
+                return false;
             const QString name = raw.trimmed();
             ++m_position;
             ShowProgress(m_position, qx::Format(qx::str::fc_init_engine, {qx::FormatArg::fromStr(name)}));
             if (name.isEmpty())
-                continue;
+                return true;
             const QString lower = name.toLower();
             if (incoming ? userNames.contains(lower) : m_loaded.contains(lower))
-                continue;
+                return true;
             TStreamEx data;
-            if (!file.ReadSection(name, data))
-                break;
+            data.SetBytes(bytes);
             data.SetPosition(0);
             std::unique_ptr<TEngineElementItem> engine = TEngineElementItem::CreateNewEngineMashine(name, data);
-            m_loaded << lower;
+            m_loaded.insert(lower);
             if (incoming) {
                 // The engine becomes the user's, unreviewed.
                 TbinObjFile user(enginesPath, fmOpenReadWrite);
                 if (!user.WriteSection(name, data))
-                    break;
+                    return false;
                 userNames.insert(lower);
                 copied << name;
             }
             if (!engine)
-                continue;
+                return true;
             engine->fFileName = enginesPath;
             const int32_t order = qx::EngineOrder(index, name);
             const bool checked = qx::EngineChecked(index, name);
             QImage icon;
-            QByteArray bytes;
+            QByteArray iconBytes;
             const QString iconFile = qx::EngineIconPath(engine->fHost, m_folder);
             if (QFileInfo(iconFile).isFile() && QFileInfo(iconFile).size() <= qx::kMaxIconBytes &&
-                qx::ReadWholeFile(iconFile, bytes))
-                icon = qx::DecodeIcon(bytes);
-            auto *taken = engine.release();
-            main([this, taken, order, checked, icon] {
-                std::unique_ptr<TEngineElementItem> e(taken);
-                if (!m_running.load() || !m_model)
+                qx::ReadWholeFile(iconFile, iconBytes))
+                icon = qx::DecodeIcon(iconBytes);
+            auto holder = std::make_shared<std::unique_ptr<TEngineElementItem>>(std::move(engine));
+            TMainThreadQueue::Instance().Post([shared = m_shared, holder, order, checked, icon] {
+                if (!shared->alive || shared->stopped.load() || !shared->model)
                     return;
-                const int row = m_model->AddEngine(std::move(e), order, checked, icon);
-                if (m_view)
-                    m_view->AddNewEngine(row);
+                const int row = shared->model->AddEngine(std::move(*holder), order, checked, icon);
+                if (shared->view)
+                    shared->view->AddNewEngine(row);
             });
-        }
+            return true;
+        });
         if (!copied.isEmpty()) {
             TMemIniFile fresh(m_folder + QStringLiteral("fposindex.ini"));
             for (const QString &n : copied)

@@ -6,9 +6,11 @@
 //
 // The destructor stops the loader and waits for its thread, serving its GUI-thread steps.
 #include <QString>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class TAutoResetEvent;
@@ -57,9 +59,9 @@ private:
     void DoLoadProxyList();
     void main(const std::function<void()> &step);
 
-    qx::EngineTreeModel *m_model;
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
     TProxySwitcherList *m_proxies;
-    qx::EnginesLoaderView *m_view;
     QString m_folder;
     std::unique_ptr<TAutoResetEvent> m_start;
     std::atomic<bool> m_running{false};
@@ -67,5 +69,5 @@ private:
     std::atomic<bool> m_finished{false};
     int m_total = 0;
     int m_position = 0;
-    QStringList m_loaded; // lower-cased names
+    QSet<QString> m_loaded; // lower-cased names
 };

@@ -38,6 +38,11 @@ TEST(EngineTree, StoredOrderIsRestored)
         {{{"b", 1}, {"x", -1}, {"a", 0}}, "a b x"},
         {{{"a", 0}, {"x", -1}}, "a x"},
         {{{"a", 0}, {"b", 0}}, "a b"},
+        // an equal place is passed over: the row stays where the walk left it, behind the last smaller one
+        {{{"a", 0}, {"b", 1}, {"c", 1}, {"d", 2}, {"e", 1}}, "a c b e d"},
+        {{{"b", 1}, {"c", 1}, {"a", 1}}, "b c a"},
+        {{{"b", 1}, {"c", 1}, {"a", 0}}, "a b c"},
+        {{{"b", 1}, {"c", 2}, {"a", 1}}, "b a c"},
     };
     for (const Case &c : cases) {
         EngineTreeModel m;
