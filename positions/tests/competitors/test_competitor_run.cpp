@@ -123,7 +123,6 @@ TEST_F(CompetitorRun, FailuresEndTheRunAndKeepEarlierRows)
     runSearch("s.ru", "x");
     EXPECT_TRUE(m_view.finalStatus.startsWith("Error: ")) << m_view.finalStatus.toStdString();
     EXPECT_EQ(rows(0), QStringList{"1 http://a.ru/ a cy0 pr0"});
-
 }
 
 TEST_F(CompetitorRun, AScriptThatDoesNotCompileEndsTheRunWithItsText)
