@@ -10,6 +10,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/threads/AutoResetEvent.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "shell/services/ShellServices.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QFileInfo>
@@ -207,3 +208,25 @@ void TEnginesListLoader::DoLoadProxyList()
         return m_running.load();
     });
 }
+
+namespace qx {
+
+void EnginesLoadStatus::PrepereToLoad(int total)
+{
+    if (m_sink)
+        m_sink->Begin(str::fc_load_prepare, total, m_stop);
+}
+
+void EnginesLoadStatus::DoShowStatus(const QString &text, int position)
+{
+    if (m_sink)
+        m_sink->Progress(text, position);
+}
+
+void EnginesLoadStatus::FinishedLoad(int)
+{
+    if (m_sink)
+        m_sink->End(str::fc_load_done);
+}
+
+} // namespace qx

@@ -32,6 +32,23 @@ public:
     virtual void FinishedLoad(int /*total*/) {}
 };
 
+class TLoadStatusSink;
+
+// The main window's status strip as the loader's status: "Подготовка к загрузке поисковиков.." with a bar
+// up to the number of sections and the stop link bound to `stop`, each step's text and place, and
+// "Загрузка завершена.." at the end. A window's view forwards its steps here besides its own work.
+class EnginesLoadStatus : public EnginesLoaderView {
+public:
+    EnginesLoadStatus(TLoadStatusSink *sink, std::function<void()> stop) : m_sink(sink), m_stop(std::move(stop)) {}
+    void PrepereToLoad(int total) override;
+    void DoShowStatus(const QString &text, int position) override;
+    void FinishedLoad(int total) override;
+
+private:
+    TLoadStatusSink *m_sink;
+    std::function<void()> m_stop;
+};
+
 } // namespace qx
 
 class TEnginesListLoader : public QThread {

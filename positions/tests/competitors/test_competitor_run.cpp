@@ -3,6 +3,7 @@
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/ini/IniFile.h"
 #include "positions/competitors/CompetitorStrings.h"
+#include "shell/services/ShellServices.h"
 
 using namespace qx;
 using namespace qx::test;
@@ -57,6 +58,32 @@ TEST_F(CompetitorRun, LoaderTakesIncomingEnginesTheUserDoesNotHave)
     ASSERT_TRUE(WaitFor([&] { return loader.Finished(); }));
     EXPECT_EQ(again.EngineCount(), 2);
     EXPECT_EQ(TbinObjFile(enginesFile(), fmOpenRead).GetSectionCount(), 3);
+}
+
+TEST_F(CompetitorRun, LoaderDrivesTheMainWindowStatusStrip)
+{
+    struct Sink : TLoadStatusSink {
+        void Begin(const QString &text, int max, std::function<void()> stop) override
+        {
+            lines << QString("begin %1 %2").arg(text).arg(max);
+            bound = bool(stop);
+        }
+        void Progress(const QString &text, int position) override { lines << QString("%1 %2").arg(text).arg(position); }
+        void End(const QString &text) override { lines << "end " + text; }
+        QStringList lines;
+        bool bound = false;
+    } sink;
+    addEngine("A", "begin end.");
+    addEngine("B", "begin end.");
+    EnginesLoadStatus status(&sink, [] {});
+    TEnginesListLoader loader(&m_model, nullptr, &status, folder());
+    loader.ProcessLoad();
+    ASSERT_TRUE(WaitFor([&] { return loader.Finished(); }));
+    EXPECT_EQ(sink.lines, (QStringList{"begin Подготовка к загрузке поисковиков.. 2",
+                                       "Загрузка временного списка поисковиков.. 0",
+                                       "Загрузка основного списка поисковиков.. 0", "Initialize engine : A 1",
+                                       "Initialize engine : B 2", "end Загрузка завершена.."}));
+    EXPECT_TRUE(sink.bound);
 }
 
 TEST_F(CompetitorRun, RowsWithUrlFormsValuesIconsAndMessages)
