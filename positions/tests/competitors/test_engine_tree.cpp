@@ -1,8 +1,10 @@
 // The engine tree: stored order, result and message rows, combo histories, the run's encodings.
+#include "positions/competitors/EngineFiles.h"
 #include "positions/competitors/EnginePosterClass.h"
 #include "positions/competitors/EngineTreeModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -116,6 +118,26 @@ TEST(EngineTree, RunEncodingsAndQueryLink)
     e.fRegions.Add(r);
     e.fSelectedRegion = r;
     EXPECT_EQ(BuildQueryLink(e, "x"), "http://s/?q=x&lr=213&n=30");
+}
+
+TEST(EngineTree, IconsAreDecodedWithinLimits)
+{
+    auto encoded = [](int side, const char *format) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return buffer.data();
+    };
+    EXPECT_FALSE(DecodeIcon(encoded(16, "ICO")).isNull());
+    EXPECT_FALSE(DecodeIcon(encoded(32, "PNG")).isNull());
+    EXPECT_TRUE(DecodeIcon(encoded(4000, "PNG")).isNull()); // too large a picture
+    EXPECT_TRUE(DecodeIcon(QByteArray(300, 'x')).isNull());
+    EXPECT_TRUE(DecodeIcon(QByteArray()).isNull());
+    QByteArray big = encoded(16, "ICO");
+    big.append(QByteArray(kMaxIconBytes, '\0'));
+    EXPECT_TRUE(DecodeIcon(big).isNull()); // too many bytes
 }
 
 } // namespace
