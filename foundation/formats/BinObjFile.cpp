@@ -192,6 +192,13 @@ void TbinObjFile::GetSections(QStringList *list)
         list->append(r.name);
 }
 
+void TbinObjFile::ForEachSection(const std::function<bool(const QString &, const QByteArray &)> &take) const
+{
+    for (const Record &r : records())
+        if (!take(r.name, m_data.mid(r.dataStart, r.dataLength)))
+            return;
+}
+
 int32_t TbinObjFile::GetSectionCount()
 {
     return int32_t(records().size());

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TbinObjFile : public TObject {
@@ -36,6 +37,9 @@ public:
     // Every section name as stored, in file order; nothing when `list` is null.
     void GetSections(QStringList *list);
     int32_t GetSectionCount();
+    // Every section in file order, its name as stored and its data, in one pass over the file (a
+    // reader of all sections need not look each one up by name); `take` returning false ends the walk.
+    void ForEachSection(const std::function<bool(const QString &name, const QByteArray &data)> &take) const;
 
     // Why the last write or erase failed.
     const QString &LastError() const { return m_error; }

@@ -62,6 +62,25 @@ TEST_F(SectionFileTest, NamesAreTrimmedWhenWrittenAndMatchedWithoutCase)
     f.GetSections(nullptr);
 }
 
+TEST_F(SectionFileTest, ForEachSectionWalksTheFileOnceInOrder)
+{
+    // a damaged tail (a length past the end) is not walked
+    writeAll(file, record("One", "1111") + record("one", "x") + record("Two", "22") + QByteArray("\x40\0\0\0ab", 6));
+    const TbinObjFile f(file, fmOpenRead);
+    QStringList seen;
+    f.ForEachSection([&](const QString &name, const QByteArray &data) {
+        seen << name + '=' + QString::fromLatin1(data);
+        return true;
+    });
+    EXPECT_EQ(seen, (QStringList{"One=1111", "one=x", "Two=22"}));
+    seen.clear();
+    f.ForEachSection([&](const QString &name, const QByteArray &) {
+        seen << name;
+        return false;
+    });
+    EXPECT_EQ(seen, QStringList{"One"});
+}
+
 TEST_F(SectionFileTest, ReplacingKeepsOtherSectionsAndTheStoredName)
 {
     writeAll(file, record("One", "1111") + record("Two", "22") + record("Three", "333"));

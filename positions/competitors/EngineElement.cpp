@@ -1,0 +1,205 @@
+#include "EngineElement.h"
+
+#include "EngineFiles.h"
+#include "foundation/formats/BinObjFile.h"
+#include "foundation/formats/TypedValues.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/secrets/SecretBox.h"
+#include "web/http/HttpClass.h"
+
+void TRegionEngineList::Add(TRegionEngineItem *item)
+{
+    if (item)
+        m_items.push_back(item);
+}
+
+void TRegionEngineList::Clear()
+{
+    while (!m_items.empty()) {
+        delete m_items.back();
+        m_items.pop_back();
+    }
+}
+
+TRegionEngineItem *TRegionEngineList::GetItem(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_items[size_t(index)] : nullptr;
+}
+
+TEngineSourceData::TEngineSourceData() : fHttp(std::make_unique<THttpClass>())
+{
+    fHttp->SetfGetFavIcon(false);
+}
+
+TEngineSourceData::~TEngineSourceData()
+{
+    fHttp->Stop();
+}
+
+namespace {
+
+// An older file's platform-protected password: binary bytes no plain password holds.
+bool HasControlBytes(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() < 0x20)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TEngineSourceData::SetStoredProxyPass(const QString &stored)
+{
+    m_storedPass = stored;
+    bool ok = true;
+    m_readPass = HasControlBytes(stored) ? QString() : qx::SecretBox::Unprotect(stored, &ok);
+    if (!ok || HasControlBytes(stored))
+        m_readPass.clear();
+    m_keepStored = !stored.isEmpty() && m_readPass.isEmpty();
+    fHttp->HttpSend.ProxyPass = m_readPass;
+}
+
+QString TEngineSourceData::StoredProxyPass() const
+{
+    const QString &now = fHttp->HttpSend.ProxyPass;
+    if (now == m_readPass && (m_keepStored || qx::SecretBox::IsProtected(m_storedPass)))
+        return m_storedPass;
+    // A plain password of an older file is protected when the engine is written again.
+    return qx::SecretBox::Protect(now);
+}
+
+TEngineElementItem::TEngineElementItem() : fFileName(qx::EnginesFilePath()) {}
+
+TEngineElementItem::~TEngineElementItem() = default;
+
+void TEngineElementItem::WriteDataToStream(TStreamEx &s, bool forExport) const
+{
+    using namespace qx::typed;
+    const THttpTransfer &http = fSourceData.fHttp->HttpSend;
+    WriteMarker(s);
+    WriteString(s, fHost);
+    WriteInt(s, fLimitLookSites);
+    WriteInt(s, fCountOfReturnConcurents);
+    WriteRawByte(s, fGetConcurentsFrom);
+    WriteBool(s, fUseOnlyHosts);
+    WriteString(s, fSelectedRegion ? fSelectedRegion->FText : QString());
+    WriteString(s, fSelectedRegion ? fSelectedRegion->fValue : QString());
+    WriteMarker(s);
+    WriteString(s, fSourceData.fScript);
+    WriteString(s, fSourceData.fQueryLink);
+    WriteString(s, fSourceData.fStatus);
+    WriteString(s, fSourceData.fQuery);
+    WriteInt(s, fSourceData.fTimeOut);
+    WriteBool(s, fSourceData.fUseProxy);
+    WriteString(s, http.ProxyHost);
+    WriteString(s, http.ProxyPort);
+    WriteString(s, http.ProxyUser);
+    WriteString(s, forExport ? QString() : fSourceData.StoredProxyPass());
+    WriteMarker(s);
+    WriteInt(s, fRegions.GetCount());
+    for (int i = 0; i < fRegions.GetCount(); ++i) {
+        WriteString(s, fRegions.GetItem(i)->FText);
+        WriteString(s, fRegions.GetItem(i)->fValue);
+    }
+    WriteMarker(s);
+}
+
+std::unique_ptr<TEngineElementItem> TEngineElementItem::CreateNewEngineMashine(const QString &sectionName, TStreamEx &s)
+{
+    using namespace qx::typed;
+    try {
+        if (!ReadMarker(s))
+            return nullptr;
+        auto e = std::make_unique<TEngineElementItem>();
+        e->fHost = ReadString(s);
+        e->fLimitLookSites = ReadInt(s);
+        e->fCountOfReturnConcurents = ReadInt(s);
+        e->fGetConcurentsFrom = ReadRawByte(s);
+        e->fUseOnlyHosts = ReadBool(s);
+        const QString selectedName = ReadString(s);
+        const QString selectedValue = ReadString(s);
+        if (!ReadMarker(s))
+            return nullptr;
+        TEngineSourceData &d = e->fSourceData;
+        d.fScript = ReadString(s);
+        d.fQueryLink = ReadString(s);
+        d.fStatus = ReadString(s);
+        d.fQuery = ReadString(s);
+        d.fTimeOut = ReadInt(s);
+        d.fUseProxy = ReadBool(s);
+        THttpTransfer &http = d.fHttp->HttpSend;
+        http.ProxyHost = ReadString(s);
+        http.ProxyPort = ReadString(s);
+        http.ProxyUser = ReadString(s);
+        d.SetStoredProxyPass(ReadString(s));
+        if (!ReadMarker(s))
+            return nullptr;
+        const int32_t count = ReadInt(s);
+        // Each region takes at least its two length fields: a count past the data fails here, before
+        // anything is allocated for it.
+        if (count < 0 || int64_t(count) * 8 > s.Remaining())
+            return nullptr;
+        for (int32_t i = 0; i < count; ++i) {
+            auto region = std::make_unique<TRegionEngineItem>();
+            region->FText = ReadString(s);
+            region->fValue = ReadString(s);
+            if (region->FText.trimmed().isEmpty())
+                return nullptr;
+            if (region->FText == selectedName && region->fValue == selectedValue)
+                e->fSelectedRegion = region.get();
+            e->fRegions.Add(region.release());
+        }
+        if (!ReadMarker(s))
+            return nullptr;
+        e->fName = sectionName;
+        return e;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool TEngineElementItem::SaveEngine(const QString &fileName, QString *error) const
+{
+    const QString name = fName.trimmed();
+    if (name.isEmpty())
+        return true;
+    try {
+        std::unique_ptr<TbinObjFile> file = qx::OpenEnginesFile(fileName.isEmpty() ? fFileName : fileName);
+        TStreamEx data;
+        WriteDataToStream(data);
+        if (!file->WriteSection(name, data)) {
+            if (error)
+                *error = file->LastError();
+            return false;
+        }
+        return true;
+    } catch (const EStreamError &e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}
+
+bool TEngineElementItem::DeleteEngine(QString *error) const
+{
+    const QString name = fName.trimmed();
+    if (name.isEmpty())
+        return true;
+    try {
+        std::unique_ptr<TbinObjFile> file = qx::OpenEnginesFile(fFileName);
+        file->EraseSection(name);
+        if (!file->LastError().isEmpty()) {
+            if (error)
+                *error = file->LastError();
+            return false;
+        }
+    } catch (const EStreamError &e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    TIniFile index(qx::EngineIndexPath(fFileName));
+    index.EraseSection(qx::EngineSection(fName));
+    return index.UpdateFile(error);
+}

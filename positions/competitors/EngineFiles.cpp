@@ -1,0 +1,237 @@
+#include "EngineFiles.h"
+
+#include "CompetitorStrings.h"
+#include "EngineElement.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/DataFolder.h"
+#include "foundation/formats/BinObjFile.h"
+#include "foundation/formats/Md5.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/locale/ProgramString.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+namespace qx {
+
+QString EnginesFolder()
+{
+    return DataPath(QStringLiteral("projects/engines/"));
+}
+
+QString EnginesFilePath()
+{
+    return EnginesFolder() + QStringLiteral("fposengines.bin");
+}
+
+QString IncomingEnginesPath()
+{
+    return EnginesFolder() + QStringLiteral("i_fposengines.bin");
+}
+
+QString EngineIndexPath(const QString &enginesFile)
+{
+    const QString file = enginesFile.isEmpty() ? EnginesFilePath() : enginesFile;
+    return QFileInfo(file).absolutePath() + QStringLiteral("/fposindex.ini");
+}
+
+QString EngineSection(const QString &name)
+{
+    return MD5(name).toUpper();
+}
+
+QString EngineIconPath(const QString &host, const QString &folder)
+{
+    QString dir = folder.isEmpty() ? EnginesFolder() : folder;
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir + MD5(QStringLiteral("http://") + host).toUpper() + QStringLiteral(".ico");
+}
+
+QString ScriptDigest(const QString &script)
+{
+    return MD5(script).toUpper();
+}
+
+std::unique_ptr<TbinObjFile> OpenEnginesFile(const QString &path)
+{
+    return std::make_unique<TbinObjFile>(path, QFileInfo::exists(path) ? fmOpenReadWrite : fmCreate);
+}
+
+int32_t EngineOrder(const TMemIniFile &index, const QString &name)
+{
+    return index.ReadInteger(EngineSection(name), QStringLiteral("position"), -1);
+}
+
+bool EngineChecked(const TMemIniFile &index, const QString &name)
+{
+    return index.ReadBool(EngineSection(name), QStringLiteral("checked"), true);
+}
+
+bool EngineTrusted(const TMemIniFile &index, const QString &name, const QString &script)
+{
+    const QString stored = index.ReadString(EngineSection(name), QStringLiteral("trusted"), QString());
+    return !stored.isEmpty() && stored.compare(ScriptDigest(script), Qt::CaseInsensitive) == 0;
+}
+
+void SetEngineTrusted(TMemIniFile &index, const QString &name, const QString &script)
+{
+    index.WriteString(EngineSection(name), QStringLiteral("trusted"), ScriptDigest(script));
+}
+
+void ClearEngineTrusted(TMemIniFile &index, const QString &name)
+{
+    index.DeleteKey(EngineSection(name), QStringLiteral("trusted"));
+}
+
+bool TrustEngineScript(const QString &name, const QString &script, QString *error, const QString &enginesFile)
+{
+    TMemIniFile index(EngineIndexPath(enginesFile));
+    SetEngineTrusted(index, name, script);
+    return index.UpdateFile(error);
+}
+
+QString EngqSignature()
+{
+    return MD5(QStringLiteral("this file is export of listengines")).toUpper();
+}
+
+QString EngqIconSection(const QString &engineName)
+{
+    return EngqSignature() + u'_' + MD5(engineName).toUpper() + QStringLiteral("_icon_stream");
+}
+
+namespace {
+
+void appendSection(QByteArray &out, const QString &name, const QByteArray &data)
+{
+    TStreamEx s;
+    TbinObjFile::WriteSectionName(s, name);
+    TbinObjFile::WriteSectionSize(s, data.size());
+    out += s.Bytes();
+    out += data;
+}
+
+QByteArray recordOf(const TEngineElementItem &engine)
+{
+    TStreamEx s;
+    engine.WriteDataToStream(s, true);
+    return s.Bytes();
+}
+
+} // namespace
+
+bool WriteEngqFile(const QString &path, const std::vector<const TEngineElementItem *> &engines, QString *error,
+                   const QString &iconFolder)
+{
+    QByteArray out;
+    TStreamEx marker;
+    marker.WriteHeaderDataInfo();
+    appendSection(out, EngqSignature(), marker.Bytes());
+    for (const TEngineElementItem *e : engines) {
+        if (!e || e->fName.trimmed().isEmpty())
+            continue;
+        appendSection(out, e->fName.trimmed(), recordOf(*e));
+        QByteArray icon;
+        const QString iconFile = EngineIconPath(e->fHost, iconFolder);
+        if (QFileInfo(iconFile).isFile() && ReadWholeFile(iconFile, icon) && !icon.isEmpty())
+            appendSection(out, EngqIconSection(e->fName.trimmed()), icon);
+    }
+    return SaveFileAtomic(path, out, error);
+}
+
+bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const QString &enginesFile)
+{
+    report = EngqImport();
+    const QString target = enginesFile.isEmpty() ? EnginesFilePath() : enginesFile;
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString signature = EngqSignature();
+    auto fail = [&](const QString &text) {
+        report.error = text;
+        return false;
+    };
+    try {
+        TbinObjFile source(path, fmOpenRead);
+        std::unique_ptr<TbinObjFile> engines = OpenEnginesFile(target);
+        TMemIniFile index(EngineIndexPath(target));
+        QStringList names;
+        source.GetSections(&names);
+        bool first = true;
+        for (const QString &rawName : names) {
+            const QString name = rawName.trimmed();
+            if (name.isEmpty())
+                break;
+            if (first) {
+                first = false;
+                TStreamEx data;
+                if (name.compare(signature, Qt::CaseInsensitive) != 0 || !source.ReadSection(name, data))
+                    return fail(str::fc_engq_not_valid);
+                data.SetPosition(0);
+                if (!data.ReadHeaderDataInfo())
+                    return fail(str::fc_engq_not_valid);
+                continue;
+            }
+            if (name.startsWith(signature, Qt::CaseInsensitive))
+                continue;
+            const bool exists = engines->SectionExists(name);
+            if (exists && !overwrite)
+                continue;
+            TStreamEx data;
+            if (!source.ReadSection(name, data))
+                return fail(str::fc_engq_bad_data);
+            data.SetPosition(0);
+            std::unique_ptr<TEngineElementItem> engine = TEngineElementItem::CreateNewEngineMashine(name, data);
+            if (!engine)
+                return fail(str::fc_engq_bad_data);
+            // The icon goes in only when it is a picture within the limits.
+            TStreamEx iconData;
+            if (source.ReadSection(EngqIconSection(name), iconData) && !DecodeIcon(iconData.Bytes()).isNull()) {
+                const QString iconFile = EngineIconPath(engine->fHost, folder);
+                const bool had = QFileInfo::exists(iconFile);
+                QString error;
+                if (!SaveFileAtomic(iconFile, iconData.Bytes(), &error))
+                    return fail(error);
+                (had ? report.iconsReplaced : report.iconsAdded) << name;
+            }
+            engine->fFileName = target;
+            QString error;
+            if (!engine->SaveEngine(target, &error))
+                return fail(error);
+            // The engines file object read the file once; later sections see this one too.
+            engines = OpenEnginesFile(target);
+            ClearEngineTrusted(index, name);
+            if (!index.UpdateFile(&error))
+                return fail(error);
+            (exists ? report.replaced : report.added) << name;
+            ++report.count;
+        }
+        if (first)
+            return fail(str::fc_engq_not_valid);
+        return true;
+    } catch (const EStreamError &e) {
+        return fail(e.Message());
+    }
+}
+
+QImage DecodeIcon(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxIconBytes)
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(8); // megabytes
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > 256 || size.height() > 256)
+        return QImage();
+    QImage image;
+    if (!reader.read(&image))
+        return QImage();
+    return image;
+}
+
+} // namespace qx

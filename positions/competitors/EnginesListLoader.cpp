@@ -1,0 +1,232 @@
+#include "EnginesListLoader.h"
+
+#include "CompetitorStrings.h"
+#include "EngineElement.h"
+#include "EngineFiles.h"
+#include "EngineTreeModel.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/DelphiFormat.h"
+#include "foundation/formats/BinObjFile.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/threads/AutoResetEvent.h"
+#include "foundation/threads/MainThreadQueue.h"
+#include "shell/services/ShellServices.h"
+#include "web/proxy/ProxySwitcher.h"
+
+#include <QFileInfo>
+
+// What the GUI-thread steps reach: posted ones may run after the loader is gone.
+struct TEnginesListLoader::Shared {
+    qx::EngineTreeModel *model = nullptr;
+    qx::EnginesLoaderView *view = nullptr;
+    bool alive = true;                 // GUI thread only
+    std::atomic<bool> stopped{false}; // Stop: no more rows
+};
+#include <QImage>
+#include <QSet>
+
+TEnginesListLoader::TEnginesListLoader(qx::EngineTreeModel *model, TProxySwitcherList *proxies,
+                                       qx::EnginesLoaderView *view, const QString &folder)
+    : m_shared(std::make_shared<Shared>()), m_proxies(proxies),
+      m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder), m_start(std::make_unique<TAutoResetEvent>())
+{
+    m_shared->model = model;
+    m_shared->view = view;
+    if (!m_folder.endsWith(u'/'))
+        m_folder += u'/';
+    TMainThreadQueue::Instance().EnsureNotifier();
+    start();
+}
+
+TEnginesListLoader::~TEnginesListLoader()
+{
+    Stop();
+    TMainThreadQueue &queue = TMainThreadQueue::Instance();
+    if (queue.IsMainThread()) {
+        queue.ServeUntil([this] { return isFinished(); });
+        m_shared->alive = false;
+    }
+    wait();
+}
+
+void TEnginesListLoader::ProcessLoad()
+{
+    m_start->Set();
+}
+
+void TEnginesListLoader::Stop()
+{
+    m_running.store(false);
+    m_shared->stopped.store(true);
+    if (m_proxies)
+        m_proxies->Stop();
+    ShutDown();
+}
+
+void TEnginesListLoader::ShutDown()
+{
+    m_terminated.store(true);
+    m_start->Set();
+    TMainThreadQueue::Instance().Wake();
+}
+
+void TEnginesListLoader::main(const std::function<void()> &step)
+{
+    TMainThreadQueue::Instance().Run(step);
+}
+
+void TEnginesListLoader::run()
+{
+    if (m_terminated.load())
+        return;
+    m_start->Wait();
+    if (m_terminated.load())
+        return;
+    m_running.store(true);
+    const QString incoming = m_folder + QStringLiteral("i_fposengines.bin");
+    const QString engines = m_folder + QStringLiteral("fposengines.bin");
+    try {
+        int total = 0;
+        if (QFileInfo::exists(incoming))
+            total += TbinObjFile(incoming, fmOpenRead).GetSectionCount();
+        total += qx::OpenEnginesFile(engines)->GetSectionCount();
+        m_total = total;
+        main([shared = m_shared, total] {
+            if (!shared->stopped.load() && shared->view)
+                shared->view->PrepereToLoad(total);
+        });
+        ShowProgress(0, qx::str::fc_load_incoming);
+        LoadFromFile(incoming, true);
+        ShowProgress(m_position, qx::str::fc_load_engines);
+        LoadFromFile(engines, false);
+        DoLoadProxyList();
+    } catch (...) {
+        // a file that cannot be opened ends the loading; what was read stays
+    }
+    m_running.store(false);
+    try {
+        main([shared = m_shared, total = m_total] {
+            if (shared->view)
+                shared->view->FinishedLoad(total);
+        });
+    } catch (...) {
+    }
+    m_finished.store(true);
+    TMainThreadQueue::Instance().Wake();
+}
+
+void TEnginesListLoader::ShowProgress(int position, const QString &text)
+{
+    TMainThreadQueue::Instance().Post([shared = m_shared, position, text] {
+        if (shared->alive && !shared->stopped.load() && shared->view)
+            shared->view->DoShowStatus(text, position);
+    });
+}
+
+void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
+{
+    if (!m_running.load() || !QFileInfo::exists(path))
+        return;
+    const QString enginesPath = m_folder + QStringLiteral("fposengines.bin");
+    try {
+        const TbinObjFile file(path, fmOpenRead);
+        // The user's names, for the incoming file: its engines the user has already are left alone.
+        QSet<QString> userNames;
+        if (incoming) {
+            QStringList names;
+            qx::OpenEnginesFile(enginesPath)->GetSections(&names);
+            for (const QString &n : names)
+                userNames.insert(n.trimmed().toLower());
+        }
+        QStringList copied;
+        const TMemIniFile index(m_folder + QStringLiteral("fposindex.ini"));
+        // One pass over the file; the first section of a name counts, as a look-up by name finds it.
+        file.ForEachSection([&](const QString &raw, const QByteArray &bytes) {
+            if (!m_running.load())
+                return false;
+            const QString name = raw.trimmed();
+            ++m_position;
+            ShowProgress(m_position, qx::Format(qx::str::fc_init_engine, {qx::FormatArg::fromStr(name)}));
+            if (name.isEmpty())
+                return true;
+            const QString lower = name.toLower();
+            if (incoming ? userNames.contains(lower) : m_loaded.contains(lower))
+                return true;
+            TStreamEx data;
+            data.SetBytes(bytes);
+            data.SetPosition(0);
+            std::unique_ptr<TEngineElementItem> engine = TEngineElementItem::CreateNewEngineMashine(name, data);
+            m_loaded.insert(lower);
+            if (incoming) {
+                // The engine becomes the user's, unreviewed.
+                TbinObjFile user(enginesPath, fmOpenReadWrite);
+                if (!user.WriteSection(name, data))
+                    return false;
+                userNames.insert(lower);
+                copied << name;
+            }
+            if (!engine)
+                return true;
+            engine->fFileName = enginesPath;
+            const int32_t order = qx::EngineOrder(index, name);
+            const bool checked = qx::EngineChecked(index, name);
+            QImage icon;
+            QByteArray iconBytes;
+            const QString iconFile = qx::EngineIconPath(engine->fHost, m_folder);
+            if (QFileInfo(iconFile).isFile() && QFileInfo(iconFile).size() <= qx::kMaxIconBytes &&
+                qx::ReadWholeFile(iconFile, iconBytes))
+                icon = qx::DecodeIcon(iconBytes);
+            auto holder = std::make_shared<std::unique_ptr<TEngineElementItem>>(std::move(engine));
+            TMainThreadQueue::Instance().Post([shared = m_shared, holder, order, checked, icon] {
+                if (!shared->alive || shared->stopped.load() || !shared->model)
+                    return;
+                const int row = shared->model->AddEngine(std::move(*holder), order, checked, icon);
+                if (shared->view)
+                    shared->view->AddNewEngine(row);
+            });
+            return true;
+        });
+        if (!copied.isEmpty()) {
+            TMemIniFile fresh(m_folder + QStringLiteral("fposindex.ini"));
+            for (const QString &n : copied)
+                qx::ClearEngineTrusted(fresh, n);
+            if (fresh.Modified())
+                (void)fresh.UpdateFile();
+        }
+    } catch (...) {
+        // the rest of this file is not loaded
+    }
+}
+
+void TEnginesListLoader::DoLoadProxyList()
+{
+    if (!m_proxies || !m_running.load())
+        return;
+    m_proxies->LoadProxyList([this](void *, int percent) {
+        if (m_running.load())
+            ShowProgress(percent, qx::str::fc_load_proxies + QStringLiteral(" %1%").arg(percent));
+        return m_running.load();
+    });
+}
+
+namespace qx {
+
+void EnginesLoadStatus::PrepereToLoad(int total)
+{
+    if (m_sink)
+        m_sink->Begin(str::fc_load_prepare, total, m_stop);
+}
+
+void EnginesLoadStatus::DoShowStatus(const QString &text, int position)
+{
+    if (m_sink)
+        m_sink->Progress(text, position);
+}
+
+void EnginesLoadStatus::FinishedLoad(int)
+{
+    if (m_sink)
+        m_sink->End(str::fc_load_done);
+}
+
+} // namespace qx

@@ -1,0 +1,90 @@
+#pragma once
+// Fills the competitor search's tree on a thread of its own: first the engines of the incoming engines
+// file the user does not have yet (each copied into the user's engines file), then the user's engines,
+// then the window's proxy list. The tree changes in the GUI thread only; the window learns of each step
+// through a EnginesLoaderView (the console driver and the tests record them).
+//
+// The destructor stops the loader and waits for its thread, serving its GUI-thread steps.
+#include <QString>
+#include <QSet>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TAutoResetEvent;
+class TProxySwitcherList;
+
+namespace qx {
+
+class EngineTreeModel;
+
+// The window's half of the loading, all in the GUI thread.
+class EnginesLoaderView {
+public:
+    virtual ~EnginesLoaderView() = default;
+    // Before loading: `total` is the number of sections of both files.
+    virtual void PrepereToLoad(int /*total*/) {}
+    virtual void DoShowStatus(const QString & /*text*/, int /*position*/) {}
+    // The engine row `row` of the model was added.
+    virtual void AddNewEngine(int /*row*/) {}
+    virtual void FinishedLoad(int /*total*/) {}
+};
+
+class TLoadStatusSink;
+
+// The main window's status strip as the loader's status: "Подготовка к загрузке поисковиков.." with a bar
+// up to the number of sections and the stop link bound to `stop`, each step's text and place, and
+// "Загрузка завершена.." at the end. A window's view forwards its steps here besides its own work.
+class EnginesLoadStatus : public EnginesLoaderView {
+public:
+    EnginesLoadStatus(TLoadStatusSink *sink, std::function<void()> stop) : m_sink(sink), m_stop(std::move(stop)) {}
+    void PrepereToLoad(int total) override;
+    void DoShowStatus(const QString &text, int position) override;
+    void FinishedLoad(int total) override;
+
+private:
+    TLoadStatusSink *m_sink;
+    std::function<void()> m_stop;
+};
+
+} // namespace qx
+
+class TEnginesListLoader : public QThread {
+    Q_OBJECT
+public:
+    // `folder`: the engines folder (projects/engines/ of the data root when empty).
+    TEnginesListLoader(qx::EngineTreeModel *model, TProxySwitcherList *proxies, qx::EnginesLoaderView *view,
+                       const QString &folder = QString());
+    ~TEnginesListLoader() override;
+
+    void ProcessLoad();
+    void Stop();
+    void ShutDown();
+    // The status strip's stop link.
+    void ActionStop() { Stop(); }
+    bool Running() const { return m_running.load(); }
+    bool Finished() const { return m_finished.load(); }
+
+protected:
+    void run() override;
+
+private:
+    void LoadFromFile(const QString &path, bool incoming);
+    void ShowProgress(int position, const QString &text);
+    void DoLoadProxyList();
+    void main(const std::function<void()> &step);
+
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    TProxySwitcherList *m_proxies;
+    QString m_folder;
+    std::unique_ptr<TAutoResetEvent> m_start;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_finished{false};
+    int m_total = 0;
+    int m_position = 0;
+    QSet<QString> m_loaded; // lower-cased names
+};
