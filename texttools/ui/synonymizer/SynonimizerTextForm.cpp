@@ -921,10 +921,9 @@ QString TSynonimizerTextForm::WordAtCaret(QsciScintilla *editor) const
         if (after && before && !(line == l2 && index == i2) && !(line == l1 && index == i1))
             return {};
     }
-    QString text = editor->text(line);
-    // index counts bytes in the line: the QString position of the caret.
-    const qx::Utf8Positions bytes(text);
-    qsizetype at = bytes.IndexOf(index);
+    const QString text = editor->text(line);
+    // QScintilla gives the index in characters of the line.
+    const qsizetype at = std::clamp<qsizetype>(index, 0, text.size());
     qsizetype start = at, end = at;
     while (start > 0 && qx::synonymizer::IsWordChar(text[start - 1]))
         --start;
