@@ -48,4 +48,6 @@ QX_PROGRAM_STRING(addwordtoblacklistwords, u"Добавить в черный с
 QX_PROGRAM_STRING(wordisaddedtoblacklist, u"Слово [%s] добалвено в черный список!");
 QX_PROGRAM_STRING(synwindownotinbuild, u"Это окно не входит в данную сборку программы.");
 QX_PROGRAM_STRING(synnodownloadpage, u"Адрес страницы загрузки словарей не задан.");
+QX_PROGRAM_STRING(synopendialogtitle, u"Открыть файл");
+QX_PROGRAM_STRING(synsavedialogtitle, u"Сохранить в файл");
 } // namespace qx::str

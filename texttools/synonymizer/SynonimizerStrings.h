@@ -37,4 +37,6 @@ extern TProgramString addwordtoblacklistwords;
 extern TProgramString wordisaddedtoblacklist;
 extern TProgramString synwindownotinbuild;
 extern TProgramString synnodownloadpage;
+extern TProgramString synopendialogtitle;
+extern TProgramString synsavedialogtitle;
 } // namespace qx::str

@@ -95,13 +95,13 @@ qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
         };
     if (!hooks.openFileName)
         hooks.openFileName = [](QWidget *parent) {
-            return QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть файл"), QString(),
+            return QFileDialog::getOpenFileName(parent, qx::str::synopendialogtitle, QString(),
                                                 QStringLiteral("Text files (*.txt);;Any files (*)"));
         };
     if (!hooks.saveFileName)
         hooks.saveFileName = [](QWidget *parent, const QString &proposed) {
             // The overwrite question is the window's own.
-            return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить в файл"), proposed,
+            return QFileDialog::getSaveFileName(parent, qx::str::synsavedialogtitle, proposed,
                                                 QStringLiteral("Any files (*)"), nullptr,
                                                 QFileDialog::DontConfirmOverwrite);
         };
