@@ -9,6 +9,7 @@
 #include "shell/reports/OfficeFunctions.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
+#include "shell/tests/ui/LanguageFixture.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -376,4 +377,29 @@ TEST(SynWindowDriver, EqualsTheEngineDriver)
     const auto failed = run(QXSYNWIN, {in}, &err);
     EXPECT_EQ(failed.first, 2);
     EXPECT_TRUE(err.contains("ru_sdb.db"));
+}
+
+TEST(SynWindowLanguage, EnglishTextsEverywhereAUserReads)
+{
+    qx::test::Language english(TLacaleAppObject::English);
+    Window w;
+    w.typeSource("дом кошка");
+    w.pressF9();
+    ASSERT_TRUE(w.waitIdle());
+    w.form->ResultPopupMenuPopup(w.form->OriginalSource());
+    emit w.form->StatusLabel()->linkActivated("selectbase");
+    w.form->SelectBaseMenu()->hide();
+    QStringList texts = qx::test::WidgetCaptions(w.form.get());
+    for (QAction *a : w.form->findChildren<QAction *>())
+        texts << a->text() << a->toolTip();
+    for (QMenu *m : w.form->findChildren<QMenu *>())
+        for (QAction *a : m->actions())
+            texts << a->text();
+    for (QWidget *b : w.form->findChildren<QToolButton *>())
+        texts << b->toolTip();
+    texts << w.form->StatusLabel()->text();
+    for (const char *link : {"base:x", "selectbase", "replasedwords", "selsynonim", "initself", "proghelp"})
+        texts << qx::SynStatusLinkHint(link);
+    EXPECT_EQ(qx::test::RussianOf(texts), QStringList());
+    EXPECT_EQ(w.form->windowTitle(), "Text synonymizer");
 }

@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -182,6 +183,8 @@ QsciScintilla *TSynonimizerTextForm::makeEditor(const char *name, TSynHighlighte
     e->setIndentationsUseTabs(false);
     e->setTabWidth(4);
     e->setMarginWidth(1, 0);
+    e->setScrollWidth(1);
+    e->setScrollWidthTracking(true);
     e->setWrapMode(QsciScintilla::WrapNone);
     // F1 is no key of these editors.
     e->SendScintilla(QsciScintilla::SCI_CLEARCMDKEY, long(Qt::Key_F1));
@@ -241,12 +244,15 @@ void TSynonimizerTextForm::buildWidgets()
     // Tool bar.
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("ToolBar1"));
-    auto button = [this](const char *name, const QString &caption, const QString &hint, std::function<void()> run) {
+    auto button = [this](const char *name, const QString &caption, const QString &hint, std::function<void()> run,
+                         QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
         auto *b = new QToolButton(m_toolbar);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(caption.isEmpty() ? hint : caption);
+        b->setText(caption);
         b->setToolTip(hint);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        if (icon != QStyle::SP_CustomBase)
+            b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         if (run)
             connect(b, &QToolButton::clicked, this, [this, run = std::move(run)] {
                 guarded(run);
@@ -256,10 +262,12 @@ void TSynonimizerTextForm::buildWidgets()
         m_buttons.insert(b->objectName(), b);
         return b;
     };
-    button("NewProject", QString(), QStringLiteral("Создать новое рабочее место (Ctrl+N)"), [this] { NewProjectClick(); });
+    button("NewProject", QString(), QStringLiteral("Создать новое рабочее место (Ctrl+N)"), [this] { NewProjectClick(); },
+           QStyle::SP_FileIcon);
     button("OpenOriginalFile", QString(), QStringLiteral("Загрузить оригинал текста из файла (Ctrl+O)"),
-           [this] { OpenOriginalSourceExecute(); });
-    QToolButton *save = button("SaveButtonTool", QString(), QStringLiteral("Сохранить текст(ы) как"), nullptr);
+           [this] { OpenOriginalSourceExecute(); }, QStyle::SP_DialogOpenButton);
+    QToolButton *save = button("SaveButtonTool", QString(), QStringLiteral("Сохранить текст(ы) как"), nullptr,
+                               QStyle::SP_DialogSaveButton);
     m_saveMenu = new QMenu(save);
     m_saveMenu->setObjectName(QStringLiteral("SavePopupMenu"));
     auto menuItem = [this](QMenu *menu, const char *name, const QString &caption, const char *runs) {
@@ -276,7 +284,7 @@ void TSynonimizerTextForm::buildWidgets()
     save->setMenu(m_saveMenu);
     save->setPopupMode(QToolButton::InstantPopup);
     QToolButton *word = button("PasteResultInWordTool", QString(), QStringLiteral("Передать текст результата в Microsoft Word"),
-                               [this] { PasteResultSourceInWordExecute(1); });
+                               [this] { PasteResultSourceInWordExecute(1); }, QStyle::SP_FileDialogDetailedView);
     m_wordMenu = new QMenu(word);
     m_wordMenu->setObjectName(QStringLiteral("ExportInWordResultPopupMenu"));
     menuItem(m_wordMenu, "N20", QStringLiteral("&Передать текст результата в Microsoft Word"), "PasteResultSourceInWord");
@@ -304,8 +312,9 @@ void TSynonimizerTextForm::buildWidgets()
     enableLikeActions(m_saveMenu);
     enableLikeActions(m_wordMenu);
     button("StartAnaliz", QStringLiteral("Старт"), QStringLiteral("Начать обработку текста (F9)"),
-           [this] { StartAnalizClick(); });
-    QToolButton *stop = button("StopAnaliz", QStringLiteral("Стоп"), QStringLiteral("Остановить обработку текста (Ctrl+F2)"), nullptr);
+           [this] { StartAnalizClick(); }, QStyle::SP_MediaPlay);
+    QToolButton *stop = button("StopAnaliz", QString(), QStringLiteral("Остановить обработку текста (Ctrl+F2)"), nullptr,
+                               QStyle::SP_MediaStop);
     stop->setEnabled(false);
     connect(stop, &QToolButton::clicked, this, [this, stop] { m_model->StopRun(stop); });
     layout->addWidget(m_toolbar);
@@ -551,6 +560,10 @@ bool TSynonimizerTextForm::RunCommand(const QString &method, int tag)
 void TSynonimizerTextForm::showEvent(QShowEvent *event)
 {
     TServiceWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeEditors();
+    }
     UpdateButtonState();
 }
 
@@ -875,14 +888,16 @@ void TSynonimizerTextForm::DoLoadOptionsHigl()
 
 void TSynonimizerTextForm::loadOptions()
 {
-    const int toolbar = m_toolbar->sizeHint().height();
-    QWidget *top = window();
-    const int defaultHeight = top->height() / 2 - toolbar;
-    m_options = qx::SynWindowOptions::Load(qx::SynWindowOptionsPath(m_model->Engine()), defaultHeight);
+    // No stored height: the editors share the window once it is laid out (first show).
+    m_options = qx::SynWindowOptions::Load(qx::SynWindowOptionsPath(m_model->Engine()), -1);
     m_source->setWrapMode(m_options.originalWordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     m_result->setWrapMode(m_options.resultWordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
-    const int total = std::max(80, m_splitter->height());
-    const int source = std::clamp(m_options.originalSourceHeight, 0, std::max(total, m_options.originalSourceHeight));
+}
+
+void TSynonimizerTextForm::placeEditors()
+{
+    const int total = m_splitter->height() - m_splitter->handleWidth();
+    const int source = m_options.originalSourceHeight < 0 ? total / 2 : std::min(m_options.originalSourceHeight, total);
     m_splitter->setSizes({source, std::max(0, total - source)});
     applySplitterRule();
 }
@@ -902,7 +917,7 @@ void TSynonimizerTextForm::saveOptions()
 {
     m_options.originalWordWrap = m_source->wrapMode() != QsciScintilla::WrapNone;
     m_options.resultWordWrap = m_result->wrapMode() != QsciScintilla::WrapNone;
-    if (m_splitter->sizes().size() == 2 && isVisible())
+    if (m_splitter->sizes().size() == 2 && m_placed)
         m_options.originalSourceHeight = m_splitter->sizes().at(0);
     (void)m_options.Save(qx::SynWindowOptionsPath(m_model->Engine()));
 }

@@ -126,6 +126,7 @@ private:
     void processTimerTimer();
     void restyle();
     void applySplitterRule();
+    void placeEditors();
     void loadOptions();
     void saveOptions();
     QsciScintilla *activeEditor() const;
@@ -135,6 +136,7 @@ private:
     qx::SynWindowHooks m_hooks;
     bool m_wordAvailable = false;
     bool m_closed = false;
+    bool m_placed = false;
     QToolBar *m_toolbar = nullptr;
     QFrame *m_statusPanel = nullptr;
     QLabel *m_statusLabel = nullptr;
