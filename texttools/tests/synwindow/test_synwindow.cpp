@@ -87,6 +87,13 @@ struct Window {
         form->OriginalSource()->setFocus();
         QTest::keyClick(form->OriginalSource(), Qt::Key_F9);
     }
+    // A run long enough to be caught in the middle: true once it has scanned its first words.
+    bool startLongRun()
+    {
+        typeSource(QString("дом кошка ").repeated(40000));
+        pressF9();
+        return qx::test::WaitFor([&] { return form->Model().Position() > 0; });
+    }
     bool waitIdle() { return qx::test::WaitFor([&] { return !form->Model().Busy(); }); }
     // The style of the editor at the first occurrence of `word` (after styling the whole text).
     static int styleAt(QsciScintilla *e, const QString &word)
@@ -144,12 +151,7 @@ TEST(SynWindowRun, OpensTypesRunsHighlightsAndSummarises)
 TEST(SynWindowRun, LinksAreInertWhileBusyAndClosingMidRunStops)
 {
     Window w;
-    QString text;
-    for (int i = 0; i < 40000; ++i)
-        text += "дом кошка ";
-    w.typeSource(text);
-    w.pressF9();
-    ASSERT_TRUE(qx::test::WaitFor([&] { return w.form->Model().Position() > 0; }));
+    ASSERT_TRUE(w.startLongRun());
     EXPECT_TRUE(w.button("StopAnaliz")->isEnabled());
     EXPECT_FALSE(w.button("StartAnaliz")->isEnabled());
     EXPECT_FALSE(w.form->OriginalSource()->isEnabled());
@@ -166,12 +168,7 @@ TEST(SynWindowRun, LinksAreInertWhileBusyAndClosingMidRunStops)
 TEST(SynWindowRun, StopShowsTheForcedStopOnce)
 {
     Window w;
-    QString text;
-    for (int i = 0; i < 40000; ++i)
-        text += "дом кошка ";
-    w.typeSource(text);
-    w.pressF9();
-    ASSERT_TRUE(qx::test::WaitFor([&] { return w.form->Model().Position() > 0; }));
+    ASSERT_TRUE(w.startLongRun());
     QTest::keyClick(w.form->OriginalSource(), Qt::Key_F2, Qt::ControlModifier);
     static_cast<QToolButton *>(w.button("StopAnaliz"))->click();
     ASSERT_TRUE(w.waitIdle());

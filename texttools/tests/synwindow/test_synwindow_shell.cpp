@@ -24,19 +24,6 @@
 
 using namespace synfix;
 
-namespace {
-
-class NoTray : public qx::TAppTray {
-public:
-    bool Available() const override { return false; }
-    bool Visible() const override { return false; }
-    void SetVisible(bool) override {}
-    void SetToolTip(const QString &) override {}
-    void SetMenu(QMenu *) override {}
-    void ShowBalloon(const QString &, const QString &, int) override {}
-};
-
-} // namespace
 
 TEST(SynWindowShell, OpenedFromTheMenuRunsAndCloses)
 {
@@ -55,7 +42,7 @@ TEST(SynWindowShell, OpenedFromTheMenuRunsAndCloses)
     qx::DefaultSynWindowHooks().message = [&](QWidget *, const QString &t) { messages << t; };
     qx::RegisterSynonimizerWindow();
     {
-        TQuorvexAppForm main(std::make_unique<NoTray>());
+        TQuorvexAppForm main;
         main.Hooks().openAddress = [&](const QString &a) {
             opened << a;
             return true;
