@@ -4,6 +4,7 @@
 #include "shell/services/ShellServices.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -90,14 +91,17 @@ void TSynonimizerScaner::DoActionDataList()
 {
     m_engine->OnStatus = [this](const QString &text, int32_t percent) { DoStatusAnalizText(text, percent); };
     m_engine->OnAddHigl = [this](const QString &word, const QString &synonym) { DoAddUdensHigl(word, synonym); };
+    m_sincePost.start();
+    // Whatever way the run ends: callbacks off, the last highlights handed over (before the end step).
     struct Unhook {
-        TSynonimizer *engine;
+        TSynonimizerScaner *scanner;
         ~Unhook()
         {
-            engine->OnStatus = nullptr;
-            engine->OnAddHigl = nullptr;
+            scanner->m_engine->OnStatus = nullptr;
+            scanner->m_engine->OnAddHigl = nullptr;
+            scanner->postHighlights();
         }
-    } unhook{m_engine};
+    } unhook{this};
     m_engine->SetAllOptions(m_settings);
     if (!Running())
         return;
@@ -114,9 +118,23 @@ void TSynonimizerScaner::DoStatusAnalizText(const QString &text, int32_t percent
 
 void TSynonimizerScaner::DoAddUdensHigl(const QString &word, const QString &synonym)
 {
+    m_pending.push_back({word, synonym});
+    // Handed over in batches: a GUI-thread wake-up per replacement would cost more than the run.
+    if (m_pending.size() >= 256 || m_sincePost.elapsed() >= 100)
+        postHighlights();
+}
+
+void TSynonimizerScaner::postHighlights()
+{
+    m_sincePost.start();
+    if (m_pending.isEmpty())
+        return;
     qx::SynRunModel *model = m_model;
     const bool source = m_hgl1, result = m_hgl2;
-    DoPost([model, word, synonym, source, result] { model->addHighlight(word, synonym, source, result); });
+    DoPost([model, pairs = std::exchange(m_pending, {}), source, result] {
+        for (const auto &[word, synonym] : pairs)
+            model->addHighlight(word, synonym, source, result);
+    });
 }
 
 void TSynonimizerScaner::FinishedAction()

@@ -15,7 +15,10 @@
 #include "foundation/threads/ThreadObject.h"
 #include "settings/SettingsStore.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPair>
+#include <QVector>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -61,10 +64,13 @@ protected:
 private:
     void DoStatusAnalizText(const QString &text, int32_t percent);
     void DoAddUdensHigl(const QString &word, const QString &synonym);
+    void postHighlights();
 
     qx::SynRunModel *m_model;
     TSynonimizer *m_engine;
     QString m_text;
+    QVector<QPair<QString, QString>> m_pending; // worker thread only
+    QElapsedTimer m_sincePost;
     qx::TSettingsSnapshot m_settings;
     bool m_hgl1 = true;
     bool m_hgl2 = true;

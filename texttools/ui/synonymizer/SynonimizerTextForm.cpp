@@ -590,6 +590,7 @@ void TSynonimizerTextForm::OnBeginEndAnaliz(bool start)
         m_model->SourceWords().Clear();
         m_model->ResultWords().Clear();
         m_progressPanel->show();
+        m_restyledWords = 0;
         m_timer->start();
         m_source->setReadOnly(true);
         m_result->clear();
@@ -614,7 +615,12 @@ void TSynonimizerTextForm::processTimerTimer()
     m_labelSyn->setText(m_model->StatusText());
     m_label2->setText(qx::BytesToStr(m_model->Position()));
     m_progress->setValue(m_model->Percent());
-    restyle();
+    // New highlight words since the last tick repaint what the editors show.
+    const int words = m_model->SourceWords().Count() + m_model->ResultWords().Count();
+    if (words != m_restyledWords) {
+        m_restyledWords = words;
+        restyle();
+    }
 }
 
 void TSynonimizerTextForm::ShowStartDataInfo()

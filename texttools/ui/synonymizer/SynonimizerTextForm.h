@@ -137,6 +137,7 @@ private:
     bool m_wordAvailable = false;
     bool m_closed = false;
     bool m_placed = false;
+    int m_restyledWords = 0;
     QToolBar *m_toolbar = nullptr;
     QFrame *m_statusPanel = nullptr;
     QLabel *m_statusLabel = nullptr;
