@@ -1,6 +1,6 @@
 // The synonymizer window under the offscreen platform, driven through its real widgets, over a data
 // root with bases made by sqlite3; and the qxsynwin driver against qxsynonymize.
-#include "../synonymizer/SynFixture.h"
+#include "texttools/tests/synonymizer/SynFixture.h"
 
 #include "foundation/core/TextCodec.h"
 #include "foundation/testsupport/WaitFor.h"

@@ -1,6 +1,6 @@
 // The synonymizer as the program opens it: from the services menu of the main window, with the
 // dictionaries of qxmorphfixture, its dictionary menu group bound to it, and closed through its tab.
-#include "../synonymizer/SynFixture.h"
+#include "texttools/tests/synonymizer/SynFixture.h"
 
 #include "foundation/testsupport/WaitFor.h"
 #include "settings/SettingsStore.h"
