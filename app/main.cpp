@@ -11,6 +11,7 @@
 #include "shell/ui/QuorvexStartup.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
+#include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     qx::RegisterBackLinkChecker();
     // The service windows.
     qx::RegisterSiteMapWindow();
+    qx::RegisterSynonimizerWindow();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -73,14 +74,15 @@ void SetRtfHandlerProbe(std::function<bool()> probe)
     g_rtfHandler.reset();
 }
 
-QByteArray PlainTextToRtf(const QString &text)
+namespace {
+
+// Appends text[from, to) to the document body.
+void appendRtfText(QByteArray &out, const QString &text, qsizetype from, qsizetype to)
 {
-    QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\\f0\\fs22 ");
-    out.reserve(out.size() + text.size() * 2 + 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const char16_t ch = text.at(i).unicode();
         if (ch == u'\r') {
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+            if (i + 1 < to && text.at(i + 1) == u'\n')
                 ++i;
             out += "\\par\n";
         } else if (ch == u'\n') {
@@ -98,6 +100,63 @@ QByteArray PlainTextToRtf(const QString &text)
             out += "\\u" + QByteArray::number(static_cast<int16_t>(ch)) + '?';
         }
     }
+}
+
+} // namespace
+
+QByteArray PlainTextToRtf(const QString &text)
+{
+    return StyledTextToRtf(text, {});
+}
+
+QByteArray StyledTextToRtf(const QString &text, const QVector<RtfRun> &runs)
+{
+    // The colour table: entry 0 is the default colour, then every colour the runs use, once each.
+    QVector<uint32_t> colours;
+    auto colourIndex = [&colours](uint32_t rgb) {
+        const qsizetype at = colours.indexOf(rgb & 0xFFFFFFu);
+        if (at >= 0)
+            return at + 1;
+        colours.push_back(rgb & 0xFFFFFFu);
+        return colours.size();
+    };
+    QByteArray body;
+    body.reserve(text.size() * 2 + 16);
+    qsizetype pos = 0;
+    for (const RtfRun &run : runs) {
+        const qsizetype start = std::clamp(run.start, pos, text.size());
+        const qsizetype end = std::clamp(run.start + run.length, start, text.size());
+        if (start == end)
+            continue;
+        appendRtfText(body, text, pos, start);
+        body += "{\\cf" + QByteArray::number(colourIndex(run.foreground));
+        if (run.background)
+            body += "\\highlight" + QByteArray::number(colourIndex(*run.background));
+        if (run.bold)
+            body += "\\b";
+        if (run.italic)
+            body += "\\i";
+        if (run.underline)
+            body += "\\ul";
+        if (run.strikeOut)
+            body += "\\strike";
+        body += ' ';
+        appendRtfText(body, text, start, end);
+        body += '}';
+        pos = end;
+    }
+    appendRtfText(body, text, pos, text.size());
+
+    QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}");
+    if (!colours.isEmpty()) {
+        out += "{\\colortbl;";
+        for (uint32_t c : colours)
+            out += "\\red" + QByteArray::number((c >> 16) & 0xFF) + "\\green" + QByteArray::number((c >> 8) & 0xFF) +
+                   "\\blue" + QByteArray::number(c & 0xFF) + ';';
+        out += '}';
+    }
+    out += "\\f0\\fs22 ";
+    out += body;
     out += "\\par\n}";
     return out;
 }

@@ -3,7 +3,10 @@
 // document, and sending a text "to Word" as an RTF document opened with the desktop's handler.
 #include <QByteArray>
 #include <QString>
+#include <QVector>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class QMimeData;
 
@@ -27,6 +30,18 @@ void SetRtfHandlerProbe(std::function<bool()> probe);
 // A plain text as an RTF document: pure ASCII, backslash and braces escaped, non-ASCII characters as
 // \uN? (N the signed 16-bit code unit), each line break (CR LF, CR or LF) as \par, tabs as \tab.
 QByteArray PlainTextToRtf(const QString &text);
+// A run of characters [start, start + length) with its own look. Colours are 0xRRGGBB; no background
+// keeps the page's.
+struct RtfRun {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    uint32_t foreground = 0;
+    std::optional<uint32_t> background;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+};
+// The text as PlainTextToRtf writes it, with the runs (in text order, not overlapping) in their looks;
+// the colours the runs use make the document's colour table.
+QByteArray StyledTextToRtf(const QString &text, const QVector<RtfRun> &runs);
 // Where SentDataToWord writes its documents.
 QString WordTempFolder();
 

@@ -1,6 +1,7 @@
 #include "Synonimizer.h"
 
 #include "SynBase.h"
+#include "SynWordChars.h"
 #include "SynonimizerStrings.h"
 #include "foundation/core/ValList.h"
 #include "foundation/helpers/SqlText.h"
@@ -19,13 +20,6 @@ namespace {
 
 const QString kSyn = QStringLiteral("Synonimizer");
 const QString kMorphy = QStringLiteral("SynonimizerphpMorphyLib");
-
-bool isWordChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\'' || u == u'-' || u == u'_' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') ||
-           (u >= u'a' && u <= u'z') || (u >= 0x0410 && u <= 0x044F);
-}
 
 bool isCapital(QChar c)
 {
@@ -196,7 +190,7 @@ bool TSynonimizer::GetNextWord(TWordFound &out)
         if (!m_running.load())
             return false;
         const QChar c = m_text[m_pos];
-        if (isWordChar(c)) {
+        if (qx::synonymizer::IsWordChar(c)) {
             if (start < 0)
                 start = m_pos;
             if (c.unicode() >= 0x0410)
@@ -335,6 +329,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
     TextLength = text.size();
     m_sourceLength = TextLength;
     m_pos = 0;
+    m_scanPosition.store(0);
     Uniqueness = 0;
     Elapsed = 0;
     m_watch.StartTime();
@@ -371,6 +366,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
             TWordFound w;
             while (m_running.load() && GetNextWord(w)) {
                 // The scan position counted in the result so far (every replacement lies before it).
+                m_scanPosition.store(m_pos + 1 + (TextLength - m_sourceLength));
                 if (OnStatus) {
                     const QString shown = w.word.size() <= 20 ? w.word : w.word.left(20) + QStringLiteral("..");
                     OnStatus(formatS(qx::str::checkworddata, {shown}),

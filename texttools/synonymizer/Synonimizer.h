@@ -125,6 +125,8 @@ public:
     int64_t SimilaritySum = 0;
     int64_t WeightSum = 0;
     bool Running() const { return m_running.load(); }
+    // How far the running scan has come, in characters of the result (any thread).
+    int64_t ScanPosition() const { return m_scanPosition.load(); }
 
 private:
     QString langSuffix() const;
@@ -149,6 +151,7 @@ private:
 
     std::atomic<int> m_initState{0};
     std::atomic<bool> m_running{false};
+    std::atomic<int64_t> m_scanPosition{0};
     mutable std::mutex m_initErrorLock;
     QString m_initError;
 

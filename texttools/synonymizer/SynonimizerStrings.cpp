@@ -29,4 +29,25 @@ QX_PROGRAM_STRING(sc_general_synbasefile, u"ru_sdb.db");
 QX_PROGRAM_STRING(synbasemissingdownload,
                   u"База синонимов [%s] не найдена или не является базой синонимов!\r\n"
                   u"Загрузите базы синонимов (меню \"Словарь\", загрузка словарей) и повторите инициализацию.");
+QX_PROGRAM_STRING(preperetoloadudatalist, u"Подготовка к загрузке..");
+QX_PROGRAM_STRING(preperetostartsynonimize, u"Подготовка к анализу..");
+QX_PROGRAM_STRING(getcurentbasecontrol, u"Управление текущей базой");
+QX_PROGRAM_STRING(getselectdatabase, u"Выбрать базу для работы");
+QX_PROGRAM_STRING(getanalizedwordlist, u"Просмотр списка обработанных слов");
+QX_PROGRAM_STRING(getsynintextresultsel, u"Выделить следующий синоним в тексте");
+QX_PROGRAM_STRING(getinitializeprojectnow, u"Инициализировать текущий проект");
+QX_PROGRAM_STRING(gethelppageprog, u"Просмотр справки программы");
+QX_PROGRAM_STRING(lookmorebasesandcontrolit, u"Остальные базы, управление списком баз словарей");
+QX_PROGRAM_STRING(lookmorebasesandcontrolit1, u"Управление списком баз словарей");
+QX_PROGRAM_STRING(captionoflistwordactions, u"Список обработанных слов [слово = синоним]");
+QX_PROGRAM_STRING(erroringetassestomsword, u"Ошибка доступа к MS Word!");
+QX_PROGRAM_STRING(doselnextsynonimresult, u"&Выделить следующий синоним");
+QX_PROGRAM_STRING(doselectnextword, u"&Следующее обработанное слово");
+QX_PROGRAM_STRING(addspecifywordtoblacklist, u"Добавить [%s] в черный список");
+QX_PROGRAM_STRING(addwordtoblacklistwords, u"Добавить в черный список");
+QX_PROGRAM_STRING(wordisaddedtoblacklist, u"Слово [%s] добалвено в черный список!");
+QX_PROGRAM_STRING(synwindownotinbuild, u"Это окно не входит в данную сборку программы.");
+QX_PROGRAM_STRING(synnodownloadpage, u"Адрес страницы загрузки словарей не задан.");
+QX_PROGRAM_STRING(synopendialogtitle, u"Открыть файл");
+QX_PROGRAM_STRING(synsavedialogtitle, u"Сохранить в файл");
 } // namespace qx::str

@@ -17,4 +17,26 @@ extern TProgramString succesinitproject;
 extern TProgramString errorinitsynserviceproject;
 extern TProgramString sc_general_synbasefile;
 extern TProgramString synbasemissingdownload;
+// The synonymizer window and its workers.
+extern TProgramString preperetoloadudatalist;
+extern TProgramString preperetostartsynonimize;
+extern TProgramString getcurentbasecontrol;
+extern TProgramString getselectdatabase;
+extern TProgramString getanalizedwordlist;
+extern TProgramString getsynintextresultsel;
+extern TProgramString getinitializeprojectnow;
+extern TProgramString gethelppageprog;
+extern TProgramString lookmorebasesandcontrolit;
+extern TProgramString lookmorebasesandcontrolit1;
+extern TProgramString captionoflistwordactions;
+extern TProgramString erroringetassestomsword;
+extern TProgramString doselnextsynonimresult;
+extern TProgramString doselectnextword;
+extern TProgramString addspecifywordtoblacklist;
+extern TProgramString addwordtoblacklistwords;
+extern TProgramString wordisaddedtoblacklist;
+extern TProgramString synwindownotinbuild;
+extern TProgramString synnodownloadpage;
+extern TProgramString synopendialogtitle;
+extern TProgramString synsavedialogtitle;
 } // namespace qx::str

@@ -1,0 +1,136 @@
+// The synonymizer window against its engine: a run of 200,000 words of a mythes-ru base through the
+// real window (worker, highlight hand-over, progress timer, result editor, restyling) and the same
+// run straight through the engine, in one process (a text of paragraphs); counter "window_over_engine" is their ratio.
+// BM_Restyle: styling a whole editor of N words with the replaced words highlighted (linear in N).
+#include "MythesFixture.h"
+
+#include "foundation/core/ValList.h"
+#include "foundation/threads/MainThreadQueue.h"
+#include "settings/SettingsStore.h"
+#include "texttools/synonymizer/Synonimizer.h"
+#include "texttools/ui/synonymizer/SynonimizerTextForm.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The program's settings store, as the window reads it when a run starts: no morphology.
+qx::TSettingsStore &benchStore()
+{
+    static qx::TSettingsStore store(QDir::temp().filePath("qx-bench-unused.ini"));
+    store.SetValue("SynonimizerphpMorphyLib", "usephpmorphy", "0");
+    qx::TSettingsStore::SetInstance(&store);
+    return store;
+}
+
+qx::TSettingsSnapshot benchSettings()
+{
+    return benchStore().Snapshot();
+}
+
+// The text as paragraphs of five sentences, as a text a user works on.
+QString paragraphs(QString text)
+{
+    int sentences = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'.' && text[i + 1] == u' ' && ++sentences % 5 == 0)
+            text[i + 1] = u'\n';
+    return text;
+}
+
+double engineSeconds(const QString &text, const qx::TSettingsSnapshot &settings)
+{
+    TValList replaced;
+    TSynonimizer syn(&replaced, &settings);
+    syn.SetMorphologyFactory({});
+    syn.SetRandomSeed(1);
+    syn.InitializeProject();
+    syn.SetAllOptions(settings);
+    if (qEnvironmentVariableIsSet("QX_STATUS")) syn.OnStatus = [](const QString &, int32_t) {};
+    QElapsedTimer t;
+    t.start();
+    benchmark::DoNotOptimize(syn.SinonimizeText(text));
+    return t.nsecsElapsed() / 1e9;
+}
+
+std::unique_ptr<TSynonimizerTextForm> readyWindow(const qx::TSettingsSnapshot &settings)
+{
+    auto model = std::make_unique<qx::SynRunModel>(settings);
+    model->SetMorphologyFactory({});
+    model->SetRandomSeed(1);
+    auto form = std::make_unique<TSynonimizerTextForm>(nullptr, std::move(model));
+    form->resize(900, 700);
+    form->show();
+    TMainThreadQueue::Instance().ServeUntil([&] { return !form->Model().Initializing(); }, -1);
+    return form;
+}
+
+void BM_WindowRun(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("mythes-ru is not installed");
+        return;
+    }
+    const QString text = paragraphs(f.text(int(state.range(0))));
+    const qx::TSettingsSnapshot settings = benchSettings();
+    double window = 0, engine = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TSynonimizerTextForm> form = readyWindow(settings);
+        form->OriginalSource()->setText(text);
+        engine += engineSeconds(text, settings);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        form->StartAnalizClick();
+        TMainThreadQueue::Instance().ServeUntil([&] { return !form->Model().Busy(); }, -1);
+        QCoreApplication::processEvents();
+        form->ResultSource()->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
+        window += t.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["window_s"] = window / state.iterations();
+    state.counters["engine_s"] = engine / state.iterations();
+    state.counters["window_over_engine"] = window / engine;
+}
+BENCHMARK(BM_WindowRun)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Restyle(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("mythes-ru is not installed");
+        return;
+    }
+    const QString text = paragraphs(f.text(int(state.range(0))));
+    std::unique_ptr<TSynonimizerTextForm> form = readyWindow(benchSettings());
+    for (const QString &w : f.words.mid(0, 2000))
+        form->Model().SourceWords().Add(w);
+    QsciScintilla *e = form->OriginalSource();
+    e->setText(text);
+    for (auto _ : state) {
+        e->SendScintilla(QsciScintilla::SCI_STARTSTYLING, 0L, 0L);
+        e->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_Restyle)->RangeMultiplier(4)->Range(12500, 200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

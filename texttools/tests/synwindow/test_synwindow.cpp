@@ -1,0 +1,402 @@
+// The synonymizer window under the offscreen platform, driven through its real widgets, over a data
+// root with bases made by sqlite3; and the qxsynwin driver against qxsynonymize.
+#include "texttools/tests/synonymizer/SynFixture.h"
+
+#include "foundation/core/TextCodec.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "settings/SettingsStore.h"
+#include "shell/reports/DocumentOpener.h"
+#include "shell/reports/OfficeFunctions.h"
+#include "texttools/synonymizer/SynonimizerStrings.h"
+#include "texttools/ui/synonymizer/SynonimizerTextForm.h"
+#include "shell/tests/ui/LanguageFixture.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+using namespace synfix;
+
+namespace {
+
+// A window over a data root; messages, questions and file dialogs answered by the test.
+struct Window {
+    DataRoot root;
+    QStringList messages;
+    bool confirmAnswer = true;
+    QString openName, saveName;
+    QByteArray sent;
+    std::unique_ptr<TSynonimizerTextForm> form;
+
+    explicit Window(bool withBase = true)
+    {
+        if (withBase)
+            root.makeBase("ru_sdb.db", DataRoot::row("кошка", {"кот"}) + DataRoot::row("дом", {"изба"}) +
+                                           DataRoot::row("быстрый", {"скорый"}));
+        qx::SynWindowHooks &hooks = qx::DefaultSynWindowHooks();
+        hooks.message = [this](QWidget *, const QString &t) { messages << t; };
+        hooks.confirm = [this](QWidget *, const QString &t) {
+            messages << t;
+            return confirmAnswer;
+        };
+        hooks.openFileName = [this](QWidget *) { return openName; };
+        hooks.saveFileName = [this](QWidget *, const QString &proposed) {
+            messages << "propose " + proposed;
+            return saveName;
+        };
+        qx::SetRtfHandlerProbe([] { return true; });
+        qx::SetDocumentOpener([this](const QString &path) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            sent = f.readAll();
+            return true;
+        });
+        open();
+    }
+    ~Window()
+    {
+        form.reset();
+        qx::DefaultSynWindowHooks() = {};
+        qx::SetRtfHandlerProbe({});
+        qx::SetDocumentOpener({});
+    }
+    void open()
+    {
+        auto model = std::make_unique<qx::SynRunModel>(settings({{"SynonimizerphpMorphyLib/usephpmorphy", "0"}}));
+        model->SetMorphologyFactory({});
+        model->SetRandomSeed(5);
+        form = std::make_unique<TSynonimizerTextForm>(nullptr, std::move(model));
+        form->resize(800, 600);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(qx::test::WaitFor([&] { return !form->Model().Initializing(); }));
+    }
+    QAction *action(const char *name) const { return form->findChild<QAction *>(name); }
+    QWidget *button(const char *name) const { return form->findChild<QToolButton *>(name); }
+    void typeSource(const QString &text) { form->OriginalSource()->setText(text); }
+    void pressF9()
+    {
+        form->OriginalSource()->setFocus();
+        QTest::keyClick(form->OriginalSource(), Qt::Key_F9);
+    }
+    // A run long enough to be caught in the middle: true once it has scanned its first words.
+    bool startLongRun()
+    {
+        typeSource(QString("дом кошка ").repeated(40000));
+        pressF9();
+        return qx::test::WaitFor([&] { return form->Model().Position() > 0; });
+    }
+    bool waitIdle() { return qx::test::WaitFor([&] { return !form->Model().Busy(); }); }
+    // The style of the editor at the first occurrence of `word` (after styling the whole text).
+    static int styleAt(QsciScintilla *e, const QString &word)
+    {
+        e->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
+        const qsizetype at = e->text().indexOf(word);
+        if (at < 0)
+            return -1;
+        return int(e->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, long(e->text().left(at).toUtf8().size())));
+    }
+};
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+TEST(SynWindowRun, OpensTypesRunsHighlightsAndSummarises)
+{
+    Window w;
+    EXPECT_TRUE(w.form->OriginalSource()->text().isEmpty());
+    EXPECT_TRUE(w.form->ResultSource()->text().isEmpty());
+    EXPECT_TRUE(w.form->StatusLabel()->isVisible());
+    EXPECT_TRUE(w.form->StatusLabel()->text().contains("base:ru_sdb.db"));
+    EXPECT_FALSE(w.button("StartAnaliz")->isEnabled());
+    EXPECT_FALSE(w.button("StopAnaliz")->isEnabled());
+
+    w.typeSource("Быстрый дом, кошка ёлка.");
+    EXPECT_TRUE(w.button("StartAnaliz")->isEnabled());
+    w.pressF9();
+    ASSERT_TRUE(w.waitIdle());
+    EXPECT_EQ(w.form->ResultSource()->text(), "Скорый изба, кот ёлка.");
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join("|").toStdString();
+    EXPECT_EQ(Window::styleAt(w.form->OriginalSource(), "дом"), 1);
+    EXPECT_EQ(Window::styleAt(w.form->OriginalSource(), "ёлка"), 0);
+    EXPECT_EQ(Window::styleAt(w.form->ResultSource(), "изба"), 1);
+    EXPECT_EQ(Window::styleAt(w.form->ResultSource(), "Скорый"), 1);
+    EXPECT_TRUE(w.form->StatusLabel()->text().contains("Уникальность текста"));
+    EXPECT_TRUE(w.form->StatusLabel()->text().contains("replasedwords"));
+    EXPECT_TRUE(w.form->findChild<QWidget *>("Panel1")->isVisible());
+    EXPECT_FALSE(w.form->findChild<QWidget *>("Panel2")->isVisible());
+    EXPECT_TRUE(w.action("RestoreHigkihtWords")->isEnabled());
+
+    // New project empties everything; the replaced-words list goes with it.
+    w.action("NewProjectAction")->trigger();
+    EXPECT_TRUE(w.form->OriginalSource()->text().isEmpty());
+    EXPECT_EQ(w.form->Model().Replaced().GetCount(), 0);
+    EXPECT_FALSE(w.action("RestoreHigkihtWords")->isEnabled());
+}
+
+TEST(SynWindowRun, LinksAreInertWhileBusyAndClosingMidRunStops)
+{
+    Window w;
+    ASSERT_TRUE(w.startLongRun());
+    EXPECT_TRUE(w.button("StopAnaliz")->isEnabled());
+    EXPECT_FALSE(w.button("StartAnaliz")->isEnabled());
+    EXPECT_FALSE(w.form->OriginalSource()->isEnabled());
+    emit w.form->StatusLabel()->linkActivated("initself");
+    EXPECT_FALSE(w.form->Model().Initializing());
+    emit w.form->StatusLabel()->linkActivated("base:ru_sdb.db");
+    EXPECT_TRUE(w.messages.isEmpty());
+    w.form->close();
+    EXPECT_FALSE(w.form->Model().Busy());
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join("|").toStdString();
+    EXPECT_TRUE(QFile::exists(w.root.path("projects/synlib/dtopt.ini")));
+}
+
+TEST(SynWindowRun, StopShowsTheForcedStopOnce)
+{
+    Window w;
+    ASSERT_TRUE(w.startLongRun());
+    QTest::keyClick(w.form->OriginalSource(), Qt::Key_F2, Qt::ControlModifier);
+    static_cast<QToolButton *>(w.button("StopAnaliz"))->click();
+    ASSERT_TRUE(w.waitIdle());
+    EXPECT_EQ(w.messages, QStringList({"Выполнение прервано по принуждению.."}));
+    EXPECT_TRUE(w.form->ResultSource()->text().startsWith("изба кот"));
+}
+
+TEST(SynWindowFiles, LoadCp1251SaveAskAndReadOnlyFolder)
+{
+    Window w;
+    const QString in = w.root.path("in.txt");
+    w.root.writeFile("in.txt", qx::EncodeCodePage(u"Дом   \r\nкошка\tи\r\n", qx::LegacyCodePage::Cp1251));
+    w.openName = in;
+    w.action("OpenOriginalSource")->trigger();
+    EXPECT_EQ(w.form->OriginalSource()->text(), "Дом\nкошка    и\n");
+
+    const QString out = w.root.path("out/result.txt");
+    QDir().mkpath(w.root.path("out"));
+    w.root.writeFile("out/result.txt", "old");
+    w.saveName = out;
+    w.confirmAnswer = false;
+    w.action("SaveOriginalSource")->trigger();
+    EXPECT_EQ(readText(out), "old");
+    EXPECT_EQ(w.messages, QStringList({"propose original.txt",
+                                       QString("Файл %1 существует! Файл будет перезаписан. Продолжить?").arg(out)}));
+    w.confirmAnswer = true;
+    w.action("SaveOriginalSource")->trigger();
+    EXPECT_EQ(readText(out), "Дом\nкошка    и\n");
+
+    QFile::setPermissions(w.root.path("out"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(w.root.path("out")).isWritable())
+        GTEST_SKIP() << "running as root";
+    w.messages.clear();
+    w.typeSource("новый");
+    w.action("SaveOriginalSource")->trigger();
+    EXPECT_EQ(readText(out), "Дом\nкошка    и\n");
+    EXPECT_EQ(w.messages.size(), 3);
+    QFile::setPermissions(w.root.path("out"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(SynWindowBases, MenuSwitchesBaseAndMissingBaseStates)
+{
+    Window w;
+    w.root.makeBase("second.db", DataRoot::row("дом", {"хата"}));
+    TValList *bases = w.form->Model().Engine().BaseList();
+    for (const char *file : {"second.db", "gone.db"}) {
+        TValList *entry = bases->AddValList(file);
+        entry->GetZVal("name")->SetData(QString(file).section('.', 0, 0));
+        entry->GetZVal("active")->SetData(QString("0"));
+    }
+    emit w.form->StatusLabel()->linkActivated("selectbase");
+    QMenu *menu = w.form->SelectBaseMenu();
+    QStringList captions;
+    for (QAction *a : menu->actions())
+        captions << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(captions, QStringList({"General", "second", "gone  (File not found!)", "-", "Управление списком баз словарей"}));
+    menu->hide();
+    QAction *second = menu->findChild<QAction *>("selbase_1");
+    if (!second)
+        for (QAction *a : menu->actions())
+            if (a->objectName() == "selbase_1")
+                second = a;
+    ASSERT_NE(second, nullptr);
+    second->trigger();
+    EXPECT_EQ(w.form->Model().Engine().CurrentBaseFile, "second.db");
+    EXPECT_TRUE(w.form->StatusLabel()->text().contains("base:second.db"));
+    EXPECT_TRUE(QFile::exists(w.form->Model().Engine().BaseListPath()));
+    w.typeSource("дом");
+    w.pressF9();
+    ASSERT_TRUE(w.waitIdle());
+    EXPECT_EQ(w.form->ResultSource()->text(), "хата");
+
+    // The other windows are not in this build yet: each says so.
+    w.messages.clear();
+    emit w.form->StatusLabel()->linkActivated("base:second.db");
+    w.action("BlackListControllerForm")->trigger();
+    EXPECT_EQ(w.messages, QStringList(2, qx::str::synwindownotinbuild));
+}
+
+TEST(SynWindowBases, NoMainBase)
+{
+    Window w(false);
+    EXPECT_EQ(w.form->Model().Engine().InitState(), 0);
+    const QString html = w.form->StatusLabel()->text();
+    EXPECT_TRUE(html.contains("selectbase"));
+    EXPECT_TRUE(html.contains("initself"));
+    EXPECT_TRUE(html.contains("ru_sdb.db")); // why, with the download hint
+    EXPECT_FALSE(QFile::exists(w.root.base()));
+    w.typeSource("дом");
+    EXPECT_FALSE(w.button("StartAnaliz")->isEnabled());
+    EXPECT_TRUE(w.action("GetBaseControllerForm")->isEnabled());
+    // The base arrives; the link initialises again.
+    w.root.makeBase("ru_sdb.db", DataRoot::row("дом", {"изба"}));
+    emit w.form->StatusLabel()->linkActivated("initself");
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !w.form->Model().Initializing(); }));
+    EXPECT_EQ(w.form->Model().Engine().InitState(), 2);
+    EXPECT_TRUE(w.button("StartAnaliz")->isEnabled());
+}
+
+TEST(SynWindowBlackList, AdditionIsKeptAfterRestart)
+{
+    Window w;
+    w.typeSource("дом кошка");
+    QsciScintilla *e = w.form->OriginalSource();
+    e->SendScintilla(QsciScintilla::SCI_GOTOPOS, long(QString("дом ко").toUtf8().size()));
+    w.form->ResultPopupMenuPopup(e);
+    QAction *n17 = nullptr;
+    for (QAction *a : w.form->ResultPopupMenu()->actions())
+        if (a->objectName() == "N17")
+            n17 = a;
+    ASSERT_NE(n17, nullptr);
+    EXPECT_TRUE(n17->isEnabled());
+    EXPECT_EQ(n17->text(), "Добавить [кошка] в черный список");
+    n17->trigger();
+    EXPECT_EQ(w.messages, QStringList({"Слово [кошка] добалвено в черный список!"}));
+    w.form->ResultPopupMenuPopup(e);
+    EXPECT_FALSE(n17->isEnabled());
+    EXPECT_EQ(n17->text(), "Добавить в черный список");
+
+    w.form.reset(); // closed without the black-list editor
+    w.open();
+    ASSERT_NE(w.form->Model().Engine().BlackList(), nullptr);
+    EXPECT_TRUE(w.form->Model().Engine().BlackList()->ValExists("КОШКА"));
+}
+
+TEST(SynWindowWord, TransfersPlainAndHighlightedRtf)
+{
+    Window w;
+    w.typeSource("Быстрый {дом}\nкошка");
+    w.pressF9();
+    ASSERT_TRUE(w.waitIdle());
+    ASSERT_TRUE(w.form->WordAvailable());
+    w.action("PasteResultSourceInWord")->trigger();
+    EXPECT_EQ(w.sent, qx::PlainTextToRtf(w.form->ResultSource()->text()));
+    w.action("PasteResultSourceHiglInWord")->trigger();
+    const QByteArray rtf = w.sent;
+    EXPECT_TRUE(rtf.contains("{\\colortbl;\\red0\\green0\\blue255;}")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\b\\ul ")) << rtf.toStdString();
+    EXPECT_TRUE(w.messages.isEmpty());
+
+    // LibreOffice reads it back: the same text, the synonyms bold, underlined and blue.
+    const QString file = w.root.path("doc.rtf");
+    w.root.writeFile("doc.rtf", rtf);
+    const QString out = w.root.path("conv");
+    const QString soffice = "soffice -env:UserInstallation=file://" + w.root.path("lo") +
+                            " --headless --convert-to %1 --outdir " + q(out) + " " + q(file) + " >/dev/null 2>&1";
+    if (sh(soffice.arg("'txt:Text (encoded):UTF8'")) != 0)
+        GTEST_SKIP() << "no LibreOffice";
+    QString text = readText(out + "/doc.txt");
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    EXPECT_EQ(text.trimmed(), w.form->ResultSource()->text().trimmed());
+    ASSERT_EQ(sh(soffice.arg("html")), 0);
+    const QString html = readText(out + "/doc.html");
+    for (const char *word : {"Скорый", "изба", "кот"}) {
+        const QRegularExpression styled(QString("<font color=\"#0000ff\"><u><b>%1</b></u></font>|"
+                                                "<b><u><font color=\"#0000ff\">%1</font></u></b>|#0000ff[^<]*>(<[^>]+>)*%1")
+                                            .arg(word),
+                                        QRegularExpression::CaseInsensitiveOption);
+        EXPECT_TRUE(styled.match(html).hasMatch()) << word << "\n" << html.toStdString();
+    }
+}
+
+TEST(SynWindowDriver, EqualsTheEngineDriver)
+{
+    DataRoot root;
+    ASSERT_EQ(sh(QString(QXMORPHFIXTURE) + " " + q(root.path("projects/phpmorphy/dicts")) + " " +
+                 q(QString(QX_SOURCE_DIR) + "/texttools/tests/morphy/data/ru_hand.tsv")), 0);
+    root.makeBase("ru_sdb.db", DataRoot::row("кошка", {"кот", "котяра"}) + DataRoot::row("дом", {"изба", "хата"}) +
+                                   DataRoot::row("быстрый", {"скорый"}));
+    root.writeFile("in.txt", "Кошки быстрые, дом.\nКошка и дом, дом!\n");
+    auto run = [&](const QString &program, const QStringList &args, QString *err = nullptr) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUORVEX_HOME", root.path(""));
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return QPair<int, QString>(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
+    };
+    const QString in = root.path("in.txt");
+    const auto engine = run(QXSYNONYMIZE, {"--seed", "11", in});
+    QString err;
+    const auto window = run(QXSYNWIN, {"--seed", "11", "--highlights", "--status", "--rtf", root.path("w.rtf"), in}, &err);
+    EXPECT_EQ(engine.first, 0);
+    EXPECT_EQ(window.first, 0) << err.toStdString();
+    EXPECT_EQ(window.second, engine.second);
+    EXPECT_NE(window.second, readText(in));
+    EXPECT_TRUE(err.contains("hgl1\tДОМ\n")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Уникальность текста"));
+    EXPECT_TRUE(readText(root.path("w.rtf")).startsWith("{\\rtf1"));
+
+    // The black-list word of one run is left alone by the next.
+    run(QXSYNWIN, {"--blacklist", "дом", in});
+    const auto after = run(QXSYNWIN, {"--seed", "11", in}, &err);
+    EXPECT_TRUE(after.second.contains("дом")) << after.second.toStdString();
+
+    // No main base: exit 2 with the reason.
+    QFile::remove(root.base());
+    const auto failed = run(QXSYNWIN, {in}, &err);
+    EXPECT_EQ(failed.first, 2);
+    EXPECT_TRUE(err.contains("ru_sdb.db"));
+}
+
+TEST(SynWindowLanguage, EnglishTextsEverywhereAUserReads)
+{
+    qx::test::Language english(TLacaleAppObject::English);
+    Window w;
+    w.typeSource("дом кошка");
+    w.pressF9();
+    ASSERT_TRUE(w.waitIdle());
+    w.form->ResultPopupMenuPopup(w.form->OriginalSource());
+    emit w.form->StatusLabel()->linkActivated("selectbase");
+    w.form->SelectBaseMenu()->hide();
+    QStringList texts = qx::test::WidgetCaptions(w.form.get());
+    for (QAction *a : w.form->findChildren<QAction *>())
+        texts << a->text() << a->toolTip();
+    for (QMenu *m : w.form->findChildren<QMenu *>())
+        for (QAction *a : m->actions())
+            texts << a->text();
+    for (QWidget *b : w.form->findChildren<QToolButton *>())
+        texts << b->toolTip();
+    texts << w.form->StatusLabel()->text();
+    for (const char *link : {"base:x", "selectbase", "replasedwords", "selsynonim", "initself", "proghelp"})
+        texts << qx::SynStatusLinkHint(link);
+    EXPECT_EQ(qx::test::RussianOf(texts), QStringList());
+    EXPECT_EQ(w.form->windowTitle(), "Text synonymizer");
+}

@@ -1,0 +1,88 @@
+// The synonymizer as the program opens it: from the services menu of the main window, with the
+// dictionaries of qxmorphfixture, its dictionary menu group bound to it, and closed through its tab.
+#include "texttools/tests/synonymizer/SynFixture.h"
+
+#include "foundation/testsupport/WaitFor.h"
+#include "settings/SettingsStore.h"
+#include "shell/ui/AppTray.h"
+#include "shell/ui/QuorvexAppForm.h"
+#include "shell/ui/ServiceMenuGroups.h"
+#include "texttools/synonymizer/SynonimizerStrings.h"
+#include "texttools/ui/synonymizer/SynonimizerTextForm.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace synfix;
+
+
+TEST(SynWindowShell, OpenedFromTheMenuRunsAndCloses)
+{
+    DataRoot root;
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    ASSERT_EQ(sh(QString(QXMORPHFIXTURE) + " " + q(root.path("projects/phpmorphy/dicts")) + " " +
+                 q(QString(QX_SOURCE_DIR) + "/texttools/tests/morphy/data/ru_hand.tsv")), 0);
+    root.makeBase("ru_sdb.db", DataRoot::row("кошка", {"кот"}) + DataRoot::row("дом", {"изба"}));
+    QDir().mkpath(root.path("projects/sitemap"));
+    qx::TSettingsStore store(root.path("dataparam.ini"));
+    store.RegisterEndpoint("MakerSite", QString());
+    store.SetEndpoint("MakerSite", "http://127.0.0.1:9/");
+    qx::TSettingsStore::SetInstance(&store);
+    QStringList messages, opened;
+    qx::DefaultSynWindowHooks().message = [&](QWidget *, const QString &t) { messages << t; };
+    qx::RegisterSynonimizerWindow();
+    {
+        TQuorvexAppForm main;
+        main.Hooks().openAddress = [&](const QString &a) {
+            opened << a;
+            return true;
+        };
+        main.show();
+        QAction *open = main.findChild<QAction *>("N198");
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        auto *window = qobject_cast<TSynonimizerTextForm *>(main.ServiceWindow(qx::kServiceSynonimizer));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return !window->Model().Initializing(); }));
+        EXPECT_EQ(window->Model().Engine().InitState(), 2) << window->Model().Engine().InitError().toStdString();
+        EXPECT_EQ(main.GetActiveFormType(), qx::kServiceSynonimizer);
+
+        window->OriginalSource()->setText("Кошка и дом.");
+        window->OriginalSource()->setFocus();
+        QTest::keyClick(window->OriginalSource(), Qt::Key_F9);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return !window->Model().Busy(); }));
+        EXPECT_EQ(window->ResultSource()->text(), "Кот и изба.");
+        EXPECT_TRUE(window->StatusLabel()->text().contains("Уникальность текста"));
+
+        // The dictionary group of the main menu runs the window's commands.
+        main.ServiceMenus->OpenGroup("N199");
+        QAction *download = main.ServiceMenus->Item("N226");
+        ASSERT_NE(download, nullptr);
+        download->trigger();
+        EXPECT_EQ(opened, QStringList({"http://127.0.0.1:9/quorvex/dicts/"}));
+        QAction *blackList = main.ServiceMenus->Item("N202");
+        ASSERT_NE(blackList, nullptr);
+        EXPECT_TRUE(blackList->isEnabled());
+        blackList->trigger();
+        EXPECT_EQ(messages, QStringList({qx::str::synwindownotinbuild}));
+
+        QPointer<QWidget> gone(window);
+        main.MDInavigate->currentSubWindow()->close();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return gone.isNull(); }));
+        EXPECT_EQ(main.ServiceWindow(qx::kServiceSynonimizer), nullptr);
+        EXPECT_TRUE(QFile::exists(root.path("projects/synlib/dtopt.ini")));
+    }
+    qx::RegisterServiceFactory(qx::kServiceSynonimizer, {});
+    qx::DefaultSynWindowHooks() = {};
+    qx::TSettingsStore::SetInstance(nullptr);
+}

@@ -1,0 +1,168 @@
+// qxsynwin [--dicts DIR] [--seed N] [--rtf FILE] [--highlights] [--status] [--blacklist WORD] TEXTFILE
+// Opens the real synonymizer window offscreen over the data root ($QUORVEX_HOME, no dictionary download
+// check), waits for its initialisation, loads TEXTFILE, presses F9, waits for the run and writes the
+// result editor's text exactly to stdout, then closes the window.
+//   --rtf FILE      also writes what "to Word with highlighting" (tag 2) sends to FILE
+//   --highlights    "hgl1<TAB>word" and "hgl2<TAB>word" lines on stderr (both editors' word lists)
+//   --status        the status HTML on stderr
+//   --blacklist W   after the run: "add to black list" on W's first occurrence in the source
+// Message boxes are answered OK/Yes and printed as "message<TAB>text" on stderr.
+// Exit 2 when the initialisation fails, 3 when a run ends with a message, 1 on bad arguments.
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/DelphiNumbers.h"
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/threads/MainThreadQueue.h"
+#include "settings/SettingsStore.h"
+#include "shell/reports/DocumentOpener.h"
+#include "shell/reports/OfficeFunctions.h"
+#include "texttools/ui/synonymizer/SynonimizerTextForm.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <cstdio>
+
+namespace {
+
+void err(const QString &text)
+{
+    const QByteArray b = text.toUtf8();
+    fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+bool serveUntil(const std::function<bool()> &done)
+{
+    return TMainThreadQueue::Instance().ServeUntil(done, 600000);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qx::FixNumericLocale();
+    const QStringList args = app.arguments().mid(1);
+    QString dicts, rtfFile, blackWord, file;
+    bool seeded = false, highlights = false, status = false;
+    quint64 seed = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--dicts" && hasValue)
+            dicts = args[++i];
+        else if (a == "--seed" && hasValue) {
+            bool ok = false;
+            seed = args[++i].toULongLong(&ok);
+            if (!ok)
+                return err("qxsynwin: --seed needs a number\n"), 1;
+            seeded = true;
+        } else if (a == "--rtf" && hasValue)
+            rtfFile = args[++i];
+        else if (a == "--blacklist" && hasValue)
+            blackWord = args[++i];
+        else if (a == "--highlights")
+            highlights = true;
+        else if (a == "--status")
+            status = true;
+        else if (a.startsWith("--") || !file.isEmpty())
+            return err("usage: qxsynwin [--dicts DIR] [--seed N] [--rtf FILE] [--highlights] [--status] "
+                       "[--blacklist WORD] TEXTFILE\n"),
+                   1;
+        else
+            file = a;
+    }
+    if (file.isEmpty() || !QFile::exists(file))
+        return err("qxsynwin: no text file\n"), 1;
+
+    TLacaleAppObject locale(qx::DataPath("projects/"));
+    SetLacaleAppObject(&locale);
+    qx::TSettingsStore store(qx::DataPath("dataparam.ini"));
+    store.LoadAll();
+    qx::TSettingsStore::SetInstance(&store);
+
+    bool messaged = false;
+    qx::SynWindowHooks &hooks = qx::DefaultSynWindowHooks();
+    hooks.message = [&messaged](QWidget *, const QString &text) {
+        messaged = true;
+        err("message\t" + text + "\n");
+    };
+    hooks.confirm = [](QWidget *, const QString &text) {
+        err("message\t" + text + "\n");
+        return true;
+    };
+    hooks.openFileName = [&file](QWidget *) { return file; };
+    qx::SetRtfHandlerProbe([] { return true; });
+    QByteArray sent;
+    qx::SetDocumentOpener([&sent](const QString &path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        sent = f.readAll();
+        return true;
+    });
+
+    const qx::TSettingsSnapshot settings = store.Snapshot();
+    auto model = std::make_unique<qx::SynRunModel>(settings);
+    if (!dicts.isEmpty()) {
+        qx::SynMorphologyFactory base = qx::DefaultSynMorphologyFactory();
+        if (base)
+            model->SetMorphologyFactory([base, dicts](TValList *options, const QString &lang, const QString &) {
+                return base(options, lang, dicts);
+            });
+    }
+    if (seeded)
+        model->SetRandomSeed(seed);
+
+    int rc = 0;
+    {
+        TSynonimizerTextForm window(nullptr, std::move(model));
+        window.resize(900, 700);
+        window.show();
+        qx::SynRunModel &m = window.Model();
+        serveUntil([&] { return !m.Initializing(); });
+        if (m.Engine().InitState() != 2) {
+            err(m.Engine().InitError() + "\n");
+            rc = 2;
+        } else {
+            messaged = false;
+            window.findChild<QAction *>("OpenOriginalSource")->trigger();
+            window.findChild<QAction *>("StartAction")->trigger();
+            serveUntil([&] { return !m.Busy(); });
+            const QByteArray out = window.ResultSource()->text().toUtf8();
+            fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            if (messaged)
+                rc = 3;
+            if (highlights) {
+                for (const QString &w : m.SourceWords().Words())
+                    err("hgl1\t" + w + "\n");
+                for (const QString &w : m.ResultWords().Words())
+                    err("hgl2\t" + w + "\n");
+            }
+            if (status)
+                err(window.StatusLabel()->text() + "\n");
+            if (!rtfFile.isEmpty()) {
+                window.PasteResultSourceInWordExecute(2);
+                QFile f(rtfFile);
+                if (!f.open(QIODevice::WriteOnly) || f.write(sent) != sent.size())
+                    err("qxsynwin: cannot write " + rtfFile + "\n");
+            }
+            if (!blackWord.isEmpty()) {
+                QsciScintilla *source = window.OriginalSource();
+                const QString text = source->text();
+                const qsizetype at = text.indexOf(blackWord);
+                if (at >= 0) {
+                    source->SendScintilla(QsciScintilla::SCI_GOTOPOS, long(text.left(at).toUtf8().size()));
+                    window.N1Click(source, 11);
+                }
+            }
+        }
+        window.close();
+    }
+    qx::TSettingsStore::SetInstance(nullptr);
+    SetLacaleAppObject(nullptr);
+    return rc;
+}

@@ -1,0 +1,1082 @@
+#include "SynonimizerTextForm.h"
+
+#include "SynHighlighter.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/TextCodec.h"
+#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/locale/FormLanguage.h"
+#include "settings/SettingsStore.h"
+#include "shell/reports/OfficeFunctions.h"
+#include "shell/services/ShellServices.h"
+#include "shell/services/WebAddresses.h"
+#include "shell/ui/OptForm.h"
+#include "texttools/synonymizer/SynWordChars.h"
+#include "texttools/synonymizer/SynonimizerStrings.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace qx {
+
+SynWindowHooks &DefaultSynWindowHooks()
+{
+    static SynWindowHooks hooks;
+    return hooks;
+}
+
+SynWindowPlugins &SynonimizerPlugins()
+{
+    static SynWindowPlugins plugins;
+    return plugins;
+}
+
+void RegisterSynonimizerWindow()
+{
+    RegisterServiceFactory(kServiceSynonimizer, [] { return new TSynonimizerTextForm; });
+}
+
+} // namespace qx
+
+namespace {
+
+const QString kSyn = QStringLiteral("Synonimizer");
+
+qx::TSettingsSnapshot currentSettings()
+{
+    if (qx::TSettingsStore *store = qx::TSettingsStore::Instance())
+        return store->Snapshot();
+    // Without the program's store: the defaults.
+    qx::TSettingsStore defaults(QDir(QDir::tempPath()).filePath(QStringLiteral("qx-syn-defaults-unused.ini")));
+    return defaults.Snapshot();
+}
+
+QString formatS(QString text, const QString &arg)
+{
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        text.replace(at, 2, arg);
+    return text;
+}
+
+qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
+{
+    if (!hooks.message)
+        hooks.message = [](QWidget *parent, const QString &text) {
+            QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+            box.setObjectName(QStringLiteral("mess1"));
+            box.exec();
+        };
+    if (!hooks.confirm)
+        hooks.confirm = [](QWidget *parent, const QString &text) {
+            return QMessageBox::question(parent, QApplication::applicationName(), text,
+                                         QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        };
+    if (!hooks.openFileName)
+        hooks.openFileName = [](QWidget *parent) {
+            return QFileDialog::getOpenFileName(parent, qx::str::synopendialogtitle, QString(),
+                                                QStringLiteral("Text files (*.txt);;Any files (*)"));
+        };
+    if (!hooks.saveFileName)
+        hooks.saveFileName = [](QWidget *parent, const QString &proposed) {
+            // The overwrite question is the window's own.
+            return QFileDialog::getSaveFileName(parent, qx::str::synsavedialogtitle, proposed,
+                                                QStringLiteral("Any files (*)"), nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+        };
+    return hooks;
+}
+
+} // namespace
+
+TSynonimizerTextForm::TSynonimizerTextForm(QWidget *parent, std::unique_ptr<qx::SynRunModel> model)
+    : TServiceWindow(parent), m_model(std::move(model)), m_hooks(withDefaults(qx::DefaultSynWindowHooks()))
+{
+    setObjectName(QStringLiteral("TSynonimizerTextForm"));
+    setWindowTitle(QStringLiteral("Синонимайзер текста"));
+    if (!m_model)
+        m_model = std::make_unique<qx::SynRunModel>(currentSettings());
+    buildWidgets();
+    LoadFormLanguage(this);
+
+    connect(m_model.get(), &qx::SynRunModel::RunBeginEnd, this, &TSynonimizerTextForm::OnBeginEndAnaliz);
+    connect(m_model.get(), &qx::SynRunModel::RunFinished, this, [this](const QString &text, const QString &msg) {
+        m_result->setText(text);
+        if (QAction *stop = m_actions.value(QStringLiteral("StopAction")))
+            stop->setEnabled(false);
+        m_buttons.value(QStringLiteral("StopAnaliz"))->setEnabled(false);
+        if (!msg.isEmpty())
+            message(msg);
+    });
+    connect(m_model.get(), &qx::SynRunModel::InitFinished, this, [this](const QString &msg) {
+        SetLoadState(Loaded);
+        if (!msg.isEmpty())
+            message(msg);
+        ShowStartDataInfo();
+        UpdateButtonState();
+    });
+
+    DoLoadOptionsHigl();
+    loadOptions();
+    m_source->clear();
+    m_result->clear();
+    m_wordAvailable = MSWordIsInstallrd();
+    SetLoadState(Loading);
+    (void)m_model->StartInitialize();
+    UpdateButtonState();
+}
+
+TSynonimizerTextForm::~TSynonimizerTextForm()
+{
+    // The shutdown deletes windows without closing them: stop and save here.
+    FormCloseQuery();
+}
+
+// Building -------------------------------------------------------------------------------------------------
+
+QAction *TSynonimizerTextForm::addAction(const char *name, const QString &caption, const QKeySequence &key, int tag,
+                                         std::function<void()> run)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setProperty("Tag", tag);
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+        guarded(run);
+        UpdateButtonState();
+    });
+    QWidget::addAction(action);
+    m_actions.insert(action->objectName(), action);
+    return action;
+}
+
+QsciScintilla *TSynonimizerTextForm::makeEditor(const char *name, TSynHighlighter *&lexer, qx::SynHighlightWords &words)
+{
+    auto *e = new QsciScintilla(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setUtf8(true);
+    e->setIndentationsUseTabs(false);
+    e->setTabWidth(4);
+    e->setMarginWidth(1, 0);
+    e->setScrollWidth(1);
+    e->setScrollWidthTracking(true);
+    e->setWrapMode(QsciScintilla::WrapNone);
+    // F1 is no key of these editors.
+    e->SendScintilla(QsciScintilla::SCI_CLEARCMDKEY, long(Qt::Key_F1));
+    lexer = new TSynHighlighter(&words, e);
+    e->setLexer(lexer);
+    e->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(e, &QWidget::customContextMenuRequested, this, [this, e](const QPoint &at) {
+        ResultPopupMenuPopup(e);
+        m_popup->popup(e->mapToGlobal(at));
+    });
+    connect(e, &QsciScintilla::textChanged, this, &TSynonimizerTextForm::UpdateButtonState);
+    return e;
+}
+
+void TSynonimizerTextForm::buildWidgets()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Commands.
+    using K = QKeySequence;
+    addAction("StartAction", QString(), K(Qt::Key_F9), 0, [this] { StartAnalizClick(); });
+    addAction("StopAction", QString(), K(Qt::CTRL | Qt::Key_F2), 0, [this] {
+        if (m_buttons.value(QStringLiteral("StopAnaliz"))->isEnabled())
+            m_model->StopRun(m_buttons.value(QStringLiteral("StopAnaliz")));
+    });
+    addAction("NewProjectAction", QString(), K(Qt::CTRL | Qt::Key_N), 0, [this] { NewProjectClick(); });
+    addAction("OpenOriginalSource", QStringLiteral("&Загрузить текст оригенали из файла"), K(Qt::CTRL | Qt::Key_O), 0,
+              [this] { OpenOriginalSourceExecute(); });
+    addAction("SaveOriginalSource", QStringLiteral("Сохранить оригенальный текст как"),
+              K(Qt::CTRL | Qt::SHIFT | Qt::Key_S), 0, [this] { SaveOriginalSourceExecute(0); });
+    addAction("SaveResultSource", QStringLiteral("&Сохранить результат текста как"), K(Qt::CTRL | Qt::Key_S), 1,
+              [this] { SaveOriginalSourceExecute(1); });
+    addAction("PasteResultSourceInWord", QString(), K(Qt::CTRL | Qt::Key_W), 1,
+              [this] { PasteResultSourceInWordExecute(1); });
+    addAction("PasteResultSourceHiglInWord", QString(), K(Qt::CTRL | Qt::ALT | Qt::Key_W), 2,
+              [this] { PasteResultSourceInWordExecute(2); });
+    addAction("PasteOriginalSourceInWord", QString(), K(Qt::CTRL | Qt::SHIFT | Qt::Key_W), 0,
+              [this] { PasteResultSourceInWordExecute(0); });
+    addAction("PasteOriginalSourceHiglInWord", QString(), K(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_W), 3,
+              [this] { PasteResultSourceInWordExecute(3); });
+    addAction("GetBaseControllerForm", QStringLiteral("&Управление базами словарей"),
+              K(Qt::CTRL | Qt::SHIFT | Qt::Key_B), 0, [this] { ShowDataBaseList(); });
+    addAction("BlackListControllerForm", QStringLiteral("&Отобразаить окно управления черным списком"),
+              K(Qt::ALT | Qt::Key_B), 0, [this] { DoShowBlackListControllerForm(); });
+    addAction("ControlCurrentDataBase", QStringLiteral("&Управление текущей активной базой"), K(Qt::CTRL | Qt::Key_D),
+              0, [this] {
+                  try {
+                      (void)ShowBaseControllerForm(m_model->Engine().CurrentBaseFile);
+                  } catch (const std::exception &) {
+                      // errors of the base editor are its own
+                  }
+              });
+    addAction("RestoreHigkihtWords", QStringLiteral("Очистить подсветку слов"), K(), 0, [this] { RestoreHigkihtWords(); });
+
+    // Tool bar.
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    auto button = [this](const char *name, const QString &caption, const QString &hint, std::function<void()> run,
+                         QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
+        auto *b = new QToolButton(m_toolbar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setToolTip(hint);
+        if (icon != QStyle::SP_CustomBase)
+            b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        if (run)
+            connect(b, &QToolButton::clicked, this, [this, run = std::move(run)] {
+                guarded(run);
+                UpdateButtonState();
+            });
+        m_toolbar->addWidget(b);
+        m_buttons.insert(b->objectName(), b);
+        return b;
+    };
+    button("NewProject", QString(), QStringLiteral("Создать новое рабочее место (Ctrl+N)"), [this] { NewProjectClick(); },
+           QStyle::SP_FileIcon);
+    button("OpenOriginalFile", QString(), QStringLiteral("Загрузить оригинал текста из файла (Ctrl+O)"),
+           [this] { OpenOriginalSourceExecute(); }, QStyle::SP_DialogOpenButton);
+    QToolButton *save = button("SaveButtonTool", QString(), QStringLiteral("Сохранить текст(ы) как"), nullptr,
+                               QStyle::SP_DialogSaveButton);
+    m_saveMenu = new QMenu(save);
+    m_saveMenu->setObjectName(QStringLiteral("SavePopupMenu"));
+    auto menuItem = [this](QMenu *menu, const char *name, const QString &caption, const char *runs) {
+        QAction *item = menu->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        QAction *target = m_actions.value(QString::fromLatin1(runs));
+        item->setShortcut(target->shortcut());
+        item->setShortcutContext(Qt::WidgetShortcut); // the action itself owns the key
+        connect(item, &QAction::triggered, target, &QAction::trigger);
+        return item;
+    };
+    menuItem(m_saveMenu, "N18", QStringLiteral("&Сохранить оригинал текста как"), "SaveOriginalSource");
+    menuItem(m_saveMenu, "N19", QStringLiteral("&Сохранить результат текста как"), "SaveResultSource");
+    save->setMenu(m_saveMenu);
+    save->setPopupMode(QToolButton::InstantPopup);
+    QToolButton *word = button("PasteResultInWordTool", QString(), QStringLiteral("Передать текст результата в Microsoft Word"),
+                               [this] { PasteResultSourceInWordExecute(1); }, QStyle::SP_FileDialogDetailedView);
+    m_wordMenu = new QMenu(word);
+    m_wordMenu->setObjectName(QStringLiteral("ExportInWordResultPopupMenu"));
+    menuItem(m_wordMenu, "N20", QStringLiteral("&Передать текст результата в Microsoft Word"), "PasteResultSourceInWord");
+    menuItem(m_wordMenu, "MicrosoftWord1", QStringLiteral("&Передать текст результата (с форматирвоанием) в Microsoft Word"),
+             "PasteResultSourceHiglInWord");
+    m_wordMenu->addSeparator();
+    menuItem(m_wordMenu, "MicrosoftWord2", QStringLiteral("&Передать текст оригинала в Microsoft Word"),
+             "PasteOriginalSourceInWord");
+    word->setMenu(m_wordMenu);
+    word->setPopupMode(QToolButton::MenuButtonPopup);
+    auto enableLikeActions = [this](QMenu *menu) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            UpdateButtonState();
+            static const QHash<QString, QString> runs = {
+                {QStringLiteral("N18"), QStringLiteral("SaveOriginalSource")},
+                {QStringLiteral("N19"), QStringLiteral("SaveResultSource")},
+                {QStringLiteral("N20"), QStringLiteral("PasteResultSourceInWord")},
+                {QStringLiteral("MicrosoftWord1"), QStringLiteral("PasteResultSourceHiglInWord")},
+                {QStringLiteral("MicrosoftWord2"), QStringLiteral("PasteOriginalSourceInWord")}};
+            for (QAction *item : menu->actions())
+                if (QAction *target = m_actions.value(runs.value(item->objectName())))
+                    item->setEnabled(target->isEnabled());
+        });
+    };
+    enableLikeActions(m_saveMenu);
+    enableLikeActions(m_wordMenu);
+    button("StartAnaliz", QStringLiteral("Старт"), QStringLiteral("Начать обработку текста (F9)"),
+           [this] { StartAnalizClick(); }, QStyle::SP_MediaPlay);
+    QToolButton *stop = button("StopAnaliz", QString(), QStringLiteral("Остановить обработку текста (Ctrl+F2)"), nullptr,
+                               QStyle::SP_MediaStop);
+    stop->setEnabled(false);
+    connect(stop, &QToolButton::clicked, this, [this, stop] { m_model->StopRun(stop); });
+    layout->addWidget(m_toolbar);
+
+    // Status panel (run summary and links).
+    m_statusPanel = new QFrame(this);
+    m_statusPanel->setObjectName(QStringLiteral("Panel1"));
+    auto *statusLayout = new QVBoxLayout(m_statusPanel);
+    statusLayout->setContentsMargins(6, 6, 6, 6);
+    m_statusLabel = new QLabel(m_statusPanel);
+    m_statusLabel->setObjectName(QStringLiteral("UpdatesStatua"));
+    m_statusLabel->setTextFormat(Qt::RichText);
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(m_statusLabel, &QLabel::linkActivated, this, [this](const QString &link) {
+        guarded([&] { UpdatesStatuaAnchorClick(link); });
+        UpdateButtonState();
+    });
+    connect(m_statusLabel, &QLabel::linkHovered, this, [this](const QString &link) {
+        if (link.isEmpty() || m_model->Busy())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(QCursor::pos(), qx::SynStatusLinkHint(link), m_statusLabel);
+    });
+    statusLayout->addWidget(m_statusLabel);
+    m_statusPanel->hide();
+    layout->addWidget(m_statusPanel);
+
+    // Progress panel (during a run).
+    m_progressPanel = new QFrame(this);
+    m_progressPanel->setObjectName(QStringLiteral("Panel2"));
+    auto *progressLayout = new QVBoxLayout(m_progressPanel);
+    m_labelSyn = new QLabel(m_progressPanel);
+    m_labelSyn->setObjectName(QStringLiteral("LabelSyn"));
+    auto *sizeRow = new QHBoxLayout;
+    auto *label1 = new QLabel(QStringLiteral("Размер отработанного текста:"), m_progressPanel);
+    label1->setObjectName(QStringLiteral("Label1"));
+    m_label2 = new QLabel(m_progressPanel);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    sizeRow->addWidget(label1);
+    sizeRow->addWidget(m_label2, 1);
+    m_progress = new QProgressBar(m_progressPanel);
+    m_progress->setObjectName(QStringLiteral("ProgressSyn"));
+    m_progress->setRange(0, 100);
+    progressLayout->addWidget(m_labelSyn);
+    progressLayout->addLayout(sizeRow);
+    progressLayout->addWidget(m_progress);
+    m_progressPanel->hide();
+    layout->addWidget(m_progressPanel);
+
+    // Editors.
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_source = makeEditor("OriginalSource", m_sourceLexer, m_model->SourceWords());
+    m_result = makeEditor("ResultSource", m_resultLexer, m_model->ResultWords());
+    m_splitter->addWidget(m_source);
+    m_splitter->addWidget(m_result);
+    m_splitter->setChildrenCollapsible(false);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { applySplitterRule(); });
+    layout->addWidget(m_splitter, 1);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("ProcessTimer"));
+    m_timer->setInterval(200);
+    connect(m_timer, &QTimer::timeout, this, &TSynonimizerTextForm::processTimerTimer);
+
+    // Context menu of both editors.
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("ResultPopupMenu"));
+    struct Item {
+        const char *name;
+        const char16_t *caption;
+        int tag;
+        QKeySequence key;
+        bool separatorAfter;
+    };
+    const Item items[] = {
+        {"N1", u"&Отменить", 0, K(Qt::CTRL | Qt::Key_Z), false},
+        {"N2", u"&Повторить", 1, K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), true},
+        {"N4", u"&Копировать", 2, K(Qt::CTRL | Qt::Key_C), false},
+        {"N5", u"&Вырезать", 3, K(Qt::CTRL | Qt::Key_X), false},
+        {"N6", u"&Вставить", 4, K(Qt::CTRL | Qt::Key_V), true},
+        {"N7", u"&Удалить", 5, K(), false},
+        {"N10", u"&Удалить слово", 6, K(Qt::SHIFT | Qt::Key_Delete), false},
+        {"N12", u"&Удалить строку", 7, K(Qt::ALT | Qt::Key_Delete), true},
+        {"N9", u"&Выделить всё", 8, K(Qt::CTRL | Qt::Key_A), false},
+        {"N14", u"&Выделить следующий синоним", 9, K(Qt::ALT | Qt::Key_Right), true},
+        {"N22", u"&Перенос строк по словам", 12, K(), false},
+        {"N15", u"&Загрузить из файла", 10, K(), false},
+        {"N17", u"&Добавить слово в черный список", 11, K(Qt::CTRL | Qt::Key_B), true},
+    };
+    for (const Item &it : items) {
+        if (it.tag == 10) {
+            QAction *sep = m_popup->addSeparator();
+            sep->setObjectName(QStringLiteral("N15sep"));
+        }
+        QAction *a = m_popup->addAction(QString::fromUtf16(it.caption));
+        a->setObjectName(QString::fromLatin1(it.name));
+        a->setProperty("Tag", it.tag);
+        a->setShortcut(it.key);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        if (it.tag == 12)
+            a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] {
+            QsciScintilla *editor = m_popupEditor ? m_popupEditor : activeEditor();
+            guarded([&] { N1Click(editor, a->property("Tag").toInt()); });
+            UpdateButtonState();
+        });
+        if (it.separatorAfter)
+            m_popup->addSeparator();
+    }
+    QAction *settings = m_popup->addAction(QStringLiteral("&Параметры сервиса"));
+    settings->setObjectName(QStringLiteral("N25"));
+    connect(settings, &QAction::triggered, this, [] {
+        if (TOptForm *form = TOptForm::Instance())
+            form->ShowOptionsForm(13, false);
+    });
+    // The editors' own keys of the menu (word deletion, black list, next synonym).
+    for (QsciScintilla *e : {m_source, m_result}) {
+        for (const char *name : {"N10", "N12", "N14", "N17"}) {
+            auto *key = new QAction(e);
+            QAction *item = m_popup->findChild<QAction *>(QString::fromLatin1(name));
+            if (!item) {
+                for (QAction *a : m_popup->actions())
+                    if (a->objectName() == QLatin1String(name))
+                        item = a;
+            }
+            key->setShortcut(item->shortcut());
+            key->setShortcutContext(Qt::WidgetShortcut);
+            connect(key, &QAction::triggered, this, [this, e, item] {
+                ResultPopupMenuPopup(e);
+                if (item->isEnabled())
+                    guarded([&] { N1Click(e, item->property("Tag").toInt()); });
+                UpdateButtonState();
+            });
+            e->addAction(key);
+        }
+    }
+
+    m_baseMenu = new QMenu(this);
+    m_baseMenu->setObjectName(QStringLiteral("SelectBaseMenu"));
+}
+
+// Helpers ------------------------------------------------------------------------------------------------
+
+void TSynonimizerTextForm::guarded(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const std::exception &e) {
+        message(QString::fromUtf8(e.what()));
+    } catch (...) {
+        message(QStringLiteral("Unknown error"));
+    }
+}
+
+void TSynonimizerTextForm::message(const QString &text)
+{
+    m_hooks.message(this, text);
+}
+
+void TSynonimizerTextForm::setStatusHtml(const QString &html)
+{
+    m_statusLabel->setText(html);
+    m_statusPanel->show();
+}
+
+QsciScintilla *TSynonimizerTextForm::activeEditor() const
+{
+    return m_result->hasFocus() ? m_result : m_source;
+}
+
+void TSynonimizerTextForm::restyle()
+{
+    m_sourceLexer->Invalidate();
+    m_resultLexer->Invalidate();
+}
+
+// States -------------------------------------------------------------------------------------------------
+
+void TSynonimizerTextForm::UpdateButtonState()
+{
+    if (m_closed)
+        return;
+    qx::SynButtonInputs in;
+    in.initState = m_model->Engine().InitState();
+    in.busy = m_model->Busy();
+    in.sourceEmpty = m_source->length() == 0;
+    in.replacedEmpty = in.busy || m_model->Replaced().GetCount() == 0;
+    in.wordAvailable = m_wordAvailable;
+    in.currentBaseFile = m_model->Engine().CurrentBaseFile;
+    const QHash<QString, bool> states = qx::SynButtonStates(in);
+    for (auto it = states.begin(); it != states.end(); ++it) {
+        if (it.key() == u"StopAction")
+            continue; // follows the stop button
+        if (QAction *a = m_actions.value(it.key()))
+            a->setEnabled(it.value());
+        if (QWidget *b = m_buttons.value(it.key()))
+            b->setEnabled(it.value());
+    }
+    m_source->setEnabled(states.value(QStringLiteral("OriginalSource")));
+    m_result->setEnabled(states.value(QStringLiteral("ResultSource")));
+    // The plain word button sends the result; with only the highlighted form possible it opens its menu.
+    if (QAction *stop = m_actions.value(QStringLiteral("StopAction")))
+        stop->setEnabled(m_buttons.value(QStringLiteral("StopAnaliz"))->isEnabled());
+}
+
+void TSynonimizerTextForm::RefreshCommandStates(const QString &step)
+{
+    if (step == u"UpdateButtonState")
+        UpdateButtonState();
+}
+
+bool TSynonimizerTextForm::RunCommand(const QString &method, int tag)
+{
+    static const QHash<QString, QString> byMethod = {
+        {QStringLiteral("GetBaseControllerFormExecute"), QStringLiteral("GetBaseControllerForm")},
+        {QStringLiteral("BlackListControllerFormExecute"), QStringLiteral("BlackListControllerForm")},
+        {QStringLiteral("ControlCurrentDataBaseExecute"), QStringLiteral("ControlCurrentDataBase")},
+        {QStringLiteral("RestoreHigkihtWords"), QStringLiteral("RestoreHigkihtWords")},
+        {QStringLiteral("RestoreHigkihtWordsExecute"), QStringLiteral("RestoreHigkihtWords")},
+        {QStringLiteral("StartActionExecute"), QStringLiteral("StartAction")},
+        {QStringLiteral("StopActionExecute"), QStringLiteral("StopAction")},
+    };
+    if (QAction *action = m_actions.value(byMethod.value(method))) {
+        UpdateButtonState();
+        if (action->isEnabled())
+            action->trigger();
+        return true;
+    }
+    if (method == u"DoGoToDownLoadDicts") {
+        guarded([this] { DoGoToDownLoadDicts(); });
+        return true;
+    }
+    if (method == u"DoLoadOptionsHigl") {
+        DoLoadOptionsHigl();
+        return true;
+    }
+    (void)tag;
+    return false;
+}
+
+void TSynonimizerTextForm::showEvent(QShowEvent *event)
+{
+    TServiceWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeEditors();
+    }
+    UpdateButtonState();
+}
+
+// Runs ---------------------------------------------------------------------------------------------------
+
+void TSynonimizerTextForm::StartAnalizClick()
+{
+    UpdateButtonState();
+    if (!m_buttons.value(QStringLiteral("StartAnaliz"))->isEnabled())
+        return;
+    (void)m_model->StartRun(m_source->text(), currentSettings());
+}
+
+void TSynonimizerTextForm::OnBeginEndAnaliz(bool start)
+{
+    if (m_closed)
+        return;
+    QWidget *stop = m_buttons.value(QStringLiteral("StopAnaliz"));
+    if (start) {
+        m_statusPanel->hide();
+        m_progress->setValue(0);
+        m_labelSyn->setText(qx::str::preperetostartsynonimize);
+        m_label2->setText(qx::BytesToStr(0));
+        m_model->SourceWords().Clear();
+        m_model->ResultWords().Clear();
+        m_progressPanel->show();
+        m_restyledWords = 0;
+        m_timer->start();
+        m_source->setReadOnly(true);
+        m_result->clear();
+        m_result->setReadOnly(true);
+        stop->setEnabled(true);
+        restyle();
+    } else {
+        m_timer->stop();
+        m_progressPanel->hide();
+        m_statusLabel->setText(m_model->Engine().GetOperationStringStatus());
+        m_statusPanel->show();
+        m_source->setReadOnly(false);
+        m_result->setReadOnly(false);
+        stop->setEnabled(false);
+        restyle();
+    }
+    UpdateButtonState();
+}
+
+void TSynonimizerTextForm::processTimerTimer()
+{
+    m_labelSyn->setText(m_model->StatusText());
+    m_label2->setText(qx::BytesToStr(m_model->Position()));
+    m_progress->setValue(m_model->Percent());
+    // New highlight words since the last tick repaint what the editors show.
+    const int words = m_model->SourceWords().Count() + m_model->ResultWords().Count();
+    if (words != m_restyledWords) {
+        m_restyledWords = words;
+        restyle();
+    }
+}
+
+void TSynonimizerTextForm::ShowStartDataInfo()
+{
+    m_progressPanel->hide();
+    setStatusHtml(qx::SynStartDataInfoHtml(m_model->Engine()));
+}
+
+void TSynonimizerTextForm::NewProjectClick()
+{
+    UpdateButtonState();
+    if (!m_buttons.value(QStringLiteral("NewProject"))->isEnabled())
+        return;
+    m_source->clear();
+    m_result->clear();
+    m_model->SourceWords().Clear();
+    m_model->ResultWords().Clear();
+    m_statusPanel->hide();
+    m_progressPanel->hide();
+    m_model->ClearReplaced();
+    ShowStartDataInfo();
+    restyle();
+}
+
+void TSynonimizerTextForm::RestoreHigkihtWords()
+{
+    if (m_model->Busy())
+        return;
+    m_model->SourceWords().Clear();
+    m_model->ResultWords().Clear();
+    m_model->ClearReplaced();
+    restyle();
+}
+
+// Files --------------------------------------------------------------------------------------------------
+
+bool TSynonimizerTextForm::LoadOriginalFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // UTF-8 where valid, else Windows-1251; each line without its trailing blanks.
+    QStringList lines = qx::DecodeText(file.readAll()).split(u'\n');
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        qsizetype end = line.size();
+        while (end > 0 && (line[end - 1] == u' ' || line[end - 1] == u'\t'))
+            --end;
+        line.truncate(end);
+        line.replace(u'\t', QStringLiteral("    "));
+    }
+    NewProjectClick();
+    m_source->setText(lines.join(u'\n'));
+    return true;
+}
+
+void TSynonimizerTextForm::OpenOriginalSourceExecute()
+{
+    UpdateButtonState();
+    if (!m_actions.value(QStringLiteral("OpenOriginalSource"))->isEnabled())
+        return;
+    const QString path = m_hooks.openFileName(this);
+    if (path.isEmpty())
+        return;
+    if (!LoadOriginalFile(path))
+        throw std::runtime_error(("Cannot open file " + path).toStdString());
+}
+
+void TSynonimizerTextForm::SaveOriginalSourceExecute(int tag)
+{
+    UpdateButtonState();
+    if (!m_actions.value(QStringLiteral("SaveResultSource"))->isEnabled())
+        return;
+    const QString path = m_hooks.saveFileName(this, tag == 0 ? QStringLiteral("original.txt") : QStringLiteral("result.txt"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path) &&
+        !m_hooks.confirm(this, formatS(qx::str::file_is_exists_rewrite, path)))
+        return;
+    QString error;
+    const QsciScintilla *editor = tag == 0 ? m_source : m_result;
+    if (!qx::SaveFileAtomic(path, editor->text().toUtf8(), &error))
+        message(error.isEmpty() ? path : error);
+}
+
+// Word processor -----------------------------------------------------------------------------------------
+
+QByteArray TSynonimizerTextForm::ExportRtf(int tag) const
+{
+    const bool source = tag == 3;
+    const QString text = (source ? m_source : m_result)->text();
+    const TSynHighlighter *lexer = source ? m_sourceLexer : m_resultLexer;
+    const qx::SynHighlightStyle &look = lexer->Look();
+    QVector<qx::RtfRun> runs;
+    if (look.on)
+        for (const qx::SynWordSpan &span :
+             qx::SynHighlightSpans(text, source ? m_model->SourceWords() : m_model->ResultWords())) {
+            qx::RtfRun run;
+            run.start = span.start;
+            run.length = span.length;
+            run.foreground = look.foreground;
+            if (look.background != 0xFFFFFF)
+                run.background = look.background;
+            run.bold = look.bold;
+            run.italic = look.italic;
+            run.underline = look.underline;
+            run.strikeOut = look.strikeOut;
+            runs.push_back(run);
+        }
+    return qx::StyledTextToRtf(text, runs);
+}
+
+void TSynonimizerTextForm::PasteResultSourceInWordExecute(int tag)
+{
+    UpdateButtonState();
+    static const char *const names[] = {"PasteOriginalSourceInWord", "PasteResultSourceInWord",
+                                        "PasteResultSourceHiglInWord", "PasteOriginalSourceHiglInWord"};
+    if (tag < 0 || tag > 3 || !m_actions.value(QString::fromLatin1(names[tag]))->isEnabled())
+        return;
+    QString text;
+    if (tag == 0)
+        text = m_source->text();
+    else if (tag == 1)
+        text = m_result->text();
+    else
+        text = QString::fromLatin1(ExportRtf(tag));
+    if (!SentDataToWord(text, tag > 1))
+        message(qx::str::erroringetassestomsword);
+}
+
+// Status links and bases -----------------------------------------------------------------------------------
+
+void TSynonimizerTextForm::UpdatesStatuaAnchorClick(const QString &link)
+{
+    if (m_model->Busy())
+        return;
+    if (link.startsWith(QStringLiteral("base:"))) {
+        const QString file = link.mid(5);
+        if (file.isEmpty())
+            throw std::runtime_error("No DataBase selected!");
+        (void)ShowBaseControllerForm(file);
+    } else if (link == u"selectbase") {
+        CreateDataBaseList();
+        m_baseMenu->popup(QCursor::pos());
+    } else if (link == u"replasedwords") {
+        ShowAllReplacedWords();
+    } else if (link == u"selsynonim") {
+        if (m_result->isEnabled()) {
+            selectNextHighlighted(m_result);
+            m_result->setFocus();
+        }
+    } else if (link == u"initself") {
+        m_statusPanel->hide();
+        m_progressPanel->hide();
+        SetLoadState(Loading);
+        (void)m_model->StartInitialize();
+    } else if (link == u"proghelp") {
+        if (qx::TShellServices *shell = qx::TShellServices::Instance())
+            shell->N16Click();
+    }
+}
+
+void TSynonimizerTextForm::CreateDataBaseList()
+{
+    m_baseMenu->clear();
+    for (const qx::SynBaseMenuEntry &entry : qx::SynBaseMenuEntries(m_model->Engine())) {
+        if (entry.separator) {
+            m_baseMenu->addSeparator();
+            continue;
+        }
+        QAction *item = m_baseMenu->addAction(entry.caption);
+        item->setObjectName(entry.name);
+        if (entry.name == u"shbaselist") {
+            connect(item, &QAction::triggered, this, [this] { guarded([this] { ShowDataBaseList(); }); });
+            continue;
+        }
+        item->setCheckable(true);
+        item->setChecked(entry.checked);
+        item->setEnabled(entry.enabled);
+        item->setToolTip(entry.hint);
+        item->setData(entry.hint);
+        item->setProperty("Tag", entry.tag);
+        connect(item, &QAction::triggered, this, [this, item] {
+            guarded([&] { SelectDataBaseToWork(item); });
+            UpdateButtonState();
+        });
+    }
+}
+
+void TSynonimizerTextForm::SelectDataBaseToWork(QAction *item)
+{
+    const QString file = item->data().toString();
+    if (!item->isEnabled() || item->property("Tag").toInt() > 0 || file.isEmpty() || m_model->Busy())
+        return;
+    const QString path = m_model->Engine().BaseFilePath(file);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("DB File [%1] not found!").arg(file).toStdString());
+    m_model->Engine().SetNewCurrentDataBase(file, false);
+    ShowStartDataInfo();
+    m_model->Engine().SaveDataBasesList();
+}
+
+bool TSynonimizerTextForm::ShowBaseControllerForm(const QString &file)
+{
+    if (const auto &open = qx::SynonimizerPlugins().baseController)
+        return open(this, file);
+    message(qx::str::synwindownotinbuild);
+    return false;
+}
+
+void TSynonimizerTextForm::ShowDataBaseList()
+{
+    if (m_model->Busy())
+        return;
+    if (const auto &open = qx::SynonimizerPlugins().dataBasesList)
+        open(this);
+    else
+        message(qx::str::synwindownotinbuild);
+}
+
+void TSynonimizerTextForm::DoShowBlackListControllerForm()
+{
+    TSynonimizer &engine = m_model->Engine();
+    if (!engine.BlackList() || m_model->Busy())
+        return;
+    const auto &open = qx::SynonimizerPlugins().linesEditor;
+    if (!open) {
+        message(qx::str::synwindownotinbuild);
+        return;
+    }
+    open(this, qx::BlackListLines(*engine.BlackList()),
+         [this](const QStringList &lines) { qx::SaveBlackListFromNewList(m_model->Engine(), lines); });
+}
+
+void TSynonimizerTextForm::ShowAllReplacedWords()
+{
+    if (m_model->Busy() || m_model->Replaced().GetCount() == 0)
+        return;
+    const auto &open = qx::SynonimizerPlugins().linesViewer;
+    if (!open) {
+        message(qx::str::synwindownotinbuild);
+        return;
+    }
+    open(this, qx::str::captionoflistwordactions, qx::ReplacedWordsLines(m_model->Replaced()));
+}
+
+void TSynonimizerTextForm::DoGoToDownLoadDicts()
+{
+    QString site;
+    if (qx::TSettingsStore *store = qx::TSettingsStore::Instance())
+        site = store->Endpoint(QString::fromLatin1(qx::kMakerSiteEndpoint));
+    while (site.endsWith(u'/'))
+        site.chop(1);
+    if (site.isEmpty()) {
+        message(qx::str::synnodownloadpage);
+        return;
+    }
+    if (qx::TShellServices *shell = qx::TShellServices::Instance())
+        (void)shell->GoToWebPage(site + QStringLiteral("/quorvex/dicts/"));
+}
+
+// Highlighting and settings ------------------------------------------------------------------------------
+
+void TSynonimizerTextForm::DoLoadOptionsHigl()
+{
+    const qx::SynHighlightStyles looks = qx::SynHighlightStylesFrom(currentSettings());
+    m_sourceLexer->SetLook(looks.source);
+    m_resultLexer->SetLook(looks.result);
+}
+
+void TSynonimizerTextForm::loadOptions()
+{
+    // No stored height: the editors share the window once it is laid out (first show).
+    m_options = qx::SynWindowOptions::Load(qx::SynWindowOptionsPath(m_model->Engine()), -1);
+    m_source->setWrapMode(m_options.originalWordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    m_result->setWrapMode(m_options.resultWordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+}
+
+void TSynonimizerTextForm::placeEditors()
+{
+    const int total = m_splitter->height() - m_splitter->handleWidth();
+    const int source = m_options.originalSourceHeight < 0 ? total / 2 : std::min(m_options.originalSourceHeight, total);
+    m_splitter->setSizes({source, std::max(0, total - source)});
+    applySplitterRule();
+}
+
+void TSynonimizerTextForm::applySplitterRule()
+{
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() != 2)
+        return;
+    const qx::SynEditorHeights now{sizes[0], sizes[1]};
+    const qx::SynEditorHeights next = qx::SynSplitterRule(now);
+    if (next.source != now.source || next.result != now.result)
+        m_splitter->setSizes({next.source, next.result});
+}
+
+void TSynonimizerTextForm::saveOptions()
+{
+    m_options.originalWordWrap = m_source->wrapMode() != QsciScintilla::WrapNone;
+    m_options.resultWordWrap = m_result->wrapMode() != QsciScintilla::WrapNone;
+    if (m_splitter->sizes().size() == 2 && m_placed)
+        m_options.originalSourceHeight = m_splitter->sizes().at(0);
+    (void)m_options.Save(qx::SynWindowOptionsPath(m_model->Engine()));
+}
+
+// Context menu -------------------------------------------------------------------------------------------
+
+QString TSynonimizerTextForm::WordAtCaret(QsciScintilla *editor) const
+{
+    int line = 0, index = 0;
+    editor->getCursorPosition(&line, &index);
+    if (editor->hasSelectedText()) {
+        int l1, i1, l2, i2;
+        editor->getSelection(&l1, &i1, &l2, &i2);
+        const bool after = line > l1 || (line == l1 && index >= i1);
+        const bool before = line < l2 || (line == l2 && index <= i2);
+        if (after && before && !(line == l2 && index == i2) && !(line == l1 && index == i1))
+            return {};
+    }
+    const QString text = editor->text(line);
+    // QScintilla gives the index in characters of the line.
+    const qsizetype at = std::clamp<qsizetype>(index, 0, text.size());
+    qsizetype start = at, end = at;
+    while (start > 0 && qx::synonymizer::IsWordChar(text[start - 1]))
+        --start;
+    while (end < text.size() && qx::synonymizer::IsWordChar(text[end]))
+        ++end;
+    return text.mid(start, end - start);
+}
+
+void TSynonimizerTextForm::selectNextHighlighted(QsciScintilla *editor)
+{
+    const qx::SynHighlightWords &words = editor == m_source ? m_model->SourceWords() : m_model->ResultWords();
+    const QString text = editor->text();
+    const qx::Utf8Positions bytes(text);
+    const long caret = editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    const qsizetype from = bytes.IndexOf(int(caret));
+    for (const qx::SynWordSpan &span : qx::SynHighlightSpans(text, words)) {
+        if (span.start < from)
+            continue;
+        editor->SendScintilla(QsciScintilla::SCI_SETSEL, long(bytes.ByteOf(span.start)),
+                              long(bytes.ByteOf(span.start + span.length)));
+        return;
+    }
+}
+
+void TSynonimizerTextForm::ResultPopupMenuPopup(QsciScintilla *editor)
+{
+    m_popupEditor = editor;
+    const bool ok = editor && editor->isEnabled() && m_model->Engine().InitState() == 2 && !m_model->Busy();
+    const bool source = editor == m_source;
+    TValList *black = m_model->Engine().BlackList();
+    const QString word = ok ? WordAtCaret(editor) : QString();
+    for (QAction *a : m_popup->actions()) {
+        if (a->isSeparator()) {
+            if (a->objectName() == u"N15sep")
+                a->setVisible(source);
+            continue;
+        }
+        const QString name = a->objectName();
+        bool enabled = ok;
+        if (ok) {
+            if (name == u"N1")
+                enabled = editor->isUndoAvailable();
+            else if (name == u"N2")
+                enabled = editor->isRedoAvailable();
+            else if (name == u"N4" || name == u"N5" || name == u"N7")
+                enabled = editor->hasSelectedText();
+            else if (name == u"N6") {
+                const QMimeData *data = QApplication::clipboard()->mimeData();
+                enabled = data && data->hasText();
+            } else if (name == u"N17")
+                enabled = !word.isEmpty() && black && !black->ValExists(word.toUpper());
+        }
+        a->setEnabled(enabled);
+        if (name == u"N14")
+            a->setText(source ? qx::str::doselectnextword : qx::str::doselnextsynonimresult);
+        else if (name == u"N15")
+            a->setVisible(source);
+        else if (name == u"N17")
+            a->setText(enabled ? formatS(qx::str::addspecifywordtoblacklist, word) : qx::str::addwordtoblacklistwords.Text());
+        else if (name == u"N22")
+            a->setChecked(editor && editor->wrapMode() != QsciScintilla::WrapNone);
+    }
+}
+
+void TSynonimizerTextForm::N1Click(QsciScintilla *editor, int tag)
+{
+    if (!editor)
+        return;
+    ResultPopupMenuPopup(editor);
+    QAction *item = nullptr;
+    for (QAction *a : m_popup->actions())
+        if (!a->isSeparator() && a->property("Tag").isValid() && a->property("Tag").toInt() == tag &&
+            a->objectName() != u"N25")
+            item = a;
+    if (!item || !item->isEnabled())
+        return;
+    switch (tag) {
+    case 0: editor->undo(); break;
+    case 1: editor->redo(); break;
+    case 2: editor->copy(); break;
+    case 3: editor->cut(); break;
+    case 4: editor->paste(); break;
+    case 5: editor->removeSelectedText(); break;
+    case 6:
+        editor->beginUndoAction();
+        editor->SendScintilla(QsciScintilla::SCI_WORDLEFT);
+        editor->SendScintilla(QsciScintilla::SCI_DELWORDRIGHT);
+        editor->endUndoAction();
+        break;
+    case 7: editor->SendScintilla(QsciScintilla::SCI_LINEDELETE); break;
+    case 8: editor->selectAll(); break;
+    case 9: selectNextHighlighted(editor); break;
+    case 10: {
+        const QString path = m_hooks.openFileName(this);
+        if (!path.isEmpty() && !LoadOriginalFile(path))
+            throw std::runtime_error(("Cannot open file " + path).toStdString());
+        break;
+    }
+    case 11: {
+        const QString word = WordAtCaret(editor);
+        // Written at once: a confirmed addition is not lost when the window closes.
+        if (qx::AddWordToBlackList(m_model->Engine(), word))
+            message(formatS(qx::str::wordisaddedtoblacklist, word.toLower()));
+        break;
+    }
+    case 12: {
+        const bool wrap = editor->wrapMode() == QsciScintilla::WrapNone;
+        editor->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+        break;
+    }
+    default: break;
+    }
+}
+
+// Closing ------------------------------------------------------------------------------------------------
+
+void TSynonimizerTextForm::FormCloseQuery()
+{
+    if (m_closed)
+        return;
+    qx::BusyCursor busy;
+    // Stops a run or an initialisation without a message and waits for it, serving its GUI-thread steps.
+    m_model->Shutdown();
+    m_timer->stop();
+    saveOptions();
+    m_closed = true;
+    for (QAction *a : m_actions)
+        a->setEnabled(false);
+}
+
+void TSynonimizerTextForm::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    event->accept();
+}
