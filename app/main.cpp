@@ -1,3 +1,4 @@
+#include "audits/ui/complex/FullSeoAnalizForm.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/threads/ThreadObject.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
     qx::RegisterCaptchaDialog();
     qx::RegisterProxyCheckerWindow();
     qx::RegisterScriptResultWindow();
+    qx::RegisterFullSeoAnalizWindow();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())
