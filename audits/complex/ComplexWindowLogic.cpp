@@ -17,6 +17,8 @@ QString ComplexBoxUrl(const QString &text)
         return {};
     QString host = parts.Host;
     try {
+        if (!DomainConverter().Ready())
+            DomainConverter().InitializeTableEncoding();
         const QString decoded = DomainConverter().DecodeURL(parts.Protocol + QStringLiteral("://") + parts.Host);
         const qsizetype at = decoded.indexOf(QStringLiteral("://"));
         if (at >= 0 && !decoded.mid(at + 3).isEmpty())

@@ -2,6 +2,8 @@
 #include "audits/complex/ComplexScanModels.h"
 #include "audits/complex/ComplexWindowLogic.h"
 
+#include "foundation/idn/DomainConverter.h"
+
 #include <gtest/gtest.h>
 
 TEST(ComplexWindowLogic, BoxUrl)
@@ -21,6 +23,7 @@ TEST(ComplexWindowLogic, BoxUrl)
         {"", ""},
         {"   ", ""},
     };
+    DomainConverter().InitializeTableEncoding();
     for (const auto &c : cases)
         EXPECT_EQ(qx::ComplexBoxUrl(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
