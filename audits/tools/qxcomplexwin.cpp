@@ -10,6 +10,7 @@
 //   --dump            a line a result node: level, TAB, "Параметр", TAB, "Значение", TAB, site status;
 //                     then "log: " lines
 //   --answer ok|cancel  the answer to the following questions (default ok)
+//   --grab FILE       saves a picture of the main window (PNG)
 // Messages print as "message: TEXT". The data root is $QUORVEX_HOME, as for qxmasscheck. The tab is
 // closed at the end. Exit 0 when done, 1 when the window did not open, 2 on bad arguments.
 #include "audits/complex/ComplexCheckItems.h"
@@ -48,7 +49,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: qxcomplexwin [--url TEXT] [--param NAME:SECTION:KIND:OP[:SCRIPTFILE[:CACHETEXT:DAYS]]] "
                          "[--tick NAMES] [--start] [--delete-site NAME] [--delete-param NAME] [--dump] "
-                         "[--answer ok|cancel]...\n");
+                         "[--answer ok|cancel] [--grab FILE]...\n");
     return 2;
 }
 
@@ -145,7 +146,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    static const QStringList withValue{"--url", "--param", "--tick", "--delete-site", "--delete-param", "--answer"};
+    static const QStringList withValue{"--url", "--param", "--tick", "--delete-site", "--delete-param", "--answer",
+                                          "--grab"};
     for (qsizetype k = 0; k < args.size(); ++k) {
         if (withValue.contains(args[k])) {
             if (k + 1 >= args.size())
@@ -164,6 +166,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    SetLacaleAppObject(&env.Language()); // the windows' texts, as the program has them
     bool answer = true;
     TFullSeoAnalizForm::SetMessageHook([&answer](const QString &text, bool) {
         out() << "message: " << text << '\n';
@@ -216,6 +219,14 @@ int main(int argc, char *argv[])
                 window->DeleteSelectedSites();
             else
                 window->findChild<QAction *>("N13")->trigger();
+        } else if (a == "--grab") {
+            main.resize(1100, 700);
+            main.show();
+            waitFor([&] { return main.isVisible(); });
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            if (!main.grab().save(v))
+                rc = 1;
         } else if (a == "--dump") {
             dump(window->VT->model(), {}, window->Scan().results);
             for (const qx::ComplexLogNode &site : window->Scan().log.sites) {
@@ -227,6 +238,7 @@ int main(int argc, char *argv[])
         out().flush();
     }
     main.CloseAllOpenedServices();
+    SetLacaleAppObject(nullptr);
     waitFor([&] { return !main.findChild<TFullSeoAnalizForm *>(); });
     out().flush();
     return rc;

@@ -6,7 +6,9 @@
 #include "audits/complex/ComplexCheckScaner.h"
 #include "audits/complex/ComplexStrings.h"
 #include "audits/complex/ComplexTreeModels.h"
+#include "audits/ui/complex/AddNewParamInComplexAnalizForm.h"
 #include "foundation/helpers/UrlHistoryFile.h"
+#include "shell/tests/ui/LanguageFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -291,4 +293,23 @@ TEST_F(ComplexWindow, ClosingWhileTheLoaderRunsWaitsForIt)
     EXPECT_TRUE(m_messages.isEmpty());
     open();
     EXPECT_EQ(m_window->Items().GetCount(), 400) << "the set survived the interrupted loads";
+}
+
+TEST_F(ComplexWindow, EnglishTexts)
+{
+    qx::test::Language english(TLacaleAppObject::English);
+    writeItems({{"IP сайта", "Info", false, 2}});
+    open();
+    EXPECT_EQ(qx::test::RussianOf(qx::test::WidgetCaptions(m_window.get())), QStringList());
+    QStringList menus;
+    for (QAction *a : m_window->findChildren<QAction *>())
+        menus << a->text();
+    for (const char *header : {"uList", "VT", "LogTree"}) {
+        auto *tree = m_window->findChild<QTreeView *>(header);
+        for (int c = 0; c < tree->model()->columnCount(); ++c)
+            menus << tree->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(qx::test::RussianOf(menus), QStringList());
+    TAddNewParamInComplexAnalizForm dialog(m_window.get(), nullptr);
+    EXPECT_EQ(qx::test::RussianOf(qx::test::WidgetCaptions(&dialog)), QStringList());
 }

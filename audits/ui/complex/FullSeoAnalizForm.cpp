@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QPainter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -478,11 +479,12 @@ void TFullSeoAnalizForm::saveLayout()
     const QString s = QLatin1String(kLayoutSection);
     const QList<int> h = Splitter1->sizes();
     const QList<int> v = Splitter3->sizes();
-    if (uList->isVisibleTo(this) && h.value(0) > 0)
+    // Sizes of a window never shown are only the hidden splitters' guesses.
+    if (m_shown && uList->isVisibleTo(this) && h.value(0) > 0)
         m_paramsWidth = h.value(0);
-    if (LogTree->isVisibleTo(this) && h.value(2) > 0)
+    if (m_shown && LogTree->isVisibleTo(this) && h.value(2) > 0)
         m_logWidth = h.value(2);
-    if (v.value(1) > 0)
+    if (m_shown && v.value(1) > 0)
         m_moreHeight = v.value(1);
     ini.WriteInteger(s, QStringLiteral("width"), m_paramsWidth);
     ini.WriteInteger(s, QStringLiteral("MoreHeight"), m_moreHeight);
@@ -523,6 +525,15 @@ void TFullSeoAnalizForm::resizeEvent(QResizeEvent *event)
 void TFullSeoAnalizForm::showEvent(QShowEvent *event)
 {
     TServiceWindow::showEvent(event);
+    if (!m_shown) {
+        // Sizes given before the first show are scaled to the hidden splitter; give them again.
+        m_shown = true;
+        QTimer::singleShot(0, this, [this] {
+            const int total = Splitter1->width();
+            Splitter1->setSizes({m_paramsWidth, std::max(total - m_paramsWidth - m_logWidth, 50), m_logWidth});
+            Splitter3->setSizes({std::max(Splitter3->height() - m_moreHeight, 50), std::max(m_moreHeight, 15)});
+        });
+    }
     ShowMoreInfoData();
     if (auto *services = qx::TShellServices::Instance())
         services->UpdateAllMenuWindow();

@@ -156,6 +156,7 @@ private:
     qx::ComplexResultNode *m_pendingParent = nullptr;
     bool m_loading = false;
     bool m_closing = false;
+    bool m_shown = false;
     bool m_logVisible = true;
     int m_paramsWidth = 193;
     int m_logWidth = 200;
