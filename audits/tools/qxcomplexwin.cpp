@@ -17,6 +17,7 @@
 #include "audits/complex/ComplexTreeModels.h"
 #include "audits/ui/complex/AddNewParamInComplexAnalizForm.h"
 #include "audits/ui/complex/FullSeoAnalizForm.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
 #include "shell/ui/AppTray.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,14 +55,7 @@ int usage()
 
 bool waitFor(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(600000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
+    return qx::test::WaitFor(condition, std::chrono::minutes(10));
 }
 
 QModelIndex find(QAbstractItemModel *m, const QString &name, const QModelIndex &parent = {})
