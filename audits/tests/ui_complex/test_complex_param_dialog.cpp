@@ -75,6 +75,7 @@ TEST_F(ComplexParamDialog, NewCatalogueItemWithoutScriptOrCache)
     EXPECT_EQ(itemsValue("Индекс", "Checked"), "1");
     EXPECT_EQ(itemsValue("Индекс", "Cash"), "");
     EXPECT_EQ(paramTexts(), (QStringList{"[Figures]", "Яндекс ТиЦ", "Индекс", "[Info]", "IP сайта"}));
+    EXPECT_TRUE(TMemIniFile(m_tmp.path() + "/PosWND.ini").SectionExists("AddComplexParamWND")) << "placement kept";
 
     // A taken name: the message, the dialog stays.
     auto again = dialog();

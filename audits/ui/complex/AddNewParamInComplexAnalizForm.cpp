@@ -5,6 +5,7 @@
 #include "audits/complex/ComplexStrings.h"
 #include "audits/complex/ComplexWindowLogic.h"
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
 #include "web/cache/CashClass.h"
@@ -22,6 +23,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+namespace {
+const QString kPlacement = QStringLiteral("AddComplexParamWND");
+} // namespace
 
 TAddNewParamInComplexAnalizForm::TAddNewParamInComplexAnalizForm(TFullSeoAnalizForm *window, TComplexCheckItem *item)
     : QDialog(window), m_window(window), m_item(item)
@@ -150,7 +155,14 @@ TAddNewParamInComplexAnalizForm::TAddNewParamInComplexAnalizForm(TFullSeoAnalizF
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     LoadFormLanguage(this);
+    qx::LoadFormPositionAction(this, kPlacement, 0);
     UpdateButtonState();
+}
+
+void TAddNewParamInComplexAnalizForm::done(int result)
+{
+    (void)qx::SaveFormPositionAction(this, kPlacement); // placement only: nothing to report
+    QDialog::done(result);
 }
 
 TAddNewParamInComplexAnalizForm::~TAddNewParamInComplexAnalizForm() = default;

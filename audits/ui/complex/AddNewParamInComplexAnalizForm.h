@@ -30,6 +30,8 @@ public:
     void OkClick();
     // The font button's choice.
     void SetNameFont(const qx::MassCheckFont &font);
+    // Keeps the placement ("AddComplexParamWND") whichever way the dialog closes.
+    void done(int result) override;
 
     const QString &ScriptBuffer() const { return m_script; }
     void SetScriptBuffer(const QString &script);
