@@ -1,4 +1,5 @@
 #include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
+#include "audits/ui/complex/FullSeoAnalizForm.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/threads/ThreadObject.h"
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
     // The service windows.
     qx::RegisterSiteMapWindow();
     qx::RegisterSynonimizerWindow();
+    qx::RegisterFullSeoAnalizWindow();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())

@@ -9,6 +9,7 @@
 #include "foundation/formats/TypedValues.h"
 #include "foundation/ini/IniFile.h"
 #include "web/cache/CashClass.h"
+#include "web/proxy/ProxySwitcher.h"
 #include "web/params/ParamsCatalogue.h"
 
 #include <QDir>
@@ -282,4 +283,81 @@ void TComplexCheckLoader::LoadOldVersionData(TComplexCheckItems &items, bool rus
     } catch (...) {
         // an import that fails ends quietly: the set keeps what it has
     }
+}
+
+TComplexCheckLoader::TComplexCheckLoader(qx::ComplexLoaderView *view, TProxySwitcherList *proxies,
+                                         TComplexCheckItems *items, TCashClass *cache, bool russian)
+    : TThreadObject(nullptr), m_view(view), m_proxies(proxies), m_items(items), m_cache(cache), m_russian(russian)
+{
+}
+
+TComplexCheckLoader::~TComplexCheckLoader() = default;
+
+void TComplexCheckLoader::status(const QString &text, int percent)
+{
+    FProgress.store(percent);
+    DoPost([this, text, percent] {
+        if (m_view)
+            m_view->LoadStatus(text, percent);
+    });
+}
+
+void TComplexCheckLoader::PrepereToAction()
+{
+    if (m_view)
+        m_view->PrepereToLoad(this);
+}
+
+void TComplexCheckLoader::DoActionDataList()
+{
+    if (!m_items)
+        return;
+    DoSynchronize([this] {
+        if (m_view)
+            m_view->TreeUpdateBegin();
+    });
+    struct Resume {
+        TComplexCheckLoader *self;
+        ~Resume()
+        {
+            try {
+                self->DoSynchronize([s = self] {
+                    if (s->m_view)
+                        s->m_view->TreeUpdateEnd();
+                });
+            } catch (...) {
+                // the job's own failure is the one reported
+            }
+        }
+    } resume{this};
+    if (m_proxies && Running()) {
+        status(qx::str::fc_win_load_proxy, 0);
+        m_proxies->LoadProxyList([this](void *, int percent) {
+            status(qx::str::fc_win_load_proxy, percent);
+            return Running();
+        });
+    }
+    if (!Running())
+        return;
+    qx::MassCheckLoadSteps steps;
+    steps.stopped = [this] { return !Running(); };
+    steps.status = [this](const QString &text, int percent) { status(text, percent); };
+    QString error;
+    const bool ok = DoLoadItems(*m_items, m_russian, steps, m_cache, &error);
+    if (Running())
+        DoSynchronize([this] {
+            if (m_view)
+                m_view->BuildParamsTree();
+        });
+    if (!ok)
+        SetResultText(error);
+    else if (Running())
+        SetResultText(QString());
+    status(qx::str::fc_win_load_done, 100);
+}
+
+void TComplexCheckLoader::FinishedAction()
+{
+    if (m_view)
+        m_view->FinishedLoad(ResultText());
 }

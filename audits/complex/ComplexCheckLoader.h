@@ -1,16 +1,46 @@
 #pragma once
-// Loading the complex analysis' parameter set (the window's loader thread runs it): the items of the
-// file in file order, or, on the very first load, the default set followed by the import of the
-// service's older files (temp/*.fbin).
+// Loading the complex analysis' parameter set: the items of the file in file order, or, on the very
+// first load, the default set followed by the import of the service's older files (temp/*.fbin).
+//
+// The window's loader is one worker job: the proxy list, then the set, then the parameter tree built in
+// the GUI thread. Its GUI-thread steps go to a ComplexLoaderView (the window; tests record them). The
+// owner holds it in a qx::WorkerPtr, whose release stops it and waits, serving those steps.
 #include "audits/masscheck/MassCheckParamsLoader.h"
+#include "foundation/threads/ThreadObject.h"
 
 #include <QString>
 
 class TComplexCheckItems;
 class TCashClass;
+class TComplexCheckLoader;
+class TProxySwitcherList;
 
-class TComplexCheckLoader {
+namespace qx {
+
+// The window's half of the loading, all in the GUI thread.
+class ComplexLoaderView {
 public:
+    virtual ~ComplexLoaderView() = default;
+    // Loading flag on, status strip shown with its stop bound to `loader`, load state 1, tree cleared.
+    virtual void PrepereToLoad(TComplexCheckLoader * /*loader*/) {}
+    virtual void LoadStatus(const QString & /*text*/, int /*percent*/) {}
+    virtual void TreeUpdateBegin() {}
+    virtual void BuildParamsTree() {}
+    virtual void TreeUpdateEnd() {}
+    // resultText empty: loaded; else the error or the stop message.
+    virtual void FinishedLoad(const QString & /*resultText*/) {}
+};
+
+} // namespace qx
+
+class TComplexCheckLoader : public TThreadObject {
+    Q_OBJECT
+public:
+    // Every pointer must outlive the worker; `proxies` and `cache` may be null.
+    TComplexCheckLoader(qx::ComplexLoaderView *view, TProxySwitcherList *proxies, TComplexCheckItems *items,
+                        TCashClass *cache, bool russian);
+    ~TComplexCheckLoader() override;
+
     // `russian`: the interface language (the English renames of imported items happen outside it).
     // `cache`: where imported cache options are registered (none: not registered). The list is
     // renumbered at the end also after a stop. False with `error` when a file could not be written.
@@ -27,4 +57,18 @@ public:
                             const qx::MassCheckLoadSteps &steps, TCashClass *cache);
     // The English names of an imported record's section and name.
     static void FromOldVersionEnglishTo(QString &section, QString &name);
+
+protected:
+    void PrepereToAction() override;
+    void DoActionDataList() override;
+    void FinishedAction() override;
+
+private:
+    void status(const QString &text, int percent);
+
+    qx::ComplexLoaderView *m_view;
+    TProxySwitcherList *m_proxies;
+    TComplexCheckItems *m_items;
+    TCashClass *m_cache;
+    bool m_russian;
 };

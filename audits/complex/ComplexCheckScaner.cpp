@@ -164,7 +164,7 @@ void TComplexCheckScaner::siteStatus(const QString &text, int state)
         if (state >= 0)
             m_siteNode->state = uint8_t(state);
         if (m_window->view)
-            m_window->view->TreesChanged();
+            m_window->view->ResultChanged(m_siteNode);
     });
 }
 
@@ -222,6 +222,7 @@ void TComplexCheckScaner::PrepereToAction()
             view->SetParamsVisible(false);
         view->SetStatusLabel(qx::str::fc_scan_start.Text() + QStringLiteral(" [1%]"));
     }
+    const bool cleared = m_settings.clearOnNextCheck && !m_window->results.sites.empty();
     if (m_settings.clearOnNextCheck)
         m_window->results.Clear();
     if (m_settings.rememberCheckSite) {
@@ -230,7 +231,7 @@ void TComplexCheckScaner::PrepereToAction()
             view->ShowUrl(m_siteName);
     }
     m_abortOnError = m_settings.abortOnError;
-    if (view)
+    if (view && cleared)
         view->TreesChanged();
 }
 
@@ -247,7 +248,8 @@ void TComplexCheckScaner::FinishedAction()
     if (!result.isEmpty())
         view->ShowMessage(result);
     ShowStatusData();
-    view->TreesChanged();
+    if (m_siteNode)
+        view->ResultChanged(m_siteNode);
     view->ScanFinished();
 }
 
@@ -296,9 +298,12 @@ void TComplexCheckScaner::addLog(int image, const QString &text)
     entry.image = image;
     entry.entry = 1;
     entry.text = QTime::currentTime().toString(QStringLiteral("H:mm:ss")) + QStringLiteral(": ") + text;
+    qx::ComplexScanView *view = m_window->view;
+    if (view)
+        view->LogAdding(m_window->log.SiteRow(m_siteName), qsizetype(site->entries.size()));
     site->entries.push_back(entry);
-    if (m_window->view)
-        m_window->view->TreesChanged();
+    if (view)
+        view->LogAdded();
 }
 
 bool TComplexCheckScaner::AddHostNode()
@@ -318,7 +323,12 @@ bool TComplexCheckScaner::AddHostNode()
             m_window->view->FocusNode(old);
         return false;
     }
-    m_window->log.DeleteSite(m_siteName);
+    qx::ComplexScanView *view = m_window->view;
+    if (m_window->log.SiteRow(m_siteName) >= 0) {
+        m_window->log.DeleteSite(m_siteName);
+        if (view)
+            view->TreesChanged();
+    }
     int image = 8;
     if (!m_favicon.isEmpty() && m_window->view) {
         const int index = m_window->view->AddIcon(m_favicon);
@@ -331,14 +341,19 @@ bool TComplexCheckScaner::AddHostNode()
     node->status = qx::str::fc_scan_start;
     node->image = image;
     node->level = 0;
-    m_siteNode = node.get();
-    m_window->results.sites.push_back(std::move(node));
+    if (view)
+        view->ResultAdding(nullptr, qsizetype(m_window->results.sites.size()));
+    m_siteNode = m_window->results.AddSite(std::move(node));
+    if (view)
+        view->ResultAdded();
     qx::ComplexLogNode log;
     log.image = image;
     log.text = m_siteName;
+    if (view)
+        view->LogAdding(-1, qsizetype(m_window->log.sites.size()));
     m_window->log.sites.push_back(log);
-    if (m_window->view)
-        m_window->view->TreesChanged();
+    if (view)
+        view->LogAdded();
     return true;
 }
 
@@ -353,8 +368,12 @@ void TComplexCheckScaner::AddToHistory(const TComplexCheckItem *item, const qx::
         node->name = item->FSection.trimmed();
         node->image = 11;
         node->level = 1;
+        if (m_window->view)
+            m_window->view->ResultAdding(m_siteNode, qsizetype(m_siteNode->children.size()));
         section = m_siteNode->Add(std::move(node));
         m_siteNode->expanded = true;
+        if (m_window->view)
+            m_window->view->ResultAdded();
     }
     auto node = std::make_unique<qx::ComplexResultNode>();
     node->name = item->Name();
@@ -369,11 +388,13 @@ void TComplexCheckScaner::AddToHistory(const TComplexCheckItem *item, const qx::
         if (f.open(QIODevice::ReadOnly))
             node->picture = f.readAll();
     }
+    if (m_window->view)
+        m_window->view->ResultAdding(section, qsizetype(section->children.size()));
     qx::ComplexResultNode *added = section->Add(std::move(node));
     section->expanded = true;
     if (m_window->view) {
+        m_window->view->ResultAdded();
         m_window->view->FocusNode(added);
-        m_window->view->TreesChanged();
     }
 }
 

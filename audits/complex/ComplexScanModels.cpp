@@ -1,7 +1,7 @@
 #include "ComplexScanModels.h"
 
-#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
+#include "foundation/helpers/UrlHistoryFile.h"
 
 #include <QFile>
 
@@ -10,8 +10,28 @@ namespace qx {
 ComplexResultNode *ComplexResultNode::Add(std::unique_ptr<ComplexResultNode> child)
 {
     child->parent = this;
+    child->row = qsizetype(children.size());
     children.push_back(std::move(child));
     return children.back().get();
+}
+
+ComplexResultNode *ComplexResults::AddSite(std::unique_ptr<ComplexResultNode> site)
+{
+    site->parent = nullptr;
+    site->row = qsizetype(sites.size());
+    sites.push_back(std::move(site));
+    return sites.back().get();
+}
+
+void ComplexResults::RemoveSite(const ComplexResultNode *site)
+{
+    for (auto it = sites.begin(); it != sites.end(); ++it)
+        if (it->get() == site) {
+            it = sites.erase(it);
+            for (; it != sites.end(); ++it)
+                (*it)->row -= 1;
+            return;
+        }
 }
 
 ComplexResultNode *ComplexResults::FindSite(const QString &name) const
@@ -37,6 +57,14 @@ ComplexLogNode *ComplexLog::FindSite(const QString &name)
         if (n.entry == 0 && n.text == name)
             return &n;
     return nullptr;
+}
+
+qsizetype ComplexLog::SiteRow(const QString &name) const
+{
+    for (size_t k = 0; k < sites.size(); ++k)
+        if (sites[k].entry == 0 && sites[k].text == name)
+            return qsizetype(k);
+    return -1;
 }
 
 void ComplexLog::DeleteSite(const QString &name)
@@ -67,20 +95,12 @@ QString ComplexUrlHistory::FileName()
 
 void ComplexUrlHistory::Load(const QString &file)
 {
-    urls.clear();
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QString url = QString::fromUtf8(line).trimmed();
-        if (!url.isEmpty())
-            urls << url;
-    }
+    urls = LoadUrlHistory(file);
 }
 
 bool ComplexUrlHistory::Save(const QString &file) const
 {
-    return SaveFileAtomic(file, (urls.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    return SaveUrlHistory(file, urls);
 }
 
 } // namespace qx

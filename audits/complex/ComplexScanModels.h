@@ -28,6 +28,7 @@ struct ComplexResultNode {
     bool multiLine = false;
     QByteArray picture; // the value's picture file as it was read
     bool expanded = false;
+    qsizetype row = 0; // index among the parent's children (or the sites)
     ComplexResultNode *parent = nullptr;
     std::vector<std::unique_ptr<ComplexResultNode>> children;
 
@@ -37,6 +38,9 @@ struct ComplexResultNode {
 class ComplexResults {
 public:
     std::vector<std::unique_ptr<ComplexResultNode>> sites;
+    ComplexResultNode *AddSite(std::unique_ptr<ComplexResultNode> site);
+    // Deletes a site node (renumbering the rows after it).
+    void RemoveSite(const ComplexResultNode *site);
     ComplexResultNode *FindSite(const QString &name) const;
     // The section node under `site` by trimmed name (an empty name as it stands), or none.
     static ComplexResultNode *FindSection(ComplexResultNode *site, const QString &name);
@@ -55,10 +59,13 @@ class ComplexLog {
 public:
     std::vector<ComplexLogNode> sites;
     ComplexLogNode *FindSite(const QString &name);
+    // The row of the site node `name`, -1 none.
+    qsizetype SiteRow(const QString &name) const;
     void DeleteSite(const QString &name);
 };
 
-// The URL box's list (projects/list/full_sites_complex_check.inc): at most 14 entries, newest first.
+// The URL box's list (projects/list/full_sites_complex_check.inc, shared with the content analysis): at
+// most 14 entries, newest first. Save writes these first, then the entries another window added.
 class ComplexUrlHistory {
 public:
     QStringList urls;
@@ -84,7 +91,16 @@ public:
     // The favicon's index in the window's image list; -1 none.
     virtual int AddIcon(const QByteArray & /*icon*/) { return -1; }
     virtual void FocusNode(ComplexResultNode * /*node*/) {}
+    // The trees changed as a whole (cleared, a site's log replaced).
     virtual void TreesChanged() {}
+    // A node is about to be appended at `row` under `parent` (none: a site), and was appended.
+    virtual void ResultAdding(ComplexResultNode * /*parent*/, qsizetype /*row*/) {}
+    virtual void ResultAdded() {}
+    // A node's texts or state changed.
+    virtual void ResultChanged(ComplexResultNode * /*node*/) {}
+    // A log node is about to be appended at `row` under the site node at `site` (-1: a site), and was.
+    virtual void LogAdding(qsizetype /*site*/, qsizetype /*row*/) {}
+    virtual void LogAdded() {}
     // After the scan's last GUI-thread step.
     virtual void ScanFinished() {}
 };

@@ -24,3 +24,29 @@ extern TProgramString fc_scan_item_error;
 extern TProgramString fc_scan_forced;
 extern TProgramString fc_scan_no_inputs;
 } // namespace qx::str
+namespace qx::str {
+// The complex-analysis window and its parameter dialog.
+extern TProgramString fc_details_none;
+extern TProgramString fc_details_hint;
+extern TProgramString fc_details_section;
+extern TProgramString fc_details_name;
+extern TProgramString fc_details_value;
+extern TProgramString fc_win_no_url;
+extern TProgramString fc_win_prepare;
+extern TProgramString fc_win_load_proxy;
+extern TProgramString fc_win_load_done;
+extern TProgramString fc_win_multiline;
+extern TProgramString fc_win_undefined;
+extern TProgramString fc_win_delete_params;
+extern TProgramString fc_win_only_sites;
+extern TProgramString fc_win_delete_sites;
+extern TProgramString fc_win_delete_log;
+extern TProgramString fc_win_clear_log;
+extern TProgramString fc_dlg_new;
+extern TProgramString fc_dlg_edit;
+extern TProgramString fc_dlg_script_set;
+extern TProgramString fc_dlg_script_unset;
+extern TProgramString fc_dlg_set_script;
+extern TProgramString fc_dlg_change_script;
+extern TProgramString fc_dlg_name_exists;
+} // namespace qx::str
