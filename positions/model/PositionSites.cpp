@@ -6,6 +6,7 @@
 #include "foundation/formats/TypedValues.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
 #include "shell/sections/SiteSections.h"
 
 #include <QDir>

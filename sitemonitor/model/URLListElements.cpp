@@ -4,6 +4,7 @@
 #include "foundation/formats/Dbf.h"
 #include "foundation/formats/TypedValues.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,7 +141,7 @@ void TURLListElement::openTable(TDBF &table) const
 
 void TURLListElement::InitializeBase()
 {
-    if (!qx::IsMonitorId(FSiteID))
+    if (!qx::IsListItemId(FSiteID))
         throw ED(QStringLiteral("Invalid site id: ") + FSiteID);
     TDBF table;
     openTable(table);
@@ -643,7 +644,7 @@ void TURLListElement::DeleteData()
     }
     FModified = false;
     FSectionsModified = false;
-    if (!qx::IsMonitorId(FSiteID))
+    if (!qx::IsListItemId(FSiteID))
         return;
     QFile::remove(GetDbFileName());
     QFile::remove(GetBinFileName());

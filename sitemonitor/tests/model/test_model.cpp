@@ -3,6 +3,9 @@
 #include "foundation/formats/TypedValues.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
+#include "foundation/testsupport/FileSizeLimit.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
@@ -55,7 +58,7 @@ TEST_F(MonitorModel, AddNewParamValueShiftsCurrentToPreviousAndAppendsRows)
     TURLListElements sites(folder(), QString(), &counters);
     TURLListElement *site = sites.AddURL(QStringLiteral("example.com"), QString(), true);
     EXPECT_EQ(counters.all, 1);
-    EXPECT_TRUE(qx::IsMonitorId(site->SiteID()));
+    EXPECT_TRUE(qx::IsListItemId(site->SiteID()));
     EXPECT_TRUE(QFileInfo::exists(site->GetDbFileName()));
 
     EXPECT_EQ(site->AddNewParamValue(QStringLiteral(" "), QStringLiteral("01.02.2024"), 5), nullptr);
@@ -340,6 +343,31 @@ TEST_F(MonitorModel, ColumnsKeepTheirKeysScriptAndSeparator)
     EXPECT_FALSE(TMemIniFile(folder() + QStringLiteral("mClList.ini")).SectionExists(id));
 }
 
+TEST_F(MonitorModel, AScriptSaveThatRunsOutOfRoomKeepsTheOldScriptAndStaysModified)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    TColumnListElements columns(folder(), QString());
+    TColumnListElement *c = columns.AddColumn(QStringLiteral("Index"), 0, true);
+    c->SetfScript(QStringLiteral("begin\nend."));
+    ASSERT_TRUE(c->SaveElement());
+    const QString file = folder() + QStringLiteral("mCl/") + c->ColumnID() + QStringLiteral(".inc");
+    QFile script(file);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QByteArray before = script.readAll();
+    script.close();
+
+    const int result = qx::test::RunWithFileSizeLimit(4000, [&] {
+        c->SetfScript(QString(10 * 1024, QLatin1Char('x')));
+        QString error;
+        const bool saved = c->SaveElement(&error);
+        return (saved ? 1 : 0) | (c->FScriptModified ? 0 : 2) | (error.isEmpty() ? 4 : 0);
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_EQ(script.readAll(), before);
+    EXPECT_EQ(QDir(folder() + QStringLiteral("mCl")).entryList(QDir::Files).size(), 1);
+}
+
 TEST(MonitorDates, ShortDateTextRoundTrips)
 {
     EXPECT_EQ(qx::DateToStr(QDate(2024, 3, 5)), QStringLiteral("05.03.2024"));
@@ -352,12 +380,8 @@ TEST(MonitorDates, ShortDateTextRoundTrips)
     EXPECT_EQ(qx::Today(), QDate::currentDate());
 }
 
-TEST(MonitorFiles, IdsAndFolderLock)
+TEST(MonitorFiles, FolderLock)
 {
-    EXPECT_TRUE(qx::IsMonitorId(QStringLiteral("0123456789abcdef0123456789ABCDEF")));
-    EXPECT_FALSE(qx::IsMonitorId(QStringLiteral("../../etc/passwd")));
-    EXPECT_FALSE(qx::IsMonitorId(QStringLiteral("0123456789ABCDEF0123456789ABCDE")));
-    EXPECT_FALSE(qx::IsMonitorId(QStringLiteral("0123456789ABCDEF0123456789ABCDEG")));
     QTemporaryDir dir;
     QString error;
     auto held = qx::MonitorFolderLock::Acquire(dir.path(), &error);
