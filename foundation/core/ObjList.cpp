@@ -1,6 +1,7 @@
 #include "ObjList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr uint32_t kInitialCapacity = 16;
@@ -121,4 +122,12 @@ void m_TObjList::MoveItem(int32_t from, int32_t to)
     }
     if (!placed)
         Add(taken);
+}
+
+void TObjList::Swap(TObjList &other) noexcept
+{
+    m_items.swap(other.m_items);
+    std::swap(m_capacity, other.m_capacity);
+    std::swap(m_count, other.m_count);
+    std::swap(m_changes, other.m_changes);
 }

@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QString>
 #include <mutex>
-#include <utility>
 
 namespace qx {
 
@@ -23,22 +22,22 @@ bool IsListItemId(const QString &id);
 // One history pass over a site's state:
 //
 //     HistoryRebuild<Values> pass;
-//     for (rows, newest first) { if (stopped) break; add row to pass.Fresh(); }
-//     pass.Finish(stopped, m_values, m_lock);   // swapped in only when not stopped
+//     for (rows, newest first) { if (stop requested) break; add the row to pass.Fresh(); }
+//     pass.Finish(stopped, m_lock, [&](Values &fresh) { swap(m_values, fresh); });
+//
+// The state given back by the swap is freed with the pass, after the lock is released.
 template <class State>
 class HistoryRebuild {
 public:
     State &Fresh() { return m_fresh; }
-    // Puts the rebuilt state in place under `lock` unless the pass was stopped; true when it did. The
-    // state replaced is freed after the lock is released.
-    template <class Mutex>
-    bool Finish(bool stopped, State &live, Mutex &lock)
+    // Unless the pass was stopped, runs `swapIn(fresh)` under `lock`; true when it did.
+    template <class Mutex, class SwapIn>
+    bool Finish(bool stopped, Mutex &lock, SwapIn &&swapIn)
     {
         if (stopped)
             return false;
         std::lock_guard guard(lock);
-        using std::swap;
-        swap(live, m_fresh);
+        swapIn(m_fresh);
         return true;
     }
 

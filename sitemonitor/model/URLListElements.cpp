@@ -391,23 +391,30 @@ TURLListStringDataElement *TURLListElement::AddNewStringParamValue(const QString
     return t;
 }
 
-TURLListDataElement *TURLListElement::addParamDataLocked(TURLListHistoryElement *element)
+TURLListDataElement *TURLListElement::addParamDataTo(TElementsListx &list, TURLListHistoryElement *element)
 {
-    TURLListDataElement *data = paramDataLocked(element->FColumnID);
+    TURLListDataElement *data = findParamData(list, element->FColumnID);
     if (!data) {
         data = new TURLListDataElement(this);
         data->ID = ID;
         data->FColumnID = element->FColumnID;
         data->FNowElement = CopyOf(element, this);
-        FDataList.AddItem(data);
-        FModified = true;
+        list.AddItem(data);
     } else if (!data->FNowElement) {
         data->FNowElement = CopyOf(element, this);
-        FModified = true;
     } else if (!data->FPrevElement) {
         data->FPrevElement = CopyOf(element, this);
-        FModified = true;
     }
+    return data;
+}
+
+TURLListDataElement *TURLListElement::addParamDataLocked(TURLListHistoryElement *element)
+{
+    const TURLListDataElement *before = findParamData(FDataList, element->FColumnID);
+    const bool full = before && before->FNowElement && before->FPrevElement;
+    TURLListDataElement *data = addParamDataTo(FDataList, element);
+    if (!full)
+        FModified = true;
     return data;
 }
 
@@ -419,14 +426,19 @@ TURLListDataElement *TURLListElement::AddParamData(TURLListHistoryElement *eleme
     return addParamDataLocked(element);
 }
 
-TURLListDataElement *TURLListElement::paramDataLocked(const QString &columnId) const
+TURLListDataElement *TURLListElement::findParamData(const TElementsListx &list, const QString &columnId)
 {
     if (columnId.trimmed().isEmpty())
         return nullptr;
-    for (int32_t i = 0; i < FDataList.GetCount(); ++i)
-        if (ItemAt<TURLListDataElement>(FDataList, i)->FColumnID == columnId)
-            return ItemAt<TURLListDataElement>(FDataList, i);
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        if (ItemAt<TURLListDataElement>(list, i)->FColumnID == columnId)
+            return ItemAt<TURLListDataElement>(list, i);
     return nullptr;
+}
+
+TURLListDataElement *TURLListElement::paramDataLocked(const QString &columnId) const
+{
+    return findParamData(FDataList, columnId);
 }
 
 TURLListDataElement *TURLListElement::GetParamData(const QString &columnId) const
@@ -461,14 +473,14 @@ bool TURLListElement::CheckForDoubleDateAnaliz(const QString &columnId, const QS
     return false;
 }
 
-void TURLListElement::LoadHistory(const THistoryProgress &progress)
+bool TURLListElement::LoadHistory(const THistoryProgress &progress)
 {
-    {
-        std::lock_guard guard(FLock);
-        FHistoryList.Clear();
-        FDataList.Clear();
-        FHistoryLoaded = false;
-    }
+    // Rebuilt aside, newest row first, and put in place only when the pass ran through: a stop keeps
+    // the values and the history the site had.
+    struct Rebuilt {
+        TElementsListx history, data;
+    };
+    qx::HistoryRebuild<Rebuilt> pass;
     FStopLoad.store(false);
     TDBF table;
     openTable(table);
@@ -490,22 +502,20 @@ void TURLListElement::LoadHistory(const THistoryProgress &progress)
             e->FValue = value;
             e->FDate = table.GetFieldData(kFieldDate);
             e->FRecNo = rec;
-            {
-                std::lock_guard guard(FLock);
-                FHistoryList.AddItem(e);
-                addParamDataLocked(e);
-            }
+            pass.Fresh().history.AddItem(e);
+            addParamDataTo(pass.Fresh().data, e);
             if (progress)
                 progress(int(std::lround(double(count - rec) * 100.0 / count)), e);
         }
     }
     table.Close();
     FStopLoad.store(false);
-    std::lock_guard guard(FLock);
-    if (stopped)
-        FHistoryList.Clear();
-    else
+    return pass.Finish(stopped, FLock, [this](Rebuilt &fresh) {
+        FHistoryList.Swap(fresh.history);
+        FDataList.Swap(fresh.data);
         FHistoryLoaded = true;
+        FModified = true;
+    });
 }
 
 void TURLListElement::PackHistory(const THistoryProgress &progress)
@@ -515,11 +525,6 @@ void TURLListElement::PackHistory(const THistoryProgress &progress)
     if (table.IsEmpty()) {
         table.Close();
         return;
-    }
-    {
-        std::lock_guard guard(FLock);
-        FHistoryList.Clear();
-        FDataList.Clear();
     }
     FStopLoad.store(false);
     const int32_t rows = table.RecordCount();
@@ -571,8 +576,13 @@ void TURLListElement::PackHistory(const THistoryProgress &progress)
     table.Post();
     table.Close();
     FStopLoad.store(false);
-    if (!stopped)
-        LoadHistory(progress);
+    if (stopped || LoadHistory(progress))
+        return;
+    // Stopped while reading the packed table back: the values stay, but the history rows loaded before
+    // no longer match the table's record numbers.
+    std::lock_guard guard(FLock);
+    FHistoryList.Clear();
+    FHistoryLoaded = false;
 }
 
 void TURLListElement::DeleteHistoryElement(const QString &columnId)

@@ -102,7 +102,8 @@ public:
     TURLListStringDataElement *GetStrParamData(const QString &columnId) const;
     bool CheckForDoubleDateAnaliz(const QString &columnId, const QString &date, int columnType) const;
 
-    void LoadHistory(const THistoryProgress &progress = {});
+    // False when stopped: the site keeps its values and history as they were.
+    bool LoadHistory(const THistoryProgress &progress = {});
     void PackHistory(const THistoryProgress &progress = {});
     void StopLoadHistory() { FStopLoad.store(true); }
 
@@ -140,6 +141,10 @@ private:
     TURLListElements *owner() const;
     TURLListDataElement *paramDataLocked(const QString &columnId) const;
     TURLListDataElement *addParamDataLocked(TURLListHistoryElement *element);
+    // The values of `list` take `element` (rows come newest first): a column's first row is its
+    // current value, the second its previous one.
+    TURLListDataElement *addParamDataTo(TElementsListx &list, TURLListHistoryElement *element);
+    static TURLListDataElement *findParamData(const TElementsListx &list, const QString &columnId);
     void clearValuesLocked();
     // Opens the history table for one operation (creating it only when the file does not exist).
     void openTable(class TDBF &table) const;

@@ -64,12 +64,12 @@ TEST(SiteListFiles, AStoppedPassKeepsTheValuesTheSiteHad)
     {
         qx::HistoryRebuild<std::vector<int>> pass;
         pass.Fresh().push_back(9);
-        EXPECT_FALSE(pass.Finish(true, live, lock));
+        EXPECT_FALSE(pass.Finish(true, lock, [&](std::vector<int> &fresh) { live.swap(fresh); }));
     }
     EXPECT_EQ(live, (std::vector<int>{1, 2, 3}));
     qx::HistoryRebuild<std::vector<int>> pass;
     pass.Fresh() = {7, 8};
-    EXPECT_TRUE(pass.Finish(false, live, lock));
+    EXPECT_TRUE(pass.Finish(false, lock, [&](std::vector<int> &fresh) { live.swap(fresh); }));
     EXPECT_EQ(live, (std::vector<int>{7, 8}));
 }
 

@@ -112,6 +112,53 @@ TEST_F(PositionModel, RecordedCheckReachesTableAndSiteFileReloadsEqual)
     EXPECT_EQ(d->Previous->Position, 7);
 }
 
+TEST_F(PositionModel, AStoppedLoadOrPackKeepsTheSitesLastValues)
+{
+    const auto engineValues = [](TPositionURLListElement *site) {
+        int n = 0;
+        for (const auto &d : site->Datas)
+            n += d->DataKind == TPositionURLListDataElement::kEngine && d->Current ? 1 : 0;
+        return n;
+    };
+    QString id;
+    {
+        TPositionURLListElements sites(folder(), QString());
+        TPositionURLListElement *site = sites.AddURL(QStringLiteral("example.org"), QString(), true);
+        id = site->ID;
+        for (int i = 0; i < 10; ++i) {
+            TPositionQueryElement *q = site->AddNewQuery(QStringLiteral("query %1").arg(i));
+            TPositionQueryRegionElement *r = q->AddRegion(QStringLiteral("C"), QStringLiteral("Any"), 10, QString());
+            site->AddNewEngineData(QStringLiteral("C"), q->Text, r, i + 1, 1, 100, QStringLiteral("01.01.2026"));
+        }
+        site->SaveData();
+        ASSERT_EQ(engineValues(site), 10);
+        ASSERT_FALSE(site->Modified);
+
+        for (const bool pack : {false, true}) {
+            SCOPED_TRACE(pack ? "pack" : "load");
+            int calls = 0;
+            const auto stopAtTheThird = [&](QObject *, int, TPositionURLListHistoryElement *) {
+                if (++calls == 3)
+                    site->StopLoadHistory();
+            };
+            if (pack)
+                site->PackHistory(stopAtTheThird, nullptr);
+            else
+                site->LoadHistory(stopAtTheThird, nullptr);
+            EXPECT_EQ(calls, 3);
+            EXPECT_EQ(engineValues(site), 10);
+            EXPECT_EQ(site->History.size(), 10);
+            EXPECT_FALSE(site->Modified);
+        }
+        site->Modified = true;
+        site->SaveData();
+    }
+    TPositionURLListElements sites(folder(), QString());
+    sites.LoadList();
+    ASSERT_EQ(sites.GetCount(), 1);
+    EXPECT_EQ(engineValues(sites.GetURL(0)), 10);
+}
+
 TEST_F(PositionModel, PackKeepsTheBestRowOfEachDayAndSeries)
 {
     TPositionURLListElements sites(folder(), QString());

@@ -192,10 +192,56 @@ TEST_F(MonitorModel, LoadHistoryRebuildsLastTwoValuesAndSkipsBadRows)
     EXPECT_EQ(d->FPrevElement->FValue, 3);
     EXPECT_EQ(percents, (std::vector<int>{0, 20, 40, 80}));
 
-    // A stop request before the first row: nothing loaded, not marked loaded.
+    // A stop request at the first row: what was loaded before stays, as it was.
     site->LoadHistory([&](int, TURLListHistoryElement *) { site->StopLoadHistory(); });
-    EXPECT_FALSE(site->HistoryLoaded());
-    EXPECT_EQ(site->HistoryList().GetCount(), 0);
+    EXPECT_TRUE(site->HistoryLoaded());
+    EXPECT_EQ(site->HistoryList().GetCount(), 4);
+    EXPECT_EQ(site->GetParamData(kCol)->FNowElement->FValue, 4);
+}
+
+TEST_F(MonitorModel, AStoppedLoadOrPackKeepsTheSitesLastValues)
+{
+    QString id;
+    {
+        TURLListElements sites(folder(), QString(), &counters);
+        TURLListElement *site = sites.AddURL(QStringLiteral("example.com"), QString(), true);
+        id = site->SiteID();
+        std::vector<std::array<QString, 3>> rows;
+        for (int c = 0; c < 10; ++c)
+            rows.push_back({QStringLiteral("01.01.2024"), QString::number(c + 1),
+                            QStringLiteral("%1").arg(c, 32, 16, QLatin1Char('0'))});
+        writeRows(site, rows);
+        site->LoadHistory();
+        ASSERT_EQ(site->DataList().GetCount(), 10);
+        ASSERT_TRUE(site->SaveData());
+        ASSERT_FALSE(site->Modified());
+
+        for (const bool pack : {false, true}) {
+            SCOPED_TRACE(pack ? "pack" : "load");
+            int rowsSeen = 0;
+            const auto stopAtTheThird = [&](int, TURLListHistoryElement *) {
+                if (++rowsSeen == 3)
+                    site->StopLoadHistory();
+            };
+            if (pack)
+                site->PackHistory(stopAtTheThird);
+            else
+                EXPECT_FALSE(site->LoadHistory(stopAtTheThird));
+            EXPECT_EQ(rowsSeen, 3);
+            EXPECT_EQ(site->DataList().GetCount(), 10);
+            EXPECT_EQ(site->HistoryList().GetCount(), 10);
+            EXPECT_TRUE(site->HistoryLoaded());
+            EXPECT_FALSE(site->Modified());
+        }
+        site->SetModified(true);
+        ASSERT_TRUE(site->SaveData());
+    }
+    // What the next start reads.
+    Counters fresh;
+    TURLListElements sites(folder(), QString(), &fresh);
+    TURLListElement *site = sites.AddURL(QString(), id, true);
+    site->LoadData();
+    EXPECT_EQ(site->DataList().GetCount(), 10);
 }
 
 TEST_F(MonitorModel, PackKeepsLargestRowPerDateAndColumn)
