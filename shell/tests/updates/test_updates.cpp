@@ -319,6 +319,55 @@ TEST(UpdateRun, TheUpdaterRefusesWhatDoesNotVerify)
     }
 }
 
+TEST(UpdateRun, AFailedPlacementLeavesTheOldReleaseAndARunAfterItFinishes)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/root/";
+    const QString dl = root + "projects/update/donwload/";
+    Touch(root + "a.txt", "old a");
+    Touch(root + "sub.txt", "old sub");
+    const auto stage = [&](const QString &name, const QString &target, const QByteArray &data, TMemIniFile &ini) {
+        Touch(dl + name, data);
+        ini.WriteString(name, "tofile", target);
+        ini.WriteString(name, "size", QString::number(data.size()));
+        ini.WriteString(name, "sha256", qx::Sha256Hex(data));
+    };
+    TMemIniFile ini;
+    stage("a.txt", root + "a.txt", "new a", ini);
+    stage("b.txt", root + "sub.txt/b.txt", "new b", ini); // its folder is a file: it cannot be placed
+    ASSERT_TRUE(qx::SaveFileAtomic(dl + "index.ini", ini.ToBytes()));
+    QStringList log;
+    EXPECT_FALSE(qx::ApplyStagedUpdate(root, &log));
+    QByteArray a;
+    ASSERT_TRUE(qx::ReadWholeFile(root + "a.txt", a));
+    EXPECT_EQ(a, "old a") << qPrintable(log.join('\n'));
+    EXPECT_TRUE(log.join('\n').contains("b.txt: Not a directory")) << qPrintable(log.join('\n'));
+    EXPECT_FALSE(log.join('\n').contains("Unknown error"));
+    EXPECT_EQ(FilesUnder(root), QStringList({"a.txt", "projects/update/donwload/a.txt",
+                                             "projects/update/donwload/b.txt", "projects/update/donwload/index.ini",
+                                             "sub.txt"}));
+
+    // The cause mended, a second run places both.
+    QFile::remove(root + "sub.txt");
+    log.clear();
+    EXPECT_TRUE(qx::ApplyStagedUpdate(root, &log)) << qPrintable(log.join('\n'));
+    ASSERT_TRUE(qx::ReadWholeFile(root + "a.txt", a));
+    EXPECT_EQ(a, "new a");
+    EXPECT_EQ(FilesUnder(root), QStringList({"a.txt", "sub.txt/b.txt"}));
+
+    // A run cut short after it placed a file and removed its staged copy: the next run takes the placed
+    // file as done and finishes the rest.
+    TMemIniFile again;
+    stage("a.txt", root + "a.txt", "newer a", again);
+    stage("c.txt", root + "c.txt", "new c", again);
+    ASSERT_TRUE(qx::SaveFileAtomic(dl + "index.ini", again.ToBytes()));
+    Touch(root + "a.txt", "newer a");
+    QFile::remove(dl + "a.txt");
+    log.clear();
+    EXPECT_TRUE(qx::ApplyStagedUpdate(root, &log)) << qPrintable(log.join('\n'));
+    EXPECT_EQ(FilesUnder(root), QStringList({"a.txt", "c.txt", "sub.txt/b.txt"}));
+}
+
 // Each bad input: a clear level-1 line, nothing outside the data root, no updater start.
 TEST(UpdateRun, BadInputsNeverLetTheUpdaterStart)
 {
