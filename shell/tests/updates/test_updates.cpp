@@ -20,6 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stop_token>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using qx::test::UpdateServer;
 
 namespace {
@@ -457,6 +463,79 @@ TEST(UpdateRun, CancelEndsAStalledTransferAtOnce)
     EXPECT_FALSE(sink.allowed);
     EXPECT_EQ(sink.error, QString(qx::str::upd_stopped));
     EXPECT_FALSE(QFileInfo::exists(server.Root() + "projects/update/donwload/stall.bin"));
+}
+
+// A loopback listener that takes connections and never answers: a request to it only ends by a stop.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), len) == 0 && ::listen(m_fd, 16) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~SilentServer()
+    {
+        for (const int fd : m_taken)
+            ::close(fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    // True once a client connected (the connections stay open, unanswered).
+    bool Contacted()
+    {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            m_taken.push_back(fd);
+        return !m_taken.empty();
+    }
+    std::vector<int> m_taken;
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST(UpdateRun, AStopIsNeverForgottenByTheRequestsThatFollowIt)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl makes the key in a child process
+    UpdateServer keys;
+    ASSERT_TRUE(keys.ok());
+    SilentServer silent;
+    ASSERT_NE(silent.m_port, 0);
+    qx::TUpdateConfig config = keys.Config();
+    config.server = silent.Url();
+
+    TUpdateCheckerClass checker(config);
+    checker.Stop();
+    EXPECT_FALSE(checker.CheckUpdates());
+    EXPECT_TRUE(checker.Error.isEmpty()) << qPrintable(checker.Error);
+    TUpdateFilesList list(config);
+    list.Stop();
+    list.GetDownLoadedFilesList();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(list.Error.isEmpty()) << qPrintable(list.Error);
+    // The stop of a run reaches the parts it makes afterwards.
+    std::stop_source run;
+    run.request_stop();
+    TUpdateCheckerClass part(config, run.get_token());
+    EXPECT_FALSE(part.CheckUpdates());
+    EXPECT_TRUE(part.Error.isEmpty()) << qPrintable(part.Error);
+    EXPECT_FALSE(silent.Contacted());
+
+    // A cancel while the loader waits for the server ends the run at once.
+    RecordingSink sink;
+    QObject window;
+    auto loader = qx::MakeWorker<TUpdateLoader>(&window, &sink, config);
+    loader->ProcessDownLoad();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return silent.Contacted(); }));
+    loader->DoStoped();
+    ASSERT_TRUE(loader->WaitFor(120000));
+    EXPECT_EQ(sink.error, QString(qx::str::upd_stopped));
 }
 
 TEST(UpdateRun, AGoneWindowSeesNothing)
