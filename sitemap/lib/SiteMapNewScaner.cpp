@@ -270,6 +270,7 @@ void TSiteMapNewScaner::InitializeDataBase(bool restart, const std::function<boo
     m_project->Stats.SetLastStart(nowText());
     m_project->SetStatusText(qx::str::sm_scan_pending);
     PendingLinks.clear();
+    m_pendingCursor = 0;
     if (!pendingKept)
         return;
     const auto rows = db.ReadPending();
@@ -277,6 +278,19 @@ void TSiteMapNewScaner::InitializeDataBase(bool restart, const std::function<boo
         m_project->SetStatusText(qx::SmFormat(qx::str::sm_scan_pending_row, {QString::number(i + 1), QString::number(rows.size())}));
         PendingLinks.push_back({rows[i], false});
     }
+}
+
+TSiteMapNewScaner::PendingEntry *TSiteMapNewScaner::TakeNextPending()
+{
+    // Entries are taken in order and never given back: the cursor only moves forward.
+    while (m_pendingCursor < PendingLinks.size()) {
+        PendingEntry &e = PendingLinks[m_pendingCursor++];
+        if (!e.taken) {
+            e.taken = true;
+            return &e;
+        }
+    }
+    return nullptr;
 }
 
 // Crawl thread -------------------------------------------------------------------------------------------
@@ -400,13 +414,8 @@ void TSiteMapScanerItem::workPendingAndLeave()
         {
             std::lock_guard g(Scanner->ThreadListLock);
             const bool alone = Scanner->Threads.size() <= 1 && Scanner->Reserved == 0;
-            if (alone && running()) {
-                for (auto &e : Scanner->PendingLinks)
-                    if (!e.taken) {
-                        entry = &e;
-                        break;
-                    }
-            }
+            if (alone && running())
+                entry = Scanner->TakeNextPending();
             if (!entry) {
                 // Not alone (the last thread works the rest), stopped, or nothing left: leave now,
                 // in the same hold that decided it.
@@ -416,7 +425,6 @@ void TSiteMapScanerItem::workPendingAndLeave()
                 m_last = Scanner->Threads.isEmpty() && Scanner->Reserved == 0;
                 return;
             }
-            entry->taken = true;
         }
         const auto &r = entry->row;
         if (!ProcessScaning(r.url, r.originalUrl, r.targetUrl, r.linkType, uint8_t(r.pageMeta), uint8_t(r.linkRel),

@@ -79,6 +79,8 @@ public:
     std::mutex ThreadStartLock;
     std::atomic<bool> ThreadStartPending{false};
     QVector<PendingEntry> PendingLinks;
+    // The next pending link not yet taken, marked taken; null when none is left (under ThreadListLock).
+    PendingEntry *TakeNextPending();
     std::mutex RobotsLock;
     std::condition_variable RobotsLoaded; // with RobotsLock: the state left 1, or a thread was stopped
     QStringList RobotsLines;
@@ -96,6 +98,7 @@ public:
 
 private:
     TSiteMapItemNew *m_project;
+    qsizetype m_pendingCursor = 0; // under ThreadListLock
     mutable std::mutex m_setLock;
     QSet<QString> m_sets[4];
     mutable std::mutex m_schemeLock;
