@@ -36,8 +36,6 @@ public:
     void MoveItem(int32_t from, int32_t to);
     // Frees the items from the last to the first, then empties the list.
     void Clear();
-    // Exchanges the items of the two lists (a list rebuilt aside takes the place of the live one).
-    void Swap(TElementsListx &other) noexcept { m_items.Swap(other.m_items); }
 
 private:
     TObjList m_items;

@@ -1,7 +1,6 @@
 #include "ObjList.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 constexpr uint32_t kInitialCapacity = 16;
@@ -122,12 +121,4 @@ void m_TObjList::MoveItem(int32_t from, int32_t to)
     }
     if (!placed)
         Add(taken);
-}
-
-void TObjList::Swap(TObjList &other) noexcept
-{
-    m_items.swap(other.m_items);
-    std::swap(m_capacity, other.m_capacity);
-    std::swap(m_count, other.m_count);
-    std::swap(m_changes, other.m_changes);
 }

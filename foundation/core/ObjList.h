@@ -27,8 +27,6 @@ public:
     virtual void Clear();
     void Recreate();
     void ShortData(const CompareFn &laterBeforeEarlier);
-    // Exchanges the entries (and the bookkeeping) of the two lists.
-    void Swap(TObjList &other) noexcept;
 
     uint32_t Count() const { return m_count; }
     uint32_t Capacity() const { return m_capacity; }

@@ -58,6 +58,9 @@ QStringList imageSources(const QString &body)
 
 // A robots.txt longer than this is no robots file (an HTML page, a dump): it blocks nothing.
 constexpr qsizetype kMaxRobotsChars = 512 * 1024;
+// The most a crawled page may weigh: a larger answer is recorded as an error, not held in memory by
+// each of up to 64 threads.
+constexpr qint64 kMaxCrawlBody = 16ll * 1024 * 1024;
 // The open transaction of a running scan is committed at least this often.
 constexpr int64_t kCommitEveryMs = 30000;
 
@@ -307,8 +310,12 @@ TSiteMapScanerItem::~TSiteMapScanerItem() = default;
 void TSiteMapScanerItem::Stop(bool normal)
 {
     TThreadObject::Stop(normal);
-    if (m_http)
-        m_http->Stop();
+    {
+        // The crawl thread makes and drops its client; a stop from another thread meets it only here.
+        std::lock_guard g(m_httpLock);
+        if (m_http)
+            m_http->Stop();
+    }
     WakeWaits();
 }
 
@@ -453,12 +460,17 @@ void TSiteMapScanerItem::addCriticalScanError(const QString &message)
 
 void TSiteMapScanerItem::initializeHttp()
 {
-    m_http = std::make_unique<THttpClass>();
+    auto http = std::make_unique<THttpClass>();
+    {
+        std::lock_guard g(m_httpLock);
+        m_http = std::move(http);
+    }
     m_http->SetfGetFavIcon(false);
     m_http->fGetTitle = false;
     m_http->SetStopToken(Scanner->StopToken());
     TSiteMapItemsNew *list = Scanner->Project()->List();
     m_http->SetTimeout(list ? list->Options.TimeoutMs : 15000);
+    m_http->SetMaxBodySize(kMaxCrawlBody);
     m_http->AddMimeTypes(Scanner->Project()->MimeTypes);
     m_http->OnStatus = [this](THttpClass *, const QString &, int64_t loaded) {
         if (!running())
@@ -598,7 +610,10 @@ void TSiteMapScanerItem::DoActionDataList()
     }
     if (!left || m_registered)
         (void)unregisterThread();
-    m_http.reset();
+    {
+        std::lock_guard g(m_httpLock);
+        m_http.reset();
+    }
     if (m_last)
         saveElementItem(false);
 }

@@ -187,7 +187,8 @@ private:
     QString m_startUrl, m_startReferrer;
     uint8_t m_pageMeta, m_linkRel;
     bool m_restart;
-    std::unique_ptr<THttpClass> m_http;
+    std::unique_ptr<THttpClass> m_http; // made, dropped and (from Stop) used under m_httpLock
+    std::mutex m_httpLock;
     int64_t m_lastStreamPos = 0;
     QString m_errorText;
     bool m_last = false;       // left the thread list as the scan's last thread

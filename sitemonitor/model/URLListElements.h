@@ -133,8 +133,8 @@ public:
 
     // Held for every change and read of the value, text value and history lists.
     std::mutex &Lock() const { return FLock; }
-    TElementsListx &HistoryList() { return FHistoryList; }
-    TElementsListx &DataList() { return FDataList; }
+    TElementsListx &HistoryList() { return *FHistoryList; }
+    TElementsListx &DataList() { return *FDataList; }
     TElementsListx &StringDataList() { return FStringDataList; }
 
 private:
@@ -150,8 +150,9 @@ private:
     void openTable(class TDBF &table) const;
 
     QString FSiteID;
-    TElementsListx FHistoryList;
-    TElementsListx FDataList;
+    // Held by pointer: a history pass builds new lists aside and swaps them in whole.
+    std::unique_ptr<TElementsListx> FHistoryList = std::make_unique<TElementsListx>();
+    std::unique_ptr<TElementsListx> FDataList = std::make_unique<TElementsListx>();
     TElementsListx FStringDataList;
     bool FHistoryLoaded = false;
     std::atomic<bool> FStopLoad{false};
@@ -171,7 +172,9 @@ public:
     ~TURLListElements() override;
 
     const QString &Folder() const { return FFolder; }
+    // The index is shared by the window and the scan threads: a use from anywhere holds LockIndex().
     TIniFile &IndexFile() { return *FIndexFile; }
+    std::unique_lock<std::recursive_mutex> LockIndex() const { return std::unique_lock(FIndexLock); }
     qx::SiteSectionCounters *SectionsCounters() const { return FSections; }
 
     TURLListElement *AddURL(const QString &url, const QString &siteId, bool reindex);
@@ -187,5 +190,6 @@ public:
 private:
     QString FFolder;
     std::unique_ptr<TIniFile> FIndexFile;
+    mutable std::recursive_mutex FIndexLock;
     qx::SiteSectionCounters *FSections;
 };
