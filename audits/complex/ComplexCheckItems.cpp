@@ -3,12 +3,12 @@
 #include "audits/masscheck/AuditFiles.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
 #include "sitemonitor/model/MonitorFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace qx {
@@ -41,7 +41,7 @@ TComplexCheckItems *TComplexCheckItem::owner() const
 
 QString TComplexCheckItem::ScriptFileName() const
 {
-    if (!Owner || !qx::IsMonitorId(FIdentifier))
+    if (!Owner || !qx::IsListItemId(FIdentifier))
         return {};
     return owner()->Folder() + QStringLiteral("mComplex/") + FIdentifier + QStringLiteral(".inc");
 }
@@ -92,15 +92,10 @@ bool TComplexCheckItem::SaveData(QString *error)
         return false;
     const QString file = ScriptFileName();
     if (FScriptModified && !file.isEmpty()) {
-        QDir().mkpath(QFileInfo(file).path());
-        QSaveFile out(file);
         QString text = FScript;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {
-            if (error)
-                *error = QStringLiteral("Cannot write ") + file;
+        if (!qx::SaveScriptFile(file, text.toUtf8(), error))
             return false;
-        }
         FScriptModified = false;
     }
     FModified = false;

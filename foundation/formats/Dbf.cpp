@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using qx::dbf::FieldInfo;
@@ -162,12 +163,25 @@ void TDBF::Open()
                          + QStringLiteral(" невозможно открыть в монопольном\r"
                                           "режиме, т.к. он уже используется другой программой");
     m_file.setFileName(m_tableName);
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        fail(busy);
-    if (::flock(m_file.handle(), (m_exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0
-        && errno == EWOULDBLOCK) {
+    // A pack in another process renames a new file over the name between our open and our lock: the
+    // lock then holds the unlinked old file. Only a lock on the file the name still shows counts.
+    for (int attempt = 0;; ++attempt) {
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+            fail(busy);
+        if (::flock(m_file.handle(), (m_exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0
+            && errno == EWOULDBLOCK) {
+            m_file.close();
+            fail(busy);
+        }
+        struct stat locked {}, named {};
+        const bool same = ::fstat(m_file.handle(), &locked) == 0 &&
+                          ::stat(QFile::encodeName(m_tableName).constData(), &named) == 0 &&
+                          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+        if (same)
+            break;
         m_file.close();
-        fail(busy);
+        if (attempt == 10)
+            fail(busy);
     }
     m_open = true;
     m_descriptors.clear(); // the file's own descriptors describe it

@@ -3,6 +3,7 @@
 #include "foundation/formats/Md5.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,7 @@ TPositionColumnListElement::TPositionColumnListElement(TPositionColumnListElemen
 TPositionColumnListElement::~TPositionColumnListElement()
 {
     try {
-        SaveElement();
+        (void)SaveElement();
     } catch (...) {
     }
 }
@@ -180,10 +181,10 @@ void TPositionColumnListElement::LoadElement()
     Modified = ScriptModified = RegionsModified = false;
 }
 
-void TPositionColumnListElement::SaveElement()
+bool TPositionColumnListElement::SaveElement()
 {
     if (!Modified || !Owner)
-        return;
+        return true;
     TMemIniFile &ini = Columns()->Ini();
     const QString &s = ID;
     ini.WriteString(s, QStringLiteral("Name"), Text);
@@ -210,12 +211,15 @@ void TPositionColumnListElement::SaveElement()
         else
             ini.WriteString(s, key, QString(SubTexts[i]).replace(QLatin1Char(' '), QStringLiteral("[\\s]")));
     }
-    if (ScriptModified)
-        SaveScriptData();
-    if (RegionsModified)
-        SaveRegionsList();
-    (void)Columns()->FlushIni();
-    Modified = false;
+    // Modified stays set until every part reached the disk: the next save tries again.
+    bool saved = Columns()->FlushIni();
+    if (ScriptModified && !SaveScriptData())
+        saved = false;
+    if (RegionsModified && !SaveRegionsList())
+        saved = false;
+    if (saved)
+        Modified = false;
+    return saved;
 }
 
 void TPositionColumnListElement::SavePosWidth()
@@ -235,15 +239,15 @@ void TPositionColumnListElement::SaveGraphDefaultData()
     (void)Columns()->FlushIni();
 }
 
-void TPositionColumnListElement::SaveScriptData()
+bool TPositionColumnListElement::SaveScriptData()
 {
-    QDir().mkpath(Columns()->Folder() + QStringLiteral("mCl"));
-    QFile file(ScriptFileName());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(Script.toUtf8()) >= 0)
-        ScriptModified = false;
+    if (!qx::SaveScriptFile(ScriptFileName(), Script.toUtf8()))
+        return false;
+    ScriptModified = false;
+    return true;
 }
 
-void TPositionColumnListElement::SaveRegionsList()
+bool TPositionColumnListElement::SaveRegionsList()
 {
     QDir().mkpath(Columns()->Folder() + QStringLiteral("mCl"));
     TObjectsStream s(RegionsFileName(), fmCreate);
@@ -257,8 +261,10 @@ void TPositionColumnListElement::SaveRegionsList()
         s.WriteData(r->Text);
         s.WriteData(r->Code);
     }
-    if (s.Commit())
-        RegionsModified = false;
+    if (!s.Commit())
+        return false;
+    RegionsModified = false;
+    return true;
 }
 
 void TPositionColumnListElement::LoadRegionsList()
@@ -373,22 +379,32 @@ void TPositionColumnListElements::DeleteColumn(int32_t index)
     DeleteItem(index, true);
 }
 
-void TPositionColumnListElements::SaveList()
+bool TPositionColumnListElements::SaveList()
 {
+    bool saved = true;
     for (int32_t i = 0; i < GetCount(); ++i) {
         try {
-            GetColumn(i)->SaveElement();
+            if (!GetColumn(i)->SaveElement())
+                saved = false;
         } catch (...) {
+            saved = false;
         }
     }
+    return saved;
 }
 
 bool TPositionColumnListElements::LoadList()
 {
     Clear();
+    m_skipped.clear();
     for (const QString &section : m_ini->ReadSections()) {
         if (section.isEmpty() || section.compare(kDefaultsSection, Qt::CaseInsensitive) == 0)
             continue;
+        // The id names the column's files: a section that is no id of ours never reaches a path.
+        if (!qx::IsListItemId(section)) {
+            m_skipped << section;
+            continue;
+        }
         auto *column = new TPositionColumnListElement(this, section);
         column->LoadElement();
         AddItem(column);

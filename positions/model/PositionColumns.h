@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -88,11 +89,13 @@ public:
     void SetfScript(const QString &text);
 
     void LoadElement();
-    void SaveElement();
+    // False when a part did not reach the disk; the element stays modified then.
+    bool SaveElement();
     void SavePosWidth();
     void SaveGraphDefaultData();
-    void SaveScriptData();
-    void SaveRegionsList();
+    // Whole or not at all: a failed save keeps the old file and the modified flag.
+    bool SaveScriptData();
+    bool SaveRegionsList();
     void LoadRegionsList();
     bool CheckInUseOnMonitorApp() const;
     void SetUseInAppMonitor(bool use);
@@ -118,12 +121,16 @@ public:
     TPositionColumnListElement *GetColumn(int32_t index) const;
     TPositionColumnListElement *GetColumnById(const QString &id) const;
     void DeleteColumn(int32_t index);
-    void SaveList();
-    // Every column of the ini file (sections other than "HSq"); true when the file has "HSq".
+    // False when a column did not reach the disk.
+    bool SaveList();
+    // Every column of the ini file (sections other than "HSq"); true when the file has "HSq". A section
+    // whose name is not a column id (32 hexadecimal digits) is skipped and listed in SkippedIds().
     bool LoadList();
+    const QStringList &SkippedIds() const { return m_skipped; }
     void MarkDefaultsMade();
 
 private:
     QString m_folder;
     std::unique_ptr<TMemIniFile> m_ini;
+    QStringList m_skipped;
 };

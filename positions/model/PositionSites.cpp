@@ -6,6 +6,7 @@
 #include "foundation/formats/TypedValues.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
 #include "shell/sections/SiteSections.h"
 
 #include <QDir>
@@ -263,10 +264,12 @@ bool TPositionURLListElement::queryMatches(const QString &stored, const QString 
     return stored == StoredQuery(query) || stored == query.left(kQueryChars);
 }
 
-TPositionURLListHistoryElement *TPositionURLListElement::newCheck()
+TPositionURLListHistoryElement *TPositionURLListElement::newCheck() { return newCheck(m_checks); }
+
+TPositionURLListHistoryElement *TPositionURLListElement::newCheck(Checks &checks)
 {
-    m_checks.push_back(std::make_unique<TPositionURLListHistoryElement>());
-    TPositionURLListHistoryElement *c = m_checks.back().get();
+    checks.push_back(std::make_unique<TPositionURLListHistoryElement>());
+    TPositionURLListHistoryElement *c = checks.back().get();
     c->Site = this;
     c->Text = Text;
     return c;
@@ -437,17 +440,23 @@ TPositionURLListDataElement *TPositionURLListElement::AddNewEngineData(const QSt
 void TPositionURLListElement::AddParamData(TPositionURLListHistoryElement *check)
 {
     std::lock_guard lock(m_lock);
+    addEngineData(Datas, check);
+    Modified = true;
+}
+
+void TPositionURLListElement::addEngineData(DataList &datas, TPositionURLListHistoryElement *check) const
+{
     TPositionURLListDataElement *d = nullptr;
-    for (const auto &e : Datas)
+    for (const auto &e : datas)
         if (e->DataKind == TPositionURLListDataElement::kEngine && e->ColumnId == check->ColumnId &&
             queryMatches(check->Query, e->Query)) {
             d = e.get();
             break;
         }
     if (!d) {
-        Datas.push_back(std::make_unique<TPositionURLListDataElement>());
-        d = Datas.back().get();
-        d->Site = this;
+        datas.push_back(std::make_unique<TPositionURLListDataElement>());
+        d = datas.back().get();
+        d->Site = const_cast<TPositionURLListElement *>(this);
         d->Text = Text;
         d->ColumnId = check->ColumnId;
         d->DataKind = TPositionURLListDataElement::kEngine;
@@ -465,7 +474,6 @@ void TPositionURLListElement::AddParamData(TPositionURLListHistoryElement *check
     } else if (!d->Previous) {
         d->Previous = check;
     }
-    Modified = true;
 }
 
 TPositionURLListDataElement *TPositionURLListElement::GetData(const QString &columnId,
@@ -743,12 +751,19 @@ void TPositionURLListElement::ClearQueryDatas()
         q->DeleteGraphFile();
 }
 
-void TPositionURLListElement::LoadHistory(const Progress &progress, QObject *worker)
+bool TPositionURLListElement::LoadHistory(const Progress &progress, QObject *worker)
 {
+    // Rebuilt aside, newest row first, and put in place only when the pass ran through: a stop keeps
+    // the values and the history the site had.
+    struct Rebuilt {
+        QList<TPositionURLListHistoryElement *> history;
+        Checks checks;
+        DataList engine;
+    };
     std::lock_guard lock(m_lock);
-    ClearEngineMemory();
     StopRequest = false;
-    HistoryLoaded = false;
+    qx::HistoryRebuild<Rebuilt> pass;
+    Rebuilt &fresh = pass.Fresh();
     {
         TableUse use(*this);
         const int32_t n = std::max(1, Table.RecordCount());
@@ -760,7 +775,7 @@ void TPositionURLListElement::LoadHistory(const Progress &progress, QObject *wor
             if (!parseInt64(Table.GetFieldData(fPos), pos) || !parseInt64(Table.GetFieldData(fPage), page) ||
                 !parseInt64(Table.GetFieldData(fCount), count))
                 continue;
-            TPositionURLListHistoryElement *c = newCheck();
+            TPositionURLListHistoryElement *c = newCheck(fresh.checks);
             c->Date = Table.GetFieldData(fDate);
             c->Position = pos;
             c->Page = page;
@@ -770,18 +785,30 @@ void TPositionURLListElement::LoadHistory(const Progress &progress, QObject *wor
             c->RegionCode = Table.GetFieldData(fRegionCode);
             c->CountAll = count;
             c->RecNo = row;
-            History.append(c);
+            fresh.history.append(c);
             if (progress)
                 progress(worker, roundedPercent(n - row, n), c);
-            AddParamData(c);
+            addEngineData(fresh.engine, c);
         }
     }
-    if (StopRequest) {
-        History.clear();
-        StopRequest = false;
-    } else {
+    const bool stopped = StopRequest;
+    StopRequest = false;
+    return pass.Finish(stopped, m_lock, [this](Rebuilt &rebuilt) {
+        // The engine values of Datas give way to the rebuilt ones; the replaced ones and their checks
+        // leave with the pass.
+        DataList engine;
+        engine.swap(rebuilt.engine);
+        for (auto &d : Datas)
+            if (d->DataKind == TPositionURLListDataElement::kEngine)
+                rebuilt.engine.push_back(std::move(d));
+        std::erase_if(Datas, [](const auto &d) { return !d; });
+        for (auto &d : engine)
+            Datas.push_back(std::move(d));
+        History.swap(rebuilt.history);
+        m_checks.swap(rebuilt.checks);
         HistoryLoaded = true;
-    }
+        Modified = true;
+    });
 }
 
 void TPositionURLListElement::PackHistory(const Progress &progress, QObject *worker)
@@ -793,7 +820,6 @@ void TPositionURLListElement::PackHistory(const Progress &progress, QObject *wor
         if (Table.IsEmpty())
             return;
         StopRequest = false;
-        ClearEngineMemory();
         struct Kept {
             int32_t row;
             int64_t pos;
@@ -838,8 +864,12 @@ void TPositionURLListElement::PackHistory(const Progress &progress, QObject *wor
         if (!doomed.empty())
             Table.PackTable();
     }
-    if (!stopped && !StopRequest)
-        LoadHistory(progress, worker);
+    if (!stopped && !StopRequest && !LoadHistory(progress, worker)) {
+        // Stopped while reading the packed table back: the values stay, but the history rows loaded
+        // before no longer match the table's record numbers.
+        History.clear();
+        HistoryLoaded = false;
+    }
     StopRequest = false;
 }
 

@@ -157,7 +157,8 @@ public:
     void SaveSections();
     // Replaces the section names, moving the counters, and saves them.
     void SetNewSectionList(const QStringList &sections);
-    void LoadHistory(const Progress &progress, QObject *worker);
+    // False when stopped: the site keeps its values and history as they were.
+    bool LoadHistory(const Progress &progress, QObject *worker);
     void PackHistory(const Progress &progress, QObject *worker);
     void StopLoadHistory() { StopRequest = true; }
     void ClearElementMemory();
@@ -173,7 +174,12 @@ public:
 
 private:
     TPositionURLListDataElement *columnData(const QString &columnId, uint8_t kind);
+    using Checks = std::vector<std::unique_ptr<TPositionURLListHistoryElement>>;
+    using DataList = std::vector<std::unique_ptr<TPositionURLListDataElement>>;
     TPositionURLListHistoryElement *newCheck();
+    TPositionURLListHistoryElement *newCheck(Checks &checks);
+    // The engine values of `datas` take `check` (rows come newest first).
+    void addEngineData(DataList &datas, TPositionURLListHistoryElement *check) const;
     void readSiteFile();
     void writeSiteFile();
     void markRowsDeleted(const std::function<bool()> &match);

@@ -65,6 +65,8 @@ struct Model {
     Model(const QString &folder, const QString &lang) : columns(folder, lang), sites(folder, lang)
     {
         columns.LoadList();
+        for (const QString &id : columns.SkippedIds())
+            std::fprintf(stderr, "column skipped, not a column id: [%s]\n", qPrintable(id));
         sites.LoadList();
     }
     std::vector<TPositionColumnListElement *> engineColumns() const

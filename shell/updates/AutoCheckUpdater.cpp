@@ -17,11 +17,7 @@ TAutoCheckUpdater::~TAutoCheckUpdater()
 
 void TAutoCheckUpdater::Stop(bool normal)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_checker)
-            m_checker->Stop();
-    }
+    m_stop.request_stop();
     TThreadObject::Stop(normal);
 }
 
@@ -46,16 +42,10 @@ void TAutoCheckUpdater::DoActionDataList()
 
 void TAutoCheckUpdater::check()
 {
-    TUpdateCheckerClass checker(m_config);
+    TUpdateCheckerClass checker(m_config, m_stop.get_token());
+    const bool found = checker.CheckUpdates() && Running();
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_checker = &checker;
-    }
-    // A stop that came before the checker was known is seen here.
-    const bool found = Running() && checker.CheckUpdates() && Running();
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_checker = nullptr;
         if (found) {
             m_date = checker.DateText;
             m_description = checker.Description;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <mutex>
+#include <stop_token>
 
 class TUpdateCheckerClass;
 
@@ -37,6 +38,6 @@ private:
     TFound m_found;
     qx::TUpdateConfig m_config;
     mutable std::mutex m_lock;
-    TUpdateCheckerClass *m_checker = nullptr;
+    std::stop_source m_stop; // the check takes its token: a stop before or during it holds
     QString m_date, m_description;
 };

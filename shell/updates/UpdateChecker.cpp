@@ -56,9 +56,9 @@ bool FetchUpdateBytes(THttpClass &client, const QString &url, int64_t limit, QBy
 }
 
 bool FetchVerifiedIndex(THttpClass &client, const TUpdateConfig &config, TUpdateIndex &index, QString *error,
-                        const std::atomic<bool> *running)
+                        std::stop_token stop)
 {
-    auto stopped = [running] { return running && !running->load(); };
+    auto stopped = [&stop] { return stop.stop_requested(); };
     auto fail = [error](const QString &text) {
         if (error)
             *error = text;
@@ -68,6 +68,8 @@ bool FetchVerifiedIndex(THttpClass &client, const TUpdateConfig &config, TUpdate
         return fail(str::upd_unavailable);
     if (config.server.isEmpty())
         return fail(str::updates_no_server);
+    if (stopped())
+        return fail(QString());
     PrepareUpdateClient(client);
     QByteArray bytes, signature;
     QString why;
@@ -91,31 +93,27 @@ bool FetchVerifiedIndex(THttpClass &client, const TUpdateConfig &config, TUpdate
 
 // ------------------------------------------------------------------------------------------ checker
 
-TUpdateCheckerClass::TUpdateCheckerClass(qx::TUpdateConfig config)
-    : m_config(std::move(config)), m_client(std::make_unique<THttpClass>())
+TUpdateCheckerClass::TUpdateCheckerClass(qx::TUpdateConfig config, std::stop_token stop)
+    : m_config(std::move(config)), m_stop(std::move(stop)), m_client(std::make_unique<THttpClass>())
 {
+    m_client->SetStopToken(m_stop.Token());
 }
 
 TUpdateCheckerClass::~TUpdateCheckerClass() { Stop(); }
 
-void TUpdateCheckerClass::Stop()
-{
-    m_running = false;
-    m_client->Stop();
-}
+void TUpdateCheckerClass::Stop() { m_stop.Stop(); }
 
 bool TUpdateCheckerClass::CheckUpdates()
 {
     DateText.clear();
     Description.clear();
     Error.clear();
-    m_running = true;
     bool found = false;
     qx::TUpdateIndex index;
-    if (qx::FetchVerifiedIndex(*m_client, m_config, index, &Error, &m_running)) {
+    if (qx::FetchVerifiedIndex(*m_client, m_config, index, &Error, m_stop.Token())) {
         Description = index.description;
         for (const qx::TUpdateIndexEntry &entry : index.entries) {
-            if (!m_running)
+            if (m_stop.Stopped())
                 break;
             if (qx::NeedsUpdate(entry)) {
                 DateText = entry.fileDateText;
@@ -124,37 +122,30 @@ bool TUpdateCheckerClass::CheckUpdates()
             }
         }
     }
-    if (!m_running)
-        found = false;
-    m_running = false;
-    return found;
+    return found && !m_stop.Stopped();
 }
 
 // ------------------------------------------------------------------------------------------ list
 
-TUpdateFilesList::TUpdateFilesList(qx::TUpdateConfig config)
-    : m_config(std::move(config)), m_client(std::make_unique<THttpClass>())
+TUpdateFilesList::TUpdateFilesList(qx::TUpdateConfig config, std::stop_token stop)
+    : m_config(std::move(config)), m_stop(std::move(stop)), m_client(std::make_unique<THttpClass>())
 {
+    m_client->SetStopToken(m_stop.Token());
 }
 
 TUpdateFilesList::~TUpdateFilesList() { Stop(); }
 
-void TUpdateFilesList::Stop()
-{
-    m_running = false;
-    m_client->Stop();
-}
+void TUpdateFilesList::Stop() { m_stop.Stop(); }
 
 void TUpdateFilesList::GetDownLoadedFilesList()
 {
-    m_running = true;
     Cleanup();
     Error.clear();
     try {
         qx::TUpdateIndex index;
-        if (qx::FetchVerifiedIndex(*m_client, m_config, index, &Error, &m_running)) {
+        if (qx::FetchVerifiedIndex(*m_client, m_config, index, &Error, m_stop.Token())) {
             for (const qx::TUpdateIndexEntry &entry : index.entries) {
-                if (!m_running)
+                if (m_stop.Stopped())
                     break;
                 if (!qx::NeedsUpdate(entry))
                     continue;
@@ -172,5 +163,6 @@ void TUpdateFilesList::GetDownLoadedFilesList()
     } catch (...) {
         Cleanup();
     }
-    m_running = false;
+    if (m_stop.Stopped())
+        Cleanup();
 }

@@ -7,9 +7,8 @@
 
 #include <QString>
 
-#include <atomic>
 #include <memory>
-#include <mutex>
+#include <stop_token>
 #include <vector>
 
 class THttpClass;
@@ -25,15 +24,37 @@ void PrepareUpdateClient(THttpClass &client);
 QString UpdateFileUrl(const QString &server, const QString &name);
 
 // Fetches index.ini and index.ini.sig, verifies and reads them, and keeps the index as spdate.ini.
-// False with a text for the log when anything fails (nothing is kept then).
+// False with a text for the log when anything fails (nothing is kept then); false without a text when
+// `stop` was requested.
 [[nodiscard]] bool FetchVerifiedIndex(THttpClass &client, const TUpdateConfig &config, TUpdateIndex &index,
-                                      QString *error, const std::atomic<bool> *running = nullptr);
+                                      QString *error, std::stop_token stop = {});
+
+// The stop of one part of an update run: its own Stop and, when given, the stop of the run that made
+// it. Once stopped it stays stopped, so a stop between two requests, or before the first, holds for all
+// that follow.
+class UpdateStop {
+public:
+    explicit UpdateStop(std::stop_token owner = {}) : m_link(std::move(owner), Relay{&m_own}) {}
+    void Stop() { m_own.request_stop(); }
+    bool Stopped() const { return m_own.stop_requested(); }
+    std::stop_token Token() const { return m_own.get_token(); }
+
+private:
+    struct Relay {
+        std::stop_source *own;
+        void operator()() const { own->request_stop(); }
+    };
+    std::stop_source m_own;
+    std::stop_callback<Relay> m_link;
+};
 
 } // namespace qx
 
 class TUpdateCheckerClass {
 public:
-    explicit TUpdateCheckerClass(qx::TUpdateConfig config = qx::TUpdateConfig::Current());
+    // `stop`: the stop of the run the check belongs to.
+    explicit TUpdateCheckerClass(qx::TUpdateConfig config = qx::TUpdateConfig::Current(),
+                                 std::stop_token stop = {});
     ~TUpdateCheckerClass();
     TUpdateCheckerClass(const TUpdateCheckerClass &) = delete;
     TUpdateCheckerClass &operator=(const TUpdateCheckerClass &) = delete;
@@ -42,9 +63,8 @@ public:
     // Description are set. A failure (no key, no server, no signature, a refused index) answers false
     // and leaves its text in Error.
     bool CheckUpdates();
-    // Any thread.
+    // Any thread; a stopped checker answers false from then on.
     void Stop();
-    bool Running() const { return m_running.load(); }
 
     static QString GetTextDescription(const QString &text, int length) { return qx::GetTextDescription(text, length); }
 
@@ -54,8 +74,8 @@ public:
 
 private:
     qx::TUpdateConfig m_config;
+    qx::UpdateStop m_stop;
     std::unique_ptr<THttpClass> m_client;
-    std::atomic<bool> m_running{false};
 };
 
 class TUpdateFileItem {
@@ -69,7 +89,7 @@ public:
 
 class TUpdateFilesList {
 public:
-    explicit TUpdateFilesList(qx::TUpdateConfig config = qx::TUpdateConfig::Current());
+    explicit TUpdateFilesList(qx::TUpdateConfig config = qx::TUpdateConfig::Current(), std::stop_token stop = {});
     ~TUpdateFilesList();
     TUpdateFilesList(const TUpdateFilesList &) = delete;
     TUpdateFilesList &operator=(const TUpdateFilesList &) = delete;
@@ -86,7 +106,7 @@ public:
 
 private:
     qx::TUpdateConfig m_config;
+    qx::UpdateStop m_stop;
     std::vector<std::unique_ptr<TUpdateFileItem>> m_items;
     std::unique_ptr<THttpClass> m_client;
-    std::atomic<bool> m_running{false};
 };

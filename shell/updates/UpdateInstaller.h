@@ -1,8 +1,10 @@
 #pragma once
 // What the updater program (Fennup) does in the data root it runs in: every file of the download
-// index is checked once more (its target inside the root, its size and SHA-256 as the index says);
-// only when all pass is each put in place atomically with its `filedate` as modification time, and the
-// index and the staged copies are removed. It runs nothing.
+// index is checked once more (its target inside the root, its size and SHA-256 as the index says; an
+// entry whose staged copy is gone passes when its target already holds those bytes: a run cut short
+// placed it). Only when all pass are the new files written beside their targets, with their `filedate`
+// as modification time, and then renamed over them; a failure while writing leaves every target as it
+// was. The index and the staged copies are removed only when everything is in place. It runs nothing.
 #include <QString>
 #include <QStringList>
 

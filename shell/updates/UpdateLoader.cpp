@@ -57,15 +57,7 @@ void TUpdateLoader::Stop(bool normal)
 {
     m_stopped = true;
     m_noRun = true;
-    {
-        std::lock_guard<std::mutex> lock(m_partsLock);
-        if (m_client)
-            m_client->Stop();
-        if (m_checker)
-            m_checker->Stop();
-        if (m_list)
-            m_list->Stop();
-    }
+    m_stop.request_stop();
     TThreadObject::Stop(normal);
 }
 
@@ -144,16 +136,8 @@ void TUpdateLoader::runSteps()
     };
 
     AddTextToStatus(qx::str::upd_checking);
-    TUpdateCheckerClass checker(m_config);
-    {
-        std::lock_guard<std::mutex> lock(m_partsLock);
-        m_checker = &checker;
-    }
-    const bool found = Running() && checker.CheckUpdates();
-    {
-        std::lock_guard<std::mutex> lock(m_partsLock);
-        m_checker = nullptr;
-    }
+    TUpdateCheckerClass checker(m_config, m_stop.get_token());
+    const bool found = checker.CheckUpdates();
     if (!Running())
         return;
     if (!checker.Error.isEmpty())
@@ -165,16 +149,8 @@ void TUpdateLoader::runSteps()
     }
 
     AddTextToStatus(qx::str::upd_listing);
-    TUpdateFilesList list(m_config);
-    {
-        std::lock_guard<std::mutex> lock(m_partsLock);
-        m_list = &list;
-    }
+    TUpdateFilesList list(m_config, m_stop.get_token());
     list.GetDownLoadedFilesList();
-    {
-        std::lock_guard<std::mutex> lock(m_partsLock);
-        m_list = nullptr;
-    }
     if (!Running())
         return;
     if (!list.Error.isEmpty())
@@ -193,13 +169,10 @@ void TUpdateLoader::runSteps()
     TMemIniFile index;
     THttpClass client;
     qx::PrepareUpdateClient(client);
+    client.SetStopToken(m_stop.get_token());
     client.OnStatus = [this](THttpClass *sender, const QString &, int64_t) {
         onProgress(sender->HttpSend.Fetcher().progress().bytes.load());
     };
-    {
-        std::lock_guard<std::mutex> lock(m_partsLock);
-        m_client = &client;
-    }
     bool allVerified = true;
     for (int i = 0; i < list.GetCount(); ++i) {
         const TUpdateFileItem &item = *list.GetItem(i);
@@ -220,7 +193,7 @@ void TUpdateLoader::runSteps()
         m_watch.start();
         m_lastReport.start();
         QString why;
-        if (!downloadOne(item, &why)) {
+        if (!downloadOne(client, item, &why)) {
             if (!Running())
                 break;
             allVerified = false;
@@ -233,10 +206,6 @@ void TUpdateLoader::runSteps()
         index.WriteString(item.Name, QStringLiteral("filedate"), qx::WriteUpdateFileDate(item.FileDate));
         index.WriteString(item.Name, QStringLiteral("sha256"), item.Sha256);
     }
-    {
-        std::lock_guard<std::mutex> lock(m_partsLock);
-        m_client = nullptr;
-    }
     if (!Running())
         return;
     QString why;
@@ -246,17 +215,12 @@ void TUpdateLoader::runSteps()
         setError(qx::str::upd_not_all);
 }
 
-bool TUpdateLoader::downloadOne(const TUpdateFileItem &item, QString *error)
+bool TUpdateLoader::downloadOne(THttpClass &client, const TUpdateFileItem &item, QString *error)
 {
-    THttpClass *client = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_partsLock);
-        client = m_client;
-    }
     QByteArray bytes;
     QString why;
     const int64_t expected = int64_t(item.Size);
-    if (!qx::FetchUpdateBytes(*client, qx::UpdateFileUrl(m_config.server, item.Name), expected, bytes, &why)) {
+    if (!qx::FetchUpdateBytes(client, qx::UpdateFileUrl(m_config.server, item.Name), expected, bytes, &why)) {
         *error = qx::Format(qx::str::upd_file_failed, {qx::FormatArg::fromStr(item.Name), qx::FormatArg::fromStr(why)});
         return false;
     }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stop_token>
 
 class THttpClass;
 class TUpdateCheckerClass;
@@ -51,7 +52,7 @@ public:
     ~TUpdateLoader() override;
 
     void ProcessDownLoad() { ProcessAction(); }
-    // Ends the run now: flags, the current transfer, the checker and the list.
+    // Ends the run now: the current request and every one after it.
     void Stop(bool normal) override;
     // The cancel command: "stopped" error text, no updater.
     void DoStoped();
@@ -69,16 +70,16 @@ protected:
 private:
     void AddTextToStatus(const QString &text, int level = 0);
     void runSteps(); // the steps of the run
-    [[nodiscard]] bool downloadOne(const TUpdateFileItem &item, QString *error);
+    [[nodiscard]] bool downloadOne(THttpClass &client, const TUpdateFileItem &item, QString *error);
     void onProgress(int64_t bytesSoFar);
 
     QPointer<QObject> m_window;
     qx::TUpdateSink *m_sink;
     qx::TUpdateConfig m_config;
-    std::mutex m_partsLock; // Stop reaches the parts of the run from the GUI thread
-    THttpClass *m_client = nullptr;
-    TUpdateCheckerClass *m_checker = nullptr;
-    TUpdateFilesList *m_list = nullptr;
+    std::mutex m_partsLock; // the error text, set from the GUI thread too
+    // One stop for the whole run: every client, checker and list it makes takes its token, so a stop
+    // at any moment (also between two requests) ends all that is under way and all that would follow.
+    std::stop_source m_stop;
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_noRun{false};
     std::atomic<bool> m_allowed{false};

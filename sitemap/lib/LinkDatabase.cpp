@@ -98,20 +98,32 @@ bool LinkDatabase::PrepareTables(bool restart, const std::function<bool()> &stop
 {
     Guard g(m_lock);
     bool pendingKept = false;
-    for (int i = 0; i < 4; ++i) {
-        if (stopped && stopped())
-            break;
-        const TableDef &def = kDefs[i];
-        if (m_db.TableExists(QString::fromLatin1(def.name))) {
-            if (restart)
-                m_db.Exec(kDelete[i]);
-            else if (i == 3)
-                pendingKept = true;
-        } else {
-            m_db.ExecScript(def.create);
-            m_db.ExecScript(def.index);
+    // One transaction: a restart empties the four tables together or, stopped half-way, none of them.
+    Commit();
+    m_db.BeginTransaction();
+    try {
+        for (int i = 0; i < 4; ++i) {
+            if (stopped && stopped()) {
+                m_db.Rollback();
+                return false;
+            }
+            const TableDef &def = kDefs[i];
+            if (m_db.TableExists(QString::fromLatin1(def.name))) {
+                if (restart)
+                    m_db.Exec(kDelete[i]);
+                else if (i == 3)
+                    pendingKept = true;
+            } else {
+                m_db.ExecScript(def.create);
+                m_db.ExecScript(def.index);
+            }
+            m_db.ExecScript(def.lowerIndex);
         }
-        m_db.ExecScript(def.lowerIndex);
+        m_db.Commit();
+    } catch (...) {
+        if (m_db.InTransaction())
+            m_db.Rollback();
+        throw;
     }
     return pendingKept;
 }
@@ -172,6 +184,7 @@ void LinkDatabase::AddLinkToTempList(const QString &url, const QString &lowerUrl
     Guard g(m_lock);
     if (HasPending(lowerUrl))
         return;
+    CheckTransaction();
     SqliteStatement &st = m_db.Cached("INSERT INTO templisturl (url,lowerurl,originalurl,datescan,linktype,"
                                       "pagemeta,linkrel,targeturl) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
     st.Bind(1, text(url)).Bind(2, text(lowerUrl)).Bind(3, text(linkType == 2 ? QString() : originalUrl));
@@ -183,6 +196,7 @@ void LinkDatabase::DeleteLinkFromTempList(const QString &lowerUrl)
 {
     Guard g(m_lock);
     try {
+        CheckTransaction(); // committed with the crawl's other rows
         m_db.Exec("DELETE FROM templisturl WHERE lowerurl=?1", {text(lowerUrl)});
     } catch (...) {
     }
@@ -192,6 +206,7 @@ void LinkDatabase::DeleteLinkFromTempList(qint64 urlId)
 {
     Guard g(m_lock);
     try {
+        CheckTransaction(); // committed with the crawl's other rows
         m_db.Exec("DELETE FROM templisturl WHERE urlid=?1", {urlId});
     } catch (...) {
     }

@@ -274,7 +274,7 @@ void TSiteMapGenerateFileObj::CollectGeneratedFiles(const std::function<void(con
     }
 }
 
-void TSiteMapGenerateFileObj::DeleteLostFiles(bool allFiles) const
+void TSiteMapGenerateFileObj::DeleteGeneratedFiles() const
 {
     if (!Site || Site->URL.isEmpty())
         return;
@@ -283,17 +283,14 @@ void TSiteMapGenerateFileObj::DeleteLostFiles(bool allFiles) const
     if (!dir.exists())
         return;
     const QString prefix = Site->URL + QLatin1Char('_');
-    const QString ext = allFiles ? QString() : (Gzip ? QStringLiteral(".gz") : GetCurrentExt());
     bool allWereOurs = true;
     for (const QFileInfo &fi : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString name = fi.fileName();
-        const bool ours = !fi.isDir() && name.startsWith(prefix) && (ext.isEmpty() || name.endsWith(ext));
-        if (ours)
+        if (!fi.isDir() && fi.fileName().startsWith(prefix))
             QFile::remove(fi.absoluteFilePath());
         else
             allWereOurs = false;
     }
-    if (allFiles && SiteSubfolder && allWereOurs)
+    if (SiteSubfolder && allWereOurs)
         dir.rmdir(path);
 }
 

@@ -98,7 +98,8 @@ public:
         QString Ext;
     };
     void CollectGeneratedFiles(const std::function<void(const GeneratedFile &)> &callback) const;
-    void DeleteLostFiles(bool allFiles) const;
+    // Every file the site's runs made in its folder (and the folder, when it is the site's own).
+    void DeleteGeneratedFiles() const;
     void DeleteTempFilesDir() const;
     // The data root the site's files live under.
     QString DataRoot() const;

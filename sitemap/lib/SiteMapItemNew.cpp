@@ -392,7 +392,7 @@ void TSiteMapItemNew::DeleteData()
         return;
     // The site's generated files (when the service options say so) and its generation temp folder.
     if (m_list->Options.DeleteFilesWithSite)
-        Generator.DeleteLostFiles(true);
+        Generator.DeleteGeneratedFiles();
     Generator.DeleteTempFilesDir();
     const QString db = GetDbFileName();
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -192,8 +193,6 @@ void TSiteMapNewFileCreater::generate()
             QDir().mkpath(out);
         if (!QDir(out).exists())
             throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_gen_dir_not_found, {out}));
-        if (Site)
-            Site->Generator.DeleteLostFiles(false);
         if (!Split)
             TargetFile = out + h + QStringLiteral("_sitemap") + ext + (Gzip ? QStringLiteral(".gz") : QString());
     }
@@ -308,6 +307,26 @@ void TSiteMapNewFileCreater::generate()
             throw qx::SiteMapIoError(QStringLiteral("I/O error: cannot rename [%1]").arg(m_directFile));
         m_directFile.clear();
         m_written << TargetFile;
+    }
+    if (Running())
+        removeEarlierFiles(out);
+}
+
+void TSiteMapNewFileCreater::removeEarlierFiles(const QString &out) const
+{
+    // The new files are in place: what an earlier run left of the same kind and this run did not write
+    // again (the last parts of a longer split) goes now, never before.
+    if (out.isEmpty() || host().isEmpty())
+        return;
+    QSet<QString> written;
+    for (const QString &file : m_written)
+        written.insert(QFileInfo(file).fileName());
+    const QString prefix = host() + QLatin1Char('_');
+    const QString ext = Gzip ? QStringLiteral(".gz") : GetExtType();
+    for (const QFileInfo &fi : QDir(out).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = fi.fileName();
+        if (name.startsWith(prefix) && name.endsWith(ext) && !written.contains(name))
+            QFile::remove(fi.absoluteFilePath());
     }
 }
 

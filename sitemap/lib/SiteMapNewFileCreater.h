@@ -6,8 +6,9 @@
 // status line, TSiteMapNewFileCreaterByDB takes handed-in records and reports into a wait window.
 //
 // Files are made in a temporary folder (the site's own, or one of the run's own when the result is a
-// single target file) or under a temporary name, and only a run that ends well puts them in place:
-// a stop or an error leaves no truncated sitemap where it would be published.
+// single target file) or under a temporary name, and only a run that ends well puts them in place and
+// then removes the site's files of earlier runs it did not write again: a stop or an error leaves the
+// sitemap published before as it was, and no truncated one.
 #include "SiteMapNewWriter.h"
 
 #include "foundation/threads/ThreadObject.h"
@@ -98,6 +99,7 @@ protected:
 private:
     void generate();
     void CopyFilesToGeneralPath(const QStringList &files);
+    void removeEarlierFiles(const QString &out) const;
     void writeEntry(TSiteMapIndexFileItem *file, const TSiteMapDataBaseEditItem &e);
     QString host() const;
     QString runTempFolder();

@@ -58,6 +58,9 @@ QStringList imageSources(const QString &body)
 
 // A robots.txt longer than this is no robots file (an HTML page, a dump): it blocks nothing.
 constexpr qsizetype kMaxRobotsChars = 512 * 1024;
+// The most a crawled page may weigh: a larger answer is recorded as an error, not held in memory by
+// each of up to 64 threads.
+constexpr qint64 kMaxCrawlBody = 16ll * 1024 * 1024;
 // The open transaction of a running scan is committed at least this often.
 constexpr int64_t kCommitEveryMs = 30000;
 
@@ -270,6 +273,7 @@ void TSiteMapNewScaner::InitializeDataBase(bool restart, const std::function<boo
     m_project->Stats.SetLastStart(nowText());
     m_project->SetStatusText(qx::str::sm_scan_pending);
     PendingLinks.clear();
+    m_pendingCursor = 0;
     if (!pendingKept)
         return;
     const auto rows = db.ReadPending();
@@ -277,6 +281,19 @@ void TSiteMapNewScaner::InitializeDataBase(bool restart, const std::function<boo
         m_project->SetStatusText(qx::SmFormat(qx::str::sm_scan_pending_row, {QString::number(i + 1), QString::number(rows.size())}));
         PendingLinks.push_back({rows[i], false});
     }
+}
+
+TSiteMapNewScaner::PendingEntry *TSiteMapNewScaner::TakeNextPending()
+{
+    // Entries are taken in order and never given back: the cursor only moves forward.
+    while (m_pendingCursor < PendingLinks.size()) {
+        PendingEntry &e = PendingLinks[m_pendingCursor++];
+        if (!e.taken) {
+            e.taken = true;
+            return &e;
+        }
+    }
+    return nullptr;
 }
 
 // Crawl thread -------------------------------------------------------------------------------------------
@@ -293,8 +310,12 @@ TSiteMapScanerItem::~TSiteMapScanerItem() = default;
 void TSiteMapScanerItem::Stop(bool normal)
 {
     TThreadObject::Stop(normal);
-    if (m_http)
-        m_http->Stop();
+    {
+        // The crawl thread makes and drops its client; a stop from another thread meets it only here.
+        std::lock_guard g(m_httpLock);
+        if (m_http)
+            m_http->Stop();
+    }
     WakeWaits();
 }
 
@@ -400,13 +421,8 @@ void TSiteMapScanerItem::workPendingAndLeave()
         {
             std::lock_guard g(Scanner->ThreadListLock);
             const bool alone = Scanner->Threads.size() <= 1 && Scanner->Reserved == 0;
-            if (alone && running()) {
-                for (auto &e : Scanner->PendingLinks)
-                    if (!e.taken) {
-                        entry = &e;
-                        break;
-                    }
-            }
+            if (alone && running())
+                entry = Scanner->TakeNextPending();
             if (!entry) {
                 // Not alone (the last thread works the rest), stopped, or nothing left: leave now,
                 // in the same hold that decided it.
@@ -416,7 +432,6 @@ void TSiteMapScanerItem::workPendingAndLeave()
                 m_last = Scanner->Threads.isEmpty() && Scanner->Reserved == 0;
                 return;
             }
-            entry->taken = true;
         }
         const auto &r = entry->row;
         if (!ProcessScaning(r.url, r.originalUrl, r.targetUrl, r.linkType, uint8_t(r.pageMeta), uint8_t(r.linkRel),
@@ -445,12 +460,17 @@ void TSiteMapScanerItem::addCriticalScanError(const QString &message)
 
 void TSiteMapScanerItem::initializeHttp()
 {
-    m_http = std::make_unique<THttpClass>();
+    auto http = std::make_unique<THttpClass>();
+    {
+        std::lock_guard g(m_httpLock);
+        m_http = std::move(http);
+    }
     m_http->SetfGetFavIcon(false);
     m_http->fGetTitle = false;
     m_http->SetStopToken(Scanner->StopToken());
     TSiteMapItemsNew *list = Scanner->Project()->List();
     m_http->SetTimeout(list ? list->Options.TimeoutMs : 15000);
+    m_http->SetMaxBodySize(kMaxCrawlBody);
     m_http->AddMimeTypes(Scanner->Project()->MimeTypes);
     m_http->OnStatus = [this](THttpClass *, const QString &, int64_t loaded) {
         if (!running())
@@ -590,7 +610,10 @@ void TSiteMapScanerItem::DoActionDataList()
     }
     if (!left || m_registered)
         (void)unregisterThread();
-    m_http.reset();
+    {
+        std::lock_guard g(m_httpLock);
+        m_http.reset();
+    }
     if (m_last)
         saveElementItem(false);
 }

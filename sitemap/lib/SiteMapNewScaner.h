@@ -79,6 +79,8 @@ public:
     std::mutex ThreadStartLock;
     std::atomic<bool> ThreadStartPending{false};
     QVector<PendingEntry> PendingLinks;
+    // The next pending link not yet taken, marked taken; null when none is left (under ThreadListLock).
+    PendingEntry *TakeNextPending();
     std::mutex RobotsLock;
     std::condition_variable RobotsLoaded; // with RobotsLock: the state left 1, or a thread was stopped
     QStringList RobotsLines;
@@ -96,6 +98,7 @@ public:
 
 private:
     TSiteMapItemNew *m_project;
+    qsizetype m_pendingCursor = 0; // under ThreadListLock
     mutable std::mutex m_setLock;
     QSet<QString> m_sets[4];
     mutable std::mutex m_schemeLock;
@@ -184,7 +187,8 @@ private:
     QString m_startUrl, m_startReferrer;
     uint8_t m_pageMeta, m_linkRel;
     bool m_restart;
-    std::unique_ptr<THttpClass> m_http;
+    std::unique_ptr<THttpClass> m_http; // made, dropped and (from Stop) used under m_httpLock
+    std::mutex m_httpLock;
     int64_t m_lastStreamPos = 0;
     QString m_errorText;
     bool m_last = false;       // left the thread list as the scan's last thread

@@ -4,6 +4,7 @@
 #include "MonitorStrings.h"
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
 #include "foundation/threads/AutoResetEvent.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -171,7 +172,7 @@ void TFullParamsMonitorLoader::forEachEntry(TIniFile &ini, const QString &status
         const QString &id = names[i];
         if (id.isEmpty() || id.compare(QLatin1String(qx::kColumnMarkerSection), Qt::CaseInsensitive) == 0)
             continue;
-        if (!qx::IsMonitorId(id)) {
+        if (!qx::IsListItemId(id)) {
             std::lock_guard guard(m_lock);
             m_skipped << id;
             continue;

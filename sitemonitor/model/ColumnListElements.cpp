@@ -2,6 +2,7 @@
 
 #include "MonitorFiles.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
 #include "web/params/ValParameterClass.h"
 
 #include <QDir>
@@ -166,16 +167,11 @@ bool TColumnListElement::SaveScriptData(QString *error)
 {
     if (!FScriptModified || FColumnID.isEmpty())
         return true;
-    QDir().mkpath(owner()->Folder() + QStringLiteral("mCl"));
     QString text = FScript;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QFile f(ScriptFileName());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write((text + QStringLiteral("\r\n")).toUtf8()) < 0) {
-        if (error)
-            *error = QStringLiteral("Cannot write ") + ScriptFileName();
+    if (!qx::SaveScriptFile(ScriptFileName(), (text + QStringLiteral("\r\n")).toUtf8(), error))
         return false;
-    }
     FScriptModified = false;
     return true;
 }
@@ -211,7 +207,7 @@ void TColumnListElement::SaveGraphRecord(const qx::TGraphRecord *record)
 
 void TColumnListElement::DeleteData()
 {
-    if (qx::IsMonitorId(FColumnID))
+    if (qx::IsListItemId(FColumnID))
         QFile::remove(ScriptFileName());
     owner()->IndexFile().EraseSection(FColumnID);
     FModified = false;

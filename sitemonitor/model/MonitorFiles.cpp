@@ -14,18 +14,6 @@ QString MonitorFolder()
     return DataPath(QStringLiteral("projects/full_c_analiz/"));
 }
 
-bool IsMonitorId(const QString &id)
-{
-    if (id.size() != 32)
-        return false;
-    for (const QChar c : id) {
-        const char16_t u = c.unicode();
-        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
-            return false;
-    }
-    return true;
-}
-
 QString NewMonitorId()
 {
     return MD5(GetNewDateIdentifier());

@@ -1,6 +1,7 @@
 #pragma once
-// The monitor folder and its rules: where the lists and per-site / per-column files live, which ids may
-// name a file, and the lock that keeps a second process from writing the same history tables.
+// The monitor folder and its rules: where the lists and per-site / per-column files live (which ids may
+// name a file: qx::IsListItemId), and the lock that keeps a second process from writing the same
+// history tables.
 #include <QString>
 #include <memory>
 
@@ -10,8 +11,6 @@ namespace qx {
 
 // <data root>projects/full_c_analiz/ with its trailing '/'.
 QString MonitorFolder();
-// A site or column id that may name a file: exactly 32 hexadecimal digits.
-bool IsMonitorId(const QString &id);
 // A fresh id: the MD5 of a new date identifier.
 QString NewMonitorId();
 

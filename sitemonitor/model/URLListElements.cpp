@@ -4,6 +4,7 @@
 #include "foundation/formats/Dbf.h"
 #include "foundation/formats/TypedValues.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,7 +141,7 @@ void TURLListElement::openTable(TDBF &table) const
 
 void TURLListElement::InitializeBase()
 {
-    if (!qx::IsMonitorId(FSiteID))
+    if (!qx::IsListItemId(FSiteID))
         throw ED(QStringLiteral("Invalid site id: ") + FSiteID);
     TDBF table;
     openTable(table);
@@ -149,8 +150,8 @@ void TURLListElement::InitializeBase()
 
 void TURLListElement::clearValuesLocked()
 {
-    FHistoryList.Clear();
-    FDataList.Clear();
+    FHistoryList->Clear();
+    FDataList->Clear();
     FStringDataList.Clear();
 }
 
@@ -160,7 +161,10 @@ void TURLListElement::LoadData()
         return;
     std::lock_guard guard(FLock);
     clearValuesLocked();
-    ID = owner()->IndexFile().ReadString(FSiteID, QStringLiteral("URL"), ID);
+    {
+        const auto indexLock = owner()->LockIndex();
+        ID = owner()->IndexFile().ReadString(FSiteID, QStringLiteral("URL"), ID);
+    }
     const QString bin = GetBinFileName();
     if (QFileInfo::exists(bin)) {
         try {
@@ -191,7 +195,7 @@ void TURLListElement::LoadData()
                         delete data;
                         return;
                     }
-                    FDataList.AddItem(data);
+                    FDataList->AddItem(data);
                 }
                 if (!s.ReadHeaderDataInfo())
                     return;
@@ -233,10 +237,13 @@ bool TURLListElement::SaveData(QString *error)
         return true;
     const QString folder = owner()->Folder() + QStringLiteral("mUl");
     QDir().mkpath(folder);
+    // Scan threads save sites while the window reads and writes the same index: every use holds its lock.
+    auto indexLock = owner()->LockIndex();
     TIniFile &index = owner()->IndexFile();
     index.WriteString(FSiteID, QStringLiteral("URL"), ID);
     QString sectionsError;
     const bool sectionsOk = SaveSections(&sectionsError);
+    indexLock.unlock();
     bool ok = false;
     QString why;
     try {
@@ -244,7 +251,7 @@ bool TURLListElement::SaveData(QString *error)
         {
             std::lock_guard guard(FLock);
             s.WriteHeaderDataInfo();
-            s.WriteDataInt(FDataList.GetCount());
+            s.WriteDataInt(FDataList->GetCount());
             auto writeValue = [&](const TURLListHistoryElement *e) {
                 s.WriteDataBool(e != nullptr);
                 if (e) {
@@ -253,8 +260,8 @@ bool TURLListElement::SaveData(QString *error)
                     s.WriteDataString(e->FDate);
                 }
             };
-            for (int32_t i = 0; i < FDataList.GetCount(); ++i) {
-                const auto *d = ItemAt<TURLListDataElement>(FDataList, i);
+            for (int32_t i = 0; i < FDataList->GetCount(); ++i) {
+                const auto *d = ItemAt<TURLListDataElement>(*FDataList, i);
                 s.WriteHeaderDataInfo();
                 s.WriteDataString(d->FColumnID);
                 writeValue(d->FPrevElement);
@@ -288,8 +295,12 @@ bool TURLListElement::SaveData(QString *error)
     } catch (const std::exception &e) {
         why = QString::fromUtf8(e.what());
     }
-    if (ok && index.Modified() && !index.UpdateFile(&why))
-        ok = false;
+    if (ok) {
+        indexLock.lock();
+        if (index.Modified() && !index.UpdateFile(&why))
+            ok = false;
+        indexLock.unlock();
+    }
     if (ok && !sectionsOk) {
         ok = false;
         why = sectionsError;
@@ -304,7 +315,11 @@ bool TURLListElement::SaveData(QString *error)
 void TURLListElement::LoadSections()
 {
     FSections.clear();
-    const QString hex = owner()->IndexFile().ReadString(FSiteID, QStringLiteral("Sections"), QString());
+    QString hex;
+    {
+        const auto indexLock = owner()->LockIndex();
+        hex = owner()->IndexFile().ReadString(FSiteID, QStringLiteral("Sections"), QString());
+    }
     if (!hex.isEmpty()) {
         const QString text = QString::fromUtf8(qx::typed::HexToBytes(hex.toLatin1()));
         for (const QString &line : text.split(QStringLiteral("\r\n")))
@@ -321,6 +336,7 @@ bool TURLListElement::SaveSections(QString *error)
     QString text;
     for (const QString &s : FSections)
         text += s + QStringLiteral("\r\n");
+    const auto indexLock = owner()->LockIndex();
     TIniFile &index = owner()->IndexFile();
     index.WriteString(FSiteID, QStringLiteral("Sections"),
                       QString::fromLatin1(qx::typed::BytesToHex(text.toUtf8())));
@@ -355,7 +371,7 @@ TURLListDataElement *TURLListElement::AddNewParamValue(const QString &columnId, 
         throw;
     }
     std::lock_guard guard(FLock);
-    FHistoryList.AddItem(e);
+    FHistoryList->AddItem(e);
     TURLListDataElement *data = paramDataLocked(column);
     if (data) {
         data->ChangeNowElement(CopyOf(e, this));
@@ -364,7 +380,7 @@ TURLListDataElement *TURLListElement::AddNewParamValue(const QString &columnId, 
         data->ID = ID;
         data->FColumnID = column;
         data->FNowElement = CopyOf(e, this);
-        FDataList.AddItem(data);
+        FDataList->AddItem(data);
     }
     FModified = true;
     return data;
@@ -390,23 +406,30 @@ TURLListStringDataElement *TURLListElement::AddNewStringParamValue(const QString
     return t;
 }
 
-TURLListDataElement *TURLListElement::addParamDataLocked(TURLListHistoryElement *element)
+TURLListDataElement *TURLListElement::addParamDataTo(TElementsListx &list, TURLListHistoryElement *element)
 {
-    TURLListDataElement *data = paramDataLocked(element->FColumnID);
+    TURLListDataElement *data = findParamData(list, element->FColumnID);
     if (!data) {
         data = new TURLListDataElement(this);
         data->ID = ID;
         data->FColumnID = element->FColumnID;
         data->FNowElement = CopyOf(element, this);
-        FDataList.AddItem(data);
-        FModified = true;
+        list.AddItem(data);
     } else if (!data->FNowElement) {
         data->FNowElement = CopyOf(element, this);
-        FModified = true;
     } else if (!data->FPrevElement) {
         data->FPrevElement = CopyOf(element, this);
-        FModified = true;
     }
+    return data;
+}
+
+TURLListDataElement *TURLListElement::addParamDataLocked(TURLListHistoryElement *element)
+{
+    const TURLListDataElement *before = findParamData(*FDataList, element->FColumnID);
+    const bool full = before && before->FNowElement && before->FPrevElement;
+    TURLListDataElement *data = addParamDataTo(*FDataList, element);
+    if (!full)
+        FModified = true;
     return data;
 }
 
@@ -418,14 +441,19 @@ TURLListDataElement *TURLListElement::AddParamData(TURLListHistoryElement *eleme
     return addParamDataLocked(element);
 }
 
-TURLListDataElement *TURLListElement::paramDataLocked(const QString &columnId) const
+TURLListDataElement *TURLListElement::findParamData(const TElementsListx &list, const QString &columnId)
 {
     if (columnId.trimmed().isEmpty())
         return nullptr;
-    for (int32_t i = 0; i < FDataList.GetCount(); ++i)
-        if (ItemAt<TURLListDataElement>(FDataList, i)->FColumnID == columnId)
-            return ItemAt<TURLListDataElement>(FDataList, i);
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        if (ItemAt<TURLListDataElement>(list, i)->FColumnID == columnId)
+            return ItemAt<TURLListDataElement>(list, i);
     return nullptr;
+}
+
+TURLListDataElement *TURLListElement::paramDataLocked(const QString &columnId) const
+{
+    return findParamData(*FDataList, columnId);
 }
 
 TURLListDataElement *TURLListElement::GetParamData(const QString &columnId) const
@@ -460,14 +488,15 @@ bool TURLListElement::CheckForDoubleDateAnaliz(const QString &columnId, const QS
     return false;
 }
 
-void TURLListElement::LoadHistory(const THistoryProgress &progress)
+bool TURLListElement::LoadHistory(const THistoryProgress &progress)
 {
-    {
-        std::lock_guard guard(FLock);
-        FHistoryList.Clear();
-        FDataList.Clear();
-        FHistoryLoaded = false;
-    }
+    // Rebuilt aside, newest row first, and put in place only when the pass ran through: a stop keeps
+    // the values and the history the site had.
+    struct Rebuilt {
+        std::unique_ptr<TElementsListx> history = std::make_unique<TElementsListx>();
+        std::unique_ptr<TElementsListx> data = std::make_unique<TElementsListx>();
+    };
+    qx::HistoryRebuild<Rebuilt> pass;
     FStopLoad.store(false);
     TDBF table;
     openTable(table);
@@ -489,22 +518,20 @@ void TURLListElement::LoadHistory(const THistoryProgress &progress)
             e->FValue = value;
             e->FDate = table.GetFieldData(kFieldDate);
             e->FRecNo = rec;
-            {
-                std::lock_guard guard(FLock);
-                FHistoryList.AddItem(e);
-                addParamDataLocked(e);
-            }
+            pass.Fresh().history->AddItem(e);
+            addParamDataTo(*pass.Fresh().data, e);
             if (progress)
                 progress(int(std::lround(double(count - rec) * 100.0 / count)), e);
         }
     }
     table.Close();
     FStopLoad.store(false);
-    std::lock_guard guard(FLock);
-    if (stopped)
-        FHistoryList.Clear();
-    else
+    return pass.Finish(stopped, FLock, [this](Rebuilt &fresh) {
+        FHistoryList.swap(fresh.history);
+        FDataList.swap(fresh.data);
         FHistoryLoaded = true;
+        FModified = true;
+    });
 }
 
 void TURLListElement::PackHistory(const THistoryProgress &progress)
@@ -514,11 +541,6 @@ void TURLListElement::PackHistory(const THistoryProgress &progress)
     if (table.IsEmpty()) {
         table.Close();
         return;
-    }
-    {
-        std::lock_guard guard(FLock);
-        FHistoryList.Clear();
-        FDataList.Clear();
     }
     FStopLoad.store(false);
     const int32_t rows = table.RecordCount();
@@ -570,8 +592,13 @@ void TURLListElement::PackHistory(const THistoryProgress &progress)
     table.Post();
     table.Close();
     FStopLoad.store(false);
-    if (!stopped)
-        LoadHistory(progress);
+    if (stopped || LoadHistory(progress))
+        return;
+    // Stopped while reading the packed table back: the values stay, but the history rows loaded before
+    // no longer match the table's record numbers.
+    std::lock_guard guard(FLock);
+    FHistoryList->Clear();
+    FHistoryLoaded = false;
 }
 
 void TURLListElement::DeleteHistoryElement(const QString &columnId)
@@ -580,13 +607,13 @@ void TURLListElement::DeleteHistoryElement(const QString &columnId)
         return;
     {
         std::lock_guard guard(FLock);
-        for (int32_t i = FDataList.GetCount() - 1; i >= 0; --i)
-            if (ItemAt<TURLListDataElement>(FDataList, i)->FColumnID == columnId) {
-                FDataList.DeleteItem(i, false);
+        for (int32_t i = FDataList->GetCount() - 1; i >= 0; --i)
+            if (ItemAt<TURLListDataElement>(*FDataList, i)->FColumnID == columnId) {
+                FDataList->DeleteItem(i, false);
                 FModified = true;
                 break;
             }
-        RemoveWhere<TURLListHistoryElement>(FHistoryList,
+        RemoveWhere<TURLListHistoryElement>(*FHistoryList,
                                             [&](const TURLListHistoryElement *e) { return e->FColumnID == columnId; });
     }
     TDBF table;
@@ -630,8 +657,8 @@ void TURLListElement::DeleteStringParamElement(const QString &columnId)
 void TURLListElement::ClearElementMemory()
 {
     std::lock_guard guard(FLock);
-    FHistoryList.Clear();
-    FDataList.Clear();
+    FHistoryList->Clear();
+    FDataList->Clear();
     FHistoryLoaded = false;
 }
 
@@ -643,10 +670,11 @@ void TURLListElement::DeleteData()
     }
     FModified = false;
     FSectionsModified = false;
-    if (!qx::IsMonitorId(FSiteID))
+    if (!qx::IsListItemId(FSiteID))
         return;
     QFile::remove(GetDbFileName());
     QFile::remove(GetBinFileName());
+    const auto indexLock = owner()->LockIndex();
     owner()->IndexFile().EraseSection(FSiteID);
 }
 
@@ -792,7 +820,7 @@ void TURLListElements::DeleteURL(int32_t index)
         site->DecIncList(sections, true);
     }
     QString error;
-    if (!FIndexFile->UpdateFile(&error))
+    if (!SaveIndex(&error))
         qWarning("site index not saved: %s", qPrintable(error));
     DeleteItem(index, true);
 }
@@ -829,5 +857,6 @@ void TURLListElements::RenameSection(const QString &oldName, const QString &newN
 
 bool TURLListElements::SaveIndex(QString *error)
 {
+    const auto indexLock = LockIndex();
     return FIndexFile->UpdateFile(error);
 }

@@ -102,7 +102,8 @@ public:
     TURLListStringDataElement *GetStrParamData(const QString &columnId) const;
     bool CheckForDoubleDateAnaliz(const QString &columnId, const QString &date, int columnType) const;
 
-    void LoadHistory(const THistoryProgress &progress = {});
+    // False when stopped: the site keeps its values and history as they were.
+    bool LoadHistory(const THistoryProgress &progress = {});
     void PackHistory(const THistoryProgress &progress = {});
     void StopLoadHistory() { FStopLoad.store(true); }
 
@@ -132,21 +133,26 @@ public:
 
     // Held for every change and read of the value, text value and history lists.
     std::mutex &Lock() const { return FLock; }
-    TElementsListx &HistoryList() { return FHistoryList; }
-    TElementsListx &DataList() { return FDataList; }
+    TElementsListx &HistoryList() { return *FHistoryList; }
+    TElementsListx &DataList() { return *FDataList; }
     TElementsListx &StringDataList() { return FStringDataList; }
 
 private:
     TURLListElements *owner() const;
     TURLListDataElement *paramDataLocked(const QString &columnId) const;
     TURLListDataElement *addParamDataLocked(TURLListHistoryElement *element);
+    // The values of `list` take `element` (rows come newest first): a column's first row is its
+    // current value, the second its previous one.
+    TURLListDataElement *addParamDataTo(TElementsListx &list, TURLListHistoryElement *element);
+    static TURLListDataElement *findParamData(const TElementsListx &list, const QString &columnId);
     void clearValuesLocked();
     // Opens the history table for one operation (creating it only when the file does not exist).
     void openTable(class TDBF &table) const;
 
     QString FSiteID;
-    TElementsListx FHistoryList;
-    TElementsListx FDataList;
+    // Held by pointer: a history pass builds new lists aside and swaps them in whole.
+    std::unique_ptr<TElementsListx> FHistoryList = std::make_unique<TElementsListx>();
+    std::unique_ptr<TElementsListx> FDataList = std::make_unique<TElementsListx>();
     TElementsListx FStringDataList;
     bool FHistoryLoaded = false;
     std::atomic<bool> FStopLoad{false};
@@ -166,7 +172,9 @@ public:
     ~TURLListElements() override;
 
     const QString &Folder() const { return FFolder; }
+    // The index is shared by the window and the scan threads: a use from anywhere holds LockIndex().
     TIniFile &IndexFile() { return *FIndexFile; }
+    std::unique_lock<std::recursive_mutex> LockIndex() const { return std::unique_lock(FIndexLock); }
     qx::SiteSectionCounters *SectionsCounters() const { return FSections; }
 
     TURLListElement *AddURL(const QString &url, const QString &siteId, bool reindex);
@@ -182,5 +190,6 @@ public:
 private:
     QString FFolder;
     std::unique_ptr<TIniFile> FIndexFile;
+    mutable std::recursive_mutex FIndexLock;
     qx::SiteSectionCounters *FSections;
 };

@@ -4,6 +4,7 @@
 #include "CashStrings.h"
 #include "GlobalErrorsLogList.h"
 #include "VariableListClass.h"
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/formats/Md5.h"
@@ -336,13 +337,9 @@ void TCashClass::WriteNewFileCashSecond(const QString &identifier, const QString
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const QString hash = BuildHash(identifier, md5Data);
-    QFile file(m_folder + hash + QStringLiteral(".inc"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Whole or not at all: a reader (without the lock) sees the old text or the new one, never a part.
+    if (!qx::SaveFileAtomic(m_folder + hash + QStringLiteral(".inc"), value.toUtf8() + "\r\n"))
         return;
-    const QByteArray bytes = value.toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size())
-        return;
-    file.close();
     m_sIndex->WriteString(hash, QStringLiteral("Iden"), identifier);
     m_sIndex->WriteString(hash, QStringLiteral("Date"), FormatDate(Today()));
     saveIndex(*m_sIndex);
@@ -357,6 +354,8 @@ bool TCashClass::ReadFileCashSecond(const QString &identifier, const QString &md
     // The text as written: only the line break the writer adds is taken off (a whois answer's own
     // leading and trailing blanks and line breaks belong to it).
     QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return false; // never written whole: a miss
     if (bytes.endsWith("\r\n"))
         bytes.chop(2);
     value = QString::fromUtf8(bytes);

@@ -197,14 +197,21 @@ bool ProxyCheckSocket::Send(const QByteArray &bytes)
 bool ProxyCheckSocket::RecvString(QByteArray &line)
 {
     line.clear();
+    // Only the bytes that came since the last look are searched for the line end.
+    qsizetype searched = 0;
     for (;;) {
-        const qsizetype lf = m_pending.indexOf('\n');
+        const qsizetype lf = m_pending.indexOf('\n', searched);
         if (lf >= 0) {
             line = m_pending.left(lf);
             m_pending.remove(0, lf + 1);
             if (line.endsWith('\r'))
                 line.chop(1);
             return true;
+        }
+        searched = m_pending.size();
+        if (m_pending.size() > kMaxLine) {
+            fail(QStringLiteral("Line too long"));
+            return false;
         }
         if (m_aborted.load()) {
             fail(QStringLiteral("Connection aborted"));

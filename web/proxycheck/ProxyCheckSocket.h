@@ -27,8 +27,9 @@ public:
                                const QString &password, const QString &host, const QString &port);
     [[nodiscard]] bool Send(const QByteArray &bytes);
     // Reads up to the next LF; the line end (LF or CR LF) is removed. False with ErrorText on an error,
-    // a closed connection or the time-out.
+    // a closed connection, the time-out or a line longer than kMaxLine bytes ("Line too long").
     [[nodiscard]] bool RecvString(QByteArray &line);
+    static constexpr qsizetype kMaxLine = 8192;
 
     QString LocalIP() const { return m_localIP; }
     int LocalPort() const { return m_localPort; }

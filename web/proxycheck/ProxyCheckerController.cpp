@@ -2,6 +2,7 @@
 
 #include "ProxyCheckSettings.h"
 #include "ProxyCheckStrings.h"
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
@@ -311,11 +312,7 @@ bool RecentProxyFolders::Remember(const QString &folder)
 
 bool RecentProxyFolders::Save() const
 {
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
-    QFile f(m_file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    return f.write(m_folders.join(QLatin1Char('\n')).toUtf8() + (m_folders.isEmpty() ? "" : "\n")) >= 0;
+    return SaveFileAtomic(m_file, m_folders.join(QLatin1Char('\n')).toUtf8() + (m_folders.isEmpty() ? "" : "\n"));
 }
 
 } // namespace qx

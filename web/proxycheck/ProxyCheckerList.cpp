@@ -148,17 +148,25 @@ bool TProxyCheckerList::check(TProxyCheckerItem *item)
         request += "\r\n";
         bool ok = FSocket->Send(request);
         QByteArray line;
+        // A proxy answers with its status line at once; a few lines before it are tolerated, no more.
+        constexpr int kMaxHeaderLines = 64;
+        int lines = 0;
+        QString tooMany;
         while (ok) {
             if (!FInCheck.load())
                 return false;
             ok = FSocket->RecvString(line);
             if (!ok || (line.startsWith("HTTP/") && line.size() > 11) || line.isEmpty() || line == "\r")
                 break;
+            if (++lines >= kMaxHeaderLines) {
+                ok = false;
+                tooMany = QStringLiteral("Too many header lines");
+            }
         }
         if (!FInCheck.load())
             return false;
         if (!ok) {
-            item->FErrorText = FSocket->ErrorText();
+            item->FErrorText = tooMany.isEmpty() ? FSocket->ErrorText() : tooMany;
             item->FResponseTime = FStopwatch.GetTime();
             return false;
         }

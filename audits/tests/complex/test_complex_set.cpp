@@ -8,6 +8,8 @@
 #include "audits/tests/common/IniOracle.h"
 #include "foundation/formats/Streams.h"
 #include "foundation/formats/TypedValues.h"
+#include "foundation/testsupport/FileSizeLimit.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/CashOptItem.h"
 
@@ -185,6 +187,31 @@ TEST_F(ComplexSet, BadFilesMarkerOnlyMissingKeysAndScripts)
     EXPECT_EQ(qx::test::IniValue(file(), "../../evil", "Position"), "-1");
     EXPECT_EQ(qx::test::IniValue(file(), "../../evil", "Name"), "Odd");
     odd->FModified = false;
+}
+
+TEST_F(ComplexSet, AScriptSaveThatRunsOutOfRoomKeepsTheOldScriptAndStaysModified)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    TComplexCheckItems items(m_folder, "");
+    TComplexCheckItem *item = items.AddComplexItem("Scripted", true);
+    item->SetfScript("begin end.");
+    item->FModified = true;
+    ASSERT_TRUE(item->SaveData());
+    QFile script(item->ScriptFileName());
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QByteArray before = script.readAll();
+    script.close();
+
+    const int result = qx::test::RunWithFileSizeLimit(4000, [&] {
+        item->SetfScript(QString(10 * 1024, QLatin1Char('x')));
+        item->FModified = true;
+        QString error;
+        const bool saved = item->SaveData(&error);
+        return (saved ? 1 : 0) | (item->FModified && item->FScriptModified ? 0 : 2) | (error.isEmpty() ? 4 : 0);
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_EQ(script.readAll(), before);
 }
 
 TEST_F(ComplexSet, MissingFolderAndTheEnglishTemplate)

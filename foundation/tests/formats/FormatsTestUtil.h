@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers of the format tests: scratch folders, whole-file reads, and running a piece of code in
 // a child process whose files may not grow past a limit (a disk that fills up in the middle of a save).
+#include "foundation/testsupport/FileSizeLimit.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -30,28 +32,10 @@ inline void writeAll(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// Runs `body` in a forked child in which no file may grow past `maxFileBytes`; writes past it fail
-// (EFBIG) instead of killing the process. Returns the child's exit code (body's result), or -1.
+// Runs `body` in a child whose files may not grow past `maxFileBytes`; its exit code.
 inline int runWithFileSizeLimit(rlim_t maxFileBytes, const std::function<int()> &body)
 {
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{maxFileBytes, maxFileBytes};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return qx::test::RunWithFileSizeLimit(maxFileBytes, body);
 }
 
 // Runs `body` in a forked child that dies (as in a crash or a power cut) when `body` returns.

@@ -1,10 +1,13 @@
 // The position monitor's model and files: recording checks, the site file round trip, the history
 // table after record, pack and delete, long queries, cut files and the column files.
+#include "positions/model/PositionColumns.h"
 #include "positions/model/PositionSites.h"
 
 #include "foundation/formats/Dbf.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/FileSizeLimit.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "shell/sections/SiteSections.h"
 
 #include <QDir>
@@ -107,6 +110,53 @@ TEST_F(PositionModel, RecordedCheckReachesTableAndSiteFileReloadsEqual)
     ASSERT_TRUE(d && d->Current && d->Previous);
     EXPECT_EQ(d->Current->Position, 13);
     EXPECT_EQ(d->Previous->Position, 7);
+}
+
+TEST_F(PositionModel, AStoppedLoadOrPackKeepsTheSitesLastValues)
+{
+    const auto engineValues = [](TPositionURLListElement *site) {
+        int n = 0;
+        for (const auto &d : site->Datas)
+            n += d->DataKind == TPositionURLListDataElement::kEngine && d->Current ? 1 : 0;
+        return n;
+    };
+    QString id;
+    {
+        TPositionURLListElements sites(folder(), QString());
+        TPositionURLListElement *site = sites.AddURL(QStringLiteral("example.org"), QString(), true);
+        id = site->ID;
+        for (int i = 0; i < 10; ++i) {
+            TPositionQueryElement *q = site->AddNewQuery(QStringLiteral("query %1").arg(i));
+            TPositionQueryRegionElement *r = q->AddRegion(QStringLiteral("C"), QStringLiteral("Any"), 10, QString());
+            site->AddNewEngineData(QStringLiteral("C"), q->Text, r, i + 1, 1, 100, QStringLiteral("01.01.2026"));
+        }
+        site->SaveData();
+        ASSERT_EQ(engineValues(site), 10);
+        ASSERT_FALSE(site->Modified);
+
+        for (const bool pack : {false, true}) {
+            SCOPED_TRACE(pack ? "pack" : "load");
+            int calls = 0;
+            const auto stopAtTheThird = [&](QObject *, int, TPositionURLListHistoryElement *) {
+                if (++calls == 3)
+                    site->StopLoadHistory();
+            };
+            if (pack)
+                site->PackHistory(stopAtTheThird, nullptr);
+            else
+                site->LoadHistory(stopAtTheThird, nullptr);
+            EXPECT_EQ(calls, 3);
+            EXPECT_EQ(engineValues(site), 10);
+            EXPECT_EQ(site->History.size(), 10);
+            EXPECT_FALSE(site->Modified);
+        }
+        site->Modified = true;
+        site->SaveData();
+    }
+    TPositionURLListElements sites(folder(), QString());
+    sites.LoadList();
+    ASSERT_EQ(sites.GetCount(), 1);
+    EXPECT_EQ(engineValues(sites.GetURL(0)), 10);
 }
 
 TEST_F(PositionModel, PackKeepsTheBestRowOfEachDayAndSeries)
@@ -257,6 +307,80 @@ TEST_F(PositionModel, ColumnsRoundTripWithRegionsScriptAndSubTexts)
     TMemIniFile ini(folder() + QStringLiteral("mClList_en.ini"));
     EXPECT_FALSE(ini.SectionExists(id));
     EXPECT_TRUE(ini.SectionExists(QStringLiteral("HSq")));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST_F(PositionModel, AColumnSaveThatRunsOutOfRoomKeepsTheOldFilesAndStaysModified)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    TPositionColumnListElements columns(folder(), QString());
+    TPositionColumnListElement *c = columns.AddColumn(QStringLiteral("Google"), true);
+    c->SetfScript(QStringLiteral("begin end."));
+    c->AddNewRegion(QStringLiteral("Any"), QString(), true);
+    ASSERT_TRUE(c->SaveElement());
+    const QByteArray script = readAll(c->ScriptFileName()), regions = readAll(c->RegionsFileName());
+    ASSERT_EQ(script, "begin end.");
+
+    // Each part alone fails; the element and the part stay modified for the next save.
+    enum { kSaved = 1, kCleared = 2 };
+    const auto saveInChild = [&](const std::function<void()> &change, const bool *partFlag) {
+        return qx::test::RunWithFileSizeLimit(4000, [&] {
+            change();
+            const bool saved = c->SaveElement();
+            return (saved ? kSaved : 0) | (!c->Modified || !*partFlag ? kCleared : 0);
+        });
+    };
+    EXPECT_EQ(saveInChild([&] { c->SetfScript(QString(10 * 1024, QLatin1Char('x'))); }, &c->ScriptModified), 0);
+    EXPECT_EQ(saveInChild(
+                  [&] {
+                      for (int i = 0; i < 300; ++i)
+                          c->AddNewRegion(QStringLiteral("Region %1").arg(i), QStringLiteral("code%1").arg(i), false);
+                  },
+                  &c->RegionsModified),
+              0);
+    EXPECT_EQ(readAll(c->ScriptFileName()), script);
+    EXPECT_EQ(readAll(c->RegionsFileName()), regions);
+    EXPECT_EQ(QDir(folder() + QStringLiteral("mCl")).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(PositionModel, ColumnSectionsThatAreNoIdsNeverReachAPath)
+{
+    QString id;
+    {
+        TPositionColumnListElements columns(folder(), QString());
+        TPositionColumnListElement *c = columns.AddColumn(QStringLiteral("Google"), true);
+        c->SetfScript(QStringLiteral("mine"));
+        id = c->ID;
+    }
+    // A planted section whose name walks out of the folder, and the files it would name.
+    const QString victim = dir.path() + QStringLiteral("/elsewhere/victim");
+    QDir().mkpath(dir.path() + QStringLiteral("/elsewhere"));
+    for (const QString &ext : {QStringLiteral(".inc"), QStringLiteral(".bin")}) {
+        QFile f(victim + ext);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("victim");
+    }
+    {
+        TMemIniFile ini(folder() + QStringLiteral("mClList.ini"));
+        ini.WriteString(QStringLiteral("../../elsewhere/victim"), QStringLiteral("Name"), QStringLiteral("Evil"));
+        ini.WriteString(QStringLiteral("../../elsewhere/victim"), QStringLiteral("Type"), QStringLiteral("1"));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TPositionColumnListElements columns(folder(), QString());
+    columns.LoadList();
+    ASSERT_EQ(columns.GetCount(), 1);
+    EXPECT_EQ(columns.GetColumn(0)->ID, id);
+    EXPECT_EQ(columns.SkippedIds(), QStringList{QStringLiteral("../../elsewhere/victim")});
+    columns.GetColumn(0)->SetfScript(QStringLiteral("changed"));
+    EXPECT_TRUE(columns.SaveList());
+    columns.DeleteColumn(0);
+    EXPECT_EQ(readAll(victim + QStringLiteral(".inc")), "victim");
+    EXPECT_EQ(readAll(victim + QStringLiteral(".bin")), "victim");
 }
 
 TEST_F(PositionModel, GraphLinesDefaultAndRoundTrip)

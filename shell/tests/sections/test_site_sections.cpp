@@ -1,6 +1,7 @@
 // The section model: counting rules, names, the list file against an independent writer of its layout.
 #include "foundation/formats/TypedValues.h"
 #include "foundation/locale/LacaleAppObject.h"
+#include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "shell/sections/SectionStrings.h"
 #include "shell/sections/SiteSections.h"
@@ -10,11 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <functional>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace qx::sections;
 
@@ -220,20 +216,7 @@ TEST_F(Sections, CountsFollowTheSitesAndNeverGoNegative)
     }
 }
 
-// Runs `body` in a child process that cannot write files larger than `bytes`; its return value.
-int runWithFileSizeLimit(rlim_t bytes, const std::function<int()> &body)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using qx::test::RunWithFileSizeLimit;
 
 TEST_F(Sections, FailedSaveKeepsTheOldFileAndTheFlag)
 {
@@ -248,7 +231,7 @@ TEST_F(Sections, FailedSaveKeepsTheOldFileAndTheFlag)
     const QByteArray before = f.readAll();
     f.close();
 
-    const int code = runWithFileSizeLimit(rlim_t(before.size()), [&] {
+    const int code = RunWithFileSizeLimit(rlim_t(before.size()), [&] {
         TSiteSectionElements list(path());
         list.LoadList();
         if (!list.AddNewItem(QStringLiteral("Новый раздел с длинным именем"), -1, clBlack, clBlue, true))

@@ -20,6 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stop_token>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using qx::test::UpdateServer;
 
 namespace {
@@ -319,6 +325,55 @@ TEST(UpdateRun, TheUpdaterRefusesWhatDoesNotVerify)
     }
 }
 
+TEST(UpdateRun, AFailedPlacementLeavesTheOldReleaseAndARunAfterItFinishes)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/root/";
+    const QString dl = root + "projects/update/donwload/";
+    Touch(root + "a.txt", "old a");
+    Touch(root + "sub.txt", "old sub");
+    const auto stage = [&](const QString &name, const QString &target, const QByteArray &data, TMemIniFile &ini) {
+        Touch(dl + name, data);
+        ini.WriteString(name, "tofile", target);
+        ini.WriteString(name, "size", QString::number(data.size()));
+        ini.WriteString(name, "sha256", qx::Sha256Hex(data));
+    };
+    TMemIniFile ini;
+    stage("a.txt", root + "a.txt", "new a", ini);
+    stage("b.txt", root + "sub.txt/b.txt", "new b", ini); // its folder is a file: it cannot be placed
+    ASSERT_TRUE(qx::SaveFileAtomic(dl + "index.ini", ini.ToBytes()));
+    QStringList log;
+    EXPECT_FALSE(qx::ApplyStagedUpdate(root, &log));
+    QByteArray a;
+    ASSERT_TRUE(qx::ReadWholeFile(root + "a.txt", a));
+    EXPECT_EQ(a, "old a") << qPrintable(log.join('\n'));
+    EXPECT_TRUE(log.join('\n').contains("b.txt: Not a directory")) << qPrintable(log.join('\n'));
+    EXPECT_FALSE(log.join('\n').contains("Unknown error"));
+    EXPECT_EQ(FilesUnder(root), QStringList({"a.txt", "projects/update/donwload/a.txt",
+                                             "projects/update/donwload/b.txt", "projects/update/donwload/index.ini",
+                                             "sub.txt"}));
+
+    // The cause mended, a second run places both.
+    QFile::remove(root + "sub.txt");
+    log.clear();
+    EXPECT_TRUE(qx::ApplyStagedUpdate(root, &log)) << qPrintable(log.join('\n'));
+    ASSERT_TRUE(qx::ReadWholeFile(root + "a.txt", a));
+    EXPECT_EQ(a, "new a");
+    EXPECT_EQ(FilesUnder(root), QStringList({"a.txt", "sub.txt/b.txt"}));
+
+    // A run cut short after it placed a file and removed its staged copy: the next run takes the placed
+    // file as done and finishes the rest.
+    TMemIniFile again;
+    stage("a.txt", root + "a.txt", "newer a", again);
+    stage("c.txt", root + "c.txt", "new c", again);
+    ASSERT_TRUE(qx::SaveFileAtomic(dl + "index.ini", again.ToBytes()));
+    Touch(root + "a.txt", "newer a");
+    QFile::remove(dl + "a.txt");
+    log.clear();
+    EXPECT_TRUE(qx::ApplyStagedUpdate(root, &log)) << qPrintable(log.join('\n'));
+    EXPECT_EQ(FilesUnder(root), QStringList({"a.txt", "c.txt", "sub.txt/b.txt"}));
+}
+
 // Each bad input: a clear level-1 line, nothing outside the data root, no updater start.
 TEST(UpdateRun, BadInputsNeverLetTheUpdaterStart)
 {
@@ -408,6 +463,79 @@ TEST(UpdateRun, CancelEndsAStalledTransferAtOnce)
     EXPECT_FALSE(sink.allowed);
     EXPECT_EQ(sink.error, QString(qx::str::upd_stopped));
     EXPECT_FALSE(QFileInfo::exists(server.Root() + "projects/update/donwload/stall.bin"));
+}
+
+// A loopback listener that takes connections and never answers: a request to it only ends by a stop.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), len) == 0 && ::listen(m_fd, 16) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~SilentServer()
+    {
+        for (const int fd : m_taken)
+            ::close(fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    // True once a client connected (the connections stay open, unanswered).
+    bool Contacted()
+    {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            m_taken.push_back(fd);
+        return !m_taken.empty();
+    }
+    std::vector<int> m_taken;
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST(UpdateRun, AStopIsNeverForgottenByTheRequestsThatFollowIt)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl makes the key in a child process
+    UpdateServer keys;
+    ASSERT_TRUE(keys.ok());
+    SilentServer silent;
+    ASSERT_NE(silent.m_port, 0);
+    qx::TUpdateConfig config = keys.Config();
+    config.server = silent.Url();
+
+    TUpdateCheckerClass checker(config);
+    checker.Stop();
+    EXPECT_FALSE(checker.CheckUpdates());
+    EXPECT_TRUE(checker.Error.isEmpty()) << qPrintable(checker.Error);
+    TUpdateFilesList list(config);
+    list.Stop();
+    list.GetDownLoadedFilesList();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(list.Error.isEmpty()) << qPrintable(list.Error);
+    // The stop of a run reaches the parts it makes afterwards.
+    std::stop_source run;
+    run.request_stop();
+    TUpdateCheckerClass part(config, run.get_token());
+    EXPECT_FALSE(part.CheckUpdates());
+    EXPECT_TRUE(part.Error.isEmpty()) << qPrintable(part.Error);
+    EXPECT_FALSE(silent.Contacted());
+
+    // A cancel while the loader waits for the server ends the run at once.
+    RecordingSink sink;
+    QObject window;
+    auto loader = qx::MakeWorker<TUpdateLoader>(&window, &sink, config);
+    loader->ProcessDownLoad();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return silent.Contacted(); }));
+    loader->DoStoped();
+    ASSERT_TRUE(loader->WaitFor(120000));
+    EXPECT_EQ(sink.error, QString(qx::str::upd_stopped));
 }
 
 TEST(UpdateRun, AGoneWindowSeesNothing)

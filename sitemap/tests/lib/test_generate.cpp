@@ -93,7 +93,7 @@ protected:
         bool split = false, gzip = false, standard = true;
         int64_t perPart = 10000;
         int format = 0;
-        QString templ, target;
+        QString templ, target, temp;
         bool toFolder = true;
     };
     // An editor run over `items`; returns its error text.
@@ -109,6 +109,8 @@ protected:
         worker->EntriesPerPart = o.perPart;
         worker->Format = o.format;
         worker->Template = o.templ;
+        if (!o.temp.isEmpty())
+            worker->TempFolder = o.temp;
         worker->ProcessAction();
         EXPECT_TRUE(worker->WaitFor(120000));
         if (written)
@@ -285,7 +287,8 @@ TEST_F(SitemapGenerate, FailuresLeaveNoCutSitemap)
         ASSERT_EQ(m_site->CriticalErrors().size(), 1);
         EXPECT_TRUE(m_site->CriticalErrors()[0].contains("Directory not found"));
     }
-    // A stop in the middle of the entries: no file in the output folder, complete or cut.
+    // A stop in the middle of the entries: the sitemap published before stays as it was, and no
+    // file of the stopped run, complete or cut, is left beside it.
     {
         class StoppedMidway : public TSiteMapNewFileCreaterByDB {
         public:
@@ -298,16 +301,58 @@ TEST_F(SitemapGenerate, FailuresLeaveNoCutSitemap)
             }
             int m_taken = 0;
         };
+        m_site->Generator.OutputFolder = m_out;
         for (const bool gzip : {false, true}) {
+            SCOPED_TRACE(gzip);
+            m_site->Generator.Gzip = gzip;
+            Options published;
+            published.gzip = gzip;
+            QStringList written;
+            ASSERT_EQ(run(entries(5), published, &written), "");
+            ASSERT_EQ(written.size(), 1);
+            const QByteArray before = readAll(written[0]);
+            const QStringList filesBefore = outFiles();
+
             auto worker = qx::MakeWorker<StoppedMidway>(&m_window, entries(300), m_site);
             worker->OutputFolder = m_out;
             worker->Gzip = gzip;
             worker->ProcessAction();
             ASSERT_TRUE(worker->WaitFor(60000));
             EXPECT_EQ(worker->m_taken, 100);
-            EXPECT_EQ(outFiles(), QStringList());
+            EXPECT_EQ(outFiles(), filesBefore);
+            EXPECT_EQ(readAll(written[0]), before);
         }
     }
+}
+
+TEST_F(SitemapGenerate, ARunRemovesOnlyTheFilesOfEarlierRunsItDidNotWriteAgain)
+{
+    m_site->Generator.OutputFolder = m_out;
+    Options split;
+    split.split = true;
+    split.perPart = 10;
+    ASSERT_EQ(run(entries(30), split), "");
+    ASSERT_EQ(outFiles(), QStringList({"example.test_sitemap-index.xml", "example.test_sitemap1.xml",
+                                       "example.test_sitemap2.xml", "example.test_sitemap3.xml"}));
+    // Files of other sites and of other kinds stay.
+    for (const QString &name : {"other.test_sitemap1.xml", "example.test_sitemap.txt"}) {
+        QFile f(m_out + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(run(entries(15), split), "");
+    EXPECT_EQ(outFiles(), QStringList({"example.test_sitemap-index.xml", "example.test_sitemap.txt",
+                                       "example.test_sitemap1.xml", "example.test_sitemap2.xml",
+                                       "other.test_sitemap1.xml"}));
+    EXPECT_EQ(readAll(m_out + "example.test_sitemap2.xml").count("<url>"), 5);
+    // A write error: the files published before stay.
+    const QByteArray index = readAll(m_out + "example.test_sitemap-index.xml");
+    QFile blocker(m_dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    split.temp = blocker.fileName() + "/temp"; // a folder that cannot be made
+    EXPECT_NE(run(entries(40), split), "");
+    EXPECT_EQ(readAll(m_out + "example.test_sitemap-index.xml"), index);
+    EXPECT_TRUE(QFile::exists(m_out + "example.test_sitemap2.xml"));
 }
 
 TEST_F(SitemapGenerate, SiteRunReadsTheDatabaseAndDeleteDataRemovesItsFiles)

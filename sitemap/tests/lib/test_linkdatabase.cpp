@@ -112,6 +112,37 @@ TEST(LinkDatabase, PendingRowsOncePerUrlAndRestartEmptiesTables)
     EXPECT_EQ(cli(path, "select count(*) from sqlite_master where type='index'"), "8");
 }
 
+TEST(LinkDatabase, PendingChangesAndARestartRunInsideTransactions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("c.db");
+    LinkDatabase db;
+    db.Open(path);
+    db.PrepareTables(false);
+    db.InsertPage(page("http://h/"));
+    db.AddLinkToTempList("http://h/a", "http://h/a", "a", "http://h/", 1, 0, 1);
+    EXPECT_TRUE(db.Sqlite().InTransaction());
+    db.Commit();
+    // A continued crawl deletes each pending link it takes: inside the crawl's periodic transaction,
+    // not one commit (and one disk flush) per link.
+    db.DeleteLinkFromTempList(db.ReadPending()[0].urlId);
+    EXPECT_TRUE(db.Sqlite().InTransaction());
+    db.Commit();
+    db.AddLinkToTempList("http://h/b", "http://h/b", "b", "http://h/", 1, 0, 1);
+    db.Commit();
+
+    // A restart stopped half-way empties nothing; a whole one empties the four tables together.
+    int asked = 0;
+    EXPECT_FALSE(db.PrepareTables(true, [&] { return ++asked == 3; }));
+    EXPECT_FALSE(db.Sqlite().InTransaction());
+    EXPECT_TRUE(db.HasPage("http://h/"));
+    EXPECT_TRUE(db.HasPending("http://h/b"));
+    EXPECT_FALSE(db.PrepareTables(true));
+    EXPECT_FALSE(db.Sqlite().InTransaction());
+    EXPECT_FALSE(db.HasPage("http://h/"));
+    EXPECT_FALSE(db.HasPending("http://h/b"));
+}
+
 TEST(LinkDatabase, OldFileWithoutPendingTableGetsItAndAFileThatIsNoDatabaseFails)
 {
     QTemporaryDir dir;

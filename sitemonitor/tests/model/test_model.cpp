@@ -3,6 +3,9 @@
 #include "foundation/formats/TypedValues.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
+#include "foundation/testsupport/FileSizeLimit.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
@@ -55,7 +58,7 @@ TEST_F(MonitorModel, AddNewParamValueShiftsCurrentToPreviousAndAppendsRows)
     TURLListElements sites(folder(), QString(), &counters);
     TURLListElement *site = sites.AddURL(QStringLiteral("example.com"), QString(), true);
     EXPECT_EQ(counters.all, 1);
-    EXPECT_TRUE(qx::IsMonitorId(site->SiteID()));
+    EXPECT_TRUE(qx::IsListItemId(site->SiteID()));
     EXPECT_TRUE(QFileInfo::exists(site->GetDbFileName()));
 
     EXPECT_EQ(site->AddNewParamValue(QStringLiteral(" "), QStringLiteral("01.02.2024"), 5), nullptr);
@@ -189,10 +192,56 @@ TEST_F(MonitorModel, LoadHistoryRebuildsLastTwoValuesAndSkipsBadRows)
     EXPECT_EQ(d->FPrevElement->FValue, 3);
     EXPECT_EQ(percents, (std::vector<int>{0, 20, 40, 80}));
 
-    // A stop request before the first row: nothing loaded, not marked loaded.
+    // A stop request at the first row: what was loaded before stays, as it was.
     site->LoadHistory([&](int, TURLListHistoryElement *) { site->StopLoadHistory(); });
-    EXPECT_FALSE(site->HistoryLoaded());
-    EXPECT_EQ(site->HistoryList().GetCount(), 0);
+    EXPECT_TRUE(site->HistoryLoaded());
+    EXPECT_EQ(site->HistoryList().GetCount(), 4);
+    EXPECT_EQ(site->GetParamData(kCol)->FNowElement->FValue, 4);
+}
+
+TEST_F(MonitorModel, AStoppedLoadOrPackKeepsTheSitesLastValues)
+{
+    QString id;
+    {
+        TURLListElements sites(folder(), QString(), &counters);
+        TURLListElement *site = sites.AddURL(QStringLiteral("example.com"), QString(), true);
+        id = site->SiteID();
+        std::vector<std::array<QString, 3>> rows;
+        for (int c = 0; c < 10; ++c)
+            rows.push_back({QStringLiteral("01.01.2024"), QString::number(c + 1),
+                            QStringLiteral("%1").arg(c, 32, 16, QLatin1Char('0'))});
+        writeRows(site, rows);
+        site->LoadHistory();
+        ASSERT_EQ(site->DataList().GetCount(), 10);
+        ASSERT_TRUE(site->SaveData());
+        ASSERT_FALSE(site->Modified());
+
+        for (const bool pack : {false, true}) {
+            SCOPED_TRACE(pack ? "pack" : "load");
+            int rowsSeen = 0;
+            const auto stopAtTheThird = [&](int, TURLListHistoryElement *) {
+                if (++rowsSeen == 3)
+                    site->StopLoadHistory();
+            };
+            if (pack)
+                site->PackHistory(stopAtTheThird);
+            else
+                EXPECT_FALSE(site->LoadHistory(stopAtTheThird));
+            EXPECT_EQ(rowsSeen, 3);
+            EXPECT_EQ(site->DataList().GetCount(), 10);
+            EXPECT_EQ(site->HistoryList().GetCount(), 10);
+            EXPECT_TRUE(site->HistoryLoaded());
+            EXPECT_FALSE(site->Modified());
+        }
+        site->SetModified(true);
+        ASSERT_TRUE(site->SaveData());
+    }
+    // What the next start reads.
+    Counters fresh;
+    TURLListElements sites(folder(), QString(), &fresh);
+    TURLListElement *site = sites.AddURL(QString(), id, true);
+    site->LoadData();
+    EXPECT_EQ(site->DataList().GetCount(), 10);
 }
 
 TEST_F(MonitorModel, PackKeepsLargestRowPerDateAndColumn)
@@ -340,6 +389,31 @@ TEST_F(MonitorModel, ColumnsKeepTheirKeysScriptAndSeparator)
     EXPECT_FALSE(TMemIniFile(folder() + QStringLiteral("mClList.ini")).SectionExists(id));
 }
 
+TEST_F(MonitorModel, AScriptSaveThatRunsOutOfRoomKeepsTheOldScriptAndStaysModified)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    TColumnListElements columns(folder(), QString());
+    TColumnListElement *c = columns.AddColumn(QStringLiteral("Index"), 0, true);
+    c->SetfScript(QStringLiteral("begin\nend."));
+    ASSERT_TRUE(c->SaveElement());
+    const QString file = folder() + QStringLiteral("mCl/") + c->ColumnID() + QStringLiteral(".inc");
+    QFile script(file);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QByteArray before = script.readAll();
+    script.close();
+
+    const int result = qx::test::RunWithFileSizeLimit(4000, [&] {
+        c->SetfScript(QString(10 * 1024, QLatin1Char('x')));
+        QString error;
+        const bool saved = c->SaveElement(&error);
+        return (saved ? 1 : 0) | (c->FScriptModified ? 0 : 2) | (error.isEmpty() ? 4 : 0);
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_EQ(script.readAll(), before);
+    EXPECT_EQ(QDir(folder() + QStringLiteral("mCl")).entryList(QDir::Files).size(), 1);
+}
+
 TEST(MonitorDates, ShortDateTextRoundTrips)
 {
     EXPECT_EQ(qx::DateToStr(QDate(2024, 3, 5)), QStringLiteral("05.03.2024"));
@@ -352,12 +426,8 @@ TEST(MonitorDates, ShortDateTextRoundTrips)
     EXPECT_EQ(qx::Today(), QDate::currentDate());
 }
 
-TEST(MonitorFiles, IdsAndFolderLock)
+TEST(MonitorFiles, FolderLock)
 {
-    EXPECT_TRUE(qx::IsMonitorId(QStringLiteral("0123456789abcdef0123456789ABCDEF")));
-    EXPECT_FALSE(qx::IsMonitorId(QStringLiteral("../../etc/passwd")));
-    EXPECT_FALSE(qx::IsMonitorId(QStringLiteral("0123456789ABCDEF0123456789ABCDE")));
-    EXPECT_FALSE(qx::IsMonitorId(QStringLiteral("0123456789ABCDEF0123456789ABCDEG")));
     QTemporaryDir dir;
     QString error;
     auto held = qx::MonitorFolderLock::Acquire(dir.path(), &error);

@@ -271,6 +271,40 @@ TEST_F(CashTest, WritersAndReadersWhileTheLoaderRuns)
     EXPECT_EQ(v, "2999");
 }
 
+TEST_F(CashTest, ALongTextReadWhileItIsRewrittenIsWholeOrAMiss)
+{
+    auto cache = start(0);
+    const QString a = QString(200 * 1024, QLatin1Char('a')), b = QString(150 * 1024, QLatin1Char('b'));
+    cache->WriteToCash("example.com", "whois_domain", a, true);
+    std::atomic<bool> done{false};
+    std::atomic<int> cut{0}, hits{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                QString v;
+                if (!cache->GetFromCash("example.com", "whois_domain", v, true))
+                    continue;
+                ++hits;
+                if (v != a && v != b)
+                    ++cut;
+            }
+        });
+    for (int i = 0; i < 300; ++i)
+        cache->WriteToCash("example.com", "whois_domain", i % 2 ? a : b, true);
+    done.store(true);
+    for (auto &th : readers)
+        th.join();
+    EXPECT_EQ(cut.load(), 0) << "of " << hits.load() << " hits";
+
+    // An empty file (a write cut short before the program kept its files whole) is a miss.
+    const QStringList texts = QDir(folder()).entryList({"*.inc"}, QDir::Files);
+    ASSERT_EQ(texts.size(), 1);
+    QFile(folder() + texts[0]).resize(0);
+    QString v;
+    EXPECT_FALSE(cache->GetFromCash("example.com", "whois_domain", v, true));
+}
+
 TEST(GlobalErrors, TwoThreadsAddAndTheFlagIsTakenOnce)
 {
     TGlobalErrorsLogList list;

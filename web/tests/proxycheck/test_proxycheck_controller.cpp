@@ -2,6 +2,9 @@
 // commands, selection by result, copy texts, resets and retyping, edits, options and recent folders.
 #include "web/proxycheck/ProxyCheckerController.h"
 
+#include "foundation/testsupport/FileSizeLimit.h"
+#include "foundation/testsupport/Sanitizers.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -165,6 +168,24 @@ TEST_F(CheckerController, OptionsComeBackAndRecentFoldersStopAt15)
     EXPECT_EQ(loaded.Folders()[0], m_tmp.path() + "/d10/");
     EXPECT_EQ(loaded.Folders()[1], m_tmp.path() + "/d19/");
     EXPECT_EQ(loaded.Folders().count(m_tmp.path() + "/d10/"), 1);
+}
+
+TEST_F(CheckerController, RecentFoldersThatFindNoRoomKeepTheOldList)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    qx::RecentProxyFolders recent;
+    ASSERT_TRUE(recent.Remember(m_tmp.path()));
+    ASSERT_TRUE(recent.Save());
+    const int result = qx::test::RunWithFileSizeLimit(200, [&] {
+        for (int i = 0; i < 15; ++i) {
+            const QString dir = m_tmp.path() + QString("/folder%1").arg(i);
+            QDir().mkpath(dir);
+            recent.Remember(dir);
+        }
+        return recent.Save() ? 1 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(qx::RecentProxyFolders().Folders(), QStringList{m_tmp.path() + "/"});
 }
 
 } // namespace

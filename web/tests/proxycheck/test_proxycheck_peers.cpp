@@ -234,6 +234,32 @@ TEST_F(ProxyCheckPeers, Socks4SendsTheUserAsUserIdAndGarbageRepliesFail)
     EXPECT_FALSE(bad->FErrorText.isEmpty());
 }
 
+TEST_F(ProxyCheckPeers, AnAnswerWithoutLineEndsOrWithEndlessHeadersFailsEarly)
+{
+    connectTest("example.test");
+    const struct {
+        QByteArray chunk; // sent again and again until the checker hangs up
+        const char *error;
+    } cases[] = {
+        {QByteArray(64 * 1024, 'x'), "Line too long"},
+        {QByteArray("X-Filler: 1\r\n").repeated(512), "Too many header lines"},
+    };
+    for (const auto &c : cases) {
+        RawPeer flood([&c](int fd, RawPeer &peer) {
+            QByteArray request, byte;
+            while (!request.endsWith("\r\n\r\n") && peer.ReadExactly(fd, byte, 1))
+                request += byte;
+            for (int i = 0; i < 1024; ++i) // 64 MB at most
+                if (::send(fd, c.chunk.constData(), size_t(c.chunk.size()), MSG_NOSIGNAL) < 0)
+                    return;
+            peer.HoldUntilGone(fd);
+        });
+        TProxyCheckerItem *item = add(flood.Port(), 0);
+        EXPECT_FALSE(item->CheckProxyServer());
+        EXPECT_EQ(item->FErrorText, c.error);
+    }
+}
+
 TEST_F(ProxyCheckPeers, CountryThatIsNoPlainFileNameLoadsNoFlag)
 {
     auto &other = m_fakes.Http("geoip.other");
