@@ -9,6 +9,7 @@
 #include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexStartup.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
+#include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
@@ -35,6 +36,8 @@ int main(int argc, char *argv[])
     qx::RegisterCaptchaDialog();
     qx::RegisterProxyCheckerWindow();
     qx::RegisterScriptResultWindow();
+    // Service windows.
+    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())
