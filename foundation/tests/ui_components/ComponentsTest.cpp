@@ -283,6 +283,8 @@ TEST(BalloonHint, IndentsBecomeBlanksAndSourceLineBreaksGo)
         {"<IND x=\"7\">a", "&nbsp;&nbsp;a"},
         {"a\r\n<b>b</b>", "a<b>b</b>"},
         {"<ind x=\"-3\">c", "&nbsp;c"},
+        {"<FONT color=\"#40808\">x</FONT>", "<FONT color=\"#040808\">x</FONT>"},
+        {"<FONT color=\"#0000FF\">", "<FONT color=\"#0000FF\">"},
         {"<IND x=\"100000\">", nullptr},
     };
     for (const auto &c : cases) {

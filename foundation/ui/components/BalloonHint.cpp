@@ -59,7 +59,18 @@ QString BalloonHint::ToRichText(const QString &html)
         last = m.capturedEnd();
     }
     result += out.mid(last);
-    return result;
+    // Short hex colours ("#40808") are read as numbers: left-padded to six digits.
+    static const QRegularExpression shortColor(QStringLiteral("(color\\s*=\\s*\"?#)([0-9A-Fa-f]{1,5})(?![0-9A-Fa-f])"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QString padded;
+    qsizetype from = 0;
+    for (auto it = shortColor.globalMatch(result); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        padded += result.mid(from, m.capturedStart(2) - from) + m.captured(2).rightJustified(6, QLatin1Char('0'));
+        from = m.capturedEnd(2);
+    }
+    padded += result.mid(from);
+    return padded;
 }
 
 void BalloonHint::ShowHint(const QString &title, const QString &html, const QPoint &screenPoint)

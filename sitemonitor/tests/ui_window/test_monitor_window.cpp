@@ -107,3 +107,209 @@ TEST_F(MonitorWindow, LoadsTheFolderIntoTheGrid)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MonitorWindow, TabFilterHidesAndDeselectsOtherSites)
+{
+    seed();
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    w->uList()->selectAll();
+    EXPECT_EQ(w->GetSelectedCount(true), 2);
+    QTabBar *tabs = w->TabSet1();
+    int shops = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Shops")
+            shops = i;
+    ASSERT_GE(shops, 0);
+    tabs->setCurrentIndex(shops);
+    EXPECT_EQ(hosts(*w), QStringList({"a.ru"}));
+    EXPECT_EQ(w->GetSelectedCount(true), 1);
+    EXPECT_EQ(w->GetSelectedCount(false), 1);
+    QList<TURLListElement *> all;
+    w->GetURLs(false, false, all);
+    EXPECT_EQ(all.size(), 2);
+    tabs->setCurrentIndex(shops == 0 ? 1 : 0);
+    EXPECT_EQ(hosts(*w), QStringList({"a.ru", "b.ru"}));
+    EXPECT_EQ(w->GetSelectedCount(true), 1);
+}
+
+TEST_F(MonitorWindow, SortingByNumberListsLargerFirstAndFlips)
+{
+    seed();
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    w->uListHeaderClick(1);
+    EXPECT_EQ(hosts(*w), QStringList({"a.ru", "b.ru"})); // 1,500 before no value
+    w->uListHeaderClick(1);
+    EXPECT_EQ(hosts(*w), QStringList({"b.ru", "a.ru"}));
+    w->uListHeaderClick(0); // another column keeps the direction: Z to A
+    EXPECT_EQ(hosts(*w), QStringList({"b.ru", "a.ru"}));
+}
+
+TEST_F(MonitorWindow, ColumnLayoutReachesTheColumnIndexAndSurvivesReopening)
+{
+    seed();
+    {
+        auto w = open();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+        QHeaderView *header = w->uList()->header();
+        header->moveSection(2, 1); // "Paid" before "Index"
+        header->resizeSection(0, 210);
+        QMenu menu;
+        w->CreateHeaderMenu(&menu);
+        ASSERT_EQ(menu.actions().size(), 3);
+        EXPECT_EQ(menu.actions()[1]->objectName(), "hed_1");
+        menu.actions()[1]->trigger(); // hides "Index"
+        EXPECT_TRUE(header->isSectionHidden(1));
+        const QString file = folder() + "mClList.ini";
+        ASSERT_TRUE(qx::test::WaitFor([&] {
+            TMemIniFile ini(file);
+            for (const QString &id : ini.ReadSections())
+                if (ini.ReadString(id, "Name", "") == "URL сайта" && ini.ReadInteger(id, "Width", 0) == 210)
+                    return true;
+            return false;
+        }));
+        TMemIniFile ini(file);
+        for (const QString &id : ini.ReadSections()) {
+            const QString name = ini.ReadString(id, "Name", "");
+            if (name == "Index") {
+                EXPECT_FALSE(ini.ReadBool(id, "Visible", true));
+                EXPECT_EQ(ini.ReadInteger(id, "Position", -1), 2);
+            }
+            if (name == "Paid")
+                EXPECT_EQ(ini.ReadInteger(id, "Position", -1), 1);
+        }
+        EXPECT_TRUE(w->LastLayoutError().isEmpty());
+        EXPECT_EQ(w->AutoIndexColumn(), 2); // Paid is now the last visible column
+    }
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    QHeaderView *header = w->uList()->header();
+    EXPECT_EQ(header->visualIndex(2), 1);
+    EXPECT_TRUE(header->isSectionHidden(1));
+    EXPECT_EQ(header->sectionSize(0), 210);
+}
+
+TEST_F(MonitorWindow, PowIniKeepsTheTabAndTheGraphWindowsSection)
+{
+    seed();
+    const QString pow = folder() + "pow.ini";
+    {
+        QFile f(pow);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[GraphOptData]\nInterval=3\n");
+    }
+    {
+        auto w = open();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+        w->TabSet1()->setCurrentIndex(1);
+        w->close();
+    }
+    TMemIniFile ini(pow);
+    EXPECT_EQ(ini.ReadInteger("hts", "ActiveSection", -1), 1);
+    EXPECT_EQ(ini.ReadString("GraphOptData", "Interval", ""), "3");
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    EXPECT_EQ(w->TabSet1()->currentIndex(), 1);
+    EXPECT_EQ(hosts(*w).size(), w->TabSet1()->tabText(1) == "Shops" ? 1 : 2);
+}
+
+TEST_F(MonitorWindow, LockedFolderOrBrokenIndexLeaveStateOne)
+{
+    seed();
+    {
+        QString error;
+        auto held = qx::MonitorFolderLock::Acquire(qx::MonitorFolder(), &error);
+        ASSERT_TRUE(held);
+        auto w = open();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return !messages.isEmpty(); }));
+        EXPECT_EQ(w->LoadState(), 1);
+        EXPECT_EQ(w->Loader(), nullptr);
+        w->close();
+    }
+    messages.clear();
+    // A column index that cannot be read: the loader's error, state 1.
+    const QString index = folder() + "mClList.ini";
+    QFile::remove(index);
+    ASSERT_TRUE(QDir().mkpath(index));
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->Loader() && w->Loader()->Finished(); }));
+    EXPECT_EQ(w->LoadState(), 1);
+    EXPECT_EQ(messages.size(), 1);
+    w->close();
+    EXPECT_TRUE(QFileInfo(index).isDir());
+}
+
+TEST_F(MonitorWindow, ClosingWhileLoadingManySites)
+{
+    {
+        TColumnListElements columns(folder(), "");
+        columns.AddColumn("URL сайта", 2, true);
+        ASSERT_TRUE(columns.SaveList());
+        TURLListElements sites(folder(), "", nullptr);
+        for (int i = 0; i < 300; ++i)
+            sites.AddURL(QStringLiteral("s%1.ru").arg(i), QString(), false);
+        sites.UpdateIndex();
+        ASSERT_TRUE(sites.SaveIndex());
+    }
+    for (int round = 0; round < 3; ++round) {
+        auto w = open();
+        if (round > 0)
+            qx::test::WaitFor([&] { return w->Loader() && w->Loader()->Running(); });
+        w->close();
+        EXPECT_EQ(w->Loader(), nullptr);
+        EXPECT_EQ(w->Sites(), nullptr);
+    }
+    // The folder lock went with the window.
+    QString error;
+    EXPECT_TRUE(qx::MonitorFolderLock::Acquire(qx::MonitorFolder(), &error));
+}
+
+TEST_F(MonitorWindow, NoteBalloonShowsOncePerSite)
+{
+    seed();
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    QTreeView *list = w->uList();
+    (void)w->grab(); // the header takes its final height at its first paint
+    const QRect cell = list->visualRect(list->model()->index(0, 0));
+    const QRect plain = list->visualRect(list->model()->index(1, 0));
+    EXPECT_EQ(w->FindHotItemData(plain.center()), nullptr);
+    QCursor::setPos(list->viewport()->mapToGlobal(cell.center()));
+    w->uListMouseMove(cell.center());
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->AHint()->IsShowing(); }));
+    EXPECT_EQ(w->AHint()->Title(), "Hint: a.ru");
+    EXPECT_EQ(w->AHint()->Html(), "a note");
+    const QPoint anchor = w->AHint()->Anchor();
+    w->AHint()->ShowHint("other", "x", QPoint(1, 1)); // stands for a later move that must not re-show
+    w->uListMouseMove(cell.center() + QPoint(1, 0));
+    w->Timer1Timer();
+    EXPECT_EQ(w->AHint()->Title(), "other");
+    w->AHint()->HideHint();
+    w->Timer1Timer();
+    EXPECT_EQ(w->AHint()->Title(), "Hint: a.ru");
+    EXPECT_EQ(w->AHint()->Anchor(), anchor);
+}
+
+TEST_F(MonitorWindow, HiddenColumnNoticeAfterLoading)
+{
+    seed();
+    {
+        TColumnListElements columns(folder(), "");
+        TMemIniFile ini(folder() + "mClList.ini");
+        for (const QString &id : ini.ReadSections())
+            if (ini.ReadString(id, "Name", "") == "Paid")
+                ini.WriteBool(id, "Visible", false);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    EXPECT_TRUE(w->uList()->header()->isSectionHidden(2));
+    ASSERT_TRUE(w->AHint()->IsShowing());
+    EXPECT_EQ(w->AHint()->Title(), "Некоторые значения скрыты");
+    EXPECT_TRUE(w->AHint()->Html().endsWith("<FONT color=\"#40808\">Paid</FONT>"));
+}
+
+} // namespace

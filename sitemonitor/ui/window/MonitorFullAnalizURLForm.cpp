@@ -216,6 +216,7 @@ void TMonitorFullAnalizURLForm::buildControls()
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(true);
     header->setMinimumSectionSize(kMinColumnWidth);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::sectionMoved, this, [this] {
         if (!m_applyingLayout)
@@ -320,6 +321,8 @@ void TMonitorFullAnalizURLForm::CreateSectionsList()
     else if (m_tabs->count() > 0)
         m_tabs->setCurrentIndex(FActiveSection >= 0 && FActiveSection < m_tabs->count() ? FActiveSection : 0);
     m_tabs->blockSignals(false);
+    // The selected tab's filter; the rows follow at the end of the loading.
+    FSectionFilter = filterOfTab(m_tabs->currentIndex());
 }
 
 void TMonitorFullAnalizURLForm::setUpHeaderColumn(int index)
@@ -472,10 +475,15 @@ QTabBar *TMonitorFullAnalizURLForm::TabSet1()
     return m_tabs;
 }
 
+QString TMonitorFullAnalizURLForm::filterOfTab(int index) const
+{
+    const TSiteSectionElement *section = qx::SectionOfTab(m_tabs, index);
+    return section && section->fSpecialId < 0 ? section->Name() : QString();
+}
+
 void TMonitorFullAnalizURLForm::TabSet1Click()
 {
-    const TSiteSectionElement *section = qx::SectionOfTab(m_tabs, m_tabs->currentIndex());
-    const QString filter = section && section->fSpecialId < 0 ? section->Name() : QString();
+    const QString filter = filterOfTab(m_tabs->currentIndex());
     m_tabs->update();
     if (filter == FSectionFilter && !m_filterStale)
         return;

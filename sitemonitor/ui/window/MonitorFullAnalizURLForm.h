@@ -117,6 +117,8 @@ private:
     void setUpHeaderColumn(int index);
     void saveColumnLayout();
     bool stepsAllowed() const;
+    // The section name the tab filters by; empty for the all-sites tab or no section.
+    QString filterOfTab(int index) const;
     qx::CellOptions cellOptions() const;
     TURLListElement *siteAt(const QModelIndex &proxyIndex) const;
 
