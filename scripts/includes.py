@@ -51,7 +51,7 @@ INCLUDE = re.compile(r'^(\s*#\s*include\s*)([<"])([^">]+)([">])(.*)$')
 
 
 def tracked_files():
-    if not os.path.isdir(os.path.join(ROOT, '.git')):
+    if not os.path.exists(os.path.join(ROOT, '.git')):  # a worktree's .git is a file
         found = []
         for top, _, names in os.walk(ROOT):
             found += [os.path.relpath(os.path.join(top, n), ROOT) for n in names if n.endswith(SOURCE_EXT)]
