@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace qx {
 
@@ -41,6 +42,24 @@ BalloonHint::BalloonHint(QWidget *owner)
     setPalette(pal);
 }
 
+namespace {
+
+// `text` with every match of `re` replaced by what `replace` makes of it.
+QString replaceMatches(const QString &text, const QRegularExpression &re,
+                       const std::function<QString(const QRegularExpressionMatch &)> &replace)
+{
+    QString out;
+    qsizetype last = 0;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(last, m.capturedStart() - last) + replace(m);
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+} // namespace
+
 QString BalloonHint::ToRichText(const QString &html)
 {
     QString out = html;
@@ -48,29 +67,16 @@ QString BalloonHint::ToRichText(const QString &html)
     out.remove(QLatin1Char('\n'));
     static const QRegularExpression ind(QStringLiteral("<IND\\s+x\\s*=\\s*\"?(-?\\d+)\"?\\s*/?>"),
                                         QRegularExpression::CaseInsensitiveOption);
-    QString result;
-    qsizetype last = 0;
-    for (auto it = ind.globalMatch(out); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        result += out.mid(last, m.capturedStart() - last);
+    out = replaceMatches(out, ind, [](const QRegularExpressionMatch &m) {
         const int blanks = qBound(0, m.captured(1).toInt() / kIndentPixelsPerBlank + 1, kMaxIndentBlanks);
-        for (int i = 0; i < blanks; ++i)
-            result += QStringLiteral("&nbsp;");
-        last = m.capturedEnd();
-    }
-    result += out.mid(last);
+        return QStringLiteral("&nbsp;").repeated(blanks);
+    });
     // Short hex colours ("#40808") are read as numbers: left-padded to six digits.
     static const QRegularExpression shortColor(QStringLiteral("(color\\s*=\\s*\"?#)([0-9A-Fa-f]{1,5})(?![0-9A-Fa-f])"),
                                                QRegularExpression::CaseInsensitiveOption);
-    QString padded;
-    qsizetype from = 0;
-    for (auto it = shortColor.globalMatch(result); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        padded += result.mid(from, m.capturedStart(2) - from) + m.captured(2).rightJustified(6, QLatin1Char('0'));
-        from = m.capturedEnd(2);
-    }
-    padded += result.mid(from);
-    return padded;
+    return replaceMatches(out, shortColor, [](const QRegularExpressionMatch &m) {
+        return m.captured(1) + m.captured(2).rightJustified(6, QLatin1Char('0'));
+    });
 }
 
 void BalloonHint::ShowHint(const QString &title, const QString &html, const QPoint &screenPoint)

@@ -313,3 +313,46 @@ TEST_F(MonitorWindow, HiddenColumnNoticeAfterLoading)
 }
 
 } // namespace
+
+#include "settings/SettingsStore.h"
+#include "shell/ui/QuorvexAppForm.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// The program's menu opens the window through the service registry; closing its tab tears it down.
+TEST_F(MonitorWindow, OpensFromTheMainMenuAndClosesWithItsTab)
+{
+    seed();
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qx::TSettingsStore store(home.path() + "/dataparam.ini");
+    qx::TSettingsStore::SetInstance(&store);
+    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
+    {
+        TQuorvexAppForm main;
+        main.resize(1280, 800);
+        main.show();
+        QAction *item = main.findChild<QAction *>("N50");
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        auto *w = main.findChild<TMonitorFullAnalizURLForm *>();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; })) << messages.join("\n").toStdString();
+        EXPECT_EQ(hosts(*w), QStringList({"a.ru", "b.ru"}));
+        main.grab().save(home.path() + "/../monitor_in_main.png");
+        QPointer<TMonitorFullAnalizURLForm> alive(w);
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        sub->close();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return alive.isNull(); }));
+        QString error;
+        EXPECT_TRUE(qx::MonitorFolderLock::Acquire(qx::MonitorFolder(), &error));
+    }
+    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, {});
+    qx::TSettingsStore::SetInstance(nullptr);
+}
+
+} // namespace
