@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -273,13 +274,19 @@ TEST_F(MonitorWindow, NoteBalloonShowsOncePerSite)
     auto w = open();
     ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
     QTreeView *list = w->uList();
-    (void)w->grab(); // the header takes its final height at its first paint
-    const QRect cell = list->visualRect(list->model()->index(0, 0));
     const QRect plain = list->visualRect(list->model()->index(1, 0));
     EXPECT_EQ(w->FindHotItemData(plain.center()), nullptr);
-    QCursor::setPos(list->viewport()->mapToGlobal(cell.center()));
-    w->uListMouseMove(cell.center());
-    ASSERT_TRUE(qx::test::WaitFor([&] { return w->AHint()->IsShowing(); }));
+    // The mouse rests on the noted cell (found again while the window settles its layout).
+    auto *timer1 = w->findChild<QTimer *>("Timer1");
+    ASSERT_NE(timer1, nullptr);
+    QRect cell;
+    ASSERT_TRUE(qx::test::WaitFor([&] {
+        cell = list->visualRect(list->model()->index(0, 0));
+        QCursor::setPos(list->viewport()->mapToGlobal(cell.center()));
+        if (!timer1->isActive() && !w->AHint()->IsShowing())
+            w->uListMouseMove(cell.center());
+        return w->AHint()->IsShowing();
+    }));
     EXPECT_EQ(w->AHint()->Title(), "Hint: a.ru");
     EXPECT_EQ(w->AHint()->Html(), "a note");
     const QPoint anchor = w->AHint()->Anchor();
@@ -315,6 +322,7 @@ TEST_F(MonitorWindow, HiddenColumnNoticeAfterLoading)
 } // namespace
 
 #include "settings/SettingsStore.h"
+#include "shell/ui/AppTray.h"
 #include "shell/ui/QuorvexAppForm.h"
 
 #include <QMdiArea>
