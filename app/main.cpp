@@ -12,6 +12,7 @@
 #include "shell/ui/QuorvexStartup.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
+#include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     qx::RegisterSiteMapWindow();
     qx::RegisterSynonimizerWindow();
     qx::RegisterFullSeoAnalizWindow();
+    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())

@@ -1,4 +1,5 @@
 #include "FullParamsMonitorGraphScaner.h"
+#include "sitemonitor/scan/ScanStrings.h"
 
 #include "foundation/helpers/TextFormats.h"
 #include "sitemonitor/model/URLListElements.h"
@@ -76,7 +77,7 @@ void TFullParamsMonitorGraphScaner::DoActionDataList()
         const int percent = int(std::lround(double(step) * 100.0 / double(total)));
         if (m_wait)
             DoPost([w = m_wait, percent] {
-                w->line1 = QStringLiteral("Отбор данных истории..");
+                w->line1 = qx::str::fm_progress_history_pick;
                 w->percent1 = percent;
             });
         const Point &p = points[size_t(step)];

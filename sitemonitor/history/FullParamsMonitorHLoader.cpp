@@ -1,4 +1,5 @@
 #include "FullParamsMonitorHLoader.h"
+#include "sitemonitor/scan/ScanStrings.h"
 
 #include "sitemonitor/model/URLListElements.h"
 
@@ -36,8 +37,8 @@ void TFullParamsMonitorHLoader::FinishedAction()
 
 void TFullParamsMonitorHLoader::OnLoadHistory(int percent, bool loading)
 {
-    const QString line = loading ? QStringLiteral("Загрузка истории сайта..")
-                                 : QStringLiteral("Оптимизация истории проверок сайта..");
+    const QString line = loading ? qx::str::fm_progress_history_load.Text()
+                                 : qx::str::fm_progress_history_pack.Text();
     if (m_progress)
         DoPost([p = m_progress, line, percent] {
             p->line2 = line;
@@ -82,7 +83,7 @@ void TFullParamsMonitorHLoader::DoActionDataList()
         if (!site->SaveData(&error))
             throw std::runtime_error(error.toStdString());
     }
-    const QString done = QStringLiteral("Выполнено");
+    const QString done = qx::str::fm_progress_done;
     siteLine(total, done);
     if (m_progress)
         DoPost([p = m_progress, done] {

@@ -1,4 +1,5 @@
 #include "FullParamsMonitorHistoryCreater.h"
+#include "sitemonitor/scan/ScanStrings.h"
 
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
@@ -17,7 +18,7 @@ void TFullParamsMonitorHistoryCreater::PrepereToAction()
 {
     if (m_progress) {
         m_progress->canClose = false;
-        m_progress->line1 = QStringLiteral("Построение списка истории..");
+        m_progress->line1 = qx::str::fm_progress_history_tree;
     }
 }
 

@@ -312,5 +312,16 @@ bool TColumnListElements::SaveList(QString *error)
                 *error = why;
         }
     }
+    QString why;
+    if (!SaveIndex(&why) && ok) {
+        ok = false;
+        if (error)
+            *error = why;
+    }
     return ok;
+}
+
+bool TColumnListElements::SaveIndex(QString *error)
+{
+    return !FIndexFile->Modified() || FIndexFile->UpdateFile(error);
 }

@@ -113,8 +113,11 @@ public:
     TColumnListElement *GetColumn(const QString &title, int32_t exceptIndex) const;
     TColumnListElement *GetColumn_2(int32_t index) const;
     void DeleteColumn(int32_t index);
-    // Saves every column; false with the first failure's reason.
+    // Saves every column, then the index; false with the first failure's reason.
     [[nodiscard]] bool SaveList(QString *error = nullptr);
+    // Writes the column index when a key changed in memory (SavePosWidth of a moved, resized, shown or
+    // hidden column); false with the reason when it could not be written.
+    [[nodiscard]] bool SaveIndex(QString *error = nullptr);
 
 private:
     QString FFolder;

@@ -1,4 +1,5 @@
 #include "FullParamsMonitorMultiScaner.h"
+#include "ScanStrings.h"
 
 #include "foundation/core/ObjList.h"
 #include "foundation/helpers/TextFormats.h"
@@ -66,7 +67,7 @@ void TFullParamsMonitorMultiScaner::DoProcess()
         for (int j = 0; j < count && Running(); ++j) {
             auto *column = static_cast<TColumnListElement *>(columns->GetItem(uint32_t(j)));
             DoPersent(j + 1, count);
-            OnStatusPage(QStringLiteral("Анализ: [%1]").arg(column->Title()));
+            OnStatusPage(qx::str::fm_progress_analysis.Text().arg(column->Title()));
             (void)measurer.Measure(site, column, today);
         }
     } catch (...) {
@@ -78,6 +79,6 @@ void TFullParamsMonitorMultiScaner::DoProcess()
         throw;
     }
     DoPersent(100, 100);
-    OnStatusPage(QStringLiteral("Выполнено"));
+    OnStatusPage(qx::str::fm_progress_done);
     finish();
 }

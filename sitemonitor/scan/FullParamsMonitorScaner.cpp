@@ -1,4 +1,5 @@
 #include "FullParamsMonitorScaner.h"
+#include "ScanStrings.h"
 
 #include "foundation/helpers/TextFormats.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -62,7 +63,7 @@ void TFullParamsMonitorScaner::ShowURLStatus(int k, const QString &address)
 
 void TFullParamsMonitorScaner::ShowValStatus(int j, const QString &title)
 {
-    const QString line = QStringLiteral("Текущее значение [<B>%1</B>]").arg(title);
+    const QString line = qx::str::fm_progress_value.Text().arg(title);
     const int percent = Percent(j, int(m_columns.size()));
     if (m_progress)
         DoPost([p = m_progress, line, percent] {
@@ -134,11 +135,11 @@ void TFullParamsMonitorScaner::DoActionDataList()
     }
     if (!Running())
         return;
-    const QString done = QStringLiteral("Выполнено");
+    const QString done = qx::str::fm_progress_done;
     ShowURLStatus(int(m_sites.size()), done);
     ShowValStatus(int(m_columns.size()), done);
     if (m_updates && m_settings.checkUpdates) {
-        ShowURLStatus(int(m_sites.size()), QStringLiteral("Получение апдейтов поисковиков.."));
+        ShowURLStatus(int(m_sites.size()), qx::str::fm_progress_updates);
         (void)m_updates->GetDates();
         ShowURLStatus(int(m_sites.size()), done);
     }

@@ -1,5 +1,6 @@
 // The small components: message box flags, captions and answers; the file runner's codes and
 // signals; the folder picker's answers.
+#include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/EBrouserFolderDlg.h"
 #include "foundation/ui/components/FileRun.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -254,3 +256,42 @@ TEST(EBrouserFolderDlgTest, CancelKeepsTheDirectoryAndOkReplacesIt)
 }
 
 } // namespace
+
+// The hint balloon: title, HTML, anchor, indents, replacing and hiding.
+TEST(BalloonHint, ShowsTitleAndTextAtThePointAndHidesOnClick)
+{
+    qx::BalloonHint hint;
+    EXPECT_FALSE(hint.IsShowing());
+    hint.ShowHint("Hint: example.com", "<B>bold</B><BR><FONT color=\"#40808\">x</FONT>", QPoint(40, 50));
+    ASSERT_TRUE(hint.IsShowing());
+    EXPECT_EQ(hint.Title(), "Hint: example.com");
+    EXPECT_EQ(hint.Anchor(), QPoint(40, 50));
+    EXPECT_FALSE(hint.findChildren<QLabel *>().isEmpty());
+    hint.ShowHint("other", "text", QPoint(60, 70));
+    EXPECT_EQ(hint.Title(), "other");
+    EXPECT_EQ(hint.Html(), "text");
+    QTest::mouseClick(&hint, Qt::LeftButton);
+    EXPECT_FALSE(hint.IsShowing());
+}
+
+TEST(BalloonHint, IndentsBecomeBlanksAndSourceLineBreaksGo)
+{
+    const struct {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"<IND x=\"7\">a", "&nbsp;&nbsp;a"},
+        {"a\r\n<b>b</b>", "a<b>b</b>"},
+        {"<ind x=\"-3\">c", "&nbsp;c"},
+        {"<FONT color=\"#40808\">x</FONT>", "<FONT color=\"#040808\">x</FONT>"},
+        {"<FONT color=\"#0000FF\">", "<FONT color=\"#0000FF\">"},
+        {"<IND x=\"100000\">", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString got = qx::BalloonHint::ToRichText(QString::fromUtf8(c.in));
+        if (c.out)
+            EXPECT_EQ(got, QString::fromUtf8(c.out)) << c.in;
+        else
+            EXPECT_EQ(got.count("&nbsp;"), 64) << c.in;
+    }
+}

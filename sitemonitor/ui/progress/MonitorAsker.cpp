@@ -1,0 +1,33 @@
+#include "MonitorAsker.h"
+
+namespace qx {
+
+namespace {
+
+MonitorAsker &asker()
+{
+    static MonitorAsker current;
+    return current;
+}
+
+} // namespace
+
+void SetMonitorAsker(MonitorAsker replacement)
+{
+    asker() = std::move(replacement);
+}
+
+int AskMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TSound sound, TDefaultMessageBox::TButtonsM buttons)
+{
+    if (asker())
+        return asker()(owner, text, sound, buttons);
+    TDefaultMessageBox mess1(owner);
+    mess1.setObjectName(QStringLiteral("mess1"));
+    mess1.SetCaption(QStringLiteral("info"));
+    mess1.SetText(text);
+    mess1.setsound(sound);
+    mess1.setbutton(buttons);
+    return mess1.Execute();
+}
+
+} // namespace qx

@@ -1,0 +1,161 @@
+#pragma once
+// The site-parameter monitor's service window: the sites as rows of one grid, the parameter columns as
+// its columns, the site sections as tabs under it and the engines' update dates above it. A loader
+// fills it at creation; its column layout (positions, widths, visibility) is written to the column
+// index at every change, and the selected tab to pow.ini when it closes.
+//
+// The window holds the monitor folder's lock while it lives; a second window (or a console driver)
+// on the same folder is refused.
+#include "shell/ui/SectionHost.h"
+#include "shell/ui/ServiceWindow.h"
+#include "sitemonitor/loader/FullParamsMonitorLoader.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QVector>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+class TColumnListElements;
+class TEngineUpdatesList;
+class TSubColumnTreeView;
+class TURLListElement;
+class TURLListElements;
+
+namespace qx {
+class BalloonHint;
+class MonitorFolderLock;
+class MonitorSiteSections;
+class MonitorSitesModel;
+class MonitorSitesProxy;
+class MonitorTabBar;
+struct CellOptions;
+} // namespace qx
+
+class TMonitorFullAnalizURLForm : public TServiceWindow, public qx::MonitorLoaderView, public TSectionHost {
+    Q_OBJECT
+public:
+    explicit TMonitorFullAnalizURLForm(QWidget *parent = nullptr);
+    ~TMonitorFullAnalizURLForm() override;
+
+    int ServiceType() const override;
+    TProxySwitcherList *ServiceProxyList() override { return FProxyList.get(); }
+    void BuildSubMenu(const QString &builder, int mode, QMenu *menu) override;
+
+    // The loader's steps (GUI thread); none does anything once the window is being torn down.
+    void PrepereToLoad() override;
+    void CreateSectionsList() override;
+    void CreateHeaderWorkSpace() override;
+    void CreateURLList() override;
+    void TreeUpdateBegin() override;
+    void TreeUpdateEnd() override;
+    void DoStastus(const QString &text, int percent) override;
+    void FinishedLoad(const QString &resultText) override;
+
+    // TSectionHost
+    QWidget *SectionHostWindow() override { return this; }
+    QTabBar *TabSet1() override;
+    TSiteSectionElements *SectionsList() override { return FSections.get(); }
+    void RenameSection(const QString &oldName, const QString &newName) override;
+    void ClearCurrentSectionName() override { m_filterStale = true; }
+    void TabSet1Click() override;
+    void UpdateSectionsListItems() override;
+    int SelectedSitesCount() override { return GetSelectedCount(true); }
+    void SetNewSectionList(const QStringList &sections) override;
+    QStringList FocusedItemSections() override;
+    bool CheckForSection(const QString &section) override;
+
+    void DoPhilterList();
+    void SetAutoIndexColumn();
+    void DoShowInfoAboutHiddenColumns();
+    void UpdateGeneralUpdatesStatus();
+    int GetSelectedCount(bool selectedOnly) const;
+    TURLListElement *GetSelectedNode() const;
+    void GetURLs(bool visibleOnly, bool selectedOnly, QList<TURLListElement *> &list) const;
+
+    // Column layout.
+    void CreateHeaderMenu(QMenu *menu);
+    void DoShowHideColumn(QAction *item);
+    void uListHeaderDragged();
+    void uListChangeColumnWidth(int column, int width);
+    void uListHeaderClick(int column);
+    // The note balloon.
+    void uListMouseMove(const QPoint &pos);
+    TURLListElement *FindHotItemData(const QPoint &pos);
+    void Timer1Timer();
+
+    TSubColumnTreeView *uList() const { return m_list; }
+    qx::BalloonHint *AHint() const { return m_hint; }
+    TURLListElements *Sites() const { return FSites.get(); }
+    TColumnListElements *Columns() const { return FColumns.get(); }
+    qx::MonitorSitesModel *SitesModel() const { return m_model; }
+    qx::MonitorSitesProxy *SitesProxy() const { return m_proxy; }
+    TFullParamsMonitorLoader *Loader() const { return FLoader.get(); }
+    int AutoIndexColumn() const { return m_autoIndex; }
+    QLabel *UpdatesStatua() const { return m_status; }
+    // The last failure to write the column layout (empty when the last write worked).
+    const QString &LastLayoutError() const { return m_layoutError; }
+
+    // The window's worker of a modal operation, or null (the progress windows start it).
+    QObject *FWorker = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void LoadParams();
+    void SaveParams();
+    void TearDown();
+    void applyColumnLayout();
+    void setUpHeaderColumn(int index);
+    void saveColumnLayout();
+    bool stepsAllowed() const;
+    // The section name the tab filters by; empty for the all-sites tab or no section.
+    QString filterOfTab(int index) const;
+    qx::CellOptions cellOptions() const;
+    TURLListElement *siteAt(const QModelIndex &proxyIndex) const;
+
+    QPoint FHintMousePos{-1, -1};
+    QPoint FHintAnchor{-1, -1};
+    QPoint FHintShownPos{-1, -1};
+    QRect FHotCellRect{QPoint(-1, -1), QSize(0, 0)};
+    TURLListElement *FHotSite = nullptr;
+    TURLListElement *FHintShownSite = nullptr;
+    std::unique_ptr<TEngineUpdatesList> FUpdatesList;
+    QString FSectionFilter;
+    QString FParamsFile;
+    int FActiveSection = -1;
+    std::unique_ptr<qx::MonitorFolderLock> m_folderLock;
+    std::unique_ptr<TProxySwitcherList> FProxyList;
+    std::unique_ptr<TSiteSectionElements> FSections;
+    std::unique_ptr<qx::MonitorSiteSections> m_sectionsAdapter;
+    std::unique_ptr<TURLListElements> FSites;
+    std::unique_ptr<TColumnListElements> FColumns;
+    std::unique_ptr<TFullParamsMonitorLoader> FLoader;
+
+    QToolBar *m_toolBar = nullptr;
+    QLabel *m_status = nullptr;
+    TSubColumnTreeView *m_list = nullptr;
+    qx::MonitorSitesModel *m_model = nullptr;
+    qx::MonitorSitesProxy *m_proxy = nullptr;
+    qx::MonitorTabBar *m_tabs = nullptr;
+    qx::BalloonHint *m_hint = nullptr;
+    QMenu *m_columnMenu = nullptr;
+    QTimer *m_timer1 = nullptr;
+    QTimer *m_widthSave = nullptr;
+    int m_autoIndex = -1;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_applyingLayout = false;
+    bool m_tearingDown = false;
+    bool m_statusBegun = false;
+    bool m_filterStale = false;
+    QString m_layoutError;
+};

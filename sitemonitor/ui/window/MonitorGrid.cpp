@@ -1,0 +1,300 @@
+#include "MonitorGrid.h"
+
+#include "shell/sections/SiteSections.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
+#include "shell/ui/SectionHost.h"
+#include "sitemonitor/model/URLListElements.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStylePainter>
+
+namespace qx {
+
+namespace {
+
+constexpr int kTypeAddress = 2;
+
+} // namespace
+
+QColor MonitorQColor(uint32_t color)
+{
+    return TColorToQColor(int32_t(color));
+}
+
+QFont MonitorQFont(const MonitorFont &font)
+{
+    QFont f(font.name);
+    f.setPointSize(font.size > 0 ? qMin(font.size, 200) : 8);
+    f.setBold(font.style & 1);
+    f.setItalic(font.style & 2);
+    f.setUnderline(font.style & 4);
+    f.setStrikeOut(font.style & 8);
+    return f;
+}
+
+// --- model --------------------------------------------------------------------------------------
+
+void MonitorSitesModel::SetColumns(const QVector<TColumnListElement *> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+void MonitorSitesModel::SetSites(const QVector<TURLListElement *> &sites, const QVector<int> &imageIndexes)
+{
+    beginResetModel();
+    m_sites = sites;
+    m_imageIndexes = imageIndexes;
+    endResetModel();
+}
+
+void MonitorSitesModel::Clear()
+{
+    beginResetModel();
+    m_sites.clear();
+    m_imageIndexes.clear();
+    m_columns.clear();
+    endResetModel();
+}
+
+int MonitorSitesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_sites.size());
+}
+
+int MonitorSitesModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant MonitorSitesModel::data(const QModelIndex &index, int role) const
+{
+    TURLListElement *site = Site(index.row());
+    TColumnListElement *column = Column(index.column());
+    if (!site || !column)
+        return {};
+    const bool address = column->FType == kTypeAddress;
+    switch (role) {
+    case Qt::DisplayRole:
+        return address ? site->ID : QString();
+    case Qt::DecorationRole: {
+        if (!address)
+            return {};
+        const int image = ImageIndex(index.row());
+        return image >= 0 && image < m_images.size() ? QVariant(m_images[image]) : QVariant();
+    }
+    case Qt::FontRole:
+        return address ? QVariant(MonitorQFont(column->FStringFontsData)) : QVariant();
+    case Qt::ForegroundRole:
+        return address ? QVariant(MonitorQColor(column->FStringFontsData.color)) : QVariant();
+    case Qt::BackgroundRole:
+        return column->FBgColor == 0xFFFFFF ? QVariant() : QVariant(MonitorQColor(column->FBgColor));
+    case Qt::TextAlignmentRole:
+        return int((address ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+    case SiteRole:
+        return QVariant::fromValue(static_cast<void *>(site));
+    case ColumnRole:
+        return QVariant::fromValue(static_cast<void *>(column));
+    case ImageIndexRole:
+        return ImageIndex(index.row());
+    default:
+        return {};
+    }
+}
+
+QVariant MonitorSitesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    TColumnListElement *column = orientation == Qt::Horizontal ? Column(section) : nullptr;
+    if (!column)
+        return {};
+    if (role == Qt::DisplayRole)
+        return column->Title();
+    if (role == Qt::TextAlignmentRole)
+        return int((column->FType == kTypeAddress ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+    return {};
+}
+
+// --- proxy --------------------------------------------------------------------------------------
+
+void MonitorSitesProxy::SetSectionFilter(const QString &section)
+{
+    m_section = section;
+    invalidateFilter();
+}
+
+bool MonitorSitesProxy::filterAcceptsRow(int row, const QModelIndex &) const
+{
+    if (m_section.isEmpty())
+        return true;
+    const auto *model = static_cast<const MonitorSitesModel *>(sourceModel());
+    const TURLListElement *site = model->Site(row);
+    return site && site->CheckForSection(m_section);
+}
+
+bool MonitorSitesProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const auto *model = static_cast<const MonitorSitesModel *>(sourceModel());
+    const TURLListElement *a = model->Site(left.row());
+    const TURLListElement *b = model->Site(right.row());
+    const TColumnListElement *column = model->Column(left.column());
+    if (!a || !b || !column)
+        return false;
+    return CompareSites(*a, *b, *column) < 0;
+}
+
+// --- delegate -----------------------------------------------------------------------------------
+
+ColumnFontMeasurer::ColumnFontMeasurer(const TColumnListElement &column, const QFont &entry)
+    : m_column(column), m_entry(entry)
+{
+}
+
+QFont ColumnFontMeasurer::Font(CellFont font) const
+{
+    switch (font) {
+    case CellFont::FirstNumb: return MonitorQFont(m_column.FFirstNumb);
+    case CellFont::SecondNumbPlus: return MonitorQFont(m_column.FSecondNumbPlus);
+    case CellFont::SecondNumbMinus: return MonitorQFont(m_column.FSecondNumbMinus);
+    case CellFont::StringFontsData: return MonitorQFont(m_column.FStringFontsData);
+    case CellFont::Entry: break;
+    }
+    return m_entry;
+}
+
+QColor ColumnFontMeasurer::Color(CellFont font) const
+{
+    switch (font) {
+    case CellFont::FirstNumb: return MonitorQColor(m_column.FFirstNumb.color);
+    case CellFont::SecondNumbPlus: return MonitorQColor(m_column.FSecondNumbPlus.color);
+    case CellFont::SecondNumbMinus: return MonitorQColor(m_column.FSecondNumbMinus.color);
+    case CellFont::StringFontsData: return MonitorQColor(m_column.FStringFontsData.color);
+    case CellFont::Entry: break;
+    }
+    return Qt::black;
+}
+
+QSize ColumnFontMeasurer::Extent(CellFont font, const QString &text) const
+{
+    const QFontMetrics metrics(Font(font));
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+MonitorCellDelegate::MonitorCellDelegate(QObject *parent, std::function<CellOptions()> options)
+    : QStyledItemDelegate(parent), m_options(std::move(options))
+{
+}
+
+namespace {
+
+TColumnListElement *columnOf(const QModelIndex &index)
+{
+    return static_cast<TColumnListElement *>(index.data(MonitorSitesModel::ColumnRole).value<void *>());
+}
+
+TURLListElement *siteOf(const QModelIndex &index)
+{
+    return static_cast<TURLListElement *>(index.data(MonitorSitesModel::SiteRole).value<void *>());
+}
+
+} // namespace
+
+void MonitorCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    TColumnListElement *column = columnOf(index);
+    TURLListElement *site = siteOf(index);
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!column || !site)
+        return;
+    if (column->FType == kTypeAddress) {
+        bool noted;
+        {
+            std::lock_guard guard(site->Lock());
+            noted = !site->Hint().isEmpty();
+        }
+        const QRect r = option.rect;
+        if (noted && r.width() > 7) {
+            painter->save();
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Qt::red);
+            const QPoint corner[3] = {QPoint(r.right() - 6, r.top()), QPoint(r.right(), r.top()),
+                                      QPoint(r.right(), r.top() + 6)};
+            painter->drawPolygon(corner, 3);
+            painter->restore();
+        }
+        return;
+    }
+    const CellTexts texts = SiteCellTexts(*site, *column, m_options());
+    const ColumnFontMeasurer measure(*column, option.font);
+    const CellLayout layout = LayoutCell(texts, measure, option.rect, kTextMargin, column->FIntFontsSecondNumbMarginTop);
+    painter->save();
+    auto draw = [&](CellFont font, const QPoint &at, const QString &text) {
+        painter->setFont(measure.Font(font));
+        painter->setPen(option.state & QStyle::State_Selected ? option.palette.color(QPalette::HighlightedText)
+                                                              : measure.Color(font));
+        painter->drawText(QRect(at, measure.Extent(font, text)), Qt::AlignLeft | Qt::AlignTop, text);
+    };
+    draw(texts.valueFont, layout.valueAt, layout.value);
+    if (texts.hasDeviation)
+        draw(texts.deviationFont, layout.deviationAt, layout.deviation);
+    painter->restore();
+}
+
+QSize MonitorCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(qMax(size.height(), kRowHeight));
+    TColumnListElement *column = columnOf(index);
+    TURLListElement *site = siteOf(index);
+    if (!column || !site || column->FType == kTypeAddress)
+        return size;
+    const CellTexts texts = SiteCellTexts(*site, *column, m_options());
+    const ColumnFontMeasurer measure(*column, option.font);
+    const CellLayout layout = LayoutCell(texts, measure, QRect(0, 0, qMax(column->FWidth, 1), kRowHeight), kTextMargin,
+                                         column->FIntFontsSecondNumbMarginTop);
+    size.setHeight(qMax(size.height(), layout.cell.height()));
+    return size;
+}
+
+// --- tabs ---------------------------------------------------------------------------------------
+
+QString MonitorTabBar::TabTextAt(int index) const
+{
+    const TSiteSectionElement *section = SectionOfTab(this, index);
+    return section ? section->TabText(index == currentIndex()) : tabText(index);
+}
+
+QSize MonitorTabBar::tabSizeHint(int index) const
+{
+    const TSiteSectionElement *section = SectionOfTab(this, index);
+    if (!section)
+        return QTabBar::tabSizeHint(index);
+    const bool active = index == currentIndex();
+    const QFontMetrics metrics(SectionQFont(active ? section->fTextSelectedFont : section->fTextFont));
+    const QString text = section->TabText(active);
+    return {metrics.horizontalAdvance(text) + 4 + 12, qMax(22, metrics.height() + 2)};
+}
+
+void MonitorTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    for (int i = 0; i < count(); ++i) {
+        const QRect r = tabRect(i);
+        const bool active = i == currentIndex();
+        painter.fillRect(r, active ? QColor(Qt::white) : palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        const TSiteSectionElement *section = SectionOfTab(this, i);
+        if (!section)
+            continue;
+        const TSectionFont &font = active ? section->fTextSelectedFont : section->fTextFont;
+        painter.setFont(SectionQFont(font));
+        painter.setPen(TColorToQColor(int32_t(font.Color)));
+        painter.drawText(r, Qt::AlignCenter, section->TabText(active));
+    }
+}
+
+} // namespace qx

@@ -1,0 +1,114 @@
+#pragma once
+// The monitor grid's parts: the sites model (one row per site, one column per parameter column), the
+// proxy that filters by section and sorts by a column, the delegate that draws value cells, and the
+// section tab bar.
+#include "sitemonitor/model/ColumnListElements.h"
+#include "sitemonitor/view/MonitorCells.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QIcon>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QVector>
+
+class TURLListElement;
+class TColumnListElement;
+
+namespace qx {
+
+class MonitorSitesModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Roles { SiteRole = Qt::UserRole + 1, ColumnRole, ImageIndexRole };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetColumns(const QVector<TColumnListElement *> &columns);
+    void SetSites(const QVector<TURLListElement *> &sites, const QVector<int> &imageIndexes);
+    void Clear();
+
+    // Pictures by image index (ImageList1); the site rows refer to them.
+    void SetImages(const QVector<QIcon> &images) { m_images = images; }
+
+    TURLListElement *Site(int row) const { return row >= 0 && row < m_sites.size() ? m_sites[row] : nullptr; }
+    TColumnListElement *Column(int column) const
+    {
+        return column >= 0 && column < m_columns.size() ? m_columns[column] : nullptr;
+    }
+    int ImageIndex(int row) const { return row >= 0 && row < m_imageIndexes.size() ? m_imageIndexes[row] : 4; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QVector<TColumnListElement *> m_columns;
+    QVector<TURLListElement *> m_sites;
+    QVector<int> m_imageIndexes;
+    QVector<QIcon> m_images;
+};
+
+class MonitorSitesProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    // Empty: every site.
+    void SetSectionFilter(const QString &section);
+    const QString &SectionFilter() const { return m_section; }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    QString m_section;
+};
+
+// Measures texts in the column's fonts.
+class ColumnFontMeasurer : public TextMeasurer {
+public:
+    ColumnFontMeasurer(const TColumnListElement &column, const QFont &entry);
+    QSize Extent(CellFont font, const QString &text) const override;
+    QFont Font(CellFont font) const;
+    QColor Color(CellFont font) const;
+
+private:
+    const TColumnListElement &m_column;
+    QFont m_entry;
+};
+
+QFont MonitorQFont(const MonitorFont &font);
+QColor MonitorQColor(uint32_t color);
+
+class MonitorCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    MonitorCellDelegate(QObject *parent, std::function<CellOptions()> options);
+
+    static constexpr int kTextMargin = 4;
+    static constexpr int kRowHeight = 30;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    std::function<CellOptions()> m_options;
+};
+
+// Tabs as the sections ask: their fonts, their texts with counts, selected white.
+class MonitorTabBar : public QTabBar {
+    Q_OBJECT
+public:
+    using QTabBar::QTabBar;
+    QString TabTextAt(int index) const;
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace qx

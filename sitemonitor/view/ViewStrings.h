@@ -1,0 +1,17 @@
+#pragma once
+// The monitor window's program-wide strings (the English language file replaces them).
+#include "foundation/locale/ProgramString.h"
+
+namespace qx::str {
+extern TProgramString fm_yes;
+extern TProgramString fm_no;
+extern TProgramString fm_hidden_line;
+extern TProgramString fm_hidden_head;
+extern TProgramString fm_hidden_menu;
+extern TProgramString fm_hidden_use;
+extern TProgramString fm_hidden_list;
+extern TProgramString fm_hidden_title;
+extern TProgramString fm_hidden_values;
+extern TProgramString fm_note_hint;
+extern TProgramString fm_updates_hint;
+} // namespace qx::str
