@@ -6,6 +6,9 @@
 // A window joins by being registered: the service windows through RegisterServiceFactory, the others
 // through the catalog (foundation/ui/locale/WindowCatalog.h), filled by each ui library's own function
 // called in registerProgramWindows below.
+#include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
+#include "audits/ui/complex/FullSeoAnalizForm.h"
+#include "foundation/core/DataFolder.h"
 #include "foundation/ui/locale/WindowCatalog.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "settings/SettingsStore.h"
@@ -16,6 +19,9 @@
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
+#include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
+#include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "script/ui/output/ScriptResultForm.h"
 #include "web/ui/captcha/KaptchaWaiterForm.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
@@ -55,8 +61,12 @@ void registerProgramWindows()
     RegisterScriptOutputInCatalog();
     RegisterHtmlViewInCatalog();
     RegisterCaptchaInCatalog();
-    // Modal tools that a menu command opens (qx::RegisterCommandFactory in shell/ui) are walked here
-    // too once that registry exists: add their makers to the list built in windowsToWalk().
+    // The services' windows and the modal tools of the main menu, as the program's entry registers them.
+    RegisterSiteMapWindow();
+    RegisterSynonimizerWindow();
+    RegisterFullSeoAnalizWindow();
+    RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
+    RegisterBackLinkChecker();
 }
 
 struct Walked {
@@ -73,6 +83,10 @@ QList<Walked> windowsToWalk()
     for (int type = 1; type < kServiceTypeCount; ++type)
         if (ServiceFactory make = ServiceFactoryFor(type))
             out << Walked{QStringLiteral("service %1").arg(type), [make](QWidget *) -> QWidget * { return make(); },
+                          QString()};
+    for (const QString &item : RegisteredCommands())
+        if (CommandFactory make = CommandFactoryFor(item))
+            out << Walked{QStringLiteral("command %1").arg(item), [make](QWidget *owner) -> QWidget * { return make(owner); },
                           QString()};
     return out;
 }
@@ -117,7 +131,12 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("Yahoo"),   QStringLiteral("Site"),    QStringLiteral("Explorer"), QStringLiteral("JavaScript"),
         QStringLiteral("Mail"),    QStringLiteral("title"),   QStringLiteral("phpMorphy"), QStringLiteral("TimeOut"),
         QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
-        QStringLiteral("PageRank")};
+        QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
+        QStringLiteral("Rel"), QStringLiteral("Encode")};
+    // Whole texts the program shows in English in both languages.
+    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done")};
+    if (allowedTexts.contains(text))
+        return {};
     QString plain = text;
     plain.remove(tags);
     plain.remove(addresses); // example addresses and file names
@@ -150,6 +169,8 @@ protected:
     {
         qputenv("QUORVEX_HOME", m_home.path().toLocal8Bit());
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        // The data folder of a first start: the services' windows open over the shipped tree.
+        ASSERT_TRUE(CopyTreeNoOverwrite(QStringLiteral(QX_SOURCE_DIR "/projects"), m_home.path() + QStringLiteral("/projects")));
         m_store = std::make_unique<TSettingsStore>(m_home.path() + QStringLiteral("/dataparam.ini"));
         TSettingsStore::SetInstance(m_store.get());
         registerProgramWindows();
