@@ -8,7 +8,8 @@ BUILD="$ROOT/build/package"
 JOBS="${QX_JOBS:-$(nproc)}"
 
 rm -rf "$BUILD"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEX_BENCH=OFF
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEX_BENCH=OFF \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 cmake --build "$BUILD" -j "$JOBS" --target quorvex Fennup quorvex_docs
 (cd "$BUILD" && cpack -G DEB)
 DEB="$(ls "$BUILD"/quorvex_*.deb)"
