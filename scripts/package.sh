@@ -16,5 +16,5 @@ DEB="$(ls "$BUILD"/quorvex_*.deb)"
 dpkg-deb --info "$DEB"
 dpkg-deb -c "$DEB"
 # Errors fail the package; warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$DEB"
+lintian --fail-on error --tag-display-limit 0 "$DEB"
 echo "$DEB"

@@ -51,7 +51,7 @@ foreach(size 48 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${QX_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${QX_DESKTOP_DIR}/copyright ${QX_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${QX_DESKTOP_DIR}/copyright ${QX_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvex)
 
 # The installed program: an install into a staging prefix starts there offscreen on a fresh data folder,
 # and the desktop entry and the AppStream data pass their validators.
