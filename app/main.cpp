@@ -25,6 +25,7 @@
 #include "web/ui/proxy/ProxyListControllerForm.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <memory>
 
@@ -34,6 +35,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     qx::FixNumericLocale();
     QApplication::setApplicationName(QStringLiteral("Quorvex"));
+    // The desktop entry and the icon carry this id: the dock matches the window to its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QX_APP_ID));
+    // The desktop's icon theme may restyle the icon; the renderings built in are the fallback. The
+    // splash, the tray and About show the window icon.
+    QIcon builtIn;
+    for (const char *size : {"16x16", "32x32", "48x48", "256x256"})
+        builtIn.addFile(QStringLiteral(":/appicon/%1/" QX_APP_ID ".png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QX_APP_ID), builtIn));
 
     // Windows that headless libraries open through hooks.
     qx::RegisterProxyListWindow();

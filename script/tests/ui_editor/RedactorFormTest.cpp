@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <deque>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -297,6 +299,25 @@ TEST_F(RedactorForm, LayoutMinimumsAndTemplates)
     Write(home.filePath(QString::fromLatin1(kTemplateEngineScript)), QStringLiteral("begin\r\nend."));
     form->SetScript(QString(), QString::fromLatin1(kTemplateEngineScript));
     EXPECT_EQ(E(0)->text(), QStringLiteral("begin\nend."));
+}
+
+TEST_F(RedactorForm, ToolBarShowsIconsEvenWithoutAnIconTheme)
+{
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    Make(QString());
+    QIcon::setThemeName(theme);
+    auto *tools = form->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(tools, nullptr);
+    int buttons = 0;
+    for (QToolButton *b : tools->findChildren<QToolButton *>()) {
+        if (!b->defaultAction() || !b->isVisible())
+            continue;
+        ++buttons;
+        EXPECT_FALSE(b->icon().isNull()) << b->defaultAction()->objectName().toStdString();
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    EXPECT_GE(buttons, 18);
 }
 
 TEST_F(RedactorForm, BreakpointsTurnDeadAfterCompileAndGoByClick)

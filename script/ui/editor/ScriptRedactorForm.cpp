@@ -5,6 +5,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
 #include "script/codeinfo/CompileInfo.h"
 #include "script/codeinfo/ReplacedRedactor.h"
 #include "script/host/ScriptOutput.h"
@@ -490,6 +491,25 @@ void TScriptRedactorForm::BuildActions()
                              "RunToCursorAction", "RunAction", "PauseAction", "StopAction", "TraceInfoAction", "StepOver",
                              "CompileAction"})
         tools->addAction(Action(QString::fromLatin1(name)));
+    // The tool bar shows pictures from the desktop's icon theme (the style's where the theme has none).
+    qx::SetThemeIcons(this, {{"NewUnitAction", "document-new", QStyle::SP_FileIcon},
+                             {"OpenAction", "document-open", QStyle::SP_DialogOpenButton},
+                             {"SaveAction", "document-save", QStyle::SP_DialogSaveButton},
+                             {"CloseAction", "window-close", QStyle::SP_DialogCloseButton},
+                             {"UndoAction", "edit-undo", QStyle::SP_ArrowBack},
+                             {"RedoAction", "edit-redo", QStyle::SP_ArrowForward},
+                             {"CopyAction", "edit-copy", QStyle::SP_FileDialogDetailedView},
+                             {"CutAction", "edit-cut", QStyle::SP_TrashIcon},
+                             {"PasteAction", "edit-paste", QStyle::SP_FileDialogListView},
+                             {"FindAction", "edit-find", QStyle::SP_FileDialogContentsView},
+                             {"FindNextAction", "go-next", QStyle::SP_ArrowRight},
+                             {"RunToCursorAction", "go-last", QStyle::SP_MediaSeekForward},
+                             {"RunAction", "media-playback-start", QStyle::SP_MediaPlay},
+                             {"PauseAction", "media-playback-pause", QStyle::SP_MediaPause},
+                             {"StopAction", "media-playback-stop", QStyle::SP_MediaStop},
+                             {"TraceInfoAction", "go-down", QStyle::SP_ArrowDown},
+                             {"StepOver", "go-jump", QStyle::SP_MediaSkipForward},
+                             {"CompileAction", "system-run", QStyle::SP_BrowserReload}});
 
     // editor pop-up
     PopupMenu2 = new QMenu(this);
