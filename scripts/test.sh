@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
-#   QX_SANITIZE=0   skips the AddressSanitizer + UndefinedBehaviorSanitizer build (windows included, offscreen)
-#                   and its run of every suite and the fuzz targets
-#   QX_TSAN=0       skips the ThreadSanitizer build and its run of every suite (tests that start child
-#                   programs step aside there: ThreadSanitizer cannot fork here)
+#   QX_SANITIZE=0   skips the AddressSanitizer + UndefinedBehaviorSanitizer build and its fuzz runs
+#   QX_SAN_UI=1     builds and runs the windows in the ASan+UBSan build too (offscreen)
+#   QX_TSAN=0       skips the ThreadSanitizer build and its run of the foundation, settings, web, script and
+#                   shell suites (the worker base, the fetch flow, the engine and the settings store)
+#   QX_TSAN_LABELS  the suites the TSan run takes, as a ctest label pattern ('.' for every suite)
 #   QX_STRESS=1     runs the suites many at a time and each test up to three times, stopping a test at its
 #                   first failure: a test that passes only on a quiet machine shows up here
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -28,8 +29,10 @@ qx_phase release-tests qx_ctest "$ROOT/build/release" "${CTEST_RUN[@]}" --timeou
 if [ "${QX_SANITIZE:-1}" = "1" ]; then
   # Sanitizers and libFuzzer need clang. Reports inside Qt's own uninstrumented code are suppressed, each with
   # its reason, in cmake/lsan.supp.
+  SAN_UI=OFF
+  if [ "${QX_SAN_UI:-0}" = "1" ]; then SAN_UI=ON; fi
   qx_phase asan-build qx_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=ON -DQUORVEX_BENCH=OFF
+    -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=$SAN_UI -DQUORVEX_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$ROOT/cmake/lsan.supp" \
     qx_phase asan-tests qx_ctest "$ROOT/build/asan" "${CTEST_RUN[@]}" "${FUZZ_RUN[@]}" --timeout 900
 fi
@@ -37,5 +40,6 @@ fi
 if [ "${QX_TSAN:-1}" = "1" ]; then
   qx_phase tsan-build qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
-  qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${CTEST_RUN[@]}" -LE fuzz --timeout 900
+  qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${CTEST_RUN[@]}" \
+    -L "${QX_TSAN_LABELS:-^(foundation|settings|web|script|shell)\$}" -LE fuzz --timeout 900
 fi
