@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -47,7 +48,9 @@ protected:
     void crawl(bool restart)
     {
         project()->Scanner()->StartScaning(restart);
-        ASSERT_TRUE(qx::test::WaitFor([this] { return !project()->Scanner()->Scanning(); }));
+        // A crawl of thousands of pages takes a minute under ASan on a busy machine: the bound only turns a
+        // hang into a failure.
+        ASSERT_TRUE(qx::test::WaitFor([this] { return !project()->Scanner()->Scanning(); }, std::chrono::minutes(10)));
     }
     QString query(const QString &sql)
     {
