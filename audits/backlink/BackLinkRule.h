@@ -57,8 +57,8 @@ namespace qx {
 // The name a rule shows in lists: its type's caption and, by type, its parameters: the robots words
 // (3), " [tag]" (4, 5), " [from: 5%, to: 70%]" (6).
 QString BackLinkRuleDisplayName(const TBackLinkCheckListRule &rule);
-// A rule from the console drivers' SPEC: a type 0-12, "3:NOFOLOW,NOINDEX", "4:TAG", "5:TAG" or
-// "6:FROM-TO" (bounds 0 to 100); none when the SPEC is not one of these.
+// A rule from a console driver's rule argument: a type 0-12, "3:NOFOLOW,NOINDEX", "4:TAG", "5:TAG" or
+// "6:FROM-TO" (bounds 0 to 100); none when the argument is not one of these.
 std::optional<TBackLinkCheckListRule> ParseBackLinkRuleSpec(const QString &spec);
 // A String value read whole: false (the stream left at its end) when its bytes are not all there.
 [[nodiscard]] bool ReadWholeString(TStream &stream, QString &text);
