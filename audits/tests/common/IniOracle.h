@@ -1,7 +1,8 @@
 #pragma once
 // An ini file as Python's configparser reads it: the independent reader the audits' file tests check
 // their files with.
-#include <QProcess>
+#include "foundation/testsupport/ChildProgram.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,14 +10,14 @@ namespace qx::test {
 
 inline QString PythonIni(const QString &path, const QString &script, const QStringList &args = {})
 {
-    QProcess p;
-    p.start("/usr/bin/python3",
-            QStringList{"-c",
-                        "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,strict=False)\n"
-                        "c.optionxform=str\nc.read(sys.argv[1],encoding='utf-8')\n" + script,
-                        path} + args);
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    const ChildResult r =
+        RunChild("/usr/bin/python3",
+                 QStringList{"-c",
+                             "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,strict=False)\n"
+                             "c.optionxform=str\nc.read(sys.argv[1],encoding='utf-8')\n" + script,
+                             path} + args,
+                 {}, 120000);
+    return QString::fromUtf8(r.out).trimmed();
 }
 
 inline QStringList IniSections(const QString &path)

@@ -10,8 +10,8 @@
 #include "sitemonitor/tests/scan/ScanFixture.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/tests/http/ProxyPeers.h"
+#include "foundation/testsupport/ChildProgram.h"
 
-#include <QProcess>
 #include <atomic>
 #include <mutex>
 
@@ -175,10 +175,9 @@ TEST_F(ComplexScan, CatalogueValuesFaviconAndTheSiteName)
     EXPECT_FALSE(m_view.running);
 
     // The favicon file is named by the MD5 of the site name (md5sum agrees) and holds the icon.
-    QProcess md5;
-    md5.start("sh", {"-c", "printf %s \"$0\" | md5sum", site});
-    ASSERT_TRUE(md5.waitForFinished(60000));
-    const QString digest = QString::fromUtf8(md5.readAllStandardOutput()).section(' ', 0, 0).toUpper();
+    const auto md5 = qx::test::RunChild("md5sum", {}, site.toUtf8(), 60000);
+    ASSERT_TRUE(md5.Ok());
+    const QString digest = QString::fromUtf8(md5.out).section(' ', 0, 0).toUpper();
     EXPECT_EQ(qx::ComplexFaviconFile(site), m_tmp.path() + "/projects/icons/" + digest + ".ico");
     QFile saved(qx::ComplexFaviconFile(site));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

@@ -1,6 +1,7 @@
 // qxmasscheck against python's static server: the URL column, the site's IP and its name, a 404 and a
 // closed port, and the column file it leaves in the data folder.
 #include "audits/tests/common/IniOracle.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/ClosedPort.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ QString systemName(const QString &ip)
 
 TEST(MassCheckTool, PythonServerRowsAndTheColumnFile)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the console driver runs as a child process
     QTemporaryDir home, site;
     ASSERT_TRUE(home.isValid() && site.isValid());
     {

@@ -3,6 +3,8 @@
 // loopback (citation index 120 and PageRank 4 for www.example.ru), a loopback search engine whose pages
 // the test sets, engine files written by the independent struct writer (engines.py), and a view that
 // records the loader's and the run's GUI-thread steps.
+#include "foundation/testsupport/QStringPrinter.h"
+#include "foundation/testsupport/ChildProgram.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/ini/IniFile.h"
@@ -24,15 +26,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace qx::test {
 
@@ -66,9 +63,9 @@ inline bool WriteWithStruct(const QString &file, const QJsonArray &spec)
     const QString json = dir.path() + "/spec.json";
     if (!SaveFileAtomic(json, QJsonDocument(spec).toJson()))
         return false;
-    QProcess p;
-    p.start("python3", {QX_SOURCE_DIR "/positions/tests/competitors/engines.py", file, json});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return qx::test::RunChild("python3", {QX_SOURCE_DIR "/positions/tests/competitors/engines.py", file, json}, {},
+                              60000)
+        .Ok();
 }
 
 inline QJsonObject EngineSection(const QString &name, const QJsonObject &engine)

@@ -196,10 +196,9 @@ TEST_F(EngineFiles, EngqImportRules)
 {
     const QString sig = EngqSignature();
     // The struct writer's names agree with md5sum's.
-    QProcess md5;
-    md5.start("sh", {"-c", "printf 'this file is export of listengines' | md5sum"});
-    ASSERT_TRUE(md5.waitForFinished());
-    EXPECT_EQ(sig, QString(md5.readAllStandardOutput()).left(32).toUpper());
+    const auto md5 = qx::test::RunChild("md5sum", {}, "this file is export of listengines", 60000);
+    ASSERT_TRUE(md5.Ok());
+    EXPECT_EQ(sig, QString(md5.out).left(32).toUpper());
 
     const QString icoFile = m_tmp.path() + "/icon.ico";
     ASSERT_TRUE(SaveFileAtomic(icoFile, IcoBytes()));

@@ -1,6 +1,7 @@
 // qxcompetitors end to end: an .engq imported, its script refused until the user agrees, then the sites
 // it reports for a query against a loopback engine, the user's site marked.
 #include "CompetitorFixture.h"
+#include "foundation/testsupport/Sanitizers.h"
 
 #include <QProcess>
 
@@ -42,6 +43,7 @@ protected:
 
 TEST_F(Qxcompetitors, ImportRefuseAgreeAndRun)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the console driver runs as a child process
     m_engine.routeBody("/search?q=%D0%BE%D0%BA%D0%BD%D0%B0", "text/plain",
                        "1|http://www.example.ru/|Example|0|0\n2|mysite.ru/a|Mine|0|1\n3||no more|0|0\n");
     const QString host = QString("127.0.0.1:%1").arg(m_engine.port());

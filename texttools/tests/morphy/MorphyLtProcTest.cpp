@@ -1,11 +1,11 @@
 // The engine against independent peers: Apertium's Russian analyser and generator (lt-proc over the
 // rus-ukr pair) on a dictionary made from the generator's own noun paradigms, and hunspell's stems as a
 // second opinion on normal forms.
+#include "foundation/testsupport/ChildProgram.h"
 #include "MorphyTestSupport.h"
 
 #include <QHash>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -17,17 +17,9 @@ const QString kData = QStringLiteral("/usr/share/apertium/apertium-rus-ukr");
 
 QString RunPeer(const QString &program, const QStringList &args, const QString &input)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(60000)) {
-        ADD_FAILURE() << program.toStdString() << " does not start (see scripts/packages.txt)";
-        return {};
-    }
-    p.write(input.toUtf8());
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(300000)) << program.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const qx::test::ChildResult r = qx::test::RunChild(program, args, input.toUtf8(), 300000);
+    EXPECT_EQ(r.exitCode, 0) << program.toStdString() << " (see scripts/packages.txt): " << r.err.toStdString();
+    return QString::fromUtf8(r.out);
 }
 
 QString Fold(QString s)

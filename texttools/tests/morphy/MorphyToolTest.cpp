@@ -1,7 +1,7 @@
 // The console tools: qxmorphfixture writes the hand dictionary, qxmorph answers from it.
 #include "MorphyTestSupport.h"
 
-#include <QProcess>
+#include "foundation/testsupport/ChildProgram.h"
 
 using namespace morphytest;
 
@@ -15,13 +15,8 @@ struct Result {
 
 Result RunTool(const QString &program, const QStringList &args, const QByteArray &input = {})
 {
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForStarted(60000)) << program.toStdString();
-    p.write(input);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    const qx::test::ChildResult r = qx::test::RunChild(program, args, input, 120000);
+    return {r.exitCode, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
 }
 
 TEST(MorphyTools, FixtureToolAndDriver)

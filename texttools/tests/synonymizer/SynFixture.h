@@ -2,13 +2,13 @@
 // A data root for synonymizer tests: projects/synlib/base/ with bases made by the sqlite3 program from
 // Windows-1251 SQL (through iconv), and the settings of a run.
 #include "foundation/core/ValList.h"
+#include "foundation/testsupport/ChildProgram.h"
 #include "settings/SettingsStore.h"
 #include "texttools/synonymizer/SynBase.h"
 #include "texttools/synonymizer/Synonimizer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,12 +17,10 @@ namespace synfix {
 // Runs a shell command; the exit code.
 inline int sh(const QString &command, QByteArray *out = nullptr)
 {
-    QProcess p;
-    p.start("/bin/sh", {"-c", command});
-    p.waitForFinished(120000);
+    const qx::test::ChildResult r = qx::test::RunChild("/bin/sh", {"-c", command}, {}, 120000);
     if (out)
-        *out = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        *out = r.out;
+    return r.exitCode;
 }
 
 inline QString q(const QString &path)

@@ -1,4 +1,5 @@
 #include "SynFixture.h"
+#include "foundation/testsupport/Sanitizers.h"
 
 #include "foundation/text/FuzzyMatch.h"
 
@@ -40,6 +41,7 @@ Result runDriver(const DataRoot &root, const QByteArray &input, const QStringLis
 
 TEST(SynonimizerDriver, RewritesWithCountsAndFailsWithoutBase)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the console driver runs as a child process
     DataRoot root;
     // The morphology of the driver: dictionaries written from the hand-made fixture table.
     ASSERT_EQ(sh(QString(QXMORPHFIXTURE) + " " + q(root.path("projects/phpmorphy/dicts")) + " " +
@@ -113,6 +115,7 @@ QHash<QString, QSet<QString>> ltProcReadings(const QStringList &words)
 // reads as the synonym's lemma in a case and number lt-proc also gives the original word.
 TEST(SynonimizerDriver, InsertedFormsAgreeWithTheWordsTheyReplaceByLtProc)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the console driver runs as a child process
     if (QStandardPaths::findExecutable("lt-proc").isEmpty())
         GTEST_SKIP() << "lt-proc is missing (scripts/packages.txt: lttoolbox, apertium-rus-ukr)";
     DataRoot root;
