@@ -320,7 +320,10 @@ void TSettingsStore::RegisterEndpoint(const QString &name, const QString &defaul
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     for (auto &entry : m_endpointDefaults)
         if (entry.first == name) {
-            entry.second = defaultAddress;
+            // Workers register the same default at every fetch: the stored string changes only when the
+            // default does.
+            if (entry.second != defaultAddress)
+                entry.second = defaultAddress;
             return;
         }
     m_endpointDefaults.append({name, defaultAddress});

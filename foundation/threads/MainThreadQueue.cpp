@@ -23,8 +23,10 @@ Q_COREAPP_STARTUP_FUNCTION(SetUpNotifierWithTheApplication)
 
 TMainThreadQueue &TMainThreadQueue::Instance()
 {
-    static TMainThreadQueue queue;
-    return queue;
+    // Never destroyed: a worker that has just ended may still be waking the queue while the program's
+    // statics go away at exit.
+    static TMainThreadQueue *queue = new TMainThreadQueue;
+    return *queue;
 }
 
 TMainThreadQueue::TMainThreadQueue()
