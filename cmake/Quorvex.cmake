@@ -12,10 +12,25 @@
 #       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds. It starts from the
 #       committed seed files in <dir> (read, never written); what it finds goes to a corpus in the build.
 
+# moc runs only for targets with a file that declares Q_OBJECT, Q_GADGET or Q_NAMESPACE: on the others its
+# step would cost a process and an empty compile, two of every three targets here. The check runs when
+# CMake configures: a file that gains its first Q_OBJECT in a target without one needs a re-run of cmake
+# (the link then fails with "undefined reference to vtable").
+function(qx_automoc_when_needed TARGET)
+  foreach(_f ${ARGN})
+    file(STRINGS ${_f} _hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(_hits)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${TARGET} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 function(qx_library)
   cmake_parse_arguments(A "" "NAME;DIR" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   add_library(${A_NAME} STATIC ${_src})
+  qx_automoc_when_needed(${A_NAME} ${_src})
   # One include root for the whole project: an include line names the header's path from it.
   target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
@@ -36,6 +51,7 @@ function(qx_tests)
     add_executable(${A_NAME} ${_src})
     target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
+  qx_automoc_when_needed(${A_NAME} ${_src})
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${A_NAME} PRIVATE QX_TEST_DATA_DIR="${A_DIR}/data"
                                                 QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -56,6 +72,7 @@ function(qx_benchmark)
   endif()
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
+  qx_automoc_when_needed(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark)
 endfunction()
 
@@ -71,6 +88,7 @@ function(qx_fuzzer)
     set(A_LABEL fuzz)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
+  qx_automoc_when_needed(${A_NAME} ${A_SOURCES})
   target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})

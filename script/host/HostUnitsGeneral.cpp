@@ -35,6 +35,18 @@ using pscript::Value;
 
 namespace hostunits {
 
+void fn(ScriptEngine &e, const char *declaration, pscript::NativeFn f)
+{
+    if (!e.registerFunction(QString::fromUtf8(declaration), std::move(f)))
+        throw std::runtime_error(std::string("declaration refused: ") + declaration);
+}
+
+void method(ScriptEngine &e, ClassInfo *cls, const char *declaration, pscript::NativeFn f)
+{
+    if (!e.registerMethod(cls, QString::fromUtf8(declaration), std::move(f)))
+        throw std::runtime_error(std::string("declaration refused: ") + declaration);
+}
+
 TScriptExecClass *HostOf(NativeCall &c) { return static_cast<TScriptExecClass *>(c.host()); }
 
 bool RunStopped(NativeCall &c)
@@ -68,12 +80,6 @@ ClassInfo *KnownClass(ScriptEngine &e, const char *name)
 using namespace hostunits;
 
 namespace {
-
-void fn(ScriptEngine &e, const char *declaration, pscript::NativeFn f)
-{
-    if (!e.registerFunction(QString::fromUtf8(declaration), std::move(f)))
-        throw std::runtime_error(std::string("declaration refused: ") + declaration);
-}
 
 TCashClass *cache() { return TCashClass::Instance(); }
 
@@ -214,12 +220,6 @@ void buildSysUtils(ScriptEngine &e)
     ::TStream *s = pscript::ScriptStream(c.arg(n));
     if (!s) throw pscript::ScriptError(QStringLiteral("EAccessViolation"), QStringLiteral("Access violation"));
     return *s;
-}
-
-void method(ScriptEngine &e, ClassInfo *cls, const char *declaration, pscript::NativeFn f)
-{
-    if (!e.registerMethod(cls, QString::fromUtf8(declaration), std::move(f)))
-        throw std::runtime_error(std::string("declaration refused: ") + declaration);
 }
 
 void buildClasses(ScriptEngine &e)

@@ -43,16 +43,6 @@ using namespace hostunits;
 
 namespace {
 
-void fn(ScriptEngine &e, const char *declaration, pscript::NativeFn f)
-{
-    if (!e.registerFunction(QString::fromUtf8(declaration), std::move(f)))
-        throw std::runtime_error(std::string("declaration refused: ") + declaration);
-}
-void method(ScriptEngine &e, ClassInfo *cls, const char *declaration, pscript::NativeFn f)
-{
-    if (!e.registerMethod(cls, QString::fromUtf8(declaration), std::move(f)))
-        throw std::runtime_error(std::string("declaration refused: ") + declaration);
-}
 void ctor(ScriptEngine &e, ClassInfo *cls, const char *declaration, pscript::NativeFn f)
 {
     if (!e.registerConstructor(cls, QString::fromUtf8(declaration), std::move(f)))

@@ -35,6 +35,10 @@ const pscript::PreparedUnit &RegExtUnit();
 // SYSTEM's routines that reach the run slots (FeatureUnits.cpp).
 void BuildSystemSlotRoutines(pscript::ScriptEngine &e);
 
+// Registrations that throw when a declaration is refused (a fault of ours, found by the first compile).
+void fn(pscript::ScriptEngine &e, const char *declaration, pscript::NativeFn f);
+void method(pscript::ScriptEngine &e, pscript::ClassInfo *cls, const char *declaration, pscript::NativeFn f);
+
 // A class of the compile being prepared, by name (registered by a unit bound before).
 pscript::ClassInfo *KnownClass(pscript::ScriptEngine &e, const char *name);
 

@@ -28,7 +28,7 @@ namespace stdlib {
 
 namespace {
 
-::TStream &self(NativeCall &c)
+::TStream &streamOf(NativeCall &c)
 {
     ::TStream *s = static_cast<::TStream *>(ScriptEngine::nativeObject(c.arg(0)));
     if (!s) c.raise(QStringLiteral("Access violation"), QStringLiteral("EAccessViolation"));
@@ -72,24 +72,24 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
 {
     ClassInfo *st = k.stream;
     e.registerMethod(st, QStringLiteral("function Read(var Buffer: string; Count: LongInt): LongInt;"), [](NativeCall &c) {
-        const QByteArray b = readBytes(c, self(c), c.toInt(2));
+        const QByteArray b = readBytes(c, streamOf(c), c.toInt(2));
         c.arg(1).setStr(StringOfBytes(b));
         c.setInt(b.size());
     });
     e.registerMethod(st, QStringLiteral("function Write(const Buffer: string; Count: LongInt): LongInt;"), [](NativeCall &c) {
-        ::TStream &s = self(c);
+        ::TStream &s = streamOf(c);
         const QByteArray b = BytesOf(c.toStr(1), qsizetype(std::max<int64_t>(0, c.toInt(2))));
         checkGrowth(c, s, s.Position() + b.size());
         c.setInt(s.Write(b.constData(), b.size()));
     });
     e.registerMethod(st, QStringLiteral("procedure ReadBuffer(var Buffer: string; Count: LongInt);"), [](NativeCall &c) {
-        ::TStream &s = self(c);
+        ::TStream &s = streamOf(c);
         const int64_t n = c.toInt(2);
         if (n > s.Remaining()) c.raise(QStringLiteral("Stream read error"), QStringLiteral("EReadError"));
         c.arg(1).setStr(StringOfBytes(readBytes(c, s, n)));
     });
     e.registerMethod(st, QStringLiteral("procedure WriteBuffer(const Buffer: string; Count: LongInt);"), [](NativeCall &c) {
-        ::TStream &s = self(c);
+        ::TStream &s = streamOf(c);
         const int64_t n = c.toInt(2);
         // Delphi would read past the end of the string; here a count beyond it is an error
         if (n > c.toStr(1).size()) c.raise(QStringLiteral("Stream write error"), QStringLiteral("EWriteError"));
@@ -98,10 +98,10 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         StreamGuard(c, [&] { s.WriteBuffer(b.constData(), b.size()); });
     });
     e.registerMethod(st, QStringLiteral("function Seek(Offset: Int64; Origin: Word): Int64;"), [](NativeCall &c) {
-        c.setInt(self(c).Seek(c.toInt(1), origin(c.toInt(2))));
+        c.setInt(streamOf(c).Seek(c.toInt(1), origin(c.toInt(2))));
     });
     e.registerMethod(st, QStringLiteral("function CopyFrom(Source: TStream; Count: Int64): Int64;"), [](NativeCall &c) {
-        ::TStream &s = self(c);
+        ::TStream &s = streamOf(c);
         ::TStream &src = streamArg(c, 1);
         const int64_t n = c.toInt(2);
         checkGrowth(c, s, s.Position() + (n == 0 ? src.Size() : n));
@@ -110,12 +110,12 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         c.setInt(done);
     });
     e.registerProperty(st, QStringLiteral("Position: Int64"),
-                       [](NativeCall &c) { c.setInt(self(c).Position()); },
-                       [](NativeCall &c) { self(c).SetPosition(c.toInt(1)); });
+                       [](NativeCall &c) { c.setInt(streamOf(c).Position()); },
+                       [](NativeCall &c) { streamOf(c).SetPosition(c.toInt(1)); });
     e.registerProperty(st, QStringLiteral("Size: Int64"),
-                       [](NativeCall &c) { c.setInt(self(c).Size()); },
+                       [](NativeCall &c) { c.setInt(streamOf(c).Size()); },
                        [](NativeCall &c) {
-                           ::TStream &s = self(c);
+                           ::TStream &s = streamOf(c);
                            checkGrowth(c, s, c.toInt(1));
                            if (!s.SetSize(c.toInt(1))) c.raise(QStringLiteral("Stream size change failed"), QStringLiteral("EStreamError"));
                        });
@@ -126,7 +126,7 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         c.result() = WrapStream(c.constructedClass(), new ::TMemoryStream, true);
     });
     auto memory = [](NativeCall &c) -> ::TMemoryStream & {
-        auto *m = dynamic_cast<::TMemoryStream *>(&self(c));
+        auto *m = dynamic_cast<::TMemoryStream *>(&streamOf(c));
         if (!m) c.raise(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
         return *m;
     };
@@ -179,10 +179,10 @@ void RegisterStreamMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         c.setStr(DecodeTextBytes(memory(c).Bytes()));
     }, {});
     e.registerMethod(ss, QStringLiteral("function ReadString(Count: LongInt): string;"), [](NativeCall &c) {
-        c.setStr(DecodeTextBytes(readBytes(c, self(c), c.toInt(1))));
+        c.setStr(DecodeTextBytes(readBytes(c, streamOf(c), c.toInt(1))));
     });
     e.registerMethod(ss, QStringLiteral("procedure WriteString(const AString: string);"), [](NativeCall &c) {
-        ::TStream &s = self(c);
+        ::TStream &s = streamOf(c);
         const QByteArray b = c.toStr(1).toUtf8();
         checkGrowth(c, s, s.Position() + b.size());
         s.Write(b.constData(), b.size());

@@ -11,7 +11,7 @@ namespace pscript::stdlib {
 
 namespace {
 
-ScriptStrings &self(NativeCall &c)
+ScriptStrings &stringsOf(NativeCall &c)
 {
     auto *s = static_cast<ScriptStrings *>(ScriptEngine::nativeObject(c.arg(0)));
     if (!s) c.raise(QStringLiteral("Access violation"), QStringLiteral("EAccessViolation"));
@@ -87,11 +87,11 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         e.registerProperty(cls, QString::fromLatin1(decl), std::move(get), std::move(set));
     };
 
-    M("function Add(const S: string): Integer;", [](NativeCall &c) { c.setInt(addLine(c, self(c), c.toStr(1), Value::fromHeap(nullptr))); });
-    M("function AddObject(const S: string; AObject: TObject): Integer;", [](NativeCall &c) { c.setInt(addLine(c, self(c), c.toStr(1), objectArg(c, 2))); });
-    M("procedure Append(const S: string);", [](NativeCall &c) { addLine(c, self(c), c.toStr(1), Value::fromHeap(nullptr)); });
+    M("function Add(const S: string): Integer;", [](NativeCall &c) { c.setInt(addLine(c, stringsOf(c), c.toStr(1), Value::fromHeap(nullptr))); });
+    M("function AddObject(const S: string; AObject: TObject): Integer;", [](NativeCall &c) { c.setInt(addLine(c, stringsOf(c), c.toStr(1), objectArg(c, 2))); });
+    M("procedure Append(const S: string);", [](NativeCall &c) { addLine(c, stringsOf(c), c.toStr(1), Value::fromHeap(nullptr)); });
     M("procedure AddStrings(Strings: TStrings);", [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         ScriptStrings *src = ScriptStringsOf(c.arg(1));
         if (!src) c.raise(QStringLiteral("Access violation"), QStringLiteral("EAccessViolation"));
         const QStringList lines = src->lines();   // a copy: the source may be this very list
@@ -109,7 +109,7 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         changed(c, s);
     });
     M("procedure Assign(Source: TPersistent);", [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         ScriptStrings *src = ScriptStringsOf(c.arg(1));
         if (!src) {
             c.raise(QStringLiteral("Cannot assign a %1 to a %2").arg(classNameOf(c.arg(1)), classNameOf(c.arg(0))),
@@ -129,28 +129,28 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         changed(c, s);
     });
     M("procedure Insert(Index: Integer; const S: string);", [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         insertLine(c, s, checkedIndex(c, s, 1, true), c.toStr(2), Value::fromHeap(nullptr));
     });
     M("procedure InsertObject(Index: Integer; const S: string; AObject: TObject);", [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         insertLine(c, s, checkedIndex(c, s, 1, true), c.toStr(2), objectArg(c, 3));
     });
     M("procedure Delete(Index: Integer);", [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         s.removeAt(checkedIndex(c, s, 1));
         changed(c, s);
     });
     M("procedure Clear;", [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         if (s.count() == 0) return;
         s.clear();
         changed(c, s);
     });
-    M("function IndexOf(const S: string): Integer;", [](NativeCall &c) { c.setInt(self(c).indexOf(c.toStr(1))); });
-    M("function IndexOfName(const Name: string): Integer;", [](NativeCall &c) { c.setInt(self(c).indexOfName(c.toStr(1))); });
+    M("function IndexOf(const S: string): Integer;", [](NativeCall &c) { c.setInt(stringsOf(c).indexOf(c.toStr(1))); });
+    M("function IndexOfName(const Name: string): Integer;", [](NativeCall &c) { c.setInt(stringsOf(c).indexOfName(c.toStr(1))); });
     M("function IndexOfObject(AObject: TObject): Integer;", [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         const Value *v = c.arg(1).deref();
         const HeapObj *h = v->t == VT::Heap ? v->h : nullptr;
         for (int i = 0; i < s.count(); ++i)
@@ -159,29 +159,29 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
     });
     M("function Equals(Strings: TStrings): Boolean;", [](NativeCall &c) {
         ScriptStrings *other = ScriptStringsOf(c.arg(1));
-        c.setBool(other && other->lines() == self(c).lines());
+        c.setBool(other && other->lines() == stringsOf(c).lines());
     });
     M("procedure Exchange(Index1, Index2: Integer);", [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         const int a = checkedIndex(c, s, 1), b = checkedIndex(c, s, 2);
         s.exchange(a, b);
         changed(c, s);
     });
     M("procedure Move(CurIndex, NewIndex: Integer);", [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         const int from = checkedIndex(c, s, 1), to = checkedIndex(c, s, 2);
         if (from == to) return;
         if (s.sorted) sortedError(c);
         s.move(from, to);
         changed(c, s);
     });
-    M("procedure BeginUpdate;", [](NativeCall &c) { ++self(c).updateCount; });
+    M("procedure BeginUpdate;", [](NativeCall &c) { ++stringsOf(c).updateCount; });
     M("procedure EndUpdate;", [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         if (s.updateCount > 0 && --s.updateCount == 0) changed(c, s);
     });
-    M("function GetText: string;", [](NativeCall &c) { c.setStr(self(c).text()); });
-    M("procedure SetText(const Text: string);", [](NativeCall &c) { setTextOf(c, self(c), c.toStr(1)); });
+    M("function GetText: string;", [](NativeCall &c) { c.setStr(stringsOf(c).text()); });
+    M("procedure SetText(const Text: string);", [](NativeCall &c) { setTextOf(c, stringsOf(c), c.toStr(1)); });
     M("procedure LoadFromFile(const FileName: string);", [](NativeCall &c) {
         const QString path = RunFilePath(c.toStr(1));
         QByteArray bytes;
@@ -189,12 +189,12 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         c.checkLength(QFileInfo(path).size());
         if (!qx::ReadWholeFile(path, bytes, &error))
             c.raise(QStringLiteral("Cannot open file \"%1\". %2").arg(path, error), QStringLiteral("EFOpenError"));
-        setTextOf(c, self(c), DecodeTextBytes(bytes));
+        setTextOf(c, stringsOf(c), DecodeTextBytes(bytes));
     });
     M("procedure SaveToFile(const FileName: string);", [](NativeCall &c) {
         const QString path = RunFilePath(c.toStr(1));
         QString error;
-        if (!qx::SaveFileAtomic(path, self(c).text().toUtf8(), &error))
+        if (!qx::SaveFileAtomic(path, stringsOf(c).text().toUtf8(), &error))
             c.raise(QStringLiteral("Cannot create file \"%1\". %2").arg(path, error), QStringLiteral("EFCreateError"));
     });
     M("procedure LoadFromStream(Stream: TStream);", [](NativeCall &c) {
@@ -203,35 +203,35 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
         c.checkLength(st->Remaining());
         QByteArray bytes(qsizetype(st->Remaining()), Qt::Uninitialized);
         bytes.resize(qsizetype(st->Read(bytes.data(), bytes.size())));
-        setTextOf(c, self(c), DecodeTextBytes(bytes));
+        setTextOf(c, stringsOf(c), DecodeTextBytes(bytes));
     });
     M("procedure SaveToStream(Stream: TStream);", [](NativeCall &c) {
         ::TStream *st = ScriptStream(c.arg(1));
         if (!st) c.raise(QStringLiteral("Access violation"), QStringLiteral("EAccessViolation"));
-        const QByteArray bytes = self(c).text().toUtf8();
+        const QByteArray bytes = stringsOf(c).text().toUtf8();
         auto *f = dynamic_cast<::TFileStream *>(st);
         if ((!f || f->IsCreating()) && st->Position() + bytes.size() > st->Size()) c.checkLength(st->Position() + bytes.size());
         StreamGuard(c, [&] { st->WriteBuffer(bytes.constData(), bytes.size()); });
     });
 
-    P(t, "Count: Integer", [](NativeCall &c) { c.setInt(self(c).count()); }, {});
+    P(t, "Count: Integer", [](NativeCall &c) { c.setInt(stringsOf(c).count()); }, {});
     P(t, "Strings[Index: Integer]: string; default",
-      [](NativeCall &c) { ScriptStrings &s = self(c); c.setStr(s.lines().at(checkedIndex(c, s, 1))); },
+      [](NativeCall &c) { ScriptStrings &s = stringsOf(c); c.setStr(s.lines().at(checkedIndex(c, s, 1))); },
       [](NativeCall &c) {
-          ScriptStrings &s = self(c);
+          ScriptStrings &s = stringsOf(c);
           const int i = checkedIndex(c, s, 1);
           if (s.sorted) sortedError(c);
           s.lines()[i] = c.toStr(2);
           changed(c, s);
       });
     P(t, "Objects[Index: Integer]: TObject",
-      [](NativeCall &c) { ScriptStrings &s = self(c); c.result() = s.object(checkedIndex(c, s, 1)); },
-      [](NativeCall &c) { ScriptStrings &s = self(c); s.setObject(checkedIndex(c, s, 1), objectArg(c, 2)); changed(c, s); });
-    P(t, "Names[Index: Integer]: string", [](NativeCall &c) { ScriptStrings &s = self(c); c.setStr(s.name(checkedIndex(c, s, 1))); }, {});
+      [](NativeCall &c) { ScriptStrings &s = stringsOf(c); c.result() = s.object(checkedIndex(c, s, 1)); },
+      [](NativeCall &c) { ScriptStrings &s = stringsOf(c); s.setObject(checkedIndex(c, s, 1), objectArg(c, 2)); changed(c, s); });
+    P(t, "Names[Index: Integer]: string", [](NativeCall &c) { ScriptStrings &s = stringsOf(c); c.setStr(s.name(checkedIndex(c, s, 1))); }, {});
     P(t, "Values[Name: string]: string",
-      [](NativeCall &c) { c.setStr(self(c).value(c.toStr(1))); },
+      [](NativeCall &c) { c.setStr(stringsOf(c).value(c.toStr(1))); },
       [](NativeCall &c) {
-          ScriptStrings &s = self(c);
+          ScriptStrings &s = stringsOf(c);
           const int before = s.indexOfName(c.toStr(1));
           if (before < 0 && c.toStr(2).isEmpty()) return;
           int at;
@@ -241,42 +241,42 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
           changed(c, s);
       });
     P(t, "ValueFromIndex[Index: Integer]: string",
-      [](NativeCall &c) { ScriptStrings &s = self(c); c.setStr(s.valueFromIndex(checkedIndex(c, s, 1))); },
+      [](NativeCall &c) { ScriptStrings &s = stringsOf(c); c.setStr(s.valueFromIndex(checkedIndex(c, s, 1))); },
       [](NativeCall &c) {
-          ScriptStrings &s = self(c);
+          ScriptStrings &s = stringsOf(c);
           const int i = checkedIndex(c, s, 1);
           if (c.toStr(2).isEmpty()) s.removeAt(i);
           else s.lines()[i] = s.name(i) + s.nameValueSeparator + c.toStr(2);
           changed(c, s);
       });
-    P(t, "Text: string", [](NativeCall &c) { c.setStr(self(c).text()); }, [](NativeCall &c) { setTextOf(c, self(c), c.toStr(1)); });
+    P(t, "Text: string", [](NativeCall &c) { c.setStr(stringsOf(c).text()); }, [](NativeCall &c) { setTextOf(c, stringsOf(c), c.toStr(1)); });
     P(t, "CommaText: string",
-      [](NativeCall &c) { c.setStr(self(c).delimitedText(QLatin1Char(','), QLatin1Char('"'))); },
+      [](NativeCall &c) { c.setStr(stringsOf(c).delimitedText(QLatin1Char(','), QLatin1Char('"'))); },
       [](NativeCall &c) {
-          ScriptStrings &s = self(c);
+          ScriptStrings &s = stringsOf(c);
           ++s.updateCount;
           s.setDelimitedText(c.toStr(1), QLatin1Char(','), QLatin1Char('"'), false);
           --s.updateCount;
           changed(c, s);
       });
     P(t, "DelimitedText: string",
-      [](NativeCall &c) { ScriptStrings &s = self(c); c.setStr(s.delimitedText(s.delimiter, s.quoteChar)); },
+      [](NativeCall &c) { ScriptStrings &s = stringsOf(c); c.setStr(s.delimitedText(s.delimiter, s.quoteChar)); },
       [](NativeCall &c) {
-          ScriptStrings &s = self(c);
+          ScriptStrings &s = stringsOf(c);
           ++s.updateCount;
           s.setDelimitedText(c.toStr(1), s.delimiter, s.quoteChar, s.strictDelimiter);
           --s.updateCount;
           changed(c, s);
       });
     auto charProp = [&](const char *decl, QChar ScriptStrings::*field) {
-        P(t, decl, [field](NativeCall &c) { c.setInt((self(c).*field).unicode()); },
-          [field](NativeCall &c) { self(c).*field = QChar(char16_t(c.toInt(1))); });
+        P(t, decl, [field](NativeCall &c) { c.setInt((stringsOf(c).*field).unicode()); },
+          [field](NativeCall &c) { stringsOf(c).*field = QChar(char16_t(c.toInt(1))); });
     };
     charProp("Delimiter: Char", &ScriptStrings::delimiter);
     charProp("QuoteChar: Char", &ScriptStrings::quoteChar);
     charProp("NameValueSeparator: Char", &ScriptStrings::nameValueSeparator);
-    P(t, "StrictDelimiter: Boolean", [](NativeCall &c) { c.setBool(self(c).strictDelimiter); },
-      [](NativeCall &c) { self(c).strictDelimiter = c.toBool(1); });
+    P(t, "StrictDelimiter: Boolean", [](NativeCall &c) { c.setBool(stringsOf(c).strictDelimiter); },
+      [](NativeCall &c) { stringsOf(c).strictDelimiter = c.toBool(1); });
 
     // ---- TStringList ----
     ClassInfo *l = k.stringList;
@@ -285,32 +285,32 @@ void RegisterStringsMembers(ScriptEngine &e, const ClassesUnitClasses &k)
                                               [](void *p) { delete static_cast<ScriptStrings *>(p); });
     });
     e.registerMethod(l, QStringLiteral("procedure Sort;"), [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+        ScriptStrings &s = stringsOf(c);
         s.sort();
         changed(c, s);
     });
     e.registerMethod(l, QStringLiteral("function Find(const S: string; var Index: Integer): Boolean;"), [](NativeCall &c) {
         int at;
-        c.setBool(self(c).find(c.toStr(1), at));
+        c.setBool(stringsOf(c).find(c.toStr(1), at));
         c.arg(2).setInt(at);
     });
-    P(l, "Sorted: Boolean", [](NativeCall &c) { c.setBool(self(c).sorted); }, [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+    P(l, "Sorted: Boolean", [](NativeCall &c) { c.setBool(stringsOf(c).sorted); }, [](NativeCall &c) {
+        ScriptStrings &s = stringsOf(c);
         const bool on = c.toBool(1);
         if (on == s.sorted) return;
         s.sorted = on;
         if (on) { s.sort(); changed(c, s); }
     });
-    P(l, "Duplicates: TDuplicates", [](NativeCall &c) { c.setInt(int(self(c).duplicates)); },
-      [](NativeCall &c) { self(c).duplicates = Duplicates(std::clamp<int64_t>(c.toInt(1), 0, 2)); });
-    P(l, "CaseSensitive: Boolean", [](NativeCall &c) { c.setBool(self(c).caseSensitive); }, [](NativeCall &c) {
-        ScriptStrings &s = self(c);
+    P(l, "Duplicates: TDuplicates", [](NativeCall &c) { c.setInt(int(stringsOf(c).duplicates)); },
+      [](NativeCall &c) { stringsOf(c).duplicates = Duplicates(std::clamp<int64_t>(c.toInt(1), 0, 2)); });
+    P(l, "CaseSensitive: Boolean", [](NativeCall &c) { c.setBool(stringsOf(c).caseSensitive); }, [](NativeCall &c) {
+        ScriptStrings &s = stringsOf(c);
         if (s.caseSensitive == c.toBool(1)) return;
         s.caseSensitive = c.toBool(1);
         if (s.sorted) { s.sort(); changed(c, s); }
     });
-    P(l, "OnChange: TNotifyEvent", [](NativeCall &c) { c.result() = self(c).onChange.procedure(); },
-      [](NativeCall &c) { self(c).onChange = c.callback(c.arg(1)); });
+    P(l, "OnChange: TNotifyEvent", [](NativeCall &c) { c.result() = stringsOf(c).onChange.procedure(); },
+      [](NativeCall &c) { stringsOf(c).onChange = c.callback(c.arg(1)); });
 }
 
 } // namespace pscript::stdlib

@@ -2,6 +2,7 @@
 // passes on any figure but 0, a failed fetch gives an error, answers are the page's own (never another
 // page's of the same host), and the fetches go direct after a robots.txt fetch, else through the
 // page's proxy (tinyproxy).
+#include "audits/tests/backlink/BackLinkTestText.h"
 #include "audits/backlink/BackLinkScaner.h"
 #include "foundation/core/DataFolder.h"
 #include "web/http/HttpClass.h"
@@ -19,9 +20,6 @@
 #include <QFile>
 
 namespace {
-
-QString ru(const char *utf8) { return QString::fromUtf8(utf8); }
-const char *kLink = "<a href=\"http://my.ru/\">my</a>";
 
 // Answers with a figure for pages on 127.0.0.2 whose address holds "indexed", with a figure of 0 for
 // pages on 127.0.0.1 or whose address holds "plain"; Yandex's own "nothing found" page is its 0.
@@ -62,14 +60,6 @@ bool PrependRoutes(const QString &fixtures)
             return false;
     }
     return true;
-}
-
-TBackLinkCheckListRule Rule(uint8_t type)
-{
-    TBackLinkCheckListRule r;
-    r.FRuleType = type;
-    r.FName = qx::BackLinkRuleDisplayName(r);
-    return r;
 }
 
 int Proxied(const qx::TFakeHttpService &service)

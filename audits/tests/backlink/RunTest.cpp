@@ -1,6 +1,7 @@
 // Check runs on the thread runner against a loopback site: one page, a maximum of 1, the ramp-up of
 // 20 pages on 5 workers, an abort over stalled pages, traffic per transfer and workers that cannot be
 // made; the worker table shows the rows.
+#include "audits/tests/backlink/BackLinkTestText.h"
 #include "audits/backlink/BackLinkRun.h"
 #include "audits/backlink/BackLinkThreadsModel.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -17,9 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-QString ru(const char *utf8) { return QString::fromUtf8(utf8); }
-const char *kLink = "<a href=\"http://my.ru/\">my</a>";
 
 class BackLinkRun : public ::testing::Test {
 protected:

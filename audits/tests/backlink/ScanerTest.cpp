@@ -1,5 +1,6 @@
 // The page scanner against pages on a loopback site: presence of the link, rules 0 to 6, robots.txt
 // by the site's request log, failed requests and a stop in the middle of a page.
+#include "audits/tests/backlink/BackLinkTestText.h"
 #include "audits/backlink/BackLinkScaner.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/http/HttpClass.h"
@@ -13,22 +14,7 @@
 
 namespace {
 
-QString ru(const char *utf8) { return QString::fromUtf8(utf8); }
-
-const char *kLink = "<a href=\"http://my.ru/\">My Site</a>";
-
-TBackLinkCheckListRule Rule(uint8_t type, uint8_t flags = 0, const char *tag = nullptr)
-{
-    TBackLinkCheckListRule r;
-    r.FRuleType = type;
-    r.FRobotsFlags = flags;
-    if (tag && type == blrHolderTag)
-        r.FHolderTag = tag;
-    if (tag && type == blrForbiddenTag)
-        r.FForbiddenTag = tag;
-    r.FName = qx::BackLinkRuleDisplayName(r);
-    return r;
-}
+const char *kNamedLink = "<a href=\"http://my.ru/\">My Site</a>";
 
 class BackLinkScan : public ::testing::Test {
 protected:
@@ -44,7 +30,7 @@ protected:
     // Checks the page at `path` with `rules`; `setup` adjusts the scanner first.
     BackLinkPageState check(const QString &path, const std::vector<TBackLinkCheckListRule> &rules = {},
                             const std::function<void(TBackLinkCheckScaner &)> &setup = {},
-                            const QString &link = QString::fromUtf8(kLink))
+                            const QString &link = QString::fromUtf8(kNamedLink))
     {
         TBackLinkCheckScaner scanner;
         scanner.FLinkText = link;
@@ -83,8 +69,8 @@ TEST_F(BackLinkScan, PresenceIgnoresCaseBreaksAndMatchesEncodedCyrillic)
     };
     const QString cyrillic = ru("http://site.ru/МОЙ");
     const Case cases[] = {
-        {"/case.html", ru(kLink), false, false, false, bcsFound},
-        {"/broken.html", ru(kLink), false, false, false, bcsNotFound},
+        {"/case.html", ru(kNamedLink), false, false, false, bcsFound},
+        {"/broken.html", ru(kNamedLink), false, false, false, bcsNotFound},
         {"/broken.html", ru("<a href=\"http://my.ru/\">mysite</a>"), true, false, false, bcsFound},
         {"/case.html", ru("<a href=\"http://my.ru/\">MY\nSITE</a>"), true, false, false, bcsNotFound},
         {"/case.html", ru("<a href=\"http://my.ru/\">MY \nSITE</a>"), true, false, false, bcsFound},
@@ -112,7 +98,7 @@ TEST_F(BackLinkScan, PresenceIgnoresCaseBreaksAndMatchesEncodedCyrillic)
 
 TEST_F(BackLinkScan, RulesZeroToSixGiveTheirStatusesAndTexts)
 {
-    const QByteArray link = kLink;
+    const QByteArray link = kNamedLink;
     page("/plain.html", "<html><body><p>" + link + "</p></body></html>");
     page("/noindex.html", "<html><head><meta name=\"robots\" content=\"noindex\"></head><body>" + link + "</body></html>");
     page("/both.html", "<html><head><meta name=\"robots\" content=\"noindex, nofollow\"></head><body>" + link + "</body></html>");
@@ -168,7 +154,7 @@ TEST_F(BackLinkScan, RulesZeroToSixGiveTheirStatusesAndTexts)
 
 TEST_F(BackLinkScan, PositionBandAndPositionAgainstGrep)
 {
-    const QByteArray link = QByteArray(kLink).toLower();
+    const QByteArray link = QByteArray(kNamedLink).toLower();
     const QByteArray middle = QByteArray(400, 'a') + link + QByteArray(400 - link.size(), 'b');
     const QByteArray late = QByteArray(640, 'a') + link + QByteArray(160 - link.size(), 'b');
     page("/middle.html", middle);
@@ -203,8 +189,8 @@ TEST_F(BackLinkScan, PositionBandAndPositionAgainstGrep)
 
 TEST_F(BackLinkScan, RobotsTxtByTheRequestLog)
 {
-    page("/private/p.html", QByteArray("<p>") + kLink + "</p>");
-    page("/open/p.html", QByteArray("<p>") + kLink + "</p>");
+    page("/private/p.html", QByteArray("<p>") + kNamedLink + "</p>");
+    page("/open/p.html", QByteArray("<p>") + kNamedLink + "</p>");
     // No robots.txt: the probe answers 404 and the client never asks for it.
     auto s = check("/private/p.html", {Rule(2)});
     EXPECT_EQ(s.status, bcsFound);
@@ -226,7 +212,7 @@ TEST_F(BackLinkScan, RobotsTxtByTheRequestLog)
     EXPECT_EQ(check("/open/p.html", {Rule(2)}).status, bcsFound);
 
     TBackLinkCheckScaner sc;
-    sc.FLinkText = kLink;
+    sc.FLinkText = kNamedLink;
     sc.Http().MimeTypes = QStringList{"text/html"};
     TBackLinkCheckListItem item(m_site.url("/open/p.html"));
     sc.DoCheck(&item);
@@ -235,9 +221,9 @@ TEST_F(BackLinkScan, RobotsTxtByTheRequestLog)
     // A redirecting robots.txt counts as present; the GET that follows decides.
     qx::TFakeHttpService other;
     other.routeBytes("GET", "/robots.txt", qx::TFakeHttpService::response(301, "Location: " + m_site.url("/robots.txt").toUtf8() + "\r\n", ""));
-    other.routeBody("/private/x.html", "text/html", kLink);
+    other.routeBody("/private/x.html", "text/html", kNamedLink);
     TBackLinkCheckScaner sc2;
-    sc2.FLinkText = kLink;
+    sc2.FLinkText = kNamedLink;
     TBackLinkCheckListItem moved(other.url("/private/x.html"));
     moved.AddRuleCopy(Rule(2));
     sc2.DoCheck(&moved);
@@ -255,7 +241,7 @@ TEST_F(BackLinkScan, FailedRequestsGiveErrorsAndAStopGivesNotChecked)
     }
     {
         TBackLinkCheckScaner sc;
-        sc.FLinkText = kLink;
+        sc.FLinkText = kNamedLink;
         TBackLinkCheckListItem refused("http://127.0.0.1:1/x.html");
         sc.DoCheck(&refused);
         EXPECT_EQ(refused.State().status, bcsError);
@@ -264,7 +250,7 @@ TEST_F(BackLinkScan, FailedRequestsGiveErrorsAndAStopGivesNotChecked)
 
     StallRoute(m_site, "/slow.html");
     TBackLinkCheckScaner sc;
-    sc.FLinkText = kLink;
+    sc.FLinkText = kNamedLink;
     TBackLinkCheckListItem item(m_site.url("/slow.html"));
     std::thread worker([&] { sc.DoCheck(&item); });
     EXPECT_TRUE(qx::test::WaitFor([&] {
@@ -288,7 +274,7 @@ TEST_F(BackLinkScan, FailedRequestsGiveErrorsAndAStopGivesNotChecked)
 TEST_F(BackLinkScan, RobotsProbeKeepsTheRunsTimeOutAndEndsOnStop)
 {
     StallRoute(m_site, "/robots.txt");
-    page("/p.html", kLink);
+    page("/p.html", kNamedLink);
 
     // The probe gives up after the run's time-out; the page is checked as one without robots.txt.
     const auto s = check("/p.html", {Rule(2)}, [](TBackLinkCheckScaner &sc) { sc.FTimeoutMs = 200; });
@@ -297,7 +283,7 @@ TEST_F(BackLinkScan, RobotsProbeKeepsTheRunsTimeOutAndEndsOnStop)
 
     // A stop during the probe ends it: the page reads not checked and was never asked for.
     TBackLinkCheckScaner sc;
-    sc.FLinkText = kLink;
+    sc.FLinkText = kNamedLink;
     sc.FTimeoutMs = 600000;
     TBackLinkCheckListItem item(m_site.url("/p.html"));
     const int before = m_site.requestCount();

@@ -1,5 +1,6 @@
 // qxbacklink against python's http.server: rules 1 to 6 with their texts, three workers for twelve
 // pages, a saved template that reloads to the same lines, and bad arguments.
+#include "audits/tests/backlink/BackLinkTestText.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -15,9 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString ru(const char *utf8) { return QString::fromUtf8(utf8); }
-const char *kLink = "<a href=\"http://my.ru/\">my</a>";
 
 class BackLinkTool : public ::testing::Test {
 protected:

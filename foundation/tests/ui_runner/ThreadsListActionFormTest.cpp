@@ -1,5 +1,6 @@
 // The runner window over dummy items: its rows and columns while workers run, a refused close, the
 // abort command, and the window closing itself at the end of the run.
+#include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/MultiThreadObject.h"
 #include "foundation/threads/ThreadsListAction.h"
@@ -22,7 +23,6 @@
 #include <vector>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
 // Helpers of the editor aids' window tests: a Pascal editor, typed keys and the text per line.
+#include "foundation/testsupport/QStringPrinter.h"
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <memory>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace qx::test {
 

@@ -10,8 +10,8 @@
 using namespace qx;
 
 namespace {
-struct Fixture {
-    Fixture()
+struct AutoReplaceFixture {
+    AutoReplaceFixture()
     {
         templates.AddItem(QStringLiteral("try finally"), QStringLiteral("tf"),
                           QStringLiteral("try\r\n  [cursor]\r\nfinally\r\n  [Cursor]\r\nend;"));
@@ -33,7 +33,7 @@ struct Fixture {
 
 TEST(AutoReplace, ExpandsOnTheBlankWithAutoIndentAndUndoesInTwoSteps)
 {
-    Fixture f;
+    AutoReplaceFixture f;
     f.editor->setText(QStringLiteral("begin\n  "));
     f.editor->setCursorPosition(1, 2);
     test::TypeText(f.editor.get(), QStringLiteral("tf"));
@@ -55,7 +55,7 @@ TEST(AutoReplace, ExpandsOnTheBlankWithAutoIndentAndUndoesInTwoSteps)
 
 TEST(AutoReplace, TriggerWordsWithPunctuationDisabledAndUnknownWords)
 {
-    Fixture f;
+    AutoReplaceFixture f;
     test::TypeText(f.editor.get(), QStringLiteral("a:= "));
     EXPECT_EQ(f.editor->text(), QStringLiteral("X := ;"));
     int line = 0, index = 0;

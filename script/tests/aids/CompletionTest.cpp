@@ -15,8 +15,8 @@
 using namespace qx;
 
 namespace {
-struct Fixture {
-    Fixture()
+struct CompletionFixture {
+    CompletionFixture()
     {
         QString text = QString::fromUtf8(test::kInfoScript);
         text.replace(QStringLiteral("begin\nend.\n"), QStringLiteral("begin\n  P.X := 1;\n  \nend.\n"));
@@ -54,7 +54,7 @@ struct Fixture {
 
 TEST(Completion, DotListsMembersTypingFiltersEnterInserts)
 {
-    Fixture f;
+    CompletionFixture f;
     test::TypeText(f.editor.get(), QStringLiteral("G."));
     EXPECT_EQ(f.compiles, 1);   // the text changed since the last compile
     ASSERT_TRUE(f.list()->IsShown());
@@ -87,7 +87,7 @@ TEST(Completion, DotListsMembersTypingFiltersEnterInserts)
 
 TEST(Completion, CtrlPListsEveryNameAndDoubleClickInserts)
 {
-    Fixture f;
+    CompletionFixture f;
     QAction *ctrlP = nullptr;
     for (QAction *a : f.editor->actions())
         if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_P)) ctrlP = a;
@@ -123,7 +123,7 @@ TEST(Completion, SortModeAndSizeSurviveARestart)
 
 TEST(Hints, MouseRestingOnANameShowsItsDeclaration)
 {
-    Fixture f;
+    CompletionFixture f;
     const int pos = f.editor->positionFromLineIndex(f.line - 1, 2);   // "P" of "  P.X := 1;"
     const int x = int(f.editor->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, pos)) + 2;
     const int y = int(f.editor->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)) + 3;

@@ -12,8 +12,8 @@
 using namespace qx;
 
 namespace {
-struct Fixture {
-    Fixture()
+struct FindReplaceFixture {
+    FindReplaceFixture()
     {
         EditorAidsOptions o;
         o.caption = [] { return QStringLiteral("Script"); };
@@ -38,7 +38,7 @@ struct Fixture {
 
 TEST(FindReplace, FindThenF3UntilNothingIsLeft)
 {
-    Fixture f;
+    FindReplaceFixture f;
     f.editor->setCursorPosition(0, 1);   // inside "alpha": the dialog offers it
     test::WhenModalShows([&](QWidget *) {
         EXPECT_EQ(f.form()->windowTitle(), QStringLiteral("[Script]"));
@@ -65,7 +65,7 @@ TEST(FindReplace, FindThenF3UntilNothingIsLeft)
 
 TEST(FindReplace, ConfirmedReplaceAnswersAndReplaceAll)
 {
-    Fixture f;
+    FindReplaceFixture f;
     f.editor->setCursorPosition(0, 0);
     f.answers = {1, 2, 3};   // Нет, Да, Заменить все
     test::WhenModalShows([&](QWidget *) {

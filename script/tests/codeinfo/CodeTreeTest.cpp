@@ -1,10 +1,10 @@
 // The code tree: what the scanner reports and how scans merge into the tree.
+#include "foundation/testsupport/QStringPrinter.h"
 #include "script/codeinfo/CodeTree.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace qx;
 

@@ -1,5 +1,6 @@
 #pragma once
 // Temporary unit folders and a fake feature caller for the script host's tests.
+#include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "script/host/ScriptExecClass.h"
 #include <QDir>
@@ -49,4 +50,3 @@ struct FakeCaller : qx::TScriptRunCaller {
     qx::KeyGenSettings GeneratorSettings() const override { return keygen; }
 };
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,6 +1,7 @@
 #pragma once
 // Real readers for the tests: Debian's python3-openpyxl reads workbooks back (data/read_xlsx.py) and
 // LibreOffice converts workbooks and documents headless. A missing reader makes its tests skip.
+#include "foundation/testsupport/QStringPrinter.h"
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -26,4 +27,3 @@ bool SofficeConvert(const QString &workDir, const QString &filter, const QString
 } // namespace qx::test
 
 // Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

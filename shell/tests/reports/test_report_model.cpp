@@ -1,5 +1,6 @@
 // The report before it becomes a workbook: which values are kept, how they link to their previous
 // values, the sort orders, date ranges per object, cell addresses and sheet names.
+#include "shell/tests/reports/ReportDays.h"
 #include "shell/reports/ExcelReportCreater.h"
 #include "shell/reports/ReportDates.h"
 #include "shell/reports/WorkbookNames.h"
@@ -9,11 +10,6 @@
 #include <cmath>
 
 namespace {
-
-double day(int d)
-{
-    return qx::QDateToReportDate(QDate(2024, 3, 1)) + d - 1;
-}
 
 struct ReportFixture : ::testing::Test {
     TExcelReportCreater report;

@@ -1,5 +1,6 @@
 // Report workbooks read back by a real reader: sheets, layout, raised and coloured deviations, notes,
 // header and orientation; stops and failures leave the old file and no stray file.
+#include "shell/tests/reports/ReportDays.h"
 #include "WorkbookReader.h"
 #include "foundation/testsupport/Sanitizers.h"
 
@@ -21,11 +22,6 @@ namespace {
 
 using qx::test::ReadWorkbook;
 using qx::test::Sheet;
-
-double day(int d)
-{
-    return qx::QDateToReportDate(QDate(2024, 3, 1)) + d - 1;
-}
 
 constexpr int32_t kUp = 0x00A000;   // green-ish, 0x00BBGGRR
 constexpr int32_t kDown = 0x0000C0; // red-ish

@@ -2,6 +2,7 @@
 // language file in force every caption a user reads there is English (also after a service menu
 // group has been opened again), texts built from data stay as they are, and the Russian interface
 // keeps its own texts.
+#include "foundation/testsupport/QStringPrinter.h"
 #include "shell/services/ServiceTypes.h"
 #include "settings/SettingsStore.h"
 #include "shell/tests/ui/LanguageFixture.h"
@@ -31,15 +32,14 @@ using namespace qx;
 using namespace qx::test;
 
 // Readable failures (the same printer as the update tests' header in this test program).
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
 // A service window whose text commands carry Russian captions of their own, and whose section
 // sub-menus list the sections by name.
-class FakeService : public TServiceWindow {
+class EnglishFakeService : public TServiceWindow {
 public:
-    explicit FakeService(int type) : m_type(type) {}
+    explicit EnglishFakeService(int type) : m_type(type) {}
     int ServiceType() const override { return m_type; }
     TCommandState CommandState(const QString &source) const override
     {
@@ -75,7 +75,7 @@ protected:
         m_store = std::make_unique<TSettingsStore>(m_home.path() + QStringLiteral("/dataparam.ini"));
         TSettingsStore::SetInstance(m_store.get());
         for (int type = 1; type < kServiceTypeCount; ++type)
-            RegisterServiceFactory(type, [type] { return new FakeService(type); });
+            RegisterServiceFactory(type, [type] { return new EnglishFakeService(type); });
         m_language = std::make_unique<Language>(language);
         m_form = std::make_unique<TQuorvexAppForm>();
     }

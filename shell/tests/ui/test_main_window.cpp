@@ -37,13 +37,13 @@ namespace {
 
 QStringList g_destroyed;
 
-class FakeService : public TServiceWindow {
+class MainWindowFakeService : public TServiceWindow {
 public:
-    explicit FakeService(int type) : m_type(type)
+    explicit MainWindowFakeService(int type) : m_type(type)
     {
         setWindowTitle(QStringLiteral("service %1").arg(type));
     }
-    ~FakeService() override { g_destroyed << QString::number(m_type); }
+    ~MainWindowFakeService() override { g_destroyed << QString::number(m_type); }
     int ServiceType() const override { return m_type; }
 
 private:
@@ -90,7 +90,7 @@ protected:
         m_store->SetEndpoint(QStringLiteral("MakerSite"), QStringLiteral("http://127.0.0.1:9/"));
         TSettingsStore::SetInstance(m_store.get());
         for (int type = 1; type < kServiceTypeCount; ++type)
-            RegisterServiceFactory(type, [type] { return new FakeService(type); });
+            RegisterServiceFactory(type, [type] { return new MainWindowFakeService(type); });
         auto tray = std::make_unique<FakeTray>();
         m_tray = tray.get();
         m_form = std::make_unique<TQuorvexAppForm>(std::move(tray));

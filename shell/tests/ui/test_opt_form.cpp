@@ -38,9 +38,9 @@ using namespace qx;
 
 namespace {
 
-class FakeService : public TServiceWindow {
+class OptFormFakeService : public TServiceWindow {
 public:
-    FakeService(int type, const QString &proxyFile) : m_type(type), m_list(proxyFile) {}
+    OptFormFakeService(int type, const QString &proxyFile) : m_type(type), m_list(proxyFile) {}
     int ServiceType() const override { return m_type; }
     bool RunCommand(const QString &method, int) override
     {
@@ -142,7 +142,7 @@ protected:
     std::unique_ptr<TSettingsStore> m_store;
     std::unique_ptr<TCashClass> m_cache;
     std::unique_ptr<TOptForm> m_form;
-    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<OptFormFakeService> m_service;
     QStringList m_messages, m_questions;
     QList<TProxyRow> m_proxyAnswers;
     bool m_answer = true;
@@ -276,7 +276,7 @@ TEST_F(OptFormTest, OkSavesWhatTheWidgetsSetCancelAndRefusedOkLeaveTheFileAlone)
     control<QComboBox>("ComboBox1")->setCurrentIndex(1);
     click("CheckBox85");
     control<QLineEdit>("Edit12")->setText("mylogin");
-    m_service = std::make_unique<FakeService>(kServiceSiteMap, QString());
+    m_service = std::make_unique<OptFormFakeService>(kServiceSiteMap, QString());
     m_form->Button2->click();
     EXPECT_TRUE(m_form->CloseFlag());
     EXPECT_FALSE(m_form->isVisible());
@@ -530,7 +530,7 @@ TEST_F(OptFormTest, ServiceProxyButtonUsesTheOpenWindowsList)
 {
     TProxySwitcherList *shown = nullptr;
     SetProxyListWindowHook([&](TProxySwitcherList &list) { shown = &list; });
-    m_service = std::make_unique<FakeService>(kServiceParamsMonitor, m_root.path() + "/mon.ini");
+    m_service = std::make_unique<OptFormFakeService>(kServiceParamsMonitor, m_root.path() + "/mon.ini");
     control<QPushButton>("Button4")->click();
     EXPECT_EQ(shown, m_service->ServiceProxyList());
     // Without such a window: a fresh list, opened and freed.
@@ -591,7 +591,7 @@ TEST_F(OptFormTest, ColoursLinksCheckerAndSynonymizerNotice)
     EXPECT_EQ(checked[0].type, 2);
 
     // OK tells an open synonymizer to re-read its highlighting.
-    m_service = std::make_unique<FakeService>(kServiceSynonimizer, QString());
+    m_service = std::make_unique<OptFormFakeService>(kServiceSynonimizer, QString());
     ASSERT_TRUE(m_form->SaveAll());
     EXPECT_EQ(m_service->commands, QStringList{"DoLoadOptionsHigl"});
 }

@@ -23,7 +23,7 @@ protected:
     QTemporaryDir dir;
 };
 
-QStringList texts(const QListWidget *list)
+QStringList listTexts(const QListWidget *list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
@@ -47,7 +47,7 @@ TEST_F(UpdateOptions, OfferedColumnsFollowTheOwner)
     for (const auto &k : cases) {
         SCOPED_TRACE(k.type);
         Form form(nullptr, k.type, columns, ini());
-        EXPECT_EQ(texts(form.ListBox1), k.offered);
+        EXPECT_EQ(listTexts(form.ListBox1), k.offered);
         EXPECT_EQ(form.CheckBox1->isEnabled(), k.sectionBox);
         EXPECT_EQ(form.CheckBox2->text(), k.sitesBox);
         EXPECT_EQ(form.Button2->isEnabled(), !k.offered.isEmpty()); // the visible columns come selected
@@ -108,8 +108,8 @@ TEST_F(UpdateOptions, CaptionsFollowTheInterfaceLanguage)
         Form form(nullptr, k.type, columns, ini());
         EXPECT_EQ(form.windowTitle(), k.title);
         EXPECT_EQ(form.CheckBox2->text(), k.sitesBox);
-        EXPECT_FALSE(texts(form.ListBox1).isEmpty());
-        EXPECT_TRUE(texts(form.ListBox1).contains(QStringLiteral("PR"))); // the owner's captions stay
+        EXPECT_FALSE(listTexts(form.ListBox1).isEmpty());
+        EXPECT_TRUE(listTexts(form.ListBox1).contains(QStringLiteral("PR"))); // the owner's captions stay
         if (k.english) {
             EXPECT_EQ(qx::test::RussianOf(qx::test::WidgetCaptions(&form)), QStringList());
             EXPECT_EQ(form.Label2->text(), QStringLiteral("Clear all"));

@@ -1,6 +1,7 @@
 #pragma once
 // A signed update server on loopback for the update tests: python3's http.server over a folder the test
 // fills, an Ed25519 key made with openssl for each fixture, the index signed with `openssl pkeyutl`.
+#include "foundation/testsupport/QStringPrinter.h"
 #include "shell/updates/UpdateIndex.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 
 // Readable QStrings in the tests' failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace qx::test {

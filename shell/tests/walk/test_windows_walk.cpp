@@ -6,6 +6,7 @@
 // A window joins by being registered: the service windows through RegisterServiceFactory, the others
 // through the catalog (foundation/ui/locale/WindowCatalog.h), filled by each ui library's own function
 // called in registerProgramWindows below.
+#include "foundation/testsupport/QStringPrinter.h"
 #include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
 #include "audits/ui/complex/FullSeoAnalizForm.h"
 #include "foundation/core/DataFolder.h"
@@ -47,7 +48,6 @@
 using namespace qx;
 using namespace qx::test;
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "sitemap/tests/lib/SqliteCli.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
 
@@ -19,14 +20,6 @@ using qx::TFakeHttpService;
 namespace {
 
 // sqlite3 started with posix_spawn (a fork under ThreadSanitizer is not safe).
-QString cli(const QString &db, const QString &sql)
-{
-    QByteArray out;
-    if (RunProgram(QStringLiteral("sqlite3"), {db, sql}, &out, 60000) < 0)
-        return "<timeout>";
-    return QString::fromUtf8(out).trimmed();
-}
-
 QByteArray html(const QByteArray &inner) { return "<html><head><title>t</title></head><body>" + inner + "</body></html>"; }
 
 class SitemapCrawl : public ::testing::Test {

@@ -1,3 +1,4 @@
+#include "sitemap/tests/lib/SqliteCli.h"
 #include "sitemap/lib/LinkDatabase.h"
 
 #include "foundation/helpers/SqlText.h"
@@ -13,14 +14,6 @@ using qx::LinkDatabase;
 namespace {
 
 // sqlite3 started with posix_spawn (a fork under ThreadSanitizer is not safe).
-QString cli(const QString &db, const QString &sql)
-{
-    QByteArray out;
-    if (RunProgram(QStringLiteral("sqlite3"), {db, sql}, &out, 60000) < 0)
-        return "<timeout>";
-    return QString::fromUtf8(out).trimmed();
-}
-
 qx::LinkPageRow page(const QString &url)
 {
     qx::LinkPageRow r;

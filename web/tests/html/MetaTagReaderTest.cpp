@@ -1,3 +1,4 @@
+#include "foundation/testsupport/CaseName.h"
 #include "web/html/MetaTagReader.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,7 @@ struct RobotsCase {
 };
 
 // A short printable name for a case (letters and digits only), so test names stay readable.
-inline std::string CaseName(const char *a, const char *b = "")
-{
-    std::string s = std::string(a) + " " + b;
-    for (char &c : s)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            c = '_';
-    return s.substr(0, 60);
-}
+using qx::test::CaseName;
 
 void PrintTo(const RobotsCase &c, std::ostream *os) { *os << CaseName(c.html); }
 

@@ -20,18 +20,6 @@
 
 namespace {
 
-QLabel *label(const QString &name, const QString &text, bool bold = false)
-{
-    auto *l = new QLabel(text);
-    l->setObjectName(name);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-
 qx::LinkLabel *link(const QString &name, const QString &text)
 {
     auto *l = new qx::LinkLabel(text);
@@ -90,18 +78,18 @@ TAddNewProxyListForm::TAddNewProxyListForm(QWidget *parent, const QString &setti
     Button1->setAutoDefault(false);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(label(QStringLiteral("Label2"), QStringLiteral("Порядок списка прокси серверов")), 0, 0);
+    grid->addWidget(qx::NamedLabel(QStringLiteral("Label2"), QStringLiteral("Порядок списка прокси серверов")), 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(Label3, 0, 2);
-    grid->addWidget(label(QStringLiteral("Label4"), QStringLiteral("Разделитель параметров прокси сервера")), 1, 0);
+    grid->addWidget(qx::NamedLabel(QStringLiteral("Label4"), QStringLiteral("Разделитель параметров прокси сервера")), 1, 0);
     grid->addWidget(Edit2, 1, 1);
     grid->addWidget(Label5, 1, 2);
     auto *listHead = new QHBoxLayout;
-    listHead->addWidget(label(QStringLiteral("Label6"), QStringLiteral("Список прокси серверов")));
+    listHead->addWidget(qx::NamedLabel(QStringLiteral("Label6"), QStringLiteral("Список прокси серверов")));
     listHead->addStretch();
     listHead->addWidget(Label8);
     auto *typeRow = new QHBoxLayout;
-    typeRow->addWidget(label(QStringLiteral("Label7"), QStringLiteral("Тип прокси серверов")));
+    typeRow->addWidget(qx::NamedLabel(QStringLiteral("Label7"), QStringLiteral("Тип прокси серверов")));
     typeRow->addWidget(ComboBox1);
     typeRow->addStretch();
     typeRow->addWidget(CheckBox1);
@@ -110,7 +98,7 @@ TAddNewProxyListForm::TAddNewProxyListForm(QWidget *parent, const QString &setti
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
     auto *root = new QVBoxLayout(this);
-    root->addWidget(label(QStringLiteral("Label1"), QStringLiteral("Список прокси серверов"), true));
+    root->addWidget(qx::NamedLabel(QStringLiteral("Label1"), QStringLiteral("Список прокси серверов"), true));
     root->addLayout(grid);
     root->addLayout(listHead);
     root->addWidget(uList, 1);

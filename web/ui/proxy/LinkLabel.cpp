@@ -48,4 +48,16 @@ void LinkLabel::changeEvent(QEvent *event)
     QLabel::changeEvent(event);
 }
 
+QLabel *NamedLabel(const QString &name, const QString &text, bool bold)
+{
+    auto *l = new QLabel(text);
+    l->setObjectName(name);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
 } // namespace qx

@@ -25,4 +25,7 @@ private:
     bool m_hot = false;
 };
 
+// A plain label with an object name (the language file finds it by name), bold if asked.
+QLabel *NamedLabel(const QString &name, const QString &text, bool bold = false);
+
 } // namespace qx

@@ -1,5 +1,7 @@
 #include "ProxyModiftForm.h"
 
+#include "LinkLabel.h"
+
 #include "foundation/locale/FixedWords.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -17,17 +19,6 @@
 namespace {
 const QString kPlacement = QStringLiteral("ProxyChAddWND");
 
-QLabel *label(const QString &name, const QString &text, bool bold)
-{
-    auto *l = new QLabel(text);
-    l->setObjectName(name);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
 } // namespace
 
 TProxyModiftForm::TProxyModiftForm(QWidget *parent) : QDialog(parent)
@@ -52,11 +43,11 @@ TProxyModiftForm::TProxyModiftForm(QWidget *parent) : QDialog(parent)
     for (const char *name : qx::words::kProxyTypeNames)
         ProxyType->addItem(QString::fromLatin1(name));
     ProxyType->setCurrentIndex(0);
-    form->addRow(label(QStringLiteral("Label1"), QStringLiteral("Хост"), true), Host);
-    form->addRow(label(QStringLiteral("Label2"), QStringLiteral("Порт"), true), Port);
-    form->addRow(label(QStringLiteral("Label3"), QStringLiteral("Имя пользователя"), false), User);
-    form->addRow(label(QStringLiteral("Label4"), QStringLiteral("Пароль"), false), Pass);
-    form->addRow(label(QStringLiteral("Label5"), QStringLiteral("Тип прокси сервера"), false), ProxyType);
+    form->addRow(qx::NamedLabel(QStringLiteral("Label1"), QStringLiteral("Хост"), true), Host);
+    form->addRow(qx::NamedLabel(QStringLiteral("Label2"), QStringLiteral("Порт"), true), Port);
+    form->addRow(qx::NamedLabel(QStringLiteral("Label3"), QStringLiteral("Имя пользователя"), false), User);
+    form->addRow(qx::NamedLabel(QStringLiteral("Label4"), QStringLiteral("Пароль"), false), Pass);
+    form->addRow(qx::NamedLabel(QStringLiteral("Label5"), QStringLiteral("Тип прокси сервера"), false), ProxyType);
 
     Button2 = new QPushButton(QStringLiteral("&OK"));
     Button2->setObjectName(QStringLiteral("Button2"));
