@@ -14,6 +14,7 @@
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "texttools/ui/content/ContentAnalizForm.h"
+#include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     qx::RegisterFullSeoAnalizWindow();
     // The content analysis, and the stop-word editor (main menu "N39").
     qx::RegisterContentAnalizWindow();
+    qx::RegisterKeyWordsGeneratorWindow();
     qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
