@@ -27,6 +27,8 @@ TContSourceLoader::TContSourceLoader(qx::KeyGenLoaderView *view, const QStringLi
     : TThreadObject(nullptr), m_view(view), m_http(std::make_unique<THttpClass>())
 {
     m_http->SetfGetFavIcon(false);
+    // The page's text is all the loader wants: no title look-up over it.
+    m_http->fGetTitle = false;
     m_http->AddMimeTypes(mimeTypes);
     m_http->OnStatus = [this](THttpClass *, const QString &, int64_t loaded) { onBytes(loaded); };
 }

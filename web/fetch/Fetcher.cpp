@@ -114,6 +114,9 @@ struct Fetcher::Hop {
             }
         }
         hop->self->m_progress.expected = expected;
+        // The announced body in one allocation (within the body limit).
+        if (expected > 0 && expected <= hop->limit)
+            r.bytes.reserve(qsizetype(expected));
         hop->self->m_progress.phase = FetchPhase::Body;
         hop->status("HeadersLoaded", r.bytes.size());
         if (hop->stop->stop_requested())
