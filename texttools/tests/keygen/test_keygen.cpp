@@ -192,6 +192,29 @@ TEST_F(KeyGenWorkers, ScriptRunsPostsAndErrors)
     }
 }
 
+// The same script under Free Pascal gave fpc/keygen_words.out (fpc/make_expected.sh) for the inputs of
+// fpc/KEYGENLIST.pas.
+TEST_F(KeyGenWorkers, ScriptResultMatchesFreePascal)
+{
+    QString script, expected;
+    ASSERT_TRUE(ReadTextFile(QX_SOURCE_DIR "/texttools/tests/keygen/fpc/keygen_words.pas", script));
+    ASSERT_TRUE(ReadTextFile(QX_SOURCE_DIR "/texttools/tests/keygen/fpc/keygen_words.out", expected));
+    KeyGenOptions o;
+    o.maxWords = "5";
+    o.minChars = "3";
+    o.phraseBreak = " | ";
+    o.useTemplate = false;
+    RecordingViews v;
+    generate(v,
+             script,
+             "The quick brown fox jumps over the lazy dog. The dog sleeps; the fox runs, "
+             "the FOX hides - a quick fox is a happy fox. Dogs and foxes: quick, quick, quick!",
+             o);
+    EXPECT_TRUE(v.errors.isEmpty()) << v.errors.join('\n').toStdString();
+    EXPECT_EQ(v.results, QStringList{expected});
+    EXPECT_EQ(v.statuses, QStringList{"15 words"});
+}
+
 TEST_F(KeyGenWorkers, StoppingAScriptEndsQuietly)
 {
     RecordingViews v;
