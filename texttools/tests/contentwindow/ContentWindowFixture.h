@@ -2,6 +2,7 @@
 // A data folder with a settings store, a loopback site serving the pages of a content analysis, and
 // the text windows' questions recorded and answered.
 #include "foundation/core/DataFolder.h"
+#include "texttools/tests/TextDataRoot.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
 #include "settings/SettingsStore.h"
@@ -22,16 +23,11 @@ inline const QByteArray kElephantPage =
     "<html><head><title>Купить слона</title><meta name=\"keywords\" content=\"слон, игрушка\"></head>"
     "<body><h1>Слон</h1><p>Слон слон большой и серый, купить можно здесь</p></body></html>";
 
-class ContentWindowFixture : public ::testing::Test {
+class ContentWindowFixture : public TextDataRoot {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_tmp.isValid());
-        qputenv("QUORVEX_HOME", m_tmp.path().toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/projects/list"));
-        ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/projects/content_analiz"));
-        m_store = std::make_unique<qx::TSettingsStore>(m_tmp.path() + "/dataparam.ini");
-        qx::TSettingsStore::SetInstance(m_store.get());
+        TextDataRoot::SetUp();
         m_site.routeBody("/", "text/html; charset=utf-8", kElephantPage);
         qx::TextWindowHooks() = {
             [this](QWidget *, const QString &text) { m_messages << text; },
@@ -44,9 +40,8 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        EXPECT_EQ(qx::LiveWorkers(), 0);
         qx::TextWindowHooks() = {};
-        qx::TSettingsStore::SetInstance(nullptr);
+        TextDataRoot::TearDown();
     }
     TContentAnalizForm *open()
     {
@@ -67,21 +62,7 @@ protected:
         start(url);
         ASSERT_TRUE(qx::test::WaitFor([&] { return !m_window->Worker() && qx::LiveWorkers() == 0; }));
     }
-    QString path(const QString &relative) const { return m_tmp.path() + "/" + relative; }
-    void write(const QString &relative, const QByteArray &bytes)
-    {
-        QFile f(path(relative));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray read(const QString &relative) const
-    {
-        QFile f(path(relative));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
 
-    QTemporaryDir m_tmp;
-    std::unique_ptr<qx::TSettingsStore> m_store;
     qx::TFakeHttpService m_site;
     std::unique_ptr<TContentAnalizForm> m_window;
     QStringList m_messages;

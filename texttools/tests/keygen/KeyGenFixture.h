@@ -7,6 +7,7 @@
 #include "settings/SettingsStore.h"
 #include "texttools/keygen/KeyGenOptions.h"
 #include "texttools/keygen/KeyGenWorkers.h"
+#include "texttools/tests/TextDataRoot.h"
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QDir>
@@ -42,34 +43,8 @@ public:
     }
 };
 
-class KeyGenFixture : public ::testing::Test {
+class KeyGenFixture : public TextDataRoot {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tmp.isValid());
-        qputenv("QUORVEX_HOME", m_tmp.path().toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/projects/list"));
-        ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/projects/content_analiz"));
-        m_store = std::make_unique<qx::TSettingsStore>(m_tmp.path() + "/dataparam.ini");
-        qx::TSettingsStore::SetInstance(m_store.get());
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(qx::LiveWorkers(), 0);
-        qx::TSettingsStore::SetInstance(nullptr);
-    }
-    QString path(const QString &relative) const { return m_tmp.path() + "/" + relative; }
-    void write(const QString &relative, const QByteArray &bytes)
-    {
-        QFile f(path(relative));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray read(const QString &relative) const
-    {
-        QFile f(path(relative));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
     // Runs `script` over `text` with `options`; the views record the outcome.
     void generate(RecordingViews &views, const QString &script, const QString &text,
                   const qx::KeyGenOptions &options = {})
@@ -79,7 +54,4 @@ protected:
         generator->ProcessAction();
         ASSERT_TRUE(qx::test::WaitFor([&] { return views.finished; }));
     }
-
-    QTemporaryDir m_tmp;
-    std::unique_ptr<qx::TSettingsStore> m_store;
 };

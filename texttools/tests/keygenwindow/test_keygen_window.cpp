@@ -11,6 +11,7 @@
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "texttools/keygen/KeyGenStrings.h"
+#include "texttools/tests/TextDataRoot.h"
 #include "texttools/ui/content/ContentAnalizForm.h"
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -41,16 +42,11 @@ namespace {
 
 const QString kEcho = "uses KEYGENLIST;\nbegin PostNewResultData('first'); PostNewResultData(ContentSourceString); end.";
 
-class KeyGenWindow : public ::testing::Test {
+class KeyGenWindow : public TextDataRoot {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_tmp.isValid());
-        qputenv("QUORVEX_HOME", m_tmp.path().toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/projects/list"));
-        ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/projects/content_analiz"));
-        m_store = std::make_unique<TSettingsStore>(m_tmp.path() + "/dataparam.ini");
-        TSettingsStore::SetInstance(m_store.get());
+        TextDataRoot::SetUp();
         m_site.routeBody("/", "text/html; charset=utf-8", "<html><body>Слон и кот</body></html>");
         TFakeHttpService::Route slow;
         slow.target = "/slow";
@@ -70,10 +66,9 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        EXPECT_EQ(LiveWorkers(), 0);
         SetKeyGenScriptEditor({});
         TextWindowHooks() = {};
-        TSettingsStore::SetInstance(nullptr);
+        TextDataRoot::TearDown();
     }
     TKeyWordsGeneratorFromTextForm *open()
     {
@@ -97,10 +92,6 @@ protected:
         m_window->Button1->click();
         ASSERT_TRUE(test::WaitFor([&] { return !m_window->Generator() && LiveWorkers() == 0; }));
     }
-    QString path(const QString &relative) const { return m_tmp.path() + "/" + relative; }
-
-    QTemporaryDir m_tmp;
-    std::unique_ptr<TSettingsStore> m_store;
     TFakeHttpService m_site;
     std::unique_ptr<TKeyWordsGeneratorFromTextForm> m_window;
     QStringList m_messages;
