@@ -13,6 +13,8 @@
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
+#include "texttools/ui/content/ContentAnalizForm.h"
+#include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
@@ -55,6 +57,9 @@ int main(int argc, char *argv[])
     qx::RegisterSiteMapWindow();
     qx::RegisterSynonimizerWindow();
     qx::RegisterFullSeoAnalizWindow();
+    // The content analysis, and the stop-word editor (main menu "N39").
+    qx::RegisterContentAnalizWindow();
+    qx::RegisterKeyWordsGeneratorWindow();
     qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {

@@ -9,6 +9,7 @@ enum class FetchPhase : int { Idle, Connecting, Body, Redirect, Probe, Done };
 
 struct FetchProgress {
     std::atomic<int64_t> bytes{0};    // body bytes of the current answer
+    std::atomic<int64_t> expected{-1}; // the current answer's Content-Length; -1 when unknown
     std::atomic<int64_t> total{0};    // body bytes of every answer this fetcher received
     std::atomic<int64_t> requests{0}; // requests sent (redirects and probes included)
     std::atomic<FetchPhase> phase{FetchPhase::Idle};

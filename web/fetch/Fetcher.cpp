@@ -98,14 +98,25 @@ struct Fetcher::Hop {
         hop->inBody = true;
         r.status = int(code);
         r.mimeType = QStringLiteral("text/html");
+        int64_t expected = -1;
+        bool typed = false;
         for (const QString &h : r.headers) {
-            if (h.startsWith(QLatin1String("content-type:"), Qt::CaseInsensitive)) {
+            if (!typed && h.startsWith(QLatin1String("content-type:"), Qt::CaseInsensitive)) {
+                typed = true;
                 const QString value = h.mid(13).trimmed();
                 if (!value.isEmpty())
                     r.mimeType = value;
-                break;
+            } else if (h.startsWith(QLatin1String("content-length:"), Qt::CaseInsensitive)) {
+                bool ok = false;
+                const qlonglong length = h.mid(15).trimmed().toLongLong(&ok);
+                if (ok && length >= 0)
+                    expected = length;
             }
         }
+        hop->self->m_progress.expected = expected;
+        // The announced body in one allocation (within the body limit).
+        if (expected > 0 && expected <= hop->limit)
+            r.bytes.reserve(qsizetype(expected));
         hop->self->m_progress.phase = FetchPhase::Body;
         hop->status("HeadersLoaded", r.bytes.size());
         if (hop->stop->stop_requested())
@@ -191,6 +202,7 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
     r.error = FetchError::None;
     r.message.clear();
     m_progress.bytes = 0;
+    m_progress.expected = -1;
     if (stop.stop_requested()) {
         r.error = FetchError::Aborted;
         r.message = QStringLiteral("Stopped");

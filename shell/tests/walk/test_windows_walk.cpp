@@ -22,6 +22,8 @@
 #include "shell/ui/ShellWindowsCatalog.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
+#include "texttools/ui/content/ContentAnalizForm.h"
+#include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "script/ui/output/ScriptResultForm.h"
 #include "web/ui/captcha/KaptchaWaiterForm.h"
@@ -67,6 +69,8 @@ void registerProgramWindows()
     RegisterFullSeoAnalizWindow();
     RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     RegisterBackLinkChecker();
+    RegisterContentAnalizWindow();
+    RegisterKeyWordsGeneratorWindow();
 }
 
 struct Walked {
@@ -132,7 +136,7 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("Mail"),    QStringLiteral("title"),   QStringLiteral("phpMorphy"), QStringLiteral("TimeOut"),
         QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
-        QStringLiteral("Rel"), QStringLiteral("Encode")};
+        QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html")};
     // Whole texts the program shows in English in both languages.
     static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done")};
     if (allowedTexts.contains(text))
