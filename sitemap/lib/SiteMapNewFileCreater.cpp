@@ -488,7 +488,7 @@ void TSiteMapNewFileCreaterSuspend::FinishedAction()
             Site->SetStatusText(m_warning);
     }
     if (list) {
-        list->DoRunCompliteAction(nullptr);
+        list->DoRunCompliteAction(this);
         if (list->RunningCount.load() <= 0 && list->OnEndAction)
             list->OnEndAction();
     }
