@@ -126,6 +126,8 @@ void TSiteMapFTPActioner::PrepereToAction()
     site->Stats.LinksFound = 1;
     site->Stats.LinksProcessed = 0;
     site->SetStatusText(qx::str::sm_ftp_prepare);
+    if (list)
+        list->JobEvent(qx::TSiteMapJobKind::Upload, site, true);
 }
 
 void TSiteMapFTPActioner::FinishedAction()
@@ -144,6 +146,7 @@ void TSiteMapFTPActioner::FinishedAction()
             site->SetStatusText(QString());
     }
     if (list) {
+        list->JobEvent(qx::TSiteMapJobKind::Upload, site, false, error);
         list->DoRunCompliteAction(this);
         if (list->RunningCount.load() <= 0 && list->OnEndAction)
             list->OnEndAction();

@@ -91,6 +91,14 @@ public:
     TSiteMapNewCompleteAction &CompleteAction() { return *m_completeAction; }
     void SetFCompliteAction(int code) { CompliteAction = code; }
     void RestoreCompliteAvtion() { CompliteAction = 0; }
+    // Hears every job of a site start (in its first GUI-thread step) and end (before the dispatch), with
+    // the job's error text at its end.
+    std::function<void(qx::TSiteMapJobKind kind, TSiteMapItemNew *site, bool started, const QString &error)> OnJobEvent;
+    void JobEvent(qx::TSiteMapJobKind kind, TSiteMapItemNew *site, bool started, const QString &error = QString())
+    {
+        if (OnJobEvent)
+            OnJobEvent(kind, site, started, error);
+    }
     // The window's scan queue (none: no queue step).
     TSiteMapScanQueue *Window = nullptr;
     // The desktop services of the actions (none: sounds, opening and power actions do nothing).
