@@ -166,3 +166,29 @@ TCompletionPlan DecideCompletion(const TCompletionFacts &f)
 }
 
 } // namespace qx
+
+namespace qx {
+
+QString CompletionHistoryFile(const QString &listFolder, int code)
+{
+    switch (code) {
+    case 1: return listFolder + QStringLiteral("vexlorscan_compl_act_m.inc");
+    case 2:
+    case 3: return listFolder + QStringLiteral("vexlorscan_compl_act_rfd%1.inc").arg(code);
+    case 9: return listFolder + QStringLiteral("vexlorscan_compl_act_am.inc");
+    default: return QString();
+    }
+}
+
+void PushHistory(QStringList &items, const QString &text, int max)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return;
+    items.removeAll(t);
+    items.prepend(t);
+    while (items.size() > max)
+        items.removeLast();
+}
+
+} // namespace qx

@@ -107,4 +107,11 @@ struct TCompletionPlan {
 
 TCompletionPlan DecideCompletion(const TCompletionFacts &facts);
 
+// The completion dialog's list histories (projects/list/, newest first, at most 12 entries).
+inline constexpr int kCompletionHistoryMax = 12;
+// The history file of a code's page in `listFolder` (with a closing '/'); empty for codes without one.
+QString CompletionHistoryFile(const QString &listFolder, int code);
+// Puts `text` at the top of `items` (moving it up when present) and keeps at most `max` entries.
+void PushHistory(QStringList &items, const QString &text, int max = kCompletionHistoryMax);
+
 } // namespace qx
