@@ -5,31 +5,6 @@
 
 #include <QFileInfo>
 
-namespace qx::str {
-QX_PROGRAM_STRING(sm_complite_action_str0, u"Ничего не делать");
-QX_PROGRAM_STRING(sm_complite_action_str1, u"Звуковой сигнал");
-QX_PROGRAM_STRING(sm_complite_action_str2, u"Запуск файла");
-QX_PROGRAM_STRING(sm_complite_action_str3, u"Открытие каталога");
-QX_PROGRAM_STRING(sm_complite_action_str4, u"Генерация SiteMap");
-QX_PROGRAM_STRING(sm_complite_action_str5, u"Выключение системы");
-QX_PROGRAM_STRING(sm_complite_action_str6, u"Перезагрузка");
-QX_PROGRAM_STRING(sm_complite_action_str7, u"Переход в режим ожидания");
-QX_PROGRAM_STRING(sm_complite_action_str8, u"Переход в спящий режим");
-QX_PROGRAM_STRING(sm_complite_action_str9, u"Особые");
-} // namespace qx::str
-
-QString GetCompliteActionDescription(int code)
-{
-    static TProgramString *const names[] = {
-        &qx::str::sm_complite_action_str0, &qx::str::sm_complite_action_str1, &qx::str::sm_complite_action_str2,
-        &qx::str::sm_complite_action_str3, &qx::str::sm_complite_action_str4, &qx::str::sm_complite_action_str5,
-        &qx::str::sm_complite_action_str6, &qx::str::sm_complite_action_str7, &qx::str::sm_complite_action_str8,
-        &qx::str::sm_complite_action_str9};
-    if (code < 0 || code > 9)
-        return QStringLiteral("Unlnow");
-    return names[code]->Text();
-}
-
 TSiteMapNewCompleteAction::TSiteMapNewCompleteAction(TSiteMapItemsNew *list) : List(list) { LoadParams(); }
 
 void TSiteMapNewCompleteAction::LoadParams()

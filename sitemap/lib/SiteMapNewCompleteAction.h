@@ -71,9 +71,6 @@ public:
     void DoOpenFileDirectory(const QString &path, int32_t showMode);
 };
 
-// The names of the codes (program strings); "Unlnow" above 9.
-QString GetCompliteActionDescription(int code);
-
 namespace qx {
 
 enum class TSiteMapJobKind { Crawl, SiteRun, Upload, Other };

@@ -1,6 +1,7 @@
 #include "SiteMapDesktopServices.h"
 
 #include "sitemap/lib/LogindPower.h"
+#include "sitemap/lib/SiteMapWindowModel.h"
 #include "sitemap/lib/SitemapStrings.h"
 
 #include "foundation/ui/components/FileRun.h"

@@ -1,5 +1,7 @@
 #include "SiteMapFormNew.h"
 
+#include "SiteMapCompliteActionParamsForm.h"
+#include "SiteMapDesktopServices.h"
 #include "SiteMapListDelegate.h"
 #include "SiteMapRowModel.h"
 
@@ -228,6 +230,8 @@ TSiteMapFormNew::TSiteMapFormNew(QWidget *parent, THooks hooks, const QString &d
     m_projects = std::make_unique<TSiteMapItemsNew>(m_root, m_sections.get());
     m_projects->OnBeginAction = [this] { UpdateButtonState(); };
     m_projects->OnEndAction = [this] { UpdateButtonState(); };
+    m_desktop = new TSiteMapDesktopServices(this);
+    m_projects->SetDesktop(m_desktop);
     m_proxies = std::make_unique<TProxySwitcherList>(m_root + QStringLiteral("projects/sitemap/proxyList.ini"), false);
     AssignServiceParams();
     UpdateButtonState();
@@ -240,8 +244,10 @@ TSiteMapFormNew::~TSiteMapFormNew()
     FClosing = true;
     // The loader first (it fills this window), then the jobs, the settings and the lists.
     m_loader.reset();
-    if (m_projects)
+    if (m_projects) {
         m_projects->AbortAll();
+        m_projects->SetDesktop(nullptr);
+    }
     SaveParams();
     m_rows->Clear();
     m_projects.reset();
@@ -699,8 +705,7 @@ void TSiteMapFormNew::CreateQuickMenuPanel(qx::ClickLabel *label)
 void TSiteMapFormNew::DoExcecuteQuickMenuItem(int tag, int item)
 {
     if (tag == 0) {
-        // The completion action of the runs.
-        m_projects->CompliteAction = item;
+        SetCompleteOperation(item);
     } else {
         const QList<TSiteMapItemNew *> sites = SelectedSites();
         if (!sites.isEmpty()) {
@@ -710,6 +715,23 @@ void TSiteMapFormNew::DoExcecuteQuickMenuItem(int tag, int item)
             uList->viewport()->update();
         }
     }
+    UpdateControlPanel();
+}
+
+void TSiteMapFormNew::SetCompleteOperation(int code)
+{
+    if (!m_projects)
+        return;
+    if (code == 1 || code == 2 || code == 3 || code == 9) {
+        TSiteMapCompliteActionParamsForm dialog(code, m_root + QStringLiteral("projects/list/"), this);
+        dialog.LoadFrom(m_projects->CompleteAction());
+        if (m_hooks.execDialog(&dialog) != QDialog::Accepted)
+            return;
+        dialog.StoreTo(m_projects->CompleteAction());
+        if (!m_projects->CompleteAction().SaveParams())
+            message(qx::SmFormat(qx::str::smw_save_failed, {m_projects->Folder() + QStringLiteral("mUlList.ini")}));
+    }
+    m_projects->SetFCompliteAction(code);
     UpdateControlPanel();
 }
 
