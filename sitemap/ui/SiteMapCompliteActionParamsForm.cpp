@@ -19,7 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
+#include <QTabWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -96,7 +96,6 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
 
     // Sound page.
     TabSheet1 = named(new QWidget, "TabSheet1");
-    TabSheet1->setWindowTitle(QStringLiteral("Звуковой сигнал"));
     RadioButton1 = named(new QRadioButton(QStringLiteral("Сигнал")), "RadioButton1");
     RadioButton2 = named(new QRadioButton(QStringLiteral("Файл")), "RadioButton2");
     ComboBox1 = named(new QComboBox, "ComboBox1");
@@ -115,8 +114,7 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
     g1->setRowStretch(2, 1);
 
     // File or folder page.
-    TabSheet2 = named(new QWidget, "TabSheet2");
-    TabSheet2->setWindowTitle(code == 3 ? QStringLiteral("Открытие каталога") : QStringLiteral("Запуск файла"));
+    TabSheet2 = named(new QWidget, code == 3 ? "TabSheet4" : "TabSheet2");
     Label4 = named(new QLabel(code == 3 ? QStringLiteral("Каталог") : QStringLiteral("Имя файла")), code == 3 ? "Label8" : "Label4");
     ComboBox3 = editableBox("ComboBox3");
     Label5 = named(new qx::SiteMapLinkLabel(QStringLiteral("Обзор")), "Label5");
@@ -134,7 +132,6 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
 
     // The chain's page.
     TabSheet3 = named(new QWidget, "TabSheet3");
-    TabSheet3->setWindowTitle(QStringLiteral("Особые"));
     CheckBox1 = named(new QCheckBox(QStringLiteral("&Запустить создание карты сайта")), "CheckBox1");
     CheckBox2 = named(new QCheckBox(QStringLiteral("+ &Загрузить сгенерированные файлы на сервер")), "CheckBox2");
     CheckBox3 = named(new QCheckBox(QStringLiteral("+ &Воспроизвести звуковой сигнал")), "CheckBox3");
@@ -151,11 +148,15 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
     g3->setColumnMinimumWidth(0, 16);
     g3->setRowStretch(5, 1);
 
-    PageControl1 = named(new QStackedWidget, "PageControl1");
-    PageControl1->addWidget(TabSheet1);
-    PageControl1->addWidget(TabSheet2);
-    PageControl1->addWidget(TabSheet3);
-    PageControl1->setCurrentWidget(code == 1 ? TabSheet1 : (code == 9 ? TabSheet3 : TabSheet2));
+    // Only the page of the code is shown.
+    PageControl1 = named(new QTabWidget, "PageControl1");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Звуковой сигнал"));
+    PageControl1->addTab(TabSheet2, code == 3 ? QStringLiteral("Открытие каталога") : QStringLiteral("Запуск файла"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Особые"));
+    QWidget *page = code == 1 ? TabSheet1 : (code == 9 ? TabSheet3 : TabSheet2);
+    for (QWidget *w : {TabSheet1, TabSheet2, TabSheet3})
+        PageControl1->setTabVisible(PageControl1->indexOf(w), w == page);
+    PageControl1->setCurrentWidget(page);
 
     Button1 = named(new QPushButton(QStringLiteral("&OK")), "Button1");
     Button1->setDefault(true);

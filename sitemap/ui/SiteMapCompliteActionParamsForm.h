@@ -11,7 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
+class QTabWidget;
 class TSiteMapNewCompleteAction;
 
 namespace qx {
@@ -51,7 +51,7 @@ public:
     void StoreTo(TSiteMapNewCompleteAction &settings) const;
     int Code() const { return m_code; }
 
-    QStackedWidget *PageControl1;
+    QTabWidget *PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3;
     QRadioButton *RadioButton1, *RadioButton2;
     QComboBox *ComboBox1; // beep kinds
