@@ -5,62 +5,23 @@
 #include "foundation/helpers/UrlHistoryFile.h"
 #include "foundation/ui/components/EBrouserFolderDlg.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "shell/ui/ClickLabel.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace qx {
-
-SiteMapLinkLabel::SiteMapLinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    paintColor(false);
-}
-
-void SiteMapLinkLabel::paintColor(bool hover)
-{
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, hover ? QColor(Qt::red) : QColor(Qt::blue));
-    setPalette(p);
-    QFont f = font();
-    f.setUnderline(true);
-    setFont(f);
-}
-
-void SiteMapLinkLabel::enterEvent(QEnterEvent *event)
-{
-    paintColor(true);
-    QLabel::enterEvent(event);
-}
-
-void SiteMapLinkLabel::leaveEvent(QEvent *event)
-{
-    paintColor(false);
-    QLabel::leaveEvent(event);
-}
-
-void SiteMapLinkLabel::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QLabel::mouseReleaseEvent(event);
-}
-
-} // namespace qx
 
 namespace {
 
@@ -72,6 +33,15 @@ T *named(T *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
+}
+
+// "Обзор": a link, red under the mouse.
+qx::ClickLabel *browseLink(const char *name)
+{
+    auto *link = named(new qx::ClickLabel(QStringLiteral("Обзор")), name);
+    link->SetHoverColors(true);
+    link->setCursor(Qt::PointingHandCursor);
+    return link;
 }
 
 QComboBox *editableBox(const char *name)
@@ -103,7 +73,7 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
                          QStringLiteral("Предупреждение"), QStringLiteral("Информация")});
     Image1 = named(new QLabel, "Image1");
     ComboBox2 = editableBox("ComboBox2");
-    Label3 = named(new qx::SiteMapLinkLabel(QStringLiteral("Обзор")), "Label3");
+    Label3 = browseLink("Label3");
     auto *g1 = new QGridLayout(TabSheet1);
     g1->addWidget(RadioButton1, 0, 0);
     g1->addWidget(ComboBox1, 0, 1);
@@ -117,7 +87,7 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
     TabSheet2 = named(new QWidget, code == 3 ? "TabSheet4" : "TabSheet2");
     Label4 = named(new QLabel(code == 3 ? QStringLiteral("Каталог") : QStringLiteral("Имя файла")), code == 3 ? "Label8" : "Label4");
     ComboBox3 = editableBox("ComboBox3");
-    Label5 = named(new qx::SiteMapLinkLabel(QStringLiteral("Обзор")), "Label5");
+    Label5 = browseLink("Label5");
     Label6 = named(new QLabel(QStringLiteral("Тип запуска")), "Label6");
     ComboBox4 = named(new QComboBox, "ComboBox4");
     ComboBox4->addItems({QStringLiteral("Нормально"), QStringLiteral("Во весь экран"), QStringLiteral("Свернуто, неактивно"),
@@ -136,7 +106,7 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
     CheckBox2 = named(new QCheckBox(QStringLiteral("+ &Загрузить сгенерированные файлы на сервер")), "CheckBox2");
     CheckBox3 = named(new QCheckBox(QStringLiteral("+ &Воспроизвести звуковой сигнал")), "CheckBox3");
     ComboBox5 = editableBox("ComboBox5");
-    Label7 = named(new qx::SiteMapLinkLabel(QStringLiteral("Обзор")), "Label7");
+    Label7 = browseLink("Label7");
     CheckBox4 = named(new QCheckBox(QStringLiteral("+ &Выключение компьютера")), "CheckBox4");
     auto *g3 = new QGridLayout(TabSheet3);
     g3->addWidget(CheckBox1, 0, 0, 1, 3);
@@ -189,11 +159,11 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
             Hooks.beep(BeepKindOf(row));
     });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { showKindIcon(); });
-    connect(Label3, &qx::SiteMapLinkLabel::clicked, this,
+    connect(Label3, &qx::ClickLabel::clicked, this,
             [this] { browse(ComboBox2, false, QStringLiteral("Wav files (*.wav)")); });
-    connect(Label5, &qx::SiteMapLinkLabel::clicked, this,
+    connect(Label5, &qx::ClickLabel::clicked, this,
             [this] { browse(ComboBox3, m_code == 3, QStringLiteral("Any files (*)")); });
-    connect(Label7, &qx::SiteMapLinkLabel::clicked, this,
+    connect(Label7, &qx::ClickLabel::clicked, this,
             [this] { browse(ComboBox5, false, QStringLiteral("Wav files (*.wav)")); });
     for (QRadioButton *r : {RadioButton1, RadioButton2})
         connect(r, &QRadioButton::toggled, this, &TSiteMapCompliteActionParamsForm::UpdateOk);

@@ -15,23 +15,8 @@ class QTabWidget;
 class TSiteMapNewCompleteAction;
 
 namespace qx {
-// A link label: blue, red while the mouse is over it.
-class SiteMapLinkLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit SiteMapLinkLabel(const QString &text, QWidget *parent = nullptr);
-signals:
-    void clicked();
-
-protected:
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    void paintColor(bool hover);
-};
-} // namespace qx
+class ClickLabel;
+}
 
 class TSiteMapCompliteActionParamsForm : public QDialog {
     Q_OBJECT
@@ -57,15 +42,15 @@ public:
     QComboBox *ComboBox1; // beep kinds
     QLabel *Image1;
     QComboBox *ComboBox2; // .wav files of the sound page
-    qx::SiteMapLinkLabel *Label3;
+    qx::ClickLabel *Label3;
     QLabel *Label4;       // "Имя файла" / "Каталог"
     QComboBox *ComboBox3; // files or folders to open
-    qx::SiteMapLinkLabel *Label5;
+    qx::ClickLabel *Label5;
     QLabel *Label6;
     QComboBox *ComboBox4; // show modes
     QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4;
     QComboBox *ComboBox5; // the chain's .wav files
-    qx::SiteMapLinkLabel *Label7;
+    qx::ClickLabel *Label7;
     QPushButton *Button1, *Button2;
 
     // The beep kinds of the list's rows and the show modes of the launch list's rows.

@@ -13,6 +13,7 @@
 #include "foundation/ui/components/FileRun.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/locale/WindowCatalog.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/ChangeIconURLForm.h"
@@ -1230,4 +1231,11 @@ void TSiteMapFormNew::closeEvent(QCloseEvent *event)
 void qx::RegisterSiteMapWindow()
 {
     RegisterServiceFactory(kServiceSiteMap, [] { return new TSiteMapFormNew; });
+    // The completion dialog (on its chain page) and the power countdown, for the walk over every window.
+    RegisterCatalogWindow({QStringLiteral("TSiteMapCompliteActionParamsForm"), [](QWidget *parent) -> QWidget * {
+                               return new TSiteMapCompliteActionParamsForm(9, qx::DataPath(QStringLiteral("projects/list/")), parent);
+                           }, QStringLiteral("Button1")});
+    RegisterCatalogWindow({QStringLiteral("TSiteMapPowerCountdownForm"),
+                           [](QWidget *parent) -> QWidget * { return new TSiteMapPowerCountdownForm(5, 60, parent); },
+                           QString()});
 }
