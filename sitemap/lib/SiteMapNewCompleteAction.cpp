@@ -155,7 +155,7 @@ QString CompletionHistoryFile(const QString &listFolder, int code)
     }
 }
 
-void PushHistory(QStringList &items, const QString &text, int max)
+void PushCompletionHistory(QStringList &items, const QString &text, int max)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())

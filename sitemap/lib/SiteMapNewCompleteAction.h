@@ -109,6 +109,6 @@ inline constexpr int kCompletionHistoryMax = 12;
 // The history file of a code's page in `listFolder` (with a closing '/'); empty for codes without one.
 QString CompletionHistoryFile(const QString &listFolder, int code);
 // Puts `text` at the top of `items` (moving it up when present) and keeps at most `max` entries.
-void PushHistory(QStringList &items, const QString &text, int max = kCompletionHistoryMax);
+void PushCompletionHistory(QStringList &items, const QString &text, int max = kCompletionHistoryMax);
 
 } // namespace qx

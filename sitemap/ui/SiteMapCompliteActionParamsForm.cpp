@@ -236,7 +236,7 @@ void TSiteMapCompliteActionParamsForm::confirm()
         QStringList items;
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
-        qx::PushHistory(items, text);
+        qx::PushCompletionHistory(items, text);
         box->clear();
         box->addItems(items);
         box->setEditText(text);

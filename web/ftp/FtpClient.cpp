@@ -126,10 +126,6 @@ void FtpClient::setCommon(const QByteArray &url)
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    // A transfer that stalls for a minute is a broken one.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
     long ssl = CURLUSESSL_NONE;
     if (m_account.Tls == FtpTls::Try)
         ssl = CURLUSESSL_TRY;
