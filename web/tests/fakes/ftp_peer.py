@@ -7,6 +7,7 @@ Prints "port N" once it listens on 127.0.0.1, then serves until stdin closes (th
               [--refuse-rename] [--delete-after-stor NAME]
 """
 import argparse
+import logging
 import os
 import sys
 import threading
@@ -25,6 +26,8 @@ def main():
     p.add_argument('--rate', type=int, default=0)
     p.add_argument('--refuse-rename', action='store_true')
     a = p.parse_args()
+    # Quiet: nobody reads the log, and a full pipe would stall the server.
+    logging.basicConfig(level=logging.ERROR)
     with open(a.password_file, encoding='utf-8') as f:
         password = f.read().strip()
     auth = DummyAuthorizer()
