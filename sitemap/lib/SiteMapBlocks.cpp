@@ -1,5 +1,6 @@
 #include "SiteMapBlocks.h"
 
+#include "SiteMapFTPActioner.h"
 #include "SiteMapItemNew.h"
 #include "SiteMapItemsNew.h"
 #include "SiteMapNewFileCreater.h"
@@ -8,20 +9,19 @@
 #include "foundation/formats/Md5.h"
 #include "foundation/secrets/SecretBox.h"
 #include "foundation/text/TextScramble.h"
+#include "foundation/helpers/TextFormats.h"
+#include "web/ftp/FtpClient.h"
+#include "SitemapStrings.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace qx::typed;
 
 namespace {
-
-QString protect(const QString &plain)
-{
-    return qx::SecretBox::Protect(plain); // "" when it cannot be protected: never in the clear
-}
 
 QString unprotect(const QString &stored, const QString &fieldWord)
 {
@@ -38,24 +38,34 @@ QString unprotect(const QString &stored, const QString &fieldWord)
 
 } // namespace
 
-void TSiteMapFTPInfo::SaveParams(TStreamEx &s) const
+bool TSiteMapFTPInfo::SaveParams(TStreamEx &s) const
 {
     WriteBool(s, UseFTP);
     if (!UseFTP)
-        return;
+        return true;
+    bool ok = true;
+    auto secret = [&ok](const QString &plain, const QString &read, const QString &stored) {
+        if (plain == read && qx::SecretBox::IsProtected(stored))
+            return stored;
+        bool done = false;
+        const QString p = qx::SecretBox::Protect(plain, &done);
+        ok = ok && (done || plain.isEmpty());
+        return p;
+    };
     WriteMarker(s);
     WriteString(s, Host);
     WriteString(s, Port);
     WriteMarker(s);
-    WriteString(s, UserName == m_readUser && qx::SecretBox::IsProtected(m_storedUser) ? m_storedUser : protect(UserName));
+    WriteString(s, secret(UserName, m_readUser, m_storedUser));
     WriteMarker(s);
-    WriteString(s, Password == m_readPassword && qx::SecretBox::IsProtected(m_storedPassword) ? m_storedPassword : protect(Password));
+    WriteString(s, secret(Password, m_readPassword, m_storedPassword));
     WriteMarker(s);
     WriteString(s, RemoteFolder);
     WriteString(s, RemoteFileName);
     WriteMarker(s);
     WriteString(s, IndexFileName);
     WriteMarker(s);
+    return ok;
 }
 
 void TSiteMapFTPInfo::LoadParams(TStream &s)
@@ -310,4 +320,185 @@ void TSiteMapGenerateFileObj::DeleteTempFilesDir() const
     for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
         QFile::remove(fi.absoluteFilePath());
     (void)dir.rmdir(dir.absolutePath());
+}
+
+// The FTP account and its upload ----------------------------------------------------------------------------
+
+TFTPObjectItem::TFTPObjectItem() = default;
+
+TFTPObjectItem::~TFTPObjectItem() { CheckDeInit(); }
+
+void TFTPObjectItem::CheckInit()
+{
+    std::lock_guard g(m_clientLock);
+    if (!m_client)
+        m_client = std::make_unique<qx::FtpClient>(); // passive transfers
+}
+
+void TFTPObjectItem::CheckDeInit()
+{
+    Abort();
+    Disconnect();
+    std::lock_guard g(m_clientLock);
+    m_client.reset();
+}
+
+void TFTPObjectItem::OnWork(int64_t sent) { BytesSent = sent; }
+
+void TFTPObjectItem::Abort()
+{
+    std::lock_guard g(m_clientLock);
+    if (m_client)
+        m_client->Abort();
+}
+
+bool TFTPObjectItem::Connected() const
+{
+    std::lock_guard g(m_clientLock);
+    return m_client && m_client->Connected();
+}
+
+void TFTPObjectItem::Connect()
+{
+    CheckInit();
+    Disconnect();
+    bool ok = false;
+    const int port = Port.trimmed().toInt(&ok);
+    if (ok)
+        m_clientPort = port;
+    qx::FtpAccount a;
+    a.Host = Host;
+    a.Port = m_clientPort;
+    a.UserName = UserName;
+    a.Password = Password;
+    a.Folder = RemoteFolder;
+    a.Tls = qx::FtpTls(std::clamp(Tls, 0, 2));
+    a.CaFile = CaFile;
+    BytesSent = 0;
+    m_client->Connect(a); // only this thread replaces the client
+}
+
+void TFTPObjectItem::Disconnect()
+{
+    std::lock_guard g(m_clientLock);
+    if (m_client && m_client->Connected())
+        m_client->Disconnect();
+}
+
+void TFTPObjectItem::UploadFile(const QString &localPath, const QString &remoteName)
+{
+    if (!m_client)
+        return;
+    if (!m_client->Connected())
+        return;
+    m_client->Upload(localPath, remoteName.isEmpty() ? RemoteFileName : remoteName,
+                     [this](int64_t sent) { OnWork(sent); });
+}
+
+void TFTPObjectItemFiles::Add(const QString &localPath, const QString &remoteName, int64_t size)
+{
+    m_items.push_back({localPath, remoteName, size < 0 ? QFileInfo(localPath).size() : size});
+}
+
+int64_t TFTPObjectItemFiles::AddFiles(const QStringList &lines)
+{
+    int64_t total = 0;
+    for (const QString &line : lines) {
+        const qsizetype at = line.indexOf(QLatin1String("<<||>>"));
+        const QString local = (at < 0 ? line : line.left(at)).trimmed();
+        QString remote = at < 0 ? QString() : line.mid(at + 6).trimmed();
+        const QFileInfo fi(local);
+        if (local.isEmpty() || !fi.isFile())
+            continue;
+        if (remote.isEmpty())
+            remote = fi.fileName();
+        Add(local, remote, fi.size());
+        total += fi.size();
+    }
+    return total;
+}
+
+namespace {
+void deleteUpload(TSiteMapFTPActioner *upload)
+{
+    qx::WorkerDeleter()(upload);
+}
+} // namespace
+
+TSiteMapFTPInfo::TSiteMapFTPInfo(TSiteMapItemNew *site) : Site(site), m_upload(nullptr, &deleteUpload)
+{
+    RemoteFileName = QStringLiteral("sitemap");
+}
+
+TSiteMapFTPInfo::~TSiteMapFTPInfo()
+{
+    StopUpload();
+    m_upload.reset();
+}
+
+void TSiteMapFTPInfo::OnWork(int64_t sent)
+{
+    CurrentFileSent = sent;
+    BytesSent = DoneSize + sent;
+    int64_t size = CurrentFileSize.load();
+    if (size < 1)
+        size = 1;
+    if (Site) {
+        Site->Stats.LinksFound = TotalSize.load();
+        Site->Stats.LinksProcessed = BytesSent.load();
+        Site->SetStatusText(qx::SmFormat(qx::str::sm_ftp_upload_file,
+                                         {CurrentRemoteName, qx::BytesToStr(sent), qx::BytesToStr(size),
+                                          QString::number(double(sent) * 100.0 / double(size), 'f', 2)
+                                              + QStringLiteral(" %")}));
+    }
+}
+
+bool TSiteMapFTPInfo::StartUpload(const QStringList *files, bool startedByChain)
+{
+    if (Busy || !UseFTP || !Site)
+        return false;
+    if (m_upload)
+        (void)WaitForUpload();
+    StartedByChain = startedByChain;
+    m_upload.reset(new TSiteMapFTPActioner(this, files));
+    // Busy from here: a second start before the upload's first step finds it.
+    Busy = true;
+    m_upload->ProcessAction();
+    return true;
+}
+
+void TSiteMapFTPInfo::StopUpload()
+{
+    if (Busy && UseFTP && m_upload)
+        m_upload->Stop(true);
+}
+
+bool TSiteMapFTPInfo::WaitForUpload(int timeoutMs)
+{
+    return !m_upload || m_upload->WaitFor(timeoutMs);
+}
+
+void TSiteMapFTPInfo::AddCriticalScanError(const QString &message)
+{
+    if (!Site)
+        return;
+    Site->ReportCriticalError(qx::SmFormat(
+        qx::str::sm_ftp_critical,
+        {QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), message}));
+}
+
+void TSiteMapFTPInfo::RememberURLParams()
+{
+    if (!Site)
+        return;
+    m_savedFound = Site->Stats.LinksFound.load();
+    m_savedProcessed = Site->Stats.LinksProcessed.load();
+}
+
+void TSiteMapFTPInfo::RestoreURLParams()
+{
+    if (!Site)
+        return;
+    Site->Stats.LinksFound = m_savedFound;
+    Site->Stats.LinksProcessed = m_savedProcessed;
 }

@@ -8,11 +8,13 @@
 #include "foundation/core/TextCodec.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/helpers/TextFormats.h"
+#include "foundation/secrets/SecretBox.h"
 #include "foundation/threads/MainThreadQueue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace qx::typed;
@@ -121,7 +123,7 @@ QString TSiteMapItemNew::GetDbFileName() const
     return dir + ID + QStringLiteral(".db");
 }
 
-QByteArray TSiteMapItemNew::WriteBinary() const
+QByteArray TSiteMapItemNew::WriteBinary(bool *ok) const
 {
     TStreamEx s;
     WriteMarker(s);
@@ -146,7 +148,9 @@ QByteArray TSiteMapItemNew::WriteBinary() const
     WriteWideText(s, Stats.CurrentReferrer());
     WriteMarker(s);
     WriteInt64(s, Stats.BytesLoaded);
-    FTPInfo.SaveParams(s);
+    const bool secretsKept = FTPInfo.SaveParams(s);
+    if (ok)
+        *ok = secretsKept;
     Generator.SaveParams(s);
     return s.Bytes();
 }
@@ -236,9 +240,16 @@ bool TSiteMapItemNew::SaveData(QString *error)
     bool ok = m_list->FlushIni(&why);
     if (ok) {
         QDir().mkpath(m_list->Folder() + QStringLiteral("mUl"));
+        bool secretsKept = true;
         TMemoryStream out;
-        out.SetBytes(WriteBinary());
-        ok = out.SaveToFile(BinFileName(), &why);
+        out.SetBytes(WriteBinary(&secretsKept));
+        if (!secretsKept) {
+            // Written without them, the FTP login would be lost at the next start.
+            ok = false;
+            why = QStringLiteral("The FTP login cannot be protected (key file %1)").arg(qx::SecretBox::KeyFilePath());
+        } else {
+            ok = out.SaveToFile(BinFileName(), &why);
+        }
     }
     if (ok)
         Modified = false;
@@ -253,6 +264,7 @@ void TSiteMapItemNew::LoadParams()
         iniError();
     auto lock = m_list->LockIni();
     Params.LoadParams(m_list->ListFile(), ID);
+    FTPInfo.Tls = std::clamp(m_list->ListFile().ReadInteger(ID, "FtpTls", 1), 0, 2);
 }
 
 bool TSiteMapItemNew::SaveParams()
@@ -262,6 +274,7 @@ bool TSiteMapItemNew::SaveParams()
     {
         auto lock = m_list->LockIni();
         Params.SaveParams(m_list->ListFile(), ID);
+        m_list->ListFile().WriteInteger(ID, "FtpTls", FTPInfo.Tls);
     }
     return m_list->FlushIni();
 }
@@ -366,9 +379,11 @@ void TSiteMapItemNew::AbortAll(bool wait)
     if (m_scanner)
         m_scanner->StopScaning();
     Generator.StopGenerate();
+    FTPInfo.StopUpload();
     if (wait) {
         TMainThreadQueue::Instance().ServeUntil([this] { return !FInProcess(); });
         (void)Generator.WaitForRun();
+        (void)FTPInfo.WaitForUpload();
     }
 }
 
@@ -426,10 +441,17 @@ QString TSiteMapItemNew::GetHTMLData(bool active) const
     html += qx::SmFormat(qx::str::sm_html_broken,
                          {QString::number(stats.BrokenLinks.load()), QString::number(stats.BrokenOutsideLinks.load()),
                           QString::number(stats.BrokenImages.load()), errorsText});
-    const QString current = stats.CurrentURL().isEmpty() ? QStringLiteral("?") : stats.CurrentURL();
-    html += qx::SmFormat(active ? qx::str::sm_html_page_active : qx::str::sm_html_page, {current});
-    html += qx::SmFormat(qx::str::sm_html_last_start,
-                         {stats.LastStart().isEmpty() ? qx::str::sm_html_never_started.Text() : stats.LastStart()});
+    if (FTPInfo.Busy) {
+        html += qx::str::sm_html_ftp.Text();
+        html += qx::SmFormat(qx::str::sm_html_ftp_sent,
+                             {qx::BytesToStr(FTPInfo.BytesSent.load()), qx::BytesToStr(FTPInfo.TotalSize.load()),
+                              QString::number(FTPInfo.CurrentFileNumber.load()), QString::number(FTPInfo.FileCount.load())});
+    } else {
+        const QString current = stats.CurrentURL().isEmpty() ? QStringLiteral("?") : stats.CurrentURL();
+        html += qx::SmFormat(active ? qx::str::sm_html_page_active : qx::str::sm_html_page, {current});
+        html += qx::SmFormat(qx::str::sm_html_last_start,
+                             {stats.LastStart().isEmpty() ? qx::str::sm_html_never_started.Text() : stats.LastStart()});
+    }
     html += (FInProcess() || !StatusText().isEmpty()) ? GetStatusActionText() : QString(qx::str::sm_status_idle);
     return html;
 }

@@ -80,7 +80,8 @@ public:
     void SetFCollapseInfo(bool value);
 
     // The binary file's contents (written whole; read up to the first bad marker or the end).
-    QByteArray WriteBinary() const;
+    // `ok` false: a secret of the FTP block could not be protected (the bytes then lack it).
+    QByteArray WriteBinary(bool *ok = nullptr) const;
     void ReadBinary(const QByteArray &bytes);
 
     // Link database ------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "SiteMapItemsNew.h"
 
+#include "SiteMapFTPActioner.h"
+#include "SiteMapNewFileCreater.h"
 #include "SiteMapNewScaner.h"
 
 #include "foundation/core/DataFolder.h"
@@ -20,6 +22,7 @@ TSiteMapItemsNew::TSiteMapItemsNew(const QString &dataRoot, TSiteMapNewSections 
         m_sections = m_ownSections.get();
     }
     InitLogs();
+    m_completeAction = std::make_unique<TSiteMapNewCompleteAction>(this);
 }
 
 TSiteMapItemsNew::~TSiteMapItemsNew()
@@ -173,8 +176,103 @@ void TSiteMapItemsNew::AssignServiceParams(const qx::TSettingsSnapshot &s)
     Options.TimeoutMs = s.Whole(QStringLiteral("ConnectData"), "TimeOut", Options.TimeoutMs);
 }
 
-void TSiteMapItemsNew::DoRunCompliteAction(TThreadObject *)
+void TSiteMapItemsNew::DoRunCompliteAction(TThreadObject *ended)
 {
+    qx::TCompletionFacts f;
+    TSiteMapItemNew *site = nullptr;
+    if (auto *crawl = dynamic_cast<TSiteMapScanerItem *>(ended)) {
+        f.Kind = qx::TSiteMapJobKind::Crawl;
+        site = crawl->Scanner->Project();
+    } else if (auto *run = dynamic_cast<TSiteMapNewFileCreaterSuspend *>(ended)) {
+        f.Kind = qx::TSiteMapJobKind::SiteRun;
+        site = run->Site;
+        f.Manual = !run->StartedByChain;
+    } else if (auto *upload = dynamic_cast<TSiteMapFTPActioner *>(ended)) {
+        f.Kind = qx::TSiteMapJobKind::Upload;
+        site = upload->Account->Site;
+        f.Manual = !upload->StartedByChain();
+    }
+    const TSiteMapNewCompleteAction &c = *m_completeAction;
+    f.Code = CompliteAction.load();
+    f.AllIdle = RunningCount.load() < 1;
+    f.FtpInUse = site && site->FTPInfo.UseFTP;
+    f.GenerateAfterCrawl = c.CreateSiteMapFiles;
+    f.UploadAfterGeneration = c.UploadFilesToServer;
+    f.PlaySoundAtEnd = c.PlaySound;
+    f.PowerOffAtEnd = c.PowerOffSystem;
+    const qx::TCompletionPlan p = qx::DecideCompletion(f);
+
+    if (p.EndSessionFirst)
+        DeleteLogs();
+    if (p.StartJob != qx::TCompletionPlan::None) {
+        if (site && p.StartJob == qx::TCompletionPlan::Generate)
+            (void)site->Generator.StartGenerate(nullptr, true);
+        else if (site)
+            (void)site->FTPInfo.StartUpload(nullptr, true);
+        return;
+    }
+    const bool started = p.QueueNext && RunNextItem(site);
+    if (!started) {
+        TSiteMapNewCompleteAction &a = *m_completeAction;
+        const int power = p.PowerCode;
+        auto afterSound = [this, power, site, endSession = p.EndSessionAfter] {
+            if (power != 0)
+                windows_action(power, site);
+            else if (endSession)
+                DeleteLogs();
+        };
+        switch (p.Then) {
+        case qx::TCompletionPlan::Sound: a.DoPlaySound(afterSound); break;
+        case qx::TCompletionPlan::OpenFile:
+            a.DoOpenFileDirectory(a.FileName, a.OpenFileType);
+            afterSound();
+            break;
+        case qx::TCompletionPlan::OpenFolder:
+            a.DoOpenFileDirectory(a.DirName, a.OpenDirType);
+            afterSound();
+            break;
+        case qx::TCompletionPlan::ChainEnd: a.DoPlaySound(a.SoundFile, afterSound); break;
+        case qx::TCompletionPlan::Nothing: afterSound(); break;
+        }
+    }
+    if (p.EndSessionIfIdle && RunningCount.load() < 1)
+        DeleteLogs();
+}
+
+bool TSiteMapItemsNew::RunNextItem(TSiteMapItemNew *site)
+{
+    if (RunningCount.load() >= 1 || !Window || !site || !Window->QueueShown())
+        return false;
+    const QVector<TSiteMapScanQueue::Entry> entries = Window->QueueEntries();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < entries.size() && at < 0; ++i)
+        if (entries[i].SiteId == site->Id())
+            at = i;
+    if (at < 0)
+        return false;
+    for (qsizetype i = at + 1; i < entries.size(); ++i) {
+        if (!entries[i].Checked)
+            continue;
+        TSiteMapItemNew *next = nullptr;
+        for (int k = 0; k < GetCount() && !next; ++k)
+            if (GetURL(k)->Id() == entries[i].SiteId)
+                next = GetURL(k);
+        if (!next || next->FInProcess())
+            continue;
+        next->Scanner()->StartScaning(false);
+        return true;
+    }
+    return false;
+}
+
+void TSiteMapItemsNew::windows_action(int code, TSiteMapItemNew *site)
+{
+    if (RunNextItem(site))
+        return;
+    if (code < 5 || code > 9 || !m_desktop)
+        return;
+    // The user may still cancel it (the completion action then falls back to nothing).
+    m_desktop->Power(code, [this] { RestoreCompliteAvtion(); });
 }
 
 void TSiteMapItemsNew::InitLogs()

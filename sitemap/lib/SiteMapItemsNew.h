@@ -3,6 +3,7 @@
 // (SM1-SM10 of the settings), the running-job count with its two events, the completion-action code and
 // the session log of crawl errors (session_log.log).
 #include "SiteMapItemNew.h"
+#include "SiteMapNewCompleteAction.h"
 
 #include "foundation/core/ElementLists.h"
 #include "shell/sections/SiteSections.h"
@@ -85,8 +86,30 @@ public:
     std::atomic<int> CompliteAction{0};
     std::function<void()> OnBeginAction;
     std::function<void()> OnEndAction;
-    // What ends a scan hands on (the completion actions come with their own job).
+
+    // Completion actions -----------------------------------------------------------------------------
+    TSiteMapNewCompleteAction &CompleteAction() { return *m_completeAction; }
+    void SetFCompliteAction(int code) { CompliteAction = code; }
+    void RestoreCompliteAvtion() { CompliteAction = 0; }
+    // Hears every job of a site start (in its first GUI-thread step) and end (before the dispatch), with
+    // the job's error text at its end.
+    std::function<void(qx::TSiteMapJobKind kind, TSiteMapItemNew *site, bool started, const QString &error)> OnJobEvent;
+    void JobEvent(qx::TSiteMapJobKind kind, TSiteMapItemNew *site, bool started, const QString &error = QString())
+    {
+        if (OnJobEvent)
+            OnJobEvent(kind, site, started, error);
+    }
+    // The window's scan queue (none: no queue step).
+    TSiteMapScanQueue *Window = nullptr;
+    // The desktop services of the actions (none: sounds, opening and power actions do nothing).
+    void SetDesktop(TSiteMapDesktop *desktop) { m_desktop = desktop; }
+    TSiteMapDesktop *Desktop() const { return m_desktop; }
+    // Called in the GUI thread by every job's finish step (a crawl, a site run, an upload) with itself.
     void DoRunCompliteAction(TThreadObject *ended);
+    // Starts the crawl of the first checked idle site after `site` in the scan queue; false when none.
+    bool RunNextItem(TSiteMapItemNew *site);
+    // The power step: the next queued site, or else the power action of the code.
+    void windows_action(int code, TSiteMapItemNew *site);
 
     // Session log ------------------------------------------------------------------------------------
     QStringList PreviousSessionLog;
@@ -104,4 +127,6 @@ private:
     std::mutex m_logLock;
     std::unique_ptr<QFile> m_log;
     bool m_logTried = false;
+    std::unique_ptr<TSiteMapNewCompleteAction> m_completeAction;
+    TSiteMapDesktop *m_desktop = nullptr;
 };

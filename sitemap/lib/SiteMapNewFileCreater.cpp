@@ -401,6 +401,8 @@ void TSiteMapNewFileCreaterSuspend::PrepereToAction()
     Site->Stats.LinksFound = 1;
     Site->Stats.LinksProcessed = 0;
     Site->SetStatusText(qx::str::sm_gen_prepare);
+    if (list)
+        list->JobEvent(qx::TSiteMapJobKind::SiteRun, Site, true);
 }
 
 void TSiteMapNewFileCreaterSuspend::PrepereToGenerateData()
@@ -488,7 +490,8 @@ void TSiteMapNewFileCreaterSuspend::FinishedAction()
             Site->SetStatusText(m_warning);
     }
     if (list) {
-        list->DoRunCompliteAction(nullptr);
+        list->JobEvent(qx::TSiteMapJobKind::SiteRun, Site, false, error);
+        list->DoRunCompliteAction(this);
         if (list->RunningCount.load() <= 0 && list->OnEndAction)
             list->OnEndAction();
     }

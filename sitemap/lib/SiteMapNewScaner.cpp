@@ -356,6 +356,7 @@ void TSiteMapScanerItem::PrepereToAction()
             ++list->RunningCount;
             if (list->OnBeginAction)
                 list->OnBeginAction();
+            list->JobEvent(qx::TSiteMapJobKind::Crawl, Scanner->Project(), true);
         }
     }
 }
@@ -375,6 +376,7 @@ void TSiteMapScanerItem::FinishedAction()
     if (error.isEmpty())
         project->SetStatusText(QString());
     if (list) {
+        list->JobEvent(qx::TSiteMapJobKind::Crawl, project, false, error);
         list->DoRunCompliteAction(this);
         if (list->RunningCount.load() == 0 && list->OnEndAction)
             list->OnEndAction();

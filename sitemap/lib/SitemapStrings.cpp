@@ -57,6 +57,27 @@ QX_PROGRAM_STRING(sm_gen_zip_error, u"Ошибка создания .ZIP арх�
 QX_PROGRAM_STRING(sm_gen_wait_prepare, u"Подготовка к генерации SiteMap..");
 QX_PROGRAM_STRING(sm_gen_wait_run, u"Генерация SiteMap..");
 QX_PROGRAM_STRING(sm_gen_wait_archive, u"Архивация файлов..");
+
+QX_PROGRAM_STRING(sm_ftp_list,
+                  u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Построение списка файлов для загрузки..</font>");
+QX_PROGRAM_STRING(sm_ftp_list_file, u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Построение списка файлов для "
+                                    u"загрузки [<u>%s</u>]..</font>");
+QX_PROGRAM_STRING(sm_ftp_no_files, u"Нет файлов для загрузки! Выбирите файлы или сгенерируйте карту!");
+QX_PROGRAM_STRING(sm_ftp_connect, u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Соединение с ftp сервером..</font>");
+QX_PROGRAM_STRING(sm_ftp_disconnect,
+                  u"Статус: <font color=\"#008000\"><b>FTP:</b> Разъединение связи с ftp сервером..</font>");
+QX_PROGRAM_STRING(sm_ftp_all_done, u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Все операции завершены!..</font>");
+QX_PROGRAM_STRING(sm_ftp_upload_prepare,
+                  u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Подготовка к выгрузке файлов на сервер..</font>");
+QX_PROGRAM_STRING(sm_ftp_upload_file, u"Статус: <font color=\"#008000\"><b>FTP:</b> Выгрузка файла [<font "
+                                      u"color=\"#0000FF\">%s</font>], <b>%s</b> из <b>%s</b>, <font "
+                                      u"color=\"#0000FF\">%s</font>..</font>");
+QX_PROGRAM_STRING(sm_ftp_prepare, u"Статус: <font color=\"#333399\"><b>FTP:</b> Подготовка к загрузке файлов..</font>");
+QX_PROGRAM_STRING(sm_ftp_error,
+                  u"Статус: <font color=\"#0000FF\"><b>FTP, Error:</b> <font color=\"#FF0000\">%s</font>..</font>");
+QX_PROGRAM_STRING(sm_ftp_critical, u"[Загрузка, FTP] Время: %s, Ошибка: %s");
+QX_PROGRAM_STRING(sm_html_ftp, u"<b>Выгрузка файлов по FTP...</b><br>");
+QX_PROGRAM_STRING(sm_html_ftp_sent, u"Выгружено: <b>%s</b> из <b>%s</b>, файлов: <b>%d</b> из <b>%d</b><br>");
 } // namespace qx::str
 
 namespace qx {

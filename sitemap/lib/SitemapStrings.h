@@ -51,6 +51,21 @@ extern TProgramString sm_gen_zip_error;
 extern TProgramString sm_gen_wait_prepare;
 extern TProgramString sm_gen_wait_run;
 extern TProgramString sm_gen_wait_archive;
+
+// FTP upload status lines and error texts.
+extern TProgramString sm_ftp_list;
+extern TProgramString sm_ftp_list_file;
+extern TProgramString sm_ftp_no_files;
+extern TProgramString sm_ftp_connect;
+extern TProgramString sm_ftp_disconnect;
+extern TProgramString sm_ftp_all_done;
+extern TProgramString sm_ftp_upload_prepare;
+extern TProgramString sm_ftp_upload_file;
+extern TProgramString sm_ftp_prepare;
+extern TProgramString sm_ftp_error;
+extern TProgramString sm_ftp_critical;
+extern TProgramString sm_html_ftp;
+extern TProgramString sm_html_ftp_sent;
 } // namespace qx::str
 
 namespace qx {

@@ -14,6 +14,28 @@
 // Writes the site's sitemap files from its link database: into the site's output folder, or with
 // --target into that one file (a .zip of the parts when split) as the generation dialog does. Prints
 // the files written; exit 1 when the run failed.
+//
+//   qxsitemap ftp HOST --server H --port P --user U --password-file F --folder DIR [--file-name N]
+//                      [--index-name N] [--tls off|try|require] [--off]
+//
+// Sets the site's FTP account (the project is added when missing); the password is read from the file
+// and stored protected.
+//
+//   qxsitemap upload HOST [--ca-file F] [LOCAL[<<||>>REMOTE]]...
+//
+// Uploads the listed files, or without any the site's generated files, and prints the final status.
+//
+//   qxsitemap chain [--action N] [--no-generate] [--no-upload] [--ca-file F] [--power-bus ADDRESS]
+//                   [--countdown S] HOST...
+//
+// Crawls the first site with the completion action N (9, the chain, by default); every site given is
+// an entry of the shown scan queue, checked, so the chain goes on with the next. Prints "start KIND HOST"
+// and "end KIND HOST [error: TEXT]" for every job (crawl, generate, upload) and "action: TEXT" for
+// sounds, opened paths and power steps. A power step counts down S seconds (60) and then asks logind
+// on the bus ADDRESS only; without --power-bus it is only printed. Exit 0 when every job ended without
+// error. SIGINT or SIGTERM stops every job as the user's stop does (the action becomes 0).
+#include "sitemap/lib/LogindPower.h"
+#include "sitemap/lib/SiteMapFTPActioner.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
@@ -27,7 +49,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
+#include <thread>
 #include <csignal>
 #include <cstdio>
 
@@ -43,7 +67,12 @@ int usage(const char *why = nullptr)
         std::fprintf(stderr, "%s\n", why);
     std::fprintf(stderr, "usage: qxsitemap crawl HOST[:PORT] [--restart] [--threads N] [--set Key=Value]...\n"
                          "       qxsitemap generate HOST[:PORT] [--split N] [--gzip] [--format 0-3] [--standard 0|1]\n"
-                         "                 [--template TEXT] [--encode-host] [--target FILE]\n");
+                         "                 [--template TEXT] [--encode-host] [--target FILE]\n"
+                         "       qxsitemap ftp HOST --server H --port P --user U --password-file F --folder DIR\n"
+                         "                 [--file-name N] [--index-name N] [--tls off|try|require] [--off]\n"
+                         "       qxsitemap upload HOST [--ca-file F] [LOCAL[<<||>>REMOTE]]...\n"
+                         "       qxsitemap chain [--action N] [--no-generate] [--no-upload] [--ca-file F]\n"
+                         "                 [--power-bus ADDRESS] [--countdown S] HOST...\n");
     return 2;
 }
 
@@ -118,6 +147,312 @@ int generate(const QStringList &args)
     return 0;
 }
 
+bool openList(TSiteMapItemsNew &list, qx::TSettingsStore *settings = nullptr)
+{
+    QString error;
+    if (!qx::PrepareDataRoot(&error)) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return false;
+    }
+    if (settings) {
+        settings->LoadAll();
+        list.AssignServiceParams(settings->Snapshot());
+    }
+    list.LoadAll();
+    return true;
+}
+
+TSiteMapItemNew *siteOf(TSiteMapItemsNew &list, const QString &host, bool add)
+{
+    TSiteMapItemNew *site = list.GetURL(host, -1);
+    if (!site && add)
+        site = list.AddURL(host);
+    if (!site)
+        std::fprintf(stderr, "no site %s in the list\n", host.toUtf8().constData());
+    return site;
+}
+
+bool saveSite(TSiteMapItemNew *site)
+{
+    QString error;
+    site->Modified = true;
+    if (!site->SaveParams() || !site->SaveData(&error)) {
+        std::fprintf(stderr, "cannot write the project: %s\n", error.toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
+int ftp(const QStringList &args)
+{
+    TSiteMapItemsNew list;
+    if (!openList(list))
+        return 1;
+    QString server, port = QStringLiteral("21"), user, passwordFile, folder = QStringLiteral("/"), fileName, indexName;
+    int tls = -1;
+    bool off = false;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool v = i + 1 < args.size();
+        if (a == QLatin1String("--server") && v)
+            server = args[++i];
+        else if (a == QLatin1String("--port") && v)
+            port = args[++i];
+        else if (a == QLatin1String("--user") && v)
+            user = args[++i];
+        else if (a == QLatin1String("--password-file") && v)
+            passwordFile = args[++i];
+        else if (a == QLatin1String("--folder") && v)
+            folder = args[++i];
+        else if (a == QLatin1String("--file-name") && v)
+            fileName = args[++i];
+        else if (a == QLatin1String("--index-name") && v)
+            indexName = args[++i];
+        else if (a == QLatin1String("--tls") && v) {
+            const QString t = args[++i];
+            tls = t == QLatin1String("off") ? 0 : t == QLatin1String("try") ? 1 : t == QLatin1String("require") ? 2 : -2;
+            if (tls == -2)
+                return usage("--tls is off, try or require");
+        } else if (a == QLatin1String("--off"))
+            off = true;
+        else
+            return usage();
+    }
+    TSiteMapItemNew *site = siteOf(list, args[1], true);
+    if (!site)
+        return usage("the site is a host with an optional :port (no scheme, no path)");
+    TSiteMapFTPInfo &f = site->FTPInfo;
+    f.UseFTP = !off;
+    if (!off) {
+        if (server.isEmpty())
+            return usage("--server is needed");
+        QString password;
+        if (!passwordFile.isEmpty()) {
+            QFile pf(passwordFile);
+            if (!pf.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read the password file\n");
+                return 1;
+            }
+            password = QString::fromUtf8(pf.readAll());
+            while (password.endsWith(QLatin1Char('\n')) || password.endsWith(QLatin1Char('\r')))
+                password.chop(1);
+        }
+        f.Host = server;
+        f.Port = port;
+        f.UserName = user;
+        f.Password = password;
+        f.RemoteFolder = folder;
+        if (!fileName.isEmpty())
+            f.RemoteFileName = fileName;
+        if (!indexName.isEmpty())
+            f.IndexFileName = indexName;
+        if (tls >= 0)
+            f.Tls = tls;
+    }
+    return saveSite(site) ? 0 : 1;
+}
+
+QString kindName(qx::TSiteMapJobKind kind)
+{
+    switch (kind) {
+    case qx::TSiteMapJobKind::Crawl: return QStringLiteral("crawl");
+    case qx::TSiteMapJobKind::SiteRun: return QStringLiteral("generate");
+    case qx::TSiteMapJobKind::Upload: return QStringLiteral("upload");
+    default: return QStringLiteral("job");
+    }
+}
+
+// The jobs' starts and ends as lines; false in `ok` once one failed.
+void watchJobs(TSiteMapItemsNew &list, bool *ok)
+{
+    list.OnJobEvent = [ok](qx::TSiteMapJobKind kind, TSiteMapItemNew *site, bool started, const QString &error) {
+        QString line = (started ? QStringLiteral("start ") : QStringLiteral("end ")) + kindName(kind) + QLatin1Char(' ')
+                       + site->URL;
+        if (!started && !error.isEmpty()) {
+            line += QStringLiteral(" error: ") + error;
+            *ok = false;
+        }
+        print(line);
+        std::fflush(stdout);
+    };
+}
+
+bool anyJob(const TSiteMapItemsNew &list)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetURL(i)->FInProcess())
+            return true;
+    return false;
+}
+
+// Serves the jobs until none runs; a signal stops them all as the user's stop does.
+void serveJobs(TSiteMapItemsNew &list)
+{
+    bool stopping = false;
+    while (anyJob(list)) {
+        TMainThreadQueue::Instance().ServeUntil([&] { return !anyJob(list) || (g_stop && !stopping); }, 200);
+        if (g_stop && !stopping) {
+            stopping = true;
+            list.AbortAll();
+        }
+    }
+}
+
+int upload(const QStringList &args)
+{
+    TSiteMapItemsNew list;
+    if (!openList(list))
+        return 1;
+    QString caFile;
+    QStringList files;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--ca-file") && i + 1 < args.size())
+            caFile = args[++i];
+        else
+            files << args[i];
+    }
+    TSiteMapItemNew *site = siteOf(list, args[1], false);
+    if (!site)
+        return 1;
+    site->FTPInfo.CaFile = caFile;
+    if (!site->FTPInfo.UseFTP) {
+        std::fprintf(stderr, "the site has no FTP account in use\n");
+        return 1;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    if (!site->FTPInfo.StartUpload(files.isEmpty() ? nullptr : &files, false))
+        return 1;
+    serveJobs(list);
+    (void)site->FTPInfo.WaitForUpload();
+    const QString error = site->FTPInfo.CurrentUpload()->ResultText();
+    print(QStringLiteral("status: ") + (site->StatusText().isEmpty() ? QStringLiteral("done") : site->StatusText()));
+    print(QStringLiteral("sent: %1 of %2 bytes").arg(site->FTPInfo.BytesSent.load()).arg(site->FTPInfo.TotalSize.load()));
+    return error.isEmpty() ? 0 : 1;
+}
+
+// The console's desktop: every action is a line; a power step counts down and goes to logind only on
+// the bus it was given.
+class ConsoleDesktop : public TSiteMapDesktop {
+public:
+    QString PowerBus;
+    int Countdown = 60;
+
+    void Beep(int32_t kind) override { print(QStringLiteral("action: beep %1").arg(kind)); }
+    void PlaySoundFile(const QString &file, std::function<void()> finished) override
+    {
+        print(QStringLiteral("action: sound ") + file);
+        if (finished)
+            finished();
+    }
+    void OpenPath(const QString &path, int32_t mode) override
+    {
+        print(QStringLiteral("action: open %1 (show mode %2)").arg(path).arg(mode));
+    }
+    void Power(int32_t code, std::function<void()> cancelled) override
+    {
+        const QString method = qx::LogindPower::MethodOf(code);
+        print(QStringLiteral("action: %1 in %2 s").arg(method).arg(Countdown));
+        std::fflush(stdout);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Countdown);
+        while (std::chrono::steady_clock::now() < end && !g_stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (g_stop) {
+            print(QStringLiteral("action: %1 cancelled").arg(method));
+            if (cancelled)
+                cancelled();
+            return;
+        }
+        if (PowerBus.isEmpty()) {
+            print(QStringLiteral("action: %1 not sent (no --power-bus)").arg(method));
+            return;
+        }
+        QString error;
+        if (qx::LogindPower::Request(code, PowerBus, &error))
+            print(QStringLiteral("action: %1 sent").arg(method));
+        else
+            print(QStringLiteral("action: %1 error: %2").arg(method, error));
+    }
+};
+
+class ConsoleQueue : public TSiteMapScanQueue {
+public:
+    QVector<Entry> Entries;
+    bool QueueShown() const override { return true; }
+    QVector<Entry> QueueEntries() const override { return Entries; }
+};
+
+int chain(const QStringList &args)
+{
+    int action = 9;
+    bool generate = true, uploadFiles = true;
+    QString caFile;
+    ConsoleDesktop desktop;
+    QStringList hosts;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool v = i + 1 < args.size();
+        bool ok = true;
+        if (a == QLatin1String("--action") && v) {
+            action = args[++i].toInt(&ok);
+            ok = ok && action >= 0 && action <= 9;
+        } else if (a == QLatin1String("--no-generate")) {
+            generate = false;
+        } else if (a == QLatin1String("--no-upload")) {
+            uploadFiles = false;
+        } else if (a == QLatin1String("--ca-file") && v) {
+            caFile = args[++i];
+        } else if (a == QLatin1String("--power-bus") && v) {
+            desktop.PowerBus = args[++i];
+        } else if (a == QLatin1String("--countdown") && v) {
+            desktop.Countdown = args[++i].toInt(&ok);
+            ok = ok && desktop.Countdown >= 0;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            hosts << a;
+        }
+        if (!ok)
+            return usage("bad value");
+    }
+    if (hosts.isEmpty())
+        return usage("chain needs a site");
+    qx::TSettingsStore settings(qx::DataPath(QStringLiteral("dataparam.ini")));
+    TSiteMapItemsNew list;
+    if (!openList(list, &settings))
+        return 1;
+    ConsoleQueue queue;
+    QList<TSiteMapItemNew *> sites;
+    for (const QString &h : hosts) {
+        TSiteMapItemNew *site = siteOf(list, h, true);
+        if (!site)
+            return usage("a site is a host with an optional :port (no scheme, no path)");
+        site->FTPInfo.CaFile = caFile;
+        if (!site->SaveParams() || !site->SaveData())
+            return 1;
+        sites << site;
+        queue.Entries.push_back({site->Id(), true});
+    }
+    TSiteMapNewCompleteAction &c = list.CompleteAction();
+    c.CreateSiteMapFiles = generate;
+    c.UploadFilesToServer = uploadFiles;
+    list.Window = &queue;
+    list.SetDesktop(&desktop);
+    list.SetFCompliteAction(action);
+    bool ok = true;
+    watchJobs(list, &ok);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    sites.first()->Scanner()->StartScaning(false);
+    serveJobs(list);
+    list.OnJobEvent = nullptr;
+    list.Window = nullptr;
+    list.SetDesktop(nullptr);
+    for (TSiteMapItemNew *site : sites)
+        site->CloseDb();
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,6 +462,12 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() >= 2 && args[0] == QLatin1String("generate"))
         return generate(args);
+    if (args.size() >= 2 && args[0] == QLatin1String("ftp"))
+        return ftp(args);
+    if (args.size() >= 2 && args[0] == QLatin1String("upload"))
+        return upload(args);
+    if (args.size() >= 2 && args[0] == QLatin1String("chain"))
+        return chain(args);
     if (args.size() < 2 || args[0] != QLatin1String("crawl"))
         return usage();
     const QString host = args[1];

@@ -9,6 +9,8 @@
 //   --command NAME          runs a command by objectName or caption ("disabled: NAME" when disabled)
 //   --answer ok|cancel      the answer to the message boxes that follow (each printed "message: TEXT")
 //   --shot FILE             saves a picture of the main window
+//   --dialog-shot FILE      the dialogs that follow are shown, saved as a picture and answered as
+//                           --answer says (ok presses their default button)
 //   --dump                  prints "state: N", the tabs, the visible rows and the control panel
 //
 // Exit 2 on bad arguments, 1 when the window could not be opened.
@@ -25,6 +27,8 @@
 #include "sitemap/ui/SiteMapRowModel.h"
 #include "web/console/ToolEnvironment.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QAction>
 #include <QApplication>
 #include <QListView>
@@ -131,7 +135,7 @@ int main(int argc, char *argv[])
         const QString &a = args[i];
         int needs = 0;
         if (a == u"--tab" || a == u"--select" || a == u"--collapse" || a == u"--command" || a == u"--answer"
-            || a == u"--shot")
+            || a == u"--shot" || a == u"--dialog-shot")
             needs = 1;
         else if (a == u"--quick")
             needs = 2;
@@ -177,7 +181,22 @@ int main(int argc, char *argv[])
         out(QStringLiteral("message: ") + oneLine(text));
         return answer;
     };
-    window->Hooks().execDialog = [](QDialog *) { return 0; };
+    QString dialogShot;
+    window->Hooks().execDialog = [&dialogShot, &answer](QDialog *dialog) {
+        if (dialogShot.isEmpty())
+            return 0;
+        dialog->show();
+        QApplication::processEvents();
+        if (!dialog->grab().save(dialogShot))
+            std::fprintf(stderr, "picture not saved: %s\n", qPrintable(dialogShot));
+        out(QStringLiteral("dialog: ") + dialog->objectName());
+        if (answer)
+            for (QPushButton *b : dialog->findChildren<QPushButton *>())
+                if (b->isDefault() && b->isEnabled())
+                    b->click();
+        dialog->hide();
+        return dialog->result();
+    };
     window->Hooks().openAddress = [](const QString &a) { out(QStringLiteral("open: ") + a); };
     window->Hooks().openFolder = [](const QString &a) { out(QStringLiteral("folder: ") + a); };
     window->Hooks().showOptions = [] { out(QStringLiteral("options: 2")); };
@@ -193,6 +212,8 @@ int main(int argc, char *argv[])
         const QString &a = args[i];
         if (a == u"--dump") {
             dump(window);
+        } else if (a == u"--dialog-shot") {
+            dialogShot = args[++i];
         } else if (a == u"--shot") {
             QApplication::processEvents();
             if (!main.grab().save(args[++i]))

@@ -1,5 +1,7 @@
 #include "SiteMapFormNew.h"
 
+#include "SiteMapCompliteActionParamsForm.h"
+#include "SiteMapDesktopServices.h"
 #include "SiteMapListDelegate.h"
 #include "SiteMapRowModel.h"
 
@@ -11,6 +13,7 @@
 #include "foundation/ui/components/FileRun.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/locale/WindowCatalog.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/ChangeIconURLForm.h"
@@ -228,6 +231,8 @@ TSiteMapFormNew::TSiteMapFormNew(QWidget *parent, THooks hooks, const QString &d
     m_projects = std::make_unique<TSiteMapItemsNew>(m_root, m_sections.get());
     m_projects->OnBeginAction = [this] { UpdateButtonState(); };
     m_projects->OnEndAction = [this] { UpdateButtonState(); };
+    m_desktop = new TSiteMapDesktopServices(this);
+    m_projects->SetDesktop(m_desktop);
     m_proxies = std::make_unique<TProxySwitcherList>(m_root + QStringLiteral("projects/sitemap/proxyList.ini"), false);
     AssignServiceParams();
     UpdateButtonState();
@@ -240,8 +245,10 @@ TSiteMapFormNew::~TSiteMapFormNew()
     FClosing = true;
     // The loader first (it fills this window), then the jobs, the settings and the lists.
     m_loader.reset();
-    if (m_projects)
+    if (m_projects) {
         m_projects->AbortAll();
+        m_projects->SetDesktop(nullptr);
+    }
     SaveParams();
     m_rows->Clear();
     m_projects.reset();
@@ -699,8 +706,7 @@ void TSiteMapFormNew::CreateQuickMenuPanel(qx::ClickLabel *label)
 void TSiteMapFormNew::DoExcecuteQuickMenuItem(int tag, int item)
 {
     if (tag == 0) {
-        // The completion action of the runs.
-        m_projects->CompliteAction = item;
+        SetCompleteOperation(item);
     } else {
         const QList<TSiteMapItemNew *> sites = SelectedSites();
         if (!sites.isEmpty()) {
@@ -710,6 +716,23 @@ void TSiteMapFormNew::DoExcecuteQuickMenuItem(int tag, int item)
             uList->viewport()->update();
         }
     }
+    UpdateControlPanel();
+}
+
+void TSiteMapFormNew::SetCompleteOperation(int code)
+{
+    if (!m_projects)
+        return;
+    if (code == 1 || code == 2 || code == 3 || code == 9) {
+        TSiteMapCompliteActionParamsForm dialog(code, m_root + QStringLiteral("projects/list/"), this);
+        dialog.LoadFrom(m_projects->CompleteAction());
+        if (m_hooks.execDialog(&dialog) != QDialog::Accepted)
+            return;
+        dialog.StoreTo(m_projects->CompleteAction());
+        if (!m_projects->CompleteAction().SaveParams())
+            message(qx::SmFormat(qx::str::smw_save_failed, {m_projects->Folder() + QStringLiteral("mUlList.ini")}));
+    }
+    m_projects->SetFCompliteAction(code);
     UpdateControlPanel();
 }
 
@@ -1208,4 +1231,11 @@ void TSiteMapFormNew::closeEvent(QCloseEvent *event)
 void qx::RegisterSiteMapWindow()
 {
     RegisterServiceFactory(kServiceSiteMap, [] { return new TSiteMapFormNew; });
+    // The completion dialog (on its chain page) and the power countdown, for the walk over every window.
+    RegisterCatalogWindow({QStringLiteral("TSiteMapCompliteActionParamsForm"), [](QWidget *parent) -> QWidget * {
+                               return new TSiteMapCompliteActionParamsForm(9, qx::DataPath(QStringLiteral("projects/list/")), parent);
+                           }, QStringLiteral("Button1")});
+    RegisterCatalogWindow({QStringLiteral("TSiteMapPowerCountdownForm"),
+                           [](QWidget *parent) -> QWidget * { return new TSiteMapPowerCountdownForm(5, 60, parent); },
+                           QString()});
 }

@@ -21,6 +21,7 @@ class QGridLayout;
 class QLabel;
 class QListView;
 class QMenu;
+class TSiteMapDesktopServices;
 class QSplitter;
 class QToolBar;
 class QToolButton;
@@ -81,6 +82,11 @@ public:
     ~TSiteMapFormNew() override;
 
     THooks &Hooks() { return m_hooks; }
+    // The completion action of the runs: codes 1, 2, 3 and 9 first ask for their settings (cancel
+    // leaves everything as it was).
+    void SetCompleteOperation(int code);
+    // The desktop services of the completion actions (sounds, opening, power countdown).
+    TSiteMapDesktopServices *DesktopServices() const { return m_desktop; }
 
     // TServiceWindow
     int ServiceType() const override;
@@ -188,6 +194,7 @@ private:
 
     std::unique_ptr<TSiteMapNewSections> m_sections;
     std::unique_ptr<TSiteMapItemsNew> m_projects;
+    TSiteMapDesktopServices *m_desktop = nullptr;
     std::unique_ptr<TProxySwitcherList> m_proxies;
     qx::WorkerPtr<TSiteMapLoaderNew> m_loader;
 

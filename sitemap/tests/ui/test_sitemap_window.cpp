@@ -268,10 +268,13 @@ TEST_F(SitemapWindow, WithoutSelectionThePanelShowsNothingAndQuickMenusChangeNot
     const QString before = stored("a.test", QStringLiteral("IntChangeFreq"));
     m_window->DoExcecuteQuickMenuItem(1, 7);
     EXPECT_EQ(stored("a.test", QStringLiteral("IntChangeFreq")), before);
-    // The completion action needs no selection.
+    // The completion action needs no selection (code 4 asks nothing first; 3 asks for its folder and the
+    // fixture's dialogs are cancelled, so it stays).
     quick(0, 3);
-    EXPECT_EQ(m_window->Projects()->CompliteAction.load(), 3);
-    EXPECT_EQ(panel(qx::str::smw_on_finish), QStringLiteral("Открытие каталога"));
+    EXPECT_EQ(m_window->Projects()->CompliteAction.load(), 0);
+    quick(0, 4);
+    EXPECT_EQ(m_window->Projects()->CompliteAction.load(), 4);
+    EXPECT_EQ(panel(qx::str::smw_on_finish), QStringLiteral("Генерация SiteMap"));
 }
 
 TEST_F(SitemapWindow, QuickChoiceAppliesToEverySelectedSiteAndIsSavedForEach)

@@ -1,0 +1,154 @@
+#include "SiteMapFTPActioner.h"
+
+#include "SiteMapItemNew.h"
+#include "SiteMapItemsNew.h"
+#include "SiteMapNewScaner.h"
+#include "SitemapStrings.h"
+
+#include "web/ftp/FtpClient.h"
+
+#include <QDir>
+#include <stdexcept>
+
+TSiteMapFTPActioner::TSiteMapFTPActioner(TSiteMapFTPInfo *account, const QStringList *files) : Account(account)
+{
+    if (files)
+        m_files = *files;
+}
+
+TSiteMapFTPActioner::~TSiteMapFTPActioner() = default;
+
+bool TSiteMapFTPActioner::StartedByChain() const { return Account->StartedByChain; }
+
+void TSiteMapFTPActioner::Stop(bool normal)
+{
+    (void)normal;
+    try {
+        Account->Abort();
+    } catch (...) {
+    }
+    TThreadObject::Stop(true);
+}
+
+int64_t TSiteMapFTPActioner::GetFilesForUpload()
+{
+    TSiteMapItemNew *site = Account->Site;
+    int64_t total = 0;
+    site->SetStatusText(qx::str::sm_ftp_list);
+    Account->Files.Clear();
+    if (m_files) {
+        total = Account->Files.AddFiles(*m_files);
+    } else {
+        const TSiteMapGenerateFileObj &g = site->Generator;
+        const QDir dir(g.GetRealPath());
+        const QString pattern = g.Gzip ? QStringLiteral("*.gz") : QLatin1Char('*') + g.GetCurrentExt();
+        const QString prefix = site->URL + QLatin1Char('_');
+        for (const QFileInfo &fi : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+            if (!Running())
+                break;
+            if (!fi.fileName().startsWith(prefix))
+                continue;
+            const QString remote =
+                Account->GetReplacedFileName(fi.fileName(), fi.fileName().contains(QLatin1String("_sitemap-index")));
+            site->SetStatusText(qx::SmFormat(qx::str::sm_ftp_list_file, {remote}));
+            Account->Files.Add(fi.absoluteFilePath(), remote, fi.size());
+            total += fi.size();
+        }
+    }
+    Account->TotalSize = total;
+    Account->FileCount = Account->Files.Count();
+    if (Running() && Account->Files.Count() == 0)
+        throw std::runtime_error(qx::str::sm_ftp_no_files.Text().toStdString());
+    return total;
+}
+
+void TSiteMapFTPActioner::DoActionDataList()
+{
+    TSiteMapItemNew *site = Account->Site;
+    struct Restore {
+        TSiteMapFTPActioner *self;
+        ~Restore()
+        {
+            self->Account->RestoreURLParams();
+            self->Account->Files.Clear();
+            self->m_files.reset();
+        }
+    };
+    try {
+        Restore restore{this};
+        if (!Running())
+            return;
+        (void)GetFilesForUpload();
+        if (!Running())
+            return;
+        site->SetStatusText(qx::str::sm_ftp_connect);
+        Account->Connect();
+        struct Disconnect {
+            TSiteMapFTPInfo *a;
+            ~Disconnect()
+            {
+                a->Site->SetStatusText(qx::str::sm_ftp_disconnect);
+                a->Disconnect();
+                a->Site->SetStatusText(qx::str::sm_ftp_all_done);
+            }
+        } disconnect{Account};
+        if (!Running())
+            return;
+        site->SetStatusText(qx::str::sm_ftp_upload_prepare);
+        Account->DoneSize = 0;
+        for (int i = 0; i < Account->Files.Count() && Running(); ++i) {
+            const TFTPObjectItemFile &f = Account->Files.Item(i);
+            Account->CurrentLocalFile = f.LocalPath;
+            Account->CurrentRemoteName = f.RemoteName;
+            Account->CurrentFileSize = f.Size;
+            Account->CurrentFileSent = 0;
+            Account->CurrentFileNumber = i + 1;
+            Account->UploadFile(f.LocalPath, f.RemoteName);
+            Account->DoneSize += f.Size;
+        }
+    } catch (const std::exception &e) {
+        Account->AddCriticalScanError(QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+void TSiteMapFTPActioner::PrepereToAction()
+{
+    TSiteMapItemNew *site = Account->Site;
+    Account->Busy = true;
+    TSiteMapItemsNew *list = site->List();
+    const bool crawling = site->Scanner() && site->Scanner()->Scanning();
+    if (list && !crawling && !site->Generator.Busy) {
+        if (++list->RunningCount == 1 && list->OnBeginAction)
+            list->OnBeginAction();
+    }
+    Account->RememberURLParams();
+    site->Stats.LinksFound = 1;
+    site->Stats.LinksProcessed = 0;
+    site->SetStatusText(qx::str::sm_ftp_prepare);
+    if (list)
+        list->JobEvent(qx::TSiteMapJobKind::Upload, site, true);
+}
+
+void TSiteMapFTPActioner::FinishedAction()
+{
+    TSiteMapItemNew *site = Account->Site;
+    const QString error = ResultText();
+    if (!error.isEmpty())
+        site->SetStatusText(qx::SmFormat(qx::str::sm_ftp_error, {error}));
+    Account->Busy = false;
+    TSiteMapItemsNew *list = site->List();
+    const bool crawling = site->Scanner() && site->Scanner()->Scanning();
+    if (!crawling && !site->Generator.Busy) {
+        if (list && list->RunningCount.load() > 0)
+            --list->RunningCount;
+        if (error.isEmpty())
+            site->SetStatusText(QString());
+    }
+    if (list) {
+        list->JobEvent(qx::TSiteMapJobKind::Upload, site, false, error);
+        list->DoRunCompliteAction(this);
+        if (list->RunningCount.load() <= 0 && list->OnEndAction)
+            list->OnEndAction();
+    }
+}
