@@ -10,4 +10,13 @@ extern TProgramString mc_load_defaults;
 extern TProgramString mc_empty_run;
 extern TProgramString mc_url_query;
 extern TProgramString mc_analysis;
+extern TProgramString mc_load_prepare;
+extern TProgramString mc_load_proxy;
+extern TProgramString mc_load_updates;
+extern TProgramString mc_load_done;
+extern TProgramString mc_yes;
+extern TProgramString mc_no;
+extern TProgramString mc_hidden_title;
+extern TProgramString mc_hidden_head;
+extern TProgramString mc_hidden_line;
 } // namespace qx::str
