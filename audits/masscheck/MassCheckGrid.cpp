@@ -227,6 +227,17 @@ void MassCheckGridModel::SortBy(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void MassCheckGridModel::SetSortColumn(int column)
+{
+    m_sortColumn = column;
+    Refresh();
+}
+
+QColor MassCheckGridModel::SortColumnColor()
+{
+    return QColor(0xF3, 0xF3, 0xF3);
+}
+
 void MassCheckGridModel::Refresh()
 {
     if (!m_rows.empty() && !m_columns.isEmpty())
@@ -293,6 +304,8 @@ QVariant MassCheckGridModel::data(const QModelIndex &index, int role) const
         return !row->ErrorText().isEmpty();
     case Qt::ForegroundRole:
         return pageUrl && !row->ErrorText().isEmpty() ? QVariant(QColor(Qt::red)) : QVariant();
+    case Qt::BackgroundRole:
+        return QColor(index.column() == m_sortColumn ? SortColumnColor() : QColor(Qt::white));
     case Qt::TextAlignmentRole:
         return int((pageUrl ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
     default:

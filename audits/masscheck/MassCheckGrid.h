@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QCollator>
+#include <QColor>
 #include <QIcon>
 #include <QList>
 #include <QSet>
@@ -100,6 +101,10 @@ public:
     void ClearRows();
     // Sorts by `column` (-1: leaves the order); persistent indexes follow their rows.
     void SortBy(int column, Qt::SortOrder order);
+    // The sort column's cells are painted $00F3F3F3, all others white; -1: none.
+    void SetSortColumn(int column);
+    int SortColumn() const { return m_sortColumn; }
+    static QColor SortColumnColor();
     // Every cell changed (a run wrote values).
     void Refresh();
 
@@ -119,6 +124,7 @@ private:
     QSet<QString> m_urls;
     QList<TMassCheckParamsColumn *> m_columns;
     QList<QIcon> m_images;
+    int m_sortColumn = -1;
 };
 
 } // namespace qx

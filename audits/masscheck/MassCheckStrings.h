@@ -19,4 +19,17 @@ extern TProgramString mc_no;
 extern TProgramString mc_hidden_title;
 extern TProgramString mc_hidden_head;
 extern TProgramString mc_hidden_line;
+extern TProgramString mc_updates_hint;
+extern TProgramString mc_reset_sort;
+extern TProgramString mc_open_title;
+extern TProgramString mc_open_filter;
+extern TProgramString mc_save_title;
+extern TProgramString mc_overwrite;
+extern TProgramString mc_delete_rows;
+extern TProgramString mc_delete_all;
+extern TProgramString mc_delete_column;
+extern TProgramString mc_new_column;
+extern TProgramString mc_edit_column;
+extern TProgramString mc_column_exists;
+extern TProgramString mc_kind_changed;
 } // namespace qx::str

@@ -8,6 +8,7 @@
 // called in registerProgramWindows below.
 #include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
 #include "audits/ui/complex/FullSeoAnalizForm.h"
+#include "audits/ui/masscheck/MassCheckParamsForm.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ui/locale/WindowCatalog.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -65,6 +66,7 @@ void registerProgramWindows()
     RegisterSiteMapWindow();
     RegisterSynonimizerWindow();
     RegisterFullSeoAnalizWindow();
+    RegisterMassCheckWindow();
     RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     RegisterBackLinkChecker();
 }
