@@ -81,6 +81,8 @@ TAddNewMassCheckParamForm::TAddNewMassCheckParamForm(TMassCheckParamsForm *owner
     Panel1->setFlat(true);
     Button1 = named(new QPushButton(QStringLiteral("&OK"), this), "Button1");
     Button2 = named(new QPushButton(QString::fromUtf8("&Отмена"), this), "Button2");
+    Button1->setDefault(true);
+    Panel1->setAutoDefault(false);
 
     auto *form = new QFormLayout;
     form->addRow(Label1, Edit1);
@@ -252,6 +254,7 @@ TAddPagesListForm::TAddPagesListForm(QWidget *parent) : QDialog(parent)
     PopupMenu1 = qx::AttachPlainTextMenu(Memo1, [this] { Label2Click(); });
     Button1 = named(new QPushButton(QStringLiteral("&OK"), this), "Button1");
     Button2 = named(new QPushButton(QString::fromUtf8("&Отмена"), this), "Button2");
+    Button1->setDefault(true);
     auto *top = new QHBoxLayout;
     top->addWidget(Label1, 1);
     top->addWidget(Label2);
