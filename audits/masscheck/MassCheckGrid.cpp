@@ -132,6 +132,8 @@ void MassCheckGridModel::RemoveColumn(int index)
 int MassCheckGridModel::AddNewUrlToList(const QStringList &lines)
 {
     std::vector<QString> fresh;
+    fresh.reserve(size_t(lines.size()));
+    m_urls.reserve(m_urls.size() + lines.size());
     for (const QString &line : lines) {
         const QString url = MassCheckUrlOfLine(line);
         if (url.isEmpty() || m_urls.contains(url))
@@ -143,6 +145,7 @@ int MassCheckGridModel::AddNewUrlToList(const QStringList &lines)
         return 0;
     const int first = int(m_rows.size());
     beginInsertRows({}, first, first + int(fresh.size()) - 1);
+    m_rows.reserve(m_rows.size() + fresh.size());
     for (const QString &url : fresh)
         m_rows.push_back(std::make_unique<TMassCheckParamsRow>(url));
     endInsertRows();

@@ -258,16 +258,24 @@ void TMassCheckParamsForm::buildActions()
         connect(a, &QAction::triggered, this, c.run);
         addAction(a);
     }
-    // The tool bar shows the commands with their hints.
-    for (const char *name : {"URL4", "URL5", "URL6", "URL3", "", "URL7", "URL8", "", "N7"}) {
+    // The tool bar shows the commands as pictures with their hints.
+    const QStyle *style = QApplication::style();
+    const std::pair<const char *, QStyle::StandardPixmap> tools[] = {
+        {"URL4", QStyle::SP_FileDialogNewFolder}, {"URL5", QStyle::SP_DialogOpenButton},
+        {"URL6", QStyle::SP_DialogSaveButton},    {"URL3", QStyle::SP_TrashIcon},
+        {"", QStyle::SP_CustomBase},              {"URL7", QStyle::SP_MediaPlay},
+        {"URL8", QStyle::SP_MediaSeekForward},    {"", QStyle::SP_CustomBase},
+        {"N7", QStyle::SP_DriveNetIcon}};
+    for (const auto &[name, picture] : tools) {
         if (!*name) {
             ToolBar1->addSeparator();
             continue;
         }
+        action(name)->setIcon(style->standardIcon(picture));
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(QStringLiteral("ToolButton_") + QLatin1String(name));
         button->setDefaultAction(action(name));
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         ToolBar1->addWidget(button);
     }
 
