@@ -6,7 +6,7 @@
 // the GUI thread. Its GUI-thread steps go to a ComplexLoaderView (the window; tests record them). The
 // owner holds it in a qx::WorkerPtr, whose release stops it and waits, serving those steps.
 #include "audits/masscheck/MassCheckParamsLoader.h"
-#include "foundation/threads/ThreadObject.h"
+#include "audits/masscheck/AuditLoader.h"
 
 #include <QString>
 
@@ -33,7 +33,7 @@ public:
 
 } // namespace qx
 
-class TComplexCheckLoader : public TThreadObject {
+class TComplexCheckLoader : public TAuditLoader {
     Q_OBJECT
 public:
     // Every pointer must outlive the worker; `proxies` and `cache` may be null.
@@ -63,9 +63,9 @@ protected:
     void DoActionDataList() override;
     void FinishedAction() override;
 
-private:
-    void status(const QString &text, int percent);
+    void ShowStatus(const QString &text, int percent) override;
 
+private:
     qx::ComplexLoaderView *m_view;
     TProxySwitcherList *m_proxies;
     TComplexCheckItems *m_items;

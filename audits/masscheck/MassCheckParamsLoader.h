@@ -6,7 +6,7 @@
 // window's proxy list and, when asked, the search engines' update dates. Its GUI-thread steps go to a
 // MassCheckLoaderView (the window; tests record them). The owner holds it in a qx::WorkerPtr, whose
 // release stops it and waits, serving those steps.
-#include "foundation/threads/ThreadObject.h"
+#include "AuditLoader.h"
 
 #include <QString>
 #include <functional>
@@ -39,7 +39,7 @@ public:
 
 } // namespace qx
 
-class TMassCheckParamsLoader : public TThreadObject {
+class TMassCheckParamsLoader : public TAuditLoader {
     Q_OBJECT
 public:
     // Every pointer must outlive the worker; `proxies` and `updates` may be null (no proxy list, no
@@ -59,9 +59,9 @@ protected:
     void DoActionDataList() override;
     void FinishedAction() override;
 
-private:
-    void status(const QString &text, int percent);
+    void ShowStatus(const QString &text, int percent) override;
 
+private:
     qx::MassCheckLoaderView *m_view;
     TProxySwitcherList *m_proxies;
     TMassCheckParamsColumns *m_columns;

@@ -6,6 +6,7 @@
 #include "audits/masscheck/MassCheckGrid.h"
 #include "audits/masscheck/MassCheckRows.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,30 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"ExpiryHalfDate", {1, 0, 3}, std::nullopt, "2026-13", true, "2026-13", "", false},
         CellCase{"ExpiryDash", {1, 0, 3}, std::nullopt, "-", true, "-", "", false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// GNU date counts the days left the same way.
+TEST(MassCheckCellDays, AgreeWithGnuDate)
+{
+    auto epochDay = [](const QString &date) {
+        QProcess p;
+        p.start("date", {"-u", "-d", date, "+%s"});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toLongLong() / 86400;
+    };
+    const qint64 today = epochDay("2026-12-15");
+    for (const char *date : {"2026-12-16", "2027-03-01", "2024-02-29", "2030-12-31", "2026-12-15"}) {
+        TMassCheckParamsRow row("http://a.example/");
+        row.AddData("c", 1, date);
+        QString shown;
+        const auto value = row.GetData("c", 1, shown);
+        const qx::MassCheckCell cell = qx::MassCheckCellContent({1, 0, 3}, value, shown, true, kToday);
+        const qint64 days = epochDay(date) - today;
+        QString want = QString::number(days);
+        if (std::abs(days) >= 1000)
+            want.insert(want.size() - 3, ',');
+        EXPECT_EQ(cell.mark, (days > 0 ? "+" : "") + want) << date;
+    }
+}
 
 TEST(MassCheckCellInks, CatalogueWordsAreColouredAndTheCountIsInTheColumnFont)
 {

@@ -368,12 +368,7 @@ QStringList TAddNewPagesInCheckBackSetLinkForm::PageLines() const
 
 void TAddNewPagesInCheckBackSetLinkForm::Label2Click()
 {
-    const QString path = chooseFile ? chooseFile() : QString();
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!LoadPagesFile(path, &error))
-        showError(this, error);
+    qx::LoadChosenPlainTextFile(Memo1, chooseFile, [this](const QString &error) { showError(this, error); });
 }
 
 void TAddNewPagesInCheckBackSetLinkForm::LoadParams()

@@ -292,12 +292,7 @@ QStringList TAddPagesListForm::PageLines() const
 
 void TAddPagesListForm::Label2Click()
 {
-    const QString path = chooseFile ? chooseFile() : QString();
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!LoadPagesFile(path, &error) && showError)
-        showError(error);
+    qx::LoadChosenPlainTextFile(Memo1, chooseFile, showError);
 }
 
 void TAddPagesListForm::done(int result)

@@ -74,4 +74,15 @@ bool LoadPlainTextFile(QPlainTextEdit *editor, const QString &path, QString *err
     return true;
 }
 
+void LoadChosenPlainTextFile(QPlainTextEdit *editor, const std::function<QString()> &choose,
+                             const std::function<void(const QString &)> &showError)
+{
+    const QString path = choose ? choose() : QString();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!LoadPlainTextFile(editor, path, &error) && showError)
+        showError(error);
+}
+
 } // namespace qx

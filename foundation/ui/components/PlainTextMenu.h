@@ -15,5 +15,9 @@ QMenu *AttachPlainTextMenu(QPlainTextEdit *editor, std::function<void()> loadFro
 // The file's text replaces the editor's (NUL bytes read as blanks); false with the reason when it cannot
 // be read (the editor keeps its text).
 bool LoadPlainTextFile(QPlainTextEdit *editor, const QString &path, QString *error = nullptr);
+// "Загрузить из файла": the file `choose` names (none: nothing) into the editor; a file that cannot be
+// read goes to `showError` and the editor keeps its text.
+void LoadChosenPlainTextFile(QPlainTextEdit *editor, const std::function<QString()> &choose,
+                             const std::function<void(const QString &)> &showError);
 
 } // namespace qx
