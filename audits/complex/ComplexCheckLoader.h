@@ -18,17 +18,11 @@ class TProxySwitcherList;
 namespace qx {
 
 // The window's half of the loading, all in the GUI thread.
-class ComplexLoaderView {
+class ComplexLoaderView : public AuditLoaderView {
 public:
-    virtual ~ComplexLoaderView() = default;
     // Loading flag on, status strip shown with its stop bound to `loader`, load state 1, tree cleared.
     virtual void PrepereToLoad(TComplexCheckLoader * /*loader*/) {}
-    virtual void LoadStatus(const QString & /*text*/, int /*percent*/) {}
-    virtual void TreeUpdateBegin() {}
     virtual void BuildParamsTree() {}
-    virtual void TreeUpdateEnd() {}
-    // resultText empty: loaded; else the error or the stop message.
-    virtual void FinishedLoad(const QString & /*resultText*/) {}
 };
 
 } // namespace qx
@@ -61,9 +55,6 @@ public:
 protected:
     void PrepereToAction() override;
     void DoActionDataList() override;
-    void FinishedAction() override;
-
-    void ShowStatus(const QString &text, int percent) override;
 
 private:
     qx::ComplexLoaderView *m_view;

@@ -88,18 +88,12 @@ bool TMassCheckParamsLoader::DoLoadColumnsList(TMassCheckParamsColumns &columns,
 TMassCheckParamsLoader::TMassCheckParamsLoader(qx::MassCheckLoaderView *view, TProxySwitcherList *proxies,
                                                TMassCheckParamsColumns *columns, TEngineUpdatesList *updates,
                                                bool russian)
-    : TAuditLoader(nullptr), m_view(view), m_proxies(proxies), m_columns(columns), m_updates(updates),
+    : TAuditLoader(view), m_view(view), m_proxies(proxies), m_columns(columns), m_updates(updates),
       m_russian(russian)
 {
 }
 
 TMassCheckParamsLoader::~TMassCheckParamsLoader() = default;
-
-void TMassCheckParamsLoader::ShowStatus(const QString &text, int percent)
-{
-    if (m_view)
-        m_view->LoadStatus(text, percent);
-}
 
 void TMassCheckParamsLoader::PrepereToAction()
 {
@@ -111,52 +105,37 @@ void TMassCheckParamsLoader::DoActionDataList()
 {
     if (!m_columns)
         return;
-    RunSuspended(
-        [this] {
+    RunSuspended([this] {
+        status(qx::str::mc_load_columns, 25);
+        qx::MassCheckLoadSteps steps;
+        steps.stopped = [this] { return !Running(); };
+        steps.status = [this](const QString &text, int percent) { status(text, percent); };
+        QString error;
+        if (!DoLoadColumnsList(*m_columns, m_russian, steps, &error)) {
+            SetResultText(error);
+            return;
+        }
+        if (!Running())
+            return;
+        status(qx::str::mc_load_columns, 50);
+        DoSynchronize([this] {
             if (m_view)
-                m_view->TreeUpdateBegin();
-        },
-        [this] {
-            if (m_view)
-                m_view->TreeUpdateEnd();
-        },
-        [this] {
-            status(qx::str::mc_load_columns, 25);
-            qx::MassCheckLoadSteps steps;
-            steps.stopped = [this] { return !Running(); };
-            steps.status = [this](const QString &text, int percent) { status(text, percent); };
-            QString error;
-            if (!DoLoadColumnsList(*m_columns, m_russian, steps, &error)) {
-                SetResultText(error);
-                return;
-            }
-            if (!Running())
-                return;
-            status(qx::str::mc_load_columns, 50);
-            DoSynchronize([this] {
-                if (m_view)
-                    m_view->CreateHeaderWorkSpace();
-            });
-            if (m_proxies && Running()) {
-                status(qx::str::mc_load_proxy, 0);
-                m_proxies->LoadProxyList([this](void *, int percent) {
-                    status(qx::str::mc_load_proxy, percent);
-                    return Running();
-                });
-            }
-            if (m_updates && Running()) {
-                status(qx::str::mc_load_updates, 75);
-                (void)m_updates->GetDates();
-            }
-            if (Running()) {
-                SetResultText(QString());
-                status(qx::str::mc_load_done, 100);
-            }
+                m_view->CreateHeaderWorkSpace();
         });
-}
-
-void TMassCheckParamsLoader::FinishedAction()
-{
-    if (m_view)
-        m_view->FinishedLoad(ResultText());
+        if (m_proxies && Running()) {
+            status(qx::str::mc_load_proxy, 0);
+            m_proxies->LoadProxyList([this](void *, int percent) {
+                status(qx::str::mc_load_proxy, percent);
+                return Running();
+            });
+        }
+        if (m_updates && Running()) {
+            status(qx::str::mc_load_updates, 75);
+            (void)m_updates->GetDates();
+        }
+        if (Running()) {
+            SetResultText(QString());
+            status(qx::str::mc_load_done, 100);
+        }
+    });
 }

@@ -24,17 +24,11 @@ struct MassCheckLoadSteps {
 };
 
 // The window's half of the loading, all in the GUI thread.
-class MassCheckLoaderView {
+class MassCheckLoaderView : public AuditLoaderView {
 public:
-    virtual ~MassCheckLoaderView() = default;
     // Status strip shown with its stop bound to `loader`, grid emptied, load state 1.
     virtual void PrepereToLoad(TMassCheckParamsLoader * /*loader*/) {}
-    virtual void LoadStatus(const QString & /*text*/, int /*percent*/) {}
-    virtual void TreeUpdateBegin() {}
     virtual void CreateHeaderWorkSpace() {}
-    virtual void TreeUpdateEnd() {}
-    // resultText empty: loaded; else the error or the stop message.
-    virtual void FinishedLoad(const QString & /*resultText*/) {}
 };
 
 } // namespace qx
@@ -57,9 +51,6 @@ public:
 protected:
     void PrepereToAction() override;
     void DoActionDataList() override;
-    void FinishedAction() override;
-
-    void ShowStatus(const QString &text, int percent) override;
 
 private:
     qx::MassCheckLoaderView *m_view;

@@ -672,6 +672,7 @@ bool TMassCheckParamsForm::RunCommand(const QString &method, int tag)
         {QStringLiteral("URL7Click"), [](TMassCheckParamsForm *w, int t) { w->URL7Click(t); }},
         {QStringLiteral("N7Click"), [](TMassCheckParamsForm *w, int) { w->N7Click(); }},
         {QStringLiteral("AddModifyColumnData"), [](TMassCheckParamsForm *w, int t) { w->AddModifyColumnData(t); }},
+        {QStringLiteral("DeleteColumnData"), [](TMassCheckParamsForm *w, int t) { w->DeleteColumnData(t); }},
         {QStringLiteral("DoUpdateAutoIndexColumn"), [](TMassCheckParamsForm *w, int) { w->DoUpdateAutoIndexColumn(); }},
     };
     const auto it = commands.find(method);
