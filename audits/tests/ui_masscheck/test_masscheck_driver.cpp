@@ -1,12 +1,13 @@
 // qxmasscheckwin against python's static server: columns made and deleted through the main menu, URLs
 // added once, all rows run, sorted, dumped and saved; the column file read back by configparser; bad
 // arguments exit 2.
+#include "audits/tests/common/IniOracle.h"
+#include "audits/tests/common/PythonSite.h"
 #include "foundation/testsupport/ClosedPort.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,14 +38,6 @@ DriverRun driver(const QString &home, const QStringList &args)
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
 }
 
-QString python(const QString &script, const QStringList &args)
-{
-    QProcess p;
-    p.start("python3", QStringList{"-c", script} + args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 } // namespace
 
 TEST(MassCheckWindowDriver, ColumnsUrlsRunSortDumpSaveAndBadArguments)
@@ -66,16 +59,9 @@ TEST(MassCheckWindowDriver, ColumnsUrlsRunSortDumpSaveAndBadArguments)
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write("<html><head><title>Static</title></head><body>hello</body></html>");
     }
-    QProcess server;
-    server.setProcessEnvironment(loopbackEnv(home.path()));
-    server.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", site.path()});
-    ASSERT_TRUE(server.waitForStarted(60000));
-    QString banner;
-    static const QRegularExpression portRe("port (\\d+)");
-    while (!portRe.match(banner).hasMatch() && server.waitForReadyRead(60000))
-        banner += QString::fromUtf8(server.readAllStandardOutput());
-    const int port = portRe.match(banner).captured(1).toInt();
-    ASSERT_GT(port, 0) << banner.toStdString();
+    qx::test::PythonSite server(site.path(), loopbackEnv(home.path()));
+    const int port = server.Port();
+    ASSERT_GT(port, 0) << server.Banner().toStdString();
     qx::test::ClosedPort closed;
     const QString good = QString("http://127.0.0.1:%1/").arg(port);
     const QString missing = QString("http://127.0.0.1:%1/missing.html").arg(port);
@@ -88,8 +74,7 @@ TEST(MassCheckWindowDriver, ColumnsUrlsRunSortDumpSaveAndBadArguments)
                                                "--run", "all", "--sort", "URL", "--dump", "--select", "1,3",
                                                "--save-selected", saved, "--answer", "cancel", "--delete-column", "Дубль",
                                                "--answer", "ok", "--delete-column", "Дубль", "--dump"});
-    server.kill();
-    server.waitForFinished(60000);
+    server.Stop();
     ASSERT_EQ(run.code, 0) << run.out.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains("message: Секция [IP] уже существует! Выбирите другое название..")) << run.out.toStdString();
@@ -114,12 +99,9 @@ TEST(MassCheckWindowDriver, ColumnsUrlsRunSortDumpSaveAndBadArguments)
     EXPECT_EQ(file.readAll(), (good.chopped(1) + "\r\n" + refused + "\r\n").toUtf8());
 
     // configparser reads the column file: positions 0..3, the hidden column, no "Дубль".
-    const QString columns = python(R"(
-import configparser, sys
-c = configparser.ConfigParser(interpolation=None); c.optionxform = str
-c.read(sys.argv[1], encoding='utf-8')
-print(';'.join(sorted('%s=%s/%s/%s' % (c[s]['Name'], c[s]['Position'], c[s]['Visible'], c[s]['Type']) for s in c.sections() if s != 'HSq')))
-)", {folder + "mClList.ini"});
+    const QString columns = qx::test::PythonIni(
+        folder + "mClList.ini", "print(';'.join(sorted('%s=%s/%s/%s' % (c[s]['Name'], c[s]['Position'], c[s]['Visible'], "
+                                "c[s]['Type']) for s in c.sections() if s != 'HSq')))");
     EXPECT_EQ(columns, "IP=1/1/1;Server=2/0/1;URL=0/1/2") << columns.toStdString();
 
     for (const QStringList &bad : {QStringList{"--column", "X=num"}, QStringList{"--column", "X=bool:1"},

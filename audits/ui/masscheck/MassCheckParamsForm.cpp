@@ -864,56 +864,21 @@ void TMassCheckParamsForm::N7Click()
     ShowProxyControlWindow(m_proxies.get());
 }
 
-void TMassCheckParamsForm::FillCopyValueMenu(QMenu *menu)
+void TMassCheckParamsForm::fillColumnMenu(QMenu *menu,
+                                          const std::function<std::function<void()>(TMassCheckParamsColumn *)> &itemOf)
 {
     menu->clear();
-    TMassCheckParamsRow *row = FocusedRow();
-    if (!row)
+    if (!FocusedRow())
         return;
+    // Visible columns first, each new one at the top; then a separator and the hidden ones.
     QList<QAction *> hidden;
     for (int i = 0; i < m_model->columnCount(); ++i) {
         TMassCheckParamsColumn *c = m_model->Column(i);
-        if (c->FType == TMassCheckParamsColumn::TypePageUrl)
-            continue;
-        QString text;
-        if (!row->GetData(c->Identifier(), c->FType, text) || text.isEmpty())
+        const std::function<void()> run = itemOf(c);
+        if (!run)
             continue;
         auto *item = new QAction(c->Name(), menu);
-        connect(item, &QAction::triggered, this, [text] { QApplication::clipboard()->setText(text); });
-        if (uList->header()->isSectionHidden(i))
-            hidden << item;
-        else
-            menu->insertAction(menu->actions().value(0), item); // each new one at the top
-    }
-    if (!hidden.isEmpty()) {
-        menu->addSeparator();
-        menu->addActions(hidden);
-    }
-}
-
-void TMassCheckParamsForm::FillManualLookMenu(QMenu *menu, bool open)
-{
-    menu->clear();
-    TMassCheckParamsRow *row = FocusedRow();
-    if (!row)
-        return;
-    QList<QAction *> hidden;
-    for (int i = 0; i < m_model->columnCount(); ++i) {
-        TMassCheckParamsColumn *c = m_model->Column(i);
-        QString text;
-        const std::optional<TMassCheckValue> value = row->GetData(c->Identifier(), c->FType, text);
-        if (!value || value->link.isEmpty())
-            continue;
-        auto *item = new QAction(c->Name(), menu);
-        const QString link = value->link;
-        connect(item, &QAction::triggered, this, [open, link] {
-            if (!open)
-                QApplication::clipboard()->setText(link);
-            else if (TMassCheckParamsForm::Hooks().openAddress)
-                (void)TMassCheckParamsForm::Hooks().openAddress(link);
-            else if (auto *services = qx::TShellServices::Instance())
-                (void)services->GoToWebPage(link);
-        });
+        connect(item, &QAction::triggered, this, run);
         if (uList->header()->isSectionHidden(i))
             hidden << item;
         else
@@ -923,6 +888,38 @@ void TMassCheckParamsForm::FillManualLookMenu(QMenu *menu, bool open)
         menu->addSeparator();
         menu->addActions(hidden);
     }
+}
+
+void TMassCheckParamsForm::FillCopyValueMenu(QMenu *menu)
+{
+    TMassCheckParamsRow *row = FocusedRow();
+    fillColumnMenu(menu, [row](TMassCheckParamsColumn *c) -> std::function<void()> {
+        QString text;
+        if (c->FType == TMassCheckParamsColumn::TypePageUrl || !row->GetData(c->Identifier(), c->FType, text)
+            || text.isEmpty())
+            return {};
+        return [text] { QApplication::clipboard()->setText(text); };
+    });
+}
+
+void TMassCheckParamsForm::FillManualLookMenu(QMenu *menu, bool open)
+{
+    TMassCheckParamsRow *row = FocusedRow();
+    fillColumnMenu(menu, [row, open](TMassCheckParamsColumn *c) -> std::function<void()> {
+        QString text;
+        const std::optional<TMassCheckValue> value = row->GetData(c->Identifier(), c->FType, text);
+        if (!value || value->link.isEmpty())
+            return {};
+        const QString link = value->link;
+        return [open, link] {
+            if (!open)
+                QApplication::clipboard()->setText(link);
+            else if (TMassCheckParamsForm::Hooks().openAddress)
+                (void)TMassCheckParamsForm::Hooks().openAddress(link);
+            else if (auto *services = qx::TShellServices::Instance())
+                (void)services->GoToWebPage(link);
+        };
+    });
 }
 
 // ---- columns

@@ -144,6 +144,8 @@ private:
     void readWindowFile();
     void writeWindowFile();
     void fitAutoColumn();
+    // One item per column that `itemOf` gives a command for (none: no item), in the copy menus' order.
+    void fillColumnMenu(QMenu *menu, const std::function<std::function<void()>(TMassCheckParamsColumn *)> &itemOf);
     void runColumns(const QList<TMassCheckParamsRow *> &rows, const QList<TMassCheckParamsColumn *> &columns);
     QAction *action(const char *name) const;
 
