@@ -213,6 +213,9 @@ int main(int argc, char *argv[])
 
     qx::RegisterMassCheckWindow();
     TQuorvexAppForm main;
+    // Shown (offscreen) so that the grid's header has its real geometry for the clicks.
+    main.resize(1100, 700);
+    main.show();
     main.findChild<QAction *>("N152")->trigger();
     auto *window = main.findChild<TMassCheckParamsForm *>();
     if (!window || !waitFor([&] { return window->LoadState() == TServiceWindow::Loaded; })) {
@@ -289,9 +292,6 @@ int main(int argc, char *argv[])
             hooks.saveFile = [v](const QString &) { return v; };
             trigger("URL6", "URL9");
         } else if (a == "--grab") {
-            main.resize(1100, 700);
-            main.show();
-            waitFor([&] { return main.isVisible(); });
             for (int i = 0; i < 5; ++i)
                 QCoreApplication::processEvents();
             if (!main.grab().save(v))
