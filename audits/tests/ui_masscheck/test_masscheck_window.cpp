@@ -7,10 +7,12 @@
 #include "audits/ui/masscheck/MassCheckDialogs.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "shell/ui/UpdateMonitorParamsOptionsForm.h"
+#include "web/tests/fakes/FakeHttpService.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -101,6 +103,23 @@ TEST_F(MassCheckWindow, TheStoredSortIsRestoredWhenItNamesAColumn)
         }
         m_window.reset();
     }
+}
+
+TEST_F(MassCheckWindow, TheEngineDatesAreFetchedOnlyWhenAsked)
+{
+    qx::TFakeHttpService server;
+    server.routeBody(QStringLiteral("/quorvex/update/updates.php"), "text/xml",
+                     "<updates><update name=\"google\">01.03.2024</update><update name=\"yacy\">02.03.2024</update>"
+                     "<update name=\"yasearch\">09.03.2024</update><update name=\"yadir\">05.03.2024</update></updates>");
+    m_store->SetEndpoint(QStringLiteral("UpdateServer"), server.url());
+    writeColumns({{"URL", 2, 0, 0}});
+    open();
+    EXPECT_EQ(server.requestCount(), 0) << "CheckUpOnLoad off";
+    m_store->SetValue("MassCheckParamsService", "CheckUpOnLoad", "1");
+    reopen();
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(m_window->LoadState(), TServiceWindow::Loaded);
+    EXPECT_TRUE(m_window->UpdatesStatua->text().contains("01.03.2024")) << m_window->UpdatesStatua->text().toStdString();
 }
 
 TEST_F(MassCheckWindow, AFailedLoadKeepsTheCommandsDisabled)
