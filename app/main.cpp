@@ -1,5 +1,6 @@
 #include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
 #include "audits/ui/complex/FullSeoAnalizForm.h"
+#include "audits/ui/masscheck/MassCheckParamsForm.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/threads/ThreadObject.h"
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
     // The content analysis, and the stop-word editor (main menu "N39").
     qx::RegisterContentAnalizWindow();
     qx::RegisterKeyWordsGeneratorWindow();
+    qx::RegisterMassCheckWindow();
     qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {

@@ -287,20 +287,11 @@ void TComplexCheckLoader::LoadOldVersionData(TComplexCheckItems &items, bool rus
 
 TComplexCheckLoader::TComplexCheckLoader(qx::ComplexLoaderView *view, TProxySwitcherList *proxies,
                                          TComplexCheckItems *items, TCashClass *cache, bool russian)
-    : TThreadObject(nullptr), m_view(view), m_proxies(proxies), m_items(items), m_cache(cache), m_russian(russian)
+    : TAuditLoader(view), m_view(view), m_proxies(proxies), m_items(items), m_cache(cache), m_russian(russian)
 {
 }
 
 TComplexCheckLoader::~TComplexCheckLoader() = default;
-
-void TComplexCheckLoader::status(const QString &text, int percent)
-{
-    FProgress.store(percent);
-    DoPost([this, text, percent] {
-        if (m_view)
-            m_view->LoadStatus(text, percent);
-    });
-}
 
 void TComplexCheckLoader::PrepereToAction()
 {
@@ -312,52 +303,30 @@ void TComplexCheckLoader::DoActionDataList()
 {
     if (!m_items)
         return;
-    DoSynchronize([this] {
-        if (m_view)
-            m_view->TreeUpdateBegin();
-    });
-    struct Resume {
-        TComplexCheckLoader *self;
-        ~Resume()
-        {
-            try {
-                self->DoSynchronize([s = self] {
-                    if (s->m_view)
-                        s->m_view->TreeUpdateEnd();
-                });
-            } catch (...) {
-                // the job's own failure is the one reported
-            }
+    RunSuspended([this] {
+        if (m_proxies && Running()) {
+            status(qx::str::fc_win_load_proxy, 0);
+            m_proxies->LoadProxyList([this](void *, int percent) {
+                status(qx::str::fc_win_load_proxy, percent);
+                return Running();
+            });
         }
-    } resume{this};
-    if (m_proxies && Running()) {
-        status(qx::str::fc_win_load_proxy, 0);
-        m_proxies->LoadProxyList([this](void *, int percent) {
-            status(qx::str::fc_win_load_proxy, percent);
-            return Running();
-        });
-    }
-    if (!Running())
-        return;
-    qx::MassCheckLoadSteps steps;
-    steps.stopped = [this] { return !Running(); };
-    steps.status = [this](const QString &text, int percent) { status(text, percent); };
-    QString error;
-    const bool ok = DoLoadItems(*m_items, m_russian, steps, m_cache, &error);
-    if (Running())
-        DoSynchronize([this] {
-            if (m_view)
-                m_view->BuildParamsTree();
-        });
-    if (!ok)
-        SetResultText(error);
-    else if (Running())
-        SetResultText(QString());
-    status(qx::str::fc_win_load_done, 100);
-}
-
-void TComplexCheckLoader::FinishedAction()
-{
-    if (m_view)
-        m_view->FinishedLoad(ResultText());
+        if (!Running())
+            return;
+        qx::MassCheckLoadSteps steps;
+        steps.stopped = [this] { return !Running(); };
+        steps.status = [this](const QString &text, int percent) { status(text, percent); };
+        QString error;
+        const bool ok = DoLoadItems(*m_items, m_russian, steps, m_cache, &error);
+        if (Running())
+            DoSynchronize([this] {
+                if (m_view)
+                    m_view->BuildParamsTree();
+            });
+        if (!ok)
+            SetResultText(error);
+        else if (Running())
+            SetResultText(QString());
+        status(qx::str::fc_win_load_done, 100);
+    });
 }

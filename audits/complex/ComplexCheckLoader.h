@@ -6,7 +6,7 @@
 // the GUI thread. Its GUI-thread steps go to a ComplexLoaderView (the window; tests record them). The
 // owner holds it in a qx::WorkerPtr, whose release stops it and waits, serving those steps.
 #include "audits/masscheck/MassCheckParamsLoader.h"
-#include "foundation/threads/ThreadObject.h"
+#include "audits/masscheck/AuditLoader.h"
 
 #include <QString>
 
@@ -18,22 +18,16 @@ class TProxySwitcherList;
 namespace qx {
 
 // The window's half of the loading, all in the GUI thread.
-class ComplexLoaderView {
+class ComplexLoaderView : public AuditLoaderView {
 public:
-    virtual ~ComplexLoaderView() = default;
     // Loading flag on, status strip shown with its stop bound to `loader`, load state 1, tree cleared.
     virtual void PrepereToLoad(TComplexCheckLoader * /*loader*/) {}
-    virtual void LoadStatus(const QString & /*text*/, int /*percent*/) {}
-    virtual void TreeUpdateBegin() {}
     virtual void BuildParamsTree() {}
-    virtual void TreeUpdateEnd() {}
-    // resultText empty: loaded; else the error or the stop message.
-    virtual void FinishedLoad(const QString & /*resultText*/) {}
 };
 
 } // namespace qx
 
-class TComplexCheckLoader : public TThreadObject {
+class TComplexCheckLoader : public TAuditLoader {
     Q_OBJECT
 public:
     // Every pointer must outlive the worker; `proxies` and `cache` may be null.
@@ -61,11 +55,8 @@ public:
 protected:
     void PrepereToAction() override;
     void DoActionDataList() override;
-    void FinishedAction() override;
 
 private:
-    void status(const QString &text, int percent);
-
     qx::ComplexLoaderView *m_view;
     TProxySwitcherList *m_proxies;
     TComplexCheckItems *m_items;

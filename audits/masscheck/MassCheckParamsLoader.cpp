@@ -4,6 +4,8 @@
 #include "MassCheckColumns.h"
 #include "MassCheckStrings.h"
 #include "foundation/ini/IniFile.h"
+#include "web/proxy/ProxySwitcher.h"
+#include "web/updates/EngineUpdatesList.h"
 
 
 namespace {
@@ -81,4 +83,59 @@ bool TMassCheckParamsLoader::DoLoadColumnsList(TMassCheckParamsColumns &columns,
             *error = why;
     }
     return ok;
+}
+
+TMassCheckParamsLoader::TMassCheckParamsLoader(qx::MassCheckLoaderView *view, TProxySwitcherList *proxies,
+                                               TMassCheckParamsColumns *columns, TEngineUpdatesList *updates,
+                                               bool russian)
+    : TAuditLoader(view), m_view(view), m_proxies(proxies), m_columns(columns), m_updates(updates),
+      m_russian(russian)
+{
+}
+
+TMassCheckParamsLoader::~TMassCheckParamsLoader() = default;
+
+void TMassCheckParamsLoader::PrepereToAction()
+{
+    if (m_view)
+        m_view->PrepereToLoad(this);
+}
+
+void TMassCheckParamsLoader::DoActionDataList()
+{
+    if (!m_columns)
+        return;
+    RunSuspended([this] {
+        status(qx::str::mc_load_columns, 25);
+        qx::MassCheckLoadSteps steps;
+        steps.stopped = [this] { return !Running(); };
+        steps.status = [this](const QString &text, int percent) { status(text, percent); };
+        QString error;
+        if (!DoLoadColumnsList(*m_columns, m_russian, steps, &error)) {
+            SetResultText(error);
+            return;
+        }
+        if (!Running())
+            return;
+        status(qx::str::mc_load_columns, 50);
+        DoSynchronize([this] {
+            if (m_view)
+                m_view->CreateHeaderWorkSpace();
+        });
+        if (m_proxies && Running()) {
+            status(qx::str::mc_load_proxy, 0);
+            m_proxies->LoadProxyList([this](void *, int percent) {
+                status(qx::str::mc_load_proxy, percent);
+                return Running();
+            });
+        }
+        if (m_updates && Running()) {
+            status(qx::str::mc_load_updates, 75);
+            (void)m_updates->GetDates();
+        }
+        if (Running()) {
+            SetResultText(QString());
+            status(qx::str::mc_load_done, 100);
+        }
+    });
 }

@@ -98,6 +98,15 @@ void TMassCheckParamsRow::ClearData()
     m_values.Clear();
 }
 
+void TMassCheckParamsRow::DeleteData(const QString &columnId)
+{
+    std::lock_guard guard(m_lock);
+    for (int32_t i = m_values.GetCount() - 1; i >= 0; --i)
+        if (static_cast<TMassCheckParamsData *>(m_values.GetItem(i))->FColumnId == columnId)
+            m_values.DeleteItem(i, false);
+    m_values.UpdateIndex();
+}
+
 QList<TMassCheckValue> TMassCheckParamsRow::Values() const
 {
     std::lock_guard guard(m_lock);

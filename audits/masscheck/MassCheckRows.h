@@ -45,6 +45,8 @@ public:
     // text. The column's last value counts; none gives an empty text.
     std::optional<TMassCheckValue> GetData(const QString &columnId, uint8_t type, QString &text) const;
     void ClearData();
+    // Drops every value of one column.
+    void DeleteData(const QString &columnId);
     QList<TMassCheckValue> Values() const;
     int ValueCount() const;
 

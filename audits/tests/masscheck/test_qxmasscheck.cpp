@@ -2,12 +2,12 @@
 // closed port, and the column file it leaves in the data folder.
 #include "audits/tests/common/IniOracle.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "audits/tests/common/PythonSite.h"
 #include "foundation/testsupport/ClosedPort.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -41,16 +41,9 @@ TEST(MassCheckTool, PythonServerRowsAndTheColumnFile)
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write("<html><head><title>Static</title></head><body>hello</body></html>");
     }
-    QProcess server;
-    server.setProcessEnvironment(loopbackEnv(home.path()));
-    server.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", site.path()});
-    ASSERT_TRUE(server.waitForStarted(60000));
-    QString banner;
-    static const QRegularExpression portRe("port (\\d+)");
-    while (!portRe.match(banner).hasMatch() && server.waitForReadyRead(60000))
-        banner += QString::fromUtf8(server.readAllStandardOutput());
-    const int port = portRe.match(banner).captured(1).toInt();
-    ASSERT_GT(port, 0) << banner.toStdString();
+    qx::test::PythonSite server(site.path(), loopbackEnv(home.path()));
+    const int port = server.Port();
+    ASSERT_GT(port, 0) << server.Banner().toStdString();
     qx::test::ClosedPort closed; // held until the test ends: nobody else is given the port meanwhile
     const int closedPort = closed.Port();
     ASSERT_GT(closedPort, 0);
@@ -63,8 +56,7 @@ TEST(MassCheckTool, PythonServerRowsAndTheColumnFile)
     tool.start(QX_MASSCHECK_TOOL, {"--sleep", "0", "--threads", "2", "--column", "URL=2:0", "--column", "IP=1:2",
                                    "--column", "Server=1:5", good, missing, refused});
     ASSERT_TRUE(tool.waitForFinished(180000));
-    server.kill();
-    server.waitForFinished(60000);
+    server.Stop();
     const QString output = QString::fromUtf8(tool.readAllStandardOutput());
     ASSERT_EQ(tool.exitCode(), 0) << output.toStdString() << tool.readAllStandardError().toStdString();
     const QStringList lines = output.split('\n', Qt::SkipEmptyParts);

@@ -6,6 +6,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/PlainTextMenu.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/ui/proxy/LinkLabel.h"
@@ -323,46 +324,9 @@ TAddNewPagesInCheckBackSetLinkForm::TAddNewPagesInCheckBackSetLinkForm(QWidget *
     Label1 = label(this, "Label1", QStringLiteral("Список сайтов (по одному на строку)"));
     Memo1 = named(new QPlainTextEdit(this), "Memo1");
     Memo1->setPlainText(QStringLiteral("http://www.example.com\nhttp://www.example.com/page.html"));
-    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     Label2 = named(new qx::LinkLabel(QStringLiteral("Загрузить из файла"), this), "Label2");
     connect(Label2, &qx::LinkLabel::Clicked, this, &TAddNewPagesInCheckBackSetLinkForm::Label2Click);
-
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    struct Item {
-        const char *name, *text, *key;
-    };
-    const Item items[] = {{"N1", "&Отменить", "Ctrl+Z"}, {"N2", "&Повторить", "Shift+Z"},
-                          {"N3", "&Копировать", "Ctrl+C"}, {"N4", "&Вырезать", "Ctrl+X"},
-                          {"N5", "&Вставить", "Ctrl+V"}, {"N6", "&Удалить", ""},
-                          {"N7", "&Выделить все", "Ctrl+A"}, {"N8", "&Загрузить из файла", "Ctrl+O"}};
-    QList<QAction *> acts;
-    for (const Item &i : items) {
-        QAction *a = named(PopupMenu1->addAction(QString::fromUtf8(i.text)), i.name);
-        if (*i.key)
-            a->setShortcut(QKeySequence(QString::fromLatin1(i.key)));
-        acts << a;
-    }
-    connect(acts[0], &QAction::triggered, Memo1, &QPlainTextEdit::undo);
-    connect(acts[1], &QAction::triggered, Memo1, &QPlainTextEdit::redo);
-    connect(acts[2], &QAction::triggered, Memo1, &QPlainTextEdit::copy);
-    connect(acts[3], &QAction::triggered, Memo1, &QPlainTextEdit::cut);
-    connect(acts[4], &QAction::triggered, Memo1, &QPlainTextEdit::paste);
-    connect(acts[5], &QAction::triggered, Memo1, [this] { Memo1->textCursor().removeSelectedText(); });
-    connect(acts[6], &QAction::triggered, Memo1, &QPlainTextEdit::selectAll);
-    connect(acts[7], &QAction::triggered, this, &TAddNewPagesInCheckBackSetLinkForm::Label2Click);
-    connect(Memo1, &QWidget::customContextMenuRequested, this, [this, acts](const QPoint &at) {
-        const bool selection = Memo1->textCursor().hasSelection();
-        acts[0]->setEnabled(Memo1->document()->isUndoAvailable());
-        acts[1]->setEnabled(Memo1->document()->isRedoAvailable());
-        acts[2]->setEnabled(selection);
-        acts[3]->setEnabled(selection);
-        acts[4]->setEnabled(!QApplication::clipboard()->text().isEmpty());
-        acts[5]->setEnabled(selection);
-        PopupMenu1->exec(Memo1->mapToGlobal(at));
-    });
-    Memo1->addActions(acts);
-    for (QAction *a : acts)
-        a->setShortcutContext(Qt::WidgetShortcut);
+    PopupMenu1 = qx::AttachPlainTextMenu(Memo1, [this] { Label2Click(); });
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Правила проверки ссылки"), this), "GroupBox1");
     RuleList = new TBackLinkRuleListPanel(GroupBox1);
@@ -394,16 +358,7 @@ TAddNewPagesInCheckBackSetLinkForm::~TAddNewPagesInCheckBackSetLinkForm() = defa
 
 bool TAddNewPagesInCheckBackSetLinkForm::LoadPagesFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    bytes.replace('\0', ' ');
-    Memo1->setPlainText(QString::fromUtf8(bytes));
-    return true;
+    return qx::LoadPlainTextFile(Memo1, path, error);
 }
 
 QStringList TAddNewPagesInCheckBackSetLinkForm::PageLines() const
@@ -413,12 +368,7 @@ QStringList TAddNewPagesInCheckBackSetLinkForm::PageLines() const
 
 void TAddNewPagesInCheckBackSetLinkForm::Label2Click()
 {
-    const QString path = chooseFile ? chooseFile() : QString();
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!LoadPagesFile(path, &error))
-        showError(this, error);
+    qx::LoadChosenPlainTextFile(Memo1, chooseFile, [this](const QString &error) { showError(this, error); });
 }
 
 void TAddNewPagesInCheckBackSetLinkForm::LoadParams()

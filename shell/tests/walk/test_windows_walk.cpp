@@ -9,6 +9,7 @@
 #include "foundation/testsupport/QStringPrinter.h"
 #include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
 #include "audits/ui/complex/FullSeoAnalizForm.h"
+#include "audits/ui/masscheck/MassCheckParamsForm.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ui/locale/WindowCatalog.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -67,6 +68,7 @@ void registerProgramWindows()
     RegisterSiteMapWindow();
     RegisterSynonimizerWindow();
     RegisterFullSeoAnalizWindow();
+    RegisterMassCheckWindow();
     RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     RegisterBackLinkChecker();
     RegisterContentAnalizWindow();
