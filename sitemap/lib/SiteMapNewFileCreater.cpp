@@ -27,8 +27,6 @@ const QString kPlaceholders[] = {QStringLiteral("[URL_DATA]"),       QStringLite
                                  QStringLiteral("[URL_TITLE_DATA]"), QStringLiteral("[URL_LINK_DATA]"),
                                  QStringLiteral("[ORIGINAL_URL]"),   QStringLiteral("[TARGET_URL]")};
 
-QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
-
 QString withSlash(QString folder)
 {
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
@@ -127,7 +125,7 @@ void TSiteMapNewFileCreater::AddCriticalScanError(const QString &message)
 {
     if (OutputFolder.isEmpty() || !Site)
         return;
-    Site->ReportCriticalError(qx::SmFormat(qx::str::sm_gen_critical, {nowText(), message}));
+    Site->ReportCriticalError(qx::SmFormat(qx::str::sm_gen_critical, {qx::SmNowText(), message}));
 }
 
 void TSiteMapNewFileCreater::DoActionDataList()

@@ -26,11 +26,6 @@ QString hostPart(const QString &projectUrl)
     return colon > 0 ? projectUrl.left(colon) : projectUrl;
 }
 
-QString nowText()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-}
-
 QString stripNoindex(const QString &body)
 {
     static const QRegularExpression re(QStringLiteral("<noindex>.*?</noindex>"),
@@ -270,7 +265,7 @@ void TSiteMapNewScaner::InitializeDataBase(bool restart, const std::function<boo
     if (restart)
         RefreshURLParameters();
     ClearTempLists();
-    m_project->Stats.SetLastStart(nowText());
+    m_project->Stats.SetLastStart(qx::SmNowText());
     m_project->SetStatusText(qx::str::sm_scan_pending);
     PendingLinks.clear();
     m_pendingCursor = 0;
@@ -457,7 +452,7 @@ void TSiteMapScanerItem::applyPriority()
 void TSiteMapScanerItem::addCriticalScanError(const QString &message)
 {
     Scanner->Project()->ReportCriticalError(
-        qx::SmFormat(qx::str::sm_scan_critical, {QString::number(ThreadNumber()), nowText(), message}));
+        qx::SmFormat(qx::str::sm_scan_critical, {QString::number(ThreadNumber()), qx::SmNowText(), message}));
 }
 
 void TSiteMapScanerItem::initializeHttp()

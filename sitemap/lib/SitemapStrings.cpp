@@ -2,6 +2,8 @@
 
 #include "foundation/core/DelphiFormat.h"
 
+#include <QDateTime>
+
 namespace qx::str {
 QX_PROGRAM_STRING(no_string, u"Нет");
 QX_PROGRAM_STRING(ch_freg1, u"Постоянно");
@@ -105,4 +107,6 @@ QString SmFormat(const QString &text, std::initializer_list<QString> args)
         }
     }
 }
+QString SmNowText() { return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
+
 } // namespace qx

@@ -72,4 +72,6 @@ namespace qx {
 // A program string with Delphi-style placeholders filled ("%d", "%s"); a text the language file broke
 // is shown unfilled rather than failing.
 QString SmFormat(const QString &text, std::initializer_list<QString> args);
+// The local time as the site list's info lines and files show it: "dd.MM.yyyy hh:mm:ss".
+QString SmNowText();
 } // namespace qx

@@ -16,15 +16,6 @@ FormatArg s(const QString &text) { return FormatArg::fromStr(text); }
 FormatArg n(int64_t v) { return FormatArg::fromInt(v); }
 FormatArg f(long double v) { return FormatArg::fromFloat(v); }
 
-QString fmt(const QString &pattern, std::vector<FormatArg> args)
-{
-    try {
-        return Format(pattern, args);
-    } catch (const FormatError &) {
-        return pattern;
-    }
-}
-
 std::vector<ContentRow> upRows(const TWordListPack &list)
 {
     std::vector<ContentRow> rows;
@@ -93,16 +84,16 @@ ContentResults CreateTreeStructure(const TContentAnalizClass &a, const QString &
 {
     ContentResults r;
     r.url = url;
-    r.sizeLabel = fmt(str::ca_size, {s(BytesToStr(bytes))});
-    r.ipLabel = fmt(str::ca_ip, {s(ip)});
+    r.sizeLabel = ContentFormat(str::ca_size, {s(BytesToStr(bytes))});
+    r.ipLabel = ContentFormat(str::ca_ip, {s(ip)});
     // The speed keeps its decimals: rounding it to hundreds made 149.9 Kb/s read 100.
-    r.speedLabel = fmt(str::ca_speed, {f(ShownLoadTime(loadSeconds)), f(ContentSpeed(bytes, loadSeconds))});
-    r.timeLabel = fmt(str::ca_time, {f(totalSeconds)});
+    r.speedLabel = ContentFormat(str::ca_speed, {f(ShownLoadTime(loadSeconds)), f(ContentSpeed(bytes, loadSeconds))});
+    r.timeLabel = ContentFormat(str::ca_time, {f(totalSeconds)});
 
     r.titleSource = a.TitleText;
     r.titleClean = a.CleanTitle;
     r.title = upRows(a.TitleList);
-    r.titleSummary = fmt(str::ca_titlesummary,
+    r.titleSummary = ContentFormat(str::ca_titlesummary,
                          {n(a.TitleList.RepeatCount), s(GoodOrBad(a.TitleList.RepeatCount)),
                           n(a.TitleList.StopWordsCount), s(GoodOrBad(a.TitleList.StopWordsCount)),
                           s(PercentText(a.TitleDensity))});
@@ -110,10 +101,10 @@ ContentResults CreateTreeStructure(const TContentAnalizClass &a, const QString &
     r.keywordsSource = a.KeywordsText;
     r.keywordsClean = a.CleanKeywords;
     r.keywords = upRows(a.KeywordsList);
-    r.keywordsSummary = fmt(str::ca_keysummary,
+    r.keywordsSummary = ContentFormat(str::ca_keysummary,
                             {n(a.KeywordsList.RepeatCount), s(GoodOrBad(a.KeywordsList.RepeatCount)),
                              n(a.KeywordsList.StopWordsCount), s(GoodOrBad(a.KeywordsList.StopWordsCount))});
-    r.keywordsRelevance = fmt(str::ca_keyrelevance,
+    r.keywordsRelevance = ContentFormat(str::ca_keyrelevance,
                               {n(a.KeywordsList.GetCount()), s(PercentText(a.KeywordsDensity)),
                                s(PercentText(a.KeywordsRelevance)), n(a.KeywordsList.FoundCount),
                                n(a.KeywordsList.GetCount()), s(GetRelevantnostText(a.KeywordsRelevance))});
@@ -121,7 +112,7 @@ ContentResults CreateTreeStructure(const TContentAnalizClass &a, const QString &
     r.h1Source = a.H1Source;
     r.h1Clean = a.CleanH1;
     r.h1 = upRows(a.H1List);
-    r.h1Summary = fmt(str::ca_h1summary, {n(a.H1List.RepeatCount), n(a.H1List.StopWordsCount),
+    r.h1Summary = ContentFormat(str::ca_h1summary, {n(a.H1List.RepeatCount), n(a.H1List.StopWordsCount),
                                           s(GoodOrBad(a.H1List.StopWordsCount)), s(PercentText(a.H1Density))});
     r.h2Source = a.H2Source;
     r.h3Source = a.H3Source;
@@ -134,11 +125,11 @@ ContentResults CreateTreeStructure(const TContentAnalizClass &a, const QString &
             continue;
         r.body.push_back(ContentRow{item->Word, item->Inputs, item->FReg, item->InH1, item->InKeywords, item->InTitle});
     }
-    r.bodyCountLabel = fmt(str::ca_bodycount, {n(int64_t(bodyItems) + a.BodyList.StopWordsCount)});
-    r.cleanCountLabel = fmt(str::ca_cleancount, {n(bodyItems)});
+    r.bodyCountLabel = ContentFormat(str::ca_bodycount, {n(int64_t(bodyItems) + a.BodyList.StopWordsCount)});
+    r.cleanCountLabel = ContentFormat(str::ca_cleancount, {n(bodyItems)});
     r.bodyText = a.BodyText;
     r.cleanBody = a.CleanBody;
-    r.stopWordsLabel = fmt(str::ca_stopcount, {n(a.BodyList.StopWordsCount)});
+    r.stopWordsLabel = ContentFormat(str::ca_stopcount, {n(a.BodyList.StopWordsCount)});
     return r;
 }
 

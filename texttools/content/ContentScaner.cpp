@@ -15,17 +15,6 @@
 
 namespace qx {
 
-namespace {
-QString fmt(const QString &pattern, std::vector<FormatArg> args)
-{
-    try {
-        return Format(pattern, args);
-    } catch (const FormatError &) {
-        return pattern;
-    }
-}
-} // namespace
-
 ContentScanSettings ContentScanSettings::FromStore()
 {
     ContentScanSettings out;
@@ -133,7 +122,7 @@ void TContentScaner::onBytes(int64_t loaded)
         m_statusPending = false;
         if (!Running())
             return;
-        const QString text = qx::fmt(qx::str::ca_query, {qx::FormatArg::fromStr(URL())}) + QStringLiteral("  - [") +
+        const QString text = qx::ContentFormat(qx::str::ca_query, {qx::FormatArg::fromStr(URL())}) + QStringLiteral("  - [") +
                              qx::BytesToStr(loaded) + QStringLiteral("]");
         m_view->SetStatus(text, 2, 3);
     });
@@ -155,19 +144,19 @@ void TContentScaner::DoActionDataList()
     const QString url = URL().toLower();
     if (!qx::ContentUrlUsable(url))
         return;
-    status(qx::fmt(qx::str::ca_query, {qx::FormatArg::fromStr(url)}), 2);
+    status(qx::ContentFormat(qx::str::ca_query, {qx::FormatArg::fromStr(url)}), 2);
     TTimeGetClass watch;
     watch.StartTime();
     if (!m_http->HttpQuery(url, m_settings.method, true)) {
         if (running())
             SetResultText(
-                qx::fmt(qx::str::ca_queryerror, {qx::FormatArg::fromStr(url), qx::FormatArg::fromStr(m_http->Error)}));
+                qx::ContentFormat(qx::str::ca_queryerror, {qx::FormatArg::fromStr(url), qx::FormatArg::fromStr(m_http->Error)}));
         return;
     }
     if (!running())
         return;
     m_loadTime = watch.GetTime();
-    status(qx::fmt(qx::str::ca_analyse, {qx::FormatArg::fromStr(url)}), 2);
+    status(qx::ContentFormat(qx::str::ca_analyse, {qx::FormatArg::fromStr(url)}), 2);
     m_analyser->SetData(m_http->Data);
     const bool analysed = m_analyser->ProcessAnaliz();
     m_totalTime = watch.GetTime();

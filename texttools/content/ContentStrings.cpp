@@ -38,3 +38,16 @@ QX_PROGRAM_STRING(ca_stopcount, u"Найдено стоп-слов : <B>%d</B>")
 QX_PROGRAM_STRING_TABLE(ca_columns, u"Слово", u"Вхождений", u"Плотность");
 QX_PROGRAM_STRING_TABLE(ca_bodycolumns, u"Слово", u"В h1", u"В keywords", u"В title", u"Вхождений", u"Частота (TF)");
 } // namespace qx::str
+
+namespace qx {
+
+QString ContentFormat(const QString &pattern, std::vector<FormatArg> args)
+{
+    try {
+        return Format(pattern, args);
+    } catch (const FormatError &) {
+        return pattern;
+    }
+}
+
+} // namespace qx

@@ -1,6 +1,9 @@
 #pragma once
 // The content analysis' texts (language file section [Const_List]).
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/locale/ProgramString.h"
+
+#include <vector>
 
 namespace qx::str {
 extern TProgramString ca_good;
@@ -32,3 +35,8 @@ extern TProgramString ca_stopcount;
 extern TProgramStringTable ca_columns;
 extern TProgramStringTable ca_bodycolumns;
 } // namespace qx::str
+
+namespace qx {
+// A program string with Delphi-style placeholders filled; a text the language file broke is shown unfilled.
+QString ContentFormat(const QString &pattern, std::vector<FormatArg> args);
+} // namespace qx

@@ -1,6 +1,7 @@
 // The completion chain end to end through the console driver: crawl, generation, upload to a loopback
 // FTP server, the next queued site, then the power step to a stand-in logind on a private bus.
 #include "sitemap/lib/LogindPower.h"
+#include "sitemap/tests/lib/TestFiles.h"
 
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -22,12 +23,6 @@ using qx::TFakeFtpPeer;
 using qx::TFakeHttpService;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // A private D-Bus daemon with python3-dbusmock's logind template on it; the template logs every call.
 class PrivateLogind {

@@ -1,4 +1,5 @@
 #include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/tests/lib/TestFiles.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SiteMapNewWriter.h"
 #include "sitemap/lib/SitemapStrings.h"
@@ -36,12 +37,6 @@ bool validates(const QString &file, const QString &xsd, const QString &reader = 
     if (r.code != 0)
         ADD_FAILURE() << file.toStdString() << ": " << r.out.toStdString();
     return r.code == 0;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 class FakeWaitWindow : public TSiteMapWaitWindow {

@@ -1,4 +1,5 @@
 #include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/tests/lib/TestFiles.h"
 
 #include "foundation/formats/TypedValues.h"
 #include "foundation/ini/IniFile.h"
@@ -16,14 +17,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 class SitemapProjects : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Site uploads against a real pyftpdlib server on loopback, the names generated files get on the
 // server, the account's storage, and the completion dispatch with its queue step.
 #include "sitemap/lib/SiteMapFTPActioner.h"
+#include "sitemap/tests/lib/TestFiles.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewCompleteAction.h"
 #include "sitemap/lib/SitemapStrings.h"
@@ -17,20 +18,6 @@
 using qx::TFakeFtpPeer;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QByteArray md5(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex(); }
 
