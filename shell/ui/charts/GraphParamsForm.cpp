@@ -94,6 +94,11 @@ void TGraphParamsForm::SetColorPicker(ColorPicker picker)
     colorPicker() = picker ? std::move(picker) : ColorPicker(pickColour);
 }
 
+bool TGraphParamsForm::PickColor(QWidget *parent, QColor &color)
+{
+    return colorPicker()(parent, color);
+}
+
 void TGraphParamsForm::SetFontPicker(FontPicker picker)
 {
     fontPicker() = picker ? std::move(picker) : FontPicker(pickFont);
@@ -289,7 +294,7 @@ void TGraphParamsForm::UpdateButtonState()
 void TGraphParamsForm::Panel1Click(QPushButton *panel)
 {
     QColor colour = qx::chart::ToQColor(m_colours.value(panel));
-    if (colorPicker() && colorPicker()(this, colour))
+    if (PickColor(this, colour))
         showColour(panel, qx::chart::FromQColor(colour));
 }
 

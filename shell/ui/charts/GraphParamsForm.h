@@ -22,6 +22,8 @@ public:
     using FontPicker = std::function<bool(QWidget *parent, QFont &font)>;
     static void SetColorPicker(ColorPicker picker);
     static void SetFontPicker(FontPicker picker);
+    // The colour dialog in force (the graph windows' line colours use it too).
+    static bool PickColor(QWidget *parent, QColor &color);
 
     explicit TGraphParamsForm(TGraphPlotClass *chart, QWidget *parent = nullptr);
 
