@@ -11,7 +11,10 @@
 
 namespace qx {
 
-HistoryTreeModel::HistoryTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+HistoryTreeModel::HistoryTreeModel(QObject *parent)
+    : QAbstractItemModel(parent), m_captions{QStringLiteral("Дата обновления"), QStringLiteral("Значение")}
+{
+}
 
 void HistoryTreeModel::AddRow(const HistoryTreeRow &row)
 {
@@ -132,9 +135,18 @@ QVariant HistoryTreeModel::data(const QModelIndex &index, int role) const
 
 QVariant HistoryTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 1)
         return {};
-    return section == 0 ? QStringLiteral("Дата обновления") : QStringLiteral("Значение");
+    return m_captions[section];
+}
+
+bool HistoryTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 1)
+        return false;
+    m_captions[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 int HistoryTreeModel::CompareRows(const HistoryTreeRow &a, const HistoryTreeRow &b, int column)

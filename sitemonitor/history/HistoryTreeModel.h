@@ -27,6 +27,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The column captions (a language file replaces them).
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
     void sort(int column, Qt::SortOrder order) override;
 
     // The row of an index; null for an invalid one.
@@ -52,6 +54,7 @@ private:
     };
     static constexpr quintptr kTop = ~quintptr(0);
     std::vector<Group> m_groups;
+    QString m_captions[2];
 };
 
 // Deletes the measurement of an entry row from the site's history table (the table is packed), then

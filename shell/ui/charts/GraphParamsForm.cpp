@@ -2,6 +2,7 @@
 
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/locale/WindowCatalog.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -333,3 +334,15 @@ void TGraphParamsForm::Button2Click()
     m_chart->titlePosition = uint8_t(qMax(0, ComboBox1->currentIndex()));
     accept();
 }
+
+namespace qx {
+
+void RegisterChartWindowsInCatalog()
+{
+    static TGraphPlotClass sample;
+    RegisterCatalogWindow({QStringLiteral("TGraphParamsForm"),
+                           [](QWidget *parent) -> QWidget * { return new TGraphParamsForm(&sample, parent); },
+                           QStringLiteral("Button2")});
+}
+
+} // namespace qx

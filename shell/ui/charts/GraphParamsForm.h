@@ -50,3 +50,8 @@ private:
     QMap<QPushButton *, TColor> m_colours;
     QMap<QPushButton *, qx::chart::ChartFont> m_fonts;
 };
+
+namespace qx {
+// The chart settings dialog for the walk over every window.
+void RegisterChartWindowsInCatalog();
+} // namespace qx
