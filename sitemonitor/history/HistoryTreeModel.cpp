@@ -191,11 +191,27 @@ void HistoryTreeModel::sort(int column, Qt::SortOrder order)
     std::vector<std::vector<int>> entryOrder(m_groups.size());
     for (size_t g = 0; g < m_groups.size(); ++g) {
         std::vector<int> &eo = entryOrder[g];
-        eo.resize(m_groups[g].entries.size());
+        const auto &entries = m_groups[g].entries;
+        eo.resize(entries.size());
         for (size_t e = 0; e < eo.size(); ++e)
             eo[e] = int(e);
-        const auto &entries = m_groups[g].entries;
-        std::stable_sort(eo.begin(), eo.end(), [&](int x, int y) { return less(entries[size_t(x)], entries[size_t(y)]); });
+        if (column != 0) {
+            std::stable_sort(eo.begin(), eo.end(), [&](int x, int y) { return less(entries[size_t(x)], entries[size_t(y)]); });
+            continue;
+        }
+        // Dates are read once per row; rows whose text is no date compare by text, as CompareRows does.
+        std::vector<QDate> dates(entries.size());
+        for (size_t e = 0; e < entries.size(); ++e)
+            dates[e] = StrToDate(entries[e].date.trimmed());
+        std::stable_sort(eo.begin(), eo.end(), [&](int x, int y) {
+            const QDate &dx = dates[size_t(x)], &dy = dates[size_t(y)];
+            int c = 0;
+            if (dx.isValid() && dy.isValid())
+                c = dx > dy ? -1 : (dx < dy ? 1 : 0);
+            else
+                c = CompareRows(entries[size_t(x)], entries[size_t(y)], 0);
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
     }
     std::vector<int> newGroupOf(m_groups.size());
     std::vector<Group> sorted;
