@@ -542,35 +542,26 @@ void TGraphPlotClass::AALine(double x1, double y1, double x2, double y2, TColor 
     if (x1 == x2 && y1 == y2)
         return;
     const QRgb rgb = ToQColor(color).rgb();
-    const double dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     auto frac = [](double v) { return v - std::trunc(v); };
-    if (dx > dy) {
-        const int64_t steps = int64_t(std::trunc(dx));
+    // Steps of one pixel along the major axis (a), the minor one (b) moving by the slope.
+    auto walk = [&frac](double a1, double b1, double a2, double b2, const auto &plot) {
+        const int64_t steps = int64_t(std::trunc(std::abs(a2 - a1)));
         if (steps <= 0)
             return;
-        const double yinc = (y2 - y1) / double(steps);
-        const double xinc = x2 < x1 ? -1.0 : 1.0;
-        const double f = x2 < x1 ? frac(x1) : 1.0 - frac(x1);
-        double y = y1 + f * yinc, x = x1 + f * xinc;
+        const double binc = (b2 - b1) / double(steps);
+        const double ainc = a2 < a1 ? -1.0 : 1.0;
+        const double f = a2 < a1 ? frac(a1) : 1.0 - frac(a1);
+        double a = a1 + f * ainc, b = b1 + f * binc;
         for (int64_t i = 0; i < steps; ++i) {
-            vpixel(int(std::trunc(x)), y, rgb);
-            y += yinc;
-            x += xinc;
+            plot(int(std::trunc(a)), b);
+            a += ainc;
+            b += binc;
         }
-    } else {
-        const int64_t steps = int64_t(std::trunc(dy));
-        if (steps <= 0)
-            return;
-        const double xinc = (x2 - x1) / double(steps);
-        const double yinc = y2 < y1 ? -1.0 : 1.0;
-        const double f = y2 < y1 ? frac(y1) : 1.0 - frac(y1);
-        double x = x1 + f * xinc, y = y1 + f * yinc;
-        for (int64_t i = 0; i < steps; ++i) {
-            hpixel(int(std::trunc(y)), x, rgb);
-            x += xinc;
-            y += yinc;
-        }
-    }
+    };
+    if (std::abs(x2 - x1) > std::abs(y2 - y1))
+        walk(x1, y1, x2, y2, [&](int column, double y) { vpixel(column, y, rgb); });
+    else
+        walk(y1, x1, y2, x2, [&](int row, double x) { hpixel(row, x, rgb); });
 }
 
 void TGraphPlotClass::PlotCircle(int cx, int cy, int x, int y, TColor color)
