@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -206,6 +207,28 @@ TEST_F(HistoryListWindow, DeletesOneMeasurementAfterTheQuestion)
     form->uList->setCurrentIndex(form->Model()->index(0, 0));
     form->PopupMenu1Popup();
     EXPECT_FALSE(form->N4->isEnabled());
+}
+
+TEST_F(HistoryListWindow, ATableErrorIsShownAndTheRowStays)
+{
+    open();
+    built();
+    // the table cannot be opened: a folder stands where the file was
+    const QString table = site->GetDbFileName();
+    ASSERT_TRUE(QFile::rename(table, table + ".away"));
+    ASSERT_TRUE(QDir().mkpath(table));
+    const QModelIndex at = entry(5);
+    form->uList->setCurrentIndex(at);
+    form->uList->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form->N4Click();
+    ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+    EXPECT_FALSE(messages[1].isEmpty());
+    EXPECT_FALSE(form->RecordsDeleted());
+    EXPECT_EQ(form->Model()->EntryCount(), 8);
+    EXPECT_TRUE(entry(5).isValid());
+    ASSERT_TRUE(QDir(table).removeRecursively());
+    ASSERT_TRUE(QFile::rename(table + ".away", table));
+    EXPECT_EQ(qx::test::HistoryRows(site).size(), 8u);
 }
 
 // --- the graph window ------------------------------------------------------------------------------
