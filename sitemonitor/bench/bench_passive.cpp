@@ -46,8 +46,8 @@ void BM_PassiveRun(benchmark::State &state)
         qx::PassiveSetup setup;
         setup.link = &link;
         setup.monitorFolder = folder;
+        setup.startPauseMs = 0;
         TPassiveAppServises services(setup);
-        services.Worker()->StartPauseMs = 0;
         services.Worker()->Settings().pauseMs = 0;
         state.ResumeTiming();
         services.StartAction();

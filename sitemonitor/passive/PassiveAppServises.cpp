@@ -103,7 +103,7 @@ void TAppScanerData::DoActionDataList()
         TAppScanerData *self;
         ~Free() { self->freeLists(); }
     } free{this};
-    if (!pause(StartPauseMs))
+    if (!pause(m_setup.startPauseMs))
         return;
     MakeInitializeData();
     if (Running())

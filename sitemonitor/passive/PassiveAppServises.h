@@ -38,6 +38,7 @@ struct PassiveSetup {
     QString monitorFolder;                     // empty: qx::MonitorFolder()
     QString languageSuffix;                    // "" (Russian) or "_en": the index files' names
     QString proxyFile;                         // empty: projects/list/fm_l_hismon_px.ini in the data root
+    int startPauseMs = 1000;                   // the pause before the run begins (a stop ends it)
 };
 } // namespace qx
 
@@ -53,8 +54,6 @@ public:
     // The bytes the run has received so far (any thread).
     int64_t Traffic() const { return m_traffic.load() + m_received.load(); }
     qx::ScanSettings &Settings() { return m_settings; }
-    // The pause before the run starts; a stop ends it at once.
-    int StartPauseMs = 1000;
     // Worker thread: every stored value and every failed one.
     std::function<void(const qx::ScanEvent &)> OnEvent;
     // The services are going: no GUI-thread step reaches them any more (GUI thread).

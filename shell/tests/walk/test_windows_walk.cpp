@@ -20,6 +20,7 @@
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
 #include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemonitor/ui/passive/PassiveModeProgress.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "script/ui/output/ScriptResultForm.h"
@@ -61,6 +62,7 @@ void registerProgramWindows()
     RegisterScriptOutputInCatalog();
     RegisterHtmlViewInCatalog();
     RegisterCaptchaInCatalog();
+    RegisterPassiveWindowInCatalog();
     // The services' windows and the modal tools of the main menu, as the program's entry registers them.
     RegisterSiteMapWindow();
     RegisterSynonimizerWindow();

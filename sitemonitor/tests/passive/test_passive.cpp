@@ -120,9 +120,9 @@ protected:
         setup.link = &m_link;
         setup.view = &m_view;
         setup.monitorFolder = m_folder;
+        setup.startPauseMs = startPause;
         m_services = std::make_unique<TPassiveAppServises>(setup);
         m_link.services = m_services.get();
-        m_services->Worker()->StartPauseMs = startPause;
         m_services->Worker()->Settings().pauseMs = 0;
     }
     void run(int startPause = 0)
