@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -31,6 +32,7 @@ void BM_PassiveRun(benchmark::State &state)
     const QString folder = world.dir.path() + "/projects/full_c_analiz/";
     QString error;
     (void)world.columns->SaveList(&error);
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(folder + "mDb").removeRecursively();
@@ -50,13 +52,15 @@ void BM_PassiveRun(benchmark::State &state)
         TPassiveAppServises services(setup);
         services.Worker()->Settings().pauseMs = 0;
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         services.StartAction();
         qx::test::WaitFor([&] { return link.ended; }, std::chrono::minutes(30));
+        seconds += timer.nsecsElapsed() / 1e9;
     }
-    state.counters["values"] = benchmark::Counter(double(sitesCount) * 4, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["ms_per_value"] = benchmark::Counter(double(sitesCount) * 4 / 1000.0,
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    const double values = double(sitesCount) * 4;
+    state.counters["values"] = values;
+    state.counters["ms_per_value"] = seconds * 1000.0 / double(state.iterations()) / values;
 }
 BENCHMARK(BM_PassiveRun)->Arg(50)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

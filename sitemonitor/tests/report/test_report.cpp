@@ -54,7 +54,7 @@ print(json.dumps(out))
 QJsonArray ReadBack(const QString &path)
 {
     QProcess p;
-    p.start("python3", {"-c", kReadBack, path});
+    p.start("/usr/bin/python3", {"-c", kReadBack, path});
     EXPECT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
