@@ -35,10 +35,9 @@ TAppScanerData::~TAppScanerData() = default;
 
 void TAppScanerData::Stop(bool normal)
 {
+    m_measurer.Stop();
     {
-        std::lock_guard guard(m_measurerLock);
-        if (m_measurer)
-            m_measurer->Stop();
+        std::lock_guard guard(m_proxiesLock);
         if (m_proxies)
             m_proxies->Stop();
     }
@@ -122,7 +121,7 @@ void TAppScanerData::freeLists()
     m_columns.reset();
     std::unique_ptr<TProxySwitcherList> proxies;
     {
-        std::lock_guard guard(m_measurerLock);
+        std::lock_guard guard(m_proxiesLock);
         proxies = std::move(m_proxies);
     }
     proxies.reset();
@@ -149,7 +148,7 @@ void TAppScanerData::InitParamsMonitorApp()
     m_columns = std::make_unique<TColumnListElements>(folder, m_setup.languageSuffix);
     m_sites = std::make_unique<TURLListElements>(folder, m_setup.languageSuffix, nullptr);
     {
-        std::lock_guard guard(m_measurerLock);
+        std::lock_guard guard(m_proxiesLock);
         m_proxies = std::make_unique<TProxySwitcherList>(m_setup.proxyFile.isEmpty()
                                                              ? qx::DataPath(QStringLiteral("projects/list/fm_l_hismon_px.ini"))
                                                              : m_setup.proxyFile);
@@ -225,18 +224,7 @@ void TAppScanerData::ProcessParamsMonitorApp()
     THttpClass *client = measurer.Fetcher().HttpData();
     client->OnBeginQuery = [this](THttpClass *, const QString &) { m_received = 0; };
     client->OnStatus = [this](THttpClass *, const QString &, int64_t received) { m_received = received; };
-    {
-        std::lock_guard guard(m_measurerLock);
-        m_measurer = &measurer;
-    }
-    struct Forget {
-        TAppScanerData *self;
-        ~Forget()
-        {
-            std::lock_guard guard(self->m_measurerLock);
-            self->m_measurer = nullptr;
-        }
-    } forget{this};
+    const auto held = m_measurer.Hold(&measurer);
     if (!Running())
         measurer.Stop();
 
@@ -301,9 +289,9 @@ TPassiveAppServises::~TPassiveAppServises()
 {
     if (g_services == this)
         g_services = nullptr;
-    QObject::disconnect(m_worker.get(), nullptr, &m_context, nullptr);
     if (!m_worker)
         return;
+    QObject::disconnect(m_worker.get(), nullptr, &m_context, nullptr);
     m_worker->Detach();
     m_worker->Stop(true);
     if (!m_worker->WaitFor(DestroyWaitMs)) {

@@ -84,8 +84,8 @@ private:
     std::unique_ptr<TColumnListElements> m_columns;
     std::unique_ptr<TURLListElements> m_sites;
     std::unique_ptr<TProxySwitcherList> m_proxies;
-    std::mutex m_measurerLock;
-    qx::ColumnMeasurer *m_measurer = nullptr;
+    qx::MeasurerSlot m_measurer;
+    std::mutex m_proxiesLock;
     std::atomic<int64_t> m_traffic{0};
     std::atomic<int64_t> m_received{0};
     std::mutex m_waitLock;

@@ -9,6 +9,7 @@
 #include "sitemonitor/passive/PassiveAppServises.h"
 #include "sitemonitor/passive/PassiveStrings.h"
 #include "sitemonitor/tests/common/HistoryRows.h"
+#include "sitemonitor/tests/common/RecordingLink.h"
 #include "sitemonitor/tests/scan/ScanFixture.h"
 #include "foundation/ini/IniFile.h"
 
@@ -19,39 +20,7 @@ namespace {
 
 const QDate kToday(2024, 3, 10);
 
-// The companion and the main window's exit timer as the run meets them.
-class RecordingLink : public qx::PassiveLink {
-public:
-    void Send(const QString &word) override
-    {
-        std::lock_guard guard(m_lock);
-        m_words << word;
-    }
-    void RunFinished(const QString &resultText) override
-    {
-        result = resultText;
-        ++ends;
-        qx::TPassiveEndActions actions;
-        actions.listenerExists = [] { return true; };
-        actions.send = [this](const QString &word) { Send(word); };
-        actions.showMessage = [](const QString &) {};
-        actions.closeMainWindow = [this] { closed = true; };
-        qx::RunPassiveEnd(resultText, services && services->AutoExitOnContinue(), actions);
-    }
-    QStringList words() const
-    {
-        std::lock_guard guard(m_lock);
-        return m_words;
-    }
-    TPassiveAppServises *services = nullptr;
-    QString result;
-    int ends = 0;
-    bool closed = false;
-
-private:
-    mutable std::mutex m_lock;
-    QStringList m_words;
-};
+using qx::test::RecordingLink;
 
 class RecordingView : public qx::PassiveView {
 public:

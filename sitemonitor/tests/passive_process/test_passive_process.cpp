@@ -2,13 +2,13 @@
 // companion on its socket, the sites kept by qxmonitor, one loopback service for the marked column, the
 // history tables read back by python3-dbfread.
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/ipc/MessagesResiver.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/params/SpawnTool.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,18 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename F>
-bool waitFor(F condition, int ms = 120000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 class PassiveProcess : public ::testing::Test {
 protected:
@@ -61,7 +49,7 @@ protected:
 
         const QString socket = qx::ipc::SocketPathForTitle("TQuorvexMonitorListener_Hwnd");
         m_companion.start("/usr/bin/python3", {QX_SOURCE_DIR "/shell/tests/process/data/companion.py", socket, m_log});
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(m_log + ".ready"); }));
+        ASSERT_TRUE(qx::test::WaitFor([&] { return QFileInfo::exists(m_log + ".ready"); }));
     }
     void TearDown() override
     {
@@ -86,7 +74,7 @@ protected:
         m_app.setProcessEnvironment(m_env);
         m_app.start(QX_QUORVEX_EXE, {"run:passivemode"});
         EXPECT_TRUE(m_app.waitForStarted(30000));
-        EXPECT_TRUE(waitFor([&] { return m_app.state() == QProcess::NotRunning; }));
+        EXPECT_TRUE(qx::test::WaitFor([&] { return m_app.state() == QProcess::NotRunning; }));
         EXPECT_EQ(m_app.exitCode(), 0) << m_app.readAllStandardError().toStdString();
         QFile f(m_log);
         if (!f.open(QIODevice::ReadOnly))

@@ -2,6 +2,7 @@
 // run reports and stops, and the workbook it writes, read back by python3's zipfile and XML modules.
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/reports/ReportDates.h"
+#include "shell/tests/reports/WorkbookReader.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/report/ExcelFullAnalizMonitorReporter.h"
@@ -211,6 +212,18 @@ TEST_F(Report, TheWorkbookHasASheetPerSiteNewestDateFirst)
     const QStringList titles = Column(book[0].toArray()[1].toArray(), "C") + Column(book[0].toArray()[1].toArray(), "D");
     EXPECT_TRUE(titles.contains("ТиЦ"));
     EXPECT_TRUE(titles.contains("Index"));
+
+    // LibreOffice opens it too: its first sheet as text, newest date first.
+    if (qx::test::Soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QString error;
+    ASSERT_TRUE(qx::test::SofficeConvert(m_tmp.path(), "csv", m_tmp.path() + "/csv", file, &error))
+        << error.toStdString();
+    QFile csv(m_tmp.path() + "/csv/book.csv");
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains("a.ru"));
+    EXPECT_LT(text.indexOf("03.03.2024"), text.indexOf("01.03.2024", text.indexOf("03.03.2024"))) << text.toStdString();
 }
 
 TEST_F(Report, AStopOrAFailureKeepsTheOldFile)

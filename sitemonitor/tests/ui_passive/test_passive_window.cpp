@@ -4,6 +4,7 @@
 #include "foundation/locale/FixedWords.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
+#include "sitemonitor/tests/common/RecordingLink.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
 
 #include <QGuiApplication>
@@ -16,30 +17,7 @@
 
 namespace {
 
-class RecordingLink : public qx::PassiveLink {
-public:
-    void Send(const QString &word) override
-    {
-        std::lock_guard guard(m_lock);
-        m_words << word;
-    }
-    void RunFinished(const QString &text) override
-    {
-        result = text;
-        ended = true;
-    }
-    int count(const QString &word)
-    {
-        std::lock_guard guard(m_lock);
-        return int(m_words.count(word));
-    }
-    QString result;
-    bool ended = false;
-
-private:
-    std::mutex m_lock;
-    QStringList m_words;
-};
+using qx::test::RecordingLink;
 
 class PassiveWindow : public ::testing::Test {
 protected:

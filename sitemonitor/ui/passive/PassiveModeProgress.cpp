@@ -74,50 +74,6 @@ QString FitCaption(const QString &text, int width, const std::function<int(const
     return fitted.left(fitted.size() - 3) + QStringLiteral("...");
 }
 
-CancelLabel::CancelLabel(QWidget *parent) : QLabel(parent)
-{
-    QFont f = font();
-    f.setBold(true);
-    f.setUnderline(true);
-    setFont(f);
-    setCursor(Qt::PointingHandCursor);
-    paintColour(false);
-}
-
-void CancelLabel::paintColour(bool hot)
-{
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, hot ? QColor(Qt::red) : QColor(0, 0, 128));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0, 0, 128));
-    setPalette(p);
-}
-
-void CancelLabel::enterEvent(QEnterEvent *event)
-{
-    QLabel::enterEvent(event);
-    paintColour(true);
-}
-
-void CancelLabel::leaveEvent(QEvent *event)
-{
-    QLabel::leaveEvent(event);
-    paintColour(false);
-}
-
-void CancelLabel::mouseReleaseEvent(QMouseEvent *event)
-{
-    QLabel::mouseReleaseEvent(event);
-    if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-        onClick();
-}
-
-void CancelLabel::changeEvent(QEvent *event)
-{
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        paintColour(false);
-}
-
 } // namespace qx
 
 TPassiveModeProgress::TPassiveModeProgress()
@@ -137,9 +93,16 @@ TPassiveModeProgress::TPassiveModeProgress()
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);
-    Button1 = new qx::CancelLabel(this);
+    Button1 = new qx::LinkLabel(QStringLiteral("&Отмена"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setText(QStringLiteral("&Отмена"));
+    QFont boldLink = Button1->font();
+    boldLink.setBold(true);
+    Button1->setFont(boldLink);
+    Button1->SetNormalColour(QColor(0, 0, 128));
+    connect(Button1, &qx::LinkLabel::Clicked, this, [this] {
+        if (m_cancel)
+            m_cancel();
+    });
     Button1->setGeometry(QRect(width - 70, 101, 60, 17));
     Button1->setEnabled(false);
     VasAppButton1 = new QWidget(this);
@@ -333,7 +296,7 @@ void TPassiveModeProgress::ShowProgress2(const QString &text, int percent)
 void TPassiveModeProgress::BindCancel(std::function<void()> stop)
 {
     Button1->setEnabled(bool(stop));
-    Button1->onClick = std::move(stop);
+    m_cancel = std::move(stop);
 }
 
 void TPassiveModeProgress::Timer1Timer()

@@ -5,6 +5,7 @@
 // show it again. Every 1500 ms it tells the companion that the run is alive ("app:initmonitor"), every
 // 500 ms it shows the traffic. It is the run's view; the run itself is the services' (Start).
 #include "sitemonitor/passive/PassiveAppServises.h"
+#include "web/ui/proxy/LinkLabel.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -22,23 +23,6 @@ namespace qx {
 // The caption as it fits into `width` pixels: the whole text when it fits, else characters are taken
 // while the text stays narrower than the width and the last three become "...".
 QString FitCaption(const QString &text, int width, const std::function<int(const QString &)> &widthOf);
-
-// The "&Отмена" label: a link-like label that turns red under the mouse and runs its action on a click.
-class CancelLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit CancelLabel(QWidget *parent);
-    std::function<void()> onClick;
-
-protected:
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void paintColour(bool hot);
-};
 
 // Registers the passive run with the shell (createAndShow, doShowForm, stop, autoExitOnContinue,
 // destroy) and the window with the window catalog.
@@ -77,7 +61,7 @@ public:
     QProgressBar *pr1 = nullptr;
     QProgressBar *pr2 = nullptr;
     QLabel *HTMLabel2 = nullptr;
-    qx::CancelLabel *Button1 = nullptr;
+    qx::LinkLabel *Button1 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Label2 = nullptr;
     QWidget *VasAppButton1 = nullptr;
@@ -108,5 +92,6 @@ private:
     std::unique_ptr<qx::PassiveLink> m_ownLink;
     qx::PassiveLink *m_link = nullptr;
     std::unique_ptr<TPassiveAppServises> m_services;
+    std::function<void()> m_cancel;
     QPropertyAnimation *m_fade = nullptr;
 };
