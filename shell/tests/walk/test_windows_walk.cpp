@@ -21,6 +21,7 @@
 #include "shell/ui/ShellWindowsCatalog.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
+#include "sitemonitor/ui/passive/PassiveModeProgress.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "script/ui/output/ScriptResultForm.h"
@@ -63,6 +64,7 @@ void registerProgramWindows()
     RegisterHtmlViewInCatalog();
     RegisterCaptchaInCatalog();
     RegisterMonitorHistoryWindowsInCatalog();
+    RegisterPassiveWindowInCatalog();
     // The services' windows and the modal tools of the main menu, as the program's entry registers them.
     RegisterSiteMapWindow();
     RegisterSynonimizerWindow();
