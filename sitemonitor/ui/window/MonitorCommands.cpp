@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <iterator>
 
 namespace {
 
@@ -104,17 +105,12 @@ void TMonitorFullAnalizURLForm::buildMenus()
     n17->setEnabled(true);
     auto *n17Menu = new QMenu(this);
     n17->setMenu(n17Menu);
-    const MenuRow gridUpdates[] = {
-        {"N18", "&Обновить все сайты раздела", -1, "Ctrl+U"},
-        {"N19", "&Обновить выделенные сайты раздела", -2, "Shift+U"},
-        {nullptr, nullptr, 0, nullptr},
-        {"N21", "&Особые параметры обновления", -4, "Ctrl+Shift+U"},
-        {nullptr, nullptr, 0, nullptr},
-        {"N23", "&Обновить все сайты всех разделов", -3, nullptr},
-    };
-    for (const MenuRow &row : gridUpdates) {
-        // The grid menu's update items share their shortcuts with the update drop-down's.
+    // The grid menu's update items are the drop-down's (N18 as N8 ...), sharing their shortcuts.
+    const char *gridNames[] = {"N18", "N19", nullptr, "N21", nullptr, "N23"};
+    for (int i = 0; i < int(std::size(updates)); ++i) {
+        const MenuRow &row = updates[i];
         MenuRow noKey = row;
+        noKey.name = gridNames[i];
         noKey.shortcut = nullptr;
         if (QAction *a = add(n17Menu, noKey)) {
             if (row.shortcut)
