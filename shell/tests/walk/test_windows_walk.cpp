@@ -136,9 +136,9 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("Mail"),    QStringLiteral("title"),   QStringLiteral("phpMorphy"), QStringLiteral("TimeOut"),
         QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
-        QStringLiteral("Rel"), QStringLiteral("Encode")};
+        QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("xls")};
     // Whole texts the program shows in English in both languages.
-    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done")};
+    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more")};
     if (allowedTexts.contains(text))
         return {};
     QString plain = text;
