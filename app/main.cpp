@@ -13,6 +13,7 @@
 #include "shell/ui/QuorvexStartup.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
+#include "sitemonitor/ui/passive/PassiveModeProgress.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "texttools/ui/content/ContentAnalizForm.h"
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     qx::RegisterKeyWordsGeneratorWindow();
     qx::RegisterMassCheckWindow();
     qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
+    // "run:passivemode": the site monitor's passive run in its corner window.
+    qx::RegisterPassiveModeRun();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())

@@ -1,5 +1,6 @@
 #include "ChangeIconURLForm.h"
 
+#include "foundation/locale/ProgramString.h"
 #include "foundation/ui/locale/FormLanguage.h"
 
 #include <QBuffer>
@@ -9,7 +10,15 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+
+namespace qx::str {
+QX_PROGRAM_STRING(sh_icon_dialog_title, u"Выбор иконки сайта");
+QX_PROGRAM_STRING(sh_icon_not_icon, u"Файл не является иконкой: %1");
+QX_PROGRAM_STRING(sh_icon_too_large, u"Файл иконки слишком велик (больше 1 МБ): %1");
+QX_PROGRAM_STRING(sh_icon_unreadable, u"Не удалось прочитать файл: %1");
+} // namespace qx::str
 
 namespace {
 
@@ -41,8 +50,9 @@ TChangeIconURLForm::TChangeIconURLForm(const QByteArray &current, QWidget *paren
     setObjectName(QStringLiteral("TChangeIconURLForm"));
     setWindowTitle(QStringLiteral("Изминение иконки сайта"));
     ChooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Icons (*.ico);;* (*)"));
+        return QFileDialog::getOpenFileName(this, qx::str::sh_icon_dialog_title, QString(), QStringLiteral(".ico (*.ico)"));
     };
+    ShowMessage = [this](const QString &text) { QMessageBox::information(this, QStringLiteral("info"), text); };
     auto *layout = new QGridLayout(this);
     auto *label1 = new QLabel(QStringLiteral("Текущая иконка:"), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -83,13 +93,22 @@ void TChangeIconURLForm::Button1Click()
 
 bool TChangeIconURLForm::LoadIconFile(const QString &path)
 {
+    auto refuse = [this, &path](const QString &text) {
+        if (ShowMessage)
+            ShowMessage(text.arg(path));
+        return false;
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
+        return refuse(qx::str::sh_icon_unreadable);
+    if (file.size() > kMaxIconBytes)
+        return refuse(qx::str::sh_icon_too_large);
+    const QByteArray bytes = file.read(kMaxIconBytes + 1);
+    if (bytes.size() > kMaxIconBytes)
+        return refuse(qx::str::sh_icon_too_large);
     const QPixmap picture = pictureOf(bytes);
     if (picture.isNull())
-        return false;
+        return refuse(qx::str::sh_icon_not_icon);
     m_icon = bytes;
     Image2->setPixmap(picture);
     OkButton->setEnabled(true);

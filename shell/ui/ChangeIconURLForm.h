@@ -16,10 +16,14 @@ public:
 
     // Picks the file to load (a file dialog for icons unless replaced); empty when cancelled.
     std::function<QString()> ChooseFile;
+    // Tells the user why a chosen file was not taken (a message box unless replaced).
+    std::function<void(const QString &text)> ShowMessage;
+    // Icon files above this size are refused.
+    static constexpr qint64 kMaxIconBytes = 1024 * 1024;
 
     void Button1Click(); // "&Обзор"
-    // Loads the icon file into the second picture and enables "&OK"; false (nothing changed) when the
-    // file cannot be read or holds no picture.
+    // Loads the icon file into the second picture and enables "&OK"; false (nothing changed, the reason
+    // shown) when the file cannot be read, is larger than kMaxIconBytes or holds no picture.
     bool LoadIconFile(const QString &path);
     const QByteArray &NewIcon() const { return m_icon; }
 

@@ -15,6 +15,26 @@
 #include <QRegion>
 #include <QVBoxLayout>
 
+namespace {
+
+void messageBoxNotice(QWidget *parent, const QString &text)
+{
+    QMessageBox::information(parent, QString(), text);
+}
+
+TGraphWaitWindowCreateForm::Notice &notice()
+{
+    static TGraphWaitWindowCreateForm::Notice shown = messageBoxNotice;
+    return shown;
+}
+
+} // namespace
+
+void TGraphWaitWindowCreateForm::SetNotice(Notice shower)
+{
+    notice() = shower ? std::move(shower) : Notice(messageBoxNotice);
+}
+
 TGraphWaitWindowCreateForm::TGraphWaitWindowCreateForm(QWidget *owner, QWidget *centreOver)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
@@ -100,7 +120,7 @@ void TGraphWaitWindowCreateForm::WorkerFinished(const QString &errorText)
     Button1->setEnabled(false);
     QObject::disconnect(m_stopConnection);
     if (!errorText.isEmpty())
-        QMessageBox::information(this, QString(), errorText);
+        notice()(this, errorText);
     FCanClose = true;
     close();
 }

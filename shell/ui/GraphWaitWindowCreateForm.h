@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -23,6 +24,11 @@ class TThreadObject;
 class TGraphWaitWindowCreateForm : public QDialog {
     Q_OBJECT
 public:
+    // How WorkerFinished shows a worker's message (a message box unless replaced; an empty function
+    // restores it), so that tests need not answer it.
+    using Notice = std::function<void(QWidget *parent, const QString &text)>;
+    static void SetNotice(Notice notice);
+
     // `centreOver` null: centred over `owner`.
     explicit TGraphWaitWindowCreateForm(QWidget *owner, QWidget *centreOver = nullptr);
 

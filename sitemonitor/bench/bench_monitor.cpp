@@ -1,6 +1,7 @@
 // Site monitor speed: scans of 50, 200 and 800 sites x 4 columns (pause 0) with 1 and 4 threads against
 // one loopback service answering after 1 ms (two columns pass the engine gates, two do not), and
 // LoadHistory / PackHistory of a 100,000-row table against python3-dbfread reading the same table.
+#include "ScanWorld.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
@@ -22,54 +23,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-struct NoNames : qx::NameLookup {
-    QString IPv4Of(const QString &) override { return {}; }
-    QString NameOf(const QString &) override { return {}; }
-};
-
-// One service for every endpoint: a page that satisfies the citation index, Google count, DMOZ and
-// Rambler readers.
-struct ScanWorld {
-    QTemporaryDir dir;
-    qx::TFakeHttpService service;
-    std::unique_ptr<qx::TSettingsStore> store;
-    NoNames names;
-    std::unique_ptr<TColumnListElements> columns;
-
-    ScanWorld()
-    {
-        qputenv("QUORVEX_HOME", dir.path().toUtf8());
-        store = std::make_unique<qx::TSettingsStore>(dir.path() + "/dataparam.ini");
-        qx::RegisterWebEndpoints(*store);
-        for (const QString &name : store->EndpointNames())
-            if (!name.startsWith("whois."))
-                store->SetEndpoint(name, service.address());
-        qx::TSettingsStore::SetInstance(store.get());
-        qx::SetNameLookup(&names);
-        qx::RegisterSiteParameterFetches();
-        const QByteArray body = "<?xml version=\"1.0\"?><urlinfo><tcy rang=\"4\" value=\"120\"/></urlinfo>"
-                                "<div id=\"resultStats\">About 1,230 results</div>(1 - 10 of 1,234)</small>"
-                                "запросу найдено 55 </div>";
-        qx::TFakeHttpService::Route route;
-        route.target = "~.*";
-        route.delayMs = 1;
-        route.handler = [body](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
-            send("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        };
-        service.addRoute(route);
-        columns = std::make_unique<TColumnListElements>(dir.path() + "/m/", "");
-        const std::pair<const char *, int> ids[] = {{"tic", 2}, {"gindex", 9}, {"dmoz", 11}, {"rambler", 14}};
-        for (const auto &[title, id] : ids)
-            columns->AddColumn(title, 0, true)->FAction = uint8_t(id);
-    }
-    ~ScanWorld()
-    {
-        qx::SetNameLookup(nullptr);
-        qx::TSettingsStore::SetInstance(nullptr);
-    }
-};
 
 void BM_Scan(benchmark::State &state)
 {

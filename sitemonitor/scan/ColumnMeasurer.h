@@ -72,6 +72,43 @@ private:
     std::condition_variable m_wake;
 };
 
+// Where a worker keeps the measurer of its run, so that its Stop (from another thread) reaches it.
+class MeasurerSlot {
+public:
+    class Held {
+    public:
+        explicit Held(MeasurerSlot &slot) : m_slot(slot) {}
+        ~Held() { m_slot.set(nullptr); }
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+
+    private:
+        MeasurerSlot &m_slot;
+    };
+    // Puts `measurer` into the slot until the answer ends.
+    [[nodiscard]] std::unique_ptr<Held> Hold(ColumnMeasurer *measurer)
+    {
+        set(measurer);
+        return std::make_unique<Held>(*this);
+    }
+    // Stops the measurer in the slot, when there is one.
+    void Stop()
+    {
+        std::lock_guard guard(m_lock);
+        if (m_measurer)
+            m_measurer->Stop();
+    }
+
+private:
+    void set(ColumnMeasurer *measurer)
+    {
+        std::lock_guard guard(m_lock);
+        m_measurer = measurer;
+    }
+    std::mutex m_lock;
+    ColumnMeasurer *m_measurer = nullptr;
+};
+
 extern const char *const kNonNumericScriptText;
 
 } // namespace qx

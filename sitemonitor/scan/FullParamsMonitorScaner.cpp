@@ -32,11 +32,7 @@ TFullParamsMonitorScaner::~TFullParamsMonitorScaner() = default;
 
 void TFullParamsMonitorScaner::Stop(bool normal)
 {
-    {
-        std::lock_guard guard(m_measurerLock);
-        if (m_measurer)
-            m_measurer->Stop();
-    }
+    m_measurer.Stop();
     if (m_updates && m_settings.checkUpdates)
         m_updates->Stop();
     TThreadObject::Stop(normal);
@@ -103,18 +99,7 @@ void TFullParamsMonitorScaner::DoActionDataList()
         ShowTraffic();
     };
     measurer.onEvent = OnEvent;
-    {
-        std::lock_guard guard(m_measurerLock);
-        m_measurer = &measurer;
-    }
-    struct Forget {
-        TFullParamsMonitorScaner *self;
-        ~Forget()
-        {
-            std::lock_guard guard(self->m_measurerLock);
-            self->m_measurer = nullptr;
-        }
-    } forget{this};
+    const auto held = m_measurer.Hold(&measurer);
     if (!Running())
         measurer.Stop();
     const QString today = qx::DateToStr(qx::Today());

@@ -51,8 +51,7 @@ private:
     TEngineUpdatesList *m_updates;
     TProxySwitcherList *m_proxies;
     qx::ScanSettings m_settings;
-    std::mutex m_measurerLock;
-    qx::ColumnMeasurer *m_measurer = nullptr;
+    qx::MeasurerSlot m_measurer;
     std::atomic<int64_t> m_traffic{0};
     std::atomic<int64_t> m_received{0}; // of the fetcher's request in progress
 };

@@ -6,6 +6,10 @@
 //                                       per stored value and "HOST<TAB>TITLE<TAB>failed: TEXT" per failure
 //   qxmonitor list                      current and previous value per site and column
 //   qxmonitor load | pack               load or pack every site's history
+//   qxmonitor report OUT.xlsx [--site HOST]... [--column TITLE]...
+//                                       the history of the chosen sites (all when none) as a workbook, with
+//                                       the chosen number columns (else every number column but the
+//                                       by-hand and engine-update ones); exit 2 for an unknown site or column
 // The data root is $QUORVEX_HOME (prepared as the program does); settings and endpoints come from its
 // dataparam.ini, the language from its language choice. Exit 0 when the run reached its end (failed
 // values are listed), 1 when it ended with an error, 2 on bad arguments.
@@ -19,6 +23,7 @@
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
+#include "sitemonitor/report/ExcelFullAnalizMonitorReporter.h"
 #include "sitemonitor/scan/FullParamsMonitorMultiScaner.h"
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
 #include "web/cache/CashClass.h"
@@ -37,7 +42,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: qxmonitor init | add HOST... | scan [--threads N] [--column TITLE]... "
-                         "[--service-base URL] | list | load | pack\n");
+                         "[--service-base URL] | list | load | pack | report OUT.xlsx [--site HOST]... [--column TITLE]...\n");
     return 2;
 }
 
@@ -218,6 +223,80 @@ void list(Monitor &m)
     }
 }
 
+// Columns a report leaves out unless asked for: the ones kept by hand, the engines' update dates.
+bool ReportedByDefault(const TColumnListElement *c)
+{
+    static const QList<int> byHand = {4, 8, 11, 19, 20, 21};
+    return c->FType == 0 && !byHand.contains(c->FAction);
+}
+
+struct SilentStatus : qx::ReportStatusView {
+    bool done = false;
+    QString result;
+    void Status(const QString &, int) override {}
+    void Finished(const QString &text) override
+    {
+        result = text;
+        done = true;
+    }
+};
+
+int report(Monitor &m, const QString &file, const QStringList &hosts, const QStringList &titles)
+{
+    std::vector<TURLListElement *> sites;
+    for (const QString &host : hosts) {
+        TURLListElement *site = m.sites.GetURL_2(host, -1);
+        if (!site) {
+            err() << "no site " << host << '\n';
+            return 2;
+        }
+        sites.push_back(site);
+    }
+    if (hosts.isEmpty())
+        sites = allSites(m.sites);
+    std::vector<TColumnListElement *> columns;
+    for (const QString &title : titles) {
+        TColumnListElement *c = m.columns.GetColumn(title, -1);
+        if (!c || c->FType != 0) {
+            err() << "no number column titled " << title << '\n';
+            return 2;
+        }
+        columns.push_back(c);
+    }
+    if (titles.isEmpty())
+        for (int i = 0; i < m.columns.GetCount(); ++i)
+            if (ReportedByDefault(m.columns.GetColumn_2(i)))
+                columns.push_back(m.columns.GetColumn_2(i));
+    {
+        qx::ScanProgress progress;
+        auto loader = qx::MakeWorker<TFullParamsMonitorHLoader>(&progress, sites, true);
+        loader->ProcessAction();
+        serveUntil([&] { return progress.canClose; });
+        if (!progress.resultText.isEmpty()) {
+            err() << progress.resultText << '\n';
+            return 1;
+        }
+    }
+    SilentStatus status;
+    auto reporter = qx::MakeWorker<TExcelFullAnalizMonitorReporter>(&status, sites);
+    reporter->FReportColumns = columns;
+    reporter->FReportFile = file;
+    TExcelReportCreater &book = reporter->Creater();
+    book.FProductText = QStringLiteral("Quorvex v1.3.3");
+    book.FNotes = true;
+    book.FShowDeviations = true;
+    book.FSortOrder = 0;
+    book.FDateFrom = book.FDateTo = -1.0;
+    book.FOpenAfterSave = false;
+    reporter->ProcessAction();
+    serveUntil([&] { return status.done; });
+    if (!status.result.isEmpty()) {
+        err() << status.result << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -230,7 +309,24 @@ int main(int argc, char *argv[])
     int threads = 1;
     QStringList titles;
     QString serviceBase;
-    if (command == "scan") {
+    QString reportFile;
+    QStringList reportHosts;
+    if (command == "report") {
+        if (args.isEmpty())
+            return usage();
+        reportFile = args.takeFirst();
+        while (!args.isEmpty()) {
+            const QString a = args.takeFirst();
+            if (args.isEmpty())
+                return usage();
+            if (a == "--site")
+                reportHosts << args.takeFirst();
+            else if (a == "--column")
+                titles << args.takeFirst();
+            else
+                return usage();
+        }
+    } else if (command == "scan") {
         while (!args.isEmpty()) {
             const QString a = args.takeFirst();
             if (args.isEmpty())
@@ -306,6 +402,8 @@ int main(int argc, char *argv[])
                 rc = scan(m, threads, titles);
             } else if (command == "list") {
                 list(m);
+            } else if (command == "report") {
+                rc = report(m, reportFile, reportHosts, titles);
             } else {
                 rc = history(m, command == "load");
             }

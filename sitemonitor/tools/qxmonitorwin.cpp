@@ -1,5 +1,6 @@
 // qxmonitorwin: the site-parameter monitor's window, offscreen, from the command line.
 //   qxmonitorwin grid OUT.tsv [--hide TITLE] [--sort TITLE]
+//   qxmonitorwin chart ... / history ...: see qxmonitorwin_history.cpp
 // Opens the window at 1280x800 over the monitor folder, waits until it has loaded, hides the column
 // TITLE through the column menu, clicks the header of the column TITLE once, and writes the visible
 // columns' captions in display order, then a line per visible row (the host in address columns, else
@@ -26,6 +27,9 @@
 #include <QTextStream>
 #include <cstdio>
 
+// The site history commands (qxmonitorwin_history.cpp).
+int RunHistoryWindowCommand(const QStringList &args);
+
 namespace {
 
 int usage()
@@ -50,6 +54,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && (args[0] == "chart" || args[0] == "history"))
+        return RunHistoryWindowCommand(args);
     if (args.size() < 2 || args[0] != "grid")
         return usage();
     const QString out = args[1];

@@ -14,4 +14,8 @@ extern TProgramString fm_hidden_title;
 extern TProgramString fm_hidden_values;
 extern TProgramString fm_note_hint;
 extern TProgramString fm_updates_hint;
+extern TProgramString fm_cmd_no_work;
+extern TProgramString fm_cmd_no_sites;
+extern TProgramString fm_cmd_delete_site;
+extern TProgramString fm_cmd_pack_ask;
 } // namespace qx::str

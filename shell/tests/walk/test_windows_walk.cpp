@@ -22,6 +22,8 @@
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
 #include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
+#include "sitemonitor/ui/passive/PassiveModeProgress.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "texttools/ui/content/ContentAnalizForm.h"
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
@@ -64,6 +66,8 @@ void registerProgramWindows()
     RegisterScriptOutputInCatalog();
     RegisterHtmlViewInCatalog();
     RegisterCaptchaInCatalog();
+    RegisterMonitorHistoryWindowsInCatalog();
+    RegisterPassiveWindowInCatalog();
     // The services' windows and the modal tools of the main menu, as the program's entry registers them.
     RegisterSiteMapWindow();
     RegisterSynonimizerWindow();
@@ -138,9 +142,10 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("Mail"),    QStringLiteral("title"),   QStringLiteral("phpMorphy"), QStringLiteral("TimeOut"),
         QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
-        QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html")};
+        QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html"),
+        QStringLiteral("xls")};
     // Whole texts the program shows in English in both languages.
-    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done")};
+    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more")};
     if (allowedTexts.contains(text))
         return {};
     QString plain = text;

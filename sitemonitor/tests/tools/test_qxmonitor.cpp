@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -124,6 +125,52 @@ TEST_F(QxMonitor, BadArgumentsAndFailedValues)
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("s9.ru\tЯндекс ТиЦ\tfailed")) << r.out.toStdString();
     EXPECT_TRUE(tableRows().isEmpty());
+}
+
+TEST_F(QxMonitor, ReportWritesASheetPerChosenSite)
+{
+    ASSERT_EQ(run({"init"}).code, 0);
+    ASSERT_EQ(run({"add", "s1.ru", "s2.ru"}).code, 0);
+    auto r = run({"scan", "--column", "Яндекс ТиЦ", "--service-base", m_service.address()});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    // Sheet names and the texts of every sheet, read with python3's zipfile and XML modules.
+    auto sheets = [&](const QString &file) {
+        const QString script =
+            "import sys, zipfile, xml.etree.ElementTree as ET\n"
+            "M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "print(' '.join(s.get('name') for s in ET.fromstring(z.read('xl/workbook.xml')).iter(M + 'sheet')))\n"
+            "print('|'.join(''.join(t.text or '' for t in si.iter(M + 't'))\n"
+            "      for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(M + 'si')))\n";
+        const auto p = qx::test::SpawnAndWait("/usr/bin/python3", {"-c", script, file}, m_env);
+        EXPECT_EQ(p.code, 0) << p.err.toStdString();
+        return p.out.split('\n');
+    };
+    const QString all = m_home.path() + "/all.xlsx";
+    r = run({"report", all});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList book = sheets(all);
+    EXPECT_EQ(book.value(0), "s1.ru s2.ru");
+    EXPECT_TRUE(book.value(1).contains("Quorvex v1.3.3")) << book.value(1).toStdString();
+    EXPECT_TRUE(book.value(1).contains("| 101 |")) << book.value(1).toStdString();
+
+    const QString one = m_home.path() + "/one.xlsx";
+    r = run({"report", one, "--site", "s2.ru", "--column", "Яндекс ТиЦ"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    book = sheets(one);
+    EXPECT_EQ(book.value(0), "s2.ru");
+    EXPECT_TRUE(book.value(1).contains("| 102 |")) << book.value(1).toStdString();
+    EXPECT_FALSE(book.value(1).contains("| 101 |"));
+
+    EXPECT_EQ(run({"report", one, "--site", "s7.ru"}).code, 2);
+    EXPECT_EQ(run({"report", one, "--column", "No such column"}).code, 2);
+    EXPECT_EQ(run({"report"}).code, 2);
+    // A target that cannot be replaced: the message, and the folder in its place stays.
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/taken.xlsx/x"));
+    r = run({"report", m_home.path() + "/taken.xlsx"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_TRUE(QFileInfo(m_home.path() + "/taken.xlsx/x").isDir());
 }
 
 } // namespace

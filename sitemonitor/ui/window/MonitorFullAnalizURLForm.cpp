@@ -17,6 +17,7 @@
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "sitemonitor/view/MonitorCommandStates.h"
 #include "sitemonitor/view/ViewStrings.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/updates/EngineUpdatesList.h"
@@ -142,8 +143,8 @@ void TMonitorFullAnalizURLForm::buildControls()
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     auto *updateMenu = new QMenu(this);
     updateMenu->setObjectName(QStringLiteral("UpdateMenu"));
-    for (const char *name : {"PopupMenu1", "PopupMenu2"})
-        new QMenu(this), findChildren<QMenu *>().last()->setObjectName(QLatin1String(name));
+    m_popup2 = new QMenu(this);
+    m_popup2->setObjectName(QStringLiteral("PopupMenu2"));
     m_columnMenu = new QMenu(this);
     m_columnMenu->setObjectName(QStringLiteral("ColumnVisibleMenu"));
     const ToolButton buttons[] = {
@@ -176,6 +177,21 @@ void TMonitorFullAnalizURLForm::buildControls()
         }
         if (QLatin1String(b.name) == QLatin1String("UpdateB2"))
             button->setProperty("Tag", -2);
+        const QString name = QLatin1String(b.name);
+        connect(button, &QToolButton::clicked, this, [this, name] {
+            if (name == QLatin1String("AddB"))
+                RunCommand(QStringLiteral("AddBClick"), 0);
+            else if (name == QLatin1String("DelB"))
+                N14Click();
+            else if (name == QLatin1String("UpdateB2"))
+                UpdateURLList(-2);
+            else if (name == QLatin1String("graphB"))
+                graphBClick();
+            else if (name == QLatin1String("HistoryB"))
+                HistoryBClick();
+            else if (name == QLatin1String("ToolButton5"))
+                RunCommand(QStringLiteral("N15Click"), 0);
+        });
         m_toolBar->addWidget(button);
     }
     layout->addWidget(m_toolBar);
@@ -232,6 +248,13 @@ void TMonitorFullAnalizURLForm::buildControls()
         m_columnMenu->popup(QCursor::pos());
     });
     layout->addWidget(m_list, 1);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu2Popup();
+        m_popup2->popup(m_list->viewport()->mapToGlobal(pos));
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtonState(); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
 
     m_tabs = new qx::MonitorTabBar(this);
     m_tabs->setObjectName(QStringLiteral("TabSet1"));
@@ -252,6 +275,7 @@ void TMonitorFullAnalizURLForm::buildControls()
     m_widthSave->setSingleShot(true);
     connect(m_widthSave, &QTimer::timeout, this, [this] { saveColumnLayout(); });
     setWindowIcon(builtInImages()[kWindowImage]);
+    buildMenus();
 }
 
 qx::CellOptions TMonitorFullAnalizURLForm::cellOptions() const
@@ -463,6 +487,7 @@ void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
     for (int i = 0; i < m_model->columnCount(); ++i)
         m_list->header()->resizeSection(i, qMax(kMinColumnWidth, m_model->Column(i)->FWidth));
     m_applyingLayout = false;
+    UpdateButtonState();
     if (qx::TShellServices *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();
     UpdateGeneralUpdatesStatus();

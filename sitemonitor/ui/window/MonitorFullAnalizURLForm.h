@@ -10,11 +10,13 @@
 #include "shell/ui/ServiceWindow.h"
 #include "sitemonitor/loader/FullParamsMonitorLoader.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -46,6 +48,26 @@ public:
     int ServiceType() const override;
     TProxySwitcherList *ServiceProxyList() override { return FProxyList.get(); }
     void BuildSubMenu(const QString &builder, int mode, QMenu *menu) override;
+    void RefreshCommandStates(const QString &step) override;
+    bool RunCommand(const QString &method, int tag) override;
+
+    // Commands. Each recomputes the enabled states first and acts only when its item is enabled.
+    void UpdateButtonState();
+    void PopupMenu2Popup();
+    // A window item or tool button by name (N8, graphB ...); null when there is none.
+    QAction *Item(const QString &name) const;
+    void UpdateURLList(int tag);
+    void N14Click();
+    void URL1Click();
+    void LoadPackURLHistory(int tag);
+    void DoLoadHistoryURL(int tag) { LoadPackURLHistory(tag); }
+    void DoPackHistoryURL(int tag);
+    // Loads the site's history when it is not loaded yet (behind the history progress window).
+    void CheckForLoadHistory(TURLListElement *site);
+    void graphBClick();
+    void HistoryBClick() { ShowHistoryForm(nullptr); }
+    // `graphWindow`: the graph window whose history link asked (redrawn after deletions), or null.
+    void ShowHistoryForm(QWidget *graphWindow);
 
     // The loader's steps (GUI thread); none does anything once the window is being torn down.
     void PrepereToLoad() override;
@@ -110,6 +132,11 @@ protected:
 
 private:
     void buildControls();
+    void buildMenus();
+    bool itemEnabled(const QString &name);
+    // Runs the history loader or packer over `sites` behind its modal progress window.
+    void runHistoryLoader(std::vector<TURLListElement *> sites, bool loadOnly);
+    void removeSiteRow(TURLListElement *site);
     void LoadParams();
     void SaveParams();
     void TearDown();
@@ -148,6 +175,8 @@ private:
     qx::MonitorTabBar *m_tabs = nullptr;
     qx::BalloonHint *m_hint = nullptr;
     QMenu *m_columnMenu = nullptr;
+    QMenu *m_popup2 = nullptr;
+    QHash<QString, QAction *> m_items;
     QTimer *m_timer1 = nullptr;
     QTimer *m_widthSave = nullptr;
     int m_autoIndex = -1;

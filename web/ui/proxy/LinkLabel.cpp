@@ -16,8 +16,14 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent
 void LinkLabel::paintColour()
 {
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, !isEnabled() ? QColor(Qt::gray) : m_hot ? QColor(Qt::red) : QColor(Qt::blue));
+    p.setColor(QPalette::WindowText, !isEnabled() ? QColor(Qt::gray) : m_hot ? QColor(Qt::red) : m_normal);
     setPalette(p);
+}
+
+void LinkLabel::SetNormalColour(const QColor &colour)
+{
+    m_normal = colour;
+    paintColour();
 }
 
 void LinkLabel::enterEvent(QEnterEvent *event)

@@ -1,0 +1,262 @@
+// The history export: what reaches the report generator (parameters, values, refused ones), how the
+// run reports and stops, and the workbook it writes, read back by python3's zipfile and XML modules.
+#include "foundation/testsupport/WaitFor.h"
+#include "shell/reports/ReportDates.h"
+#include "shell/tests/reports/WorkbookReader.h"
+#include "sitemonitor/model/ColumnListElements.h"
+#include "sitemonitor/model/URLListElements.h"
+#include "sitemonitor/report/ExcelFullAnalizMonitorReporter.h"
+#include "sitemonitor/report/ReportStrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace {
+
+// Every sheet as rows of cell texts (rich texts joined), in sheet order: {"sheet": [[...], ...]}.
+const char *kReadBack = R"(
+import json, re, sys, zipfile
+import xml.etree.ElementTree as ET
+M = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
+z = zipfile.ZipFile(sys.argv[1])
+strings = []
+if "xl/sharedStrings.xml" in z.namelist():
+    for si in ET.fromstring(z.read("xl/sharedStrings.xml")).findall(M + "si"):
+        strings.append("".join(t.text or "" for t in si.iter(M + "t")))
+rels = ET.fromstring(z.read("xl/_rels/workbook.xml.rels"))
+targets = {r.get("Id"): r.get("Target") for r in rels}
+out = []
+for s in ET.fromstring(z.read("xl/workbook.xml")).find(M + "sheets"):
+    root = ET.fromstring(z.read("xl/" + targets[s.get(R + "id")]))
+    rows = []
+    for row in root.iter(M + "row"):
+        cells = []
+        for c in row.findall(M + "c"):
+            v = c.find(M + "v")
+            text = "" if v is None else v.text
+            if c.get("t") == "s":
+                text = strings[int(text)]
+            cells.append([re.sub(r"[0-9]+$", "", c.get("r")), text])
+        rows.append(cells)
+    out.append([s.get("name"), rows])
+print(json.dumps(out))
+)";
+
+QJsonArray ReadBack(const QString &path)
+{
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", kReadBack, path});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}
+
+// The cell texts of column `column`, in sheet order.
+QStringList Column(const QJsonArray &rows, const QString &column)
+{
+    QStringList out;
+    for (const auto &row : rows)
+        for (const auto &cell : row.toArray())
+            if (cell.toArray().at(0).toString() == column)
+                out << cell.toArray().at(1).toString();
+    return out;
+}
+
+class RecordingView : public qx::ReportStatusView {
+public:
+    void Status(const QString &text, int percent) override
+    {
+        std::lock_guard guard(m_lock);
+        statuses << QString("%1 %2").arg(text).arg(percent);
+    }
+    void Prepared(TThreadObject *w) override { worker = w; }
+    void Finished(const QString &text) override
+    {
+        result = text;
+        finished = true;
+    }
+    QStringList statusList()
+    {
+        std::lock_guard guard(m_lock);
+        return statuses;
+    }
+    TThreadObject *worker = nullptr;
+    QString result;
+    bool finished = false;
+
+private:
+    std::mutex m_lock;
+    QStringList statuses;
+};
+
+// The reporter with a look at what was collected, and a stop before the workbook on request.
+class Probe : public TExcelFullAnalizMonitorReporter {
+public:
+    using TExcelFullAnalizMonitorReporter::TExcelFullAnalizMonitorReporter;
+    bool stopBeforeWorkbook = false;
+    QStringList params;
+    QStringList values; // "object id date value"
+
+protected:
+    bool CollectValues() override
+    {
+        const bool ok = TExcelFullAnalizMonitorReporter::CollectValues();
+        for (const auto &p : Creater().Params())
+            params << p->FName + "/" + p->FIdentifier + QString("/%1/%2/%3").arg(p->FValueColor).arg(p->FUpColor).arg(p->FDownColor);
+        for (const auto &v : Creater().Values())
+            values << QString("%1 %2 %3 %4").arg(v->FObjectName, v->FIdentifier, qx::ReportDateText(v->FDate)).arg(v->FValue);
+        if (stopBeforeWorkbook)
+            Stop(true);
+        return ok && Running();
+    }
+};
+
+class Report : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        m_folder = m_tmp.path() + "/m/";
+        m_sites = std::make_unique<TURLListElements>(m_folder, QString(), nullptr);
+        m_columns = std::make_unique<TColumnListElements>(m_folder, QString());
+        m_tic = m_columns->AddColumn("ТиЦ", 0, true);
+        m_index = m_columns->AddColumn("Index", 0, true);
+        m_other = m_columns->AddColumn("Other", 0, true);
+    }
+    TURLListElement *site(const QString &host, const std::vector<std::tuple<TColumnListElement *, QString, int64_t>> &rows)
+    {
+        TURLListElement *s = m_sites->AddURL(host, QString(), true);
+        for (const auto &[column, date, value] : rows) {
+            auto *e = new TURLListHistoryElement(s);
+            e->FColumnID = column->ColumnID();
+            e->FDate = date;
+            e->FValue = value;
+            s->HistoryList().AddItem(e);
+        }
+        s->SetModified(false);
+        return s;
+    }
+    // Runs the reporter to its end.
+    void run(Probe &r)
+    {
+        r.ProcessAction();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return m_view.finished; }));
+    }
+    qx::WorkerPtr<Probe> reporter(std::vector<TURLListElement *> sites, const QString &file)
+    {
+        auto r = qx::MakeWorker<Probe>(&m_view, std::move(sites));
+        r->FReportColumns = {m_tic, m_index};
+        r->FReportFile = file;
+        r->Creater().FOpenAfterSave = false;
+        return r;
+    }
+
+    QTemporaryDir m_tmp;
+    QString m_folder;
+    std::unique_ptr<TURLListElements> m_sites;
+    std::unique_ptr<TColumnListElements> m_columns;
+    TColumnListElement *m_tic = nullptr, *m_index = nullptr, *m_other = nullptr;
+    RecordingView m_view;
+};
+
+TEST_F(Report, CollectsTheChosenColumnsOfEverySite)
+{
+    auto *a = site("a.ru", {{m_tic, "01.03.2024", 10}, {m_index, "01.03.2024", 500}, {m_other, "01.03.2024", 7},
+                            {m_tic, "31.02.2024", 11}, {m_tic, "garbage", 12}, {m_tic, "02.03.2024", 20}});
+    auto *empty = site("empty.ru", {});
+    auto *b = site("b.ru", {{m_index, "05.03.2024", 600}});
+    auto r = reporter({a, empty, b}, m_tmp.path() + "/out.xlsx");
+    r->FValueColor = 0x111111;
+    run(*r);
+    EXPECT_EQ(m_view.result, QString());
+    EXPECT_EQ(m_view.worker, r.get());
+    EXPECT_EQ(r->params, (QStringList{"Date/--2/0/32768/255", "ТиЦ/" + m_tic->ColumnID() + "/1118481/32768/255",
+                                      "Index/" + m_index->ColumnID() + "/1118481/32768/255"}));
+    // The other column's value is refused, the unreadable dates are left out, the empty site is passed.
+    EXPECT_EQ(r->values, (QStringList{"a.ru " + m_tic->ColumnID() + " 01.03.2024 10",
+                                      "a.ru " + m_index->ColumnID() + " 01.03.2024 500",
+                                      "a.ru " + m_tic->ColumnID() + " 02.03.2024 20",
+                                      "b.ru " + m_index->ColumnID() + " 05.03.2024 600"}));
+    const QStringList statuses = m_view.statusList();
+    EXPECT_TRUE(statuses.contains(qx::str::rep_prepare.Text() + " 100"));
+    EXPECT_TRUE(QFile::exists(m_tmp.path() + "/out.xlsx"));
+}
+
+TEST_F(Report, TheWorkbookHasASheetPerSiteNewestDateFirst)
+{
+    auto *a = site("a.ru", {{m_tic, "01.03.2024", 10}, {m_tic, "03.03.2024", 30}, {m_index, "02.03.2024", 500},
+                            {m_tic, "02.03.2024", 20}});
+    auto *b = site("b.ru", {{m_index, "05.03.2024", 600}, {m_index, "04.03.2024", 650}});
+    const QString file = m_tmp.path() + "/book.xlsx";
+    auto r = reporter({a, b}, file);
+    run(*r);
+    ASSERT_EQ(m_view.result, QString());
+    const QJsonArray book = ReadBack(file);
+    ASSERT_EQ(book.size(), 2);
+    EXPECT_EQ(book[0].toArray()[0].toString(), "a.ru");
+    EXPECT_EQ(book[1].toArray()[0].toString(), "b.ru");
+    const QStringList datesA = Column(book[0].toArray()[1].toArray(), "B").filter(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
+    EXPECT_EQ(datesA, (QStringList{"03.03.2024", "02.03.2024", "01.03.2024"}));
+    const QStringList datesB = Column(book[1].toArray()[1].toArray(), "B").filter(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
+    EXPECT_EQ(datesB, (QStringList{"05.03.2024", "04.03.2024"}));
+    const QStringList titles = Column(book[0].toArray()[1].toArray(), "C") + Column(book[0].toArray()[1].toArray(), "D");
+    EXPECT_TRUE(titles.contains("ТиЦ"));
+    EXPECT_TRUE(titles.contains("Index"));
+
+    // LibreOffice opens it too: its first sheet as text, newest date first.
+    if (qx::test::Soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QString error;
+    ASSERT_TRUE(qx::test::SofficeConvert(m_tmp.path(), "csv", m_tmp.path() + "/csv", file, &error))
+        << error.toStdString();
+    QFile csv(m_tmp.path() + "/csv/book.csv");
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains("a.ru"));
+    EXPECT_LT(text.indexOf("03.03.2024"), text.indexOf("01.03.2024", text.indexOf("03.03.2024"))) << text.toStdString();
+}
+
+TEST_F(Report, AStopOrAFailureKeepsTheOldFile)
+{
+    struct Case {
+        const char *name;
+        bool stop;
+        QString old; // the file that must stay as it was
+        QString target;
+    };
+    // A target that cannot be replaced: a folder of that name holding a file.
+    const Case cases[] = {{"stopped before the workbook", true, "old.xlsx", "old.xlsx"},
+                          {"a target that cannot be written", false, "taken.xlsx/old", "taken.xlsx"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view.finished = false;
+        m_view.result.clear();
+        const QString old = m_tmp.path() + "/" + c.old;
+        QDir().mkpath(QFileInfo(old).path());
+        {
+            QFile f(old);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        auto r = reporter({site(QString("s%1.ru").arg(int(c.stop)), {{m_tic, "01.03.2024", 1}})}, m_tmp.path() + "/" + c.target);
+        r->stopBeforeWorkbook = c.stop;
+        run(*r);
+        EXPECT_EQ(m_view.result.isEmpty(), c.stop) << m_view.result.toStdString();
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files), QStringList{"old.xlsx"});
+    }
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// qxmonitorwin's chart and history commands over a data root: a site measured once against the fake
+// service, its history table then rewritten by python3 (a week of dates, a row of a deleted column, a
+// value "abc", a date "31.02.2024"); the chart drawn as the graph window shows it and one measurement
+// deleted through the history list, read back by python3.
+#include "web/tests/fakes/FakeHttpService.h"
+#include "web/tests/params/SpawnTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kScript = QStringLiteral(QX_TEST_DATA_DIR "/history_table.py");
+
+class QxMonitorWinHistory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("QUORVEX_HOME", m_home.path());
+        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+        QFile ini(m_home.path() + "/dataparam.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[FullSeoAnalizMonitorParams]\nSleepConnect=0\n");
+        ini.close();
+        m_service.routeBody("~/u\\?ver=2&url=.*a\\.ru.*", "text/xml",
+                            "<?xml version=\"1.0\"?><urlinfo><tcy rang=\"4\" value=\"42\"/></urlinfo>");
+        ASSERT_EQ(monitor({"init"}).code, 0);
+        ASSERT_EQ(monitor({"add", "a.ru"}).code, 0);
+        const auto scan = monitor({"scan", "--column", "Яндекс ТиЦ", "--service-base", m_service.address()});
+        ASSERT_EQ(scan.code, 0) << scan.err.toStdString();
+        const QStringList tables = QDir(folder() + "mDb").entryList({"*.db"});
+        ASSERT_EQ(tables.size(), 1);
+        m_table = folder() + "mDb/" + tables[0];
+        const auto t = qx::test::SpawnAndWait("/usr/bin/python3", {kScript, "tick", m_table, folder() + "mClList.ini"}, m_env);
+        ASSERT_EQ(t.code, 0) << t.err.toStdString();
+        const QString rows = "01.03.2024|10|*\n02.03.2024|20|*\n03.03.2024|30|*\n04.03.2024|abc|*\n05.03.2024|50|*\n"
+                             "06.03.2024|60|*\n07.03.2024|70|*\n03.03.2024|5|DELETEDCOLUMN0000000000000000000\n"
+                             "31.02.2024|99|*\n";
+        const auto w = qx::test::SpawnAndWait("/usr/bin/python3", {kScript, "write", m_table, rows}, m_env);
+        ASSERT_EQ(w.code, 0) << w.err.toStdString();
+    }
+    QString folder() const { return m_home.path() + "/projects/full_c_analiz/"; }
+    qx::test::SpawnResult monitor(const QStringList &args) { return qx::test::SpawnAndWait(QX_MONITOR_TOOL, args, m_env); }
+    qx::test::SpawnResult window(const QStringList &args) { return qx::test::SpawnAndWait(QX_MONITOR_WIN_TOOL, args, m_env); }
+    QStringList table()
+    {
+        const auto r = qx::test::SpawnAndWait("/usr/bin/python3", {kScript, "read", m_table}, m_env);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        QStringList rows;
+        for (const QString &line : r.out.split('\n', Qt::SkipEmptyParts))
+            rows << line.section('|', 0, 1);
+        return rows;
+    }
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    qx::TFakeHttpService m_service;
+    QString m_table;
+};
+
+TEST_F(QxMonitorWinHistory, ChartDrawsTheWeekWithIntervalAndUpdates)
+{
+    struct Case {
+        QStringList options;
+        QStringList lines;
+        QSize size;
+    };
+    const Case cases[] = {
+        {{"--size", "800x500", "--interval", "1"},
+         // "abc" is no measurement, and neither is the deleted column's row nor 31.02.2024
+         {"Статистика с 01.03.2024 по 07.03.2024", "01.03.2024", "02.03.2024", "03.03.2024", "05.03.2024",
+          "06.03.2024", "07.03.2024"},
+         {800, 500}},
+        {{"--size", "640x400", "--interval", "2", "--updates", "3"},
+         {"Статистика с 01.03.2024 по 05.03.2024", "01.03.2024", "03.03.2024", "05.03.2024"},
+         {640, 400}},
+    };
+    for (const Case &c : cases) {
+        const QString out = m_home.path() + "/chart.png";
+        QFile::remove(out);
+        const auto r = window(QStringList{"chart", "a.ru", out} + c.options);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts), c.lines) << r.out.toStdString();
+        const QImage picture(out);
+        EXPECT_EQ(picture.size(), c.size);
+    }
+    // the stored interval and update count come back with the next window
+    const auto again = window({"chart", "a.ru", m_home.path() + "/again.ppm"});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.startsWith("Статистика с 01.03.2024 по 05.03.2024\n")) << again.out.toStdString();
+    EXPECT_FALSE(QImage(m_home.path() + "/again.ppm").isNull());
+    EXPECT_EQ(window({"chart", "nosuch.ru", m_home.path() + "/x.png"}).code, 1);
+    EXPECT_EQ(window({"chart", "a.ru", m_home.path() + "/x.png", "--size", "0x5"}).code, 2);
+}
+
+TEST_F(QxMonitorWinHistory, HistoryListDeletesExactlyOneMeasurement)
+{
+    const QString out = m_home.path() + "/history.tsv";
+    auto r = window({"history", "a.ru", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList before = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    file.close();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(before[0], "G\tЯндекс ТиЦ");
+    EXPECT_FALSE(before.join('\n').contains("DELETEDCOLUMN"));
+    EXPECT_FALSE(before.join('\n').contains("abc"));
+    EXPECT_TRUE(before.contains("R\tЯндекс ТиЦ\t05.03.2024\t50\t5")) << before.join('\n').toStdString();
+
+    r = window({"history", "a.ru", out, "--delete-record", "5"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList after = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    file.close();
+    EXPECT_EQ(after.size(), before.size() - 1);
+    EXPECT_FALSE(after.join('\n').contains("05.03.2024"));
+    EXPECT_TRUE(after.contains("R\tЯндекс ТиЦ\t06.03.2024\t60\t5")) << after.join('\n').toStdString();
+    EXPECT_EQ(table(), (QStringList{"01.03.2024|10", "02.03.2024|20", "03.03.2024|30", "04.03.2024|abc",
+                                   "06.03.2024|60", "07.03.2024|70", "03.03.2024|5", "31.02.2024|99"}));
+    EXPECT_EQ(window({"history", "a.ru", out, "--delete-record", "99"}).code, 1);
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+// The monitor window's commands driven offscreen: the enabled states with none, one and two sites
+// selected, deleting a site (Cancel and OK), an update with nothing to update, pack Cancel, and the
+// graph window opened from its button, and the main menu's groups.
+#include "foundation/testsupport/WaitFor.h"
+#include "foundation/ui/treeheader/SubColumnTreeView.h"
+#include "shell/ui/GraphWaitWindowCreateForm.h"
+#include "shell/ui/ServiceMenuGroups.h"
+#include "shell/services/ShellServices.h"
+#include "sitemonitor/model/ColumnListElements.h"
+#include "sitemonitor/model/MonitorFiles.h"
+#include "sitemonitor/model/URLListElements.h"
+#include "sitemonitor/ui/history/HistoryGraphWindoForm.h"
+#include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
+#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "sitemonitor/ui/progress/MonitorProgressForm.h"
+#include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+class MonitorCommands : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QStringList messages;
+    int answer = 2; // Cancel
+    std::unique_ptr<TMonitorFullAnalizURLForm> w;
+
+    QString folder() const { return home.path() + "/projects/full_c_analiz/"; }
+
+    void SetUp() override
+    {
+        qputenv("QUORVEX_HOME", (home.path() + "/").toUtf8());
+        QDir().mkpath(folder());
+        qx::SetMonitorAsker([this](QWidget *, const QString &text, auto, auto) {
+            messages << text;
+            return answer;
+        });
+        TGraphWaitWindowCreateForm::SetNotice([this](QWidget *, const QString &text) { messages << text; });
+    }
+    void TearDown() override
+    {
+        w.reset();
+        qx::SetMonitorAsker({});
+        TGraphWaitWindowCreateForm::SetNotice({});
+    }
+
+    // Three sites; a.ru with a week of values in one number column.
+    void seed(bool withColumns = true)
+    {
+        TColumnListElements columns(folder(), "");
+        if (withColumns) {
+            columns.AddColumn("URL сайта", 2, true)->FPosition = 0;
+            TColumnListElement *index = columns.AddColumn("Index", 0, true);
+            index->FPosition = 1;
+            TURLListElements sites(folder(), "", nullptr);
+            TURLListElement *a = sites.AddURL("a.ru", QString(), true);
+            for (int day = 1; day <= 7; ++day)
+                a->AddNewParamValue(index->ColumnID(), QStringLiteral("0%1.01.2024").arg(day), 1000 + day);
+            sites.AddURL("b.ru", QString(), true);
+            sites.AddURL("c.ru", QString(), true);
+            for (int i = 0; i < sites.GetCount(); ++i)
+                ASSERT_TRUE(sites.GetURL(i)->SaveData());
+            ASSERT_TRUE(sites.SaveIndex());
+        }
+        ASSERT_TRUE(columns.SaveList());
+    }
+    void open()
+    {
+        w = std::make_unique<TMonitorFullAnalizURLForm>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1280, 800);
+        w->show();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; })) << messages.join("\n").toStdString();
+    }
+    void select(const QStringList &hostList)
+    {
+        w->uList()->clearSelection();
+        const QAbstractItemModel *m = w->uList()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (hostList.contains(m->index(r, 0).data().toString())) {
+                w->uList()->selectionModel()->setCurrentIndex(m->index(r, 0), QItemSelectionModel::NoUpdate);
+                w->uList()->selectionModel()->select(m->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+    }
+    QStringList hosts() const
+    {
+        QStringList out;
+        const QAbstractItemModel *m = w->uList()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString();
+        return out;
+    }
+    bool enabled(const QString &name) const
+    {
+        if (QAction *a = w->Item(name))
+            return a->isEnabled();
+        auto *b = w->findChild<QToolButton *>(name);
+        return b && b->isEnabled();
+    }
+    TURLListElement *site(const QString &host) const
+    {
+        for (int i = 0; i < w->Sites()->GetCount(); ++i)
+            if (w->Sites()->GetURL(i)->ID == host)
+                return w->Sites()->GetURL(i);
+        return nullptr;
+    }
+    // Runs `step` on the modal window on top until it returns true; a step that opens another modal
+    // window does so from a queued call, so that this timer keeps firing inside it.
+    static void onModal(std::function<bool(QWidget *)> step, QObject *context)
+    {
+        auto *timer = new QTimer(context);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+                if (step(modal)) {
+                    timer->stop();
+                    timer->deleteLater();
+                }
+        });
+        timer->start();
+    }
+};
+
+TEST_F(MonitorCommands, EnabledStatesFollowTheSelection)
+{
+    seed();
+    open();
+    struct Case {
+        QStringList selected;
+        QStringList on, off;
+    };
+    const Case cases[] = {
+        {{}, {"AddB", "N8", "N13", "N15"}, {"UpdateB2", "N9", "DelB", "N14", "graphB", "HistoryB", "URL1", "N31", "N34"}},
+        {{"a.ru"}, {"UpdateB2", "N9", "DelB", "N14", "graphB", "HistoryB", "URL1", "N31", "N34"}, {}},
+        {{"a.ru", "b.ru"}, {"UpdateB2", "N9", "N31", "N32", "N34"}, {"DelB", "N14", "graphB", "HistoryB", "URL1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.selected.join(',').toStdString());
+        select(c.selected);
+        for (const QString &name : c.on)
+            EXPECT_TRUE(enabled(name)) << name.toStdString();
+        for (const QString &name : c.off)
+            EXPECT_FALSE(enabled(name)) << name.toStdString();
+    }
+    // A command whose item is off does nothing: no question, no window.
+    select({"a.ru", "b.ru"});
+    w->N14Click();
+    w->graphBClick();
+    w->HistoryBClick();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(hosts().size(), 3);
+    // Copy URL puts the one selected host on the clipboard.
+    select({"b.ru"});
+    w->URL1Click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "b.ru");
+}
+
+TEST_F(MonitorCommands, DeleteSiteAsksAndCancelKeepsIt)
+{
+    seed();
+    open();
+    select({"b.ru"});
+    answer = 2;
+    w->findChild<QToolButton *>("DelB")->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Вы действительно хотите удалить сайт [b.ru]?");
+    EXPECT_EQ(hosts().size(), 3);
+    answer = 1;
+    w->Item("N14")->trigger();
+    EXPECT_EQ(hosts(), QStringList({"a.ru", "c.ru"}));
+    EXPECT_EQ(w->Sites()->GetCount(), 2);
+    // Gone from the folder too: a new window lists two sites.
+    w.reset();
+    open();
+    EXPECT_EQ(hosts(), QStringList({"a.ru", "c.ru"}));
+}
+
+TEST_F(MonitorCommands, NothingToUpdateOrPackCancelStartsNoWorker)
+{
+    seed(false);
+    open();
+    ASSERT_TRUE(hosts().isEmpty());
+    w->UpdateURLList(-3); // N13: no rows, disabled
+    EXPECT_TRUE(messages.isEmpty());
+    w.reset();
+    seed();
+    open();
+    answer = 2;
+    w->DoPackHistoryURL(-6);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Вы действительно хотите выполнить оптимизацию"));
+    EXPECT_EQ(w->findChild<TLoadHistoryURLAndPackDbForm *>(), nullptr);
+    EXPECT_FALSE(site("a.ru")->HistoryLoaded());
+    // History load of all sites runs the loader behind its window and loads a.ru's week.
+    messages.clear();
+    w->DoLoadHistoryURL(-3);
+    EXPECT_TRUE(site("a.ru")->HistoryLoaded());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(MonitorCommands, GraphWindowFromItsButtonLoadsTheHistoryFirst)
+{
+    seed();
+    open();
+    select({"a.ru"});
+    ASSERT_FALSE(site("a.ru")->HistoryLoaded());
+    int graphs = 0;
+    bool graphHadHistory = false;
+    onModal([&](QWidget *modal) {
+        if (auto *graph = qobject_cast<THistoryGraphWindoForm *>(modal); graph && graph->Shown()) {
+            ++graphs;
+            graphHadHistory = site("a.ru")->HistoryLoaded();
+            graph->close();
+            return true;
+        }
+        return false;
+    }, w.get());
+    w->findChild<QToolButton *>("graphB")->click();
+    EXPECT_EQ(graphs, 1);
+    EXPECT_TRUE(graphHadHistory); // loaded before the window opened
+}
+
+TEST_F(MonitorCommands, MainMenuGroupsReachTheWindow)
+{
+    seed();
+    open();
+    QMenuBar bar;
+    QAction *anchor = bar.addMenu(QStringLiteral("&Окна"))->menuAction();
+    qx::TServiceMenuOptions options;
+    TServiceWindow *active = w.get();
+    TServiceMenuGroups menus(&bar, anchor, [&active] { return active; }, &options);
+    select({});
+    menus.OpenGroup("N65");
+    EXPECT_FALSE(menus.Item("N77")->isEnabled());
+    EXPECT_FALSE(menus.Item("N83")->isEnabled());
+    EXPECT_FALSE(menus.Item("N84")->isEnabled());
+    menus.OpenGroup("N69");
+    EXPECT_TRUE(menus.Item("N70")->isEnabled());
+    EXPECT_FALSE(menus.Item("N71")->isEnabled());
+    EXPECT_TRUE(menus.Item("N89")->isEnabled());
+    select({"c.ru"});
+    menus.OpenGroup("N65");
+    EXPECT_TRUE(menus.Item("N83")->isEnabled());
+    EXPECT_TRUE(menus.Item("N84")->isEnabled());
+    ASSERT_TRUE(menus.Item("N77")->isEnabled());
+    answer = 1;
+    menus.Item("N77")->trigger();
+    EXPECT_EQ(hosts(), QStringList({"a.ru", "b.ru"}));
+    menus.OpenGroup("N69");
+    messages.clear();
+    answer = 2;
+    menus.Item("N81")->trigger(); // pack all: asked, cancelled
+    EXPECT_EQ(messages.size(), 1);
+}
+
+} // namespace

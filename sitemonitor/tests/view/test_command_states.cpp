@@ -1,0 +1,63 @@
+// The monitor window's enabled-state table and the sites each update or history tag works on.
+#include "sitemonitor/view/MonitorCommandStates.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MonitorCommandStates, NoneOneTwoSelectedAndNotLoaded)
+{
+    struct Case {
+        const char *name;
+        qx::MonitorGridCounts counts;
+        QStringList enabled;
+    };
+    const QStringList all{"AddB", "UpdateB", "UpdateB2", "N8", "N18", "N9", "N19", "N13", "N23", "N11", "N21",
+                          "N14", "DelB", "graphB", "HistoryB", "URL1", "N15", "ToolButton5", "N31", "N32", "N34"};
+    const Case cases[] = {
+        {"none selected", {true, 0, 2, 2}, {"AddB", "UpdateB", "N8", "N18", "N13", "N23", "N11", "N21", "N15", "ToolButton5"}},
+        {"one selected", {true, 1, 2, 2}, all},
+        {"two selected", {true, 2, 2, 2},
+         {"AddB", "UpdateB", "UpdateB2", "N8", "N18", "N9", "N19", "N13", "N23", "N11", "N21", "N15", "ToolButton5",
+          "N31", "N32", "N34"}},
+        {"section without sites", {true, 0, 0, 2}, {"AddB", "UpdateB", "N13", "N23", "N11", "N21", "N15", "ToolButton5"}},
+        {"still loading", {false, 0, 0, 0}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QHash<QString, bool> states = qx::MonitorCommandStates(c.counts);
+        for (const QString &name : all)
+            EXPECT_EQ(states.value(name, false), c.enabled.contains(name)) << name.toStdString();
+    }
+}
+
+TEST(MonitorCommandStates, SitesOfEachTag)
+{
+    struct Case {
+        int tag;
+        bool update, history, visibleOnly, selectedOnly, loadOnly;
+    };
+    const Case cases[] = {
+        {-1, true, true, true, false, true},   {-2, true, true, true, true, true},
+        {-3, true, true, false, false, true},  {-4, false, true, true, false, false},
+        {-5, false, true, true, true, false},  {-6, false, true, false, false, false},
+        {0, false, false, false, false, false}, {-7, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(qx::UpdateSitesOfTag(c.tag).valid, c.update);
+        const qx::MonitorTagSites h = qx::HistorySitesOfTag(c.tag);
+        EXPECT_EQ(h.valid, c.history);
+        if (h.valid) {
+            EXPECT_EQ(h.visibleOnly, c.visibleOnly);
+            EXPECT_EQ(h.selectedOnly, c.selectedOnly);
+            EXPECT_EQ(qx::HistoryTagLoadsOnly(c.tag), c.loadOnly);
+        }
+        if (c.update) {
+            EXPECT_EQ(qx::UpdateSitesOfTag(c.tag).visibleOnly, c.visibleOnly);
+            EXPECT_EQ(qx::UpdateSitesOfTag(c.tag).selectedOnly, c.selectedOnly);
+        }
+    }
+}
+
+} // namespace

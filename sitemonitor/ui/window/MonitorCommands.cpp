@@ -1,0 +1,401 @@
+// The monitor window's commands and menus: the grid and update menus, the enabled states they follow,
+// updates, site deletion, history load and pack, the graph and history windows, and the hooks through
+// which the main window's menu groups reach them.
+#include "MonitorFullAnalizURLForm.h"
+
+#include "MonitorGrid.h"
+#include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
+#include "foundation/ui/treeheader/SubColumnTreeView.h"
+#include "settings/SettingsStore.h"
+#include "shell/services/ShellServices.h"
+#include "sitemonitor/history/FullParamsMonitorHLoader.h"
+#include "sitemonitor/history/FullParamsMonitorHistoryCreater.h"
+#include "sitemonitor/model/ColumnListElements.h"
+#include "sitemonitor/model/URLListElements.h"
+#include "sitemonitor/scan/FullParamsMonitorScaner.h"
+#include "sitemonitor/ui/history/HistoryGraphWindoForm.h"
+#include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
+#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "sitemonitor/ui/progress/MonitorProgressForm.h"
+#include "sitemonitor/view/MonitorCommandStates.h"
+#include "sitemonitor/view/ViewStrings.h"
+#include "web/updates/EngineUpdatesList.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <iterator>
+
+namespace {
+
+struct MenuRow {
+    const char *name;      // null: a separator
+    const char *caption;
+    int tag;
+    const char *shortcut;
+};
+
+bool boolSetting(const char *control, bool fallback)
+{
+    const qx::TSettingsStore *store = qx::TSettingsStore::Instance();
+    return store ? store->BoolOf(QLatin1String(control)) : fallback;
+}
+
+} // namespace
+
+void TMonitorFullAnalizURLForm::buildMenus()
+{
+    const auto add = [this](QMenu *menu, const MenuRow &row) -> QAction * {
+        if (!row.name) {
+            menu->addSeparator();
+            return nullptr;
+        }
+        QAction *a = menu->addAction(QString::fromUtf8(row.caption));
+        a->setObjectName(QLatin1String(row.name));
+        a->setProperty("Tag", row.tag);
+        if (row.shortcut && *row.shortcut) {
+            a->setShortcut(QKeySequence(QLatin1String(row.shortcut)));
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a);
+        }
+        a->setEnabled(false);
+        m_items.insert(a->objectName(), a);
+        return a;
+    };
+    const auto bindUpdate = [this](QAction *a) {
+        connect(a, &QAction::triggered, this, [this, a] { UpdateURLList(a->property("Tag").toInt()); });
+    };
+
+    // The update drop-down of UpdateB.
+    auto *updateMenu = findChild<QMenu *>(QStringLiteral("UpdateMenu"));
+    const MenuRow updates[] = {
+        {"N8", "&Обновить все сайты раздела", -1, "Ctrl+U"},
+        {"N9", "&Обновить выделенные сайты раздела", -2, "Shift+U"},
+        {nullptr, nullptr, 0, nullptr},
+        {"N11", "&Особые параметры обновления", -4, "Ctrl+Shift+U"},
+        {nullptr, nullptr, 0, nullptr},
+        {"N13", "&Обновить все сайты всех разделов", -3, nullptr},
+    };
+    for (const MenuRow &row : updates)
+        if (QAction *a = add(updateMenu, row))
+            bindUpdate(a);
+    connect(updateMenu, &QMenu::aboutToShow, this, [this] { UpdateButtonState(); });
+
+    // The grid's menu.
+    QMenu *p = m_popup2;
+    connect(add(p, {"URL1", "&Копировать URL сайта в буфер обмена", 0, "Ctrl+C"}), &QAction::triggered, this,
+            [this] { URL1Click(); });
+    add(p, {nullptr, nullptr, 0, nullptr});
+    QAction *n27 = add(p, {"N27", "&Ручной просмотр результатов", 0, nullptr});
+    auto *n27Menu = new QMenu(this);
+    n27->setMenu(n27Menu);
+    for (const MenuRow &row : {MenuRow{"N28", "&Копировать ссылку", 1, nullptr}, MenuRow{"N29", "&Открыть в браузере", 2, nullptr}}) {
+        QAction *a = add(n27Menu, row);
+        a->setMenu(new QMenu(this));
+    }
+    add(p, {"N7", "&Переместить сайты", 0, "Ctrl+M"});
+    connect(add(p, {"N14", "&Удалить сайт", 0, "Del"}), &QAction::triggered, this, [this] { N14Click(); });
+    add(p, {nullptr, nullptr, 0, nullptr});
+    add(p, {"N31", "&Установить\\Изменить примечания выбранным сайтам", 0, nullptr});
+    add(p, {"N32", "&Удалить примечания", 1, nullptr});
+    add(p, {nullptr, nullptr, 0, nullptr});
+    QAction *n17 = add(p, {"N17", "&Обновление сайтов", 0, nullptr});
+    n17->setEnabled(true);
+    auto *n17Menu = new QMenu(this);
+    n17->setMenu(n17Menu);
+    // The grid menu's update items are the drop-down's (N18 as N8 ...), sharing their shortcuts.
+    const char *gridNames[] = {"N18", "N19", nullptr, "N21", nullptr, "N23"};
+    for (int i = 0; i < int(std::size(updates)); ++i) {
+        const MenuRow &row = updates[i];
+        MenuRow noKey = row;
+        noKey.name = gridNames[i];
+        noKey.shortcut = nullptr;
+        if (QAction *a = add(n17Menu, noKey)) {
+            if (row.shortcut)
+                a->setShortcut(QKeySequence(QLatin1String(row.shortcut)));
+            a->setShortcutVisibleInContextMenu(true);
+            bindUpdate(a);
+        }
+    }
+    add(p, {nullptr, nullptr, 0, nullptr});
+    QAction *n34 = add(p, {"N34", "&Создание отчета выделенных сайтов", 0, nullptr});
+    auto *n34Menu = new QMenu(this);
+    n34->setMenu(n34Menu);
+    add(n34Menu, {"Excelxls1", "Microsoft Excel (.xls)", 0, "Ctrl+Shift+E"});
+    add(p, {nullptr, nullptr, 0, nullptr});
+    QAction *n25 = add(p, {"N25", "&Параметры сервиса", 0, nullptr});
+    n25->setEnabled(true);
+    QAction *more = add(p, {"more1", "more", 0, nullptr});
+    more->setVisible(false);
+    auto *moreMenu = new QMenu(this);
+    more->setMenu(moreMenu);
+    add(moreMenu, {"N15", "Управление списком прокси серверов", 0, "Ctrl+P"});
+}
+
+QAction *TMonitorFullAnalizURLForm::Item(const QString &name) const
+{
+    return m_items.value(name);
+}
+
+void TMonitorFullAnalizURLForm::UpdateButtonState()
+{
+    if (m_tearingDown)
+        return;
+    qx::MonitorGridCounts counts;
+    counts.loaded = LoadState() == Loaded;
+    counts.selected = GetSelectedCount(true);
+    counts.visible = GetSelectedCount(false);
+    counts.rows = m_model->rowCount();
+    const QHash<QString, bool> states = qx::MonitorCommandStates(counts);
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        if (QAction *a = m_items.value(it.key()))
+            a->setEnabled(it.value());
+        else if (auto *b = m_toolBar->findChild<QToolButton *>(it.key()))
+            b->setEnabled(it.value());
+    }
+}
+
+void TMonitorFullAnalizURLForm::PopupMenu2Popup()
+{
+    Item(QStringLiteral("N34"))->setProperty("Tag", 0);
+    UpdateButtonState();
+    const int selected = GetSelectedCount(true);
+    TURLListElement *focused = siteAt(m_list->currentIndex());
+    Item(QStringLiteral("N7"))->setEnabled(m_list->currentIndex().isValid() && selected > 0);
+    QAction *n27 = Item(QStringLiteral("N27"));
+    n27->setEnabled(focused && selected == 1);
+    if (!n27->isEnabled())
+        return;
+    QAction *n28 = Item(QStringLiteral("N28"));
+    QAction *n29 = Item(QStringLiteral("N29"));
+    n28->menu()->clear();
+    n29->menu()->clear();
+    for (int i = 0; FColumns && i < FColumns->GetCount(); ++i) {
+        TColumnListElement *column = FColumns->GetColumn_2(i);
+        if (!column || column->FType == 2)
+            continue;
+        const QString link = column->GetLinkForHandLook(focused->ID);
+        for (QAction *parent : {n28, n29}) {
+            QAction *a = parent->menu()->addAction(column->Title());
+            a->setProperty("Tag", parent == n28 ? 1 : 2);
+            a->setToolTip(link);
+            a->setStatusTip(link);
+            a->setEnabled(!link.isEmpty());
+            connect(a, &QAction::triggered, this, [a] {
+                const QString target = a->toolTip().trimmed();
+                if (target.isEmpty())
+                    return;
+                qx::BusyCursor busy;
+                if (a->property("Tag").toInt() == 1)
+                    qx::CopyTextToClipbrd(target);
+                else if (qx::TShellServices *shell = qx::TShellServices::Instance())
+                    shell->GoToWebPage(target);
+            });
+        }
+    }
+    n28->setEnabled(!n28->menu()->isEmpty());
+    n29->setEnabled(!n29->menu()->isEmpty());
+    n27->setEnabled(n28->isEnabled() || n29->isEnabled());
+}
+
+bool TMonitorFullAnalizURLForm::itemEnabled(const QString &name)
+{
+    UpdateButtonState();
+    if (QAction *a = m_items.value(name))
+        return a->isEnabled();
+    const auto *b = m_toolBar->findChild<QToolButton *>(name);
+    return b && b->isEnabled();
+}
+
+void TMonitorFullAnalizURLForm::RefreshCommandStates(const QString &step)
+{
+    if (step == QLatin1String("PopupMenu2Popup"))
+        PopupMenu2Popup();
+    else
+        UpdateButtonState();
+}
+
+bool TMonitorFullAnalizURLForm::RunCommand(const QString &method, int tag)
+{
+    if (method == QLatin1String("UpdateB2Click"))
+        UpdateURLList(tag);
+    else if (method == QLatin1String("N14Click"))
+        N14Click();
+    else if (method == QLatin1String("URL1Click"))
+        URL1Click();
+    else if (method == QLatin1String("DoLoadHistoryURL"))
+        DoLoadHistoryURL(tag);
+    else if (method == QLatin1String("DoPackHistoryURL"))
+        DoPackHistoryURL(tag);
+    else if (method == QLatin1String("graphBClick"))
+        graphBClick();
+    else if (method == QLatin1String("HistoryBClick"))
+        HistoryBClick();
+    else
+        return false;
+    return true;
+}
+
+// --- updates ------------------------------------------------------------------------------------
+
+void TMonitorFullAnalizURLForm::UpdateURLList(int tag)
+{
+    const qx::MonitorTagSites which = qx::UpdateSitesOfTag(tag);
+    const char *item = tag == -1 ? "N8" : tag == -2 ? "N9" : tag == -3 ? "N13" : "N11";
+    if (!itemEnabled(QLatin1String(item)) || !which.valid)
+        return;
+    qx::BusyCursor busy;
+    QList<TURLListElement *> sites;
+    if (which.visibleOnly || which.selectedOnly)
+        GetURLs(which.visibleOnly, which.selectedOnly, sites);
+    else
+        GetURLs(false, false, sites);
+    std::vector<TColumnListElement *> columns;
+    for (int i = 0; FColumns && i < FColumns->GetCount(); ++i)
+        columns.push_back(FColumns->GetColumn_2(i));
+    if (sites.isEmpty() || columns.empty()) {
+        qx::AskMonitor(this, qx::str::fm_cmd_no_work);
+        return;
+    }
+    qx::ScanProgress progress;
+    TFullMonitorScanerForm form(this, [&progress] { return progress; });
+    auto worker = qx::MakeWorker<TFullParamsMonitorScaner>(
+        &progress, std::vector<TURLListElement *>(sites.cbegin(), sites.cend()), columns,
+        boolSetting("CheckBox36", false) ? FUpdatesList.get() : nullptr, FProxyList.get(), &form);
+    FWorker = worker.get();
+    form.SetWorker(worker.get());
+    form.exec();
+    FWorker = nullptr;
+    m_list->viewport()->update();
+}
+
+// --- sites --------------------------------------------------------------------------------------
+
+void TMonitorFullAnalizURLForm::removeSiteRow(TURLListElement *site)
+{
+    QVector<TURLListElement *> sites;
+    QVector<int> images;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_model->Site(row) != site) {
+            sites << m_model->Site(row);
+            images << m_model->ImageIndex(row);
+        }
+    if (FHotSite == site || FHintShownSite == site)
+        FHotSite = FHintShownSite = nullptr;
+    m_model->SetSites(sites, images);
+}
+
+void TMonitorFullAnalizURLForm::N14Click()
+{
+    if (!itemEnabled(QStringLiteral("N14")))
+        return;
+    TURLListElement *site = GetSelectedNode();
+    if (!site)
+        return;
+    if (qx::AskMonitor(this, qx::str::fm_cmd_delete_site.Text().arg(site->ID), TDefaultMessageBox::mQuestion,
+                       TDefaultMessageBox::mOKCancel) != 1)
+        return;
+    int index = -1;
+    for (int i = 0; i < FSites->GetCount() && index < 0; ++i)
+        if (FSites->GetURL(i) == site)
+            index = i;
+    if (index < 0)
+        return;
+    removeSiteRow(site);
+    FSites->DeleteURL(index);
+    DoPhilterList();
+    UpdateButtonState();
+}
+
+void TMonitorFullAnalizURLForm::URL1Click()
+{
+    if (!itemEnabled(QStringLiteral("URL1")))
+        return;
+    if (TURLListElement *site = GetSelectedNode())
+        qx::CopyTextToClipbrd(site->ID);
+}
+
+// --- history ------------------------------------------------------------------------------------
+
+void TMonitorFullAnalizURLForm::runHistoryLoader(std::vector<TURLListElement *> sites, bool loadOnly)
+{
+    qx::ScanProgress progress;
+    TLoadHistoryURLAndPackDbForm form(this, [&progress] { return progress; }, loadOnly);
+    auto worker = qx::MakeWorker<TFullParamsMonitorHLoader>(&progress, std::move(sites), loadOnly, &form);
+    FWorker = worker.get();
+    form.SetWorker(worker.get());
+    form.exec();
+    FWorker = nullptr;
+    m_list->viewport()->update();
+}
+
+void TMonitorFullAnalizURLForm::LoadPackURLHistory(int tag)
+{
+    // The history items follow the update items of the same sites.
+    const char *item = (tag == -1 || tag == -4) ? "N8" : (tag == -2 || tag == -5) ? "N9" : "N13";
+    const qx::MonitorTagSites which = qx::HistorySitesOfTag(tag);
+    if (!which.valid || !itemEnabled(QLatin1String(item)))
+        return;
+    QList<TURLListElement *> sites;
+    if (which.visibleOnly || which.selectedOnly)
+        GetURLs(which.visibleOnly, which.selectedOnly, sites);
+    else
+        GetURLs(false, false, sites);
+    if (sites.isEmpty()) {
+        qx::AskMonitor(this, qx::str::fm_cmd_no_sites);
+        return;
+    }
+    runHistoryLoader(std::vector<TURLListElement *>(sites.cbegin(), sites.cend()), qx::HistoryTagLoadsOnly(tag));
+}
+
+void TMonitorFullAnalizURLForm::DoPackHistoryURL(int tag)
+{
+    if (qx::AskMonitor(this, qx::str::fm_cmd_pack_ask, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) != 1)
+        return;
+    LoadPackURLHistory(tag);
+}
+
+void TMonitorFullAnalizURLForm::CheckForLoadHistory(TURLListElement *site)
+{
+    if (site && !site->HistoryLoaded())
+        runHistoryLoader({site}, true);
+}
+
+void TMonitorFullAnalizURLForm::graphBClick()
+{
+    if (!itemEnabled(QStringLiteral("graphB")))
+        return;
+    TURLListElement *site = GetSelectedNode();
+    if (!site)
+        return;
+    CheckForLoadHistory(site);
+    auto busy = std::make_unique<qx::BusyCursor>();
+    THistoryGraphWindoForm window(this, FColumns.get(), site);
+    connect(&window, &THistoryGraphWindoForm::HistoryListRequested, this, [this, &window] { ShowHistoryForm(&window); });
+    busy.reset();
+    window.exec();
+}
+
+void TMonitorFullAnalizURLForm::ShowHistoryForm(QWidget *graphWindow)
+{
+    if (!itemEnabled(QStringLiteral("HistoryB")))
+        return;
+    TURLListElement *site = GetSelectedNode();
+    if (!site)
+        return;
+    CheckForLoadHistory(site);
+    TMonitorURLHistoryForm form(graphWindow ? graphWindow : this, FColumns.get(), site, graphWindow);
+    auto worker = qx::MakeWorker<TFullParamsMonitorHistoryCreater>(form.Progress(), form.Model(), site, FColumns.get());
+    FWorker = worker.get();
+    form.SetWorker(worker.get());
+    form.exec();
+    FWorker = nullptr;
+    if (!form.RecordsDeleted())
+        return;
+    site->ClearElementMemory();
+    CheckForLoadHistory(site);
+    if (auto *graph = qobject_cast<THistoryGraphWindoForm *>(graphWindow))
+        graph->Button2Click();
+}

@@ -1,0 +1,50 @@
+#include "MonitorCommandStates.h"
+
+namespace qx {
+
+QHash<QString, bool> MonitorCommandStates(const MonitorGridCounts &c)
+{
+    const bool loaded = c.loaded;
+    const bool some = c.selected > 0;
+    const bool one = c.selected == 1;
+    const bool rows = c.rows > 0;
+    QHash<QString, bool> s;
+    s.insert(QStringLiteral("AddB"), loaded);
+    s.insert(QStringLiteral("UpdateB2"), some);
+    s.insert(QStringLiteral("UpdateB"), loaded);
+    for (const char *name : {"N8", "N18"})
+        s.insert(QLatin1String(name), loaded && c.visible > 0);
+    for (const char *name : {"N9", "N19"})
+        s.insert(QLatin1String(name), some);
+    for (const char *name : {"N13", "N23", "N11", "N21"})
+        s.insert(QLatin1String(name), rows);
+    for (const char *name : {"N14", "DelB", "graphB", "HistoryB", "URL1"})
+        s.insert(QLatin1String(name), one);
+    for (const char *name : {"N15", "ToolButton5"})
+        s.insert(QLatin1String(name), loaded);
+    for (const char *name : {"N31", "N32", "N34"})
+        s.insert(QLatin1String(name), loaded && some);
+    return s;
+}
+
+MonitorTagSites UpdateSitesOfTag(int tag)
+{
+    switch (tag) {
+    case -1: return {true, true, false};
+    case -2: return {true, true, true};
+    case -3: return {true, false, false};
+    default: return {};
+    }
+}
+
+MonitorTagSites HistorySitesOfTag(int tag)
+{
+    switch (tag) {
+    case -1: case -4: return {true, true, false};
+    case -2: case -5: return {true, true, true};
+    case -3: case -6: return {true, false, false};
+    default: return {};
+    }
+}
+
+} // namespace qx
