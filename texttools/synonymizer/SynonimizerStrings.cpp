@@ -50,4 +50,10 @@ QX_PROGRAM_STRING(synwindownotinbuild, u"Это окно не входит в д
 QX_PROGRAM_STRING(synnodownloadpage, u"Адрес страницы загрузки словарей не задан.");
 QX_PROGRAM_STRING(synopendialogtitle, u"Открыть файл");
 QX_PROGRAM_STRING(synsavedialogtitle, u"Сохранить в файл");
+QX_PROGRAM_STRING(restoreoriginalword, u"Вернуть [%s]");
+QX_PROGRAM_STRING(selectathersynfromlist, u"Выбрать другой синоним");
+QX_PROGRAM_STRING(lookallsynonimofword, u"Просмотр всего списка синонимов слова (%d)");
+QX_PROGRAM_STRING(allwordsformgetlist, u"Остальные варианты форм (%d)");
+QX_PROGRAM_STRING(replaceonenywordtoword, u"&Заменить на указанное слово");
+QX_PROGRAM_STRING(menudeleteworditem, u"Удалить слово");
 } // namespace qx::str

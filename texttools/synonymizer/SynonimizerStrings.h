@@ -39,4 +39,11 @@ extern TProgramString synwindownotinbuild;
 extern TProgramString synnodownloadpage;
 extern TProgramString synopendialogtitle;
 extern TProgramString synsavedialogtitle;
+// The alternatives menu of the result editor.
+extern TProgramString restoreoriginalword;
+extern TProgramString selectathersynfromlist;
+extern TProgramString lookallsynonimofword;
+extern TProgramString allwordsformgetlist;
+extern TProgramString replaceonenywordtoword;
+extern TProgramString menudeleteworditem;
 } // namespace qx::str
