@@ -46,4 +46,15 @@ extern TProgramString lookallsynonimofword;
 extern TProgramString allwordsformgetlist;
 extern TProgramString replaceonenywordtoword;
 extern TProgramString menudeleteworditem;
+// The text tools: caption patterns and the editors' names.
+extern TProgramString clearnomatchspacesenuaction;
+extern TProgramString getallprodlogenieonnewline;
+extern TProgramString dosortalllinesasesc;
+extern TProgramString dosortalllinesasdesc;
+extern TProgramString clearallbreaklines;
+extern TProgramString creatpredlogenieclearbreakandspace;
+extern TProgramString replacenumberstonumberstext;
+extern TProgramString mixeralltextdata;
+extern TProgramString resulttextdataedit;
+extern TProgramString originaltextdataedit;
 } // namespace qx::str

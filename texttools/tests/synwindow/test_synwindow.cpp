@@ -494,3 +494,28 @@ TEST(SynAltMenuWindow, TypedWordDeleteAndAStaleTag)
     item->trigger();
     EXPECT_EQ(e->text(), "Кошка изба.");
 }
+
+TEST(SynTextToolsWindow, ToolsActOnTheFocusedEditorInOneUndoStep)
+{
+    Window w;
+    w.typeSource("b  a\nA c");
+    QAction *sortUp = w.action("SortLinesByEsc");
+    ASSERT_TRUE(sortUp);
+    // No editor focused: the result editor is the target, and it is empty.
+    w.form->ResultSource()->setFocus();
+    w.form->CombuteTextActionsNames();
+    EXPECT_EQ(sortUp->text(), "&Отсортировать все строки по возрастанию [Результат]");
+    EXPECT_FALSE(sortUp->isEnabled());
+
+    w.form->OriginalSource()->setFocus();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w.form->OriginalSource()->hasFocus(); }));
+    EXPECT_TRUE(w.form->RunCommand("SortLinesByEsc", 0));
+    EXPECT_EQ(sortUp->text(), "&Отсортировать все строки по возрастанию [Оригинал]");
+    EXPECT_EQ(w.form->OriginalSource()->text(), "A c\nb  a");
+    w.action("DeleteMoMatchSpaces")->trigger();
+    EXPECT_EQ(w.form->OriginalSource()->text(), "A c\nb a");
+    w.form->OriginalSource()->undo();
+    EXPECT_EQ(w.form->OriginalSource()->text(), "A c\nb  a");
+    w.form->OriginalSource()->undo();
+    EXPECT_EQ(w.form->OriginalSource()->text(), "b  a\nA c");
+}

@@ -15,6 +15,7 @@
 #include "shell/ui/OptForm.h"
 #include "texttools/synonymizer/SynAltMenu.h"
 #include "texttools/synonymizer/SynMorphology.h"
+#include "texttools/synonymizer/SynTextTools.h"
 #include "texttools/synonymizer/SynWordChars.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
 
@@ -251,6 +252,8 @@ void TSynonimizerTextForm::buildWidgets()
                   }
               });
     addAction("RestoreHigkihtWords", QStringLiteral("Очистить подсветку слов"), K(), 0, [this] { RestoreHigkihtWords(); });
+    for (const QString &tool : qx::synonymizer::SynTextToolNames())
+        addAction(tool.toLatin1().constData(), QString(), K(), 0, [this, tool] { RunTextTool(tool); });
 
     // Tool bar.
     m_toolbar = new QToolBar(this);
@@ -560,6 +563,16 @@ bool TSynonimizerTextForm::RunCommand(const QString &method, int tag)
         guarded([this] { DoGoToDownLoadDicts(); });
         return true;
     }
+    if (method == u"CombuteTextActionsNames") {
+        CombuteTextActionsNames();
+        return true;
+    }
+    if (qx::synonymizer::SynTextToolNames().contains(method)) {
+        CombuteTextActionsNames();
+        if (m_actions.value(method)->isEnabled())
+            m_actions.value(method)->trigger();
+        return true;
+    }
     if (method == u"DoLoadOptionsHigl") {
         DoLoadOptionsHigl();
         return true;
@@ -576,6 +589,7 @@ void TSynonimizerTextForm::showEvent(QShowEvent *event)
         placeEditors();
     }
     UpdateButtonState();
+    CombuteTextActionsNames();
 }
 
 // Runs ---------------------------------------------------------------------------------------------------
@@ -1286,4 +1300,40 @@ void TSynonimizerTextForm::DoExecuteHelpMenuIten(QAction *item)
     if (m_resultLexer)
         m_resultLexer->Invalidate();
     m_result->recolor();
+}
+
+// Text tools ----------------------------------------------------------------------------------------------
+
+void TSynonimizerTextForm::CombuteTextActionsNames()
+{
+    QsciScintilla *editor = m_source->hasFocus() ? m_source : m_result;
+    const QString which = editor == m_source ? qx::str::originaltextdataedit.Text() : qx::str::resulttextdataedit.Text();
+    const TProgramString *patterns[] = {&qx::str::clearnomatchspacesenuaction, &qx::str::getallprodlogenieonnewline,
+                                        &qx::str::dosortalllinesasesc,         &qx::str::dosortalllinesasdesc,
+                                        &qx::str::clearallbreaklines,          &qx::str::creatpredlogenieclearbreakandspace,
+                                        &qx::str::replacenumberstonumberstext, &qx::str::mixeralltextdata};
+    const bool enabled = editor->isEnabled() && !editor->text().isEmpty() && !m_model->Busy();
+    const QStringList &names = qx::synonymizer::SynTextToolNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QAction *a = m_actions.value(names[i]);
+        a->setText(formatS(patterns[i]->Text(), which));
+        a->setEnabled(enabled);
+    }
+}
+
+void TSynonimizerTextForm::RunTextTool(const QString &name)
+{
+    CombuteTextActionsNames();
+    if (!m_actions.value(name) || !m_actions.value(name)->isEnabled())
+        return;
+    QsciScintilla *editor = m_source->hasFocus() ? m_source : m_result;
+    qx::BusyCursor busy;
+    const QString text = qx::synonymizer::ApplySynTextTool(name, editor->text());
+    if (text == editor->text())
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    editor->beginUndoAction();
+    editor->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, 0L, editor->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    editor->SendScintilla(QsciScintilla::SCI_REPLACETARGET, long(utf8.size()), utf8.constData());
+    editor->endUndoAction();
 }

@@ -120,6 +120,10 @@ public:
     // Replaces the word at the caret of `editor` by `newWord` (capital kept) in one undo step.
     void ReplaceWordInRedactor(QsciScintilla *editor, const QString &newWord);
     void SelectNextWord(QsciScintilla *editor) { selectNextHighlighted(editor); }
+    // The text tools: captions and states for the target editor (the focused one, else the result), and
+    // one tool (by its action name) on it in one undo step.
+    void CombuteTextActionsNames();
+    void RunTextTool(const QString &name);
     QMenu *ResultTextHelpMenu() const { return m_helpMenu; }
     // Stops a run or initialisation, waits for it and saves the window settings; the window is then inert.
     void FormCloseQuery();
