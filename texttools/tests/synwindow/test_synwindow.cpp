@@ -386,6 +386,17 @@ TEST(SynWindowDriver, EqualsTheEngineDriver)
     EXPECT_TRUE(err.contains("Уникальность текста"));
     EXPECT_TRUE(readText(root.path("w.rtf")).startsWith("{\\rtf1"));
 
+    // The menu over the first replaced word, and a text tool on the source.
+    const QString first = window.second.section(' ', 0, 0);
+    const auto menu = run(QXSYNWIN, {"--seed", "11", "--menu", first, in}, &err);
+    EXPECT_EQ(menu.first, 0) << err.toStdString();
+    EXPECT_TRUE(menu.second.startsWith("restoreoriginal_w_0\tВернуть [кошки]\tRESTORE:КОШКИ=" + first.toUpper() + "\t0\n"))
+        << menu.second.toStdString();
+    EXPECT_TRUE(menu.second.contains("\tACTION:DELETEWORD=" + first.toUpper() + "\t0\n")) << menu.second.toStdString();
+    EXPECT_TRUE(run(QXSYNWIN, {"--seed", "11", "--menu", "и", in}).second.isEmpty());
+    const auto sorted = run(QXSYNWIN, {"--tool", "SortLinesByEsc", in}, &err);
+    EXPECT_EQ(sorted.second, "\nКошка и дом, дом!\nКошки быстрые, дом.") << err.toStdString();
+
     // The black-list word of one run is left alone by the next.
     run(QXSYNWIN, {"--blacklist", "дом", in});
     const auto after = run(QXSYNWIN, {"--seed", "11", in}, &err);
