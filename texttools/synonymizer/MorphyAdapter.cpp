@@ -18,6 +18,7 @@ public:
     {
         return m_morphy.TransformWordByPatternWord(word, pattern, unique);
     }
+    TValList *GetAllForms(const QString &word) override { return m_morphy.GetAllForms(word); }
     TValList *Options() override { return m_morphy.Options(); }
 
 private:

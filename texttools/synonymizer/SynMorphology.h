@@ -15,6 +15,12 @@ public:
     virtual ~SynMorphology() = default;
     virtual TValList *GetBaseForm(const QString &word) = 0;
     virtual TValList *TransformWordByPatternWord(const QString &word, const QString &pattern, bool unique) = 0;
+    // Every grammatical form of the word (null: none known).
+    virtual TValList *GetAllForms(const QString &word)
+    {
+        (void)word;
+        return nullptr;
+    }
     // The engine's option list (the synonymizer writes its Boolean options there), or null.
     virtual TValList *Options() = 0;
 };

@@ -95,6 +95,11 @@ public:
     // 0 Russian, 1 English (default: the localization object's language).
     void SetLanguage(int32_t language) { m_language = language; }
     void SetRandomSeed(uint64_t seed) { m_random.seed(seed); }
+    // A position in 0..count-1 from the engine's random source (-1 when count is not positive).
+    int32_t PickRandom(int32_t count)
+    {
+        return count > 0 ? int32_t(std::uniform_int_distribution<int32_t>(0, count - 1)(m_random)) : -1;
+    }
     qx::SqliteDatabase &Connection() { return m_connection; }
 
     // Events and results -----------------------------------------------------------------------------

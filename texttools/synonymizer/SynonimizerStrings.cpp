@@ -50,4 +50,20 @@ QX_PROGRAM_STRING(synwindownotinbuild, u"Это окно не входит в д
 QX_PROGRAM_STRING(synnodownloadpage, u"Адрес страницы загрузки словарей не задан.");
 QX_PROGRAM_STRING(synopendialogtitle, u"Открыть файл");
 QX_PROGRAM_STRING(synsavedialogtitle, u"Сохранить в файл");
+QX_PROGRAM_STRING(restoreoriginalword, u"Вернуть [%s]");
+QX_PROGRAM_STRING(selectathersynfromlist, u"Выбрать другой синоним");
+QX_PROGRAM_STRING(lookallsynonimofword, u"Просмотр всего списка синонимов слова (%d)");
+QX_PROGRAM_STRING(allwordsformgetlist, u"Остальные варианты форм (%d)");
+QX_PROGRAM_STRING(replaceonenywordtoword, u"&Заменить на указанное слово");
+QX_PROGRAM_STRING(menudeleteworditem, u"Удалить слово");
+QX_PROGRAM_STRING(clearnomatchspacesenuaction, u"&Удалить лишние пробелы [%s]");
+QX_PROGRAM_STRING(getallprodlogenieonnewline, u"&Выстроить каждое предложение на новой строке [%s]");
+QX_PROGRAM_STRING(dosortalllinesasesc, u"&Отсортировать все строки по возрастанию [%s]");
+QX_PROGRAM_STRING(dosortalllinesasdesc, u"&Отсортировать все строки по убыванию [%s]");
+QX_PROGRAM_STRING(clearallbreaklines, u"&Удалить все переносы строк [%s]");
+QX_PROGRAM_STRING(creatpredlogenieclearbreakandspace, u"&Выстроить предложения, удалить переносы, пробелы [%s]");
+QX_PROGRAM_STRING(replacenumberstonumberstext, u"&Заменить все числа на строковые эквиваленты [%s]");
+QX_PROGRAM_STRING(mixeralltextdata, u"&Перемешать весь текст [%s]");
+QX_PROGRAM_STRING(resulttextdataedit, u"Результат");
+QX_PROGRAM_STRING(originaltextdataedit, u"Оригинал");
 } // namespace qx::str

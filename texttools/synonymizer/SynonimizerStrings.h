@@ -39,4 +39,22 @@ extern TProgramString synwindownotinbuild;
 extern TProgramString synnodownloadpage;
 extern TProgramString synopendialogtitle;
 extern TProgramString synsavedialogtitle;
+// The alternatives menu of the result editor.
+extern TProgramString restoreoriginalword;
+extern TProgramString selectathersynfromlist;
+extern TProgramString lookallsynonimofword;
+extern TProgramString allwordsformgetlist;
+extern TProgramString replaceonenywordtoword;
+extern TProgramString menudeleteworditem;
+// The text tools: caption patterns and the editors' names.
+extern TProgramString clearnomatchspacesenuaction;
+extern TProgramString getallprodlogenieonnewline;
+extern TProgramString dosortalllinesasesc;
+extern TProgramString dosortalllinesasdesc;
+extern TProgramString clearallbreaklines;
+extern TProgramString creatpredlogenieclearbreakandspace;
+extern TProgramString replacenumberstonumberstext;
+extern TProgramString mixeralltextdata;
+extern TProgramString resulttextdataedit;
+extern TProgramString originaltextdataedit;
 } // namespace qx::str

@@ -186,6 +186,13 @@ SynHighlightStyles SynHighlightStylesFrom(const TSettingsSnapshot &s)
     return {one(QStringLiteral("hgl1"), 5329233, 16777215), one(QStringLiteral("hgl2"), 16711680, 16777215)};
 }
 
+bool SynHighlightWords::Remove(const QString &word)
+{
+    const QString key = word.toUpper();
+    m_words.remove(key);
+    return m_keys.remove(key);
+}
+
 bool SynHighlightWords::Add(const QString &word)
 {
     if (word.isEmpty())

@@ -82,6 +82,8 @@ class SynHighlightWords {
 public:
     // False when the list holds the word already (or it is empty).
     bool Add(const QString &word);
+    // False when the list does not hold the word.
+    bool Remove(const QString &word);
     bool Contains(QStringView word) const { return m_keys.contains(word.toString().toUpper()); }
     void Clear();
     bool IsEmpty() const { return m_keys.isEmpty(); }

@@ -6,6 +6,10 @@
 //   --highlights    "hgl1<TAB>word" and "hgl2<TAB>word" lines on stderr (both editors' word lists)
 //   --status        the status HTML on stderr
 //   --blacklist W   after the run: "add to black list" on W's first occurrence in the source
+//   --menu WORD     after the run: a left click on WORD's first occurrence in the result; instead of the
+//                   result, a line per item of the menu that opens: "path<TAB>caption<TAB>command<TAB>tag"
+//                   (path: objectNames joined by "/"; command KIND:sub=value, empty for a submenu head)
+//   --tool NAME     no run: TEXTFILE into the source editor, the text tool NAME on it, its text to stdout
 // Message boxes are answered OK/Yes and printed as "message<TAB>text" on stderr.
 // Exit 2 when the initialisation fails, 3 when a run ends with a message, 1 on bad arguments.
 #include "foundation/core/DataFolder.h"
@@ -15,6 +19,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/reports/DocumentOpener.h"
 #include "shell/reports/OfficeFunctions.h"
+#include "texttools/synonymizer/SynAltMenu.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -23,6 +28,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <cstdio>
 
 namespace {
@@ -31,6 +38,42 @@ void err(const QString &text)
 {
     const QByteArray b = text.toUtf8();
     fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+void printMenu(QMenu *menu, const QString &path, QByteArray &out)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString name = path.isEmpty() ? a->objectName() : path + '/' + a->objectName();
+        const qx::synonymizer::AltCommand c = qx::synonymizer::AltCommand::FromVariant(a->data());
+        out += (name + '\t' + a->text() + '\t' + (c.IsEmpty() ? QString() : c.Text()) + '\t' +
+                QString::number(c.tag) + '\n')
+                   .toUtf8();
+        if (a->menu())
+            printMenu(a->menu(), name, out);
+    }
+}
+
+// A left click on the first occurrence of `word` in the result editor.
+void clickResultWord(TSynonimizerTextForm &window, const QString &word)
+{
+    QsciScintilla *e = window.ResultSource();
+    const qsizetype at = e->text().indexOf(word);
+    if (at < 0)
+        return;
+    e->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
+    const long pos = long(e->text().left(at).toUtf8().size()) + 1;
+    const QPointF point(double(e->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, pos)),
+                        double(e->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, pos)) + 2);
+    const QPointF global = e->viewport()->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(e->viewport(), &release);
+    // The menu is built once the editor has taken the click (a zero-time timer).
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 bool serveUntil(const std::function<bool()> &done)
@@ -46,7 +89,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     qx::FixNumericLocale();
     const QStringList args = app.arguments().mid(1);
-    QString dicts, rtfFile, blackWord, file;
+    QString dicts, rtfFile, blackWord, file, menuWord, toolName;
     bool seeded = false, highlights = false, status = false;
     quint64 seed = 0;
     for (int i = 0; i < args.size(); ++i) {
@@ -64,13 +107,17 @@ int main(int argc, char **argv)
             rtfFile = args[++i];
         else if (a == "--blacklist" && hasValue)
             blackWord = args[++i];
+        else if (a == "--menu" && hasValue)
+            menuWord = args[++i];
+        else if (a == "--tool" && hasValue)
+            toolName = args[++i];
         else if (a == "--highlights")
             highlights = true;
         else if (a == "--status")
             status = true;
         else if (a.startsWith("--") || !file.isEmpty())
             return err("usage: qxsynwin [--dicts DIR] [--seed N] [--rtf FILE] [--highlights] [--status] "
-                       "[--blacklist WORD] TEXTFILE\n"),
+                       "[--blacklist WORD] [--menu WORD] [--tool NAME] TEXTFILE\n"),
                    1;
         else
             file = a;
@@ -127,12 +174,28 @@ int main(int argc, char **argv)
         if (m.Engine().InitState() != 2) {
             err(m.Engine().InitError() + "\n");
             rc = 2;
+        } else if (!toolName.isEmpty()) {
+            window.findChild<QAction *>("OpenOriginalSource")->trigger();
+            QApplication::setActiveWindow(&window);
+            window.OriginalSource()->setFocus();
+            serveUntil([&] { return window.OriginalSource()->hasFocus(); });
+            if (!window.RunCommand(toolName, 0))
+                err("qxsynwin: no tool " + toolName + "\n"), rc = 1;
+            const QByteArray out = window.OriginalSource()->text().toUtf8();
+            fwrite(out.constData(), 1, size_t(out.size()), stdout);
         } else {
             messaged = false;
             window.findChild<QAction *>("OpenOriginalSource")->trigger();
             window.findChild<QAction *>("StartAction")->trigger();
             serveUntil([&] { return !m.Busy(); });
-            const QByteArray out = window.ResultSource()->text().toUtf8();
+            QByteArray out;
+            if (menuWord.isEmpty())
+                out = window.ResultSource()->text().toUtf8();
+            else {
+                clickResultWord(window, menuWord);
+                if (window.ResultTextHelpMenu() && window.ResultTextHelpMenu()->isVisible())
+                    printMenu(window.ResultTextHelpMenu(), QString(), out);
+            }
             fwrite(out.constData(), 1, size_t(out.size()), stdout);
             if (messaged)
                 rc = 3;

@@ -35,11 +35,12 @@ struct Window {
     QByteArray sent;
     std::unique_ptr<TSynonimizerTextForm> form;
 
-    explicit Window(bool withBase = true)
+    explicit Window(bool withBase = true, const QString &rows = {})
     {
         if (withBase)
-            root.makeBase("ru_sdb.db", DataRoot::row("кошка", {"кот"}) + DataRoot::row("дом", {"изба"}) +
-                                           DataRoot::row("быстрый", {"скорый"}));
+            root.makeBase("ru_sdb.db", rows.isEmpty() ? DataRoot::row("кошка", {"кот"}) + DataRoot::row("дом", {"изба"}) +
+                                                            DataRoot::row("быстрый", {"скорый"})
+                                                      : rows);
         qx::SynWindowHooks &hooks = qx::DefaultSynWindowHooks();
         hooks.message = [this](QWidget *, const QString &t) { messages << t; };
         hooks.confirm = [this](QWidget *, const QString &t) {
@@ -80,6 +81,27 @@ struct Window {
         EXPECT_TRUE(qx::test::WaitFor([&] { return !form->Model().Initializing(); }));
     }
     QAction *action(const char *name) const { return form->findChild<QAction *>(name); }
+    // A left click on the first occurrence of `word` in the result editor; true once a menu is open.
+    bool clickResultWord(const QString &word)
+    {
+        if (form->ResultTextHelpMenu())
+            form->ResultTextHelpMenu()->hide();
+        QsciScintilla *e = form->ResultSource();
+        e->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
+        const long pos = long(e->text().left(e->text().indexOf(word)).toUtf8().size()) + 1;
+        const QPoint at(int(e->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, pos)),
+                        int(e->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, pos)) + 2);
+        QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, at);
+        return qx::test::WaitFor([&] { return form->ResultTextHelpMenu() && form->ResultTextHelpMenu()->isVisible(); });
+    }
+    // An item of the open alternatives menu by its objectName or caption (also inside its submenus).
+    QAction *menuItem(const QString &name) const
+    {
+        for (QAction *a : form->ResultTextHelpMenu()->findChildren<QAction *>())
+            if (a->objectName() == name || a->text() == name)
+                return a;
+        return nullptr;
+    }
     QWidget *button(const char *name) const { return form->findChild<QToolButton *>(name); }
     void typeSource(const QString &text) { form->OriginalSource()->setText(text); }
     void pressF9()
@@ -364,6 +386,17 @@ TEST(SynWindowDriver, EqualsTheEngineDriver)
     EXPECT_TRUE(err.contains("Уникальность текста"));
     EXPECT_TRUE(readText(root.path("w.rtf")).startsWith("{\\rtf1"));
 
+    // The menu over the first replaced word, and a text tool on the source.
+    const QString first = window.second.section(' ', 0, 0);
+    const auto menu = run(QXSYNWIN, {"--seed", "11", "--menu", first, in}, &err);
+    EXPECT_EQ(menu.first, 0) << err.toStdString();
+    EXPECT_TRUE(menu.second.startsWith("restoreoriginal_w_0\tВернуть [кошки]\tRESTORE:КОШКИ=" + first.toUpper() + "\t0\n"))
+        << menu.second.toStdString();
+    EXPECT_TRUE(menu.second.contains("\tACTION:DELETEWORD=" + first.toUpper() + "\t0\n")) << menu.second.toStdString();
+    EXPECT_TRUE(run(QXSYNWIN, {"--seed", "11", "--menu", "и", in}).second.isEmpty());
+    const auto sorted = run(QXSYNWIN, {"--tool", "SortLinesByEsc", in}, &err);
+    EXPECT_EQ(sorted.second, "\nКошка и дом, дом!\nКошки быстрые, дом.") << err.toStdString();
+
     // The black-list word of one run is left alone by the next.
     run(QXSYNWIN, {"--blacklist", "дом", in});
     const auto after = run(QXSYNWIN, {"--seed", "11", in}, &err);
@@ -399,4 +432,101 @@ TEST(SynWindowLanguage, EnglishTextsEverywhereAUserReads)
         texts << qx::SynStatusLinkHint(link);
     EXPECT_EQ(qx::test::RussianOf(texts), QStringList());
     EXPECT_EQ(w.form->windowTitle(), "Text synonymizer");
+}
+
+TEST(SynAltMenuWindow, ClickOffersAlternativesAndEachIsOneUndoStep)
+{
+    Window w(true, DataRoot::row("кошка", {"кот", "котяра", "a=b"}) + DataRoot::row("дом", {"изба"}));
+    w.typeSource("Кошка дом.");
+    QsciScintilla *e = w.form->ResultSource();
+    // A run that chose a synonym made of one word ("a=b" is two words of the editor).
+    QString first = "A=b";
+    for (uint64_t seed = 1; seed < 20 && first == "A=b"; ++seed) {
+        w.form->Model().SetRandomSeed(seed);
+        w.pressF9();
+        ASSERT_TRUE(w.waitIdle());
+        first = e->text().section(' ', 0, 0);
+    }
+    // The menu offers the two other synonyms.
+    ASSERT_TRUE(QStringList({"Кот", "Котяра", "A=b"}).contains(first)) << first.toStdString();
+    ASSERT_TRUE(w.clickResultWord(first));
+    ASSERT_TRUE(w.menuItem("restoreoriginal_w_0"));
+    EXPECT_EQ(w.menuItem("restoreoriginal_w_0")->text(), "Вернуть [кошка]");
+    EXPECT_TRUE(w.menuItem("replaseonnewsyn_w_2"));
+    EXPECT_FALSE(w.menuItem("replaseonnewsyn_w_3"));
+    EXPECT_TRUE(w.menuItem("deleteselectedword_w"));
+    EXPECT_FALSE(w.menuItem("r_replacewordtoeny_w_s")) << "no morphology, no forms group";
+
+    // Another synonym: capital kept, highlighted, the old word loses its highlight; one undo step.
+    const QString other = first == "Котяра" ? "кот" : "котяра";
+    w.menuItem(other)->trigger();
+    const QString shown = other == "кот" ? "Кот" : "Котяра";
+    EXPECT_EQ(e->text(), shown + " изба.");
+    EXPECT_EQ(Window::styleAt(e, shown), 1);
+    EXPECT_FALSE(w.form->Model().ResultWords().Contains(first));
+    e->undo();
+    EXPECT_EQ(e->text(), first + " изба.");
+    e->redo();
+
+    // A synonym holding "=" reaches the text whole.
+    ASSERT_TRUE(w.clickResultWord(shown));
+    ASSERT_TRUE(w.menuItem("a=b"));
+    w.menuItem("a=b")->trigger();
+    EXPECT_EQ(e->text(), "A=b изба.");
+
+    // Restore leaves the list and the highlights alone.
+    ASSERT_TRUE(w.clickResultWord("изба"));
+    EXPECT_EQ(w.menuItem("restoreoriginal_w_0")->text(), "Вернуть [дом]");
+    w.menuItem("restoreoriginal_w_0")->trigger();
+    EXPECT_EQ(e->text(), "A=b дом.");
+    EXPECT_TRUE(w.form->Model().ResultWords().Contains(u"ИЗБА"));
+    EXPECT_EQ(w.form->Model().Replaced().GetVal(1)->Key, "ИЗБА");
+}
+
+TEST(SynAltMenuWindow, TypedWordDeleteAndAStaleTag)
+{
+    Window w;
+    w.typeSource("Кошка дом.");
+    w.pressF9();
+    ASSERT_TRUE(w.waitIdle());
+    QsciScintilla *e = w.form->ResultSource();
+    ASSERT_TRUE(w.clickResultWord("изба"));
+    w.menuItem("deleteselectedword_w")->trigger();
+    EXPECT_EQ(e->text(), "Кот .");
+    e->undo();
+    EXPECT_EQ(e->text(), "Кот изба.");
+
+    // The list cleared after the menu was built: the text is still replaced, nothing else touched.
+    ASSERT_TRUE(w.clickResultWord("Кот"));
+    QAction *item = w.menuItem("restoreoriginal_w_0");
+    ASSERT_EQ(item->text(), "Вернуть [кошка]");
+    ASSERT_TRUE(item);
+    w.form->Model().ClearReplaced();
+    item->trigger();
+    EXPECT_EQ(e->text(), "Кошка изба.");
+}
+
+TEST(SynTextToolsWindow, ToolsActOnTheFocusedEditorInOneUndoStep)
+{
+    Window w;
+    w.typeSource("b  a\nA c");
+    QAction *sortUp = w.action("SortLinesByEsc");
+    ASSERT_TRUE(sortUp);
+    // No editor focused: the result editor is the target, and it is empty.
+    w.form->ResultSource()->setFocus();
+    w.form->CombuteTextActionsNames();
+    EXPECT_EQ(sortUp->text(), "&Отсортировать все строки по возрастанию [Результат]");
+    EXPECT_FALSE(sortUp->isEnabled());
+
+    w.form->OriginalSource()->setFocus();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w.form->OriginalSource()->hasFocus(); }));
+    EXPECT_TRUE(w.form->RunCommand("SortLinesByEsc", 0));
+    EXPECT_EQ(sortUp->text(), "&Отсортировать все строки по возрастанию [Оригинал]");
+    EXPECT_EQ(w.form->OriginalSource()->text(), "A c\nb  a");
+    w.action("DeleteMoMatchSpaces")->trigger();
+    EXPECT_EQ(w.form->OriginalSource()->text(), "A c\nb a");
+    w.form->OriginalSource()->undo();
+    EXPECT_EQ(w.form->OriginalSource()->text(), "A c\nb  a");
+    w.form->OriginalSource()->undo();
+    EXPECT_EQ(w.form->OriginalSource()->text(), "b  a\nA c");
 }

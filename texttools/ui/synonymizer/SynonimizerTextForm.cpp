@@ -1,6 +1,7 @@
 #include "SynonimizerTextForm.h"
 
 #include "SynHighlighter.h"
+#include "SynReplaceWordDialog.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/helpers/TextFormats.h"
@@ -12,6 +13,9 @@
 #include "shell/services/ShellServices.h"
 #include "shell/services/WebAddresses.h"
 #include "shell/ui/OptForm.h"
+#include "texttools/synonymizer/SynAltMenu.h"
+#include "texttools/synonymizer/SynMorphology.h"
+#include "texttools/synonymizer/SynTextTools.h"
 #include "texttools/synonymizer/SynWordChars.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
 
@@ -30,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStyle>
@@ -98,6 +103,11 @@ qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
         hooks.openFileName = [](QWidget *parent) {
             return QFileDialog::getOpenFileName(parent, qx::str::synopendialogtitle, QString(),
                                                 QStringLiteral("Text files (*.txt);;Any files (*)"));
+        };
+    if (!hooks.askWord)
+        hooks.askWord = [](QWidget *parent) {
+            TSynonimizerReplaceToSpecifyWordForm dialog(parent);
+            return dialog.exec() == QDialog::Accepted ? dialog.Word() : QString();
         };
     if (!hooks.saveFileName)
         hooks.saveFileName = [](QWidget *parent, const QString &proposed) {
@@ -196,6 +206,8 @@ QsciScintilla *TSynonimizerTextForm::makeEditor(const char *name, TSynHighlighte
         m_popup->popup(e->mapToGlobal(at));
     });
     connect(e, &QsciScintilla::textChanged, this, &TSynonimizerTextForm::UpdateButtonState);
+    e->viewport()->setMouseTracking(true);
+    e->viewport()->installEventFilter(this);
     return e;
 }
 
@@ -240,6 +252,8 @@ void TSynonimizerTextForm::buildWidgets()
                   }
               });
     addAction("RestoreHigkihtWords", QStringLiteral("Очистить подсветку слов"), K(), 0, [this] { RestoreHigkihtWords(); });
+    for (const QString &tool : qx::synonymizer::SynTextToolNames())
+        addAction(tool.toLatin1().constData(), QString(), K(), 0, [this, tool] { RunTextTool(tool); });
 
     // Tool bar.
     m_toolbar = new QToolBar(this);
@@ -549,6 +563,16 @@ bool TSynonimizerTextForm::RunCommand(const QString &method, int tag)
         guarded([this] { DoGoToDownLoadDicts(); });
         return true;
     }
+    if (method == u"CombuteTextActionsNames") {
+        CombuteTextActionsNames();
+        return true;
+    }
+    if (qx::synonymizer::SynTextToolNames().contains(method)) {
+        CombuteTextActionsNames();
+        if (m_actions.value(method)->isEnabled())
+            m_actions.value(method)->trigger();
+        return true;
+    }
     if (method == u"DoLoadOptionsHigl") {
         DoLoadOptionsHigl();
         return true;
@@ -565,6 +589,7 @@ void TSynonimizerTextForm::showEvent(QShowEvent *event)
         placeEditors();
     }
     UpdateButtonState();
+    CombuteTextActionsNames();
 }
 
 // Runs ---------------------------------------------------------------------------------------------------
@@ -1079,4 +1104,236 @@ void TSynonimizerTextForm::closeEvent(QCloseEvent *event)
 {
     FormCloseQuery();
     event->accept();
+}
+
+// The alternatives menu -----------------------------------------------------------------------------------
+
+namespace {
+
+// The byte position under a viewport point (-1: none).
+long positionAt(QsciScintilla *editor, const QPoint &point)
+{
+    return editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMPOINTCLOSE, long(point.x()), long(point.y()));
+}
+
+} // namespace
+
+bool TSynonimizerTextForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_result && watched == m_result->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            ResultSourceMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+        else if (event->type() == QEvent::MouseButtonRelease &&
+                 static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            // After the editor has put its caret at the click.
+            QTimer::singleShot(0, this, [this, at] { guarded([this, at] { ResultSourceMouseUp(at); }); });
+        }
+    }
+    return TServiceWindow::eventFilter(watched, event);
+}
+
+bool TSynonimizerTextForm::CursorInWordReplaced(QsciScintilla *editor, const QPoint &point) const
+{
+    if (!editor || !editor->lexer())
+        return false;
+    const long pos = positionAt(editor, point);
+    if (pos < 0)
+        return false;
+    if (editor->hasSelectedText()) {
+        const long from = editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+        const long to = editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+        if (pos >= from && pos < to)
+            return false;
+    }
+    return editor->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, pos) == 1;
+}
+
+void TSynonimizerTextForm::ResultSourceMouseMove(const QPoint &point)
+{
+    const bool hand = currentSettings().Bool(kSyn, QStringLiteral("useresulthelpmenu")) &&
+                      CursorInWordReplaced(m_result, point);
+    m_result->viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void TSynonimizerTextForm::ResultSourceMouseUp(const QPoint &point)
+{
+    if (m_model->Busy() || m_model->Replaced().GetCount() == 0 ||
+        !currentSettings().Bool(kSyn, QStringLiteral("useresulthelpmenu")) || !CursorInWordReplaced(m_result, point))
+        return;
+    if (!m_helpMenu) {
+        m_helpMenu = new QMenu(this);
+        m_helpMenu->setObjectName(QStringLiteral("ResultTextHelpMenu"));
+    }
+    QPoint at;
+    bool built = false;
+    try {
+        built = CreateResultHelpMenu(m_helpMenu, at);
+    } catch (...) {
+        built = false;
+    }
+    if (built)
+        m_helpMenu->popup(at);
+}
+
+bool TSynonimizerTextForm::CreateResultHelpMenu(QMenu *menu, QPoint &at)
+{
+    menu->clear();
+    const QString word = WordAtCaret(m_result);
+    if (word.isEmpty())
+        return false;
+    int line = 0, index = 0;
+    m_result->getCursorPosition(&line, &index);
+    const long caret = m_result->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    const long start = m_result->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, caret, long(true));
+    const int x = int(m_result->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, start));
+    const int y = int(m_result->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, start));
+    const int height = int(m_result->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, long(line)));
+    at = m_result->viewport()->mapToGlobal(QPoint(x, y + height));
+
+    const qx::TSettingsSnapshot settings = currentSettings();
+    qx::synonymizer::AltMenuInput in;
+    in.word = word;
+    in.caretLine = line;
+    in.lineCount = m_result->lines();
+    in.replaced = &m_model->Replaced();
+    in.blackList = m_model->Engine().BlackList();
+    in.morphology = m_model->Engine().GetMorphy();
+    in.formsGroup = settings.Bool(kSyn, QStringLiteral("getallformssyn")) &&
+                    settings.Bool(kSyn, QStringLiteral("useresulthelpmenu"));
+    const qx::synonymizer::AltMenu model = qx::synonymizer::BuildAltMenu(in);
+    std::function<void(QMenu *, const std::vector<qx::synonymizer::AltMenuItem> &)> fill =
+        [this, &fill](QMenu *into, const std::vector<qx::synonymizer::AltMenuItem> &items) {
+            for (const qx::synonymizer::AltMenuItem &item : items) {
+                if (item.separator) {
+                    into->addSeparator();
+                    continue;
+                }
+                if (item.submenu) {
+                    QMenu *sub = into->addMenu(item.caption);
+                    sub->setObjectName(item.name);
+                    sub->menuAction()->setObjectName(item.name);
+                    fill(sub, item.children);
+                    continue;
+                }
+                QAction *a = into->addAction(item.caption);
+                a->setObjectName(item.name);
+                a->setEnabled(item.enabled);
+                a->setData(item.command.ToVariant());
+                connect(a, &QAction::triggered, this, [this, a] { guarded([this, a] { DoExecuteHelpMenuIten(a); }); });
+            }
+        };
+    fill(menu, model.items);
+    return !menu->isEmpty();
+}
+
+void TSynonimizerTextForm::ReplaceWordInRedactor(QsciScintilla *editor, const QString &newWord)
+{
+    const QString word = WordAtCaret(editor);
+    if (word.isEmpty())
+        return;
+    const QString text = qx::synonymizer::KeepCapital(word, newWord);
+    const long caret = editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    const long start = editor->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, caret, long(true));
+    const long end = editor->SendScintilla(QsciScintilla::SCI_WORDENDPOSITION, caret, long(true));
+    const QByteArray utf8 = text.toUtf8();
+    editor->beginUndoAction();
+    editor->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, start, end);
+    editor->SendScintilla(QsciScintilla::SCI_REPLACETARGET, long(utf8.size()), utf8.constData());
+    editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, start);
+    editor->endUndoAction();
+}
+
+void TSynonimizerTextForm::DoExecuteHelpMenuIten(QAction *item)
+{
+    const qx::synonymizer::AltCommand c = qx::synonymizer::AltCommand::FromVariant(item ? item->data() : QVariant());
+    if (c.IsEmpty())
+        return;
+    qx::BusyCursor busy;
+    QString newWord;
+    bool agree = false;
+    if (c.kind == u"RESTORE") {
+        if (c.value != c.sub)
+            ReplaceWordInRedactor(m_result, c.sub.toLower());
+        return;
+    } else if (c.kind == u"SETNEWSYN") {
+        newWord = c.sub;
+        agree = true;
+    } else if (c.kind == u"REPLACE") {
+        newWord = c.sub;
+    } else if (c.kind == u"REPLACEANY") {
+        if (!m_hooks.askWord)
+            return;
+        const QString typed = m_hooks.askWord(this);
+        if (typed.isEmpty())
+            return;
+        newWord = typed.toUpper();
+        agree = true;
+    } else if (c.kind == u"ACTION" && c.sub == u"DELETEWORD") {
+        m_result->beginUndoAction();
+        const long caret = m_result->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+        m_result->SendScintilla(QsciScintilla::SCI_GOTOPOS,
+                                m_result->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, caret, long(true)));
+        m_result->SendScintilla(QsciScintilla::SCI_DELWORDRIGHT);
+        m_result->endUndoAction();
+        return;
+    } else if (c.kind == u"ACTION" && c.sub == u"TOBLACKLIST") {
+        // Written at once, as the context menu's black-list command.
+        if (qx::AddWordToBlackList(m_model->Engine(), c.value))
+            message(formatS(qx::str::wordisaddedtoblacklist, c.value.toLower()));
+        return;
+    } else {
+        return; // VIEWFORMNEWSYN: the synonym picker is not in this build yet
+    }
+    if (newWord == c.value)
+        return;
+    if (agree && currentSettings().Bool(QStringLiteral("SynonimizerphpMorphyLib"), QStringLiteral("usephpmorphy")))
+        newWord = qx::synonymizer::AgreeWord(newWord, c.value, m_model->Engine().GetMorphy(),
+                                             [this](int32_t n) { return m_model->Engine().PickRandom(n); });
+    if (newWord == c.value)
+        return;
+    ReplaceWordInRedactor(m_result, newWord.toLower());
+    const qx::synonymizer::AltApply applied = qx::synonymizer::ApplyNewWord(&m_model->Replaced(), c.tag, newWord);
+    if (applied.unhighlight)
+        m_model->ResultWords().Remove(c.value);
+    m_model->ResultWords().Add(newWord);
+    if (m_resultLexer)
+        m_resultLexer->Invalidate();
+    m_result->recolor();
+}
+
+// Text tools ----------------------------------------------------------------------------------------------
+
+void TSynonimizerTextForm::CombuteTextActionsNames()
+{
+    QsciScintilla *editor = m_source->hasFocus() ? m_source : m_result;
+    const QString which = editor == m_source ? qx::str::originaltextdataedit.Text() : qx::str::resulttextdataedit.Text();
+    const TProgramString *patterns[] = {&qx::str::clearnomatchspacesenuaction, &qx::str::getallprodlogenieonnewline,
+                                        &qx::str::dosortalllinesasesc,         &qx::str::dosortalllinesasdesc,
+                                        &qx::str::clearallbreaklines,          &qx::str::creatpredlogenieclearbreakandspace,
+                                        &qx::str::replacenumberstonumberstext, &qx::str::mixeralltextdata};
+    const bool enabled = editor->isEnabled() && !editor->text().isEmpty() && !m_model->Busy();
+    const QStringList &names = qx::synonymizer::SynTextToolNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QAction *a = m_actions.value(names[i]);
+        a->setText(formatS(patterns[i]->Text(), which));
+        a->setEnabled(enabled);
+    }
+}
+
+void TSynonimizerTextForm::RunTextTool(const QString &name)
+{
+    CombuteTextActionsNames();
+    if (!m_actions.value(name) || !m_actions.value(name)->isEnabled())
+        return;
+    QsciScintilla *editor = m_source->hasFocus() ? m_source : m_result;
+    qx::BusyCursor busy;
+    const QString text = qx::synonymizer::ApplySynTextTool(name, editor->text());
+    if (text == editor->text())
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    editor->beginUndoAction();
+    editor->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, 0L, editor->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    editor->SendScintilla(QsciScintilla::SCI_REPLACETARGET, long(utf8.size()), utf8.constData());
+    editor->endUndoAction();
 }

@@ -35,6 +35,7 @@ struct SynWindowHooks {
     std::function<bool(QWidget *parent, const QString &text)> confirm;            // OK / Cancel
     std::function<QString(QWidget *parent)> openFileName;                         // empty: cancelled
     std::function<QString(QWidget *parent, const QString &proposed)> saveFileName; // empty: cancelled
+    std::function<QString(QWidget *parent)> askWord; // the replacement word dialog; empty: cancelled
 };
 // The hooks windows created from now on take (an empty member keeps its default).
 SynWindowHooks &DefaultSynWindowHooks();
@@ -108,12 +109,29 @@ public:
     void N1Click(QsciScintilla *editor, int tag);
     // The word at the caret of `editor` (none when the caret lies inside the selection).
     QString WordAtCaret(QsciScintilla *editor) const;
+    // The alternatives menu of the result editor: whether the point (viewport coordinates) lies on a
+    // highlighted word outside the selection, the click that opens the menu, the menu's build (false: no
+    // items; `at` the popup's screen point) and the run of one of its items.
+    bool CursorInWordReplaced(QsciScintilla *editor, const QPoint &point) const;
+    void ResultSourceMouseMove(const QPoint &point);
+    void ResultSourceMouseUp(const QPoint &point);
+    bool CreateResultHelpMenu(QMenu *menu, QPoint &at);
+    void DoExecuteHelpMenuIten(QAction *item);
+    // Replaces the word at the caret of `editor` by `newWord` (capital kept) in one undo step.
+    void ReplaceWordInRedactor(QsciScintilla *editor, const QString &newWord);
+    void SelectNextWord(QsciScintilla *editor) { selectNextHighlighted(editor); }
+    // The text tools: captions and states for the target editor (the focused one, else the result), and
+    // one tool (by its action name) on it in one undo step.
+    void CombuteTextActionsNames();
+    void RunTextTool(const QString &name);
+    QMenu *ResultTextHelpMenu() const { return m_helpMenu; }
     // Stops a run or initialisation, waits for it and saves the window settings; the window is then inert.
     void FormCloseQuery();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWidgets();
@@ -152,6 +170,7 @@ private:
     TSynHighlighter *m_resultLexer = nullptr;
     QTimer *m_timer = nullptr;
     QMenu *m_popup = nullptr;
+    QMenu *m_helpMenu = nullptr;
     QMenu *m_baseMenu = nullptr;
     QMenu *m_saveMenu = nullptr;
     QMenu *m_wordMenu = nullptr;

@@ -1,0 +1,259 @@
+#include "SynAltMenu.h"
+#include "SynMorphology.h"
+#include "SynWordChars.h"
+#include "SynonimizerStrings.h"
+#include "foundation/core/ValList.h"
+#include "foundation/text/PhpStrings.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace qx::synonymizer {
+
+namespace {
+
+QString formatS(QString text, const QString &arg)
+{
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        text.replace(at, 2, arg);
+    return text;
+}
+
+QString formatD(QString text, int64_t n)
+{
+    const qsizetype at = text.indexOf(QStringLiteral("%d"));
+    if (at >= 0)
+        text.replace(at, 2, QString::number(n));
+    return text;
+}
+
+AltMenuItem separator()
+{
+    AltMenuItem s;
+    s.separator = true;
+    return s;
+}
+
+AltMenuItem item(const QString &name, const QString &caption, int32_t picture, AltCommand command)
+{
+    AltMenuItem i;
+    i.name = name;
+    i.caption = caption;
+    i.picture = picture;
+    i.command = std::move(command);
+    return i;
+}
+
+constexpr int kMaxRestore = 15;
+constexpr int kMaxSynonyms = 30;
+constexpr int kDirectForms = 20;
+
+} // namespace
+
+QVariant AltCommand::ToVariant() const
+{
+    return QVariant(QStringList{kind, sub, value, QString::number(tag)});
+}
+
+AltCommand AltCommand::FromVariant(const QVariant &data)
+{
+    const QStringList l = data.toStringList();
+    AltCommand c;
+    if (l.size() != 4)
+        return c;
+    c.kind = l[0];
+    c.sub = l[1];
+    c.value = l[2];
+    c.tag = l[3].toInt();
+    return c;
+}
+
+void AddAllFormsOfWord(std::vector<AltMenuItem> &items, const QString &word, int32_t tag, const QString &prefix,
+                       SynMorphology *morphology)
+{
+    if (!morphology)
+        return;
+    std::unique_ptr<TValList> forms;
+    try {
+        forms.reset(morphology->GetAllForms(word));
+    } catch (...) {
+        forms.reset();
+    }
+    if (!items.empty())
+        items.push_back(separator());
+    if (forms) {
+        const int32_t total = forms->GetCount();
+        int32_t number = 0;
+        AltMenuItem more;
+        for (int32_t i = 0; i < total; ++i) {
+            const QString form = forms->GetVal(i)->AsString();
+            const QString trimmed = form.trimmed();
+            if (trimmed.isEmpty() || form == word)
+                continue;
+            ++number;
+            AltMenuItem it = item(prefix + QStringLiteral("replacewordto_w_") + QString::number(number), form.toLower(), -1,
+                                  AltCommand{QStringLiteral("REPLACE"), trimmed, word, tag});
+            if (number <= kDirectForms) {
+                items.push_back(std::move(it));
+                continue;
+            }
+            if (number == kDirectForms + 1) {
+                more.submenu = true;
+                more.name = prefix + QStringLiteral("allformsrepl_w_") + QString::number(kDirectForms + 1);
+                more.caption = formatD(qx::str::allwordsformgetlist.Text(), total - (kDirectForms + 1));
+            }
+            more.children.push_back(std::move(it));
+        }
+        if (more.submenu)
+            items.push_back(std::move(more));
+    }
+    items.push_back(item(prefix + QStringLiteral("replacewordtoeny_w_s"), qx::str::replaceonenywordtoword.Text(), 8,
+                         AltCommand{QStringLiteral("REPLACEANY"), QStringLiteral("ANY"), word, tag}));
+}
+
+AltMenu BuildAltMenu(const AltMenuInput &in)
+{
+    AltMenu menu;
+    if (in.word.isEmpty())
+        return menu;
+    const QString upper = in.word.toUpper();
+    TValList *synList = nullptr;
+    if (in.replaced) {
+        const int32_t count = in.replaced->GetCount();
+        const bool backwards = in.caretLine >= in.lineCount / 2;
+        QStringList candidates;
+        std::vector<int32_t> positions;
+        for (int32_t k = 0; k < count && candidates.size() < kMaxRestore; ++k) {
+            const int32_t i = backwards ? count - 1 - k : k;
+            TVal *entry = in.replaced->GetVal(i);
+            if (!entry || entry->Key != upper)
+                continue;
+            TValList *fields = entry->AsList();
+            if (!fields)
+                continue;
+            if (menu.tag < 0) {
+                menu.tag = i;
+                synList = fields->GetList(QStringLiteral("synlist"));
+            }
+            TVal *orig = fields->GetVal(QStringLiteral("upperword"));
+            const QString candidate = orig ? orig->AsString() : QString();
+            if (!candidates.contains(candidate)) {
+                candidates << candidate;
+                positions.push_back(i);
+            }
+        }
+        for (qsizetype n = 0; n < candidates.size(); ++n)
+            menu.items.push_back(item(QStringLiteral("restoreoriginal_w_") + QString::number(n),
+                                      formatS(qx::str::restoreoriginalword.Text(), candidates[n].toLower()), 2,
+                                      AltCommand{QStringLiteral("RESTORE"), candidates[n], upper, positions[size_t(n)]}));
+    }
+    if (synList && synList->GetCount() > 1 && !menu.items.empty()) {
+        menu.items.push_back(separator());
+        AltMenuItem head;
+        head.submenu = true;
+        head.name = QStringLiteral("domenuselectqthsyn");
+        head.caption = qx::str::selectathersynfromlist.Text();
+        const QString lower = in.word.toLower();
+        int n = 0;
+        bool more = false;
+        for (int32_t i = 0; i < synList->GetCount(); ++i) {
+            const QString syn = synList->GetVal(i)->AsString();
+            if (syn == lower)
+                continue;
+            if (n == kMaxSynonyms) {
+                more = true;
+                break;
+            }
+            ++n;
+            head.children.push_back(item(QStringLiteral("replaseonnewsyn_w_") + QString::number(n), syn, -1,
+                                         AltCommand{QStringLiteral("SETNEWSYN"), syn.toUpper(), upper, menu.tag}));
+        }
+        if (more) {
+            head.children.push_back(separator());
+            head.children.push_back(item(QStringLiteral("replaseonnewsyn_w_n_") + QString::number(kMaxSynonyms + 1),
+                                         formatD(qx::str::lookallsynonimofword.Text(), synList->GetCount()), 5,
+                                         AltCommand{QStringLiteral("ACTION"), QStringLiteral("VIEWFORMNEWSYN"), upper,
+                                                    menu.tag}));
+        }
+        menu.items.push_back(std::move(head));
+    }
+    if (in.formsGroup)
+        AddAllFormsOfWord(menu.items, upper, menu.tag, QStringLiteral("r_"), in.morphology);
+    // Only a replaced word opens the menu.
+    if (menu.tag < 0) {
+        menu.items.clear();
+        return menu;
+    }
+    if (!menu.items.empty())
+        menu.items.push_back(separator());
+    menu.items.push_back(item(QStringLiteral("deleteselectedword_w"), qx::str::menudeleteworditem.Text(), 3,
+                              AltCommand{QStringLiteral("ACTION"), QStringLiteral("DELETEWORD"), upper, menu.tag}));
+    AltMenuItem black = item(QStringLiteral("addtoblackselectedword_w"), qx::str::addwordtoblacklistwords.Text(), 4,
+                             AltCommand{QStringLiteral("ACTION"), QStringLiteral("TOBLACKLIST"), upper, menu.tag});
+    black.enabled = in.blackList && !in.blackList->ValExists(upper);
+    menu.items.push_back(std::move(black));
+    return menu;
+}
+
+QString AgreeWord(const QString &newWord, const QString &pattern, SynMorphology *morphology,
+                  const std::function<int32_t(int32_t)> &pick)
+{
+    if (!morphology)
+        return newWord;
+    try {
+        std::unique_ptr<TValList> forms(morphology->TransformWordByPatternWord(newWord, pattern, true));
+        if (!forms || forms->GetCount() == 0)
+            return newWord;
+        const int32_t at = pick ? pick(forms->GetCount()) : 0;
+        if (at < 0 || at >= forms->GetCount())
+            return newWord;
+        const QString form = forms->GetVal(at)->AsString().trimmed();
+        return form.isEmpty() ? newWord : form;
+    } catch (...) {
+        return newWord;
+    }
+}
+
+AltApply ApplyNewWord(TValList *replaced, int32_t tag, const QString &newWord)
+{
+    AltApply r;
+    if (!replaced || tag < 0 || tag >= replaced->GetCount())
+        return r;
+    TVal *entry = replaced->GetVal(tag);
+    const QString oldKey = entry->Key;
+    entry->Key = newWord;
+    r.entryChanged = true;
+    for (int32_t i = 0; i < replaced->GetCount(); ++i)
+        if (replaced->GetVal(i)->Key == oldKey)
+            return r;
+    r.unhighlight = true;
+    return r;
+}
+
+bool IsRefusedReplacementChar(QChar c)
+{
+    return c == u'(' || c == u')' || c == u'[' || c == u']';
+}
+
+bool IsAcceptableReplacementWord(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (!IsWordChar(c))
+            return false;
+    return true;
+}
+
+QString KeepCapital(const QString &oldWord, const QString &newWord)
+{
+    if (oldWord.isEmpty())
+        return newWord;
+    const char16_t u = oldWord[0].unicode();
+    const bool capital = (u >= u'A' && u <= u'Z') || (u >= 0x0410 && u <= 0x042F);
+    return capital ? ucfirst(newWord) : newWord;
+}
+
+} // namespace qx::synonymizer
