@@ -5,6 +5,7 @@
 //   qxpositions [--data DIR] [--lang ru|en] scan [--threads N] [--engine-base CODE=URL]...
 //   qxpositions [--data DIR] [--lang ru|en] list
 //   qxpositions [--data DIR] [--lang ru|en] pack
+//   qxpositions [--data DIR] [--lang ru|en] load [--service-base URL]
 //
 // column adds an engine column of engine CODE (0-8), and a query column first when there is none.
 // site adds the site (or takes the one of that host) and its queries, each with an empty region setting
@@ -12,11 +13,18 @@
 // dataparam.ini; --engine-base points engine CODE's search host at URL. Each check prints
 // "HOST<TAB>QUERY<TAB>COLUMN<TAB>POSITION<TAB>PAGE<TAB>COUNT<TAB>DATE", each failure "failed: TEXT".
 // list prints the latest values the same way; pack keeps one history row per day and series.
+// load runs the window's loader without the window (making the default columns with their region lists
+// on a first start): "status<TAB>PERCENT<TAB>TEXT" per step, "skipped<TAB>ID" per section whose id
+// cannot name a file, then "column<TAB>NAME<TAB>REGIONS" and "site<TAB>ID<TAB>QUERIES"; --service-base
+// points every service endpoint, the region sources included, at URL.
 // Exit 0 when the command reached its end, 1 when it ended with an error, 3 on bad arguments.
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "positions/check/PositionScaners.h"
+#include "positions/loader/PositionMonitorLoader.h"
+#include "positions/regions/YandexRegionImporter.h"
+#include "shell/sections/SiteSections.h"
 #include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
@@ -34,7 +42,8 @@ int usage()
     std::fputs("usage: qxpositions [--data DIR] [--lang ru|en] column TITLE CODE\n"
                "       qxpositions [--data DIR] [--lang ru|en] site HOST QUERY...\n"
                "       qxpositions [--data DIR] [--lang ru|en] scan [--threads N] [--engine-base CODE=URL]...\n"
-               "       qxpositions [--data DIR] [--lang ru|en] list|pack\n",
+               "       qxpositions [--data DIR] [--lang ru|en] list|pack\n"
+               "       qxpositions [--data DIR] [--lang ru|en] load [--service-base URL]\n",
                stderr);
     return 3;
 }
@@ -221,6 +230,54 @@ int pack(Model &m)
     return 0;
 }
 
+struct ConsoleLoaderView : qx::PositionLoaderView {
+    QString error;
+    void DoURLStatus(const QString &text, int percent) override
+    {
+        out(QStringLiteral("status\t%1\t%2").arg(percent).arg(text));
+    }
+    void FinishedAction(const QString &e) override { error = e; }
+};
+
+int load(const QString &lang, QStringList args)
+{
+    QString serviceBase;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--service-base") && !args.isEmpty())
+            serviceBase = args.takeFirst();
+        else
+            return usage();
+    }
+    qx::TSettingsStore &store = *qx::TSettingsStore::Instance();
+    qx::RegisterRegionEndpoints(store);
+    if (!serviceBase.isEmpty())
+        for (const QString &name : store.EndpointNames())
+            if (!name.startsWith(QStringLiteral("whois.")))
+                store.SetEndpoint(name, serviceBase);
+    const QString folder = qx::DataPath(QStringLiteral("projects/engines/"));
+    QDir().mkpath(folder);
+    TPositionMonitorSections sections(folder + QStringLiteral("mr_sectlist") + lang + QStringLiteral(".bin"));
+    TPositionColumnListElements columns(folder, lang);
+    TPositionURLListElements sites(folder, lang, &sections);
+    ConsoleLoaderView view;
+    auto loader = qx::MakeWorker<TPositionMonitorLoader>(&view, nullptr, &sites, &columns, nullptr, &sections,
+                                                         lang == QLatin1String("_en"));
+    loader->ProcessAction();
+    (void)loader->WaitFor();
+    for (const QString &id : loader->SkippedIds())
+        out(QStringLiteral("skipped\t") + id);
+    if (!view.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(view.error));
+        return 1;
+    }
+    for (int32_t i = 0; i < columns.GetCount(); ++i)
+        out(QStringLiteral("column\t%1\t%2").arg(columns.GetColumn(i)->Text).arg(columns.GetColumn(i)->Regions.GetCount()));
+    for (int32_t i = 0; i < sites.GetCount(); ++i)
+        out(QStringLiteral("site\t%1\t%2").arg(sites.GetURL(i)->ID).arg(sites.GetURL(i)->Queries.size()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -251,7 +308,9 @@ int main(int argc, char **argv)
         TCashClass::SetInstance(cache.get());
     }
     int rc = 0;
-    {
+    if (command == QLatin1String("load")) {
+        rc = load(lang, args);
+    } else {
         Model model(qx::DataPath(QStringLiteral("projects/engines/")), lang);
         if (command == QLatin1String("column") && args.size() == 2)
             rc = addColumn(model, args[0], args[1]);
