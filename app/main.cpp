@@ -10,6 +10,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexStartup.h"
+#include "positions/ui/monitor/PositionMonitorForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     qx::RegisterSynonimizerWindow();
     qx::RegisterFullSeoAnalizWindow();
     qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
+    qx::RegisterPositionMonitorWindow();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())

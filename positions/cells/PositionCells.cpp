@@ -253,3 +253,28 @@ ValueTexts ReadValueTexts(TPositionURLListElement &site, const TPositionColumnLi
 }
 
 } // namespace qx::cells
+
+namespace qx::str {
+QX_PROGRAM_STRING(pm_hidden_title, u"Некоторые значения скрыты");
+QX_PROGRAM_STRING(pm_hidden_head,
+                  u"<B>Некоторые колонки значений скрыты!</B><BR><BR>Используйте меню <U><FONT color=\"#0000FF\">"
+                  u"Правка->Колонки поисковиков</FONT></U><BR>для отображения\\скрытия колонок списка значений."
+                  u"<BR><BR><B>Скрытые значения:</B><BR>");
+QX_PROGRAM_STRING(pm_hidden_line, u" - Значение : <FONT color=\"#40808\">%s</FONT><br>");
+} // namespace qx::str
+
+QString qx::cells::HiddenColumnsTitle()
+{
+    return qx::str::pm_hidden_title.Text();
+}
+
+QString qx::cells::HiddenColumnsHtml(const QStringList &hiddenNames)
+{
+    if (hiddenNames.isEmpty())
+        return {};
+    QString html = qx::str::pm_hidden_head.Text();
+    for (const QString &name : hiddenNames)
+        html += QString(qx::str::pm_hidden_line.Text()).replace(QStringLiteral("%s"), name.toHtmlEscaped());
+    html.chop(4);
+    return html;
+}

@@ -7,6 +7,7 @@
 // the found-count text).
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <cstdint>
 
@@ -79,4 +80,10 @@ bool ValueCellShown(int view, int level);
 EngineValue ReadEngineValue(TPositionURLListElement &site, const QString &columnId, const QString &query);
 ValueTexts ReadValueTexts(TPositionURLListElement &site, const TPositionColumnListElement &column, const QDate &today);
 
+} // namespace qx::cells
+
+namespace qx::cells {
+// The balloon's title and HTML listing the hidden columns; empty HTML when none is hidden.
+QString HiddenColumnsTitle();
+QString HiddenColumnsHtml(const QStringList &hiddenNames);
 } // namespace qx::cells

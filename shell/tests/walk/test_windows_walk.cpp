@@ -19,6 +19,7 @@
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
+#include "positions/ui/monitor/PositionMonitorForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
@@ -66,6 +67,7 @@ void registerProgramWindows()
     RegisterSynonimizerWindow();
     RegisterFullSeoAnalizWindow();
     RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
+    RegisterPositionMonitorWindow();
     RegisterBackLinkChecker();
 }
 
