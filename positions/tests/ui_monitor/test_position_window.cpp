@@ -1,0 +1,204 @@
+// The position monitor window offscreen: sites and queries in the tree with their cells, the section
+// filter, the column layout reaching the column list, a failed load, closing during a load.
+#include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "foundation/ui/treeheader/SubColumnTreeView.h"
+#include "positions/model/PositionColumns.h"
+#include "positions/model/PositionSites.h"
+#include "positions/regions/YandexRegionImporter.h"
+#include "positions/ui/monitor/PositionMonitorForm.h"
+#include "positions/ui/monitor/PositionMonitorTree.h"
+#include "settings/SettingsStore.h"
+#include "shell/sections/SiteSections.h"
+#include "web/tests/fakes/FakeServices.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PositionWindow : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QStringList messages;
+    std::unique_ptr<qx::TSettingsStore> store;
+    qx::TFakeServices fakes;
+    QString folder() const { return home.path() + "/projects/engines/"; }
+
+    void SetUp() override
+    {
+        qputenv("QUORVEX_HOME", (home.path() + "/").toUtf8());
+        QDir().mkpath(folder());
+        store = std::make_unique<qx::TSettingsStore>(home.path() + "/dataparam.ini");
+        qx::TSettingsStore::SetInstance(store.get());
+        store->SetValueOf("CheckBox37", "0");
+        qx::RegisterRegionEndpoints(*store);
+        QString error;
+        ASSERT_TRUE(fakes.LoadFixtures(QX_SOURCE_DIR "/web/tests/fakes/fixtures", &error)) << error.toStdString();
+        fakes.Apply(*store);
+        qx::SetPositionMonitorErrorHook([this](QWidget *, const QString &text) { messages << text; });
+    }
+    void TearDown() override
+    {
+        qx::SetPositionMonitorErrorHook({});
+        qx::TSettingsStore::SetInstance(nullptr);
+    }
+
+    // A query column, a Google column and a domain column; a.ru with two queries (one checked twice),
+    // b.ru in the section "Shops".
+    void seed()
+    {
+        TPositionMonitorSections sections(folder() + "mr_sectlist.bin");
+        sections.LoadList();
+        ASSERT_NE(sections.AddNewItem("Shops", sections.GetCount(), 0, 0xFF0000, true), nullptr);
+        ASSERT_TRUE(sections.SaveList());
+        TPositionColumnListElements columns(folder(), "");
+        TPositionColumnListElement *q = columns.AddColumn("Поисковый запрос", true);
+        q->ColumnType = qx::pctQuery;
+        q->Position = 0;
+        q->Width = 200;
+        TPositionColumnListElement *g = columns.AddColumn("Google", true);
+        g->ColumnType = qx::pctEngine;
+        g->EngineType = 3;
+        g->Position = 1;
+        g->Width = 260;
+        TPositionColumnListElement *d = columns.AddColumn("Домен продлен до", true);
+        d->ColumnType = qx::pctText;
+        d->StringAction = 3;
+        d->ValView = 2;
+        d->Position = 2;
+        d->Width = 130;
+        googleId = g->ID;
+        ASSERT_TRUE(columns.SaveList());
+        columns.MarkDefaultsMade();
+        TPositionURLListElements sites(folder(), "", nullptr);
+        TPositionURLListElement *a = sites.AddURL("a.ru", QString(), true);
+        TPositionQueryElement *windows = a->AddNewQuery("окна");
+        a->AddNewQuery("двери");
+        TPositionQueryRegionElement *r = windows->AddRegion(g->ID, "Москва", 30, "213");
+        a->AddNewEngineData(g->ID, "окна", r, 5, 1, 1000, "01.12.2026");
+        a->AddNewEngineData(g->ID, "окна", r, 3, 1, 1200, "02.12.2026");
+        a->AddStringData(d->ID, QDate::currentDate().addDays(10).toString("yyyy-MM-dd"), "02.12.2026");
+        a->SetModified();
+        a->SaveData();
+        TPositionURLListElement *b = sites.AddURL("b.ru", QString(), true);
+        b->AddNewQuery("слон");
+        b->Sections = {"Shops"};
+        b->SectionsModified = true;
+        b->SetModified();
+        b->SaveData();
+        ASSERT_TRUE(sites.FlushIni());
+    }
+    std::unique_ptr<TPositionMonitorForm> open()
+    {
+        auto w = std::make_unique<TPositionMonitorForm>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1000, 600);
+        w->show();
+        return w;
+    }
+    static QStringList rows(TPositionMonitorForm &w)
+    {
+        QStringList out;
+        const QAbstractItemModel *m = w.uList()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (w.uList()->isRowHidden(r, {}))
+                continue;
+            const QModelIndex site = m->index(r, 0);
+            out << site.data().toString();
+            for (int c = 0; c < m->rowCount(site); ++c)
+                out << "  " + m->index(c, 0, site).data().toString();
+        }
+        return out;
+    }
+    QString googleId;
+};
+
+TEST_F(PositionWindow, ShowsSitesWithTheirQueriesAndKeepsTheColumnLayout)
+{
+    seed();
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; })) << messages.join("\n").toStdString();
+    EXPECT_EQ(rows(*w), QStringList({"a.ru", "  окна", "  двери", "b.ru", "  слон"}));
+    EXPECT_EQ(w->TreeModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Google");
+    EXPECT_EQ(w->AutoIndexColumn(), 2);
+    w->grab().toImage().save(QDir::tempPath() + "/position_window.png");
+
+    // Hiding the auto-size column moves the role to the visible one before it and reaches the file.
+    QMenu menu;
+    w->CreateHeaderMenu(&menu);
+    ASSERT_EQ(menu.actions().size(), 3);
+    menu.actions()[2]->trigger();
+    EXPECT_TRUE(w->uList()->header()->isSectionHidden(2));
+    EXPECT_EQ(w->AutoIndexColumn(), 1);
+    // A drag-like resize of the Google column.
+    w->uList()->header()->resizeSection(1, 300);
+    // A move of the Google column to the front.
+    w->uList()->header()->moveSection(1, 0);
+    w->close();
+    w.reset();
+    TPositionColumnListElements columns(folder(), "");
+    (void)columns.LoadList();
+    TPositionColumnListElement *g = columns.GetColumnById(googleId);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Width, 300);
+    EXPECT_EQ(g->Position, 0);
+    EXPECT_FALSE(columns.GetColumn("Домен продлен до", -1)->Visible);
+}
+
+TEST_F(PositionWindow, SectionFilterHidesAndUnselects)
+{
+    seed();
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    w->uList()->selectAll();
+    QTabBar *tabs = w->TabSet1();
+    int shops = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Shops")
+            shops = i;
+    ASSERT_GE(shops, 0);
+    tabs->setCurrentIndex(shops);
+    EXPECT_EQ(rows(*w), QStringList({"b.ru", "  слон"}));
+    for (const QModelIndex &i : w->uList()->selectionModel()->selectedRows())
+        EXPECT_EQ(w->TreeModel()->Row(i)->site->Text, "b.ru");
+    tabs->setCurrentIndex(shops == 0 ? 1 : 0);
+    EXPECT_EQ(rows(*w).size(), 5);
+}
+
+TEST_F(PositionWindow, AFailedLoadStaysLoadingWithItsMessage)
+{
+    QFile big(folder() + "mClList.ini");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(65ll * 1024 * 1024));
+    big.close();
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(w->LoadState(), 1);
+    w->close();
+    EXPECT_EQ(QFileInfo(big.fileName()).size(), 65ll * 1024 * 1024);
+}
+
+TEST_F(PositionWindow, ClosingDuringALoadStopsTheLoaderFirst)
+{
+    qx::TFakeHttpService slow;
+    qx::TFakeHttpService::Route r;
+    r.target = "/geoselectorData.xml";
+    r.stall = true;
+    slow.addRoute(r);
+    store->SetEndpoint("regions.yandex", slow.address());
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return slow.requestCount() > 0; }));
+    EXPECT_EQ(w->LoadState(), 1);
+    w->close();
+    w.reset();
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
