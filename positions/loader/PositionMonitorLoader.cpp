@@ -114,7 +114,7 @@ void qx::CreateDefaultPositionColumns(TPositionColumnListElements &columns, bool
         // A column that could not be written stays modified; the list's next save tries again.
         (void)c->SaveElement();
         if (d.type == pctEngine)
-            c->SaveGraphDefaultData();
+            (void)c->SaveGraphDefaultData();
         if (!going)
             break;
     }

@@ -143,7 +143,11 @@ int addSite(Model &m, const QString &host, const QStringList &queries)
                 q->AddRegion(c->ID, QString(), 30, QString());
     }
     site->SetModified();
-    site->SaveData();
+    QString error;
+    if (!site->SaveData(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
     out(site->ID);
     return 0;
 }

@@ -216,7 +216,7 @@ TEST_F(PositionLoader, SitesComeWithTheirQueriesAndBadSectionsAreSkippedAndListe
         id = site->ID;
         site->AddNewQuery("купить слона");
         site->AddNewQuery("слон");
-        site->SaveData();
+        EXPECT_TRUE(site->SaveData());
     }
     m_loader.reset();
     m_sites.reset();

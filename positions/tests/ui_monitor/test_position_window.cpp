@@ -86,13 +86,13 @@ protected:
         a->AddNewEngineData(g->ID, "окна", r, 3, 1, 1200, "02.12.2026");
         a->AddStringData(d->ID, QDate::currentDate().addDays(10).toString("yyyy-MM-dd"), "02.12.2026");
         a->SetModified();
-        a->SaveData();
+        EXPECT_TRUE(a->SaveData());
         TPositionURLListElement *b = sites.AddURL("b.ru", QString(), true);
         b->AddNewQuery("слон");
         b->Sections = {"Shops"};
         b->SectionsModified = true;
         b->SetModified();
-        b->SaveData();
+        EXPECT_TRUE(b->SaveData());
         ASSERT_TRUE(sites.FlushIni());
     }
     std::unique_ptr<TPositionMonitorForm> open()

@@ -109,6 +109,12 @@ void showError(QWidget *owner, const QString &text)
     mess1.Execute();
 }
 
+// The column list could not be written: the layout stays in memory and goes with the next save.
+void layoutNotSaved()
+{
+    qWarning("position monitor: the column layout could not be written");
+}
+
 QColor color(TColor c)
 {
     return qx::TColorToQColor(int32_t(c));
@@ -617,14 +623,18 @@ void TPositionMonitorForm::SetAutoIndexColumn()
 void TPositionMonitorForm::uListHeaderDragged()
 {
     QHeaderView *header = m_list->header();
+    bool saved = true;
     try {
         for (int i = 0; i < m_model->columnCount(); ++i) {
             TPositionColumnListElement *element = m_model->Column(i);
             element->Position = header->visualIndex(i);
-            (void)element->SavePosWidth();
+            if (!element->SavePosWidth())
+                saved = false;
         }
     } catch (...) {
     }
+    if (!saved)
+        layoutNotSaved();
     SetAutoIndexColumn();
 }
 
@@ -635,7 +645,8 @@ void TPositionMonitorForm::uListChangeColumnWidth(int column, int width)
         return;
     try {
         element->Width = width;
-        (void)element->SavePosWidth();
+        if (!element->SavePosWidth())
+            layoutNotSaved();
     } catch (...) {
     }
     m_list->doItemsLayout();
@@ -668,7 +679,8 @@ void TPositionMonitorForm::DoShowHideColumn(QAction *item)
     header->setSectionHidden(column, !item->isChecked());
     if (TPositionColumnListElement *element = m_model->Column(column)) {
         element->Visible = item->isChecked();
-        (void)element->SavePosWidth();
+        if (!element->SavePosWidth())
+            layoutNotSaved();
     }
     SetAutoIndexColumn();
     m_list->viewport()->update();
