@@ -147,3 +147,43 @@ TEST(PositionCells, ExpiryDaysAndValueFitting)
 }
 
 } // namespace
+
+#include "positions/model/PositionSites.h"
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// A scan records checks into a site while the painter copies the cell: every copy is one whole check
+// (position and page of the same record), never a half-written one.
+TEST(PositionCells, CopiesWhileAScanRecords)
+{
+    QTemporaryDir dir;
+    TPositionURLListElements sites(dir.path() + "/engines/", QString());
+    TPositionURLListElement *site = sites.AddURL("example.org", QString(), true);
+    TPositionQueryElement *q = site->AddNewQuery("слон");
+    TPositionQueryRegionElement *r = q->AddRegion("COL", "Москва", 30, "213");
+    std::atomic<bool> done{false};
+    std::thread scan([&] {
+        for (int i = 1; i <= 2000; ++i) {
+            std::lock_guard guard(site->Lock());
+            site->AddNewEngineData("COL", q->Text, r, i, i * 10, i, "02.12.2026");
+        }
+        done = true;
+    });
+    int seen = 0;
+    while (!done.load() || seen == 0) {
+        const EngineValue v = ReadEngineValue(*site, "COL", q->Text);
+        if (v.present) {
+            ++seen;
+            ASSERT_EQ(v.page, v.position * 10);
+            ASSERT_EQ(v.count, v.position);
+        }
+    }
+    scan.join();
+    EXPECT_EQ(ReadEngineValue(*site, "COL", q->Text).position, 2000);
+}
+
+} // namespace
