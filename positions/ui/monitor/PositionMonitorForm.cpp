@@ -18,19 +18,17 @@
 #include "settings/SettingsStore.h"
 #include "shell/services/ServiceTypes.h"
 #include "shell/services/ShellServices.h"
+#include "shell/ui/SiteIcons.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/updates/EngineUpdatesList.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,8 +45,6 @@ namespace {
 
 constexpr int kMinColumnWidth = 60;
 constexpr int kMinAutoWidth = 100;
-constexpr int kNoIconImage = 4;
-constexpr int kWindowImage = 3;
 
 bool setting(const char *control, bool fallback)
 {
@@ -66,27 +62,6 @@ std::atomic<bool> *centredOption()
 {
     qx::TShellServices *shell = qx::TShellServices::Instance();
     return shell ? &shell->MenuOptions().N150 : nullptr;
-}
-
-// ImageList1: pictures 0 to 4 are the window's own (3 the window icon, 4 a site without an icon).
-QVector<QIcon> builtInImages()
-{
-    QStyle *style = QApplication::style();
-    return {style->standardIcon(QStyle::SP_DirIcon), style->standardIcon(QStyle::SP_FileIcon),
-            style->standardIcon(QStyle::SP_DriveNetIcon), style->standardIcon(QStyle::SP_ComputerIcon),
-            style->standardIcon(QStyle::SP_FileIcon)};
-}
-
-QIcon decodeIcon(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    const QImage image = reader.read();
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 std::function<void(QWidget *, const QString &)> &errorHook()
@@ -197,7 +172,7 @@ void TPositionMonitorForm::buildControls()
         {nullptr, nullptr},
         {"GraphURL", u"График изминения показателей запросов сайта (Ctrl+G)"},
     };
-    const QVector<QIcon> images = builtInImages();
+    const QVector<QIcon> images = qx::SiteListImages();
     int image = 0;
     for (const Button &b : buttons) {
         if (!b.name) {
@@ -246,7 +221,7 @@ void TPositionMonitorForm::buildControls()
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
     m_model = new qx::PositionTreeModel(this);
-    m_model->SetImages(builtInImages());
+    m_model->SetImages(qx::SiteListImages());
     m_list->setModel(m_model);
     m_list->setItemDelegate(new qx::PositionCellDelegate(m_list, [this] { return cellOptions(); }));
     // Rows of one level only: a selection that reaches the other level keeps the current row's level.
@@ -281,7 +256,7 @@ void TPositionMonitorForm::buildControls()
     });
     layout->addWidget(m_list, 1);
 
-    m_tabs = new qx::PositionTabBar(this);
+    m_tabs = new qx::SectionTabBar(this);
     m_tabs->setObjectName(QStringLiteral("TabSet1"));
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setExpanding(false);
@@ -290,7 +265,7 @@ void TPositionMonitorForm::buildControls()
     layout->addWidget(m_tabs);
 
     m_hint = new qx::BalloonHint(this);
-    setWindowIcon(builtInImages()[kWindowImage]);
+    setWindowIcon(qx::SiteListImages()[qx::kSiteWindowImage]);
 }
 
 qx::PositionCellOptions TPositionMonitorForm::cellOptions() const
@@ -434,7 +409,7 @@ void TPositionMonitorForm::CreateURLsList()
         return;
     QVector<TPositionURLListElement *> sites;
     QVector<int> images;
-    QVector<QIcon> pictures = builtInImages();
+    QVector<QIcon> pictures = qx::SiteListImages();
     const int count = FSites->GetCount();
     qx::TLoadStatusSink *status = loadStatus();
     for (int i = 0; i < count && FLoader->Running(); ++i) {
@@ -446,9 +421,9 @@ void TPositionMonitorForm::CreateURLsList()
             std::lock_guard guard(site->Lock());
             icon = site->Icon;
         }
-        const QIcon picture = decodeIcon(icon);
+        const QIcon picture = qx::DecodeSiteIcon(icon);
         if (picture.isNull()) {
-            images << kNoIconImage;
+            images << qx::kSiteNoIconImage;
         } else {
             images << int(pictures.size());
             pictures << picture;

@@ -24,7 +24,7 @@ class TSubColumnTreeView;
 
 namespace qx {
 class BalloonHint;
-class PositionTabBar;
+class SectionTabBar;
 class PositionTreeModel;
 struct PositionCellOptions;
 } // namespace qx
@@ -113,7 +113,7 @@ private:
     QLabel *m_status = nullptr;
     TSubColumnTreeView *m_list = nullptr;
     qx::PositionTreeModel *m_model = nullptr;
-    qx::PositionTabBar *m_tabs = nullptr;
+    qx::SectionTabBar *m_tabs = nullptr;
     qx::BalloonHint *m_hint = nullptr;
     QMenu *m_columnMenu = nullptr;
     int m_autoIndex = -1;

@@ -4,7 +4,6 @@
 #include <QAbstractItemModel>
 #include <QStyledItemDelegate>
 #include <QIcon>
-#include <QTabBar>
 #include <QVector>
 #include <functional>
 
@@ -71,19 +70,6 @@ public:
 
 private:
     std::function<PositionCellOptions()> m_options;
-};
-
-// Section tabs in their sections' fonts, with the counts the sections ask for; the selected one white.
-class PositionTabBar : public QTabBar {
-    Q_OBJECT
-public:
-    using QTabBar::QTabBar;
-    QString TabTextAt(int index) const;
-
-protected:
-    QSize tabSizeHint(int index) const override;
-    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
-    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace qx
