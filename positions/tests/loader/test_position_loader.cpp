@@ -78,6 +78,17 @@ protected:
                                                           m_sections.get(), m_english);
         m_loader->ProcessAction();
     }
+    // Starts the loader on a first start whose Yandex region list never answers; returns once it is asked.
+    void startWithTheYandexListStalled()
+    {
+        qx::TFakeHttpService::Route r;
+        r.target = "/geoselectorData.xml";
+        r.stall = true;
+        m_slow.addRoute(r);
+        m_store->SetEndpoint("regions.yandex", m_slow.address());
+        start();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return m_slow.requestCount() > 0; }));
+    }
     void load()
     {
         start();
@@ -113,6 +124,7 @@ protected:
     QTemporaryDir m_tmp;
     std::unique_ptr<qx::TSettingsStore> m_store;
     qx::TFakeServices m_fakes;
+    qx::TFakeHttpService m_slow;
     bool m_english = false;
     std::unique_ptr<TPositionMonitorSections> m_sections;
     std::unique_ptr<TPositionColumnListElements> m_columns;
@@ -185,14 +197,7 @@ TEST_F(PositionLoader, AListOfOnlyTheMarkerStaysEmpty)
 
 TEST_F(PositionLoader, AStopDuringTheYandexListEndsTheDefaultsThere)
 {
-    qx::TFakeHttpService slow;
-    qx::TFakeHttpService::Route r;
-    r.target = "/geoselectorData.xml";
-    r.stall = true;
-    slow.addRoute(r);
-    m_store->SetEndpoint("regions.yandex", slow.address());
-    start();
-    ASSERT_TRUE(qx::test::WaitFor([&] { return slow.requestCount() > 0; }));
+    startWithTheYandexListStalled();
     m_loader->Stop(false);
     ASSERT_TRUE(qx::test::WaitFor([&] { return m_view.finished; }));
     m_loader->WaitFor();
@@ -238,14 +243,7 @@ TEST_F(PositionLoader, SitesComeWithTheirQueriesAndBadSectionsAreSkippedAndListe
 
 TEST_F(PositionLoader, ClosingDuringALoadStopsAndWaits)
 {
-    qx::TFakeHttpService slow;
-    qx::TFakeHttpService::Route r;
-    r.target = "/geoselectorData.xml";
-    r.stall = true;
-    slow.addRoute(r);
-    m_store->SetEndpoint("regions.yandex", slow.address());
-    start();
-    ASSERT_TRUE(qx::test::WaitFor([&] { return slow.requestCount() > 0; }));
+    startWithTheYandexListStalled();
     m_loader.reset(); // the window's close: the loader ends before the lists go
     m_sites.reset();
     m_columns.reset();
