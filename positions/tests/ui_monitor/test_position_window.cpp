@@ -202,3 +202,46 @@ TEST_F(PositionWindow, ClosingDuringALoadStopsTheLoaderFirst)
 }
 
 } // namespace
+
+#include "foundation/testsupport/Sanitizers.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+// The window driver prints what the window shows: tabs, columns in header order, rows and cell lines;
+// a narrowed Google column cuts its first line with "...".
+TEST_F(PositionWindow, TheWindowDriverPrintsRowsAndCellLines)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    seed();
+    ASSERT_EQ(store->SaveAll(), qx::TSettingsStore::SaveResult::Saved);
+    const auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral(QX_POSWINDOW_TOOL), QStringList{"--data", home.path()} + args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList wide = run({"cells"});
+    const QString today = QDate::currentDate().addDays(10).toString("dd.MM.yyyy");
+    EXPECT_TRUE(wide.contains("column\tGoogle\t1\t260")) << wide.join("\n").toStdString();
+    const qsizetype windows = wide.indexOf("row\t1\tокна");
+    ASSERT_GE(windows, 0) << wide.join("\n").toStdString();
+    EXPECT_EQ(wide.mid(windows + 1, 3),
+              QStringList({"cell\tGoogle\t0\t1=3\t-= \t^2=-2\t-=; \t4=1\t-=; \t7=02.12.2026",
+                           "cell\tGoogle\t1\t-=Результатов: 1,200\t-=; \t8=[Москва]",
+                           "cell\tДомен продлен до\t0\t1=" + today + "\t-= \t^3=+10"}))
+        << wide.join("\n").toStdString();
+    const QStringList narrow = run({"cells", "--width", "Google=60"});
+    EXPECT_TRUE(narrow.contains("column\tGoogle\t1\t60")) << narrow.join("\n").toStdString();
+    const QStringList cut = narrow.filter(QRegularExpression("^cell\tGoogle\t0\t1=3\t"));
+    ASSERT_EQ(cut.size(), 1) << narrow.join("\n").toStdString();
+    EXPECT_TRUE(cut.first().endsWith("...")) << cut.first().toStdString();
+    const QStringList shops = run({"cells", "--tab", "1"});
+    EXPECT_FALSE(shops.contains("row\t0\ta.ru")) << shops.join("\n").toStdString();
+    EXPECT_TRUE(shops.contains("row\t0\tb.ru"));
+}
+
+} // namespace

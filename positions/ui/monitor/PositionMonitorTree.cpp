@@ -280,6 +280,21 @@ void PositionCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->restore();
 }
 
+bool PositionCellDelegate::CellLayout(const QModelIndex &index, const QFont &canvas, int width,
+                                      cells::Layout &layout) const
+{
+    const auto *model = qobject_cast<const PositionTreeModel *>(index.model());
+    const PositionRow *row = model ? model->Row(index) : nullptr;
+    const TPositionColumnListElement *column = model ? model->Column(index.column()) : nullptr;
+    if (!row || !column)
+        return false;
+    const FontMeasurer measure(*column, canvas);
+    CellWork work = layoutCell(*row, *column, measure, std::max(1, width - 2 * kTextMargin),
+                               m_options ? m_options() : PositionCellOptions{});
+    layout = std::move(work.layout);
+    return work.drawn;
+}
+
 QSize PositionCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);

@@ -7,6 +7,8 @@
 #include <QVector>
 #include <functional>
 
+#include "positions/cells/PositionCells.h"
+
 class TPositionColumnListElement;
 class TPositionQueryElement;
 class TPositionURLListElement;
@@ -67,6 +69,9 @@ public:
     PositionCellDelegate(QObject *parent, std::function<PositionCellOptions()> options);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The lines of a cell `width` pixels wide as they are painted; false when the cell draws none (the
+    // query column, rows a column leaves empty).
+    bool CellLayout(const QModelIndex &index, const QFont &canvas, int width, cells::Layout &layout) const;
 
 private:
     std::function<PositionCellOptions()> m_options;
