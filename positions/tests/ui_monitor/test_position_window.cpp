@@ -2,6 +2,7 @@
 // filter, the column layout reaching the column list, a failed load, closing during a load.
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "positions/model/PositionColumns.h"
 #include "positions/model/PositionSites.h"
@@ -150,6 +151,28 @@ TEST_F(PositionWindow, ShowsSitesWithTheirQueriesAndKeepsTheColumnLayout)
     EXPECT_EQ(g->Width, 300);
     EXPECT_EQ(g->Position, 0);
     EXPECT_FALSE(columns.GetColumn("Домен продлен до", -1)->Visible);
+}
+
+TEST_F(PositionWindow, HiddenColumnsAreToldInABalloonAndTheAlignmentIsKept)
+{
+    seed();
+    {
+        TPositionColumnListElements columns(folder(), "");
+        (void)columns.LoadList();
+        TPositionColumnListElement *d = columns.GetColumn("Домен продлен до", -1);
+        d->Visible = false;
+        ASSERT_TRUE(d->SavePosWidth());
+    }
+    store->SetValueOf("CheckBox49", "1");
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    EXPECT_TRUE(w->AHint()->IsShowing());
+    // The main menu's "left" item: the window keeps the choice in pow.ini.
+    w->RunCommand("N149Click", 0);
+    w->close();
+    const TMemIniFile pow(folder() + "pow.ini");
+    EXPECT_TRUE(pow.ReadBool("PosEnginesType", "Center", false));
+    EXPECT_FALSE(pow.ReadBool("PosEnginesType", "Left", true));
 }
 
 TEST_F(PositionWindow, SectionFilterHidesAndUnselects)

@@ -330,8 +330,7 @@ void TPositionMonitorForm::CreateSectionsList()
     FSectionFilter = filterOfTab(m_tabs->currentIndex());
 }
 
-// The tree column of model column `index`, set up from it.
-static void setUpHeaderColumn(TSubColumnTreeView *list, int index, TPositionColumnListElement *element)
+void qx::SetUpPositionHeaderColumn(TSubColumnTreeView *list, int index, TPositionColumnListElement *element)
 {
     TVirtualTreeColumn *column = list->Column(index);
     if (!column || !element)
@@ -397,7 +396,7 @@ void TPositionMonitorForm::CreateHeaderWorkSpace()
     m_applyingLayout = true;
     m_model->SetColumns(columns);
     for (int i = 0; i < columns.size(); ++i)
-        setUpHeaderColumn(m_list, i, columns[i]);
+        qx::SetUpPositionHeaderColumn(m_list, i, columns[i]);
     applyColumnLayout();
     m_applyingLayout = false;
     SetAutoIndexColumn();

@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class TEngineUpdatesList;
+class TPositionColumnListElement;
 class TPositionColumnListElements;
 class TPositionMonitorSections;
 class TPositionURLListElement;
@@ -126,6 +127,9 @@ private:
 namespace qx {
 // Registers the window as the maker of the position monitor service.
 void RegisterPositionMonitorWindow();
+// Sets the tree column `index` of `list` up from the model column: its sub-column header (general style
+// from font 0, sub-texts with their fonts, the separator for engine columns, the border line).
+void SetUpPositionHeaderColumn(TSubColumnTreeView *list, int index, TPositionColumnListElement *element);
 // Replaces the message box that tells a load's error (tests); an empty function restores it.
 void SetPositionMonitorErrorHook(std::function<void(QWidget *, const QString &)> hook);
 } // namespace qx
