@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -181,6 +182,28 @@ TEST_F(PositionLoader, FirstStartMakesTheDefaultColumnsOfTheLanguageAndKeepsThem
     TMemIniFile ini(folder() + "mClList.ini");
     EXPECT_EQ(ini.ReadString("HSq", "h", ""), "1");
     EXPECT_EQ(ini.ReadInteger(yandex->ID, "GraphColor", -1), yandex->GraphColor);
+    // A reader of the typed values written apart from ours reads the Yandex column's regions file.
+    QProcess py;
+    py.start("/usr/bin/python3",
+             {"-c",
+              "import struct, sys\n"
+              "MARK = bytes([0x08,0xAC,0x1C,0x5A,0x64,0x3B,0xDF,0xC7,0x00,0x40])\n"
+              "d = open(sys.argv[1], 'rb').read(); p = 0\n"
+              "def mark():\n"
+              "    global p; assert d[p:p+10] == MARK; p += 10\n"
+              "def num(f):\n"
+              "    global p; v = struct.unpack_from('<' + f, d, p)[0]; p += struct.calcsize(f); return v\n"
+              "def text():\n"
+              "    global p; n = num('i'); v = d[p:p+n].decode('utf-8'); p += n; return v\n"
+              "mark(); text(); text()\n"
+              "for i in range(num('I')):\n"
+              "    mark(); name = text(); code = text(); print(name + '=' + code)\n"
+              "assert p == len(d)\n",
+              yandex->RegionsFileName()});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              QStringList({"Любой регион=", "Москва=213", "Санкт-Петербург=2", "Екатеринбург=54"}));
 }
 
 TEST_F(PositionLoader, AListOfOnlyTheMarkerStaysEmpty)
