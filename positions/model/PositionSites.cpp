@@ -404,7 +404,7 @@ TPositionURLListDataElement *TPositionURLListElement::AddNewEngineData(const QSt
     c->RegionName = setting ? setting->Text : QString();
     c->RegionCode = setting ? setting->RegionCode : QString();
     c->Query = query;
-    History.append(c);
+    History.prepend(c); // the list is newest first
     {
         TableUse use(*this);
         Table.Append();

@@ -110,6 +110,12 @@ TEST_F(PositionModel, RecordedCheckReachesTableAndSiteFileReloadsEqual)
     ASSERT_TRUE(d && d->Current && d->Previous);
     EXPECT_EQ(d->Current->Position, 13);
     EXPECT_EQ(d->Previous->Position, 7);
+
+    // A check recorded into the loaded history is its newest.
+    site->AddNewEngineData(QStringLiteral("COL"), QStringLiteral("купить слона"), r, 4, 1, 700,
+                           QStringLiteral("03.12.2026"));
+    ASSERT_EQ(site->History.size(), 3);
+    EXPECT_EQ(site->History[0]->Position, 4);
 }
 
 TEST_F(PositionModel, AStoppedLoadOrPackKeepsTheSitesLastValues)
