@@ -1,5 +1,6 @@
 // The position monitor window offscreen: sites and queries in the tree with their cells, the section
 // filter, the column layout reaching the column list, a failed load, closing during a load.
+#include "foundation/formats/Dbf.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/components/BalloonHint.h"
@@ -18,7 +19,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QItemSelectionModel>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -265,6 +268,84 @@ TEST_F(PositionWindow, TheWindowDriverPrintsRowsAndCellLines)
     const QStringList shops = run({"cells", "--tab", "1"});
     EXPECT_FALSE(shops.contains("row\t0\ta.ru")) << shops.join("\n").toStdString();
     EXPECT_TRUE(shops.contains("row\t0\tb.ru"));
+}
+
+} // namespace
+
+namespace {
+
+// Live (not deleted) dBase rows of a site's history table, as "query" texts.
+QStringList liveQueries(const QString &file)
+{
+    QStringList out;
+    TDBF db;
+    db.SetTableName(file);
+    db.Open();
+    for (int32_t r = 1; r <= db.RecordCount(); ++r) {
+        db.GoToRecord(r);
+        if (!db.GetDeleteStatus())
+            out << db.GetFieldData(6);
+    }
+    db.Close();
+    return out;
+}
+
+TEST_F(PositionWindow, DeletesQueriesAndSitesAfterAskingWithTheStatesOfTheirCommands)
+{
+    seed();
+    QStringList asked;
+    QList<int> answers;
+    qx::SetPositionMonitorAsker([&](QWidget *, const QString &text, TDefaultMessageBox::TButtonsM) {
+        asked << text;
+        return answers.isEmpty() ? 2 : answers.takeFirst();
+    });
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    QAbstractItemModel *m = w->uList()->model();
+    QItemSelectionModel *sel = w->uList()->selectionModel();
+    const QModelIndex a = m->index(0, 0), b = m->index(1, 0);
+    auto *delB = w->findChild<QToolButton *>("DelB");
+    auto *delQuery = w->findChild<QToolButton *>("DelQuery");
+    ASSERT_TRUE(delB && delQuery);
+    EXPECT_FALSE(delB->isEnabled());
+    EXPECT_FALSE(delQuery->isEnabled());
+
+    // Three queries of two sites: one question naming 3; a cancel keeps everything.
+    sel->setCurrentIndex(m->index(0, 0, a), QItemSelectionModel::NoUpdate);
+    for (const QModelIndex &q : {m->index(0, 0, a), m->index(1, 0, a), m->index(0, 0, b)})
+        sel->select(q, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(delQuery->isEnabled());
+    EXPECT_FALSE(delB->isEnabled());
+    w->RunCommand("N9Click", 0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("[3]")) << asked[0].toStdString();
+    EXPECT_EQ(rows(*w), QStringList({"a.ru", "  окна", "  двери", "b.ru", "  слон"}));
+
+    answers << 1;
+    w->RunCommand("N9Click", 0);
+    EXPECT_EQ(rows(*w), QStringList({"a.ru", "b.ru"}));
+    for (int i = 0; i < 2; ++i) {
+        TPositionURLListElement *site = w->Sites()->GetURL(i);
+        EXPECT_TRUE(site->Queries.empty());
+        EXPECT_FALSE(site->Modified) << site->Text.toStdString();
+        EXPECT_TRUE(liveQueries(site->GetDbFileName()).isEmpty()) << site->Text.toStdString();
+    }
+
+    // The focused site alone: deleted after its question, its row gone first.
+    sel->setCurrentIndex(m->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(delB->isEnabled());
+    answers << 1;
+    delB->click();
+    EXPECT_TRUE(asked.last().contains("[b.ru]")) << asked.last().toStdString();
+    EXPECT_EQ(rows(*w), QStringList({"a.ru"}));
+    EXPECT_EQ(w->Sites()->GetCount(), 1);
+    w->close();
+    qx::SetPositionMonitorAsker({});
+
+    TPositionURLListElements reread(folder(), "", nullptr);
+    reread.LoadList();
+    ASSERT_EQ(reread.GetCount(), 1);
+    EXPECT_TRUE(reread.GetURL(0)->Queries.empty());
 }
 
 } // namespace

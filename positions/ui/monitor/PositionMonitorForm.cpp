@@ -39,6 +39,9 @@
 namespace qx::str {
 QX_PROGRAM_STRING(pm_window_caption, u"Мониторинг позиций сайта в поисковиках");
 QX_PROGRAM_STRING(pm_updates_hint, u"История апдейтов поисковиков Online");
+QX_PROGRAM_STRING(pm_ask_delete_site, u"Вы действительно хотите удалить сайт [%s]?");
+QX_PROGRAM_STRING(pm_ask_delete_queries, u"Вы действительно хотите удалить [%d] запросов?\r\nВся база проверок по удаляемым "
+                                         u"запросам будет удалена!\r\nПродолжить?");
 } // namespace qx::str
 
 namespace {
@@ -84,6 +87,26 @@ void showError(QWidget *owner, const QString &text)
     mess1.Execute();
 }
 
+std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> &askerHook()
+{
+    static std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> hook;
+    return hook;
+}
+
+// True when the user answers OK.
+bool confirm(QWidget *owner, const QString &text)
+{
+    if (askerHook())
+        return askerHook()(owner, text, TDefaultMessageBox::mOKCancel) == 1;
+    TDefaultMessageBox mess1(owner);
+    mess1.setObjectName(QStringLiteral("mess1"));
+    mess1.SetCaption(QStringLiteral("info"));
+    mess1.SetText(text);
+    mess1.setsound(TDefaultMessageBox::mQuestion);
+    mess1.setbutton(TDefaultMessageBox::mOKCancel);
+    return mess1.Execute() == 1;
+}
+
 // The column list could not be written: the layout stays in memory and goes with the next save.
 void layoutNotSaved()
 {
@@ -103,6 +126,7 @@ TPositionMonitorForm::TPositionMonitorForm(QWidget *parent) : TServiceWindow(par
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(qx::str::pm_window_caption.Text());
     buildControls();
+    buildMenus();
     LoadFormLanguage(this);
 
     FParamsFile = qx::DataPath(QStringLiteral("projects/engines/pow.ini"));
@@ -236,7 +260,9 @@ void TPositionMonitorForm::buildControls()
                         other.select(i, i);
                 if (!other.isEmpty())
                     m_list->selectionModel()->select(other, QItemSelectionModel::Deselect);
+                UpdateButtonState();
             });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
     QHeaderView *header = m_list->header();
     header->setSectionsMovable(true);
     header->setStretchLastSection(false);
@@ -675,7 +701,200 @@ bool TPositionMonitorForm::RunCommand(const QString &method, int tag)
         m_list->viewport()->update();
         return true;
     }
+    using Handler = void (TPositionMonitorForm::*)();
+    static const QHash<QString, Handler> handlers{
+        {QStringLiteral("UpdateButtonState"), &TPositionMonitorForm::UpdateButtonState},
+        {QStringLiteral("N14Click"), &TPositionMonitorForm::N14Click},
+        {QStringLiteral("DelBClick"), &TPositionMonitorForm::N14Click},
+        {QStringLiteral("N9Click"), &TPositionMonitorForm::N9Click},
+        {QStringLiteral("DelQueryClick"), &TPositionMonitorForm::N9Click},
+        {QStringLiteral("URL1Click"), &TPositionMonitorForm::URL1Click},
+        {QStringLiteral("N12Click"), &TPositionMonitorForm::N12Click},
+    };
+    if (const auto it = handlers.constFind(method); it != handlers.constEnd()) {
+        (this->*it.value())();
+        return true;
+    }
     return TServiceWindow::RunCommand(method, tag);
+}
+
+qx::PositionCommandInput TPositionMonitorForm::CommandInput() const
+{
+    qx::PositionCommandInput in;
+    in.loaded = LoadState() == Loaded;
+    const QItemSelectionModel *selection = m_list->selectionModel();
+    const QModelIndex current = m_list->currentIndex();
+    for (int s = 0; s < m_model->rowCount(); ++s) {
+        const QModelIndex site = m_model->index(s, 0);
+        const bool siteShown = !m_list->isRowHidden(s, {});
+        if (current.isValid() && current.row() == s && !current.parent().isValid())
+            in.focused = int(in.rows.size());
+        in.rows.push_back({true, siteShown, selection->isRowSelected(s, {})});
+        for (int q = 0; q < m_model->rowCount(site); ++q) {
+            if (current.isValid() && current.parent().isValid() && current.parent().row() == s && current.row() == q)
+                in.focused = int(in.rows.size());
+            in.rows.push_back({false, siteShown && !m_list->isRowHidden(q, site), selection->isRowSelected(q, site)});
+        }
+    }
+    return in;
+}
+
+int TPositionMonitorForm::GetSelectedCount(bool sites) const
+{
+    return qx::PositionSelectedCount(CommandInput(), sites);
+}
+
+int TPositionMonitorForm::GetCountInSection(bool sites) const
+{
+    return qx::PositionCountInSection(CommandInput(), sites);
+}
+
+void TPositionMonitorForm::UpdateButtonState()
+{
+    if (m_tearingDown)
+        return;
+    const QHash<QString, bool> states = qx::PositionCommandStates(CommandInput());
+    // Only commands that have a body are enabled; the others stay off until theirs arrives.
+    static const QStringList working{QStringLiteral("DelB"), QStringLiteral("DelQuery"), QStringLiteral("URL1"),
+                                     QStringLiteral("N14"), QStringLiteral("N9")};
+    for (const QString &name : working) {
+        const bool on = states.value(name);
+        if (auto *button = findChild<QToolButton *>(name))
+            button->setEnabled(on);
+        if (auto *action = findChild<QAction *>(name))
+            action->setEnabled(on);
+    }
+    if (auto *n12 = findChild<QAction *>(QStringLiteral("N12")))
+        n12->setVisible(states.value(QStringLiteral("N12")));
+}
+
+std::vector<const qx::PositionRow *> TPositionMonitorForm::selectedRows(int level) const
+{
+    // In tree order, visible rows only.
+    std::vector<const qx::PositionRow *> out;
+    const QItemSelectionModel *selection = m_list->selectionModel();
+    for (int s = 0; s < m_model->rowCount(); ++s) {
+        const QModelIndex site = m_model->index(s, 0);
+        if (m_list->isRowHidden(s, {}))
+            continue;
+        if (level == 0 && selection->isRowSelected(s, {}))
+            out.push_back(m_model->Row(site));
+        if (level != 1)
+            continue;
+        for (int q = 0; q < m_model->rowCount(site); ++q)
+            if (!m_list->isRowHidden(q, site) && selection->isRowSelected(q, site))
+                out.push_back(m_model->Row(m_model->index(q, 0, site)));
+    }
+    return out;
+}
+
+void TPositionMonitorForm::N14Click()
+{
+    UpdateButtonState();
+    if (!qx::PositionCommandStates(CommandInput()).value(QStringLiteral("N14")))
+        return;
+    const qx::PositionRow *row = m_model->Row(m_list->currentIndex());
+    if (!row || row->level != 0 || !row->site)
+        return;
+    TPositionURLListElement *site = row->site;
+    if (!confirm(this, QString(qx::str::pm_ask_delete_site.Text()).replace(QStringLiteral("%s"), site->Text)))
+        return;
+    int index = -1;
+    for (int i = 0; i < FSites->GetCount() && index < 0; ++i)
+        if (FSites->GetURL(i) == site)
+            index = i;
+    // The row leaves the tree before its site is freed.
+    m_model->RemoveSite(site);
+    if (index >= 0)
+        FSites->DeleteURL(index);
+    DoPhilterList();
+    UpdateButtonState();
+}
+
+void TPositionMonitorForm::N9Click()
+{
+    UpdateButtonState();
+    const std::vector<const qx::PositionRow *> rows = selectedRows(1);
+    if (rows.empty())
+        return;
+    if (!confirm(this, QString(qx::str::pm_ask_delete_queries.Text()).replace(QStringLiteral("%d"), QString::number(rows.size()))))
+        return;
+    std::vector<std::pair<TPositionURLListElement *, TPositionQueryElement *>> queries;
+    for (const qx::PositionRow *row : rows)
+        queries.emplace_back(row->site, row->query);
+    std::vector<TPositionURLListElement *> touched;
+    for (auto [site, query] : queries) {
+        // By the query itself: the indices shift as queries go.
+        int index = -1;
+        for (size_t i = 0; i < site->Queries.size(); ++i)
+            if (site->Queries[i].get() == query)
+                index = int(i);
+        if (index < 0)
+            continue;
+        m_model->RemoveQuery(query);
+        site->DeleteQuery(index);
+        if (std::find(touched.begin(), touched.end(), site) == touched.end())
+            touched.push_back(site);
+    }
+    QStringList failed;
+    for (TPositionURLListElement *site : touched) {
+        site->SetModified();
+        QString error;
+        if (!site->SaveData(&error))
+            failed << error;
+    }
+    if (!failed.isEmpty())
+        showError(this, failed.join(QLatin1Char('\n')));
+    UpdateButtonState();
+}
+
+void TPositionMonitorForm::URL1Click()
+{
+    if (const qx::PositionRow *row = m_model->Row(m_list->currentIndex()); row && row->site)
+        qx::CopyTextToClipbrd(row->site->Text);
+}
+
+void TPositionMonitorForm::N12Click()
+{
+    if (const qx::PositionRow *row = m_model->Row(m_list->currentIndex()); row && row->query)
+        qx::CopyTextToClipbrd(row->query->Text);
+}
+
+QAction *TPositionMonitorForm::menuItem(QMenu *menu, const char *name, const char16_t *caption,
+                                        const QString &shortcut, void (TPositionMonitorForm::*handler)())
+{
+    QAction *item = menu->addAction(QString::fromUtf16(caption));
+    item->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty()) {
+        item->setShortcut(QKeySequence(shortcut));
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(item);
+    }
+    item->setEnabled(false);
+    if (handler)
+        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return item;
+}
+
+void TPositionMonitorForm::buildMenus()
+{
+    QMenu *popup = findChild<QMenu *>(QStringLiteral("PopupMenu2"));
+    menuItem(popup, "URL1", u"&Копировать URL сайта в буфер обмена", QStringLiteral("Ctrl+C"),
+             &TPositionMonitorForm::URL1Click);
+    QAction *n12 = menuItem(popup, "N12", u"&Копировать запрос в буфер обмера", QStringLiteral("Shift+C"),
+                            &TPositionMonitorForm::N12Click);
+    n12->setEnabled(true);
+    n12->setVisible(false);
+    menuItem(popup, "N14", u"&Удалить сайт", QStringLiteral("Del"), &TPositionMonitorForm::N14Click);
+    menuItem(popup, "N9", u"&Удалить запрос(ы)", QStringLiteral("Shift+Del"), &TPositionMonitorForm::N9Click);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint &at) {
+        UpdateButtonState();
+        popup->popup(m_list->viewport()->mapToGlobal(at));
+    });
+    if (auto *delB = findChild<QToolButton *>(QStringLiteral("DelB")))
+        connect(delB, &QToolButton::clicked, this, &TPositionMonitorForm::N14Click);
+    if (auto *delQuery = findChild<QToolButton *>(QStringLiteral("DelQuery")))
+        connect(delQuery, &QToolButton::clicked, this, &TPositionMonitorForm::N9Click);
 }
 
 void TPositionMonitorForm::DoShowInfoAboutHiddenColumns()
@@ -768,6 +987,11 @@ void TPositionMonitorForm::TearDown()
     FColumns.reset();
     FSections.reset();
     SetLoadState(0);
+}
+
+void qx::SetPositionMonitorAsker(std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> asker)
+{
+    askerHook() = std::move(asker);
 }
 
 void qx::SetPositionMonitorErrorHook(std::function<void(QWidget *, const QString &)> hook)

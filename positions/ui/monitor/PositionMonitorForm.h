@@ -4,6 +4,8 @@
 // update line above it. A loader fills it at creation; the column layout (positions, widths,
 // visibility) is written to the column list at every change, the selected tab and the engine-cell
 // alignment to pow.ini when it closes.
+#include "foundation/ui/components/DefaultMessageBox.h"
+#include "positions/commands/PositionCommandState.h"
 #include "positions/loader/PositionMonitorLoader.h"
 #include "shell/ui/SectionHost.h"
 #include "shell/ui/ServiceWindow.h"
@@ -24,6 +26,7 @@ class TPositionURLListElements;
 class TSubColumnTreeView;
 
 namespace qx {
+struct PositionRow;
 class BalloonHint;
 class SectionTabBar;
 class PositionTreeModel;
@@ -65,6 +68,16 @@ public:
     bool CheckForSection(const QString &section) override;
 
     void DoPhilterList();
+    // Enables the commands for the tree's focused, selected and visible rows.
+    void UpdateButtonState();
+    qx::PositionCommandInput CommandInput() const;
+    int GetSelectedCount(bool sites) const;
+    int GetCountInSection(bool sites) const;
+    // Sites and queries.
+    void N14Click();
+    void N9Click();
+    void URL1Click();
+    void N12Click();
     void SetAutoIndexColumn();
     void DoShowInfoAboutHiddenColumns();
     void UpdateGeneralUpdatesStatus();
@@ -96,6 +109,10 @@ private:
     void TearDown();
     void applyColumnLayout();
     bool stepsAllowed() const;
+    void buildMenus();
+    QAction *menuItem(QMenu *menu, const char *name, const char16_t *caption, const QString &shortcut,
+                      void (TPositionMonitorForm::*handler)());
+    std::vector<const qx::PositionRow *> selectedRows(int level) const;
     QString filterOfTab(int index) const;
     qx::PositionCellOptions cellOptions() const;
     TPositionURLListElement *siteAt(const QModelIndex &index) const;
@@ -132,4 +149,7 @@ void RegisterPositionMonitorWindow();
 void SetUpPositionHeaderColumn(TSubColumnTreeView *list, int index, TPositionColumnListElement *element);
 // Replaces the message box that tells a load's error (tests); an empty function restores it.
 void SetPositionMonitorErrorHook(std::function<void(QWidget *, const QString &)> hook);
+// Replaces the message box that asks the window's questions (tests); it answers with the box's result
+// code (1 OK, 2 Cancel). An empty function restores the box.
+void SetPositionMonitorAsker(std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> asker);
 } // namespace qx

@@ -100,6 +100,35 @@ void PositionTreeModel::SetSites(const QVector<TPositionURLListElement *> &sites
     endResetModel();
 }
 
+void PositionTreeModel::RemoveSite(const TPositionURLListElement *site)
+{
+    for (int i = 0; i < m_sites.size(); ++i) {
+        if (m_sites[i]->row.site != site)
+            continue;
+        beginRemoveRows({}, i, i);
+        SiteNode *node = m_sites.takeAt(i);
+        qDeleteAll(node->queries);
+        delete node;
+        endRemoveRows();
+        return;
+    }
+}
+
+void PositionTreeModel::RemoveQuery(const TPositionQueryElement *query)
+{
+    for (int i = 0; i < m_sites.size(); ++i) {
+        SiteNode *node = m_sites[i];
+        for (int q = 0; q < node->queries.size(); ++q) {
+            if (node->queries[q]->query != query)
+                continue;
+            beginRemoveRows(createIndex(i, 0, nullptr), q, q);
+            delete node->queries.takeAt(q);
+            endRemoveRows();
+            return;
+        }
+    }
+}
+
 TPositionColumnListElement *PositionTreeModel::Column(int index) const
 {
     return index >= 0 && index < m_columns.size() ? m_columns[index] : nullptr;

@@ -35,6 +35,9 @@ public:
     // One site row (and a row per query under it); images are indexes into the pictures.
     void SetSites(const QVector<TPositionURLListElement *> &sites, const QVector<int> &images);
     void SetImages(const QVector<QIcon> &images) { m_images = images; }
+    // Takes the site's row (with its query rows) or the query's row out, before the model frees them.
+    void RemoveSite(const TPositionURLListElement *site);
+    void RemoveQuery(const TPositionQueryElement *query);
 
     TPositionColumnListElement *Column(int index) const;
     const PositionRow *Row(const QModelIndex &index) const;
