@@ -22,6 +22,9 @@
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "positions/check/PositionScaners.h"
+#include "positions/history/PositionHistory.h"
+#include "positions/history/PositionMonitorGraphScaner.h"
+#include "positions/history/PositionMonitorHLoader.h"
 #include "positions/loader/PositionMonitorLoader.h"
 #include "positions/regions/YandexRegionImporter.h"
 #include "shell/sections/SiteSections.h"
@@ -43,7 +46,9 @@ int usage()
                "       qxpositions [--data DIR] [--lang ru|en] site HOST QUERY...\n"
                "       qxpositions [--data DIR] [--lang ru|en] scan [--threads N] [--engine-base CODE=URL]...\n"
                "       qxpositions [--data DIR] [--lang ru|en] list|pack\n"
-               "       qxpositions [--data DIR] [--lang ru|en] load [--service-base URL]\n",
+               "       qxpositions [--data DIR] [--lang ru|en] load [--service-base URL]\n"
+               "       qxpositions [--data DIR] [--lang ru|en] history HOST\n"
+               "       qxpositions [--data DIR] [--lang ru|en] graph HOST COLUMN [--interval N] [--from D] [--to D]\n",
                stderr);
     return 3;
 }
@@ -234,6 +239,118 @@ int pack(Model &m)
     return 0;
 }
 
+// The site's history loaded through the history worker; false (with the message printed) when it failed.
+bool loadHistory(TPositionURLListElement *site)
+{
+    qx::ScanProgress progress;
+    auto loader = qx::MakeWorker<TPositionMonitorHLoader>(&progress, true, std::vector{site});
+    loader->ProcessAction();
+    loader->WaitFor();
+    if (!progress.resultText.isEmpty()) {
+        std::fprintf(stderr, "%s\n", progress.resultText.toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
+TPositionURLListElement *siteOf(Model &m, const QString &host)
+{
+    TPositionURLListElement *site = m.sites.GetURL(host, -1);
+    if (!site)
+        std::fprintf(stderr, "no such site: %s\n", qPrintable(host));
+    return site;
+}
+
+int history(Model &m, const QString &host)
+{
+    TPositionURLListElement *site = siteOf(m, host);
+    if (!site || !loadHistory(site))
+        return 1;
+    qx::PositionHistoryModel rows;
+    qx::ScanProgress progress;
+    auto worker = qx::MakeWorker<TPositionMonitorHistoryCreater>(&progress, &rows, &m.columns, site);
+    worker->ProcessAction();
+    worker->WaitFor();
+    if (!progress.resultText.isEmpty()) {
+        std::fprintf(stderr, "%s\n", progress.resultText.toUtf8().constData());
+        return 1;
+    }
+    for (const auto &column : rows.Rows()) {
+        out(QStringLiteral("column\t%1\t%2").arg(column->columnId, column->columnName));
+        for (const auto &query : column->children) {
+            out(QStringLiteral("query\t") + query->query);
+            for (const auto &check : query->children)
+                out(QStringLiteral("check\t%1\t%2\t%3\t%4\t%5\t%6")
+                        .arg(check->columnId, check->query, QString::number(check->recNo), check->check->Date,
+                             QString::number(check->check->Position), QString::number(check->check->Page)));
+        }
+    }
+    return 0;
+}
+
+struct PrintedChart : qx::HistoryChartSink {
+    void SetDateGroupLimit(int) override {}
+    void AddData(const QString &date, const QString &title, int64_t value, TColor, TColor, int, bool) override
+    {
+        out(QStringLiteral("point\t%1\t%2\t%3").arg(title, date, QString::number(value)));
+    }
+};
+
+int graph(Model &m, QStringList args)
+{
+    if (args.size() < 2)
+        return usage();
+    TPositionURLListElement *site = siteOf(m, args.takeFirst());
+    TPositionColumnListElement *column = m.columns.GetColumn(args.takeFirst(), -1);
+    if (!site)
+        return 1;
+    if (!column || column->ColumnType != qx::pctEngine) {
+        std::fputs("no such engine column\n", stderr);
+        return 1;
+    }
+    int interval = 2;
+    QDate from, to;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (args.isEmpty())
+            return usage();
+        const QString value = args.takeFirst();
+        bool ok = true;
+        if (a == QLatin1String("--interval"))
+            interval = value.toInt(&ok);
+        else if (a == QLatin1String("--from"))
+            ok = (from = QDate::fromString(value, Qt::ISODate)).isValid();
+        else if (a == QLatin1String("--to"))
+            ok = (to = QDate::fromString(value, Qt::ISODate)).isValid();
+        else
+            ok = false;
+        if (!ok)
+            return usage();
+    }
+    if (!loadHistory(site))
+        return 1;
+    std::vector<qx::PositionGraphRecord> records;
+    for (const auto &q : site->Queries) {
+        qx::PositionGraphRecord r;
+        r.query = q.get();
+        q->ReadGraphData(column->ColumnId(), r.line);
+        records.push_back(r);
+    }
+    PrintedChart chart;
+    qx::ScanProgress wait;
+    auto worker = qx::MakeWorker<TPositionMonitorGraphScaner>(&wait, column->ColumnId(), &chart, records, site);
+    worker->FInterval = interval;
+    worker->FStartDate = from;
+    worker->FEndDate = to;
+    worker->ProcessAction();
+    worker->WaitFor();
+    if (!wait.resultText.isEmpty()) {
+        std::fprintf(stderr, "%s\n", wait.resultText.toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
 struct ConsoleLoaderView : qx::PositionLoaderView {
     QString error;
     void DoURLStatus(const QString &text, int percent) override
@@ -326,6 +443,10 @@ int main(int argc, char **argv)
             rc = list(model);
         else if (command == QLatin1String("pack") && args.isEmpty())
             rc = pack(model);
+        else if (command == QLatin1String("history") && args.size() == 1)
+            rc = history(model, args[0]);
+        else if (command == QLatin1String("graph"))
+            rc = graph(model, args);
         else
             rc = usage();
     }

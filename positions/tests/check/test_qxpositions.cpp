@@ -113,6 +113,25 @@ TEST_F(QxPositions, RecordsPosition13WithOneAndThreeThreadsAndPacks)
 
     const Result listed = run({QStringLiteral("list")});
     EXPECT_EQ(listed.lines.size(), 2);
+
+    // The packed history as its rows and its chart points.
+    const Result history = run({QStringLiteral("history"), QStringLiteral("example.org")});
+    ASSERT_EQ(history.code, 0) << history.err.toStdString();
+    ASSERT_EQ(history.lines.size(), 5) << history.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(history.lines[0].startsWith(QStringLiteral("column\t")));
+    EXPECT_TRUE(history.lines[0].endsWith(QStringLiteral("\tGoogle")));
+    EXPECT_EQ(history.lines.filter(QRegularExpression(QStringLiteral("^query\t"))).size(), 2);
+    for (const QString &check : history.lines.filter(QRegularExpression(QStringLiteral("^check\t"))))
+        EXPECT_EQ(check.split(u'\t').value(5), QStringLiteral("13")) << check.toStdString();
+    const Result graph = run({QStringLiteral("graph"), QStringLiteral("example.org"), QStringLiteral("Google"),
+                              QStringLiteral("--interval"), QStringLiteral("0")});
+    ASSERT_EQ(graph.code, 0) << graph.err.toStdString();
+    ASSERT_EQ(graph.lines.size(), 2) << graph.lines.join(u'\n').toStdString();
+    for (const QString &point : graph.lines)
+        EXPECT_TRUE(point.startsWith(QStringLiteral("point\t")) && point.endsWith(QStringLiteral("\t13")))
+            << point.toStdString();
+    EXPECT_EQ(run({QStringLiteral("graph"), QStringLiteral("example.org"), QStringLiteral("Bing")}).code, 1);
+    EXPECT_EQ(run({QStringLiteral("history"), QStringLiteral("nowhere.org")}).code, 1);
 }
 
 TEST_F(QxPositions, ErrorEndsWithExitOne)
