@@ -15,6 +15,8 @@
 #include "web/tests/fakes/FakeServices.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -346,6 +348,55 @@ TEST_F(PositionWindow, DeletesQueriesAndSitesAfterAskingWithTheStatesOfTheirComm
     reread.LoadList();
     ASSERT_EQ(reread.GetCount(), 1);
     EXPECT_TRUE(reread.GetURL(0)->Queries.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PositionWindow, ManualViewItemsFollowTheLastResultPageOfEachEngineColumn)
+{
+    seed();
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    TPositionURLListElement *a = w->Sites()->GetURL("a.ru", -1);
+    ASSERT_NE(a, nullptr);
+    a->GetQuery("окна")->GetQueryData(googleId)->LastUrl = " http://google.test/search?q=okna ";
+    QAbstractItemModel *m = w->uList()->model();
+    QItemSelectionModel *sel = w->uList()->selectionModel();
+    const QModelIndex site = m->index(0, 0);
+
+    struct Case {
+        const char *name;
+        QModelIndex row;
+        bool menu;        // N17 enabled
+        bool itemEnabled; // the Google items enabled
+    };
+    const std::vector<Case> cases{
+        {"a site row", site, false, false},
+        {"a query without a last page", m->index(1, 0, site), true, false},
+        {"a query with a last page", m->index(0, 0, site), true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sel->setCurrentIndex(c.row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w->RunCommand("PopupMenu2Popup", 0);
+        EXPECT_EQ(w->findChild<QAction *>("N17")->isEnabled(), c.menu);
+        auto *copy = w->findChild<QAction *>("copy_l_1");
+        auto *openItem = w->findChild<QAction *>("open_l_1");
+        ASSERT_EQ(copy != nullptr, c.menu);
+        if (!copy)
+            continue;
+        ASSERT_NE(openItem, nullptr);
+        EXPECT_EQ(copy->isEnabled(), c.itemEnabled);
+        EXPECT_EQ(openItem->isEnabled(), c.itemEnabled);
+        EXPECT_EQ(copy->text(), "Google");
+        if (c.itemEnabled) {
+            copy->trigger();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://google.test/search?q=okna");
+        }
+    }
+    w->close();
 }
 
 } // namespace

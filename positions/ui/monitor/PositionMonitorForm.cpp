@@ -710,6 +710,7 @@ bool TPositionMonitorForm::RunCommand(const QString &method, int tag)
         {QStringLiteral("DelQueryClick"), &TPositionMonitorForm::N9Click},
         {QStringLiteral("URL1Click"), &TPositionMonitorForm::URL1Click},
         {QStringLiteral("N12Click"), &TPositionMonitorForm::N12Click},
+        {QStringLiteral("PopupMenu2Popup"), &TPositionMonitorForm::PopupMenu2Popup},
     };
     if (const auto it = handlers.constFind(method); it != handlers.constEnd()) {
         (this->*it.value())();
@@ -860,6 +861,59 @@ void TPositionMonitorForm::N12Click()
         qx::CopyTextToClipbrd(row->query->Text);
 }
 
+void TPositionMonitorForm::PopupMenu2Popup()
+{
+    UpdateButtonState();
+    QAction *n17 = findChild<QAction *>(QStringLiteral("N17"));
+    QAction *n18 = findChild<QAction *>(QStringLiteral("N18"));
+    QAction *n19 = findChild<QAction *>(QStringLiteral("N19"));
+    if (!n17 || !n18 || !n19)
+        return;
+    const qx::PositionCommandInput in = CommandInput();
+    const int selected = int(std::count_if(in.rows.begin(), in.rows.end(), [](const auto &r) { return r.selected; }));
+    const qx::PositionRow *row = m_model->Row(m_list->currentIndex());
+    const bool oneQuery = selected == 1 && row && row->query;
+    for (QAction *holder : {n18, n19}) {
+        QMenu *menu = holder->menu();
+        menu->clear();
+        if (!oneQuery)
+            continue;
+        const bool copy = holder == n18;
+        for (int32_t i = 0; i < FColumns->GetCount(); ++i) {
+            TPositionColumnListElement *column = FColumns->GetColumn(i);
+            if (column->ColumnType != qx::pctEngine)
+                continue;
+            QAction *item = menu->addAction(column->Text);
+            item->setObjectName((copy ? QStringLiteral("copy_l_") : QStringLiteral("open_l_")) + QString::number(i));
+            item->setProperty("Tag", copy ? 1 : 2);
+            QString last;
+            {
+                std::lock_guard guard(row->site->Lock());
+                if (const TPositionQueryRegionElement *r = row->query->GetQueryData(column->ColumnId()))
+                    last = r->LastUrl;
+            }
+            item->setToolTip(last);
+            item->setEnabled(!last.isEmpty());
+            connect(item, &QAction::triggered, this, [this, item] { DoCopyOpenLink(item); });
+        }
+    }
+    n18->setEnabled(!n18->menu()->isEmpty());
+    n19->setEnabled(!n19->menu()->isEmpty());
+    n17->setEnabled(n18->isEnabled() || n19->isEnabled());
+}
+
+void TPositionMonitorForm::DoCopyOpenLink(QAction *item)
+{
+    const QString link = item->toolTip().trimmed();
+    if (link.isEmpty())
+        return;
+    if (item->property("Tag").toInt() == 1) {
+        qx::CopyTextToClipbrd(link);
+    } else if (qx::TShellServices *shell = qx::TShellServices::Instance()) {
+        shell->GoToWebPage(link);
+    }
+}
+
 QAction *TPositionMonitorForm::menuItem(QMenu *menu, const char *name, const char16_t *caption,
                                         const QString &shortcut, void (TPositionMonitorForm::*handler)())
 {
@@ -885,10 +939,15 @@ void TPositionMonitorForm::buildMenus()
                             &TPositionMonitorForm::N12Click);
     n12->setEnabled(true);
     n12->setVisible(false);
+    QMenu *n17 = popup->addMenu(QString::fromUtf16(u"&Ручной просмотр результатов"));
+    n17->menuAction()->setObjectName(QStringLiteral("N17"));
+    n17->addMenu(QString::fromUtf16(u"&Копировать ссылку"))->menuAction()->setObjectName(QStringLiteral("N18"));
+    n17->addMenu(QString::fromUtf16(u"&Открыть в браузере"))->menuAction()->setObjectName(QStringLiteral("N19"));
+    n17->menuAction()->setEnabled(false);
     menuItem(popup, "N14", u"&Удалить сайт", QStringLiteral("Del"), &TPositionMonitorForm::N14Click);
     menuItem(popup, "N9", u"&Удалить запрос(ы)", QStringLiteral("Shift+Del"), &TPositionMonitorForm::N9Click);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint &at) {
-        UpdateButtonState();
+        PopupMenu2Popup();
         popup->popup(m_list->viewport()->mapToGlobal(at));
     });
     if (auto *delB = findChild<QToolButton *>(QStringLiteral("DelB")))

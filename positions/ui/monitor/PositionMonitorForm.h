@@ -78,6 +78,10 @@ public:
     void N9Click();
     void URL1Click();
     void N12Click();
+    // Re-arms the tree popup: states, and the manual-view sub-menus from each engine column's last
+    // result-page address of the focused query.
+    void PopupMenu2Popup();
+    void DoCopyOpenLink(QAction *item);
     void SetAutoIndexColumn();
     void DoShowInfoAboutHiddenColumns();
     void UpdateGeneralUpdatesStatus();
