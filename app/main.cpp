@@ -11,6 +11,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexStartup.h"
+#include "positions/ui/monitor/PositionMonitorForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
@@ -66,6 +67,7 @@ int main(int argc, char *argv[])
     qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     // "run:passivemode": the site monitor's passive run in its corner window.
     qx::RegisterPassiveModeRun();
+    qx::RegisterPositionMonitorWindow();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())

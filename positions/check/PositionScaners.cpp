@@ -43,6 +43,14 @@ void qx::PositionScanSettings::ApplyTo(TPositionActionPoster &poster, TProxySwit
 
 namespace {
 
+// A check that did not reach the site file ends the run with the file's error.
+void saveSite(TPositionURLListElement *site)
+{
+    QString error;
+    if (!site->SaveData(&error))
+        throw std::runtime_error(error.toStdString());
+}
+
 // The column is left out of this run (hidden, or its value was already checked today).
 bool skipColumn(TPositionQueryElement *query, TPositionColumnListElement *column, bool skipHidden,
                 const QString &today)
@@ -168,7 +176,7 @@ void TPositionMonitorScaner::DoActionDataList()
                 continue;
             (void)m_checker->ActionQuery(query, column);
             if (Running()) {
-                query->Site->SaveData();
+                saveSite(query->Site);
                 if (OnUnitDone)
                     OnUnitDone(query, column);
             }
@@ -244,7 +252,7 @@ void TPositionMonitorMultiScaner::DoProcess()
         (void)m_checker->ActionQuery(query, column);
         if (!Running())
             return;
-        query->Site->SaveData();
+        saveSite(query->Site);
         if (OnUnitDone)
             OnUnitDone(query, column);
     }

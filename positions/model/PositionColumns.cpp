@@ -222,21 +222,24 @@ bool TPositionColumnListElement::SaveElement()
     return saved;
 }
 
-void TPositionColumnListElement::SavePosWidth()
+bool TPositionColumnListElement::SavePosWidth()
 {
     TMemIniFile &ini = Columns()->Ini();
     ini.WriteInteger(ID, QStringLiteral("Position"), Position);
     ini.WriteInteger(ID, QStringLiteral("Width"), Width);
     ini.WriteBool(ID, QStringLiteral("Visible"), Visible);
-    (void)Columns()->FlushIni();
+    if (Columns()->FlushIni())
+        return true;
+    Modified = true;
+    return false;
 }
 
-void TPositionColumnListElement::SaveGraphDefaultData()
+bool TPositionColumnListElement::SaveGraphDefaultData()
 {
     TMemIniFile &ini = Columns()->Ini();
     ini.WriteInteger(ID, QStringLiteral("GraphColor"), GraphColor);
     ini.WriteInteger(ID, QStringLiteral("GraphTColor"), GraphTColor);
-    (void)Columns()->FlushIni();
+    return Columns()->FlushIni();
 }
 
 bool TPositionColumnListElement::SaveScriptData()

@@ -91,8 +91,9 @@ public:
     void LoadElement();
     // False when a part did not reach the disk; the element stays modified then.
     bool SaveElement();
-    void SavePosWidth();
-    void SaveGraphDefaultData();
+    // False when the column list could not be written (the values stay in memory for the next save).
+    [[nodiscard]] bool SavePosWidth();
+    [[nodiscard]] bool SaveGraphDefaultData();
     // Whole or not at all: a failed save keeps the old file and the modified flag.
     bool SaveScriptData();
     bool SaveRegionsList();

@@ -1,5 +1,7 @@
 #include "PositionSites.h"
 
+#include <QDebug>
+
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/formats/Md5.h"
@@ -206,10 +208,9 @@ TPositionURLListElement::TPositionURLListElement(TPositionURLListElements *owner
 
 TPositionURLListElement::~TPositionURLListElement()
 {
-    try {
-        SaveData();
-    } catch (...) {
-    }
+    QString error;
+    if (!SaveData(&error))
+        qWarning().noquote() << error;
     CloseDb();
     ClearElementMemory();
 }
@@ -403,7 +404,7 @@ TPositionURLListDataElement *TPositionURLListElement::AddNewEngineData(const QSt
     c->RegionName = setting ? setting->Text : QString();
     c->RegionCode = setting ? setting->RegionCode : QString();
     c->Query = query;
-    History.append(c);
+    History.prepend(c); // the list is newest first
     {
         TableUse use(*this);
         Table.Append();
@@ -661,11 +662,11 @@ void TPositionURLListElement::LoadData()
     Modified = false;
 }
 
-void TPositionURLListElement::SaveData()
+bool TPositionURLListElement::SaveData(QString *error)
 {
     std::lock_guard lock(m_lock);
     if (!Modified || !Owner)
-        return;
+        return true;
     {
         std::lock_guard iniLock(Sites()->IniLock());
         TMemIniFile &ini = Sites()->Ini();
@@ -673,11 +674,21 @@ void TPositionURLListElement::SaveData()
         const bool listed = ini.ReadString(ID, QStringLiteral("URL"), QString()) == Text;
         if (!listed)
             ini.WriteString(ID, QStringLiteral("URL"), Text);
-        if (!listed || SectionsModified)
-            SaveSections();
+        if ((!listed || SectionsModified) && !SaveSections()) {
+            if (error)
+                *error = QStringLiteral("Error saving the site list ") + ini.FileName();
+            return false;
+        }
     }
-    writeSiteFile();
+    try {
+        writeSiteFile();
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
     Modified = false;
+    return true;
 }
 
 void TPositionURLListElement::LoadSections()
@@ -702,10 +713,12 @@ void TPositionURLListElement::SetNewSectionList(const QStringList &sections)
     }
     Sections = sections;
     SectionsModified = true;
-    SaveSections();
+    // Not written: the site's next save tries again.
+    if (!SaveSections())
+        SetModified();
 }
 
-void TPositionURLListElement::SaveSections()
+bool TPositionURLListElement::SaveSections()
 {
     std::lock_guard iniLock(Sites()->IniLock());
     if (SectionsModified) {
@@ -713,9 +726,11 @@ void TPositionURLListElement::SaveSections()
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");
         Sites()->Ini().WriteString(ID, QStringLiteral("Sections"), QString::fromLatin1(qx::typed::BytesToHex(text.toUtf8())));
-        SectionsModified = false;
     }
-    (void)Sites()->FlushIni();
+    if (!Sites()->FlushIni())
+        return false;
+    SectionsModified = false;
+    return true;
 }
 
 // --- history -------------------------------------------------------------------------------------------
@@ -972,7 +987,8 @@ void TPositionURLListElements::DeleteSection(const QString &name)
         TPositionURLListElement *s = GetURL(i);
         if (s->Sections.removeAll(name) > 0) {
             s->SectionsModified = true;
-            s->SaveSections();
+            if (!s->SaveSections())
+                s->SetModified();
         }
     }
 }
@@ -987,7 +1003,8 @@ void TPositionURLListElements::RenameSection(const QString &oldName, const QStri
         if (at >= 0) {
             s->Sections[at] = newName;
             s->SectionsModified = true;
-            s->SaveSections();
+            if (!s->SaveSections())
+                s->SetModified();
         }
     }
 }
@@ -1004,7 +1021,9 @@ void TPositionURLListElements::DeleteHistory(const QString &columnId)
 {
     for (int32_t i = 0; i < GetCount(); ++i) {
         GetURL(i)->DeleteHistoryElement(columnId);
-        GetURL(i)->SaveData();
+        QString error;
+        if (!GetURL(i)->SaveData(&error))
+            qWarning().noquote() << error;
     }
 }
 

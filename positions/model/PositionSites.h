@@ -151,10 +151,13 @@ public:
     void SetModified();
 
     void LoadData();
-    void SaveData();
+    // Whole or not at all: false with the error when the site file or its list entry did not reach the
+    // disk; the site stays modified then, so the next save tries again.
+    [[nodiscard]] bool SaveData(QString *error = nullptr);
     // Reads the site's section names and counts the site in each of them.
     void LoadSections();
-    void SaveSections();
+    // False when the list file could not be written; the sections stay modified then.
+    [[nodiscard]] bool SaveSections();
     // Replaces the section names, moving the counters, and saves them.
     void SetNewSectionList(const QStringList &sections);
     // False when stopped: the site keeps its values and history as they were.

@@ -5,6 +5,7 @@
 //   qxpositions [--data DIR] [--lang ru|en] scan [--threads N] [--engine-base CODE=URL]...
 //   qxpositions [--data DIR] [--lang ru|en] list
 //   qxpositions [--data DIR] [--lang ru|en] pack
+//   qxpositions [--data DIR] [--lang ru|en] load [--service-base URL]
 //
 // column adds an engine column of engine CODE (0-8), and a query column first when there is none.
 // site adds the site (or takes the one of that host) and its queries, each with an empty region setting
@@ -12,11 +13,21 @@
 // dataparam.ini; --engine-base points engine CODE's search host at URL. Each check prints
 // "HOST<TAB>QUERY<TAB>COLUMN<TAB>POSITION<TAB>PAGE<TAB>COUNT<TAB>DATE", each failure "failed: TEXT".
 // list prints the latest values the same way; pack keeps one history row per day and series.
+// load runs the window's loader without the window (making the default columns with their region lists
+// on a first start): "status<TAB>PERCENT<TAB>TEXT" per step, "skipped<TAB>ID" per section whose id
+// cannot name a file, then "column<TAB>NAME<TAB>REGIONS" and "site<TAB>ID<TAB>QUERIES"; --service-base
+// points every service endpoint, the region sources included, at URL.
 // Exit 0 when the command reached its end, 1 when it ended with an error, 3 on bad arguments.
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "positions/check/PositionScaners.h"
+#include "positions/history/PositionHistory.h"
+#include "positions/history/PositionMonitorGraphScaner.h"
+#include "positions/history/PositionMonitorHLoader.h"
+#include "positions/loader/PositionMonitorLoader.h"
+#include "positions/regions/YandexRegionImporter.h"
+#include "shell/sections/SiteSections.h"
 #include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
@@ -34,7 +45,10 @@ int usage()
     std::fputs("usage: qxpositions [--data DIR] [--lang ru|en] column TITLE CODE\n"
                "       qxpositions [--data DIR] [--lang ru|en] site HOST QUERY...\n"
                "       qxpositions [--data DIR] [--lang ru|en] scan [--threads N] [--engine-base CODE=URL]...\n"
-               "       qxpositions [--data DIR] [--lang ru|en] list|pack\n",
+               "       qxpositions [--data DIR] [--lang ru|en] list|pack\n"
+               "       qxpositions [--data DIR] [--lang ru|en] load [--service-base URL]\n"
+               "       qxpositions [--data DIR] [--lang ru|en] history HOST\n"
+               "       qxpositions [--data DIR] [--lang ru|en] graph HOST COLUMN [--interval N] [--from D] [--to D]\n",
                stderr);
     return 3;
 }
@@ -134,7 +148,11 @@ int addSite(Model &m, const QString &host, const QStringList &queries)
                 q->AddRegion(c->ID, QString(), 30, QString());
     }
     site->SetModified();
-    site->SaveData();
+    QString error;
+    if (!site->SaveData(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
     out(site->ID);
     return 0;
 }
@@ -221,6 +239,166 @@ int pack(Model &m)
     return 0;
 }
 
+// The site's history loaded through the history worker; false (with the message printed) when it failed.
+bool loadHistory(TPositionURLListElement *site)
+{
+    qx::ScanProgress progress;
+    auto loader = qx::MakeWorker<TPositionMonitorHLoader>(&progress, true, std::vector{site});
+    loader->ProcessAction();
+    loader->WaitFor();
+    if (!progress.resultText.isEmpty()) {
+        std::fprintf(stderr, "%s\n", progress.resultText.toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
+TPositionURLListElement *siteOf(Model &m, const QString &host)
+{
+    TPositionURLListElement *site = m.sites.GetURL(host, -1);
+    if (!site)
+        std::fprintf(stderr, "no such site: %s\n", qPrintable(host));
+    return site;
+}
+
+int history(Model &m, const QString &host)
+{
+    TPositionURLListElement *site = siteOf(m, host);
+    if (!site || !loadHistory(site))
+        return 1;
+    qx::PositionHistoryModel rows;
+    qx::ScanProgress progress;
+    auto worker = qx::MakeWorker<TPositionMonitorHistoryCreater>(&progress, &rows, &m.columns, site);
+    worker->ProcessAction();
+    worker->WaitFor();
+    if (!progress.resultText.isEmpty()) {
+        std::fprintf(stderr, "%s\n", progress.resultText.toUtf8().constData());
+        return 1;
+    }
+    for (const auto &column : rows.Rows()) {
+        out(QStringLiteral("column\t%1\t%2").arg(column->columnId, column->columnName));
+        for (const auto &query : column->children) {
+            out(QStringLiteral("query\t") + query->query);
+            for (const auto &check : query->children)
+                out(QStringLiteral("check\t%1\t%2\t%3\t%4\t%5\t%6")
+                        .arg(check->columnId, check->query, QString::number(check->recNo), check->check->Date,
+                             QString::number(check->check->Position), QString::number(check->check->Page)));
+        }
+    }
+    return 0;
+}
+
+struct PrintedChart : qx::HistoryChartSink {
+    void SetDateGroupLimit(int) override {}
+    void AddData(const QString &date, const QString &title, int64_t value, TColor, TColor, int, bool) override
+    {
+        out(QStringLiteral("point\t%1\t%2\t%3").arg(title, date, QString::number(value)));
+    }
+};
+
+int graph(Model &m, QStringList args)
+{
+    if (args.size() < 2)
+        return usage();
+    TPositionURLListElement *site = siteOf(m, args.takeFirst());
+    TPositionColumnListElement *column = m.columns.GetColumn(args.takeFirst(), -1);
+    if (!site)
+        return 1;
+    if (!column || column->ColumnType != qx::pctEngine) {
+        std::fputs("no such engine column\n", stderr);
+        return 1;
+    }
+    int interval = 2;
+    QDate from, to;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (args.isEmpty())
+            return usage();
+        const QString value = args.takeFirst();
+        bool ok = true;
+        if (a == QLatin1String("--interval"))
+            interval = value.toInt(&ok);
+        else if (a == QLatin1String("--from"))
+            ok = (from = QDate::fromString(value, Qt::ISODate)).isValid();
+        else if (a == QLatin1String("--to"))
+            ok = (to = QDate::fromString(value, Qt::ISODate)).isValid();
+        else
+            ok = false;
+        if (!ok)
+            return usage();
+    }
+    if (!loadHistory(site))
+        return 1;
+    std::vector<qx::PositionGraphRecord> records;
+    for (const auto &q : site->Queries) {
+        qx::PositionGraphRecord r;
+        r.query = q.get();
+        q->ReadGraphData(column->ColumnId(), r.line);
+        records.push_back(r);
+    }
+    PrintedChart chart;
+    qx::ScanProgress wait;
+    auto worker = qx::MakeWorker<TPositionMonitorGraphScaner>(&wait, column->ColumnId(), &chart, records, site);
+    worker->FInterval = interval;
+    worker->FStartDate = from;
+    worker->FEndDate = to;
+    worker->ProcessAction();
+    worker->WaitFor();
+    if (!wait.resultText.isEmpty()) {
+        std::fprintf(stderr, "%s\n", wait.resultText.toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
+struct ConsoleLoaderView : qx::PositionLoaderView {
+    QString error;
+    void DoURLStatus(const QString &text, int percent) override
+    {
+        out(QStringLiteral("status\t%1\t%2").arg(percent).arg(text));
+    }
+    void FinishedAction(const QString &e) override { error = e; }
+};
+
+int load(const QString &lang, QStringList args)
+{
+    QString serviceBase;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--service-base") && !args.isEmpty())
+            serviceBase = args.takeFirst();
+        else
+            return usage();
+    }
+    qx::TSettingsStore &store = *qx::TSettingsStore::Instance();
+    qx::RegisterRegionEndpoints(store);
+    if (!serviceBase.isEmpty())
+        for (const QString &name : store.EndpointNames())
+            if (!name.startsWith(QStringLiteral("whois.")))
+                store.SetEndpoint(name, serviceBase);
+    const QString folder = qx::DataPath(QStringLiteral("projects/engines/"));
+    QDir().mkpath(folder);
+    TPositionMonitorSections sections(folder + QStringLiteral("mr_sectlist") + lang + QStringLiteral(".bin"));
+    TPositionColumnListElements columns(folder, lang);
+    TPositionURLListElements sites(folder, lang, &sections);
+    ConsoleLoaderView view;
+    auto loader = qx::MakeWorker<TPositionMonitorLoader>(&view, nullptr, &sites, &columns, nullptr, &sections,
+                                                         lang == QLatin1String("_en"));
+    loader->ProcessAction();
+    (void)loader->WaitFor();
+    for (const QString &id : loader->SkippedIds())
+        out(QStringLiteral("skipped\t") + id);
+    if (!view.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(view.error));
+        return 1;
+    }
+    for (int32_t i = 0; i < columns.GetCount(); ++i)
+        out(QStringLiteral("column\t%1\t%2").arg(columns.GetColumn(i)->Text).arg(columns.GetColumn(i)->Regions.GetCount()));
+    for (int32_t i = 0; i < sites.GetCount(); ++i)
+        out(QStringLiteral("site\t%1\t%2").arg(sites.GetURL(i)->ID).arg(sites.GetURL(i)->Queries.size()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -251,7 +429,9 @@ int main(int argc, char **argv)
         TCashClass::SetInstance(cache.get());
     }
     int rc = 0;
-    {
+    if (command == QLatin1String("load")) {
+        rc = load(lang, args);
+    } else {
         Model model(qx::DataPath(QStringLiteral("projects/engines/")), lang);
         if (command == QLatin1String("column") && args.size() == 2)
             rc = addColumn(model, args[0], args[1]);
@@ -263,6 +443,10 @@ int main(int argc, char **argv)
             rc = list(model);
         else if (command == QLatin1String("pack") && args.isEmpty())
             rc = pack(model);
+        else if (command == QLatin1String("history") && args.size() == 1)
+            rc = history(model, args[0]);
+        else if (command == QLatin1String("graph"))
+            rc = graph(model, args);
         else
             rc = usage();
     }

@@ -2,7 +2,10 @@
 
 #include "foundation/ui/helpers/WindowHelpers.h"
 
+#include <QFontMetrics>
+#include <QPainter>
 #include <QTabBar>
+#include <algorithm>
 
 namespace qx {
 
@@ -50,3 +53,41 @@ TSectionFont SectionFontFrom(const QFont &font, const QColor &color)
 }
 
 } // namespace qx
+
+// --- section tabs ---------------------------------------------------------------------------------
+
+QString qx::SectionTabBar::TabTextAt(int index) const
+{
+    const TSiteSectionElement *section = SectionOfTab(this, index);
+    return section ? section->TabText(index == currentIndex()) : tabText(index);
+}
+
+QSize qx::SectionTabBar::tabSizeHint(int index) const
+{
+    const TSiteSectionElement *section = SectionOfTab(this, index);
+    if (!section)
+        return QTabBar::tabSizeHint(index);
+    const bool active = index == currentIndex();
+    const QFontMetrics metrics(SectionQFont(active ? section->fTextSelectedFont : section->fTextFont));
+    return {metrics.horizontalAdvance(section->TabText(active)) + 4 + 12, std::max(22, metrics.height() + 2)};
+}
+
+void qx::SectionTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    for (int i = 0; i < count(); ++i) {
+        const QRect r = tabRect(i);
+        const bool active = i == currentIndex();
+        painter.fillRect(r, active ? QColor(Qt::white) : palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        const TSiteSectionElement *section = SectionOfTab(this, i);
+        if (!section)
+            continue;
+        const TSectionFont &font = active ? section->fTextSelectedFont : section->fTextFont;
+        painter.setFont(SectionQFont(font));
+        painter.setPen(TColorToQColor(int32_t(font.Color)));
+        painter.drawText(r, Qt::AlignCenter, section->TabText(active));
+    }
+}

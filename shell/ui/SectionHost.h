@@ -7,8 +7,8 @@
 #include <QColor>
 #include <QFont>
 #include <QStringList>
+#include <QTabBar>
 
-class QTabBar;
 class QWidget;
 
 class TSectionHost {
@@ -43,5 +43,19 @@ TSiteSectionElement *SectionOfTab(const QTabBar *tabs, int index);
 
 QFont SectionQFont(const TSectionFont &font);
 TSectionFont SectionFontFrom(const QFont &font, const QColor &color);
+
+// Section tabs as the sections ask: each in its section's font (the active font on the selected tab),
+// with the count when the section shows it there, the selected tab white, the others button face.
+class SectionTabBar : public QTabBar {
+    Q_OBJECT
+public:
+    using QTabBar::QTabBar;
+    QString TabTextAt(int index) const;
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    void paintEvent(QPaintEvent *event) override;
+};
 
 } // namespace qx

@@ -29,7 +29,7 @@
 
 namespace {
 
-int usage()
+int historyUsage()
 {
     std::fprintf(stderr, "usage: qxmonitorwin chart HOST OUT.(png|ppm) [--size WxH] [--interval N] [--updates N]\n"
                          "       qxmonitorwin history HOST OUT.tsv [--delete-record N]\n");
@@ -57,7 +57,7 @@ int chart(TMonitorFullAnalizURLForm &monitor, TURLListElement *site, const QStri
         const QStringList wh = opts["--size"].split('x');
         int32_t w = 0, h = 0;
         if (wh.size() != 2 || !qx::TryStrToInt(wh[0], w) || !qx::TryStrToInt(wh[1], h) || w < 1 || h < 1 || w > 16384 || h > 16384)
-            return usage();
+            return historyUsage();
         size = QSize(w, h);
     }
     THistoryGraphWindoForm window(&monitor, monitor.Columns(), site);
@@ -89,7 +89,7 @@ int history(TMonitorFullAnalizURLForm &monitor, TURLListElement *site, const QSt
 {
     int64_t deleteRecord = 0;
     if (opts.contains("--delete-record") && (!qx::TryStrToInt64(opts["--delete-record"], deleteRecord) || deleteRecord < 1))
-        return usage();
+        return historyUsage();
     TMonitorURLHistoryForm form(&monitor, monitor.Columns(), site);
     auto worker = qx::MakeWorker<TFullParamsMonitorHistoryCreater>(form.Progress(), form.Model(), site, monitor.Columns());
     form.SetWorker(worker.get());
@@ -140,13 +140,13 @@ int history(TMonitorFullAnalizURLForm &monitor, TURLListElement *site, const QSt
 int RunHistoryWindowCommand(const QStringList &args)
 {
     if (args.size() < 3)
-        return usage();
+        return historyUsage();
     const QString command = args[0], host = args[1], out = args[2];
     QMap<QString, QString> opts;
     const QStringList known = command == "chart" ? QStringList{"--size", "--interval", "--updates"} : QStringList{"--delete-record"};
     for (int i = 3; i < args.size(); i += 2) {
         if (i + 1 >= args.size() || !known.contains(args[i]))
-            return usage();
+            return historyUsage();
         opts[args[i]] = args[i + 1];
     }
     QStringList messages;

@@ -4,7 +4,9 @@
 
 #include "foundation/testsupport/Sanitizers.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace qx::test {
@@ -111,6 +113,25 @@ TEST_F(QxPositions, RecordsPosition13WithOneAndThreeThreadsAndPacks)
 
     const Result listed = run({QStringLiteral("list")});
     EXPECT_EQ(listed.lines.size(), 2);
+
+    // The packed history as its rows and its chart points.
+    const Result history = run({QStringLiteral("history"), QStringLiteral("example.org")});
+    ASSERT_EQ(history.code, 0) << history.err.toStdString();
+    ASSERT_EQ(history.lines.size(), 5) << history.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(history.lines[0].startsWith(QStringLiteral("column\t")));
+    EXPECT_TRUE(history.lines[0].endsWith(QStringLiteral("\tGoogle")));
+    EXPECT_EQ(history.lines.filter(QRegularExpression(QStringLiteral("^query\t"))).size(), 2);
+    for (const QString &check : history.lines.filter(QRegularExpression(QStringLiteral("^check\t"))))
+        EXPECT_EQ(check.split(u'\t').value(5), QStringLiteral("13")) << check.toStdString();
+    const Result graph = run({QStringLiteral("graph"), QStringLiteral("example.org"), QStringLiteral("Google"),
+                              QStringLiteral("--interval"), QStringLiteral("0")});
+    ASSERT_EQ(graph.code, 0) << graph.err.toStdString();
+    ASSERT_EQ(graph.lines.size(), 2) << graph.lines.join(u'\n').toStdString();
+    for (const QString &point : graph.lines)
+        EXPECT_TRUE(point.startsWith(QStringLiteral("point\t")) && point.endsWith(QStringLiteral("\t13")))
+            << point.toStdString();
+    EXPECT_EQ(run({QStringLiteral("graph"), QStringLiteral("example.org"), QStringLiteral("Bing")}).code, 1);
+    EXPECT_EQ(run({QStringLiteral("history"), QStringLiteral("nowhere.org")}).code, 1);
 }
 
 TEST_F(QxPositions, ErrorEndsWithExitOne)
@@ -130,6 +151,52 @@ TEST_F(QxPositions, ErrorEndsWithExitOne)
     ASSERT_FALSE(scan.lines.isEmpty());
     EXPECT_TRUE(scan.lines.last().startsWith(QStringLiteral("failed: Error: ")));
     EXPECT_EQ(run({QStringLiteral("bogus")}).code, 3);
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+class QxPositionsLoad : public QxPositions {};
+
+TEST_F(QxPositionsLoad, FirstLoadMakesTheDefaultsFromTheRegionSourcesAndADamagedListFails)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    m_google.routeBody(QStringLiteral("/geoselectorData.xml"), "text/xml; charset=utf-8",
+                       "<geo><o v=\"213\">Москва</o><o v=\"2\">Санкт-Петербург</o></geo>");
+    m_google.routeBody(QStringLiteral("~/advanced_search.*"), "text/html; charset=utf-8",
+                       "<select name=\"cr\"><option value=\"countryRU\">Россия</option></select>");
+    const Result first = run({QStringLiteral("load"), QStringLiteral("--service-base"), m_google.url()});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.lines.contains(QStringLiteral("status\t100\tЗагрузка завершена")));
+    QStringList columns = first.lines.filter(QRegularExpression(QStringLiteral("^column\t")));
+    EXPECT_EQ(columns, QStringList({"column\tПоисковый запрос\t0", "column\tЯндекс ТиЦ\t0", "column\tGoogle PageRank\t0",
+                                    "column\tЯндекс\t3", "column\tGoogle\t1", "column\tДомен продлен до\t0"}));
+    // python3's configparser reads the column list the loader wrote.
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import configparser, sys\n"
+                             "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+                             "c.read(sys.argv[1], encoding='utf-8')\n"
+                             "print(sorted(c[s]['Name'] for s in c.sections() if s != 'HSq'))\n"),
+              folder() + QStringLiteral("mClList.ini")});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              QStringLiteral("['Google', 'Google PageRank', 'Домен продлен до', 'Поисковый запрос', 'Яндекс', "
+                             "'Яндекс ТиЦ']"));
+    const Result again = run({QStringLiteral("load")});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_EQ(again.lines.filter(QRegularExpression(QStringLiteral("^column\t"))), columns);
+    // A column list that cannot be read ends the load with its error and is left as it is.
+    QFile big(folder() + QStringLiteral("mClList.ini"));
+    ASSERT_TRUE(big.resize(65ll * 1024 * 1024));
+    const Result damaged = run({QStringLiteral("load")});
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_FALSE(damaged.err.isEmpty());
+    EXPECT_EQ(QFileInfo(big.fileName()).size(), 65ll * 1024 * 1024);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST_F(PositionModel, RecordedCheckReachesTableAndSiteFileReloadsEqual)
         site->Icon = QByteArray("\0\0\1\0icon", 8);
         site->Sections = {QStringLiteral("Мои"), QStringLiteral("Work")};
         site->SectionsModified = true;
-        site->SaveData();
+        EXPECT_TRUE(site->SaveData());
     }
     const auto rows = tableRows(folder() + QStringLiteral("mDb/") + id + QStringLiteral(".db"));
     ASSERT_EQ(rows.size(), 2u);
@@ -110,6 +110,12 @@ TEST_F(PositionModel, RecordedCheckReachesTableAndSiteFileReloadsEqual)
     ASSERT_TRUE(d && d->Current && d->Previous);
     EXPECT_EQ(d->Current->Position, 13);
     EXPECT_EQ(d->Previous->Position, 7);
+
+    // A check recorded into the loaded history is its newest.
+    site->AddNewEngineData(QStringLiteral("COL"), QStringLiteral("купить слона"), r, 4, 1, 700,
+                           QStringLiteral("03.12.2026"));
+    ASSERT_EQ(site->History.size(), 3);
+    EXPECT_EQ(site->History[0]->Position, 4);
 }
 
 TEST_F(PositionModel, AStoppedLoadOrPackKeepsTheSitesLastValues)
@@ -130,7 +136,7 @@ TEST_F(PositionModel, AStoppedLoadOrPackKeepsTheSitesLastValues)
             TPositionQueryRegionElement *r = q->AddRegion(QStringLiteral("C"), QStringLiteral("Any"), 10, QString());
             site->AddNewEngineData(QStringLiteral("C"), q->Text, r, i + 1, 1, 100, QStringLiteral("01.01.2026"));
         }
-        site->SaveData();
+        EXPECT_TRUE(site->SaveData());
         ASSERT_EQ(engineValues(site), 10);
         ASSERT_FALSE(site->Modified);
 
@@ -151,7 +157,7 @@ TEST_F(PositionModel, AStoppedLoadOrPackKeepsTheSitesLastValues)
             EXPECT_FALSE(site->Modified);
         }
         site->Modified = true;
-        site->SaveData();
+        EXPECT_TRUE(site->SaveData());
     }
     TPositionURLListElements sites(folder(), QString());
     sites.LoadList();
@@ -238,7 +244,7 @@ TEST_F(PositionModel, CutSiteFileKeepsDataAndWholeQueries)
             auto *r = q->AddRegion(QStringLiteral("C"), QStringLiteral("R"), 30, QStringLiteral("1"));
             site->AddNewEngineData(QStringLiteral("C"), q->Text, r, 2, 1, 5, QStringLiteral("01.01.2026"));
         }
-        site->SaveData();
+        EXPECT_TRUE(site->SaveData());
         file = site->GetSiteFileName();
     }
     QFile f(file);
@@ -435,6 +441,47 @@ TEST_F(PositionModel, SitesAreCountedInTheirSections)
     ASSERT_EQ(sites.GetCount(), 1);
     EXPECT_EQ(fresh.GetExistsItem(QStringLiteral("Дом"), -1)->fCount, 1);
     EXPECT_EQ(fresh.SpecialItem()->fCount, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The site file's folder and the column list replaced by things no file can be written as: every save
+// says so and keeps its modified flag; once the way is clear the next save writes it all.
+TEST_F(PositionModel, FailedSavesSayNoAndStayModified)
+{
+    TPositionURLListElements sites(folder(), QString());
+    TPositionColumnListElements columns(folder(), QString());
+    QDir().mkpath(folder());
+    {
+        QFile blocker(folder() + QStringLiteral("mUl"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    TPositionURLListElement *site = sites.AddURL(QStringLiteral("example.org"), QString(), true);
+    site->AddNewQuery(QStringLiteral("слон"));
+    QString error;
+    EXPECT_FALSE(site->SaveData(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(site->Modified);
+    ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("mUl")));
+    EXPECT_TRUE(site->SaveData());
+    EXPECT_FALSE(site->Modified);
+
+    TPositionColumnListElement *c = columns.AddColumn(QStringLiteral("Google"), true);
+    ASSERT_TRUE(c->SaveElement());
+    const QString list = folder() + QStringLiteral("mClList.ini");
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QDir().mkpath(list)); // a folder where the list should be
+    c->Width = 321;
+    EXPECT_FALSE(c->SavePosWidth());
+    EXPECT_TRUE(c->Modified);
+    ASSERT_TRUE(QDir(list).removeRecursively());
+    EXPECT_TRUE(c->SaveElement());
+    TPositionColumnListElements again(folder(), QString());
+    (void)again.LoadList();
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetColumn(0)->Width, 321);
 }
 
 } // namespace

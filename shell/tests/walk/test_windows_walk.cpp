@@ -21,6 +21,7 @@
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
+#include "positions/ui/monitor/PositionMonitorForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
@@ -74,6 +75,7 @@ void registerProgramWindows()
     RegisterFullSeoAnalizWindow();
     RegisterMassCheckWindow();
     RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
+    RegisterPositionMonitorWindow();
     RegisterBackLinkChecker();
     RegisterContentAnalizWindow();
     RegisterKeyWordsGeneratorWindow();

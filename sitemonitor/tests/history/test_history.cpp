@@ -1,5 +1,6 @@
 // History workers: loading and packing a list of sites, chart point selection, the history tree.
 #include "foundation/testsupport/WaitFor.h"
+#include "sitemonitor/tests/history/HistoryDays.h"
 #include "sitemonitor/history/FullParamsMonitorGraphScaner.h"
 #include "sitemonitor/history/FullParamsMonitorHLoader.h"
 #include "sitemonitor/history/FullParamsMonitorHistoryCreater.h"
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Day(int d)
-{
-    return QDate(2024, 1, 1).addDays(d - 1).toString("dd.MM.yyyy");
-}
 
 class History : public ::testing::Test {
 protected:

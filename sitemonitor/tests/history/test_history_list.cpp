@@ -1,6 +1,7 @@
 // The history list's rows: filled by the history creator, sorted newest first, measurements deleted
 // from the table with the record numbers of the rows below moved up.
 #include "foundation/testsupport/WaitFor.h"
+#include "sitemonitor/tests/history/HistoryDays.h"
 #include "sitemonitor/history/HistoryTreeModel.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Day(int d)
-{
-    return QDate(2024, 1, 1).addDays(d - 1).toString("dd.MM.yyyy");
-}
 
 class HistoryList : public ::testing::Test {
 protected:

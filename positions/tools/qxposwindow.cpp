@@ -1,0 +1,182 @@
+// qxposwindow: the position monitor window offscreen over a data root ($QUORVEX_HOME, or --data), a test
+// tool.
+//
+//   qxposwindow [--data DIR] [--lang ru|en] cells [--width CAPTION=PX]... [--tab N]
+//
+// Opens the window, waits until it is loaded (else prints the message and exits 1), resizes the named
+// columns as a drag does, selects tab N, then prints "tab<TAB>TEXT" per tab, "column<TAB>CAPTION<TAB>
+// VISIBLE<TAB>WIDTH" per column in header order, per visible row "row<TAB>LEVEL<TAB>TEXT" followed by
+// "cell<TAB>CAPTION<TAB>LINE<TAB>PART..." per drawn cell line, each part "FONT=TEXT" ("-" the tree's own
+// font, "^" before a raised part); closes the window as the shell does. Exit 0, 1 on a failed load, 3 on
+// bad arguments.
+#include "foundation/core/DataFolder.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "foundation/threads/ThreadObject.h"
+#include "foundation/ui/treeheader/SubColumnTreeView.h"
+#include "positions/model/PositionColumns.h"
+#include "positions/ui/monitor/PositionMonitorForm.h"
+#include "positions/ui/monitor/PositionMonitorTree.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: qxposwindow [--data DIR] [--lang ru|en] cells [--width CAPTION=PX]... [--tab N]\n", stderr);
+    return 3;
+}
+
+void out(const QString &line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+}
+
+void printCells(TPositionMonitorForm &w, const QModelIndex &row)
+{
+    const QAbstractItemModel *model = w.uList()->model();
+    QHeaderView *header = w.uList()->header();
+    const auto *delegate = qobject_cast<qx::PositionCellDelegate *>(w.uList()->itemDelegate());
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column) || !delegate)
+            continue;
+        qx::cells::Layout layout;
+        if (!delegate->CellLayout(model->index(row.row(), column, row.parent()), w.uList()->font(),
+                                  header->sectionSize(column), layout))
+            continue;
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        for (int line = 0; line < layout.lines.size(); ++line) {
+            QStringList parts{QStringLiteral("cell"), caption, QString::number(line)};
+            for (const qx::cells::Part &p : layout.lines[line])
+                parts << (p.raised ? QStringLiteral("^") : QString()) +
+                             (p.font == qx::cells::kCanvasFont ? QStringLiteral("-") : QString::number(p.font)) +
+                             u'=' + p.text;
+            out(parts.join(u'\t'));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool english = false;
+    while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--data") && !args.isEmpty())
+            qputenv("QUORVEX_HOME", (QDir(args.takeFirst()).absolutePath() + u'/').toUtf8());
+        else if (a == QLatin1String("--lang") && !args.isEmpty())
+            english = args.takeFirst() == QLatin1String("en");
+        else
+            return usage();
+    }
+    if (args.isEmpty() || args.takeFirst() != QLatin1String("cells"))
+        return usage();
+    QList<std::pair<QString, int>> widths;
+    int tab = -1;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (args.isEmpty())
+            return usage();
+        const QString value = args.takeFirst();
+        bool ok = false;
+        if (a == QLatin1String("--width")) {
+            const qsizetype eq = value.lastIndexOf(u'=');
+            const int px = eq > 0 ? value.mid(eq + 1).toInt(&ok) : 0;
+            if (!ok || px <= 0)
+                return usage();
+            widths << std::make_pair(value.left(eq), px);
+        } else if (a == QLatin1String("--tab")) {
+            tab = value.toInt(&ok);
+            if (!ok)
+                return usage();
+        } else {
+            return usage();
+        }
+    }
+
+    // The language in force: the data root's English file in a folder of its own.
+    QTemporaryDir languageDir;
+    std::unique_ptr<TLacaleAppObject> language;
+    if (english) {
+        const QString projects = languageDir.path() + QStringLiteral("/");
+        QDir().mkpath(projects + QStringLiteral("list"));
+        QByteArray text;
+        if (!qx::ReadWholeFile(qx::DataPath(QStringLiteral("projects/list/language.en.bin")), text) ||
+            !qx::SaveFileAtomic(projects + QStringLiteral("list/language.en.bin"), text) ||
+            !TLacaleAppObject::SaveLanguageSelection(projects, TLacaleAppObject::English)) {
+            std::fputs("no English language file in the data root\n", stderr);
+            return 1;
+        }
+        language = std::make_unique<TLacaleAppObject>(projects);
+        SetLacaleAppObject(language.get());
+        language->SetConstantValues();
+    }
+    qx::TSettingsStore store(qx::DataPath(QStringLiteral("dataparam.ini")));
+    store.LoadAll();
+    qx::TSettingsStore::SetInstance(&store);
+    QString failure;
+    qx::SetPositionMonitorErrorHook([&failure](QWidget *, const QString &text) { failure = text; });
+    int rc = 0;
+    {
+        auto w = std::make_unique<TPositionMonitorForm>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1200, 800);
+        w->show();
+        (void)qx::test::WaitFor([&] { return w->LoadState() == 2 || !failure.isEmpty(); });
+        if (w->LoadState() != 2) {
+            std::fprintf(stderr, "%s\n", qPrintable(failure.isEmpty() ? QStringLiteral("the load did not end") : failure));
+            rc = 1;
+        } else {
+            QHeaderView *header = w->uList()->header();
+            const QAbstractItemModel *model = w->uList()->model();
+            for (const auto &[caption, px] : widths)
+                for (int c = 0; c < model->columnCount(); ++c)
+                    if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                        header->resizeSection(c, px);
+            if (tab >= 0)
+                w->TabSet1()->setCurrentIndex(tab);
+            for (int i = 0; i < w->TabSet1()->count(); ++i)
+                out(QStringLiteral("tab\t") + w->TabSet1()->tabText(i));
+            for (int visual = 0; visual < header->count(); ++visual) {
+                const int c = header->logicalIndex(visual);
+                out(QStringLiteral("column\t%1\t%2\t%3")
+                        .arg(model->headerData(c, Qt::Horizontal).toString())
+                        .arg(header->isSectionHidden(c) ? 0 : 1)
+                        .arg(header->sectionSize(c)));
+            }
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (w->uList()->isRowHidden(r, {}))
+                    continue;
+                const QModelIndex site = model->index(r, 0);
+                out(QStringLiteral("row\t0\t") + site.data().toString());
+                printCells(*w, site);
+                for (int q = 0; q < model->rowCount(site); ++q) {
+                    const QModelIndex query = model->index(q, 0, site);
+                    out(QStringLiteral("row\t1\t") + query.data().toString());
+                    printCells(*w, query);
+                }
+            }
+        }
+        w->close();
+    }
+    qx::SetPositionMonitorErrorHook({});
+    qx::TSettingsStore::SetInstance(nullptr);
+    SetLacaleAppObject(nullptr);
+    (void)qx::DrainWorkers();
+    return rc;
+}
