@@ -84,7 +84,7 @@ void TAppScanerData::PrepereToAction()
     if (!m_services || !m_services->m_setup.view)
         return;
     qx::PassiveView *view = m_services->m_setup.view;
-    const QString wait = qx::str::pm_wait;
+    const QString wait = qx::str::pv_wait;
     view->ShowProgress1(wait, 0);
     view->ShowProgress2(wait, 0);
     view->BindCancel([this] { StopClicked(nullptr); });
@@ -131,7 +131,7 @@ void TAppScanerData::freeLists()
 void TAppScanerData::MakeInitializeData()
 {
     // The options were read when the run was made; the run shows that it begins.
-    const QString text = qx::str::pm_init;
+    const QString text = qx::str::pv_init;
     ShowProgress1(text, 100, 0);
     ShowProgress2(text, 100, 0);
 }
@@ -153,8 +153,8 @@ void TAppScanerData::InitParamsMonitorApp()
                                                              ? qx::DataPath(QStringLiteral("projects/list/fm_l_hismon_px.ini"))
                                                              : m_setup.proxyFile);
     }
-    ShowProgress1(qx::str::pm_init_monitor, 100, 50);
-    ShowProgress2(qx::str::pm_build_list, 100, 0);
+    ShowProgress1(qx::str::pv_init_monitor, 100, 50);
+    ShowProgress2(qx::str::pv_build_list, 100, 0);
 
     // The marks for the companion program live in the index files only; a missing mark means "use".
     auto entries = [](TIniFile &ini) {
@@ -168,7 +168,7 @@ void TAppScanerData::InitParamsMonitorApp()
     for (int i = 0; i < columnIds.size(); ++i) {
         if (!Running())
             return;
-        ShowProgress2(qx::str::pm_load_columns, columnIds.size(), i + 1);
+        ShowProgress2(qx::str::pv_load_columns, columnIds.size(), i + 1);
         const QString &id = columnIds[i];
         if (id.isEmpty() || id.compare(QLatin1String(qx::kColumnMarkerSection), Qt::CaseInsensitive) == 0 ||
             !qx::IsListItemId(id))
@@ -181,7 +181,7 @@ void TAppScanerData::InitParamsMonitorApp()
         column->FModified = false;
     }
 
-    ShowProgress2(qx::str::pm_build_list, 100, 0);
+    ShowProgress2(qx::str::pv_build_list, 100, 0);
     QStringList siteIds;
     {
         const auto indexLock = m_sites->LockIndex();
@@ -190,7 +190,7 @@ void TAppScanerData::InitParamsMonitorApp()
     for (int j = 0; j < siteIds.size(); ++j) {
         if (!Running())
             return;
-        ShowProgress2(qx::str::pm_load_sites, siteIds.size(), j + 1);
+        ShowProgress2(qx::str::pv_load_sites, siteIds.size(), j + 1);
         const QString &id = siteIds[j];
         if (id.isEmpty() || !qx::IsListItemId(id))
             continue;
@@ -209,7 +209,7 @@ void TAppScanerData::InitParamsMonitorApp()
 
     m_proxies->LoadProxyList([this](void *, int percent) {
         if (Running())
-            ShowProgress2(qx::str::pm_load_proxies, 100, percent);
+            ShowProgress2(qx::str::pv_load_proxies, 100, percent);
         return Running();
     });
 }
@@ -240,7 +240,7 @@ void TAppScanerData::ProcessParamsMonitorApp()
         measurer.SetSite(site);
         for (int j = 0; j < columnCount && Running(); ++j) {
             TColumnListElement *column = m_columns->GetColumn_2(j);
-            ShowProgress2(qx::str::pm_value.Text().arg(column->Title()), columnCount, j + 1);
+            ShowProgress2(qx::str::pv_value.Text().arg(column->Title()), columnCount, j + 1);
             if (!measure)
                 continue;
             if (measurer.Measure(site, column, today) == qx::ColumnMeasurer::Outcome::Stored) {
@@ -252,8 +252,8 @@ void TAppScanerData::ProcessParamsMonitorApp()
     }
     if (!Running())
         return;
-    ShowProgress1(qx::str::pm_done, 100, 100);
-    ShowProgress2(qx::str::pm_done, 100, 100);
+    ShowProgress1(qx::str::pv_done, 100, 100);
+    ShowProgress2(qx::str::pv_done, 100, 100);
 }
 
 void TAppScanerData::WriteFinalTime()
@@ -314,7 +314,7 @@ qx::PassiveLink &TPassiveAppServises::link()
 void TPassiveAppServises::StartAction()
 {
     if (!m_worker) {
-        EndRun(qx::str::pm_no_worker);
+        EndRun(qx::str::pv_no_worker);
         return;
     }
     if (!m_started) {
@@ -341,7 +341,7 @@ void TPassiveAppServises::EndRun(const QString &resultText)
     m_ended = true;
     m_lastResult = resultText;
     if (qx::PassiveView *view = m_setup.view) {
-        const QString done = qx::str::pm_finished;
+        const QString done = qx::str::pv_finished;
         view->ShowProgress1(done, 100);
         view->ShowProgress2(done, 100);
         view->BindCancel({});

@@ -3,15 +3,15 @@
 #include "foundation/locale/ProgramString.h"
 
 namespace qx::str {
-extern TProgramString pm_init;
-extern TProgramString pm_init_monitor;
-extern TProgramString pm_build_list;
-extern TProgramString pm_load_columns;
-extern TProgramString pm_load_sites;
-extern TProgramString pm_load_proxies;
-extern TProgramString pm_value;
-extern TProgramString pm_done;
-extern TProgramString pm_finished;
-extern TProgramString pm_wait;
-extern TProgramString pm_no_worker;
+extern TProgramString pv_init;
+extern TProgramString pv_init_monitor;
+extern TProgramString pv_build_list;
+extern TProgramString pv_load_columns;
+extern TProgramString pv_load_sites;
+extern TProgramString pv_load_proxies;
+extern TProgramString pv_value;
+extern TProgramString pv_done;
+extern TProgramString pv_finished;
+extern TProgramString pv_wait;
+extern TProgramString pv_no_worker;
 } // namespace qx::str

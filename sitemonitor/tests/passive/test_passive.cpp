@@ -151,7 +151,7 @@ TEST_P(PassiveMeasures, OptionsAndMarksDecideWhatIsMeasured)
     EXPECT_EQ(m_link.words(), (QStringList{kFinal, kFinal}));
     EXPECT_FALSE(m_view.shown);
     EXPECT_FALSE(m_view.cancel);
-    EXPECT_EQ(m_view.line1, qx::str::pm_finished.Text());
+    EXPECT_EQ(m_view.line1, qx::str::pv_finished.Text());
     // The run never loads nor writes the sections of a site.
     TIniFile index(m_folder + "mUlList.ini");
     EXPECT_EQ(index.ReadString(sites[0]->SiteID(), "Sections", QString()), sections);
