@@ -2,6 +2,7 @@
 // days left, the cut to a narrow cell), the URL list's additions, the row order by a column, the
 // column that takes the spare width, the hidden-columns balloon and the commands' states.
 #include "audits/masscheck/MassCheckCells.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "audits/masscheck/MassCheckColumns.h"
 #include "audits/masscheck/MassCheckGrid.h"
 #include "audits/masscheck/MassCheckRows.h"
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 // GNU date counts the days left the same way.
 TEST(MassCheckCellDays, AgreeWithGnuDate)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // GNU date runs as a child process
     auto epochDay = [](const QString &date) {
         QProcess p;
         p.start("date", {"-u", "-d", date, "+%s"});

@@ -2,6 +2,7 @@
 // both languages, an existing column list, a stop during the Yandex region list, the sites with their
 // queries, bad sections, closing during a load; and the section tab rules.
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "positions/loader/PositionMonitorLoader.h"
 #include "positions/model/PositionColumns.h"
@@ -137,6 +138,7 @@ protected:
 
 TEST_F(PositionLoader, FirstStartMakesTheDefaultColumnsOfTheLanguageAndKeepsThem)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // python3 reads the files back as a child process
     using C = std::vector<std::tuple<QString, int, int, int, bool, int, int>>;
     const struct {
         bool english;

@@ -101,6 +101,7 @@ private:
 
 TEST(SitemapPower, EachCodeAsksLogindOnceAndNonInteractively)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // dbus-daemon and the logind stand-in are child processes
     PrivateLogind logind;
     START_OR_SKIP(logind.Start(&why));
     struct Case {

@@ -1,6 +1,7 @@
 // Site uploads against a real pyftpdlib server on loopback, the names generated files get on the
 // server, the account's storage, and the completion dispatch with its queue step.
 #include "sitemap/lib/SiteMapFTPActioner.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "sitemap/tests/lib/TestFiles.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewCompleteAction.h"
@@ -108,6 +109,7 @@ TEST_F(SitemapUpload, ReplacedFileNames)
 
 TEST_F(SitemapUpload, GeneratedFilesOfTheSiteAloneGoUpUnderTheirServerNames)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
     PEER();
     m_site->Generator.Gzip = true;
     const QByteArray part1(1000, 'a'), index(3000, 'b');
@@ -134,6 +136,7 @@ TEST_F(SitemapUpload, GeneratedFilesOfTheSiteAloneGoUpUnderTheirServerNames)
 
 TEST_F(SitemapUpload, ExplicitListKeepsNamesAndLeavesOutMissingFiles)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
     PEER();
     writeFile(m_dir.path() + "/a.xml", "A");
     writeFile(m_dir.path() + "/b.xml", "BB");
@@ -150,6 +153,7 @@ TEST_F(SitemapUpload, ExplicitListKeepsNamesAndLeavesOutMissingFiles)
 
 TEST_F(SitemapUpload, FailuresAreOneCriticalErrorWithoutThePasswordAndLeaveTheLiveFile)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
     TFakeFtpPeer::Options o;
     o.BytesPerSecond = 128 * 1024;
     PEER(o);

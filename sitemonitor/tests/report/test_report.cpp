@@ -1,6 +1,7 @@
 // The history export: what reaches the report generator (parameters, values, refused ones), how the
 // run reports and stops, and the workbook it writes, read back by python3's zipfile and XML modules.
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "shell/reports/ReportDates.h"
 #include "shell/tests/reports/WorkbookReader.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -194,6 +195,7 @@ TEST_F(Report, CollectsTheChosenColumnsOfEverySite)
 
 TEST_F(Report, TheWorkbookHasASheetPerSiteNewestDateFirst)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // python3 reads the workbook back as a child process
     auto *a = site("a.ru", {{m_tic, "01.03.2024", 10}, {m_tic, "03.03.2024", 30}, {m_index, "02.03.2024", 500},
                             {m_tic, "02.03.2024", 20}});
     auto *b = site("b.ru", {{m_index, "05.03.2024", 600}, {m_index, "04.03.2024", 650}});

@@ -3,6 +3,7 @@
 // cent; its workers on loopback (a page loaded, a 404, a stop) and script runs (two posts, no post,
 // compile and run errors, a stop); the qxkeygen driver with the shipped script.
 #include "KeyGenFixture.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ini/IniFile.h"
 #include "script/host/HostStrings.h"
 
@@ -275,6 +276,7 @@ TEST_F(KeyGenWorkers, LoaderFetchesReportsAndStops)
 
 TEST_F(KeyGenWorkers, DriverRunsTheShippedScript)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the console driver runs as a child process
     ASSERT_TRUE(QFile::copy(QX_SOURCE_DIR "/projects/_keygen_script.tmp", path("projects/_keygen_script.tmp")));
     write("projects/content_analiz/stopwords.txt", "большой\n");
     write("text.txt", "<html><head><title>заголовок</title></head><body><noindex>скрыто скрыто скрыто</noindex>"

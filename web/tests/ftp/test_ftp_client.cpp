@@ -1,6 +1,7 @@
 // The FTP client against a real pyftpdlib server on loopback: stores, replaces, the temporary name and
 // its rename, the errors a user meets, stops, and FTPS with a test CA.
 #include "web/ftp/FtpClient.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "web/tests/fakes/FakeFtpPeer.h"
 
 #include "foundation/testsupport/WaitFor.h"
@@ -92,6 +93,7 @@ TEST(FtpUrl, FoldersAndNamesAreEncodedAndCarryNoCredentials)
 
 TEST(FtpUpload, StoresAndReplacesFilesWholeUnderTheirNames)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
     TFakeFtpPeer peer;
     START_PEER(peer, TFakeFtpPeer::Options{});
     QDir(peer.Root()).mkpath(QStringLiteral("www/maps"));
@@ -121,6 +123,7 @@ TEST(FtpUpload, StoresAndReplacesFilesWholeUnderTheirNames)
 
 TEST(FtpUpload, ServerRefusingTheRenameGetsTheFileInPlaceAndNoTemporaryFile)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
     TFakeFtpPeer peer;
     TFakeFtpPeer::Options o;
     o.RefuseRename = true;
@@ -136,6 +139,7 @@ TEST(FtpUpload, ServerRefusingTheRenameGetsTheFileInPlaceAndNoTemporaryFile)
 
 TEST(FtpUpload, ErrorsCarryLibcurlsTextNeverThePasswordAndLeaveTheLiveFile)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
     TFakeFtpPeer peer;
     START_PEER(peer, TFakeFtpPeer::Options{});
     QFile live(peer.Root() + QStringLiteral("/sitemap.xml"));
@@ -178,6 +182,7 @@ TEST(FtpUpload, ErrorsCarryLibcurlsTextNeverThePasswordAndLeaveTheLiveFile)
 
 TEST(FtpUpload, AStopEndsASlowTransferAndTheLiveFileStays)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
     TFakeFtpPeer peer;
     TFakeFtpPeer::Options o;
     o.BytesPerSecond = 64 * 1024;
@@ -214,6 +219,7 @@ class FtpsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer and openssl are child processes
         QString why;
         if (!TFakeFtpPeer::MakeTestCa(m_dir.path(), &m_ca, &why))
             GTEST_SKIP() << why.toStdString();
