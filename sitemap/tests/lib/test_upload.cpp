@@ -159,7 +159,8 @@ TEST_F(SitemapUpload, FailuresAreOneCriticalErrorWithoutThePasswordAndLeaveTheLi
     PEER(o);
     writeFile(m_out + "example.test_sitemap.xml", QByteArray(2000, 'x'));
     writeFile(m_dir.path() + "/big.xml", QByteArray(4 * 1024 * 1024, 'y'));
-    writeFile(m_dir.path() + "/mid.xml", QByteArray(256 * 1024, 'm'));
+    // Eight seconds of throttled transfer: the removal below lands while it runs even on a busy machine.
+    writeFile(m_dir.path() + "/mid.xml", QByteArray(1024 * 1024, 'm'));
     writeFile(m_dir.path() + "/second.xml", "second");
     writeFile(remote("sitemap.xml"), "live");
     writeFile(remote("big.xml"), "live");
@@ -200,6 +201,7 @@ TEST_F(SitemapUpload, FailuresAreOneCriticalErrorWithoutThePasswordAndLeaveTheLi
                 statuses << m_site->StatusText();
                 return m_site->FTPInfo.CurrentFileSent.load() > 0 || !m_site->FTPInfo.Busy;
             }));
+            ASSERT_TRUE(m_site->FTPInfo.Busy) << "the upload ended before the step meant to happen during it";
             c.during();
         }
         ASSERT_TRUE(qx::test::WaitFor([&] {
