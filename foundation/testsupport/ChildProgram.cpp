@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -120,16 +121,18 @@ ChildResult RunChild(const QString &program, const QStringList &args, const QByt
 
     // Both outputs are closed; the program may still be on its way out.
     int status = 0;
-    while (!timedOut) {
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
+    if (!timedOut) {
+        // A pidfd becomes readable when the program ends: wait on it for what is left of the bound.
+        const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+        pollfd p{pidfd, POLLIN, 0};
+        const qint64 left = qMax<qint64>(0, timeoutMs - clock.elapsed());
+        const bool ended = pidfd < 0 || ::poll(&p, 1, int(left)) > 0;
+        if (pidfd >= 0)
+            ::close(pidfd);
+        if (ended && ::waitpid(pid, &status, 0) == pid) {
             result.exitCode = exitCodeOf(status);
             return result;
         }
-        if (r < 0 && errno != EINTR)
-            return result;
-        timedOut = clock.elapsed() >= timeoutMs;
-        ::usleep(2000);
     }
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, &status, 0);
