@@ -195,9 +195,11 @@ void TThreadObject::SetResultText(const QString &text)
 void TThreadObject::run()
 {
     Execute();
-    // Off the list first: an owner that sees the end may destroy the worker at once.
-    Unlist(this);
+    // Ended before it leaves the list: whoever sees the list empty (a drain) sees every worker ended.
+    // An owner that sees the end first and destroys the worker joins this thread before anything goes,
+    // so the list still only ever names whole workers.
     FEnded.store(true);
+    Unlist(this);
     TMainThreadQueue::Instance().Wake();
 }
 
