@@ -113,14 +113,18 @@ void TEnginePosterClass::ProcessPost()
 
 void TEnginePosterClass::Stop()
 {
-    const bool wasRunning = m_running.exchange(false);
+    {
+        // The flag and the stop text change together: a run that ends at this moment either sees the
+        // stop text or ended before the stop.
+        std::lock_guard guard(m_lock);
+        if (m_running.exchange(false))
+            m_status = qx::str::fc_run_stopped;
+    }
     m_stop.request_stop();
     if (m_script)
         m_script->Stop();
     if (m_fetcher)
         m_fetcher->StopAction();
-    if (wasRunning)
-        setStatus(qx::str::fc_run_stopped);
     ShutDown();
 }
 
@@ -141,6 +145,13 @@ void TEnginePosterClass::setStatus(const QString &text)
 {
     std::lock_guard guard(m_lock);
     m_status = text;
+}
+
+void TEnginePosterClass::setStatusIfRunning(const QString &text)
+{
+    std::lock_guard guard(m_lock);
+    if (m_running.load())
+        m_status = text;
 }
 
 void TEnginePosterClass::main(const std::function<void()> &step)
@@ -172,18 +183,19 @@ void TEnginePosterClass::run()
             });
             while (ProcessActionPostEngine()) {
             }
-            if (m_running.load())
-                setStatus(QString());
+            setStatusIfRunning(QString());
         }
     } catch (const qx::ScriptHostError &e) {
-        if (m_running.load()) // a stopped run keeps its stop text
-            setStatus(e.text());
+        setStatusIfRunning(e.text()); // a stopped run keeps its stop text
     } catch (...) {
-        if (m_running.load())
-            setStatus(qx::CurrentExceptionText());
+        setStatusIfRunning(qx::CurrentExceptionText());
     }
-    m_running.store(false);
-    QString status = StatusText();
+    QString status;
+    {
+        std::lock_guard guard(m_lock);
+        m_running.store(false);
+        status = m_status;
+    }
     if (status.isEmpty())
         status = qx::str::fc_run_done;
     try {

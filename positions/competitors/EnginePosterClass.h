@@ -95,6 +95,7 @@ private:
     void DoSetNewLink(const QString &link);
     void ShowStatus(const QString &text);
     void setStatus(const QString &text);
+    void setStatusIfRunning(const QString &text);
     void main(const std::function<void()> &step);
 
     std::shared_ptr<Shared> m_shared; // what posted steps reach, alive as long as the poster
