@@ -843,9 +843,11 @@ void TFindConcurentForm::N31Click()
         // Replaced engines lose their rows (the last first); every engine that came in gets a new row
         // at the end, checked.
         std::vector<int> doomed;
+        // Section names match ignoring case, so the row of the engine a section replaced does too.
         for (const QString &name : report.replaced)
-            if (const int r = RowOfName(name); r >= 0)
-                doomed.push_back(r);
+            for (int r = 0; r < m_model->EngineCount(); ++r)
+                if (m_model->Engine(r) && m_model->Engine(r)->fName.compare(name, Qt::CaseInsensitive) == 0)
+                    doomed.push_back(r);
         std::sort(doomed.begin(), doomed.end(), std::greater<int>());
         for (int r : doomed)
             m_model->RemoveEngine(r);

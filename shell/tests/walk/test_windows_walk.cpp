@@ -22,6 +22,9 @@
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
+#include "foundation/ui/components/SelectRegionForm.h"
+#include "positions/ui/competitors/AddEnginePositionForm.h"
+#include "positions/ui/competitors/FindConcurentForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
@@ -76,6 +79,9 @@ void registerProgramWindows()
     RegisterMassCheckWindow();
     RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     RegisterPositionMonitorWindow();
+    RegisterFindConcurentWindow();
+    RegisterEngineEditorInCatalog();
+    RegisterSelectRegionFormInCatalog();
     RegisterBackLinkChecker();
     RegisterContentAnalizWindow();
     RegisterKeyWordsGeneratorWindow();
