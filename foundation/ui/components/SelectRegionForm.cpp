@@ -68,7 +68,7 @@ public:
     }
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override
     {
-        if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= 2)
+        if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 || section >= 2)
             return false;
         m_headers[section] = value.toString();
         emit headerDataChanged(orientation, section, section);

@@ -296,6 +296,26 @@ TEST_F(CompWindow, OrderChecksAndSettingsSurviveARestart)
     EXPECT_TRUE(params.ReadBool("PFservSection", "selectregionondblcl", false));
 }
 
+TEST_F(CompWindow, FileFailuresAreSaid)
+{
+    addEngine("A", "begin end.");
+    // A history file that cannot be replaced (a folder stands in its place) and an engine that cannot be
+    // saved (its file is a folder too).
+    ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/projects/list/qlistposted.inc"));
+    openWindow();
+    m_window->PrepereToPostEngines(); // remembers the boxes' texts
+    m_window->Model()->Engine(0)->fFileName = m_tmp.path() + "/projects/list/qlistposted.inc";
+    select({engineIndex(0)}, engineIndex(0));
+    m_window->N51Click(30);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Не удалось сохранить поисковик [A]")) << messages[0].toStdString();
+    closeWindow();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith("Не удалось записать файл [" + m_tmp.path() + "/projects/list/qlistposted.inc]"))
+        << messages[1].toStdString();
+    EXPECT_TRUE(QFileInfo(m_tmp.path() + "/projects/list/qlistposted.inc").isDir());
+}
+
 TEST_F(CompWindow, EditorRefusesAndCreates)
 {
     addEngine("Exists", "begin end.");

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -128,8 +129,11 @@ protected:
             }
             return;
         }
-        if (item->IsMyItem)
+        if (item->IsMyItem) {
+            // The user's own site stands out by its background alone.
             option->backgroundBrush = QColor(186, 215, 220);
+            option->palette.setColor(QPalette::Text, QPalette().color(QPalette::Text));
+        }
         if (item->URL.isEmpty()) {
             if (column == qx::EngineTreeModel::NameColumn)
                 option->palette.setColor(QPalette::Text, Qt::red);
@@ -220,6 +224,9 @@ TFindConcurentForm::TFindConcurentForm(QWidget *parent) : TServiceWindow(parent)
     buildMenu();
     LoadFormLanguage(this);
 
+    // A first start has no engines folder yet: the engines file and its icons go there.
+    QDir().mkpath(qx::EnginesFolder());
+    QDir().mkpath(qx::DataPath(QStringLiteral("projects/list/")));
     FProxyList = std::make_unique<TProxySwitcherList>(qx::DataPath(QStringLiteral("projects/list/fcfs_px_list_fsut.ini")));
     loadHistories();
     LoadParamsService();
@@ -821,8 +828,7 @@ void TFindConcurentForm::N29Click()
         return;
     QString error;
     if (!qx::SaveFileAtomic(path, text.toUtf8(), &error))
-        qx::CompetitorMessage(this, qx::Format(qx::str::fcw_file_failed, {qx::FormatArg::fromStr(path), qx::FormatArg::fromStr(error)}),
-                              TDefaultMessageBox::mOK);
+        fileFailed(path, error);
 }
 
 void TFindConcurentForm::N31Click()
@@ -906,8 +912,7 @@ void TFindConcurentForm::N32Click()
         return;
     QString error;
     if (!qx::WriteEngqFile(path, engines, &error))
-        qx::CompetitorMessage(this, qx::Format(qx::str::fcw_file_failed, {qx::FormatArg::fromStr(path), qx::FormatArg::fromStr(error)}),
-                              TDefaultMessageBox::mOK);
+        fileFailed(path, error);
 }
 
 void TFindConcurentForm::N34Click()
@@ -934,13 +939,16 @@ void TFindConcurentForm::SaveParamsService()
     ini.WriteBool(QStringLiteral("PFservSection"), QStringLiteral("selectregionondblcl"), n33 && n33->isChecked());
     std::atomic<bool> *option = useProxyOption();
     ini.WriteBool(QStringLiteral("PFservSection"), QStringLiteral("useproxylist"), option && option->load());
-    if (ini.Modified() && !ini.UpdateFile())
-        qWarning("competitor search: dataparam.ini could not be written");
+    QString error;
+    if (ini.Modified() && !ini.UpdateFile(&error))
+        fileFailed(ini.FileName(), error);
 }
 
 void TFindConcurentForm::SaveEnginesChecked()
 {
-    TMemIniFile index(qx::EngineIndexPath());
+    // Only the place and the check: the trust the run wrote beside them stays.
+    const QString path = qx::EngineIndexPath();
+    TMemIniFile index(path);
     int position = 0;
     for (int r = 0; r < m_model->EngineCount(); ++r) {
         const TEngineElementItem *e = m_model->Engine(r);
@@ -950,8 +958,15 @@ void TFindConcurentForm::SaveEnginesChecked()
         index.WriteBool(section, QStringLiteral("checked"), m_model->IsChecked(r));
         index.WriteInteger(section, QStringLiteral("position"), position++);
     }
-    if (index.Modified() && !index.UpdateFile())
-        qWarning("competitor search: the engines' order could not be written");
+    QString error;
+    if (index.Modified() && !index.UpdateFile(&error))
+        fileFailed(path, error);
+}
+
+void TFindConcurentForm::fileFailed(const QString &path, const QString &error)
+{
+    qx::CompetitorMessage(this, qx::Format(qx::str::fcw_file_failed, {qx::FormatArg::fromStr(path), qx::FormatArg::fromStr(error)}),
+                          TDefaultMessageBox::mOK);
 }
 
 void TFindConcurentForm::loadHistories()
@@ -965,16 +980,17 @@ void TFindConcurentForm::loadHistories()
     m_site->setCurrentIndex(-1);
 }
 
-bool TFindConcurentForm::saveHistories()
+void TFindConcurentForm::saveHistories()
 {
     const QString folder = qx::DataPath(QStringLiteral("projects/list/"));
-    bool ok = true;
     for (auto [name, history] : {std::pair{"qlistposted.inc", &m_queryHistory}, std::pair{"ulistposted.inc", &m_siteHistory}}) {
-        if (history->isEmpty() && !QFileInfo::exists(folder + QLatin1String(name)))
+        const QString path = folder + QLatin1String(name);
+        if (history->isEmpty() && !QFileInfo::exists(path))
             continue;
-        ok = qx::SaveFileAtomic(folder + QLatin1String(name), (history->join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) && ok;
+        QString error;
+        if (!qx::SaveFileAtomic(path, (history->join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(), &error))
+            fileFailed(path, error);
     }
-    return ok;
 }
 
 void TFindConcurentForm::closeEvent(QCloseEvent *event)
@@ -996,15 +1012,9 @@ void TFindConcurentForm::TearDown()
     if (LoadState() == Loading && m_loadStatus)
         m_loadStatus->FinishedLoad(0);
     SaveEnginesChecked();
-    if (!saveHistories())
-        qWarning("competitor search: the history files could not be written");
+    saveHistories();
     SaveParamsService();
     FProxyList.reset();
-}
-
-void TFindConcurentForm::resizeEvent(QResizeEvent *event)
-{
-    TServiceWindow::resizeEvent(event);
 }
 
 void qx::RegisterFindConcurentWindow()

@@ -108,7 +108,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildControls();
@@ -116,7 +115,8 @@ private:
     void setControls(int state); // 0 idle, 1 loading, 2 running
     void TearDown();
     void loadHistories();
-    bool saveHistories();
+    void saveHistories();
+    void fileFailed(const QString &path, const QString &error);
     TEngineListItem *focusedEngineRow() const;
     void saveEngineNow(TEngineElementItem *engine);
     int GetNextPrevNode(int row, bool up) const;
