@@ -13,6 +13,7 @@
 // "message<TAB>TEXT"; an engine dialog left open prints "memo<TAB>TEXT" when its status box holds text
 // and is cancelled. Then "engine<TAB>NAME<TAB>checked|unchecked" per engine row in tree order, and the
 // window closes as the shell closes it. Exit 0, 1 when the window did not load, 3 on bad arguments.
+#include "ToolEnglish.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/locale/LacaleAppObject.h"
@@ -96,18 +97,12 @@ int main(int argc, char **argv)
     QTemporaryDir languageDir;
     std::unique_ptr<TLacaleAppObject> language;
     if (english) {
-        const QString projects = languageDir.path() + QStringLiteral("/");
-        QDir().mkpath(projects + QStringLiteral("list"));
-        QByteArray text;
-        if (!qx::ReadWholeFile(qx::DataPath(QStringLiteral("projects/list/language.en.bin")), text) ||
-            !qx::SaveFileAtomic(projects + QStringLiteral("list/language.en.bin"), text) ||
-            !TLacaleAppObject::SaveLanguageSelection(projects, TLacaleAppObject::English)) {
+        language = qx::tools::UseShippedEnglish(languageDir);
+        if (!language) {
             std::fputs("no English language file in the data root\n", stderr);
             return 1;
         }
-        language = std::make_unique<TLacaleAppObject>(projects);
         SetLacaleAppObject(language.get());
-        language->SetConstantValues();
     }
     qx::TSettingsStore store(qx::DataPath(QStringLiteral("dataparam.ini")));
     qx::RegisterWebEndpoints(store);
