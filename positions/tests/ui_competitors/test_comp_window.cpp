@@ -3,6 +3,7 @@
 #include "CompWindowFixture.h"
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "positions/regions/YandexRegionImporter.h"
 #include "positions/ui/regionpick/RegionPickers.h"
 #include "shell/ui/FormatExportForm.h"
 
@@ -396,6 +397,24 @@ TEST_F(CompWindow, RegionRowsImportOnceAndPickerKeepsAVanishedRegionOpen)
     }
     TEngineElementItem *e = row->Engine.get();
     ASSERT_EQ(e->fRegions.GetCount(), 3);
+
+    // The real import from the fake region source, under the wait window, twice: the second adds nothing.
+    RegisterRegionEndpoints(*m_store);
+    m_fakes.Apply(*m_store);
+    {
+        TAddEnginePositionForm form(row, m_window);
+        answers = {6, 6};
+        form.ImportRegions(0);
+        const int once = form.GetRegionCount();
+        EXPECT_GT(once, 3);
+        form.ImportRegions(0);
+        EXPECT_EQ(form.GetRegionCount(), once);
+        EXPECT_TRUE(messages.last().startsWith("Вы действительно хотите импортировать регионы Яндекс?"));
+        answers = {7};
+        form.ImportRegions(6);
+        EXPECT_EQ(form.GetRegionCount(), once);
+        EXPECT_TRUE(messages.last().startsWith("Вы действительно хотите импортировать регионы MSN?"));
+    }
     ASSERT_EQ(e->fSelectedRegion, e->fRegions.GetItem(0));
 
     auto picker = MakeEngineRegionPicker(m_window, row);

@@ -489,8 +489,9 @@ void TAddEnginePositionForm::Button3Click()
     if (handed) {
         m_script = result;
         m_scriptSet = true;
-        m_scriptReviewed = true;
     }
+    // The user has seen the script: OK records his agreement to the script it saves.
+    m_scriptReviewed = true;
     UpdateRegionPage();
 }
 
