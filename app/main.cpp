@@ -12,6 +12,8 @@
 #include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexStartup.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
+#include "positions/regions/YandexRegionImporter.h"
+#include "positions/ui/competitors/FindConcurentForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
@@ -68,6 +70,7 @@ int main(int argc, char *argv[])
     // "run:passivemode": the site monitor's passive run in its corner window.
     qx::RegisterPassiveModeRun();
     qx::RegisterPositionMonitorWindow();
+    qx::RegisterFindConcurentWindow();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())
@@ -115,6 +118,7 @@ int main(int argc, char *argv[])
         // Every outside address with its default (before the load, so saved overrides apply), and the
         // fetch of every site parameter.
         qx::RegisterWebEndpoints(*settings);
+        qx::RegisterRegionEndpoints(*settings);
         qx::RegisterSiteParameterFetches();
         cache->Variables().DeclareIn(*settings);
         settings->LoadAll();

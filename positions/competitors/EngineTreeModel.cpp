@@ -105,9 +105,23 @@ Qt::ItemFlags EngineTreeModel::flags(const QModelIndex &index) const
     return f;
 }
 
-QVariant EngineTreeModel::headerData(int, Qt::Orientation, int) const
+QVariant EngineTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_headers.size())
+        return {};
+    return m_headers[section];
+}
+
+bool EngineTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
+        section >= ColumnCount)
+        return false;
+    while (m_headers.size() < ColumnCount)
+        m_headers << QString();
+    m_headers[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 QModelIndex EngineTreeModel::engineIndex(int row, int column) const
@@ -193,6 +207,25 @@ void EngineTreeModel::RemoveEngine(int row)
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
+}
+
+bool EngineTreeModel::MoveEngine(int from, int to)
+{
+    if (from < 0 || from >= EngineCount() || to < 0 || to >= EngineCount() || from == to)
+        return false;
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+    std::unique_ptr<Row> taken = std::move(m_rows[size_t(from)]);
+    m_rows.erase(m_rows.begin() + from);
+    m_rows.insert(m_rows.begin() + to, std::move(taken));
+    endMoveRows();
+    return true;
+}
+
+void EngineTreeModel::EngineChanged(int row)
+{
+    if (row < 0 || row >= EngineCount())
+        return;
+    emit dataChanged(engineIndex(row, 0), engineIndex(row, ColumnCount - 1));
 }
 
 int EngineTreeModel::NextCheckedEngine(int row) const

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QImage>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
 
     // Engine rows -----------------------------------------------------------------------------------
     int EngineCount() const { return int(m_rows.size()); }
@@ -68,6 +70,10 @@ public:
     bool IsChecked(int row) const;
     void SetChecked(int row, bool checked);
     void RemoveEngine(int row);
+    // Moves the engine row `from` (with its result rows) so that it ends at place `to`.
+    bool MoveEngine(int from, int to);
+    // The engine row's data changed (name, region, picture).
+    void EngineChanged(int row);
     // The first checked engine row after `row` (-1: from the first), or -1.
     int NextCheckedEngine(int row) const;
 
@@ -84,6 +90,9 @@ public:
     const std::vector<QImage> &Images() const { return m_images; }
     int AddImage(const QImage &image);
 
+    // Column captions, in column order (none by default).
+    void SetHeaders(const QStringList &headers) { m_headers = headers; }
+
 private:
     struct Row {
         TEngineListItem item;
@@ -95,6 +104,7 @@ private:
 
     std::vector<std::unique_ptr<Row>> m_rows;
     std::vector<QImage> m_images;
+    QStringList m_headers;
 };
 
 } // namespace qx

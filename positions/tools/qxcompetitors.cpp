@@ -16,6 +16,7 @@
 // "message<TAB>ENGINE<TAB>TEXT" and "status<TAB>TEXT"; --service-base points every service endpoint
 // (citation index, PageRank) at URL. Exit 0 when the command reached its end, 1 on an error, 3 on bad
 // arguments.
+#include "ToolEnglish.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
@@ -231,19 +232,6 @@ int run(const qx::CompetitorRunInputs &in, bool trustAll)
     return view.m_ok ? 0 : 1;
 }
 
-// The shipped English texts, without touching the data root's language choice.
-void useEnglish(QTemporaryDir &dir)
-{
-    const QString projects = dir.path() + QStringLiteral("/");
-    QDir().mkpath(projects + QStringLiteral("list"));
-    QByteArray english;
-    if (!qx::ReadWholeFile(qx::DataPath(QStringLiteral("projects/list/language.en.bin")), english) ||
-        !qx::SaveFileAtomic(projects + QStringLiteral("list/language.en.bin"), english) ||
-        !TLacaleAppObject::SaveLanguageSelection(projects, TLacaleAppObject::English))
-        return;
-    TLacaleAppObject language(projects);
-    language.SetConstantValues();
-}
 
 } // namespace
 
@@ -312,7 +300,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir languageDir;
     if (english)
-        useEnglish(languageDir);
+        (void)qx::tools::UseShippedEnglish(languageDir);
     QDir().mkpath(qx::EnginesFolder());
     QDir().mkpath(qx::DataPath(QStringLiteral("projects/freeTemp")));
     if (command == QLatin1String("list"))

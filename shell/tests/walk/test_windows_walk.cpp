@@ -22,6 +22,9 @@
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
+#include "foundation/ui/components/SelectRegionForm.h"
+#include "positions/ui/competitors/AddEnginePositionForm.h"
+#include "positions/ui/competitors/FindConcurentForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
@@ -76,6 +79,9 @@ void registerProgramWindows()
     RegisterMassCheckWindow();
     RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     RegisterPositionMonitorWindow();
+    RegisterFindConcurentWindow();
+    RegisterEngineEditorInCatalog();
+    RegisterSelectRegionFormInCatalog();
     RegisterBackLinkChecker();
     RegisterContentAnalizWindow();
     RegisterKeyWordsGeneratorWindow();
@@ -145,7 +151,9 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
         QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html"),
-        QStringLiteral("xls")};
+        QStringLiteral("xls"),
+        // The competitor search's engine editor: region sources, the region count, milliseconds.
+        QStringLiteral("Aport"), QStringLiteral("Engl"), QStringLiteral("Bing"), QStringLiteral("All"), QStringLiteral("ms")};
     // Whole texts the program shows in English in both languages.
     static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more")};
     if (allowedTexts.contains(text))
