@@ -57,4 +57,8 @@ extern TProgramString replacenumberstonumberstext;
 extern TProgramString mixeralltextdata;
 extern TProgramString resulttextdataedit;
 extern TProgramString originaltextdataedit;
+// Search and replace.
+extern TProgramString STextNotFound;
+extern TProgramString SNoSelectionAvailable;
+extern TProgramString confirmreplaceoccurrence;
 } // namespace qx::str
