@@ -61,4 +61,6 @@ extern TProgramString originaltextdataedit;
 extern TProgramString STextNotFound;
 extern TProgramString SNoSelectionAvailable;
 extern TProgramString confirmreplaceoccurrence;
+// The synonym picker's caption.
+extern TProgramString synonymsforword;
 } // namespace qx::str

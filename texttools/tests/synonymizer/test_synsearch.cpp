@@ -1,5 +1,6 @@
 // Search and replace over a text: plain and regular-expression searches, scopes, directions, whole
 // words, the replace-all text, the text at the caret and the histories.
+#include "texttools/synonymizer/SynPickList.h"
 #include "texttools/synonymizer/SynSearch.h"
 
 #include <gtest/gtest.h>
@@ -100,4 +101,26 @@ TEST(SynSearchState, TextAtCaretAndHistories)
     EXPECT_EQ(history, QStringList({"a", "b"}));
     EXPECT_EQ(SearchHistoryFromText(SearchHistoryToText(history)), history);
     EXPECT_EQ(SearchHistoryFromText("x\r\ny\r\n"), QStringList({"x", "y"}));
+}
+
+TEST(SynSearchPickList, FilterTable)
+{
+    const QStringList names = {"Москва", "москва и область", "Мос", "Минск", " мо"};
+    struct Case {
+        QString filter;
+        QVector<bool> visible;
+        int chosen;
+    } cases[] = {
+        {"", {true, true, true, true, true}, 0},
+        {"  МОС ", {true, true, true, false, false}, 2}, // "Мос" is as long as the filter
+        {"москва", {true, true, false, false, false}, 0},
+        {"м", {true, true, true, true, false}, 0},
+        {"мо", {true, true, true, false, false}, 0},   // " мо" trimmed is "м"
+        {"я", {false, false, false, false, false}, -1},
+    };
+    for (const Case &c : cases) {
+        const PickFilter f = FilterPickList(names, c.filter);
+        EXPECT_EQ(f.visible, c.visible) << c.filter.toStdString();
+        EXPECT_EQ(f.chosen, c.chosen) << c.filter.toStdString();
+    }
 }

@@ -8,6 +8,7 @@
 #include "shell/reports/DocumentOpener.h"
 #include "shell/reports/OfficeFunctions.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
+#include "texttools/ui/synonymizer/SynSelectSynonymDialog.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "shell/tests/ui/LanguageFixture.h"
 
@@ -16,6 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -709,4 +713,75 @@ TEST(SynSearchWindow, RegexErrorsRunawaysAndSelectionScope)
     QTest::keyClick(src, Qt::Key_F3);
     EXPECT_FALSE(TSynonimizerTextForm::SearchState().selectionOnly);
     EXPECT_EQ(w.selected(src), "дом");
+}
+
+TEST(SynAltMenuWindow, WholeListPickerReplacesWithThePickedSynonym)
+{
+    QStringList synonyms;
+    for (int i = 1; i <= 40; ++i)
+        synonyms << QString("сн%1").arg(i, 2, 10, QChar(u'0'));
+    Window w(true, DataRoot::row("дом", synonyms));
+    QStringList shown;
+    QString preselected;
+    QString pick;
+    qx::DefaultSynWindowHooks().pickSynonym = [&](QWidget *, const QStringList &list, const QString &word) {
+        shown = list;
+        preselected = word;
+        return pick;
+    };
+    w.form.reset();
+    w.open();
+    w.typeSource("Дом.");
+    w.pressF9();
+    ASSERT_TRUE(w.waitIdle());
+    QsciScintilla *e = w.form->ResultSource();
+    const QString first = e->text().chopped(1);
+    ASSERT_TRUE(w.clickResultWord(first));
+    QAction *all = w.menuItem("replaseonnewsyn_w_n_31");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->text(), "Просмотр всего списка синонимов слова (40)");
+    // Cancelled: nothing changes.
+    all->trigger();
+    EXPECT_EQ(shown, synonyms);
+    EXPECT_EQ(preselected, first.toLower());
+    EXPECT_EQ(e->text(), first + ".");
+    pick = first == "Сн40" ? "сн39" : "сн40";
+    ASSERT_TRUE(w.clickResultWord(first));
+    w.menuItem("replaseonnewsyn_w_n_31")->trigger();
+    const QString now = first == "Сн40" ? "Сн39" : "Сн40";
+    EXPECT_EQ(e->text(), now + ".");
+    EXPECT_EQ(Window::styleAt(e, now), 1);
+    e->undo();
+    EXPECT_EQ(e->text(), first + ".");
+}
+
+TEST(SynAltMenuWindow, SynonymPickerFiltersAndChoosesOneRow)
+{
+    TSynSelectSynonymForm form(nullptr, {"быстрый", "скорый", "скоро", "ск", "резвый"}, "скорый");
+    EXPECT_EQ(form.windowTitle(), "Синонимы для [скорый]");
+    EXPECT_EQ(form.Chosen(), "скорый");
+    EXPECT_TRUE(form.OkButton()->isEnabled());
+    form.show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return form.Edit1()->hasFocus(); }));
+    form.Edit1()->insert("СК");
+    // Three rows begin with "ск"; the one as long as the filter wins.
+    EXPECT_EQ(form.Chosen(), "ск");
+    int visible = 0;
+    for (int i = 0; i < form.uList()->topLevelItemCount(); ++i)
+        visible += form.uList()->topLevelItem(i)->isHidden() ? 0 : 1;
+    EXPECT_EQ(visible, 3);
+    // Up and Down move over the visible rows only.
+    QTest::keyClick(form.Edit1(), Qt::Key_Up);
+    EXPECT_EQ(form.Chosen(), "скоро");
+    QTest::keyClick(form.Edit1(), Qt::Key_Down);
+    QTest::keyClick(form.Edit1(), Qt::Key_Down);
+    EXPECT_EQ(form.Chosen(), "ск");
+    EXPECT_EQ(form.Edit1()->text(), "СК");
+    QTest::keyClicks(form.Edit1(), "x");
+    EXPECT_EQ(form.Chosen(), "");
+    EXPECT_FALSE(form.OkButton()->isEnabled());
+    form.Edit1()->clear();
+    EXPECT_EQ(form.Chosen(), "быстрый");
+    QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }

@@ -3,6 +3,7 @@
 #include "SynHighlighter.h"
 #include "SynReplaceWordDialog.h"
 #include "SynSearchDialogs.h"
+#include "SynSelectSynonymDialog.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/helpers/TextFormats.h"
@@ -114,6 +115,11 @@ qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
         hooks.question = [](QWidget *parent, const QString &text) {
             return QMessageBox::warning(parent, QApplication::applicationName(), text,
                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        };
+    if (!hooks.pickSynonym)
+        hooks.pickSynonym = [](QWidget *parent, const QStringList &synonyms, const QString &word) {
+            TSynSelectSynonymForm dialog(parent, synonyms, word);
+            return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : QString();
         };
     if (!hooks.searchDialog)
         hooks.searchDialog = [](QWidget *parent, bool replace, qx::synonymizer::SynSearchDialogState &state) {
@@ -1334,8 +1340,17 @@ void TSynonimizerTextForm::DoExecuteHelpMenuIten(QAction *item)
         if (qx::AddWordToBlackList(m_model->Engine(), c.value))
             message(formatS(qx::str::wordisaddedtoblacklist, c.value.toLower()));
         return;
+    } else if (c.kind == u"ACTION" && c.sub == u"VIEWFORMNEWSYN") {
+        if (c.tag < 0 || c.tag >= m_model->Replaced().GetCount())
+            return;
+        const QString chosen =
+            m_hooks.pickSynonym(this, qx::synonymizer::EntrySynonyms(&m_model->Replaced(), c.tag), c.value.toLower());
+        if (chosen.isEmpty())
+            return;
+        newWord = chosen.toUpper();
+        agree = true;
     } else {
-        return; // VIEWFORMNEWSYN: the synonym picker is not in this build yet
+        return;
     }
     if (newWord == c.value)
         return;

@@ -38,6 +38,8 @@ struct SynWindowHooks {
     std::function<QString(QWidget *parent, const QString &proposed)> saveFileName; // empty: cancelled
     std::function<QString(QWidget *parent)> askWord; // the replacement word dialog; empty: cancelled
     std::function<bool(QWidget *parent, const QString &text)> question; // Yes / No
+    // The synonym picker over a word's whole list; the chosen synonym, empty: cancelled.
+    std::function<QString(QWidget *parent, const QStringList &synonyms, const QString &word)> pickSynonym;
     // The search (`replace` false) or replace dialog over `state`; false: cancelled.
     std::function<bool(QWidget *parent, bool replace, qx::synonymizer::SynSearchDialogState &state)> searchDialog;
     // The replace confirmation beside `match` (global coordinates): 0 Yes, 1 No, 2 Yes to all, 3 Cancel.
