@@ -63,4 +63,7 @@ extern TProgramString SNoSelectionAvailable;
 extern TProgramString confirmreplaceoccurrence;
 // The synonym picker's caption.
 extern TProgramString synonymsforword;
+// The end of a base import.
+extern TProgramString wblistaddedwords;
+extern TProgramString wblistfiledate;
 } // namespace qx::str
