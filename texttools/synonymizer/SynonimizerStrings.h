@@ -63,6 +63,10 @@ extern TProgramString SNoSelectionAvailable;
 extern TProgramString confirmreplaceoccurrence;
 // The synonym picker's caption.
 extern TProgramString synonymsforword;
+// The base editor.
+extern TProgramString baseeditorrecords;
+extern TProgramString baseeditorwordcolumn;
+extern TProgramString baseeditorcountcolumn;
 // The end of a base import.
 extern TProgramString wblistaddedwords;
 extern TProgramString wblistfiledate;
