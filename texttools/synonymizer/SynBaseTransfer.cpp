@@ -5,6 +5,7 @@
 #include "foundation/core/ValList.h"
 #include "foundation/formats/TypedValues.h"
 #include "foundation/helpers/SqlText.h"
+#include "foundation/ini/IniFile.h"
 #include "foundation/text/ValListText.h"
 
 #include <QFile>
@@ -264,6 +265,38 @@ QString ImportEndMessage(const ImportResult &result)
     if (!result.fileDate.isEmpty())
         text += QStringLiteral("\r\n\r\n") + qx::str::wblistfiledate.Text().replace(QStringLiteral("%s"), result.fileDate);
     return text;
+}
+
+ImportFormat ImportFormat::Load(const QString &iniPath)
+{
+    TMemIniFile ini(iniPath);
+    ImportFormat f;
+    f.remember = ini.ReadBool(QStringLiteral("imptxtWND"), QStringLiteral("use"), false);
+    if (f.remember) {
+        f.wordSeparator = ini.ReadString(QStringLiteral("imptxtWND"), QStringLiteral("spw"), QStringLiteral("|"));
+        f.synonymSeparator = ini.ReadString(QStringLiteral("imptxtWND"), QStringLiteral("syw"), QStringLiteral("|"));
+    }
+    return f;
+}
+
+bool ImportFormat::Save(const QString &iniPath) const
+{
+    TMemIniFile ini(iniPath);
+    ini.WriteBool(QStringLiteral("imptxtWND"), QStringLiteral("use"), remember);
+    if (remember) {
+        ini.WriteString(QStringLiteral("imptxtWND"), QStringLiteral("spw"), wordSeparator.trimmed());
+        ini.WriteString(QStringLiteral("imptxtWND"), QStringLiteral("syw"), synonymSeparator.trimmed());
+    }
+    return ini.UpdateFile(nullptr);
+}
+
+QString ImportFormatExample(const QString &wordSeparator, const QString &synonymSeparator)
+{
+    if (wordSeparator.isEmpty() || synonymSeparator.isEmpty())
+        return QStringLiteral("No separation");
+    const QString w = wordSeparator.toHtmlEscaped(), s = synonymSeparator.toHtmlEscaped();
+    return QStringLiteral("word<B>") + w + QStringLiteral("</B>synonim1<B>") + s + QStringLiteral("</B>synonim2<B>") + s +
+           QStringLiteral("</B>synonim3<B>") + s + QStringLiteral("</B>synonim.....");
 }
 
 } // namespace qx::synbase

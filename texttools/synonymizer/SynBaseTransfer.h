@@ -55,4 +55,23 @@ std::optional<Row> AddNewWordToBase(SqliteDatabase &db, const QString &word, qin
 // "Добавленно слов: %d", with the file's date when it named one.
 QString ImportEndMessage(const ImportResult &result);
 
+// The text import's format ("dboptions.ini" [imptxtWND]): whether the separators are remembered, and
+// the two separators ("|" by default).
+struct ImportFormat {
+    bool remember = false;
+    QString wordSeparator = QStringLiteral("|");
+    QString synonymSeparator = QStringLiteral("|");
+    // The separators are read only when remembered.
+    static ImportFormat Load(const QString &iniPath);
+    // Writes "use", and the trimmed separators only when remembered; false when the file cannot be written.
+    bool Save(const QString &iniPath) const;
+};
+// The format dialog's example line (separators in bold), "No separation" when either is empty.
+QString ImportFormatExample(const QString &wordSeparator, const QString &synonymSeparator);
+// OK needs both separators.
+inline bool ImportFormatAcceptable(const QString &wordSeparator, const QString &synonymSeparator)
+{
+    return !wordSeparator.isEmpty() && !synonymSeparator.isEmpty();
+}
+
 } // namespace qx::synbase

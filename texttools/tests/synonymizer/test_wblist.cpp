@@ -318,3 +318,29 @@ print(' '.join(out))
     EXPECT_FALSE(err.isEmpty());
     EXPECT_EQ(runSynBase({root.base("dst.db"), "nonsense"}), 2);
 }
+
+TEST(WbListImport, FormatExampleAndRememberedSeparators)
+{
+    EXPECT_EQ(ImportFormatExample("|", ";"),
+              "word<B>|</B>synonim1<B>;</B>synonim2<B>;</B>synonim3<B>;</B>synonim.....");
+    EXPECT_EQ(ImportFormatExample("", ";"), "No separation");
+    EXPECT_EQ(ImportFormatExample("<", ","), "word<B>&lt;</B>synonim1<B>,</B>synonim2<B>,</B>synonim3<B>,</B>synonim.....");
+    EXPECT_FALSE(ImportFormatAcceptable("|", ""));
+    EXPECT_TRUE(ImportFormatAcceptable("|", "|"));
+
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("dboptions.ini");
+    ImportFormat f = ImportFormat::Load(ini);
+    EXPECT_FALSE(f.remember);
+    EXPECT_EQ(f.wordSeparator, "|");
+    f.wordSeparator = " => ";
+    f.synonymSeparator = ", ";
+    ASSERT_TRUE(f.Save(ini)); // not remembered: only "use" is written
+    EXPECT_EQ(ImportFormat::Load(ini).wordSeparator, "|");
+    f.remember = true;
+    ASSERT_TRUE(f.Save(ini));
+    const ImportFormat back = ImportFormat::Load(ini);
+    EXPECT_TRUE(back.remember);
+    EXPECT_EQ(back.wordSeparator, "=>");
+    EXPECT_EQ(back.synonymSeparator, ",");
+}

@@ -785,3 +785,28 @@ TEST(SynAltMenuWindow, SynonymPickerFiltersAndChoosesOneRow)
     QTest::mouseClick(form.OkButton(), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
+
+TEST(SynAltMenuWindow, NextSynonymComesToTheMiddleOfTheEditor)
+{
+    Window w;
+    QStringList lines(200, "строка");
+    lines[150] = "а кот тут";
+    lines[152] = "и кот там";
+    QsciScintilla *e = w.form->ResultSource();
+    e->setText(lines.join('\n'));
+    w.form->Model().ResultWords().Add("кот");
+    e->setCursorPosition(0, 0);
+    w.form->SelectNextWord(e);
+    int l1, i1, l2, i2;
+    e->getSelection(&l1, &i1, &l2, &i2);
+    EXPECT_EQ(QList<int>({l1, i1, l2, i2}), QList<int>({150, 2, 150, 5}));
+    const int visible = int(e->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+    ASSERT_GT(visible, 6);
+    EXPECT_EQ(e->firstVisibleLine(), 150 - visible / 2);
+    // The next one lies well inside the window: no scroll.
+    e->setCursorPosition(150, 5);
+    w.form->SelectNextWord(e);
+    e->getSelection(&l1, &i1, &l2, &i2);
+    EXPECT_EQ(l1, 152);
+    EXPECT_EQ(e->firstVisibleLine(), 150 - visible / 2);
+}

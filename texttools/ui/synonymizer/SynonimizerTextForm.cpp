@@ -1046,8 +1046,14 @@ void TSynonimizerTextForm::selectNextHighlighted(QsciScintilla *editor)
     for (const qx::SynWordSpan &span : qx::SynHighlightSpans(text, words)) {
         if (span.start < from)
             continue;
-        editor->SendScintilla(QsciScintilla::SCI_SETSEL, long(bytes.ByteOf(span.start)),
-                              long(bytes.ByteOf(span.start + span.length)));
+        const long start = bytes.ByteOf(span.start);
+        editor->SendScintilla(QsciScintilla::SCI_SETSEL, start, long(bytes.ByteOf(span.start + span.length)));
+        // A word near or beyond the window's edges comes to the middle.
+        const int line = int(editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, start));
+        const int top = editor->firstVisibleLine();
+        const int visible = int(editor->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+        if (line < top + 2 || line > top + visible - 2)
+            editor->setFirstVisibleLine(std::max(0, line - visible / 2));
         return;
     }
 }
@@ -1411,16 +1417,13 @@ namespace {
 
 using SCI = QsciScintilla;
 
-// Positions of an editor's UTF-8 bytes against the QString indices the search works on.
+// An editor's text with its UTF-8 byte positions (the search works on QString indices).
 struct EditorText {
-    explicit EditorText(QsciScintilla *editor) : text(editor->text()), utf8(text.toUtf8()) {}
-    qsizetype index(long byte) const
-    {
-        return QString::fromUtf8(utf8.constData(), std::clamp<qsizetype>(byte, 0, utf8.size())).size();
-    }
-    long byte(qsizetype index) const { return long(QStringView(text).left(index).toUtf8().size()); }
+    explicit EditorText(QsciScintilla *editor) : text(editor->text()), positions(text) {}
+    qsizetype index(long byte) const { return positions.IndexOf(int(byte)); }
+    long byte(qsizetype index) const { return positions.ByteOf(index); }
     QString text;
-    QByteArray utf8;
+    qx::Utf8Positions positions;
 };
 
 void replaceBytes(QsciScintilla *editor, long start, long end, const QString &with)
@@ -1542,18 +1545,11 @@ void TSynonimizerTextForm::DoSearchReplaceText(bool replace, bool backwards)
                                                  : search.FindAll(t.text, from, scopeEnd, state.replaceText, &replacements);
     if (hits.isEmpty())
         return notFound();
-    // Byte position of every hit in the text as it was.
+    // Byte positions of every hit's start and end in the text as it was.
     QVector<long> bytes;
     bytes.reserve(hits.size() * 2);
-    long at = 0;
-    qsizetype index = 0;
-    for (const SynSearchHit &hit : hits) {
-        at += long(QStringView(t.text).mid(index, hit.start - index).toUtf8().size());
-        bytes << at;
-        at += long(QStringView(t.text).mid(hit.start, hit.length).toUtf8().size());
-        bytes << at;
-        index = hit.start + hit.length;
-    }
+    for (const SynSearchHit &hit : hits)
+        bytes << t.byte(hit.start) << t.byte(hit.start + hit.length);
     e->beginUndoAction();
     if (e != m_source) {
         // The result editor replaces every match without asking, in one edit of the matched stretch.
