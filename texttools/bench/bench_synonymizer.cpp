@@ -2,12 +2,16 @@
 // thesaurus (mythes-ru), without morphology. Counters: the run's seconds, the seconds of the sqlite3
 // program running the same SELECTs (each in its own transaction) and their ratio; per-word cost shows
 // whether the run grows linearly.
+// BM_ImportText / BM_ImportWbList: importing N text lines or N .wblist records into an empty base
+// against the sqlite3 program inserting the same rows in one transaction (counter "ratio");
+// BM_ExportWbList: exporting N rows (linear in N).
 #include "MythesFixture.h"
 
 #include "foundation/core/ValList.h"
 #include "foundation/helpers/SqlText.h"
 #include "settings/SettingsStore.h"
 #include "texttools/synonymizer/SynBase.h"
+#include "texttools/synonymizer/SynBaseTransfer.h"
 #include "texttools/synonymizer/Synonimizer.h"
 
 #include <QDir>
@@ -98,6 +102,105 @@ void BM_SynonimizeMythes(benchmark::State &state)
     state.counters["us_per_word"] = runSeconds * 1e6 / state.iterations() / double(state.range(0));
 }
 BENCHMARK(BM_SynonimizeMythes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// N distinct words with two synonyms each, as text lines and as the sqlite3 script inserting their rows.
+struct ImportData {
+    QTemporaryDir dir;
+    QVector<qx::synbase::Row> rows;
+    explicit ImportData(int n)
+    {
+        QByteArray lines;
+        QByteArray sql = "BEGIN;\n";
+        for (int i = 0; i < n; ++i) {
+            const QString word = QString("слово%1").arg(i);
+            const QStringList syns = {QString("син%1").arg(i), QString("вар%1").arg(i)};
+            lines += (word + "|" + syns.join('|') + "\n").toUtf8();
+            const QString text = qx::synbase::SynonymsToText(syns);
+            sql += "INSERT INTO wlist (fword, fsyncount, fdata) VALUES (CAST(X'" + qx::synbase::ToBaseBytes(word).toHex() +
+                   "' AS TEXT), 2, CAST(X'" + qx::synbase::ToBaseBytes(text).toHex() + "' AS TEXT));\n";
+            rows.push_back({0, word, 2, text});
+        }
+        sql += "COMMIT;\n";
+        write("lines.txt", lines);
+        write("rows.sql", sql);
+    }
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    // A fresh empty base.
+    std::unique_ptr<qx::SqliteDatabase> base(const QString &name) const
+    {
+        QFile::remove(path(name));
+        auto db = std::make_unique<qx::SqliteDatabase>();
+        db->Open(path(name), qx::SqliteDatabase::OpenMode::ReadWriteCreate);
+        qx::synbase::Create(*db);
+        return db;
+    }
+    double cliSeconds() const
+    {
+        base("cli.db").reset();
+        QProcess p;
+        p.setStandardInputFile(path("rows.sql"));
+        QElapsedTimer t;
+        t.start();
+        p.start("sqlite3", {path("cli.db")});
+        p.waitForFinished(-1);
+        return t.nsecsElapsed() / 1e9;
+    }
+};
+
+void importBench(benchmark::State &state, bool wblist)
+{
+    ImportData data(int(state.range(0)));
+    if (wblist) {
+        QString error;
+        qx::synbase::SaveToWbList(data.path("all.wblist"), data.rows, QDateTime::currentDateTime(), {}, &error);
+    }
+    double ours = 0, cli = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<qx::SqliteDatabase> db = data.base("ours.db");
+        cli += data.cliSeconds();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const qx::synbase::ImportResult r = wblist ? qx::synbase::LoadFromWbList(*db, data.path("all.wblist"), {})
+                                                   : qx::synbase::LoadFromText(*db, data.path("lines.txt"), "|", "|", {});
+        ours += t.nsecsElapsed() / 1e9;
+        state.counters["added"] = double(r.added);
+    }
+    state.counters["import_s"] = ours / state.iterations();
+    state.counters["sqlite3_s"] = cli / state.iterations();
+    state.counters["ratio"] = ours / cli;
+}
+
+void BM_ImportText(benchmark::State &state)
+{
+    importBench(state, false);
+}
+BENCHMARK(BM_ImportText)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ImportWbList(benchmark::State &state)
+{
+    importBench(state, true);
+}
+BENCHMARK(BM_ImportWbList)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ExportWbList(benchmark::State &state)
+{
+    ImportData data(int(state.range(0)));
+    for (auto _ : state) {
+        QString error;
+        benchmark::DoNotOptimize(
+            qx::synbase::SaveToWbList(data.path("out.wblist"), data.rows, QDateTime::currentDateTime(), {}, &error));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ExportWbList)->RangeMultiplier(4)->Range(6250, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace
 

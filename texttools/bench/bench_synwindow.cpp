@@ -2,6 +2,9 @@
 // real window (worker, highlight hand-over, progress timer, result editor, restyling) and the same
 // run straight through the engine, in one process (a text of paragraphs); counter "window_over_engine" is their ratio.
 // BM_Restyle: styling a whole editor of N words with the replaced words highlighted (linear in N).
+// BM_SortLinesTool: the ascending sort tool on a 100,000-line text in the result editor against GNU
+// `sort -f` on the same lines in the same run; counter "tool_over_sort" is their ratio.
+// BM_ReplaceAll: a replace-all of N matches in the result editor (linear in N).
 #include "MythesFixture.h"
 
 #include "foundation/core/ValList.h"
@@ -14,6 +17,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -122,6 +128,81 @@ void BM_Restyle(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_Restyle)->RangeMultiplier(4)->Range(12500, 200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_SortLinesTool(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("mythes-ru is not installed");
+        return;
+    }
+    QRandomGenerator random(7);
+    QStringList lines;
+    for (int i = 0; i < state.range(0); ++i) {
+        QStringList line;
+        for (int w = int(random.bounded(1, 6)); w > 0; --w) {
+            QString word = f.words[int(random.bounded(int(f.words.size())))];
+            if (random.bounded(3) == 0)
+                word[0] = word[0].toUpper();
+            line << word;
+        }
+        lines << line.join(u' ');
+    }
+    const QString text = lines.join(u'\n');
+    QTemporaryFile file;
+    if (!file.open()) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    file.write(text.toUtf8());
+    file.flush();
+    std::unique_ptr<TSynonimizerTextForm> form = readyWindow(benchSettings());
+    QsciScintilla *e = form->ResultSource();
+    double tool = 0, sort = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e->setText(text);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        form->RunTextTool(QStringLiteral("SortLinesByEsc"));
+        tool += t.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        t.restart();
+        p.start(QStringLiteral("sort"), {QStringLiteral("-f"), file.fileName()});
+        p.waitForFinished(-1);
+        sort += t.nsecsElapsed() / 1e9;
+        state.ResumeTiming();
+    }
+    state.counters["tool_s"] = tool / state.iterations();
+    state.counters["sort_f_s"] = sort / state.iterations();
+    state.counters["tool_over_sort"] = tool / sort;
+}
+BENCHMARK(BM_SortLinesTool)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReplaceAll(benchmark::State &state)
+{
+    qx::DefaultSynWindowHooks().message = [](QWidget *, const QString &) {};
+    std::unique_ptr<TSynonimizerTextForm> form = readyWindow(benchSettings());
+    QsciScintilla *e = form->ResultSource();
+    const QString text = QStringLiteral("Кот и дом, котик.\n").repeated(int(state.range(0)));
+    TSynonimizerTextForm::SearchState().searchText = QStringLiteral("кот");
+    TSynonimizerTextForm::SearchState().replaceText = QStringLiteral("пёс");
+    TSynonimizerTextForm::SearchState().wholeWords = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e->setText(text);
+        state.ResumeTiming();
+        form->DoSearchReplaceText(true, false);
+    }
+    if (!e->text().startsWith(QStringLiteral("пёс и дом, котик.")))
+        state.SkipWithError("the replace did not happen");
+    state.SetComplexityN(state.range(0));
+    TSynonimizerTextForm::SearchState() = {};
+}
+BENCHMARK(BM_ReplaceAll)->RangeMultiplier(2)->Range(1250, 10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -231,6 +231,18 @@ AltApply ApplyNewWord(TValList *replaced, int32_t tag, const QString &newWord)
     return r;
 }
 
+QStringList EntrySynonyms(const TValList *replaced, int32_t tag)
+{
+    QStringList out;
+    if (!replaced || tag < 0 || tag >= replaced->GetCount())
+        return out;
+    const TValList *fields = replaced->GetVal(tag)->AsList();
+    const TValList *synList = fields ? fields->GetList(QStringLiteral("synlist")) : nullptr;
+    for (int32_t i = 0; synList && i < synList->GetCount(); ++i)
+        out << synList->GetVal(i)->AsString();
+    return out;
+}
+
 bool IsRefusedReplacementChar(QChar c)
 {
     return c == u'(' || c == u')' || c == u'[' || c == u']';

@@ -70,19 +70,27 @@ QVector<Row> ReadAll(SqliteDatabase &db)
 
 std::optional<qint64> Find(SqliteDatabase &db, const QString &encodedWord)
 {
+    // Kept prepared: imports look up every word they insert.
     const QList<QByteArray> forms = KeyForms(encodedWord);
-    const SqliteTable t = forms.size() == 1
-        ? db.Query("SELECT fwid FROM wlist WHERE fword = ?1 LIMIT 1", {forms[0]})
-        : db.Query("SELECT fwid FROM wlist WHERE fword IN (?1, ?2) ORDER BY fwid LIMIT 1", {forms[0], forms[1]});
-    if (!t.RowCount())
-        return std::nullopt;
-    return t.rows[0][0].toLongLong();
+    SqliteStatement &st = forms.size() == 1
+        ? db.Cached("SELECT fwid FROM wlist WHERE fword = ?1 LIMIT 1")
+        : db.Cached("SELECT fwid FROM wlist WHERE fword IN (?1, ?2) ORDER BY fwid LIMIT 1");
+    st.Bind(1, forms[0]);
+    if (forms.size() > 1)
+        st.Bind(2, forms[1]);
+    std::optional<qint64> found;
+    if (st.Step())
+        found = st.ColumnInt64(0);
+    st.Reset();
+    return found;
 }
 
 qint64 Insert(SqliteDatabase &db, const QString &encodedWord, qint64 syncount, const QString &encodedData)
 {
-    db.Exec("INSERT INTO wlist (fword, fsyncount, fdata) VALUES (?1, ?2, ?3)",
-            {ToBaseBytes(encodedWord), syncount, ToBaseBytes(encodedData)});
+    SqliteStatement &st = db.Cached("INSERT INTO wlist (fword, fsyncount, fdata) VALUES (?1, ?2, ?3)");
+    st.Bind(1, ToBaseBytes(encodedWord)).Bind(2, syncount).Bind(3, ToBaseBytes(encodedData));
+    st.Exec();
+    st.Reset();
     return db.LastInsertRowId();
 }
 

@@ -66,4 +66,13 @@ QX_PROGRAM_STRING(replacenumberstonumberstext, u"&Заменить все чис
 QX_PROGRAM_STRING(mixeralltextdata, u"&Перемешать весь текст [%s]");
 QX_PROGRAM_STRING(resulttextdataedit, u"Результат");
 QX_PROGRAM_STRING(originaltextdataedit, u"Оригинал");
+QX_PROGRAM_STRING(STextNotFound, u"Текст не найден!");
+QX_PROGRAM_STRING(SNoSelectionAvailable, u"Нет выделенных фрагментов, выполнить поиск по всему тексту?");
+QX_PROGRAM_STRING(synonymsforword, u"Синонимы для [%s]");
+QX_PROGRAM_STRING(baseeditorrecords, u"Всего записей: %d");
+QX_PROGRAM_STRING(baseeditorwordcolumn, u"Слово");
+QX_PROGRAM_STRING(baseeditorcountcolumn, u"Кол-во синонимов");
+QX_PROGRAM_STRING(wblistaddedwords, u"Добавленно слов: %d");
+QX_PROGRAM_STRING(wblistfiledate, u"Дата сборки файла: %s");
+QX_PROGRAM_STRING(confirmreplaceoccurrence, u"Заменить это вхождение \"%s\"?");
 } // namespace qx::str

@@ -57,4 +57,17 @@ extern TProgramString replacenumberstonumberstext;
 extern TProgramString mixeralltextdata;
 extern TProgramString resulttextdataedit;
 extern TProgramString originaltextdataedit;
+// Search and replace.
+extern TProgramString STextNotFound;
+extern TProgramString SNoSelectionAvailable;
+extern TProgramString confirmreplaceoccurrence;
+// The synonym picker's caption.
+extern TProgramString synonymsforword;
+// The base editor.
+extern TProgramString baseeditorrecords;
+extern TProgramString baseeditorwordcolumn;
+extern TProgramString baseeditorcountcolumn;
+// The end of a base import.
+extern TProgramString wblistaddedwords;
+extern TProgramString wblistfiledate;
 } // namespace qx::str

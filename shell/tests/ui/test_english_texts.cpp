@@ -29,24 +29,32 @@
 #include <gtest/gtest.h>
 
 using namespace qx;
+using namespace Qt::StringLiterals;
 using namespace qx::test;
 
 // Readable failures (the same printer as the update tests' header in this test program).
 
 namespace {
 
-// A service window whose text commands carry Russian captions of their own, and whose section
-// sub-menus list the sections by name.
+// A service window whose text commands carry captions of their own in the interface language (as the
+// synonymizer's do), and whose section sub-menus list the sections by name.
 class EnglishFakeService : public TServiceWindow {
 public:
-    explicit EnglishFakeService(int type) : m_type(type) {}
+    EnglishFakeService(int type, bool english) : m_type(type), m_english(english) {}
     int ServiceType() const override { return m_type; }
     TCommandState CommandState(const QString &source) const override
     {
         TCommandState s;
         s.known = s.enabled = s.visible = true;
+        static const QStringList tools = {u"DeleteMoMatchSpaces"_s, u"CompinateNewPredlogenieOnNewLine"_s,
+                                          u"SortLinesByEsc"_s, u"SortLinesByDEsc"_s, u"DeleteAllLineBreaks"_s,
+                                          u"CombinateProdlogenieFreeBreakSp"_s, u"ReplaceNumbersToTextNumbers"_s,
+                                          u"MixerStringAction"_s};
         if (source == u"DeleteMoMatchSpaces")
-            s.caption = Ru("&Удалить лишние пробелы (Оригинал)");
+            s.caption = m_english ? QStringLiteral("&Remove extra spaces [Original]")
+                                  : Ru("&Удалить лишние пробелы (Оригинал)");
+        else if (m_english && tools.contains(source))
+            s.caption = source + QStringLiteral(" [Original]");
         return s;
     }
     void BuildSubMenu(const QString &builder, int, QMenu *menu) override
@@ -57,6 +65,7 @@ public:
 
 private:
     int m_type;
+    bool m_english;
 };
 
 // Opens a menu the way a click on the menu bar does, then closes it again.
@@ -75,7 +84,9 @@ protected:
         m_store = std::make_unique<TSettingsStore>(m_home.path() + QStringLiteral("/dataparam.ini"));
         TSettingsStore::SetInstance(m_store.get());
         for (int type = 1; type < kServiceTypeCount; ++type)
-            RegisterServiceFactory(type, [type] { return new EnglishFakeService(type); });
+            RegisterServiceFactory(type, [type, language] {
+                return new EnglishFakeService(type, language == TLacaleAppObject::English);
+            });
         m_language = std::make_unique<Language>(language);
         m_form = std::make_unique<TQuorvexAppForm>();
     }
@@ -106,7 +117,17 @@ TEST_F(MainWindowLanguage, EnglishMenusAcrossGroupsAndAfterReopening)
         if (a->menu())
             CollectMenu(a->menu(), all);
     EXPECT_GT(all.size(), 150);
-    EXPECT_EQ(RussianOf(all), QStringList());
+    // The synonymizer's text tools show the window's own captions, copied at each opening of "&Text";
+    // until then their group is hidden and they hold their design captions.
+    static const char *const copied[] = {"N205", "N207", "N209", "N210", "N211", "N212", "N214", "N216"};
+    QStringList designed;
+    for (const char *name : copied)
+        designed << item(name)->text();
+    EXPECT_FALSE(group("N204")->menuAction()->isVisible());
+    QStringList others = RussianOf(all);
+    for (const QString &text : designed)
+        others.removeOne(text);
+    EXPECT_EQ(others, QStringList());
 
     ASSERT_NE(m_form->OpenService(kServiceParamsMonitor), nullptr);
     for (int pass = 0; pass < 2; ++pass) {
@@ -125,8 +146,8 @@ TEST_F(MainWindowLanguage, EnglishMenusAcrossGroupsAndAfterReopening)
     ASSERT_NE(m_form->OpenService(kServiceSynonimizer), nullptr);
     for (int pass = 0; pass < 2; ++pass) {
         openMenu(group("N204"));
-        // The window's own caption is Russian: the item keeps the English text.
-        EXPECT_EQ(item("N205")->text(), QStringLiteral("&Remove extra spaces"));
+        // The item shows the window's own caption with the editor's name.
+        EXPECT_EQ(item("N205")->text(), QStringLiteral("&Remove extra spaces [Original]"));
         QStringList text;
         CollectMenu(group("N204"), text);
         EXPECT_EQ(RussianOf(text), QStringList());

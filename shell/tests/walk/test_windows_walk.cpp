@@ -19,6 +19,7 @@
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuickStartForm.h"
 #include "shell/ui/QuorvexAppForm.h"
+#include "shell/ui/ServiceMenuGroups.h"
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
@@ -203,7 +204,13 @@ protected:
     {
         QList<std::pair<QString, QStringList>> out;
         TQuorvexAppForm main;
-        out.append({QStringLiteral("TQuorvexAppForm"), shownTexts(&main)});
+        QStringList mainTexts = shownTexts(&main);
+        // The synonymizer's text tools show that window's own captions, copied at each opening of
+        // "&Text"; until then their group is hidden and they hold their design captions.
+        for (const char *copied : {"N205", "N207", "N209", "N210", "N211", "N212", "N214", "N216"})
+            if (QAction *item = main.ServiceMenus->Item(QString::fromLatin1(copied)))
+                mainTexts.removeAll(item->text());
+        out.append({QStringLiteral("TQuorvexAppForm"), mainTexts});
         saveShot(&main, QStringLiteral("TQuorvexAppForm"));
         for (const Walked &w : windowsToWalk()) {
             std::unique_ptr<QWidget> window(w.make(nullptr));

@@ -8,6 +8,7 @@
 #include "shell/reports/DocumentOpener.h"
 #include "shell/reports/OfficeFunctions.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
+#include "texttools/ui/synonymizer/SynSelectSynonymDialog.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "shell/tests/ui/LanguageFixture.h"
 
@@ -16,6 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -529,4 +533,280 @@ TEST(SynTextToolsWindow, ToolsActOnTheFocusedEditorInOneUndoStep)
     EXPECT_EQ(w.form->OriginalSource()->text(), "A c\nb  a");
     w.form->OriginalSource()->undo();
     EXPECT_EQ(w.form->OriginalSource()->text(), "b  a\nA c");
+}
+
+namespace {
+
+// A window whose search dialog and replace confirmation are answered by the test.
+struct SearchWindow : Window {
+    qx::synonymizer::SynSearchDialogState answer; // what the dialog gives back on OK
+    QString shownSearchText;                      // what the dialog was opened with
+    QList<int> confirmAnswers;                    // 0 Yes, 1 No, 2 Yes to all, 3 Cancel; empty: Cancel
+    QStringList confirmed;
+    QStringList questions;
+    bool questionAnswer = true;
+
+    SearchWindow()
+    {
+        qx::SynWindowHooks &hooks = qx::DefaultSynWindowHooks();
+        hooks.searchDialog = [this](QWidget *, bool, qx::synonymizer::SynSearchDialogState &state) {
+            shownSearchText = state.searchText;
+            state = answer;
+            return true;
+        };
+        hooks.confirmReplace = [this](QWidget *, const QString &found, const QRect &) {
+            confirmed << found;
+            return confirmAnswers.isEmpty() ? 3 : confirmAnswers.takeFirst();
+        };
+        hooks.question = [this](QWidget *, const QString &text) {
+            questions << text;
+            return questionAnswer;
+        };
+        form.reset();
+        open();
+        TSynonimizerTextForm::SearchState() = {};
+    }
+    ~SearchWindow() { TSynonimizerTextForm::SearchState() = {}; }
+    QString selected(QsciScintilla *e) const { return e->selectedText(); }
+    void focus(QsciScintilla *e)
+    {
+        e->setFocus();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return e->hasFocus(); }));
+    }
+};
+
+} // namespace
+
+TEST(SynSearchWindow, FindNextPreviousAndNotFoundInTheFocusedEditor)
+{
+    SearchWindow w;
+    QsciScintilla *src = w.form->OriginalSource();
+    w.typeSource("кот и Кот, котик\nещё кот");
+    w.focus(src);
+    EXPECT_FALSE(w.action("ActionFindNext")->isEnabled());
+    w.answer.searchText = "кот";
+    w.answer.wholeWords = true;
+    w.answer.fromCaret = false;
+    QTest::keyClick(src, Qt::Key_F, Qt::ControlModifier);
+    int l1, i1, l2, i2;
+    src->getSelection(&l1, &i1, &l2, &i2);
+    EXPECT_EQ(QList<int>({l1, i1, l2, i2}), QList<int>({0, 0, 0, 3}));
+    EXPECT_TRUE(w.action("ActionFindNext")->isEnabled());
+    // F3 goes on from the caret; "котик" is no whole word.
+    QTest::keyClick(src, Qt::Key_F3);
+    EXPECT_EQ(w.selected(src), "Кот");
+    QTest::keyClick(src, Qt::Key_F3);
+    src->getSelection(&l1, &i1, &l2, &i2);
+    EXPECT_EQ(QList<int>({l1, i1, l2, i2}), QList<int>({1, 4, 1, 7}));
+    QTest::keyClick(src, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(w.selected(src), "Кот");
+    src->getCursorPosition(&l1, &i1);
+    EXPECT_EQ(i1, 6); // backwards: the caret at the match's start
+    EXPECT_TRUE(w.messages.isEmpty());
+    // Past the last match: the message, the selection collapsed to its end.
+    src->setSelection(1, 4, 1, 7);
+    QTest::keyClick(src, Qt::Key_F3);
+    EXPECT_EQ(w.messages, QStringList({"Текст не найден!"}));
+    EXPECT_FALSE(src->hasSelectedText());
+    src->getCursorPosition(&l1, &i1);
+    EXPECT_EQ(QList<int>({l1, i1}), QList<int>({1, 7}));
+    // The main menu's "Find next" reaches the same command.
+    EXPECT_TRUE(w.form->RunCommand("ActionFindNext", 0));
+    EXPECT_EQ(w.messages.size(), 2);
+}
+
+TEST(SynSearchWindow, TextAtCaretOverTwoLinesTakesTheWordAtTheCaret)
+{
+    SearchWindow w;
+    w.form.reset();
+    QFile ini(w.root.path("projects/synlib/dtopt.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[General]\nSearchTextAtCaret=1\n");
+    ini.close();
+    w.open();
+    QsciScintilla *src = w.form->OriginalSource();
+    w.typeSource("первая строка\nвторая строка");
+    w.focus(src);
+    src->setSelection(0, 7, 1, 6); // caret after "вторая"
+    w.answer.searchText = "строка";
+    w.action("ActionFind")->trigger();
+    EXPECT_EQ(w.shownSearchText, "вторая");
+    src->setSelection(0, 0, 0, 6);
+    w.action("ActionFind")->trigger();
+    EXPECT_EQ(w.shownSearchText, "первая");
+}
+
+TEST(SynSearchWindow, ReplaceAllInTheResultWithoutAskingAndInTheSourceMatchByMatch)
+{
+    SearchWindow w;
+    w.answer.searchText = "кот";
+    w.answer.replaceText = "пёс";
+    w.answer.fromCaret = false;
+    QsciScintilla *res = w.form->ResultSource();
+    res->setText("кот кот кот");
+    w.focus(res);
+    QTest::keyClick(res, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(res->text(), "пёс пёс пёс");
+    EXPECT_TRUE(w.confirmed.isEmpty());
+    res->undo();
+    EXPECT_EQ(res->text(), "кот кот кот");
+
+    QsciScintilla *src = w.form->OriginalSource();
+    w.typeSource("кот, кот; кот. кот");
+    w.focus(src);
+    w.confirmAnswers = {1, 0, 2};
+    w.action("ActionReplace")->trigger();
+    EXPECT_EQ(w.confirmed, QStringList({"кот", "кот", "кот"}));
+    EXPECT_EQ(src->text(), "кот, пёс; пёс. пёс");
+    src->undo();
+    EXPECT_EQ(src->text(), "кот, кот; кот. кот");
+    // Cancel stops at once; a match equal to its replacement is not asked about.
+    w.confirmed.clear();
+    w.answer.replaceText = "кот";
+    w.action("ActionReplace")->trigger();
+    EXPECT_TRUE(w.confirmed.isEmpty());
+    w.answer.replaceText = "пёс";
+    w.confirmAnswers = {3};
+    w.action("ActionReplace")->trigger();
+    EXPECT_EQ(w.confirmed.size(), 1);
+    EXPECT_EQ(src->text(), "кот, кот; кот. кот");
+}
+
+TEST(SynSearchWindow, RegexErrorsRunawaysAndSelectionScope)
+{
+    SearchWindow w;
+    QsciScintilla *src = w.form->OriginalSource();
+    w.typeSource(QString(5000, u'a') + "!");
+    w.focus(src);
+    w.answer.regex = true;
+    w.answer.fromCaret = false;
+    w.answer.searchText = "(a";
+    w.action("ActionFind")->trigger();
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_NE(w.messages[0], "Текст не найден!");
+    w.answer.searchText = "^(a+)+$";
+    w.action("ActionFind")->trigger();
+    EXPECT_EQ(w.messages.value(1), "Текст не найден!");
+
+    // In selection only: a selection other than the search text limits the search to it.
+    w.messages.clear();
+    w.typeSource("кот дом кот дом");
+    w.answer = {};
+    w.answer.searchText = "дом";
+    w.answer.selectionOnly = true;
+    w.answer.fromCaret = false;
+    src->setSelection(0, 8, 0, 15);
+    w.action("ActionFind")->trigger();
+    int l1, i1, l2, i2;
+    src->getSelection(&l1, &i1, &l2, &i2);
+    EXPECT_EQ(QList<int>({i1, i2}), QList<int>({12, 15}));
+    EXPECT_TRUE(w.questions.isEmpty());
+    // The selection is the search text itself: the question; No ends the search.
+    w.questionAnswer = false;
+    QTest::keyClick(src, Qt::Key_F3);
+    EXPECT_EQ(w.questions, QStringList({"Нет выделенных фрагментов, выполнить поиск по всему тексту?"}));
+    EXPECT_TRUE(TSynonimizerTextForm::SearchState().selectionOnly);
+    src->getSelection(&l1, &i1, &l2, &i2);
+    EXPECT_EQ(QList<int>({i1, i2}), QList<int>({12, 15}));
+    w.questionAnswer = true;
+    src->setSelection(0, 0, 0, 0);
+    QTest::keyClick(src, Qt::Key_F3);
+    EXPECT_FALSE(TSynonimizerTextForm::SearchState().selectionOnly);
+    EXPECT_EQ(w.selected(src), "дом");
+}
+
+TEST(SynAltMenuWindow, WholeListPickerReplacesWithThePickedSynonym)
+{
+    QStringList synonyms;
+    for (int i = 1; i <= 40; ++i)
+        synonyms << QString("сн%1").arg(i, 2, 10, QChar(u'0'));
+    Window w(true, DataRoot::row("дом", synonyms));
+    QStringList shown;
+    QString preselected;
+    QString pick;
+    qx::DefaultSynWindowHooks().pickSynonym = [&](QWidget *, const QStringList &list, const QString &word) {
+        shown = list;
+        preselected = word;
+        return pick;
+    };
+    w.form.reset();
+    w.open();
+    w.typeSource("Дом.");
+    w.pressF9();
+    ASSERT_TRUE(w.waitIdle());
+    QsciScintilla *e = w.form->ResultSource();
+    const QString first = e->text().chopped(1);
+    ASSERT_TRUE(w.clickResultWord(first));
+    QAction *all = w.menuItem("replaseonnewsyn_w_n_31");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->text(), "Просмотр всего списка синонимов слова (40)");
+    // Cancelled: nothing changes.
+    all->trigger();
+    EXPECT_EQ(shown, synonyms);
+    EXPECT_EQ(preselected, first.toLower());
+    EXPECT_EQ(e->text(), first + ".");
+    pick = first == "Сн40" ? "сн39" : "сн40";
+    ASSERT_TRUE(w.clickResultWord(first));
+    w.menuItem("replaseonnewsyn_w_n_31")->trigger();
+    const QString now = first == "Сн40" ? "Сн39" : "Сн40";
+    EXPECT_EQ(e->text(), now + ".");
+    EXPECT_EQ(Window::styleAt(e, now), 1);
+    e->undo();
+    EXPECT_EQ(e->text(), first + ".");
+}
+
+TEST(SynAltMenuWindow, SynonymPickerFiltersAndChoosesOneRow)
+{
+    TSynSelectSynonymForm form(nullptr, {"быстрый", "скорый", "скоро", "ск", "резвый"}, "скорый");
+    EXPECT_EQ(form.windowTitle(), "Синонимы для [скорый]");
+    EXPECT_EQ(form.Chosen(), "скорый");
+    EXPECT_TRUE(form.OkButton()->isEnabled());
+    form.show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return form.Edit1()->hasFocus(); }));
+    form.Edit1()->insert("СК");
+    // Three rows begin with "ск"; the one as long as the filter wins.
+    EXPECT_EQ(form.Chosen(), "ск");
+    int visible = 0;
+    for (int i = 0; i < form.uList()->topLevelItemCount(); ++i)
+        visible += form.uList()->topLevelItem(i)->isHidden() ? 0 : 1;
+    EXPECT_EQ(visible, 3);
+    // Up and Down move over the visible rows only.
+    QTest::keyClick(form.Edit1(), Qt::Key_Up);
+    EXPECT_EQ(form.Chosen(), "скоро");
+    QTest::keyClick(form.Edit1(), Qt::Key_Down);
+    QTest::keyClick(form.Edit1(), Qt::Key_Down);
+    EXPECT_EQ(form.Chosen(), "ск");
+    EXPECT_EQ(form.Edit1()->text(), "СК");
+    QTest::keyClicks(form.Edit1(), "x");
+    EXPECT_EQ(form.Chosen(), "");
+    EXPECT_FALSE(form.OkButton()->isEnabled());
+    form.Edit1()->clear();
+    EXPECT_EQ(form.Chosen(), "быстрый");
+    QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(SynAltMenuWindow, NextSynonymComesToTheMiddleOfTheEditor)
+{
+    Window w;
+    QStringList lines(200, "строка");
+    lines[150] = "а кот тут";
+    lines[152] = "и кот там";
+    QsciScintilla *e = w.form->ResultSource();
+    e->setText(lines.join('\n'));
+    w.form->Model().ResultWords().Add("кот");
+    e->setCursorPosition(0, 0);
+    w.form->SelectNextWord(e);
+    int l1, i1, l2, i2;
+    e->getSelection(&l1, &i1, &l2, &i2);
+    EXPECT_EQ(QList<int>({l1, i1, l2, i2}), QList<int>({150, 2, 150, 5}));
+    const int visible = int(e->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+    ASSERT_GT(visible, 6);
+    EXPECT_EQ(e->firstVisibleLine(), 150 - visible / 2);
+    // The next one lies well inside the window: no scroll.
+    e->setCursorPosition(150, 5);
+    w.form->SelectNextWord(e);
+    e->getSelection(&l1, &i1, &l2, &i2);
+    EXPECT_EQ(l1, 152);
+    EXPECT_EQ(e->firstVisibleLine(), 150 - visible / 2);
 }

@@ -2,6 +2,8 @@
 
 #include "SynHighlighter.h"
 #include "SynReplaceWordDialog.h"
+#include "SynSearchDialogs.h"
+#include "SynSelectSynonymDialog.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/helpers/TextFormats.h"
@@ -108,6 +110,30 @@ qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
         hooks.askWord = [](QWidget *parent) {
             TSynonimizerReplaceToSpecifyWordForm dialog(parent);
             return dialog.exec() == QDialog::Accepted ? dialog.Word() : QString();
+        };
+    if (!hooks.question)
+        hooks.question = [](QWidget *parent, const QString &text) {
+            return QMessageBox::warning(parent, QApplication::applicationName(), text,
+                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        };
+    if (!hooks.pickSynonym)
+        hooks.pickSynonym = [](QWidget *parent, const QStringList &synonyms, const QString &word) {
+            TSynSelectSynonymForm dialog(parent, synonyms, word);
+            return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : QString();
+        };
+    if (!hooks.searchDialog)
+        hooks.searchDialog = [](QWidget *parent, bool replace, qx::synonymizer::SynSearchDialogState &state) {
+            TSynSearchTextForm dialog(parent, replace, state);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            state = dialog.State();
+            return true;
+        };
+    if (!hooks.confirmReplace)
+        hooks.confirmReplace = [](QWidget *parent, const QString &found, const QRect &match) {
+            TSynConfirmReplaceForm dialog(parent, found, match);
+            dialog.exec();
+            return int(dialog.Answer());
         };
     if (!hooks.saveFileName)
         hooks.saveFileName = [](QWidget *parent, const QString &proposed) {
@@ -252,6 +278,10 @@ void TSynonimizerTextForm::buildWidgets()
                   }
               });
     addAction("RestoreHigkihtWords", QStringLiteral("Очистить подсветку слов"), K(), 0, [this] { RestoreHigkihtWords(); });
+    addAction("ActionFind", QStringLiteral("&Найти"), K(Qt::CTRL | Qt::Key_F), 0, [this] { ActionFindExecute(); });
+    addAction("ActionFindNext", QStringLiteral("&Найти далее"), K(Qt::Key_F3), 0, [this] { ActionFindNextExecute(); });
+    addAction("ActionFindPrev", QString(), K(Qt::SHIFT | Qt::Key_F3), 0, [this] { ActionFindPrevExecute(); });
+    addAction("ActionReplace", QString(), K(Qt::CTRL | Qt::Key_R), 0, [this] { ActionReplaceExecute(); });
     for (const QString &tool : qx::synonymizer::SynTextToolNames())
         addAction(tool.toLatin1().constData(), QString(), K(), 0, [this, tool] { RunTextTool(tool); });
 
@@ -331,6 +361,11 @@ void TSynonimizerTextForm::buildWidgets()
                                QStyle::SP_MediaStop);
     stop->setEnabled(false);
     connect(stop, &QToolButton::clicked, this, [this, stop] { m_model->StopRun(stop); });
+    m_toolbar->addSeparator();
+    button("ToolButton5", QString(), QStringLiteral("Поиск по тексту"), [this] { ActionFindExecute(); },
+           QStyle::SP_FileDialogContentsView);
+    button("ToolButton6", QString(), QStringLiteral("Найти следующее вхождение"), [this] { ActionFindNextExecute(); },
+           QStyle::SP_ArrowForward);
     layout->addWidget(m_toolbar);
 
     // Status panel (run summary and links).
@@ -520,6 +555,7 @@ void TSynonimizerTextForm::UpdateButtonState()
     in.replacedEmpty = in.busy || m_model->Replaced().GetCount() == 0;
     in.wordAvailable = m_wordAvailable;
     in.currentBaseFile = m_model->Engine().CurrentBaseFile;
+    in.searchText = SearchState().searchText;
     const QHash<QString, bool> states = qx::SynButtonStates(in);
     for (auto it = states.begin(); it != states.end(); ++it) {
         if (it.key() == u"StopAction")
@@ -552,6 +588,10 @@ bool TSynonimizerTextForm::RunCommand(const QString &method, int tag)
         {QStringLiteral("RestoreHigkihtWordsExecute"), QStringLiteral("RestoreHigkihtWords")},
         {QStringLiteral("StartActionExecute"), QStringLiteral("StartAction")},
         {QStringLiteral("StopActionExecute"), QStringLiteral("StopAction")},
+        {QStringLiteral("ActionFind"), QStringLiteral("ActionFind")},
+        {QStringLiteral("ActionFindNext"), QStringLiteral("ActionFindNext")},
+        {QStringLiteral("ActionFindPrev"), QStringLiteral("ActionFindPrev")},
+        {QStringLiteral("ActionReplace"), QStringLiteral("ActionReplace")},
     };
     if (QAction *action = m_actions.value(byMethod.value(method))) {
         UpdateButtonState();
@@ -923,6 +963,15 @@ void TSynonimizerTextForm::loadOptions()
     m_options = qx::SynWindowOptions::Load(qx::SynWindowOptionsPath(m_model->Engine()), -1);
     m_source->setWrapMode(m_options.originalWordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     m_result->setWrapMode(m_options.resultWordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    qx::synonymizer::SynSearchDialogState &state = SearchState();
+    state.backwards = m_options.searchBackwards;
+    state.caseSensitive = m_options.searchCaseSensitive;
+    state.fromCaret = m_options.searchFromCaret;
+    state.selectionOnly = m_options.searchSelectionOnly;
+    state.wholeWords = m_options.searchWholeWords;
+    state.regex = m_options.searchRegex;
+    state.searchHistory = qx::synonymizer::SearchHistoryFromText(m_options.searchHistory);
+    state.replaceHistory = qx::synonymizer::SearchHistoryFromText(m_options.replaceHistory);
 }
 
 void TSynonimizerTextForm::placeEditors()
@@ -950,6 +999,15 @@ void TSynonimizerTextForm::saveOptions()
     m_options.resultWordWrap = m_result->wrapMode() != QsciScintilla::WrapNone;
     if (m_splitter->sizes().size() == 2 && m_placed)
         m_options.originalSourceHeight = m_splitter->sizes().at(0);
+    const qx::synonymizer::SynSearchDialogState &state = SearchState();
+    m_options.searchBackwards = state.backwards;
+    m_options.searchCaseSensitive = state.caseSensitive;
+    m_options.searchFromCaret = state.fromCaret;
+    m_options.searchSelectionOnly = state.selectionOnly;
+    m_options.searchWholeWords = state.wholeWords;
+    m_options.searchRegex = state.regex;
+    m_options.searchHistory = qx::synonymizer::SearchHistoryToText(state.searchHistory);
+    m_options.replaceHistory = qx::synonymizer::SearchHistoryToText(state.replaceHistory);
     (void)m_options.Save(qx::SynWindowOptionsPath(m_model->Engine()));
 }
 
@@ -988,8 +1046,14 @@ void TSynonimizerTextForm::selectNextHighlighted(QsciScintilla *editor)
     for (const qx::SynWordSpan &span : qx::SynHighlightSpans(text, words)) {
         if (span.start < from)
             continue;
-        editor->SendScintilla(QsciScintilla::SCI_SETSEL, long(bytes.ByteOf(span.start)),
-                              long(bytes.ByteOf(span.start + span.length)));
+        const long start = bytes.ByteOf(span.start);
+        editor->SendScintilla(QsciScintilla::SCI_SETSEL, start, long(bytes.ByteOf(span.start + span.length)));
+        // A word near or beyond the window's edges comes to the middle.
+        const int line = int(editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, start));
+        const int top = editor->firstVisibleLine();
+        const int visible = int(editor->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+        if (line < top + 2 || line > top + visible - 2)
+            editor->setFirstVisibleLine(std::max(0, line - visible / 2));
         return;
     }
 }
@@ -1282,8 +1346,17 @@ void TSynonimizerTextForm::DoExecuteHelpMenuIten(QAction *item)
         if (qx::AddWordToBlackList(m_model->Engine(), c.value))
             message(formatS(qx::str::wordisaddedtoblacklist, c.value.toLower()));
         return;
+    } else if (c.kind == u"ACTION" && c.sub == u"VIEWFORMNEWSYN") {
+        if (c.tag < 0 || c.tag >= m_model->Replaced().GetCount())
+            return;
+        const QString chosen =
+            m_hooks.pickSynonym(this, qx::synonymizer::EntrySynonyms(&m_model->Replaced(), c.tag), c.value.toLower());
+        if (chosen.isEmpty())
+            return;
+        newWord = chosen.toUpper();
+        agree = true;
     } else {
-        return; // VIEWFORMNEWSYN: the synonym picker is not in this build yet
+        return;
     }
     if (newWord == c.value)
         return;
@@ -1336,4 +1409,184 @@ void TSynonimizerTextForm::RunTextTool(const QString &name)
     editor->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, 0L, editor->SendScintilla(QsciScintilla::SCI_GETLENGTH));
     editor->SendScintilla(QsciScintilla::SCI_REPLACETARGET, long(utf8.size()), utf8.constData());
     editor->endUndoAction();
+}
+
+// Search and replace ------------------------------------------------------------------------------------
+
+namespace {
+
+using SCI = QsciScintilla;
+
+// An editor's text with its UTF-8 byte positions (the search works on QString indices).
+struct EditorText {
+    explicit EditorText(QsciScintilla *editor) : text(editor->text()), positions(text) {}
+    qsizetype index(long byte) const { return positions.IndexOf(int(byte)); }
+    long byte(qsizetype index) const { return positions.ByteOf(index); }
+    QString text;
+    qx::Utf8Positions positions;
+};
+
+void replaceBytes(QsciScintilla *editor, long start, long end, const QString &with)
+{
+    const QByteArray bytes = with.toUtf8();
+    editor->SendScintilla(SCI::SCI_SETTARGETRANGE, start, end);
+    editor->SendScintilla(SCI::SCI_REPLACETARGET, long(bytes.size()), bytes.constData());
+}
+
+} // namespace
+
+qx::synonymizer::SynSearchDialogState &TSynonimizerTextForm::SearchState()
+{
+    static qx::synonymizer::SynSearchDialogState state;
+    return state;
+}
+
+QsciScintilla *TSynonimizerTextForm::TargetEditor() const
+{
+    return m_source->hasFocus() ? m_source : m_result;
+}
+
+void TSynonimizerTextForm::ShowSearchReplaceDialog(bool replace)
+{
+    QsciScintilla *editor = TargetEditor();
+    if (!editor->isEnabled())
+        return;
+    qx::synonymizer::SynSearchDialogState state = SearchState();
+    if (m_options.searchTextAtCaret) {
+        const EditorText t(editor);
+        state.searchText = qx::synonymizer::SearchTextAtCaret(
+            t.text, t.index(editor->SendScintilla(SCI::SCI_GETSELECTIONSTART)),
+            t.index(editor->SendScintilla(SCI::SCI_GETSELECTIONEND)), t.index(editor->SendScintilla(SCI::SCI_GETCURRENTPOS)));
+    }
+    if (!m_hooks.searchDialog(this, replace, state))
+        return;
+    SearchState() = state;
+    m_searchFromCaret = state.fromCaret;
+    if (!state.searchText.isEmpty()) {
+        DoSearchReplaceText(replace, state.backwards);
+        m_searchFromCaret = true;
+    }
+    UpdateButtonState();
+}
+
+int TSynonimizerTextForm::OriginalSourceReplaceText(const QString &found, long bytePos, long byteEnd)
+{
+    QsciScintilla *e = m_source;
+    const int x = int(e->SendScintilla(SCI::SCI_POINTXFROMPOSITION, 0UL, bytePos));
+    const int y = int(e->SendScintilla(SCI::SCI_POINTYFROMPOSITION, 0UL, bytePos));
+    const int x2 = int(e->SendScintilla(SCI::SCI_POINTXFROMPOSITION, 0UL, byteEnd));
+    const int h = int(e->SendScintilla(SCI::SCI_TEXTHEIGHT, e->SendScintilla(SCI::SCI_LINEFROMPOSITION, bytePos)));
+    const QPoint topLeft = e->viewport()->mapToGlobal(QPoint(x, y));
+    return m_hooks.confirmReplace(this, found, QRect(topLeft, QSize(std::max(1, x2 - x), std::max(1, h))));
+}
+
+void TSynonimizerTextForm::DoSearchReplaceText(bool replace, bool backwards)
+{
+    using namespace qx::synonymizer;
+    QsciScintilla *e = TargetEditor();
+    if (!e->isEnabled())
+        return;
+    SynSearchDialogState &state = SearchState();
+    if (state.searchText.isEmpty())
+        return;
+    const EditorText t(e);
+    const qsizetype selStart = t.index(e->SendScintilla(SCI::SCI_GETSELECTIONSTART));
+    const qsizetype selEnd = t.index(e->SendScintilla(SCI::SCI_GETSELECTIONEND));
+    qsizetype scopeStart = 0, scopeEnd = t.text.size();
+    bool inSelection = false;
+    if (state.selectionOnly) {
+        if (selEnd > selStart &&
+            QStringView(t.text).mid(selStart, selEnd - selStart).compare(state.searchText, Qt::CaseInsensitive) != 0) {
+            scopeStart = selStart;
+            scopeEnd = selEnd;
+            inSelection = true;
+        } else {
+            if (!m_hooks.question(this, qx::str::SNoSelectionAvailable))
+                return;
+            state.selectionOnly = false;
+        }
+    }
+    SynSearchOptions options;
+    options.backwards = backwards;
+    options.caseSensitive = state.caseSensitive;
+    options.wholeScope = !m_searchFromCaret;
+    options.wholeWords = state.wholeWords;
+    options.regex = state.regex;
+    SynTextSearch search(state.searchText, options);
+    if (!search.Error().isEmpty()) {
+        message(search.Error());
+        return;
+    }
+    qsizetype from = backwards ? scopeEnd : scopeStart;
+    if (m_searchFromCaret && !inSelection)
+        from = backwards ? selStart : selEnd;
+
+    auto notFound = [&] {
+        message(qx::str::STextNotFound);
+        const long at = e->SendScintilla(backwards ? SCI::SCI_GETSELECTIONSTART : SCI::SCI_GETSELECTIONEND);
+        e->SendScintilla(SCI::SCI_SETEMPTYSELECTION, at);
+    };
+
+    if (!replace) {
+        const SynSearchHit hit = search.Find(t.text, from, scopeStart, scopeEnd);
+        if (!hit.Found())
+            return notFound();
+        const long start = t.byte(hit.start), end = t.byte(hit.start + hit.length);
+        if (backwards)
+            e->SendScintilla(SCI::SCI_SETSEL, end, start);
+        else
+            e->SendScintilla(SCI::SCI_SETSEL, start, end);
+        e->SendScintilla(SCI::SCI_SCROLLCARET);
+        return;
+    }
+
+    QStringList replacements;
+    const QVector<SynSearchHit> hits = backwards ? search.FindAll(t.text, scopeStart, from, state.replaceText, &replacements)
+                                                 : search.FindAll(t.text, from, scopeEnd, state.replaceText, &replacements);
+    if (hits.isEmpty())
+        return notFound();
+    // Byte positions of every hit's start and end in the text as it was.
+    QVector<long> bytes;
+    bytes.reserve(hits.size() * 2);
+    for (const SynSearchHit &hit : hits)
+        bytes << t.byte(hit.start) << t.byte(hit.start + hit.length);
+    e->beginUndoAction();
+    if (e != m_source) {
+        // The result editor replaces every match without asking, in one edit of the matched stretch.
+        const qsizetype first = hits.first().start, last = hits.last().start + hits.last().length;
+        QVector<SynSearchHit> shifted = hits;
+        for (SynSearchHit &hit : shifted)
+            hit.start -= first;
+        const QString stretch = ReplaceHits(t.text.mid(first, last - first), shifted, replacements);
+        replaceBytes(e, bytes.first(), bytes.last(), stretch);
+        e->SendScintilla(SCI::SCI_SETEMPTYSELECTION, bytes.first() + long(stretch.toUtf8().size()));
+    } else {
+        // The source editor asks for each match, in the search's direction, until Yes to all.
+        bool all = false;
+        long delta = 0; // bytes added before the current match by earlier replacements (forwards)
+        for (qsizetype k = 0; k < hits.size(); ++k) {
+            const qsizetype i = backwards ? hits.size() - 1 - k : k;
+            const QString found = t.text.mid(hits[i].start, hits[i].length);
+            if (found == replacements[i])
+                continue;
+            const long start = bytes[2 * i] + delta, end = bytes[2 * i + 1] + delta;
+            int answer = 0;
+            if (!all) {
+                e->SendScintilla(SCI::SCI_SETSEL, start, end);
+                e->SendScintilla(SCI::SCI_SCROLLCARET);
+                answer = OriginalSourceReplaceText(found, start, end);
+            }
+            if (answer == 1)
+                continue;
+            if (answer != 0 && answer != 2)
+                break;
+            all = all || answer == 2;
+            replaceBytes(e, start, end, replacements[i]);
+            const long added = long(replacements[i].toUtf8().size());
+            e->SendScintilla(SCI::SCI_SETEMPTYSELECTION, backwards ? start : start + added);
+            if (!backwards)
+                delta += added - (end - start);
+        }
+    }
+    e->endUndoAction();
 }

@@ -8,6 +8,7 @@
 // through qx::SynWindowPlugins; the questions and file dialogs through qx::SynWindowHooks, which tests
 // and the qxsynwin driver replace.
 #include "shell/ui/ServiceWindow.h"
+#include "texttools/synonymizer/SynSearch.h"
 #include "texttools/synonymizer/SynonimizerRuns.h"
 
 #include <QHash>
@@ -36,6 +37,13 @@ struct SynWindowHooks {
     std::function<QString(QWidget *parent)> openFileName;                         // empty: cancelled
     std::function<QString(QWidget *parent, const QString &proposed)> saveFileName; // empty: cancelled
     std::function<QString(QWidget *parent)> askWord; // the replacement word dialog; empty: cancelled
+    std::function<bool(QWidget *parent, const QString &text)> question; // Yes / No
+    // The synonym picker over a word's whole list; the chosen synonym, empty: cancelled.
+    std::function<QString(QWidget *parent, const QStringList &synonyms, const QString &word)> pickSynonym;
+    // The search (`replace` false) or replace dialog over `state`; false: cancelled.
+    std::function<bool(QWidget *parent, bool replace, qx::synonymizer::SynSearchDialogState &state)> searchDialog;
+    // The replace confirmation beside `match` (global coordinates): 0 Yes, 1 No, 2 Yes to all, 3 Cancel.
+    std::function<int(QWidget *parent, const QString &found, const QRect &match)> confirmReplace;
 };
 // The hooks windows created from now on take (an empty member keeps its default).
 SynWindowHooks &DefaultSynWindowHooks();
@@ -125,6 +133,18 @@ public:
     void CombuteTextActionsNames();
     void RunTextTool(const QString &name);
     QMenu *ResultTextHelpMenu() const { return m_helpMenu; }
+    // Search and replace on the target editor (the focused one, else the result). The search state
+    // (options, texts and histories) is one for the whole program.
+    static qx::synonymizer::SynSearchDialogState &SearchState();
+    QsciScintilla *TargetEditor() const;
+    void ActionFindExecute() { ShowSearchReplaceDialog(false); }
+    void ActionReplaceExecute() { ShowSearchReplaceDialog(true); }
+    void ActionFindNextExecute() { DoSearchReplaceText(false, false); }
+    void ActionFindPrevExecute() { DoSearchReplaceText(false, true); }
+    void ShowSearchReplaceDialog(bool replace);
+    void DoSearchReplaceText(bool replace, bool backwards);
+    // The source editor's question for one match: 0 Yes, 1 No, 2 Yes to all, 3 Cancel.
+    int OriginalSourceReplaceText(const QString &found, long bytePos, long byteEnd);
     // Stops a run or initialisation, waits for it and saves the window settings; the window is then inert.
     void FormCloseQuery();
 
@@ -153,6 +173,7 @@ private:
     std::unique_ptr<qx::SynRunModel> m_model;
     qx::SynWindowHooks m_hooks;
     bool m_wordAvailable = false;
+    bool m_searchFromCaret = false;
     bool m_closed = false;
     bool m_placed = false;
     int m_restyledWords = 0;
