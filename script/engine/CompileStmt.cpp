@@ -97,6 +97,26 @@ struct AssignAny : Stmt {
     }
 };
 
+// An ordinal or float stored into an array element, a field or a var parameter: no Value in between.
+template <TK K> struct AssignCell : Stmt {
+    Expr *lhs, *rhs;
+    Flow exec(Ctx &c) override
+    {
+        HeapObj *keep = nullptr;
+        if constexpr (K == TK::Float) {
+            const long double v = rhs->evF(c);
+            if (Value *p = lhs->ref(c, keep)) p->setFloat(v);
+        } else {
+            const int64_t v = rhs->evI(c);
+            if (Value *p = lhs->ref(c, keep)) {
+                if constexpr (K == TK::Bool) p->setBool(v != 0);
+                else p->setInt(v);
+            }
+        }
+        return Flow::Normal;
+    }
+};
+
 struct AssignStrChar : Stmt {
     Expr *str, *index, *ch;
     Flow exec(Ctx &c) override
@@ -477,6 +497,12 @@ Stmt *Compiler::makeAssign(Expr *lhs, Expr *rhs, const SrcPos &pos)
             if (lv) { auto *a = prog.make<AssignSlotS<false>>(); a->slot = slot; a->e = rhs; return a; }
             auto *a = prog.make<AssignSlotS<true>>(); a->slot = slot; a->e = rhs; return a;
         }
+    }
+    if (t->isOrdinal() || t->k == TK::Float) {
+        auto cell = [&](auto *a) -> Stmt * { a->lhs = lhs; a->rhs = rhs; return a; };
+        if (t->k == TK::Float) return cell(prog.make<AssignCell<TK::Float>>());
+        if (t->k == TK::Bool) return cell(prog.make<AssignCell<TK::Bool>>());
+        return cell(prog.make<AssignCell<TK::Int>>());
     }
     auto *a = prog.make<AssignAny>();
     a->lhs = lhs;

@@ -50,7 +50,16 @@ struct Value {
 
     Value() : i(0) {}
     ~Value() { release(); }
-    Value(const Value &o) : t(o.t) { copyFrom(o); }
+    Value(const Value &o)
+    {
+        // numbers, sets and procedures own nothing: their cell is copied as it stands
+        if (o.t != VT::Str && o.t != VT::Heap && o.t != VT::Ref) {
+            std::memcpy(static_cast<void *>(this), static_cast<const void *>(&o), sizeof(Value));
+            return;
+        }
+        t = o.t;
+        copyFrom(o);
+    }
     Value(Value &&o) noexcept : t(o.t) { moveFrom(o); }
     Value &operator=(const Value &o)
     {
