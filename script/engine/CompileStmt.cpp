@@ -41,8 +41,8 @@ struct CallStmt : Stmt {
 };
 
 template <bool Global> struct AssignSlotI : Stmt {
-    int slot; Expr *e;
-    Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e->evI(c); return Flow::Normal; }
+    int slot; IntOperand e;
+    Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e.get(c); return Flow::Normal; }
 };
 template <bool Global> struct AssignSlotF : Stmt {
     int slot; Expr *e;
@@ -153,9 +153,10 @@ struct SetProp : Stmt {
 
 struct If : Stmt {
     Expr *cond; Stmt *then_ = nullptr, *else_ = nullptr;
+    IntOperand fc;   // cond
     Flow exec(Ctx &c) override
     {
-        if (cond->evI(c)) return then_ ? runStmt(then_, c) : Flow::Normal;
+        if (fc.get(c)) return then_ ? runStmt(then_, c) : Flow::Normal;
         return else_ ? runStmt(else_, c) : Flow::Normal;
     }
 };
@@ -170,10 +171,11 @@ inline bool loopFlow(Flow f, Flow &out)
 
 struct While : Stmt {
     Expr *cond; Stmt *body;
+    IntOperand fc;   // cond
     Flow exec(Ctx &c) override
     {
         Flow out = Flow::Normal;
-        while (cond->evI(c)) {
+        while (fc.get(c)) {
             c.loopPass();
             if (loopFlow(runStmt(body, c), out)) return out;
         }
@@ -183,6 +185,7 @@ struct While : Stmt {
 
 struct Repeat : Stmt {
     Stmt *body; Expr *cond;
+    IntOperand fc;   // cond
     Flow exec(Ctx &c) override
     {
         Flow out = Flow::Normal;
@@ -190,7 +193,7 @@ struct Repeat : Stmt {
             c.loopPass();
             if (loopFlow(runStmt(body, c), out)) return out;
             c.step();
-        } while (!cond->evI(c));
+        } while (!fc.get(c));
         return Flow::Normal;
     }
 };
@@ -475,8 +478,8 @@ Stmt *Compiler::makeAssign(Expr *lhs, Expr *rhs, const SrcPos &pos)
     if (lv || gv) {
         const int slot = lv ? lv->slot : gv->slot;
         if (t->isOrdinal()) {
-            if (lv) { auto *a = prog.make<AssignSlotI<false>>(); a->slot = slot; a->e = rhs; return a; }
-            auto *a = prog.make<AssignSlotI<true>>(); a->slot = slot; a->e = rhs; return a;
+            if (lv) { auto *a = prog.make<AssignSlotI<false>>(); a->slot = slot; a->e.bind(rhs); return a; }
+            auto *a = prog.make<AssignSlotI<true>>(); a->slot = slot; a->e.bind(rhs); return a;
         }
         if (t->k == TK::Float) {
             if (lv) { auto *a = prog.make<AssignSlotF<false>>(); a->slot = slot; a->e = rhs; return a; }
@@ -570,6 +573,7 @@ Stmt *Compiler::parseIf()
     const SrcPos p = tok.pos;
     auto *s = prog.make<If>();
     s->cond = coerce(parseExpr(), tBool, p);
+    s->fc.bind(s->cond);
     expectKw(KW::Then, QStringLiteral("'THEN' expected"));
     if (!isKw(KW::Else)) s->then_ = parseStatement();
     if (acceptKw(KW::Else)) s->else_ = parseStatement();
@@ -582,6 +586,7 @@ Stmt *Compiler::parseWhile()
     const SrcPos p = tok.pos;
     auto *s = prog.make<While>();
     s->cond = coerce(parseExpr(), tBool, p);
+    s->fc.bind(s->cond);
     expectKw(KW::Do, QStringLiteral("'DO' expected"));
     ++rc->loopDepth;
     s->body = parseStatement();
@@ -599,6 +604,7 @@ Stmt *Compiler::parseRepeat()
     expectKw(KW::Until, QStringLiteral("'UNTIL' expected"));
     const SrcPos p = tok.pos;
     s->cond = coerce(parseExpr(), tBool, p);
+    s->fc.bind(s->cond);
     return s;
 }
 

@@ -372,7 +372,7 @@ template <class R> inline auto callTrivial(Ctx &c, CallExpr &e, R read)
     const size_t n = e.args.size();
     for (size_t k = 0; k < n; ++k) {
         switch (e.argKind[k]) {
-        case 1: frame[k + 1].i = e.args[k]->evI(c); break;
+        case 1: frame[k + 1].i = e.argInt[k].get(c); break;
         case 2: frame[k + 1].f = e.args[k]->evF(c); break;
         default: e.args[k]->ev(c, frame[k + 1]); break;
         }

@@ -249,7 +249,9 @@ public:
         const size_t n = init.size();
         if (top_ + n > cap_) return push(init);
         Value *base = cells_ + top_;
-        std::memcpy(static_cast<void *>(base), static_cast<const void *>(init.data()), n * sizeof(Value));
+        const Value *src = init.data();
+        for (size_t k = 0; k < n; ++k)   // a frame has a few cells: no call to memcpy
+            std::memcpy(static_cast<void *>(base + k), static_cast<const void *>(src + k), sizeof(Value));
         top_ += n;
         return base;
     }
