@@ -41,6 +41,11 @@ struct CallStmt : Stmt {
 };
 
 template <bool Global> struct AssignSlotI : Stmt {
+    int slot; Expr *e;
+    Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e->evI(c); return Flow::Normal; }
+};
+// ... of a constant or another plain variable
+template <bool Global> struct CopySlotI : Stmt {
     int slot; IntOperand e;
     Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e.get(c); return Flow::Normal; }
 };
@@ -161,6 +166,18 @@ struct If : Stmt {
     }
 };
 
+// if and while on an integer comparison: the comparison is made in place.
+template <int O> struct IfCmp : If {
+    IntOperand fa, fb;
+    bool uns = false;
+    Flow exec(Ctx &c) override
+    {
+        const int64_t x = fa.get(c), y = fb.get(c);
+        if (uns ? cmpVals<O>(uint64_t(x), uint64_t(y)) : cmpVals<O>(x, y)) return then_ ? runStmt(then_, c) : Flow::Normal;
+        return else_ ? runStmt(else_, c) : Flow::Normal;
+    }
+};
+
 inline bool loopFlow(Flow f, Flow &out)
 {
     // true: leave the loop with `out`
@@ -182,6 +199,44 @@ struct While : Stmt {
         return Flow::Normal;
     }
 };
+
+template <int O> struct WhileCmp : While {
+    IntOperand fa, fb;
+    bool uns = false;
+    Flow exec(Ctx &c) override
+    {
+        Flow out = Flow::Normal;
+        for (;;) {
+            const int64_t x = fa.get(c), y = fb.get(c);
+            if (!(uns ? cmpVals<O>(uint64_t(x), uint64_t(y)) : cmpVals<O>(x, y))) break;
+            c.loopPass();
+            if (loopFlow(runStmt(body, c), out)) return out;
+        }
+        return Flow::Normal;
+    }
+};
+
+// S<O> (IfCmp, WhileCmp) for a condition that is an integer comparison; nullptr for any other.
+template <template <int> class S, class Plain> Plain *cmpStmt(ProgramData &prog, Expr *cond)
+{
+    Plain *r = nullptr;
+    auto one = [&]<int O>() {
+        auto *k = r ? nullptr : dynamic_cast<CmpI<O> *>(cond);
+        if (!k) return;
+        auto *s = prog.make<S<O>>();
+        s->fa = k->fa;
+        s->fb = k->fb;
+        s->uns = k->unsignedCmp;
+        r = s;
+    };
+    one.template operator()<opEq>();
+    one.template operator()<opNe>();
+    one.template operator()<opLt>();
+    one.template operator()<opGt>();
+    one.template operator()<opLe>();
+    one.template operator()<opGe>();
+    return r;
+}
 
 struct Repeat : Stmt {
     Stmt *body; Expr *cond;
@@ -478,8 +533,14 @@ Stmt *Compiler::makeAssign(Expr *lhs, Expr *rhs, const SrcPos &pos)
     if (lv || gv) {
         const int slot = lv ? lv->slot : gv->slot;
         if (t->isOrdinal()) {
-            if (lv) { auto *a = prog.make<AssignSlotI<false>>(); a->slot = slot; a->e.bind(rhs); return a; }
-            auto *a = prog.make<AssignSlotI<true>>(); a->slot = slot; a->e.bind(rhs); return a;
+            IntOperand op;
+            op.bind(rhs);
+            if (op.kind != 3) {
+                if (lv) { auto *a = prog.make<CopySlotI<false>>(); a->slot = slot; a->e = op; return a; }
+                auto *a = prog.make<CopySlotI<true>>(); a->slot = slot; a->e = op; return a;
+            }
+            if (lv) { auto *a = prog.make<AssignSlotI<false>>(); a->slot = slot; a->e = rhs; return a; }
+            auto *a = prog.make<AssignSlotI<true>>(); a->slot = slot; a->e = rhs; return a;
         }
         if (t->k == TK::Float) {
             if (lv) { auto *a = prog.make<AssignSlotF<false>>(); a->slot = slot; a->e = rhs; return a; }
@@ -571,9 +632,11 @@ Stmt *Compiler::parseIf()
 {
     next();
     const SrcPos p = tok.pos;
-    auto *s = prog.make<If>();
-    s->cond = coerce(parseExpr(), tBool, p);
-    s->fc.bind(s->cond);
+    Expr *cond = coerce(parseExpr(), tBool, p);
+    If *s = cmpStmt<IfCmp, If>(prog, cond);
+    if (!s) s = prog.make<If>();
+    s->cond = cond;
+    s->fc.bind(cond);
     expectKw(KW::Then, QStringLiteral("'THEN' expected"));
     if (!isKw(KW::Else)) s->then_ = parseStatement();
     if (acceptKw(KW::Else)) s->else_ = parseStatement();
@@ -584,9 +647,11 @@ Stmt *Compiler::parseWhile()
 {
     next();
     const SrcPos p = tok.pos;
-    auto *s = prog.make<While>();
-    s->cond = coerce(parseExpr(), tBool, p);
-    s->fc.bind(s->cond);
+    Expr *cond = coerce(parseExpr(), tBool, p);
+    While *s = cmpStmt<WhileCmp, While>(prog, cond);
+    if (!s) s = prog.make<While>();
+    s->cond = cond;
+    s->fc.bind(cond);
     expectKw(KW::Do, QStringLiteral("'DO' expected"));
     ++rc->loopDepth;
     s->body = parseStatement();
