@@ -172,8 +172,8 @@ template <int O> struct IfCmp : If {
     bool uns = false;
     Flow exec(Ctx &c) override
     {
-        const int64_t x = fa.get(c), y = fb.get(c);
-        if (uns ? cmpVals<O>(uint64_t(x), uint64_t(y)) : cmpVals<O>(x, y)) return then_ ? runStmt(then_, c) : Flow::Normal;
+        const int64_t x = fa.get(c), y = fb.get(c);   // left operand first
+        if (cmpInts<O>(x, y, uns)) return then_ ? runStmt(then_, c) : Flow::Normal;
         return else_ ? runStmt(else_, c) : Flow::Normal;
     }
 };
@@ -208,7 +208,7 @@ template <int O> struct WhileCmp : While {
         Flow out = Flow::Normal;
         for (;;) {
             const int64_t x = fa.get(c), y = fb.get(c);
-            if (!(uns ? cmpVals<O>(uint64_t(x), uint64_t(y)) : cmpVals<O>(x, y))) break;
+            if (!cmpInts<O>(x, y, uns)) break;
             c.loopPass();
             if (loopFlow(runStmt(body, c), out)) return out;
         }
