@@ -243,7 +243,7 @@ public:
     Mark mark() const { return {cur_, top_}; }
     Value *push(const std::vector<Value> &init);
     void popTo(Mark m);
-    // frames whose cells own nothing (numbers only): copied in one piece, no destructors run
+    // frames whose cells own nothing (numbers only): copied as raw bytes, no destructors run
     Value *pushTrivial(const std::vector<Value> &init)
     {
         const size_t n = init.size();
