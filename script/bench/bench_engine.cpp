@@ -15,13 +15,13 @@ QString readProgram(const char *name)
     return QString::fromUtf8(f.readAll());
 }
 
-// About 300 lines of the kind of code site-parameter scripts hold: small routines, string work,
-// records, loops, case and try blocks.
-QString script300()
+// The kind of code site-parameter scripts hold: small routines, string work, records, loops, case
+// and try blocks; `routines` of 25 lines each (11 make about 300 lines).
+QString generatedScript(int routines)
 {
     QString s = QStringLiteral("program Generated;\ntype\n  TItem = record\n    Name: string;\n    Value: Integer;\n  end;\n"
                                "var\n  Items: array of TItem;\n  Total: Integer;\n\n");
-    for (int n = 0; n < 11; ++n) {
+    for (int n = 0; n < routines; ++n) {
         s += QStringLiteral(
                  "function Process%1(const Text: string; Limit: Integer): Integer;\n"
                  "var\n  i, p: Integer;\n  w: string;\n"
@@ -33,8 +33,8 @@ QString script300()
                  "end;\n\n")
                  .arg(n);
     }
-    s += QStringLiteral("begin\n  SetLength(Items, 11);\n  Total := 0;\n");
-    for (int n = 0; n < 11; ++n)
+    s += QStringLiteral("begin\n  SetLength(Items, %1);\n  Total := 0;\n").arg(routines);
+    for (int n = 0; n < routines; ++n)
         s += QStringLiteral("  Items[%1].Name := 'item %1';\n  Items[%1].Value := Process%1(Items[%1].Name, 100);\n"
                             "  Total := Total + Items[%1].Value;\n")
                  .arg(n);
@@ -44,7 +44,7 @@ QString script300()
 
 void BM_Compile300Lines(benchmark::State &state)
 {
-    const QString src = script300();
+    const QString src = generatedScript(11);
     state.counters["lines"] = src.count(QLatin1Char('\n'));
     pscript::ScriptEngine e;
     for (auto _ : state) {
@@ -53,6 +53,21 @@ void BM_Compile300Lines(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Compile300Lines)->Unit(benchmark::kMicrosecond);
+
+// Compile time grows linearly with the length of a script (up to about 10,000 lines).
+void BM_CompileLines(benchmark::State &state)
+{
+    const QString src = generatedScript(int(state.range(0)) / 28);
+    const int lines = int(src.count(QLatin1Char('\n')));
+    state.counters["lines"] = lines;
+    pscript::ScriptEngine e;
+    for (auto _ : state) {
+        if (!e.compile(src)) state.SkipWithError(e.firstErrorText().toUtf8().constData());
+        benchmark::DoNotOptimize(e.isCompiled());
+    }
+    state.SetComplexityN(lines);
+}
+BENCHMARK(BM_CompileLines)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 void runProgram(benchmark::State &state, const char *file)
 {

@@ -883,6 +883,9 @@ Expr *Compiler::makeCall(Routine *r, std::vector<Expr *> args, const SrcPos &pos
         Type *t = p.type;
         c->argKind.push_back(p.byRef() ? 3 : !t ? 0 : t->isOrdinal() ? 1 : t->k == TK::Float ? 2 : 0);
     }
+    c->argInt.resize(c->args.size());
+    for (size_t k = 0; k < c->args.size() && k < c->argKind.size(); ++k)
+        if (c->argKind[k] == 1) c->argInt[k].bind(c->args[k]);
     return c;
 }
 

@@ -44,6 +44,11 @@ template <bool Global> struct AssignSlotI : Stmt {
     int slot; Expr *e;
     Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e->evI(c); return Flow::Normal; }
 };
+// ... of a constant or another plain variable
+template <bool Global> struct CopySlotI : Stmt {
+    int slot; IntOperand e;
+    Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e.get(c); return Flow::Normal; }
+};
 template <bool Global> struct AssignSlotF : Stmt {
     int slot; Expr *e;
     Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].f = e->evF(c); return Flow::Normal; }
@@ -97,6 +102,26 @@ struct AssignAny : Stmt {
     }
 };
 
+// An ordinal or float stored into an array element, a field or a var parameter: no Value in between.
+template <TK K> struct AssignCell : Stmt {
+    Expr *lhs, *rhs;
+    Flow exec(Ctx &c) override
+    {
+        HeapObj *keep = nullptr;
+        if constexpr (K == TK::Float) {
+            const long double v = rhs->evF(c);
+            if (Value *p = lhs->ref(c, keep)) p->setFloat(v);
+        } else {
+            const int64_t v = rhs->evI(c);
+            if (Value *p = lhs->ref(c, keep)) {
+                if constexpr (K == TK::Bool) p->setBool(v != 0);
+                else p->setInt(v);
+            }
+        }
+        return Flow::Normal;
+    }
+};
+
 struct AssignStrChar : Stmt {
     Expr *str, *index, *ch;
     Flow exec(Ctx &c) override
@@ -133,9 +158,22 @@ struct SetProp : Stmt {
 
 struct If : Stmt {
     Expr *cond; Stmt *then_ = nullptr, *else_ = nullptr;
+    IntOperand fc;   // cond
     Flow exec(Ctx &c) override
     {
-        if (cond->evI(c)) return then_ ? runStmt(then_, c) : Flow::Normal;
+        if (fc.get(c)) return then_ ? runStmt(then_, c) : Flow::Normal;
+        return else_ ? runStmt(else_, c) : Flow::Normal;
+    }
+};
+
+// if and while on an integer comparison: the comparison is made in place.
+template <int O> struct IfCmp : If {
+    IntOperand fa, fb;
+    bool uns = false;
+    Flow exec(Ctx &c) override
+    {
+        const int64_t x = fa.get(c), y = fb.get(c);   // left operand first
+        if (cmpInts<O>(x, y, uns)) return then_ ? runStmt(then_, c) : Flow::Normal;
         return else_ ? runStmt(else_, c) : Flow::Normal;
     }
 };
@@ -150,10 +188,11 @@ inline bool loopFlow(Flow f, Flow &out)
 
 struct While : Stmt {
     Expr *cond; Stmt *body;
+    IntOperand fc;   // cond
     Flow exec(Ctx &c) override
     {
         Flow out = Flow::Normal;
-        while (cond->evI(c)) {
+        while (fc.get(c)) {
             c.loopPass();
             if (loopFlow(runStmt(body, c), out)) return out;
         }
@@ -161,8 +200,47 @@ struct While : Stmt {
     }
 };
 
+template <int O> struct WhileCmp : While {
+    IntOperand fa, fb;
+    bool uns = false;
+    Flow exec(Ctx &c) override
+    {
+        Flow out = Flow::Normal;
+        for (;;) {
+            const int64_t x = fa.get(c), y = fb.get(c);
+            if (!cmpInts<O>(x, y, uns)) break;
+            c.loopPass();
+            if (loopFlow(runStmt(body, c), out)) return out;
+        }
+        return Flow::Normal;
+    }
+};
+
+// S<O> (IfCmp, WhileCmp) for a condition that is an integer comparison; nullptr for any other.
+template <template <int> class S, class Plain> Plain *cmpStmt(ProgramData &prog, Expr *cond)
+{
+    Plain *r = nullptr;
+    auto one = [&]<int O>() {
+        auto *k = r ? nullptr : dynamic_cast<CmpI<O> *>(cond);
+        if (!k) return;
+        auto *s = prog.make<S<O>>();
+        s->fa = k->fa;
+        s->fb = k->fb;
+        s->uns = k->unsignedCmp;
+        r = s;
+    };
+    one.template operator()<opEq>();
+    one.template operator()<opNe>();
+    one.template operator()<opLt>();
+    one.template operator()<opGt>();
+    one.template operator()<opLe>();
+    one.template operator()<opGe>();
+    return r;
+}
+
 struct Repeat : Stmt {
     Stmt *body; Expr *cond;
+    IntOperand fc;   // cond
     Flow exec(Ctx &c) override
     {
         Flow out = Flow::Normal;
@@ -170,7 +248,7 @@ struct Repeat : Stmt {
             c.loopPass();
             if (loopFlow(runStmt(body, c), out)) return out;
             c.step();
-        } while (!cond->evI(c));
+        } while (!fc.get(c));
         return Flow::Normal;
     }
 };
@@ -455,6 +533,12 @@ Stmt *Compiler::makeAssign(Expr *lhs, Expr *rhs, const SrcPos &pos)
     if (lv || gv) {
         const int slot = lv ? lv->slot : gv->slot;
         if (t->isOrdinal()) {
+            IntOperand op;
+            op.bind(rhs);
+            if (op.kind != 3) {
+                if (lv) { auto *a = prog.make<CopySlotI<false>>(); a->slot = slot; a->e = op; return a; }
+                auto *a = prog.make<CopySlotI<true>>(); a->slot = slot; a->e = op; return a;
+            }
             if (lv) { auto *a = prog.make<AssignSlotI<false>>(); a->slot = slot; a->e = rhs; return a; }
             auto *a = prog.make<AssignSlotI<true>>(); a->slot = slot; a->e = rhs; return a;
         }
@@ -477,6 +561,12 @@ Stmt *Compiler::makeAssign(Expr *lhs, Expr *rhs, const SrcPos &pos)
             if (lv) { auto *a = prog.make<AssignSlotS<false>>(); a->slot = slot; a->e = rhs; return a; }
             auto *a = prog.make<AssignSlotS<true>>(); a->slot = slot; a->e = rhs; return a;
         }
+    }
+    if (t->isOrdinal() || t->k == TK::Float) {
+        auto cell = [&](auto *a) -> Stmt * { a->lhs = lhs; a->rhs = rhs; return a; };
+        if (t->k == TK::Float) return cell(prog.make<AssignCell<TK::Float>>());
+        if (t->k == TK::Bool) return cell(prog.make<AssignCell<TK::Bool>>());
+        return cell(prog.make<AssignCell<TK::Int>>());
     }
     auto *a = prog.make<AssignAny>();
     a->lhs = lhs;
@@ -542,8 +632,11 @@ Stmt *Compiler::parseIf()
 {
     next();
     const SrcPos p = tok.pos;
-    auto *s = prog.make<If>();
-    s->cond = coerce(parseExpr(), tBool, p);
+    Expr *cond = coerce(parseExpr(), tBool, p);
+    If *s = cmpStmt<IfCmp, If>(prog, cond);
+    if (!s) s = prog.make<If>();
+    s->cond = cond;
+    s->fc.bind(cond);
     expectKw(KW::Then, QStringLiteral("'THEN' expected"));
     if (!isKw(KW::Else)) s->then_ = parseStatement();
     if (acceptKw(KW::Else)) s->else_ = parseStatement();
@@ -554,8 +647,11 @@ Stmt *Compiler::parseWhile()
 {
     next();
     const SrcPos p = tok.pos;
-    auto *s = prog.make<While>();
-    s->cond = coerce(parseExpr(), tBool, p);
+    Expr *cond = coerce(parseExpr(), tBool, p);
+    While *s = cmpStmt<WhileCmp, While>(prog, cond);
+    if (!s) s = prog.make<While>();
+    s->cond = cond;
+    s->fc.bind(cond);
     expectKw(KW::Do, QStringLiteral("'DO' expected"));
     ++rc->loopDepth;
     s->body = parseStatement();
@@ -573,6 +669,7 @@ Stmt *Compiler::parseRepeat()
     expectKw(KW::Until, QStringLiteral("'UNTIL' expected"));
     const SrcPos p = tok.pos;
     s->cond = coerce(parseExpr(), tBool, p);
+    s->fc.bind(s->cond);
     return s;
 }
 

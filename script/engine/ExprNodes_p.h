@@ -61,6 +61,11 @@ template <int O, class T> inline bool cmpVals(const T &x, const T &y)
     else return x >= y;
 }
 
+template <int O> inline bool cmpInts(int64_t x, int64_t y, bool unsignedCmp)
+{
+    return unsignedCmp ? cmpVals<O>(uint64_t(x), uint64_t(y)) : cmpVals<O>(x, y);
+}
+
 template <int O> struct CmpI : Expr {
     Expr *a, *b;
     IntOperand fa, fb;
@@ -68,9 +73,8 @@ template <int O> struct CmpI : Expr {
     void finish() override { fa.bind(a); fb.bind(b); }
     int64_t evI(Ctx &c) override
     {
-        int64_t x = fa.get(c), y = fb.get(c);
-        if (unsignedCmp) return cmpVals<O>(uint64_t(x), uint64_t(y));
-        return cmpVals<O>(x, y);
+        const int64_t x = fa.get(c), y = fb.get(c);   // left operand first
+        return cmpInts<O>(x, y, unsignedCmp);
     }
 };
 template <int O> struct CmpF : Expr {

@@ -11,6 +11,7 @@ struct Node {
     virtual ~Node() = default;
 };
 
+
 struct Expr : Node {
     Type *type = nullptr;
     SrcPos pos;
@@ -173,6 +174,7 @@ struct CallExpr : Expr {
     int linkUp = -1;         // static link: -1 none, 0 the caller's frame, n: n links up from it
     bool bare = false;       // written without an argument list (may stand for the routine itself)
     std::vector<uint8_t> argKind;   // per argument: 0 any value, 1 ordinal, 2 float, 3 by reference
+    std::vector<IntOperand> argInt; // per argument: its operand when it is an ordinal one
     void ev(Ctx &c, Value &out) override;
     int64_t evI(Ctx &c) override;
     long double evF(Ctx &c) override;

@@ -2,6 +2,7 @@
 #include "ExprNodes_p.h"
 #include "Nodes_p.h"
 #include "NativeCall.h"
+#include <algorithm>
 #include <cmath>
 
 namespace pscript {
@@ -61,6 +62,16 @@ void Ctx::callLineHook()
     lastLineRow = cur->pos.row;
     lastLineFile = cur->pos.file;
     (*lineHook)(cur->pos);
+}
+
+void Ctx::checkStep()
+{
+    if (stop.stop_requested()) throw RunAbort{QStringLiteral("Stopped"), true};
+    if (stepsLeft <= 0) throw RunAbort{QStringLiteral("Step limit exceeded"), false};
+    // a stop is seen at once whatever the countdown says; the budget is spent exactly
+    const int64_t n = std::min<int64_t>(stepsLeft, 1024);
+    stepsLeft -= n;
+    countdown.store(n - 1, std::memory_order_relaxed);
 }
 
 void Ctx::checkLength(int64_t n)
@@ -150,36 +161,26 @@ Value *ValueStack::push(const std::vector<Value> &init)
     if (chunks_.empty()) {
         const size_t cap = std::max<size_t>(1024, n);
         chunks_.push_back({static_cast<Value *>(::operator new(cap * sizeof(Value))), cap, 0});
-        cur_ = 0;
+        enter(0);
         top_ = 0;
     }
-    if (top_ + n > chunks_[cur_].cap) {
+    if (top_ + n > cap_) {
         chunks_[cur_].used = top_;
-        ++cur_;
-        if (cur_ >= chunks_.size() || chunks_[cur_].cap < n) {
-            const size_t cap = std::max<size_t>(std::min<size_t>(chunks_[cur_ - 1].cap * 4, 65536), n);
-            if (cur_ < chunks_.size()) {
-                ::operator delete(static_cast<void *>(chunks_[cur_].cells));
-                chunks_[cur_] = {static_cast<Value *>(::operator new(cap * sizeof(Value))), cap, 0};
+        const size_t next = cur_ + 1;
+        if (next >= chunks_.size() || chunks_[next].cap < n) {
+            const size_t cap = std::max<size_t>(std::min<size_t>(chunks_[cur_].cap * 4, 65536), n);
+            if (next < chunks_.size()) {
+                ::operator delete(static_cast<void *>(chunks_[next].cells));
+                chunks_[next] = {static_cast<Value *>(::operator new(cap * sizeof(Value))), cap, 0};
             } else {
                 chunks_.push_back({static_cast<Value *>(::operator new(cap * sizeof(Value))), cap, 0});
             }
         }
+        enter(next);
         top_ = 0;
     }
-    Value *base = chunks_[cur_].cells + top_;
+    Value *base = cells_ + top_;
     for (size_t k = 0; k < n; ++k) new (base + k) Value(init[k]);
-    top_ += n;
-    return base;
-}
-
-Value *ValueStack::pushTrivial(const std::vector<Value> &init)
-{
-    const size_t n = init.size();
-    if (chunks_.empty() || top_ + n > chunks_[cur_].cap) return push(init);
-    Value *base = chunks_[cur_].cells + top_;
-    const Value *src = init.data();
-    for (size_t k = 0; k < n; ++k) std::memcpy(static_cast<void *>(base + k), static_cast<const void *>(src + k), sizeof(Value));
     top_ += n;
     return base;
 }
@@ -188,13 +189,11 @@ void ValueStack::popTo(Mark m)
 {
     if (chunks_.empty()) return;
     while (cur_ > m.chunk) {
-        Value *cells = chunks_[cur_].cells;
-        for (size_t k = top_; k > 0; --k) cells[k - 1].~Value();
-        --cur_;
+        for (size_t k = top_; k > 0; --k) cells_[k - 1].~Value();
+        enter(cur_ - 1);
         top_ = chunks_[cur_].used;
     }
-    Value *cells = chunks_[cur_].cells;
-    for (size_t k = top_; k > m.top; --k) cells[k - 1].~Value();
+    for (size_t k = top_; k > m.top; --k) cells_[k - 1].~Value();
     top_ = m.top;
 }
 
@@ -340,7 +339,9 @@ void invokeWatched(Ctx &c, Routine *r, Value *frame, Value *result)
 }
 } // namespace
 
-void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result)
+namespace {
+// The body of invokeRoutine, inlined into the calls of routines whose frames hold numbers only.
+[[gnu::always_inline]] inline void enterRoutine(Ctx &c, Routine *r, Value *frame, Value *result)
 {
     char probe;
     if (c.depth >= c.limits.maxCallDepth || (c.stackBase && size_t(c.stackBase - &probe) > c.limits.maxStackBytes))
@@ -356,6 +357,9 @@ void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result)
     r->body->exec(c);
     if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
 }
+} // namespace
+
+void invokeRoutine(Ctx &c, Routine *r, Value *frame, Value *result) { enterRoutine(c, r, frame, result); }
 
 namespace {
 // Calls a routine whose frame holds numbers only; `read` takes the result out of the frame.
@@ -368,7 +372,7 @@ template <class R> inline auto callTrivial(Ctx &c, CallExpr &e, R read)
     const size_t n = e.args.size();
     for (size_t k = 0; k < n; ++k) {
         switch (e.argKind[k]) {
-        case 1: frame[k + 1].i = e.args[k]->evI(c); break;
+        case 1: frame[k + 1].i = e.argInt[k].get(c); break;
         case 2: frame[k + 1].f = e.args[k]->evF(c); break;
         default: e.args[k]->ev(c, frame[k + 1]); break;
         }
@@ -378,7 +382,7 @@ template <class R> inline auto callTrivial(Ctx &c, CallExpr &e, R read)
         for (int k = 0; k < e.linkUp; ++k) l = static_cast<Value *>(const_cast<void *>(l[0].p));
         frame[0].p = l;
     }
-    invokeRoutine(c, rt, frame, nullptr);
+    enterRoutine(c, rt, frame, nullptr);
     return read(frame[rt->resultSlot >= 0 ? rt->resultSlot : 0]);
 }
 } // namespace

@@ -243,13 +243,30 @@ public:
     Mark mark() const { return {cur_, top_}; }
     Value *push(const std::vector<Value> &init);
     void popTo(Mark m);
-    // frames whose cells own nothing (numbers only): no constructors or destructors run
-    Value *pushTrivial(const std::vector<Value> &init);
-    void dropTo(Mark m) { cur_ = m.chunk; top_ = m.top; }
+    // frames whose cells own nothing (numbers only): copied as raw bytes, no destructors run
+    Value *pushTrivial(const std::vector<Value> &init)
+    {
+        const size_t n = init.size();
+        if (top_ + n > cap_) return push(init);
+        Value *base = cells_ + top_;
+        const Value *src = init.data();
+        for (size_t k = 0; k < n; ++k)   // a frame has a few cells: no call to memcpy
+            std::memcpy(static_cast<void *>(base + k), static_cast<const void *>(src + k), sizeof(Value));
+        top_ += n;
+        return base;
+    }
+    void dropTo(Mark m)
+    {
+        if (m.chunk != cur_) enter(m.chunk);
+        top_ = m.top;
+    }
 private:
     struct Chunk { Value *cells; size_t cap; size_t used; };
+    void enter(size_t chunk) { cur_ = chunk; cells_ = chunks_[chunk].cells; cap_ = chunks_[chunk].cap; }
     std::vector<Chunk> chunks_;
     size_t cur_ = 0, top_ = 0;
+    Value *cells_ = nullptr;   // the current chunk's cells and size
+    size_t cap_ = 0;
 };
 
 
@@ -272,7 +289,12 @@ struct Ctx {
     int depth = 0;
     const char *stackBase = nullptr;
     std::stop_token stop;           // the run's stop request (its engine's own and the host's)
-    int64_t stepsLeft = INT64_MAX;
+    // Statements until the next look at the stop request and the step budget: a countdown in place
+    // of an atomic load per statement. A stop sets it below zero at once (execute() registers that
+    // with the stop token), so the run ends at its next statement; a stop from another thread that
+    // meets the run's own write of the countdown is seen within the countdown's 1024 statements.
+    std::atomic<int64_t> countdown{0};
+    int64_t stepsLeft = INT64_MAX;  // steps of the budget not yet handed to the countdown
     RunLimits limits;
     ValueStack stack;
     const void *gotoLabel = nullptr;
@@ -292,9 +314,12 @@ struct Ctx {
     inline void step()
     {
         if (lineHook) callLineHook();
-        if (stop.stop_requested()) throw RunAbort{QStringLiteral("Stopped"), true};
-        if (--stepsLeft < 0) throw RunAbort{QStringLiteral("Step limit exceeded"), false};
+        // load and store, not a locked decrement: only a stop writes from another thread
+        const int64_t n = countdown.load(std::memory_order_relaxed) - 1;
+        countdown.store(n, std::memory_order_relaxed);
+        if (n < 0) checkStep();
     }
+    void checkStep();   // the stop request and the budget; hands the countdown its next steps
     [[noreturn]] void raise(const QString &className, const QString &message);
     void callLineHook();
     void checkLength(int64_t n);

@@ -624,6 +624,9 @@ bool ScriptEngine::execute()
     c.stop = runStop.get_token();
     c.limits = limits_;
     c.stepsLeft = limits_.maxSteps > 0 ? limits_.maxSteps : INT64_MAX;
+    // a stop from any thread ends the statement countdown at once
+    auto endCountdown = [&c] { c.countdown.store(-1, std::memory_order_relaxed); };
+    std::stop_callback<decltype(endCountdown)> onStop(c.stop, endCountdown);
     // the host's handlers may fail: that ends the run with their error (the script cannot catch it)
     if (output_) c.output = [this](const QString &line) { hostStep([&] { output_(line); }); };
     c.host = hostData_;

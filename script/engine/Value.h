@@ -36,11 +36,28 @@ struct HeapObj {
 inline void incRef(HeapObj *h) { if (h) ++h->refs; }
 inline void decRef(HeapObj *h) { if (h && --h->refs == 0) delete h; }
 
+// An 80-bit float kept on an 8-byte boundary: a cell is 40 bytes instead of the 48 a 16-byte aligned
+// long double would make it (array elements, frames and records are all cells).
+struct Float80 {
+    alignas(8) unsigned char raw[sizeof(long double)];
+    operator long double() const
+    {
+        long double v;
+        std::memcpy(&v, raw, sizeof v);
+        return v;
+    }
+    Float80 &operator=(long double v)
+    {
+        std::memcpy(raw, &v, sizeof v);
+        return *this;
+    }
+};
+
 struct Value {
     VT t = VT::Empty;
     union {
         int64_t i;
-        long double f;
+        Float80 f;
         HeapObj *h;
         struct { Value *to; HeapObj *keep; } r;
         const void *p;
@@ -50,7 +67,16 @@ struct Value {
 
     Value() : i(0) {}
     ~Value() { release(); }
-    Value(const Value &o) : t(o.t) { copyFrom(o); }
+    Value(const Value &o)
+    {
+        // numbers, sets and procedures own nothing: their cell is copied as it stands
+        if (o.t != VT::Str && o.t != VT::Heap && o.t != VT::Ref) {
+            std::memcpy(static_cast<void *>(this), static_cast<const void *>(&o), sizeof(Value));
+            return;
+        }
+        t = o.t;
+        copyFrom(o);
+    }
     Value(Value &&o) noexcept : t(o.t) { moveFrom(o); }
     Value &operator=(const Value &o)
     {
@@ -152,6 +178,8 @@ private:
         o.i = 0;
     }
 };
+
+static_assert(alignof(Value) == 8 && sizeof(Value) <= 40, "a cell stays small: arrays are vectors of cells");
 
 // Records, static arrays, dynamic arrays, open arrays and `array of const` share one storage: a vector
 // of cells. Records and static arrays are copied on write; dynamic arrays are shared like Delphi's.

@@ -136,6 +136,23 @@ TEST(EngineRun, LimitsEndRunawayScripts)
     }
 }
 
+TEST(EngineRun, StepBudgetIsSpentExactly)
+{
+    // the for statement and its 3000 passes are 3001 steps: the budget is checked in batches, but
+    // a run with one step too few still stops at its last one
+    const QString src = QStringLiteral("var i, k: Integer;\nbegin\n  for i := 1 to 3000 do Inc(k);\nend.");
+    for (const int64_t budget : {3001, 3000}) {
+        const ScriptRun r = RunScript(src, {}, [budget](pscript::ScriptEngine &e) {
+            pscript::RunLimits l;
+            l.maxSteps = budget;
+            e.setLimits(l);
+        });
+        ASSERT_TRUE(r.compiled);
+        EXPECT_EQ(r.ran, budget == 3001) << budget;
+        if (!r.ran) EXPECT_EQ(r.error.text.toStdString(), "Step limit exceeded");
+    }
+}
+
 TEST(EngineRun, CompileRefusesDeclarationsBeyondTheCellLimit)
 {
     const ScriptRun r = RunScript(QStringLiteral("var a, b, c: array[0..999999] of Integer;\nbegin\nend."), {},
