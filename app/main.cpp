@@ -13,6 +13,7 @@
 #include "shell/ui/QuorvexStartup.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemap/ui/SiteMapPosterForm.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     qx::RegisterBackLinkChecker();
     // The service windows.
     qx::RegisterSiteMapWindow();
+    qx::RegisterSiteMapPosterWindow();
     qx::RegisterSynonimizerWindow();
     qx::RegisterFullSeoAnalizWindow();
     // The content analysis, and the stop-word editor (main menu "N39").

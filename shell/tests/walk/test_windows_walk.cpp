@@ -23,6 +23,7 @@
 #include "shell/ui/ShellWindowsCatalog.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemap/ui/SiteMapPosterForm.h"
 #include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
@@ -71,6 +72,7 @@ void registerProgramWindows()
     RegisterPassiveWindowInCatalog();
     // The services' windows and the modal tools of the main menu, as the program's entry registers them.
     RegisterSiteMapWindow();
+    RegisterSiteMapPosterWindow();
     RegisterSynonimizerWindow();
     RegisterFullSeoAnalizWindow();
     RegisterMassCheckWindow();
