@@ -21,6 +21,7 @@ QX_PROGRAM_STRING(smp_sent, u"SiteMap успешно отправлен!");
 QX_PROGRAM_STRING(smp_not_found, u"SiteMap [%s] не найден на сайте! \\ или недоступен!\r\n%s");
 QX_PROGRAM_STRING(smp_done, u"Отправка SiteMap завершена!");
 QX_PROGRAM_STRING(smp_stopped, u"Отправка прервана по принуждению!");
+QX_PROGRAM_STRING(smp_enter_site, u"Укажите URL сайта, где лежит SiteMap файл (с http://)");
 } // namespace qx::str
 
 // ------------------------------------------------------------------------------------------ engine list

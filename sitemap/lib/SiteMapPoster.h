@@ -25,6 +25,7 @@ extern TProgramString smp_sent;
 extern TProgramString smp_not_found;
 extern TProgramString smp_done;
 extern TProgramString smp_stopped;
+extern TProgramString smp_enter_site;
 } // namespace qx::str
 
 // One engine of the list: the row data of the engine view.

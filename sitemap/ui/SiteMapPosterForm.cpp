@@ -40,7 +40,6 @@
 #include <QVBoxLayout>
 
 namespace qx::str {
-QX_PROGRAM_STRING(smp_enter_site, u"Укажите URL сайта, где лежит SiteMap файл (с http://)");
 QX_PROGRAM_STRING(smp_ask_delete, u"Вы действительно хотите удалить %d поисковик(ов)?");
 QX_PROGRAM_STRING(smp_enter_url, u"Укажите URL!");
 QX_PROGRAM_STRING(smp_enter_name, u"Укажите имя поисковика в списке");
