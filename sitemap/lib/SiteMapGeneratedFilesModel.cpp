@@ -12,6 +12,12 @@
 #include <algorithm>
 #include <map>
 
+namespace qx::str {
+QX_PROGRAM_STRING(smg_ask_delete_one, u"Вы действительно хотите удалить файл [%s]?");
+QX_PROGRAM_STRING(smg_ask_delete_many, u"Вы действительно хотите удалить [%d] выбранных файлов?");
+QX_PROGRAM_STRING(smg_choose_program, u"&Выбрать программу");
+} // namespace qx::str
+
 namespace {
 constexpr quintptr kTop = 0;
 

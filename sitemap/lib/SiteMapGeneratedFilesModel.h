@@ -1,6 +1,8 @@
 #pragma once
 // The generated files of one site as a tree of two levels: a group row per file extension (in the
 // order the first file of each was found) with the files under it. Columns: name, size, modified.
+#include "foundation/locale/ProgramString.h"
+
 #include <QAbstractItemModel>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,12 @@
 #include <vector>
 
 class TSiteMapGenerateFileObj;
+
+namespace qx::str {
+extern TProgramString smg_ask_delete_one;
+extern TProgramString smg_ask_delete_many;
+extern TProgramString smg_choose_program;
+} // namespace qx::str
 
 // The data of a row, group or file.
 struct TListNodeDataFile {

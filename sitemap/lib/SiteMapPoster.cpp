@@ -22,6 +22,16 @@ QX_PROGRAM_STRING(smp_not_found, u"SiteMap [%s] не найден на сайт�
 QX_PROGRAM_STRING(smp_done, u"Отправка SiteMap завершена!");
 QX_PROGRAM_STRING(smp_stopped, u"Отправка прервана по принуждению!");
 QX_PROGRAM_STRING(smp_enter_site, u"Укажите URL сайта, где лежит SiteMap файл (с http://)");
+QX_PROGRAM_STRING(smp_ask_delete, u"Вы действительно хотите удалить %d поисковик(ов)?");
+QX_PROGRAM_STRING(smp_enter_url, u"Укажите URL!");
+QX_PROGRAM_STRING(smp_enter_name, u"Укажите имя поисковика в списке");
+QX_PROGRAM_STRING(smp_enter_host, u"Укажите хост поисковика (главная страница)");
+QX_PROGRAM_STRING(smp_host_unknown, u"Хост указанного сайта не определен!");
+QX_PROGRAM_STRING(smp_engine_exists, u"Поисковик %s уже находится в списке поисковиков!");
+QX_PROGRAM_STRING(smp_adding_wait, u"Выполняется добавление поисковика! Подождите..");
+QX_PROGRAM_STRING(smp_getting_page, u"Получение данных страницы...");
+QX_PROGRAM_STRING(smp_site_error, u"Ошибка обращения к сайту %s");
+QX_PROGRAM_STRING(smp_engine_added, u"Поисковик успешно добавлен");
 } // namespace qx::str
 
 // ------------------------------------------------------------------------------------------ engine list

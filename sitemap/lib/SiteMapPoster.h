@@ -26,6 +26,16 @@ extern TProgramString smp_not_found;
 extern TProgramString smp_done;
 extern TProgramString smp_stopped;
 extern TProgramString smp_enter_site;
+extern TProgramString smp_ask_delete;
+extern TProgramString smp_enter_url;
+extern TProgramString smp_enter_name;
+extern TProgramString smp_enter_host;
+extern TProgramString smp_host_unknown;
+extern TProgramString smp_engine_exists;
+extern TProgramString smp_adding_wait;
+extern TProgramString smp_getting_page;
+extern TProgramString smp_site_error;
+extern TProgramString smp_engine_added;
 } // namespace qx::str
 
 // One engine of the list: the row data of the engine view.

@@ -30,12 +30,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace qx::str {
-QX_PROGRAM_STRING(smg_ask_delete_one, u"Вы действительно хотите удалить файл [%s]?");
-QX_PROGRAM_STRING(smg_ask_delete_many, u"Вы действительно хотите удалить [%d] выбранных файлов?");
-QX_PROGRAM_STRING(smg_choose_program, u"&Выбрать программу");
-} // namespace qx::str
-
 namespace {
 QString permissionsText(QFile::Permissions p)
 {
@@ -274,15 +268,20 @@ void TSiteMapListGeneratedFilesForm::SelectAllExecute() { uList->selectAll(); }
 
 void TSiteMapListGeneratedFilesForm::InvertSelectionExecute()
 {
-    QItemSelection all;
+    QItemSelectionModel *sel = uList->selectionModel();
+    const int last = m_model->columnCount() - 1;
+    QItemSelection inverted;
+    auto flip = [&](const QModelIndex &row) {
+        if (!sel->isRowSelected(row.row(), row.parent()))
+            inverted.select(row, row.siblingAtColumn(last));
+    };
     for (int g = 0; g < m_model->rowCount(); ++g) {
         const QModelIndex group = m_model->index(g, 0);
-        all.select(group, m_model->index(g, m_model->columnCount() - 1));
-        const int files = m_model->rowCount(group);
-        if (files > 0)
-            all.select(m_model->index(0, 0, group), m_model->index(files - 1, m_model->columnCount() - 1, group));
+        flip(group);
+        for (int f = 0; f < m_model->rowCount(group); ++f)
+            flip(m_model->index(f, 0, group));
     }
-    uList->selectionModel()->select(all, QItemSelectionModel::Toggle);
+    sel->select(inverted, QItemSelectionModel::ClearAndSelect);
 }
 
 void TSiteMapListGeneratedFilesForm::UploadFilesExecute()

@@ -39,19 +39,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace qx::str {
-QX_PROGRAM_STRING(smp_ask_delete, u"Вы действительно хотите удалить %d поисковик(ов)?");
-QX_PROGRAM_STRING(smp_enter_url, u"Укажите URL!");
-QX_PROGRAM_STRING(smp_enter_name, u"Укажите имя поисковика в списке");
-QX_PROGRAM_STRING(smp_enter_host, u"Укажите хост поисковика (главная страница)");
-QX_PROGRAM_STRING(smp_host_unknown, u"Хост указанного сайта не определен!");
-QX_PROGRAM_STRING(smp_engine_exists, u"Поисковик %s уже находится в списке поисковиков!");
-QX_PROGRAM_STRING(smp_adding_wait, u"Выполняется добавление поисковика! Подождите..");
-QX_PROGRAM_STRING(smp_getting_page, u"Получение данных страницы...");
-QX_PROGRAM_STRING(smp_site_error, u"Ошибка обращения к сайту %s");
-QX_PROGRAM_STRING(smp_engine_added, u"Поисковик успешно добавлен");
-} // namespace qx::str
-
 namespace {
 constexpr int kEngineRole = Qt::UserRole + 1;
 
