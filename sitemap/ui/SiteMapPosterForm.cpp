@@ -688,11 +688,9 @@ void qx::RegisterSiteMapPosterWindow()
                                QObject::connect(dialog, &QObject::destroyed, owner, &QObject::deleteLater);
                                return dialog;
                            }, QStringLiteral("Button1")});
-    // The generated-files window of the sitemap window, and its properties dialog.
+    // The generated-files window of the sitemap window (its properties dialog shows only the file's own
+    // values besides the captions of the language file).
     RegisterCatalogWindow({QStringLiteral("TSiteMapListGeneratedFilesForm"), [](QWidget *parent) -> QWidget * {
                                return new TSiteMapListGeneratedFilesForm(nullptr, parent);
-                           }, QStringLiteral("Button1")});
-    RegisterCatalogWindow({QStringLiteral("TSiteMapFilePropertiesForm"), [](QWidget *parent) -> QWidget * {
-                               return new TSiteMapFilePropertiesForm(qx::DataPath(QStringLiteral("projects/engines/index.ini")), parent);
                            }, QStringLiteral("Button1")});
 }

@@ -154,7 +154,7 @@ private:
 };
 
 namespace qx {
-// Registers the announcer as the maker of service type 1, and its dialog, the generated-files window
-// and its properties dialog for the walk over every window.
+// Registers the announcer as the maker of service type 1, and its dialog and the generated-files window
+// for the walk over every window.
 void RegisterSiteMapPosterWindow();
 } // namespace qx
