@@ -86,7 +86,6 @@ TSiteMapListGeneratedFilesForm::TSiteMapListGeneratedFilesForm(TSiteMapItemNew *
     uList->setUniformRowHeights(true);
     uList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     uList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    uList->setContextMenuPolicy(Qt::CustomContextMenu);
     uList->header()->setSectionsClickable(true);
     uList->header()->setSortIndicatorShown(true);
     uList->header()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -124,16 +123,7 @@ TSiteMapListGeneratedFilesForm::TSiteMapListGeneratedFilesForm(TSiteMapItemNew *
     connect(InvertSelection, &QAction::triggered, this, [this] { InvertSelectionExecute(); });
     connect(UploadFiles, &QAction::triggered, this, [this] { UploadFilesExecute(); });
     connect(FileProperties, &QAction::triggered, this, [this] { PropertiesExecute(); });
-    connect(uList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        UpdateMenu();
-        if (QAction *chosen = m_hooks.popup(PopupMenu1, uList->viewport()->mapToGlobal(pos)))
-            chosen->trigger();
-    });
-    connect(uList, &QTreeView::doubleClicked, this, [this] {
-        UpdateMenu();
-        if (OpenFile->isEnabled())
-            OpenFileExecute();
-    });
+    qx::BindViewMenu(uList, PopupMenu1, [this] { UpdateMenu(); }, &m_hooks.popup, OpenFile);
     connect(uList->header(), &QHeaderView::sectionClicked, this, [this](int column) { SortByColumn(column); });
 
     LoadFormLanguage(this);

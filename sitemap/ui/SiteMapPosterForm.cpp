@@ -166,7 +166,6 @@ void TSiteMapPosterForm::buildLayout()
     uList->setRootIsDecorated(false);
     uList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     uList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    uList->setContextMenuPolicy(Qt::CustomContextMenu);
     root->addWidget(uList, 1);
 
     PopupMenu1 = qx::WithName(new QMenu(this), "PopupMenu1");
@@ -180,16 +179,7 @@ void TSiteMapPosterForm::buildLayout()
     connect(DeleteEngines, &QAction::triggered, this, [this] { DeleteEnginesExecute(); });
     connect(CopyLink, &QAction::triggered, this, [this] { CopyLinkExecute(); });
     connect(EngineProperties, &QAction::triggered, this, [this] { PropertiesExecute(); });
-    connect(uList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        UpdatePopupStates();
-        if (QAction *chosen = m_hooks.popup(PopupMenu1, uList->viewport()->mapToGlobal(pos)))
-            chosen->trigger();
-    });
-    connect(uList, &QTreeView::doubleClicked, this, [this] {
-        UpdatePopupStates();
-        if (EngineProperties->isEnabled())
-            PropertiesExecute();
-    });
+    qx::BindViewMenu(uList, PopupMenu1, [this] { UpdatePopupStates(); }, &m_hooks.popup, EngineProperties);
     resize(640, 480);
 }
 
@@ -326,22 +316,27 @@ void TSiteMapPosterForm::StopClicked()
     }
 }
 
+void TSiteMapPosterForm::setIdle(bool idle)
+{
+    SiteBox->setEnabled(idle);
+    FileBox->setEnabled(idle);
+    StartButton->setEnabled(idle);
+    StopButton->setEnabled(false);
+    disconnect(StopButton, &QPushButton::clicked, nullptr, nullptr);
+}
+
 void TSiteMapPosterForm::UpdateEnginesStatus()
 {
     if (m_closing)
         return;
     m_running = false;
-    SiteBox->setEnabled(false);
-    FileBox->setEnabled(false);
-    StartButton->setEnabled(false);
-    StopButton->setEnabled(false);
+    setIdle(false);
     for (int i = 0; i < m_engines.size(); ++i) {
         m_engines[i].Status = qx::str::smp_waiting;
         m_engines[i].State = TEngineItem::Waiting;
         setRow(i);
     }
     StopButton->setEnabled(true);
-    disconnect(StopButton, &QPushButton::clicked, nullptr, nullptr);
     connect(StopButton, &QPushButton::clicked, this, [this] { StopClicked(); });
     m_running = true;
 }
@@ -360,11 +355,7 @@ void TSiteMapPosterForm::CompliteProcessing(const QString &result)
     if (m_closing)
         return;
     m_running = false;
-    SiteBox->setEnabled(true);
-    FileBox->setEnabled(true);
-    StartButton->setEnabled(true);
-    StopButton->setEnabled(false);
-    disconnect(StopButton, &QPushButton::clicked, nullptr, nullptr);
+    setIdle(true);
     if (!result.isEmpty())
         (void)m_hooks.message(result, false);
 }

@@ -99,6 +99,8 @@ protected:
 private:
     void buildLayout();
     void setRow(int index);
+    // The site and file boxes and the start button enabled or not; the stop button off and unbound.
+    void setIdle(bool idle);
     int iconIndexFor(const TEngineItem &engine);
     void LoadColumnsData();
     void SaveColumnsData();

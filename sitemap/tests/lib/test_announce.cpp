@@ -3,6 +3,7 @@
 #include "sitemap/lib/SiteMapPoster.h"
 #include "sitemap/tests/lib/TestFiles.h"
 
+#include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -87,6 +88,8 @@ TEST_F(SitemapAnnounce, EachEngineShowsWhetherItTookTheSitemap)
     m_http.routeBytes("GET", "~/other.*", answer(200, "<p>whatever</p>"));
     m_http.routeBytes("GET", "~/broken.*", answer(500, "oops"));
     m_http.routeBytes("POST", "~/post.*", answer(200, "ok"));
+    m_http.routeBytes("GET", "~/loopa.*", "HTTP/1.1 302 Found\r\nLocation: /loopb\r\nContent-Length: 0\r\n\r\n");
+    m_http.routeBytes("GET", "/loopb", "HTTP/1.1 302 Found\r\nLocation: /loopa\r\nContent-Length: 0\r\n\r\n");
     const QVector<TEngineItem> engines = {
         // The success text is compared ignoring case on both sides.
         engine("capitals", m_http.url("/taken?a=[url_data]&b=[url_data]"), "Sitemap was Received"),
@@ -94,11 +97,12 @@ TEST_F(SitemapAnnounce, EachEngineShowsWhetherItTookTheSitemap)
         engine("text missing", m_http.url("/other?u=[url_data]"), "thanks"),
         engine("server error", m_http.url("/broken?u=[url_data]"), "thanks"),
         engine("post", m_http.url("/post?u=[url_data]"), QString(), "POST"),
+        engine("redirect loop", m_http.url("/loopa?u=[url_data]")),
     };
     const RecordingPosterHost host = run(engines);
     EXPECT_TRUE(host.began);
     EXPECT_EQ(host.states, QVector<int>({TEngineItem::Sent, TEngineItem::Sent, TEngineItem::NotDetermined,
-                                         TEngineItem::Failed, TEngineItem::Sent}));
+                                         TEngineItem::Failed, TEngineItem::Sent, TEngineItem::Failed}));
     EXPECT_EQ(host.statuses[0], QString(qx::str::smp_sent));
     EXPECT_EQ(host.statuses[2], QString(qx::str::smp_not_determined));
     EXPECT_FALSE(host.statuses[3].isEmpty());
@@ -115,6 +119,14 @@ TEST_F(SitemapAnnounce, EachEngineShowsWhetherItTookTheSitemap)
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().method, "POST");
     EXPECT_TRUE(posts.first().body.isEmpty());
+
+    // curl asked for the same link asks for the same target (the HTTP versions differ).
+    const QString link = qx::SiteMapRequestLink(engines[0].Link, m_sitemap);
+    ASSERT_TRUE(qx::test::RunChild("curl", {"-s", "-o", "/dev/null", link}).Ok());
+    const auto taken = requestsTo("/taken");
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(taken[0].method, taken[1].method);
+    EXPECT_EQ(taken[0].target, taken[1].target);
 }
 
 TEST_F(SitemapAnnounce, AnAbsentSitemapReachesNoEngine)
@@ -139,6 +151,7 @@ TEST_F(SitemapAnnounce, TheProbeFollowsRedirectsAndAsksAgainWithGetWhenHeadIsRef
         {"301 then 200", {{"HEAD", moved}}, true},
         {"HEAD refused, GET answers", {{"HEAD", answer(405, "")}, {"GET", answer(200, "<urlset/>", "Content-Type: application/xml\r\n")}}, true},
         {"not found", {{"HEAD", answer(404, "")}}, false},
+        {"redirect to itself", {{"HEAD", "HTTP/1.1 301 Moved\r\nLocation: /sitemap.xml\r\nContent-Length: 0\r\n\r\n"}}, false},
     };
     for (const Case &c : cases) {
         TFakeHttpService http;
