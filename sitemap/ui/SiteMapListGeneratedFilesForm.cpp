@@ -4,7 +4,6 @@
 
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/locale/ProgramString.h"
-#include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/FileRun.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -51,18 +50,7 @@ TSiteMapListGeneratedFilesForm::TSiteMapListGeneratedFilesForm(TSiteMapItemNew *
 {
     setObjectName(QStringLiteral("TSiteMapListGeneratedFilesForm"));
     setWindowTitle(QStringLiteral("Сгенерированные файлы сайта"));
-    if (!m_hooks.message)
-        m_hooks.message = [this](const QString &text, bool question) {
-            TDefaultMessageBox box(this);
-            box.SetText(text);
-            box.setbutton(question ? TDefaultMessageBox::mOKCancel : TDefaultMessageBox::mOK);
-            box.setsound(question ? TDefaultMessageBox::mQuestion : TDefaultMessageBox::mInformation);
-            return box.Execute() == 1;
-        };
-    if (!m_hooks.popup)
-        m_hooks.popup = [](QMenu *menu, const QPoint &at) { return menu->exec(at); };
-    if (!m_hooks.execDialog)
-        m_hooks.execDialog = [](QDialog *dialog) { return dialog->exec(); };
+    m_hooks.FillDefaults(this);
     if (!m_hooks.open)
         m_hooks.open = [this](const QString &path) {
             TFileRun run(this);

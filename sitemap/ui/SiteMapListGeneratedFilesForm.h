@@ -1,6 +1,8 @@
 #pragma once
 // "Сгенерированные файлы сайта": what generation left in a site's output folder, grouped by extension,
 // to open (also with another program), copy, delete, look at or upload to the site's FTP account.
+#include "SiteMapWindowHooks.h"
+
 #include "sitemap/lib/OpenWithApplications.h"
 #include "sitemap/lib/SiteMapGeneratedFilesModel.h"
 
@@ -20,13 +22,7 @@ class TSiteMapListGeneratedFilesForm : public QDialog {
     Q_OBJECT
 public:
     // What the window asks of the user and the desktop; tests replace them.
-    struct THooks {
-        // A message (OK) or a question (OK / Cancel); true for OK.
-        std::function<bool(const QString &text, bool question)> message;
-        // Pops a menu up at a point; the item chosen or null.
-        std::function<QAction *(QMenu *menu, const QPoint &at)> popup;
-        // Runs a modal dialog (the properties); its result code.
-        std::function<int(QDialog *dialog)> execDialog;
+    struct THooks : TSiteMapWindowHooks {
         // Opens a file with the desktop's default program.
         std::function<void(const QString &path)> open;
         // Starts an application of the open-with list, or a program file, on a file.

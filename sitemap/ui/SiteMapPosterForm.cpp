@@ -7,7 +7,6 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
-#include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -74,18 +73,7 @@ TSiteMapPosterForm::TSiteMapPosterForm(QWidget *parent, THooks hooks, const QStr
 {
     setObjectName(QStringLiteral("TSiteMapPosterForm"));
     setWindowTitle(QStringLiteral("Отправка SiteMap поисковикам"));
-    if (!m_hooks.message)
-        m_hooks.message = [this](const QString &text, bool question) {
-            TDefaultMessageBox box(this);
-            box.SetText(text);
-            box.setbutton(question ? TDefaultMessageBox::mOKCancel : TDefaultMessageBox::mOK);
-            box.setsound(question ? TDefaultMessageBox::mQuestion : TDefaultMessageBox::mInformation);
-            return box.Execute() == 1;
-        };
-    if (!m_hooks.execDialog)
-        m_hooks.execDialog = [](QDialog *dialog) { return dialog->exec(); };
-    if (!m_hooks.popup)
-        m_hooks.popup = [](QMenu *menu, const QPoint &at) { return menu->exec(at); };
+    m_hooks.FillDefaults(this);
 
     buildLayout();
     LoadFormLanguage(this);

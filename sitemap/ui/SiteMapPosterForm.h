@@ -2,6 +2,8 @@
 // "Отправка SiteMap поисковикам": the sitemap announcer's service window (type 1). The engine list with
 // each engine's state during a run, the site and sitemap file to announce, the robots.txt line, and
 // the engine dialog "Добавление поисковика" that adds an engine (fetching its icon) or edits one.
+#include "SiteMapWindowHooks.h"
+
 #include "sitemap/lib/SiteMapPoster.h"
 
 #include "shell/ui/ServiceWindow.h"
@@ -28,14 +30,7 @@ class ClickLabel;
 class TSiteMapPosterForm : public TServiceWindow, public TSiteMapPosterHost {
     Q_OBJECT
 public:
-    struct THooks {
-        // A message (OK) or a question (OK / Cancel); true for OK.
-        std::function<bool(const QString &text, bool question)> message;
-        // Runs a modal dialog; its result code.
-        std::function<int(QDialog *dialog)> execDialog;
-        // Pops a menu up at a point; the item chosen or null.
-        std::function<QAction *(QMenu *menu, const QPoint &at)> popup;
-    };
+    using THooks = TSiteMapWindowHooks;
 
     // `dataRoot` (with its trailing '/') empty: the program's data root.
     explicit TSiteMapPosterForm(QWidget *parent = nullptr, THooks hooks = {}, const QString &dataRoot = QString());
