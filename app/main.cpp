@@ -15,6 +15,7 @@
 #include "positions/regions/YandexRegionImporter.h"
 #include "positions/ui/competitors/FindConcurentForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemap/ui/SiteMapPosterForm.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
     qx::RegisterBackLinkChecker();
     // The service windows.
     qx::RegisterSiteMapWindow();
+    qx::RegisterSiteMapPosterWindow();
     qx::RegisterSynonimizerWindow();
     qx::RegisterFullSeoAnalizWindow();
     // The content analysis, and the stop-word editor (main menu "N39").

@@ -34,7 +34,21 @@
 // sounds, opened paths and power steps. A power step counts down S seconds (60) and then asks logind
 // on the bus ADDRESS only; without --power-bus it is only printed. Exit 0 when every job ended without
 // error. SIGINT or SIGTERM stops every job as the user's stop does (the action becomes 0).
+//
+//   qxsitemap announce URL [--kind 0-3]
+//
+// Announces the site's sitemap (kind 0 sitemap.xml, 1 sitemap.xml.gz, 2 sitemap-index.xml, 3
+// sitemap-index.xml.gz) to the engines of projects/engines/index.ini as the announcer window does.
+// Prints the robots.txt line, "NAME<TAB>STATE<TAB>STATUS" per engine and "result: TEXT". Exit 0 when
+// the run reached every engine, 1 when the sitemap is absent or the run stopped (SIGINT, SIGTERM).
+//
+//   qxsitemap open-with FILE [--run NAME]
+//
+// Prints "app: NAME<TAB>PROGRAM" for every program the open-with menu offers for the file, in its
+// order; with --run starts that entry on the file as the menu does (exit 1 when it is not offered).
 #include "sitemap/lib/LogindPower.h"
+#include "sitemap/lib/OpenWithApplications.h"
+#include "sitemap/lib/SiteMapPoster.h"
 #include "sitemap/lib/SiteMapFTPActioner.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
@@ -72,7 +86,9 @@ int usage(const char *why = nullptr)
                          "                 [--file-name N] [--index-name N] [--tls off|try|require] [--off]\n"
                          "       qxsitemap upload HOST [--ca-file F] [LOCAL[<<||>>REMOTE]]...\n"
                          "       qxsitemap chain [--action N] [--no-generate] [--no-upload] [--ca-file F]\n"
-                         "                 [--power-bus ADDRESS] [--countdown S] HOST...\n");
+                         "                 [--power-bus ADDRESS] [--countdown S] HOST...\n"
+                         "       qxsitemap announce URL [--kind 0-3]\n"
+                         "       qxsitemap open-with FILE [--run NAME]\n");
     return 2;
 }
 
@@ -453,6 +469,108 @@ int chain(const QStringList &args)
     return ok ? 0 : 1;
 }
 
+// The announcer's window steps, printed at the end.
+struct AnnounceHost : TSiteMapPosterHost {
+    QVector<TEngineItem> engines;
+    QString result;
+    bool finished = false;
+    void UpdateEnginesStatus() override
+    {
+        for (TEngineItem &e : engines) {
+            e.State = TEngineItem::Waiting;
+            e.Status = qx::str::smp_waiting;
+        }
+    }
+    void EngineChanged(int index, int state, const QString &status) override
+    {
+        engines[index].State = state;
+        engines[index].Status = status;
+    }
+    void CompliteProcessing(const QString &text) override
+    {
+        result = text;
+        finished = true;
+    }
+};
+
+int announce(const QStringList &args)
+{
+    const QString url = args[1];
+    int kind = 0;
+    for (int i = 2; i < args.size(); ++i) {
+        bool ok = false;
+        if (args[i] == QLatin1String("--kind") && i + 1 < args.size() && (kind = args[++i].toInt(&ok), ok) && kind >= 0 &&
+            kind <= 3)
+            continue;
+        return usage("--kind takes 0 to 3");
+    }
+    QString error;
+    if (!qx::PrepareDataRoot(&error)) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return 1;
+    }
+    qx::TSettingsStore settings(qx::DataPath(QStringLiteral("dataparam.ini")));
+    settings.LoadAll();
+    print(qx::SiteMapRobotsLine(url, kind));
+    const QString site = qx::SiteMapAnnouncedSite(url);
+    if (site.isEmpty()) {
+        print(QStringLiteral("result: ") + QString(qx::str::smp_enter_site));
+        return 1;
+    }
+    const qx::SiteMapEngineList list(qx::DataRoot());
+    (void)list.EnsureFolder();
+    AnnounceHost host;
+    host.engines = list.Load();
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    {
+        auto poster = qx::MakeWorker<TSiteMapPoster>(&host, kind, settings.GetMimeTypesList(), site, host.engines);
+        poster->ProcessPost();
+        bool stopping = false;
+        while (!host.finished) {
+            TMainThreadQueue::Instance().ServeUntil([&] { return host.finished || (g_stop && !stopping); }, 200);
+            if (g_stop && !stopping) {
+                stopping = true;
+                poster->StopClicked();
+            }
+        }
+    }
+    bool all = true;
+    for (const TEngineItem &e : host.engines) {
+        print(e.Name + QLatin1Char('\t') + QString::number(e.State) + QLatin1Char('\t') + e.Status);
+        all = all && e.State >= TEngineItem::Failed;
+    }
+    print(QStringLiteral("result: ") + QString(host.result).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    return all && host.result == QString(qx::str::smp_done) ? 0 : 1;
+}
+
+int openWith(const QStringList &args)
+{
+    const QString file = args[1];
+    QString run;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--run") && i + 1 < args.size())
+            run = args[++i];
+        else
+            return usage();
+    }
+    const QList<qx::OpenWithEntry> apps = qx::OpenWithApplications(file);
+    bool offered = run.isEmpty();
+    for (const qx::OpenWithEntry &app : apps) {
+        print(QStringLiteral("app: ") + app.Name + QLatin1Char('\t') + app.Program);
+        if (!run.isEmpty() && !offered && (app.Name == run || app.DesktopId == run)) {
+            offered = true;
+            if (!qx::StartOpenWith(app, file)) {
+                std::fprintf(stderr, "cannot start %s\n", app.Program.toUtf8().constData());
+                return 1;
+            }
+        }
+    }
+    if (!offered)
+        std::fprintf(stderr, "%s is not offered for the file\n", run.toUtf8().constData());
+    return offered ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -468,6 +586,10 @@ int main(int argc, char **argv)
         return upload(args);
     if (args.size() >= 2 && args[0] == QLatin1String("chain"))
         return chain(args);
+    if (args.size() >= 2 && args[0] == QLatin1String("announce"))
+        return announce(args);
+    if (args.size() >= 2 && args[0] == QLatin1String("open-with"))
+        return openWith(args);
     if (args.size() < 2 || args[0] != QLatin1String("crawl"))
         return usage();
     const QString host = args[1];

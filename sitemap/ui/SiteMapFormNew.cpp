@@ -3,6 +3,7 @@
 #include "SiteMapCompliteActionParamsForm.h"
 #include "SiteMapDesktopServices.h"
 #include "SiteMapListDelegate.h"
+#include "SiteMapListGeneratedFilesForm.h"
 #include "SiteMapRowModel.h"
 
 #include "foundation/core/DataFolder.h"
@@ -334,7 +335,7 @@ void TSiteMapFormNew::buildActions()
     addAction("Action_get_robotsfile", QStringLiteral("&Запросить файл robots.txt"), QKeySequence(Qt::Key_F5),
               &Self::laterCommand, QStringLiteral("Запросить файл robots.txt (F5)"));
     addAction("lookgeneratedfiles", QStringLiteral("&Обзор сгенерированных файлов сайта"), QKeySequence(),
-              &Self::laterCommand);
+              &Self::LookGeneratedFilesExecute);
     addAction("opengeneratedfolder", QStringLiteral("&Открыть каталог генерации файлов сайта"), QKeySequence(),
               &Self::OpenGeneratedFolderExecute);
     addAction("serviceoptions", QStringLiteral("&Параметры сервиса"), QKeySequence(), &Self::ServiceOptionsExecute);
@@ -1129,6 +1130,17 @@ void TSiteMapFormNew::OpenGeneratedFolderExecute()
         return;
     if (TSiteMapItemNew *site = focusedSite())
         m_hooks.openFolder(site->Generator.GetRealPath());
+}
+
+void TSiteMapFormNew::LookGeneratedFilesExecute()
+{
+    if (!allowed(Action(QStringLiteral("lookgeneratedfiles"))))
+        return;
+    if (TSiteMapItemNew *site = focusedSite()) {
+        TSiteMapListGeneratedFilesForm dialog(site, this);
+        (void)m_hooks.execDialog(&dialog);
+        UpdateButtonState();
+    }
 }
 
 TProxySwitcherList *TSiteMapFormNew::ServiceProxyList() { return m_proxies.get(); }

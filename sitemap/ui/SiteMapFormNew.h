@@ -127,6 +127,7 @@ public:
     void proxylistcontrolExecute();
     void ServiceOptionsExecute();
     void OpenGeneratedFolderExecute();
+    void LookGeneratedFilesExecute();
     void AssignServiceParams();
     void CreateQuickMenuPanel(qx::ClickLabel *label);
     void DoExcecuteQuickMenuItem(int tag, int item);

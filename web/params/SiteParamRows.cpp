@@ -48,6 +48,7 @@ const Endpoint kEndpoints[] = {
     {"geoip", "http://www.geoplugin.net"},
     {"UpdateServer", ""}, // the maker's server: no request until it is set
     {"MakerSite", ""},
+    {"SitemapConsole", "https://webmaster.yandex.ru/"}, // the sitemap announcer's console link
 };
 
 QString defaultOf(const char *name)

@@ -27,6 +27,7 @@
 #include "positions/ui/competitors/AddEnginePositionForm.h"
 #include "positions/ui/competitors/FindConcurentForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemap/ui/SiteMapPosterForm.h"
 #include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
@@ -75,6 +76,7 @@ void registerProgramWindows()
     RegisterPassiveWindowInCatalog();
     // The services' windows and the modal tools of the main menu, as the program's entry registers them.
     RegisterSiteMapWindow();
+    RegisterSiteMapPosterWindow();
     RegisterSynonimizerWindow();
     RegisterFullSeoAnalizWindow();
     RegisterMassCheckWindow();
