@@ -6,10 +6,13 @@
 #include "positions/tests/ui_monitor/PositionWindowFixture.h"
 #include "positions/ui/monitor/PositionMonitorHooks.h"
 #include "shell/ui/SectionHost.h"
+#include "shell/services/ShellServices.h"
+#include "shell/ui/ServiceMenuGroups.h"
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -244,6 +247,54 @@ TEST_F(PositionCommands, DeletingAColumnRemovesItsRowsAtEverySite)
     TPositionColumnListElements reread(folder(), "");
     reread.LoadList();
     EXPECT_EQ(reread.GetColumnById(googleId), nullptr);
+}
+
+TEST_F(PositionCommands, MainMenuGroupsReachTheWindow)
+{
+    qx::TFakeHttpService google;
+    google.on("/search", [](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
+        QStringList hosts = qx::test::OtherHosts(10);
+        hosts[6] = "b.ru";
+        send(qx::TFakeHttpService::response(200, "Content-Type: text/html; charset=utf-8\r\n",
+                                            qx::test::GooglePage(hosts, 70)));
+    });
+    store->SetEndpoint("google.search", google.url());
+    store->SetValueOf("Edit15", "0");
+    auto w = loaded();
+    QMenuBar bar;
+    QAction *anchor = bar.addMenu(QStringLiteral("&Окна"))->menuAction();
+    qx::TServiceMenuOptions options;
+    TServiceWindow *active = w.get();
+    TServiceMenuGroups menus(&bar, anchor, [&active] { return active; }, &options);
+
+    menus.OpenGroup("N42");
+    EXPECT_FALSE(menus.Item("N140")->isEnabled()); // nothing selected
+    ASSERT_TRUE(menus.Item("N136")->isEnabled());
+    menus.Item("N136")->trigger();
+    TPositionURLListDataElement *d =
+        w->Sites()->GetURL("b.ru", -1)->GetData(googleId, {TPositionURLListDataElement::kEngine}, "слон");
+    ASSERT_TRUE(d && d->Current);
+    EXPECT_EQ(d->Current->Position, 7);
+    menus.OpenGroup("N42");
+    ASSERT_TRUE(menus.Item("N134")->isEnabled()); // follows the hidden N129
+    menus.Item("N134")->trigger(); // load every site's history
+    EXPECT_TRUE(w->Sites()->GetURL("a.ru", -1)->HistoryLoaded);
+
+    menus.OpenGroup("N93");
+    EXPECT_TRUE(menus.Item("N94")->isEnabled());
+    menus.OpenGroup("N105");
+    QMenu *remove = menus.Item("N109")->menu();
+    ASSERT_NE(remove, nullptr);
+    QAction *googleItem = nullptr;
+    for (QAction *a : remove->actions())
+        if (a->text() == "Google")
+            googleItem = a;
+    ASSERT_NE(googleItem, nullptr);
+    answers << 1;
+    googleItem->trigger();
+    EXPECT_EQ(w->Columns()->GetColumnById(googleId), nullptr);
+    EXPECT_TRUE(asked.last().contains("[Google]")) << asked.last().toStdString();
+    w->close();
 }
 
 } // namespace
