@@ -1,17 +1,24 @@
 // The position monitor window's commands offscreen: enabled states with and without the dialog
 // openers, the query lists of the update tags, one- and three-thread updates against a loopback
 // engine, history load and pack by tag, section and column deletion.
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "positions/tests/check/ScanFixture.h"
 #include "positions/tests/ui_monitor/PositionWindowFixture.h"
 #include "positions/ui/monitor/PositionMonitorHooks.h"
+#include "shell/reports/DocumentOpener.h"
+#include "shell/ui/ExcelReportWindowForm.h"
 #include "shell/ui/SectionHost.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/ServiceMenuGroups.h"
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QToolButton>
@@ -294,6 +301,44 @@ TEST_F(PositionCommands, MainMenuGroupsReachTheWindow)
     googleItem->trigger();
     EXPECT_EQ(w->Columns()->GetColumnById(googleId), nullptr);
     EXPECT_TRUE(asked.last().contains("[Google]")) << asked.last().toStdString();
+    w->close();
+}
+
+TEST_F(PositionCommands, TheWorkbookOfTheSelectedSitesLoadsTheirHistoryFirst)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    auto w = loaded();
+    const QString file = home.path() + "/report.xlsx";
+    QStringList opened;
+    qx::SetDocumentOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    QStringList params;
+    qx::SetPositionMonitorDialogRunner([&](QDialog *dialog) {
+        if (auto *options = qobject_cast<TExcelReportWindowForm *>(dialog)) {
+            EXPECT_EQ(options->FFileName, "a.ru");
+            for (QListWidgetItem *item : options->findChild<QListWidget *>("pList")->findItems("*", Qt::MatchWildcard))
+                params << item->text() + (item->checkState() == Qt::Checked ? "+" : "-");
+            options->SetFileChooser([&](const QString &) { return file; });
+            options->findChild<QCheckBox *>("CheckBox3")->setChecked(false);
+            options->findChild<QPushButton *>("Button1")->click();
+            return options->result();
+        }
+        return dialog->exec();
+    });
+    QAbstractItemModel *m = w->uList()->model();
+    w->uList()->selectionModel()->setCurrentIndex(m->index(0, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_FALSE(w->Sites()->GetURL("a.ru", -1)->HistoryLoaded);
+    w->RunCommand("MicrosoftExcelxls1Click", 0);
+    qx::SetPositionMonitorDialogRunner({});
+    qx::SetDocumentOpener({});
+    EXPECT_EQ(params, QStringList({"Google+"}));
+    EXPECT_TRUE(w->Sites()->GetURL("a.ru", -1)->HistoryLoaded);
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     w->close();
 }
 

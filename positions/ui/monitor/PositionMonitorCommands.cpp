@@ -17,9 +17,12 @@
 #include "positions/history/PositionMonitorHLoader.h"
 #include "positions/model/PositionColumns.h"
 #include "positions/model/PositionSites.h"
+#include "positions/report/ExcelPositionMonitorReporter.h"
 #include "shell/progress/ScanProgress.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/ChangeIconURLForm.h"
+#include "shell/ui/ExcelReportWindowForm.h"
+#include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "shell/ui/MonitorProgressForm.h"
 #include "shell/ui/MoveURLinSectionMonitForm.h"
 #include "shell/ui/OptForm.h"
@@ -165,8 +168,10 @@ void TPositionMonitorForm::buildMenus()
     QMenu *n29 = popup->addMenu(QString::fromUtf16(u"&Создание отчета сайта"));
     n29->menuAction()->setObjectName(QStringLiteral("N29"));
     n29->menuAction()->setEnabled(false);
-    // The workbook report is not built yet: its item shows, disabled.
-    menuItem(n29, "MicrosoftExcelxls1", u"Microsoft Excel (.xlsx)", QString(), nullptr);
+    QAction *excel = menuItem(n29, "MicrosoftExcelxls1", u"Microsoft Excel (.xlsx)", QStringLiteral("Ctrl+Shift+E"),
+                              &F::MicrosoftExcelxls1Click);
+    // The workbook is written by the program itself: the item is there whenever its menu is.
+    excel->setEnabled(true);
     popup->addSeparator();
     QAction *n25 = menuItem(popup, "N25", u"&Параметры сервиса", QString(), &F::N25Click);
     n25->setEnabled(true);
@@ -382,6 +387,7 @@ bool TPositionMonitorForm::RunCommand(const QString &method, int tag)
         {QStringLiteral("N27Click"), &TPositionMonitorForm::GraphURLClick},
         {QStringLiteral("N1Click"), &TPositionMonitorForm::N1Click},
         {QStringLiteral("N6Click"), &TPositionMonitorForm::N6Click},
+        {QStringLiteral("MicrosoftExcelxls1Click"), &TPositionMonitorForm::MicrosoftExcelxls1Click},
     };
     if (const auto it = handlers.constFind(method); it != handlers.constEnd()) {
         (this->*it.value())();
@@ -899,6 +905,74 @@ void TPositionMonitorForm::LoadPackURLHistory(int tag)
         return;
     }
     runHistoryLoader(sites, tag >= -3);
+}
+
+// --- report -------------------------------------------------------------------------------------
+
+namespace {
+
+// The wait window as the report's status view.
+class WaitWindowStatus : public qx::ReportStatusView {
+public:
+    explicit WaitWindowStatus(TGraphWaitWindowCreateForm *wait) : m_wait(wait) {}
+    void Status(const QString &text, int percent) override
+    {
+        m_wait->SetStatusText(text);
+        m_wait->SetPercent(percent);
+    }
+    void Prepared(TThreadObject *worker) override { m_wait->WorkerPrepared(worker); }
+    void Finished(const QString &resultText) override { m_wait->WorkerFinished(resultText); }
+
+private:
+    TGraphWaitWindowCreateForm *m_wait;
+};
+
+} // namespace
+
+void TPositionMonitorForm::MicrosoftExcelxls1Click()
+{
+    if (!itemEnabled(QStringLiteral("N29")))
+        return;
+    const qx::PositionRow *focused = m_model->Row(m_list->currentIndex());
+    TExcelReportWindowForm dialog(this);
+    for (int32_t i = 0; i < FColumns->GetCount(); ++i)
+        if (TPositionColumnListElement *c = FColumns->GetColumn(i); c->ColumnType == qx::pctEngine)
+            dialog.AddParam(c->Text, QVariant::fromValue(static_cast<void *>(c)), true);
+    dialog.FFileName = focused && focused->site ? focused->site->Text : QString();
+    execDialog(&dialog);
+    if (dialog.Tag() != 1)
+        return;
+    // One entry per selected row, in tree order; histories not loaded yet are loaded first.
+    std::vector<TPositionURLListElement *> sites;
+    for (int level : {0, 1})
+        for (const qx::PositionRow *row : selectedRows(level))
+            sites.push_back(row->site);
+    std::vector<TPositionURLListElement *> missing;
+    for (TPositionURLListElement *site : sites) {
+        std::lock_guard guard(site->Lock());
+        if (!site->HistoryLoaded && std::find(missing.begin(), missing.end(), site) == missing.end())
+            missing.push_back(site);
+    }
+    if (!missing.empty())
+        runHistoryLoader(missing, true);
+    QWidget *main = window() != this ? window() : nullptr;
+    TGraphWaitWindowCreateForm wait(this, main);
+    WaitWindowStatus status(&wait);
+    auto worker = qx::MakeWorker<TExcelPositionMonitorReporter>(&status, sites, &wait);
+    for (const QVariant &c : dialog.CheckedObjects())
+        worker->FPositionColumns.push_back(static_cast<TPositionColumnListElement *>(c.value<void *>()));
+    worker->FValueColor = dialog.ValueColor();
+    worker->FUpColor = dialog.UpColor();
+    worker->FDownColor = dialog.DownColor();
+    worker->FReportFile = dialog.FFileName;
+    TExcelReportCreater &report = worker->Creater();
+    report.FProductText = QStringLiteral("Quorvex v1.3.3");
+    dialog.ApplyTo(report);
+    report.FInvertDeviationSign = qx::posmon::Setting("CheckBox87", false);
+    FWorker = worker.get();
+    wait.SetWorker(worker.get());
+    execDialog(&wait);
+    FWorker = nullptr;
 }
 
 // --- sections -------------------------------------------------------------------------------------

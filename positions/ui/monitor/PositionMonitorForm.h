@@ -96,6 +96,8 @@ public:
     void N7Click();
     void N25Click();
     void ChangeIconURL();
+    // The workbook of the selected rows' sites through the report options dialog.
+    void MicrosoftExcelxls1Click();
 
     // Updates: tag -1 the fully visible rows, -2 the selected fully visible rows, -3 every row, -4 the
     // update options dialog's columns and rows.
