@@ -1,6 +1,7 @@
 // The position monitor window's commands offscreen: enabled states with and without the dialog
 // openers, the query lists of the update tags, one- and three-thread updates against a loopback
 // engine, history load and pack by tag, section and column deletion.
+#include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "positions/tests/check/ScanFixture.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QListWidget>
@@ -340,6 +342,27 @@ TEST_F(PositionCommands, TheWorkbookOfTheSelectedSitesLoadsTheirHistoryFirst)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     w->close();
+}
+
+TEST_F(PositionCommands, TheWindowDriverSelectsAnswersAndRunsCommands)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    seed();
+    ASSERT_EQ(store->SaveAll(), qx::TSettingsStore::SaveResult::Saved);
+    const QStringList common{"--data", home.path(), "cells", "--select", "a.ru/двери", "--select", "b.ru/слон"};
+    // The first deletion is cancelled, the second done; both questions are printed.
+    const auto done = qx::test::RunChild(QX_POSWINDOW_TOOL, common + QStringList{"--answer", "cancel", "--answer", "ok",
+                                                                                "--run", "N9Click", "--run", "N9Click"});
+    ASSERT_EQ(done.exitCode, 0) << done.err.toStdString();
+    const QStringList lines = QString::fromUtf8(done.out).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QRegularExpression("^message\t.*\\[2\\]")).size(), 2) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("row\t1\tокна"));
+    EXPECT_FALSE(lines.contains("row\t1\tдвери"));
+    EXPECT_FALSE(lines.contains("row\t1\tслон"));
+
+    const auto unknown = qx::test::RunChild(QX_POSWINDOW_TOOL, {"--data", home.path(), "cells", "--run", "Nothing"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.contains("unknown method: Nothing"));
 }
 
 } // namespace
