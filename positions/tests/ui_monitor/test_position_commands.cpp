@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QUrl>
 #include <QToolButton>
 
 namespace {
@@ -151,10 +152,16 @@ TEST_F(PositionCommands, UpdatesEndWithTheServedPositionsInTheCells)
     struct Case {
         const char *name;
         bool threads;
+        bool failing; // b.ru's query meets a connection closed without an answer
     };
-    for (const Case &c : {Case{"one thread", false}, Case{"three threads", true}}) {
+    for (const Case &c : {Case{"one thread", false, false}, Case{"three threads, one unit failing", true, true}}) {
         SCOPED_TRACE(c.name);
         qx::TFakeHttpService google;
+        if (c.failing) {
+            qx::TFakeHttpService::Route refuse;
+            refuse.target = "~/search.*" + QString::fromLatin1(QUrl::toPercentEncoding("слон")) + ".*";
+            google.addRoute(refuse);
+        }
         google.on("/search", [](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
             QStringList hosts = qx::test::OtherHosts(10);
             hosts[2] = "a.ru";
@@ -170,7 +177,13 @@ TEST_F(PositionCommands, UpdatesEndWithTheServedPositionsInTheCells)
         auto w = loaded();
         asked.clear();
         w->RunCommand("UpdateSelClick", -3);
-        EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
+        if (c.failing) {
+            // One message for the run, naming the failed query.
+            ASSERT_EQ(asked.size(), 1) << asked.join("\n").toStdString();
+            EXPECT_TRUE(asked[0].contains("слон")) << asked[0].toStdString();
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
+        }
         TPositionURLListElement *a = w->Sites()->GetURL("a.ru", -1);
         TPositionURLListElement *b = w->Sites()->GetURL("b.ru", -1);
         ASSERT_TRUE(a && b);
@@ -181,8 +194,12 @@ TEST_F(PositionCommands, UpdatesEndWithTheServedPositionsInTheCells)
             EXPECT_EQ(d->Current->CountAll, 500) << query;
         }
         TPositionURLListDataElement *d = b->GetData(googleId, {TPositionURLListDataElement::kEngine}, "слон");
-        ASSERT_TRUE(d && d->Current);
-        EXPECT_EQ(d->Current->Position, 0);
+        if (c.failing) {
+            EXPECT_TRUE(!d || !d->Current);
+        } else {
+            ASSERT_TRUE(d && d->Current);
+            EXPECT_EQ(d->Current->Position, 0);
+        }
         EXPECT_EQ(liveField(a->GetDbFileName(), 6).count("окна"), 3);
         w->close();
     }

@@ -60,7 +60,6 @@ QX_PROGRAM_STRING(pm_ask_delete_section, u"Вы действительно хо�
 QX_PROGRAM_STRING(pm_ask_delete_column, u"Вы действительно хотите удалить показатель [%s] всех сайтов?\r\nПродолжить?");
 QX_PROGRAM_STRING(pm_column_error, u"Error get Column Data..");
 QX_PROGRAM_STRING(pm_column_no_data, u"No Data in this parameter..");
-QX_PROGRAM_STRING(pm_failed_units, u"Не выполнено запросов: %d\r\n%s");
 } // namespace qx::str
 
 namespace {
@@ -765,19 +764,11 @@ void TPositionMonitorForm::UpdateQueryList(int tag)
         form.Runner().OnCreateThread = [](TMultiThreadObject *&worker, TMultiThreadItem *row) {
             worker = new TPositionMonitorMultiScaner(row);
         };
+        // The runner tells a stop and its failed queries (in one message) through the window's asker.
+        form.Runner().OnShowMessage = [this](const QString &text) { tell(text); };
         FWorker = &form.Runner();
         execDialog(&form);
         FWorker = nullptr;
-        // The runner keeps going on a failed query; the user hears of them once it is over.
-        const auto failures = form.Runner().Failures();
-        if (!failures.isEmpty()) {
-            QStringList lines;
-            for (const auto &f : failures)
-                lines << f.pageText + QStringLiteral(": ") + f.message;
-            tell(QString(qx::str::pm_failed_units.Text())
-                     .replace(QStringLiteral("%d"), QString::number(failures.size()))
-                     .replace(QStringLiteral("%s"), lines.join(QStringLiteral("\r\n"))));
-        }
     } else {
         qx::ScanProgress progress;
         TPositionMonitorScaner *scanner = nullptr;
