@@ -70,6 +70,19 @@ std::atomic<bool> *centredOption()
     return shell ? &shell->MenuOptions().N150 : nullptr;
 }
 
+// The window's message box ("info"): its result code.
+int messageBox(QWidget *owner, const QString &text, TDefaultMessageBox::TSound sound,
+               TDefaultMessageBox::TButtonsM buttons)
+{
+    TDefaultMessageBox mess1(owner);
+    mess1.setObjectName(QStringLiteral("mess1"));
+    mess1.SetCaption(QStringLiteral("info"));
+    mess1.SetText(text);
+    mess1.setsound(sound);
+    mess1.setbutton(buttons);
+    return mess1.Execute();
+}
+
 std::function<void(QWidget *, const QString &)> &errorHook()
 {
     static std::function<void(QWidget *, const QString &)> hook;
@@ -84,12 +97,7 @@ void qx::posmon::ShowError(QWidget *owner, const QString &text)
         errorHook()(owner, text);
         return;
     }
-    TDefaultMessageBox mess1(owner);
-    mess1.setObjectName(QStringLiteral("mess1"));
-    mess1.SetCaption(QStringLiteral("info"));
-    mess1.SetText(text);
-    mess1.setsound(TDefaultMessageBox::mError);
-    mess1.Execute();
+    (void)messageBox(owner, text, TDefaultMessageBox::mError, TDefaultMessageBox::mOK);
 }
 
 namespace {
@@ -106,13 +114,7 @@ bool qx::posmon::Confirm(QWidget *owner, const QString &text)
 {
     if (askerHook())
         return askerHook()(owner, text, TDefaultMessageBox::mOKCancel) == 1;
-    TDefaultMessageBox mess1(owner);
-    mess1.setObjectName(QStringLiteral("mess1"));
-    mess1.SetCaption(QStringLiteral("info"));
-    mess1.SetText(text);
-    mess1.setsound(TDefaultMessageBox::mQuestion);
-    mess1.setbutton(TDefaultMessageBox::mOKCancel);
-    return mess1.Execute() == 1;
+    return messageBox(owner, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) == 1;
 }
 
 void qx::posmon::Tell(QWidget *owner, const QString &text)
@@ -121,12 +123,7 @@ void qx::posmon::Tell(QWidget *owner, const QString &text)
         (void)askerHook()(owner, text, TDefaultMessageBox::mOK);
         return;
     }
-    TDefaultMessageBox mess1(owner);
-    mess1.setObjectName(QStringLiteral("mess1"));
-    mess1.SetCaption(QStringLiteral("info"));
-    mess1.SetText(text);
-    mess1.setsound(TDefaultMessageBox::mInformation);
-    mess1.Execute();
+    (void)messageBox(owner, text, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK);
 }
 
 int qx::posmon::Number(const char *control, int fallback)
