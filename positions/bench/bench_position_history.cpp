@@ -132,7 +132,7 @@ void BM_Report(benchmark::State &state)
             state.SkipWithError(qPrintable(worker->ResultText()));
     }
     ours /= double(state.iterations());
-    const auto py = qx::test::RunChild(QStringLiteral("python3"),
+    const auto py = qx::test::RunChild(QStringLiteral("/usr/bin/python3"),
                                        {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxl), QString::number(kQueries),
                                         QString::number(n / (2 * kQueries)), f.dir.path() + QStringLiteral("/theirs.xlsx")},
                                        {}, 3600000);
