@@ -197,6 +197,27 @@ void TPositionMonitorScaner::FinishedAction()
 {
     m_queries.clear();
     m_columns.clear();
+    if (m_progress) {
+        qx::PositionScanProgress(CurrentStatus(), *m_progress);
+        qx::FinishProgress(m_progress, ResultText());
+    }
+}
+
+void qx::PositionScanProgress(const TPositionMonitorScaner::Status &status, ScanProgress &progress)
+{
+    const auto percent = [](int pos, int count) {
+        return count > 0 ? int(std::lround(double(pos) * 100.0 / double(count))) : 0;
+    };
+    if (!status.queryLine.isEmpty()) {
+        progress.line1 = status.queryLine;
+        progress.percent1 = percent(status.queryPos, status.queryCount);
+    }
+    if (!status.valueLine.isEmpty()) {
+        progress.line2 = status.valueLine;
+        progress.percent2 = percent(status.valuePos, status.valueCount);
+    }
+    if (!status.trafficLine.isEmpty())
+        progress.traffic = status.trafficLine;
 }
 
 // --- one query per runner item -----------------------------------------------------------------------------

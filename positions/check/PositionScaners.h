@@ -8,8 +8,10 @@
 
 #include "foundation/threads/MultiThreadObject.h"
 #include "foundation/threads/ThreadObject.h"
+#include "shell/progress/ScanProgress.h"
 
 #include <QStringList>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -55,6 +57,9 @@ public:
     void Stop(bool normal) override;
     TPositionActionPoster &Checker() { return *m_checker; }
     Status CurrentStatus() const;
+    // The progress window's lines: filled from the status at the end of the run, with the run's
+    // message and the window allowed to close (GUI thread).
+    void SetProgress(qx::ScanProgress *progress) { m_progress = progress; }
     int64_t Traffic() const { return m_shownTraffic.load(); }
 
     qx::PositionUnitDone OnUnitDone;
@@ -81,7 +86,13 @@ private:
     int m_columnNumber = 0;
     mutable std::mutex m_statusLock;
     Status m_status;
+    qx::ScanProgress *m_progress = nullptr;
 };
+
+namespace qx {
+// The progress window's lines and bars from a scan's status (lines not yet set keep theirs).
+void PositionScanProgress(const TPositionMonitorScaner::Status &status, ScanProgress &progress);
+} // namespace qx
 
 class TPositionMonitorMultiScaner : public TMultiThreadObject {
     Q_OBJECT

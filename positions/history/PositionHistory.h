@@ -4,7 +4,7 @@
 // its thread and hands each one to a sink in the GUI thread; PositionHistoryModel is the sink the history
 // window shows.
 #include "foundation/threads/ThreadObject.h"
-#include "sitemonitor/scan/ScanProgress.h"
+#include "shell/progress/ScanProgress.h"
 
 #include <QString>
 #include <cstdint>

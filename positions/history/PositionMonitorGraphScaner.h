@@ -5,7 +5,7 @@
 #include "foundation/threads/ThreadObject.h"
 #include "positions/model/PositionSites.h"
 #include "shell/charts/HistoryChartSink.h"
-#include "sitemonitor/scan/ScanProgress.h"
+#include "shell/progress/ScanProgress.h"
 
 #include <QDate>
 #include <utility>

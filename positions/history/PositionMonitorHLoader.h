@@ -2,7 +2,7 @@
 // Loads or packs the history tables of a list of position monitor sites, saving each site afterwards.
 // Progress goes into a ScanProgress: the site line and the step line.
 #include "foundation/threads/ThreadObject.h"
-#include "sitemonitor/scan/ScanProgress.h"
+#include "shell/progress/ScanProgress.h"
 
 #include <atomic>
 #include <mutex>

@@ -13,9 +13,29 @@ QString qx::PositionDateText(const QDate &date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+namespace {
+
+QDate &fixedToday()
+{
+    static QDate today;
+    return today;
+}
+
+} // namespace
+
+QDate qx::PositionToday()
+{
+    return fixedToday().isValid() ? fixedToday() : QDate::currentDate();
+}
+
+void qx::SetPositionToday(const QDate &date)
+{
+    fixedToday() = date;
+}
+
 QString qx::PositionDateText()
 {
-    return PositionDateText(QDate::currentDate());
+    return PositionDateText(PositionToday());
 }
 
 namespace {

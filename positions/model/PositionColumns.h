@@ -27,6 +27,10 @@ struct PositionFont {
 
 // The day's date as the monitors write it into their files and tables.
 QString PositionDateText();
+// The model's clock: today's date, or the date set (an invalid date goes back to the system's clock).
+// Set it before any worker runs.
+QDate PositionToday();
+void SetPositionToday(const QDate &date);
 QString PositionDateText(const QDate &date);
 
 // Column types and the value kinds of data elements.

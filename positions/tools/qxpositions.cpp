@@ -27,6 +27,8 @@
 #include "positions/history/PositionMonitorHLoader.h"
 #include "positions/loader/PositionMonitorLoader.h"
 #include "positions/regions/YandexRegionImporter.h"
+#include "positions/report/ExcelPositionMonitorReporter.h"
+#include "shell/reports/ExcelReportOptions.h"
 #include "shell/sections/SiteSections.h"
 #include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
@@ -34,6 +36,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -48,7 +51,9 @@ int usage()
                "       qxpositions [--data DIR] [--lang ru|en] list|pack\n"
                "       qxpositions [--data DIR] [--lang ru|en] load [--service-base URL]\n"
                "       qxpositions [--data DIR] [--lang ru|en] history HOST\n"
-               "       qxpositions [--data DIR] [--lang ru|en] graph HOST COLUMN [--interval N] [--from D] [--to D]\n",
+               "       qxpositions [--data DIR] [--lang ru|en] graph HOST COLUMN [--interval N] [--from D] [--to D]\n"
+               "       qxpositions [--data DIR] [--lang ru|en] report OUT.xlsx [--site HOST]...\n"
+               "       (--today yyyy-MM-dd before the command sets the model's date)\n",
                stderr);
     return 3;
 }
@@ -399,6 +404,51 @@ int load(const QString &lang, QStringList args)
     return 0;
 }
 
+// The workbook of the named sites (every site when none is named) over every engine column, with the
+// report dialog's default options; 1 with the message when nothing was written.
+int report(Model &m, QStringList args)
+{
+    if (args.isEmpty())
+        return usage();
+    const QString file = args.takeFirst();
+    std::vector<TPositionURLListElement *> chosen;
+    while (!args.isEmpty()) {
+        if (args.size() < 2 || args.takeFirst() != QLatin1String("--site"))
+            return usage();
+        TPositionURLListElement *site = m.sites.GetURL(args.takeFirst(), -1);
+        if (!site) {
+            std::fputs("no such site\n", stderr);
+            return 1;
+        }
+        chosen.push_back(site);
+    }
+    if (chosen.empty())
+        for (int32_t i = 0; i < m.sites.GetCount(); ++i)
+            chosen.push_back(m.sites.GetURL(i));
+    for (TPositionURLListElement *site : chosen)
+        if (!loadHistory(site))
+            return 1;
+    struct QuietStatus : qx::ReportStatusView {
+        void Status(const QString &, int) override {}
+    } status;
+    auto worker = qx::MakeWorker<TExcelPositionMonitorReporter>(&status, chosen);
+    worker->FPositionColumns = m.engineColumns();
+    worker->FReportFile = file;
+    qx::ExcelReportOptions options;
+    options.openOnComplete = false;
+    options.ApplyTo(worker->Creater());
+    worker->Creater().FProductText = QStringLiteral("Quorvex v1.3.3");
+    worker->ProcessAction();
+    (void)worker->WaitFor();
+    if (!worker->ResultText().isEmpty() || !QFileInfo::exists(file)) {
+        std::fprintf(stderr, "%s\n", qPrintable(worker->ResultText().isEmpty() ? QStringLiteral("nothing was written")
+                                                                               : worker->ResultText()));
+        return 1;
+    }
+    out(QStringLiteral("report\t") + file);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -412,7 +462,12 @@ int main(int argc, char **argv)
             qputenv("QUORVEX_HOME", QDir(args.takeFirst()).absolutePath().toUtf8());
         else if (a == QLatin1String("--lang") && !args.isEmpty())
             lang = args.takeFirst() == QLatin1String("en") ? QStringLiteral("_en") : QString();
-        else
+        else if (a == QLatin1String("--today") && !args.isEmpty()) {
+            const QDate today = QDate::fromString(args.takeFirst(), QStringLiteral("yyyy-MM-dd"));
+            if (!today.isValid())
+                return usage();
+            qx::SetPositionToday(today);
+        } else
             return usage();
     }
     if (args.isEmpty())
@@ -447,6 +502,8 @@ int main(int argc, char **argv)
             rc = history(model, args[0]);
         else if (command == QLatin1String("graph"))
             rc = graph(model, args);
+        else if (command == QLatin1String("report"))
+            rc = report(model, args);
         else
             rc = usage();
     }

@@ -1,10 +1,14 @@
 // qxposwindow: the position monitor window offscreen over a data root ($QUORVEX_HOME, or --data), a test
 // tool.
 //
-//   qxposwindow [--data DIR] [--lang ru|en] cells [--width CAPTION=PX]... [--tab N]
+//   qxposwindow [--data DIR] [--lang ru|en] cells [--width CAPTION=PX]... [--tab N] [--select HOST[/QUERY]]...
+//               [--answer ok|cancel]... [--run METHOD[:TAG]]...
 //
 // Opens the window, waits until it is loaded (else prints the message and exits 1), resizes the named
-// columns as a drag does, selects tab N, then prints "tab<TAB>TEXT" per tab, "column<TAB>CAPTION<TAB>
+// columns as a drag does, selects tab N and the named rows (the first focused), runs the commands in
+// order through the window's RunCommand (each ends when its modal windows closed; exit 1 for a method
+// the window does not know), every question taking the next answer (cancel when none is left) and
+// every message box printed as "message<TAB>TEXT"; then prints "tab<TAB>TEXT" per tab, "column<TAB>CAPTION<TAB>
 // VISIBLE<TAB>WIDTH" per column in header order, per visible row "row<TAB>LEVEL<TAB>TEXT" followed by
 // "cell<TAB>CAPTION<TAB>LINE<TAB>PART..." per drawn cell line, each part "FONT=TEXT" ("-" the tree's own
 // font, "^" before a raised part); closes the window as the shell does. Exit 0, 1 on a failed load, 3 on
@@ -23,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -32,7 +37,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: qxposwindow [--data DIR] [--lang ru|en] cells [--width CAPTION=PX]... [--tab N]\n", stderr);
+    std::fputs("usage: qxposwindow [--data DIR] [--lang ru|en] cells [--width CAPTION=PX]... [--tab N]\n"
+               "                   [--select HOST[/QUERY]]... [--answer ok|cancel]... [--run METHOD[:TAG]]...\n",
+               stderr);
     return 3;
 }
 
@@ -66,6 +73,41 @@ void printCells(TPositionMonitorForm &w, const QModelIndex &row)
     }
 }
 
+// Selects the rows named HOST or HOST/QUERY (the first one focused); 1 with a message for a row not there.
+int selectRows(TPositionMonitorForm &w, const QStringList &names)
+{
+    const QAbstractItemModel *model = w.uList()->model();
+    QItemSelectionModel *selection = w.uList()->selectionModel();
+    bool first = true;
+    for (const QString &name : names) {
+        const QString host = name.section(u'/', 0, 0);
+        const QString query = name.contains(u'/') ? name.section(u'/', 1) : QString();
+        QModelIndex found;
+        for (int r = 0; r < model->rowCount() && !found.isValid(); ++r) {
+            const QModelIndex site = model->index(r, 0);
+            if (site.data().toString() != host)
+                continue;
+            if (query.isEmpty()) {
+                found = site;
+                break;
+            }
+            for (int q = 0; q < model->rowCount(site); ++q)
+                if (model->index(q, 0, site).data().toString() == query)
+                    found = model->index(q, 0, site);
+        }
+        if (!found.isValid()) {
+            std::fprintf(stderr, "no row %s\n", qPrintable(name));
+            return 1;
+        }
+        if (first)
+            selection->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        else
+            selection->select(found, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        first = false;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,6 +130,7 @@ int main(int argc, char **argv)
         return usage();
     QList<std::pair<QString, int>> widths;
     int tab = -1;
+    QStringList selects, answers, runs;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (args.isEmpty())
@@ -100,6 +143,14 @@ int main(int argc, char **argv)
             if (!ok || px <= 0)
                 return usage();
             widths << std::make_pair(value.left(eq), px);
+        } else if (a == QLatin1String("--select")) {
+            selects << value;
+        } else if (a == QLatin1String("--answer")) {
+            if (value != QLatin1String("ok") && value != QLatin1String("cancel"))
+                return usage();
+            answers << value;
+        } else if (a == QLatin1String("--run")) {
+            runs << value;
         } else if (a == QLatin1String("--tab")) {
             tab = value.toInt(&ok);
             if (!ok)
@@ -130,7 +181,19 @@ int main(int argc, char **argv)
     store.LoadAll();
     qx::TSettingsStore::SetInstance(&store);
     QString failure;
-    qx::SetPositionMonitorErrorHook([&failure](QWidget *, const QString &text) { failure = text; });
+    bool loaded = false;
+    qx::SetPositionMonitorErrorHook([&failure, &loaded](QWidget *, const QString &text) {
+        if (loaded)
+            out(QStringLiteral("message\t") + text);
+        else
+            failure = text;
+    });
+    qx::SetPositionMonitorAsker([&answers](QWidget *, const QString &text, TDefaultMessageBox::TButtonsM buttons) {
+        out(QStringLiteral("message\t") + text);
+        if (buttons == TDefaultMessageBox::mOK)
+            return 1;
+        return !answers.isEmpty() && answers.takeFirst() == QLatin1String("ok") ? 1 : 2;
+    });
     int rc = 0;
     {
         auto w = std::make_unique<TPositionMonitorForm>();
@@ -150,6 +213,18 @@ int main(int argc, char **argv)
                         header->resizeSection(c, px);
             if (tab >= 0)
                 w->TabSet1()->setCurrentIndex(tab);
+            loaded = true;
+            rc = selectRows(*w, selects);
+            for (const QString &run : runs) {
+                if (rc != 0)
+                    break;
+                const QString method = run.section(u':', 0, 0);
+                const int tag = run.contains(u':') ? run.section(u':', 1).toInt() : 0;
+                if (!w->RunCommand(method, tag)) {
+                    std::fprintf(stderr, "unknown method: %s\n", qPrintable(method));
+                    rc = 1;
+                }
+            }
             for (int i = 0; i < w->TabSet1()->count(); ++i)
                 out(QStringLiteral("tab\t") + w->TabSet1()->tabText(i));
             for (int visual = 0; visual < header->count(); ++visual) {
@@ -175,6 +250,7 @@ int main(int argc, char **argv)
         w->close();
     }
     qx::SetPositionMonitorErrorHook({});
+    qx::SetPositionMonitorAsker({});
     qx::TSettingsStore::SetInstance(nullptr);
     SetLacaleAppObject(nullptr);
     (void)qx::DrainWorkers();

@@ -127,6 +127,9 @@ void TServiceMenuGroups::OpenGroup(const QString &groupItem)
         window->RefreshCommandStates(QString::fromLatin1(g->refreshStep));
     QPointer<TServiceWindow> target(window);
     QStringList copied;
+    // What each row worked out: a hidden item reads as disabled (Qt disables invisible actions), yet
+    // the items that follow it go by its rule.
+    QHash<QString, bool> worked;
     for (const Row &r : g->rows) {
         if (r.stepBefore)
             window->RefreshCommandStates(QString::fromLatin1(r.stepBefore));
@@ -144,7 +147,7 @@ void TServiceMenuGroups::OpenGroup(const QString &groupItem)
         case Rule::Option: enabled = true; break;
         case Rule::Source: enabled = window->CommandState(source).enabled; break;
         case Rule::SourceVisible: enabled = window->CommandState(source).visible; break;
-        case Rule::AsItem: enabled = m_items.value(source)->isEnabled(); break;
+        case Rule::AsItem: enabled = worked.value(source, m_items.value(source)->isEnabled()); break;
         case Rule::ItemChecked: enabled = m_items.value(source)->isChecked(); break;
         case Rule::SubMenuNotEmpty: enabled = !m_subMenus.value(name)->isEmpty(); break;
         case Rule::Unchanged: break;
@@ -159,6 +162,7 @@ void TServiceMenuGroups::OpenGroup(const QString &groupItem)
         }
         }
         action->setEnabled(enabled);
+        worked.insert(name, enabled);
         if (r.rule == Rule::Option) {
             if (std::atomic<bool> *opt = optionOf(m_options, name))
                 action->setChecked(name == u"N149" ? !opt->load() : opt->load());

@@ -67,21 +67,26 @@ bool TExcelFullAnalizMonitorReporter::CollectValues()
     return Running();
 }
 
+bool TExcelFullAnalizMonitorReporter::AddParams()
+{
+    const QString status = qx::str::rep_prepare;
+    const int columns = int(FReportColumns.size());
+    for (int i = 0; i < columns; ++i) {
+        if (!Running())
+            return false;
+        DoStatusText(status, int(GetPosX(i + 1, columns)));
+        const TColumnListElement *c = FReportColumns[size_t(i)];
+        FReportCreater->AddReportParam(c->Title(), c->ColumnID(), FValueColor, FUpColor, FDownColor);
+    }
+    return Running();
+}
+
 void TExcelFullAnalizMonitorReporter::DoActionDataList()
 {
     if (!Running())
         return;
     FReportCreater->AddDateParam();
-    const QString status = qx::str::rep_prepare;
-    const int columns = int(FReportColumns.size());
-    for (int i = 0; i < columns; ++i) {
-        if (!Running())
-            return;
-        DoStatusText(status, int(GetPosX(i + 1, columns)));
-        const TColumnListElement *c = FReportColumns[size_t(i)];
-        FReportCreater->AddReportParam(c->Title(), c->ColumnID(), FValueColor, FUpColor, FDownColor);
-    }
-    if (!CollectValues())
+    if (!AddParams() || !CollectValues())
         return;
     try {
         FReportCreater->GenerateReport(FReportFile);

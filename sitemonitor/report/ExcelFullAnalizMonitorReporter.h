@@ -5,7 +5,7 @@
 // worker's running flag, so a stop ends the collecting and the generator alike. A stop before the
 // workbook leaves an old file as it was. The worker is owned through qx::WorkerPtr.
 //
-// The position monitor's reporter replaces the collecting step (CollectValues).
+// The position monitor's reporter replaces the collecting steps (AddParams, CollectValues).
 #include "foundation/threads/ThreadObject.h"
 #include "shell/reports/ExcelReportCreater.h"
 
@@ -67,6 +67,8 @@ protected:
     void PrepereToAction() override;
     void FinishedAction() override;
     void DoActionDataList() override;
+    // Adds the report's parameters after the date column; false when the worker was stopped on the way.
+    virtual bool AddParams();
     // Adds the dated values of the objects; false when the worker was stopped on the way.
     virtual bool CollectValues();
 

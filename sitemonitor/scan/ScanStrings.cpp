@@ -1,9 +1,6 @@
 #include "ScanStrings.h"
 
 namespace qx::str {
-QX_PROGRAM_STRING(fm_progress_wait, u"<B>Ожидание...</B>");
-QX_PROGRAM_STRING(fm_progress_traffic, u"<P align=\"right\">Израсходовано трафика: <B>0 Kb</B></P>");
-QX_PROGRAM_STRING(fm_progress_site, u"Текущий сайт <A href=\"http://%1\">%1</A> <B>%2</B> из <B>%3</B>");
 QX_PROGRAM_STRING(fm_progress_done, u"Выполнено");
 QX_PROGRAM_STRING(fm_progress_value, u"Текущее значение [<B>%1</B>]");
 QX_PROGRAM_STRING(fm_progress_analysis, u"Анализ: [%1]");

@@ -2,11 +2,9 @@
 // The progress lines of the monitor runs (scans and history workers); the English language file
 // replaces them.
 #include "foundation/locale/ProgramString.h"
+#include "shell/progress/ProgressStrings.h"
 
 namespace qx::str {
-extern TProgramString fm_progress_wait;
-extern TProgramString fm_progress_traffic;
-extern TProgramString fm_progress_site;
 extern TProgramString fm_progress_done;
 extern TProgramString fm_progress_value;
 extern TProgramString fm_progress_analysis;

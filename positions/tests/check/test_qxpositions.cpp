@@ -132,6 +132,22 @@ TEST_F(QxPositions, RecordsPosition13WithOneAndThreeThreadsAndPacks)
             << point.toStdString();
     EXPECT_EQ(run({QStringLiteral("graph"), QStringLiteral("example.org"), QStringLiteral("Bing")}).code, 1);
     EXPECT_EQ(run({QStringLiteral("history"), QStringLiteral("nowhere.org")}).code, 1);
+
+    // A run on another day: the model's clock dates the checks.
+    const Result later = run({QStringLiteral("--today"), QStringLiteral("2030-01-02"), QStringLiteral("scan"),
+                              QStringLiteral("--engine-base"), base});
+    ASSERT_EQ(later.code, 0) << later.err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("history"), QStringLiteral("example.org")})
+                  .lines.filter(QStringLiteral("\t02.01.2030\t")).size(), 2);
+
+    // The workbook; a folder that cannot be made: exit 1 with the message.
+    const QString book = m_tmp.path() + QStringLiteral("/positions.xlsx");
+    const Result report = run({QStringLiteral("report"), book, QStringLiteral("--site"), QStringLiteral("example.org")});
+    ASSERT_EQ(report.code, 0) << report.err.toStdString();
+    EXPECT_GT(QFileInfo(book).size(), 0);
+    const Result nowhere = run({QStringLiteral("report"), book + QStringLiteral("/inside.xlsx")});
+    EXPECT_EQ(nowhere.code, 1);
+    EXPECT_FALSE(nowhere.err.trimmed().isEmpty());
 }
 
 TEST_F(QxPositions, ErrorEndsWithExitOne)

@@ -1,6 +1,7 @@
 #include "PositionMonitorForm.h"
 
 #include "PositionMonitorTree.h"
+#include "PositionMonitor_p.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/LacaleAppObject.h"
@@ -18,6 +19,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/services/ServiceTypes.h"
 #include "shell/services/ShellServices.h"
+#include "shell/ui/MonitorAsker.h"
 #include "shell/ui/SiteIcons.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -39,9 +41,6 @@
 namespace qx::str {
 QX_PROGRAM_STRING(pm_window_caption, u"Мониторинг позиций сайта в поисковиках");
 QX_PROGRAM_STRING(pm_updates_hint, u"История апдейтов поисковиков Online");
-QX_PROGRAM_STRING(pm_ask_delete_site, u"Вы действительно хотите удалить сайт [%s]?");
-QX_PROGRAM_STRING(pm_ask_delete_queries, u"Вы действительно хотите удалить [%d] запросов?\r\nВся база проверок по удаляемым "
-                                         u"запросам будет удалена!\r\nПродолжить?");
 } // namespace qx::str
 
 namespace {
@@ -49,11 +48,15 @@ namespace {
 constexpr int kMinColumnWidth = 60;
 constexpr int kMinAutoWidth = 100;
 
-bool setting(const char *control, bool fallback)
+} // namespace
+
+bool qx::posmon::Setting(const char *control, bool fallback)
 {
     const qx::TSettingsStore *store = qx::TSettingsStore::Instance();
     return store ? store->BoolOf(QLatin1String(control)) : fallback;
 }
+
+namespace {
 
 qx::TLoadStatusSink *loadStatus()
 {
@@ -67,25 +70,37 @@ std::atomic<bool> *centredOption()
     return shell ? &shell->MenuOptions().N150 : nullptr;
 }
 
+// The window's message box ("info"): its result code.
+int messageBox(QWidget *owner, const QString &text, TDefaultMessageBox::TSound sound,
+               TDefaultMessageBox::TButtonsM buttons)
+{
+    TDefaultMessageBox mess1(owner);
+    mess1.setObjectName(QStringLiteral("mess1"));
+    mess1.SetCaption(QStringLiteral("info"));
+    mess1.SetText(text);
+    mess1.setsound(sound);
+    mess1.setbutton(buttons);
+    return mess1.Execute();
+}
+
 std::function<void(QWidget *, const QString &)> &errorHook()
 {
     static std::function<void(QWidget *, const QString &)> hook;
     return hook;
 }
 
-void showError(QWidget *owner, const QString &text)
+} // namespace
+
+void qx::posmon::ShowError(QWidget *owner, const QString &text)
 {
     if (errorHook()) {
         errorHook()(owner, text);
         return;
     }
-    TDefaultMessageBox mess1(owner);
-    mess1.setObjectName(QStringLiteral("mess1"));
-    mess1.SetCaption(QStringLiteral("info"));
-    mess1.SetText(text);
-    mess1.setsound(TDefaultMessageBox::mError);
-    mess1.Execute();
+    (void)messageBox(owner, text, TDefaultMessageBox::mError, TDefaultMessageBox::mOK);
 }
+
+namespace {
 
 std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> &askerHook()
 {
@@ -93,19 +108,35 @@ std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> &a
     return hook;
 }
 
-// True when the user answers OK.
-bool confirm(QWidget *owner, const QString &text)
+} // namespace
+
+bool qx::posmon::Confirm(QWidget *owner, const QString &text)
 {
     if (askerHook())
         return askerHook()(owner, text, TDefaultMessageBox::mOKCancel) == 1;
-    TDefaultMessageBox mess1(owner);
-    mess1.setObjectName(QStringLiteral("mess1"));
-    mess1.SetCaption(QStringLiteral("info"));
-    mess1.SetText(text);
-    mess1.setsound(TDefaultMessageBox::mQuestion);
-    mess1.setbutton(TDefaultMessageBox::mOKCancel);
-    return mess1.Execute() == 1;
+    return messageBox(owner, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) == 1;
 }
+
+void qx::posmon::Tell(QWidget *owner, const QString &text)
+{
+    if (askerHook()) {
+        (void)askerHook()(owner, text, TDefaultMessageBox::mOK);
+        return;
+    }
+    (void)messageBox(owner, text, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK);
+}
+
+int qx::posmon::Number(const char *control, int fallback)
+{
+    const qx::TSettingsStore *store = qx::TSettingsStore::Instance();
+    if (!store)
+        return fallback;
+    bool ok = false;
+    const int n = store->ValueOf(QLatin1String(control)).trimmed().toInt(&ok);
+    return ok ? n : fallback;
+}
+
+namespace {
 
 // The column list could not be written: the layout stays in memory and goes with the next save.
 void layoutNotSaved()
@@ -146,7 +177,7 @@ TPositionMonitorForm::TPositionMonitorForm(QWidget *parent) : TServiceWindow(par
     FColumns = std::make_unique<TPositionColumnListElements>(folder, suffix);
     FProxyList = std::make_unique<TProxySwitcherList>(folder + QStringLiteral("proxyList.ini"));
     FLoader = qx::MakeWorker<TPositionMonitorLoader>(this, FProxyList.get(), FSites.get(), FColumns.get(),
-                                                     setting("CheckBox37", true) ? FUpdatesList.get() : nullptr,
+                                                     qx::posmon::Setting("CheckBox37", true) ? FUpdatesList.get() : nullptr,
                                                      FSections.get(), english);
     FLoader->ProcessAction();
 }
@@ -207,8 +238,7 @@ void TPositionMonitorForm::buildControls()
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QString::fromUtf16(b.hint).section(QLatin1Char('|'), 0, 0));
         button->setIcon(images[image++ % images.size()]);
-        // The commands come with the scans and dialogs; until then the buttons only show.
-        button->setEnabled(false);
+        button->setEnabled(false); // until the states are known
         if (QLatin1String(b.name) == QLatin1String("UpdateOpt")) {
             button->setMenu(updateMenu);
             button->setPopupMode(QToolButton::InstantPopup);
@@ -297,8 +327,8 @@ void TPositionMonitorForm::buildControls()
 qx::PositionCellOptions TPositionMonitorForm::cellOptions() const
 {
     qx::PositionCellOptions o;
-    o.invertPosition = setting("CheckBox87", false);
-    o.invertPage = setting("CheckBox88", false);
+    o.invertPosition = qx::posmon::Setting("CheckBox87", false);
+    o.invertPage = qx::posmon::Setting("CheckBox88", false);
     const std::atomic<bool> *centred = centredOption();
     o.centred = centred ? centred->load() : true;
     return o;
@@ -414,8 +444,12 @@ void TPositionMonitorForm::applyColumnLayout()
 
 void TPositionMonitorForm::CreateHeaderWorkSpace()
 {
-    if (!stepsAllowed())
-        return;
+    if (stepsAllowed())
+        fillHeader();
+}
+
+void TPositionMonitorForm::fillHeader()
+{
     QVector<TPositionColumnListElement *> columns;
     for (int i = 0; i < FColumns->GetCount(); ++i)
         columns << FColumns->GetColumn(i);
@@ -430,15 +464,20 @@ void TPositionMonitorForm::CreateHeaderWorkSpace()
 
 void TPositionMonitorForm::CreateURLsList()
 {
-    if (!stepsAllowed())
-        return;
+    if (stepsAllowed())
+        fillTree();
+}
+
+void TPositionMonitorForm::fillTree()
+{
     QVector<TPositionURLListElement *> sites;
     QVector<int> images;
     QVector<QIcon> pictures = qx::SiteListImages();
     const int count = FSites->GetCount();
     qx::TLoadStatusSink *status = loadStatus();
-    for (int i = 0; i < count && FLoader->Running(); ++i) {
-        if (status && (i % 256 == 0 || i + 1 == count))
+    const bool loading = FLoader && FLoader->Running();
+    for (int i = 0; i < count && (!loading || FLoader->Running()); ++i) {
+        if (loading && status && (i % 256 == 0 || i + 1 == count))
             status->Progress(qx::str::pm_load_sites, int(FLoader->GetPosX(i + 1, count)));
         TPositionURLListElement *site = FSites->GetURL(i);
         QByteArray icon;
@@ -489,12 +528,13 @@ void TPositionMonitorForm::FinishedAction(const QString &error)
             qWarning().noquote() << QString(qx::str::pm_bad_id.Text()).replace(QStringLiteral("%s"), id);
     if (!error.isEmpty()) {
         SetLoadState(Loading);
-        showError(this, error);
+        qx::posmon::ShowError(this, error);
     } else {
         SetLoadState(Loaded);
-        if (setting("CheckBox49", false))
+        if (qx::posmon::Setting("CheckBox49", false))
             DoShowInfoAboutHiddenColumns();
     }
+    UpdateButtonState();
     if (qx::TShellServices *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();
     UpdateGeneralUpdatesStatus();
@@ -686,276 +726,6 @@ void TPositionMonitorForm::DoShowHideColumn(QAction *item)
     m_list->viewport()->update();
 }
 
-void TPositionMonitorForm::BuildSubMenu(const QString &builder, int mode, QMenu *menu)
-{
-    if (builder == QLatin1String("CreateHeaderMenu"))
-        CreateHeaderMenu(menu);
-    else
-        TServiceWindow::BuildSubMenu(builder, mode, menu);
-}
-
-bool TPositionMonitorForm::RunCommand(const QString &method, int tag)
-{
-    if (method == QLatin1String("N149Click")) {
-        SaveParams();
-        m_list->viewport()->update();
-        return true;
-    }
-    using Handler = void (TPositionMonitorForm::*)();
-    static const QHash<QString, Handler> handlers{
-        {QStringLiteral("UpdateButtonState"), &TPositionMonitorForm::UpdateButtonState},
-        {QStringLiteral("N14Click"), &TPositionMonitorForm::N14Click},
-        {QStringLiteral("DelBClick"), &TPositionMonitorForm::N14Click},
-        {QStringLiteral("N9Click"), &TPositionMonitorForm::N9Click},
-        {QStringLiteral("DelQueryClick"), &TPositionMonitorForm::N9Click},
-        {QStringLiteral("URL1Click"), &TPositionMonitorForm::URL1Click},
-        {QStringLiteral("N12Click"), &TPositionMonitorForm::N12Click},
-        {QStringLiteral("PopupMenu2Popup"), &TPositionMonitorForm::PopupMenu2Popup},
-    };
-    if (const auto it = handlers.constFind(method); it != handlers.constEnd()) {
-        (this->*it.value())();
-        return true;
-    }
-    return TServiceWindow::RunCommand(method, tag);
-}
-
-qx::PositionCommandInput TPositionMonitorForm::CommandInput() const
-{
-    qx::PositionCommandInput in;
-    in.loaded = LoadState() == Loaded;
-    const QItemSelectionModel *selection = m_list->selectionModel();
-    const QModelIndex current = m_list->currentIndex();
-    for (int s = 0; s < m_model->rowCount(); ++s) {
-        const QModelIndex site = m_model->index(s, 0);
-        const bool siteShown = !m_list->isRowHidden(s, {});
-        if (current.isValid() && current.row() == s && !current.parent().isValid())
-            in.focused = int(in.rows.size());
-        in.rows.push_back({true, siteShown, selection->isRowSelected(s, {})});
-        for (int q = 0; q < m_model->rowCount(site); ++q) {
-            if (current.isValid() && current.parent().isValid() && current.parent().row() == s && current.row() == q)
-                in.focused = int(in.rows.size());
-            in.rows.push_back({false, siteShown && !m_list->isRowHidden(q, site), selection->isRowSelected(q, site)});
-        }
-    }
-    return in;
-}
-
-int TPositionMonitorForm::GetSelectedCount(bool sites) const
-{
-    return qx::PositionSelectedCount(CommandInput(), sites);
-}
-
-int TPositionMonitorForm::GetCountInSection(bool sites) const
-{
-    return qx::PositionCountInSection(CommandInput(), sites);
-}
-
-void TPositionMonitorForm::UpdateButtonState()
-{
-    if (m_tearingDown)
-        return;
-    const QHash<QString, bool> states = qx::PositionCommandStates(CommandInput());
-    // Only commands that have a body are enabled; the others stay off until theirs arrives.
-    static const QStringList working{QStringLiteral("DelB"), QStringLiteral("DelQuery"), QStringLiteral("URL1"),
-                                     QStringLiteral("N14"), QStringLiteral("N9")};
-    for (const QString &name : working) {
-        const bool on = states.value(name);
-        if (auto *button = findChild<QToolButton *>(name))
-            button->setEnabled(on);
-        if (auto *action = findChild<QAction *>(name))
-            action->setEnabled(on);
-    }
-    if (auto *n12 = findChild<QAction *>(QStringLiteral("N12")))
-        n12->setVisible(states.value(QStringLiteral("N12")));
-}
-
-std::vector<const qx::PositionRow *> TPositionMonitorForm::selectedRows(int level) const
-{
-    // In tree order, visible rows only.
-    std::vector<const qx::PositionRow *> out;
-    const QItemSelectionModel *selection = m_list->selectionModel();
-    for (int s = 0; s < m_model->rowCount(); ++s) {
-        const QModelIndex site = m_model->index(s, 0);
-        if (m_list->isRowHidden(s, {}))
-            continue;
-        if (level == 0 && selection->isRowSelected(s, {}))
-            out.push_back(m_model->Row(site));
-        if (level != 1)
-            continue;
-        for (int q = 0; q < m_model->rowCount(site); ++q)
-            if (!m_list->isRowHidden(q, site) && selection->isRowSelected(q, site))
-                out.push_back(m_model->Row(m_model->index(q, 0, site)));
-    }
-    return out;
-}
-
-void TPositionMonitorForm::N14Click()
-{
-    UpdateButtonState();
-    if (!qx::PositionCommandStates(CommandInput()).value(QStringLiteral("N14")))
-        return;
-    const qx::PositionRow *row = m_model->Row(m_list->currentIndex());
-    if (!row || row->level != 0 || !row->site)
-        return;
-    TPositionURLListElement *site = row->site;
-    if (!confirm(this, QString(qx::str::pm_ask_delete_site.Text()).replace(QStringLiteral("%s"), site->Text)))
-        return;
-    int index = -1;
-    for (int i = 0; i < FSites->GetCount() && index < 0; ++i)
-        if (FSites->GetURL(i) == site)
-            index = i;
-    // The row leaves the tree before its site is freed.
-    m_model->RemoveSite(site);
-    if (index >= 0)
-        FSites->DeleteURL(index);
-    DoPhilterList();
-    UpdateButtonState();
-}
-
-void TPositionMonitorForm::N9Click()
-{
-    UpdateButtonState();
-    const std::vector<const qx::PositionRow *> rows = selectedRows(1);
-    if (rows.empty())
-        return;
-    if (!confirm(this, QString(qx::str::pm_ask_delete_queries.Text()).replace(QStringLiteral("%d"), QString::number(rows.size()))))
-        return;
-    std::vector<std::pair<TPositionURLListElement *, TPositionQueryElement *>> queries;
-    for (const qx::PositionRow *row : rows)
-        queries.emplace_back(row->site, row->query);
-    std::vector<TPositionURLListElement *> touched;
-    for (auto [site, query] : queries) {
-        // By the query itself: the indices shift as queries go.
-        int index = -1;
-        for (size_t i = 0; i < site->Queries.size(); ++i)
-            if (site->Queries[i].get() == query)
-                index = int(i);
-        if (index < 0)
-            continue;
-        m_model->RemoveQuery(query);
-        site->DeleteQuery(index);
-        if (std::find(touched.begin(), touched.end(), site) == touched.end())
-            touched.push_back(site);
-    }
-    QStringList failed;
-    for (TPositionURLListElement *site : touched) {
-        site->SetModified();
-        QString error;
-        if (!site->SaveData(&error))
-            failed << error;
-    }
-    if (!failed.isEmpty())
-        showError(this, failed.join(QLatin1Char('\n')));
-    UpdateButtonState();
-}
-
-void TPositionMonitorForm::URL1Click()
-{
-    if (const qx::PositionRow *row = m_model->Row(m_list->currentIndex()); row && row->site)
-        qx::CopyTextToClipbrd(row->site->Text);
-}
-
-void TPositionMonitorForm::N12Click()
-{
-    if (const qx::PositionRow *row = m_model->Row(m_list->currentIndex()); row && row->query)
-        qx::CopyTextToClipbrd(row->query->Text);
-}
-
-void TPositionMonitorForm::PopupMenu2Popup()
-{
-    UpdateButtonState();
-    QAction *n17 = findChild<QAction *>(QStringLiteral("N17"));
-    QAction *n18 = findChild<QAction *>(QStringLiteral("N18"));
-    QAction *n19 = findChild<QAction *>(QStringLiteral("N19"));
-    if (!n17 || !n18 || !n19)
-        return;
-    const qx::PositionCommandInput in = CommandInput();
-    const int selected = int(std::count_if(in.rows.begin(), in.rows.end(), [](const auto &r) { return r.selected; }));
-    const qx::PositionRow *row = m_model->Row(m_list->currentIndex());
-    const bool oneQuery = selected == 1 && row && row->query;
-    for (QAction *holder : {n18, n19}) {
-        QMenu *menu = holder->menu();
-        menu->clear();
-        if (!oneQuery)
-            continue;
-        const bool copy = holder == n18;
-        for (int32_t i = 0; i < FColumns->GetCount(); ++i) {
-            TPositionColumnListElement *column = FColumns->GetColumn(i);
-            if (column->ColumnType != qx::pctEngine)
-                continue;
-            QAction *item = menu->addAction(column->Text);
-            item->setObjectName((copy ? QStringLiteral("copy_l_") : QStringLiteral("open_l_")) + QString::number(i));
-            item->setProperty("Tag", copy ? 1 : 2);
-            QString last;
-            {
-                std::lock_guard guard(row->site->Lock());
-                if (const TPositionQueryRegionElement *r = row->query->GetQueryData(column->ColumnId()))
-                    last = r->LastUrl;
-            }
-            item->setToolTip(last);
-            item->setEnabled(!last.isEmpty());
-            connect(item, &QAction::triggered, this, [this, item] { DoCopyOpenLink(item); });
-        }
-    }
-    n18->setEnabled(!n18->menu()->isEmpty());
-    n19->setEnabled(!n19->menu()->isEmpty());
-    n17->setEnabled(n18->isEnabled() || n19->isEnabled());
-}
-
-void TPositionMonitorForm::DoCopyOpenLink(QAction *item)
-{
-    const QString link = item->toolTip().trimmed();
-    if (link.isEmpty())
-        return;
-    if (item->property("Tag").toInt() == 1) {
-        qx::CopyTextToClipbrd(link);
-    } else if (qx::TShellServices *shell = qx::TShellServices::Instance()) {
-        shell->GoToWebPage(link);
-    }
-}
-
-QAction *TPositionMonitorForm::menuItem(QMenu *menu, const char *name, const char16_t *caption,
-                                        const QString &shortcut, void (TPositionMonitorForm::*handler)())
-{
-    QAction *item = menu->addAction(QString::fromUtf16(caption));
-    item->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty()) {
-        item->setShortcut(QKeySequence(shortcut));
-        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(item);
-    }
-    item->setEnabled(false);
-    if (handler)
-        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    return item;
-}
-
-void TPositionMonitorForm::buildMenus()
-{
-    QMenu *popup = findChild<QMenu *>(QStringLiteral("PopupMenu2"));
-    menuItem(popup, "URL1", u"&Копировать URL сайта в буфер обмена", QStringLiteral("Ctrl+C"),
-             &TPositionMonitorForm::URL1Click);
-    QAction *n12 = menuItem(popup, "N12", u"&Копировать запрос в буфер обмера", QStringLiteral("Shift+C"),
-                            &TPositionMonitorForm::N12Click);
-    n12->setEnabled(true);
-    n12->setVisible(false);
-    QMenu *n17 = popup->addMenu(QString::fromUtf16(u"&Ручной просмотр результатов"));
-    n17->menuAction()->setObjectName(QStringLiteral("N17"));
-    n17->addMenu(QString::fromUtf16(u"&Копировать ссылку"))->menuAction()->setObjectName(QStringLiteral("N18"));
-    n17->addMenu(QString::fromUtf16(u"&Открыть в браузере"))->menuAction()->setObjectName(QStringLiteral("N19"));
-    n17->menuAction()->setEnabled(false);
-    menuItem(popup, "N14", u"&Удалить сайт", QStringLiteral("Del"), &TPositionMonitorForm::N14Click);
-    menuItem(popup, "N9", u"&Удалить запрос(ы)", QStringLiteral("Shift+Del"), &TPositionMonitorForm::N9Click);
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint &at) {
-        PopupMenu2Popup();
-        popup->popup(m_list->viewport()->mapToGlobal(at));
-    });
-    if (auto *delB = findChild<QToolButton *>(QStringLiteral("DelB")))
-        connect(delB, &QToolButton::clicked, this, &TPositionMonitorForm::N14Click);
-    if (auto *delQuery = findChild<QToolButton *>(QStringLiteral("DelQuery")))
-        connect(delQuery, &QToolButton::clicked, this, &TPositionMonitorForm::N9Click);
-}
-
 void TPositionMonitorForm::DoShowInfoAboutHiddenColumns()
 {
     QStringList hidden;
@@ -1050,7 +820,13 @@ void TPositionMonitorForm::TearDown()
 
 void qx::SetPositionMonitorAsker(std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> asker)
 {
-    askerHook() = std::move(asker);
+    askerHook() = asker;
+    // The progress windows tell their run's end through the monitors' asker: the same answers.
+    if (asker)
+        qx::SetMonitorAsker([asker](QWidget *owner, const QString &text, TDefaultMessageBox::TSound,
+                                    TDefaultMessageBox::TButtonsM buttons) { return asker(owner, text, buttons); });
+    else
+        qx::SetMonitorAsker({});
 }
 
 void qx::SetPositionMonitorErrorHook(std::function<void(QWidget *, const QString &)> hook)

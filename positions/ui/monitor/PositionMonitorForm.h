@@ -14,6 +14,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -21,6 +22,7 @@ class TEngineUpdatesList;
 class TPositionColumnListElement;
 class TPositionColumnListElements;
 class TPositionMonitorSections;
+class TPositionQueryElement;
 class TPositionURLListElement;
 class TPositionURLListElements;
 class TSubColumnTreeView;
@@ -43,6 +45,10 @@ public:
     TProxySwitcherList *ServiceProxyList() override { return FProxyList.get(); }
     void BuildSubMenu(const QString &builder, int mode, QMenu *menu) override;
     bool RunCommand(const QString &method, int tag) override;
+    void RefreshCommandStates(const QString &step) override;
+    // The window's items and buttons, and "SelectedSites"/"SitesInSection" (the hidden pack items of the
+    // main menu: selected fully visible site rows, fully visible site rows).
+    TCommandState CommandState(const QString &source) const override;
 
     // The loader's steps (GUI thread); none does anything once the window is being torn down.
     void PrepereToAction() override;
@@ -82,6 +88,51 @@ public:
     // result-page address of the focused query.
     void PopupMenu2Popup();
     void DoCopyOpenLink(QAction *item);
+    void AddBClick();
+    void AddNewURL();
+    void N8Click();
+    void N11Click();
+    void N13Click();
+    void N7Click();
+    void N25Click();
+    void ChangeIconURL();
+    // The workbook of the selected rows' sites through the report options dialog.
+    void MicrosoftExcelxls1Click();
+
+    // Updates: tag -1 the fully visible rows, -2 the selected fully visible rows, -3 every row, -4 the
+    // update options dialog's columns and rows.
+    void UpdateSelClick(int tag);
+    void UpdateQueryList(int tag);
+    // Rows in tree order (`visibleOnly`: fully visible, `selectedOnly`: selected): a query row gives its
+    // query, a site row every query of its site (its own query rows are passed over then).
+    std::vector<TPositionQueryElement *> GetQueryList(bool visibleOnly, bool selectedOnly) const;
+    // The site rows in tree order with the same two filters.
+    std::vector<TPositionURLListElement *> GetURLs(bool visibleOnly, bool selectedOnly) const;
+
+    // History: tags -1..-3 load, -4..-6 pack (the fully visible, selected, all site rows).
+    void CheckForLoadHistory(TPositionURLListElement *site);
+    void HistoryBClick();
+    void HistoryBQClick();
+    // True when the history window deleted checks.
+    bool ShowHistoryForm(TPositionURLListElement *site, QWidget *graphWindow, bool perQuery);
+    void GraphURLClick();
+    void DoPackHistoryURL(int tag);
+    void DoLoadHistoryURL(int tag);
+    void LoadPackURLHistory(int tag);
+
+    // Sections.
+    void PopupMenu1Popup();
+    void CreateSectionsMenuList(QMenu *menu, bool disableReadOnly, const std::function<void(int tab)> &handler);
+    void N1Click();
+    void N6Click();
+    void DoModifySection(int tab);
+    void DoDeleteSection(int tab);
+    void ShowUsedWindowAsSection(int tab, bool moveMode);
+
+    // Columns: mode 0 modifies, 1 deletes; tags are column indexes (-1 a new column).
+    void CreateDeleteModifyColumnMenu(QMenu *menu, int mode);
+    void ModifyColumnData(int tag);
+    void DeleteColumnData(int tag);
     void SetAutoIndexColumn();
     void DoShowInfoAboutHiddenColumns();
     void UpdateGeneralUpdatesStatus();
@@ -114,6 +165,12 @@ private:
     void applyColumnLayout();
     bool stepsAllowed() const;
     void buildMenus();
+    bool itemEnabled(const QString &name);
+    void fillHeader();
+    void fillTree();
+    void runHistoryLoader(std::vector<TPositionURLListElement *> sites, bool load);
+    int execDialog(QDialog *dialog);
+    void tell(const QString &text);
     QAction *menuItem(QMenu *menu, const char *name, const char16_t *caption, const QString &shortcut,
                       void (TPositionMonitorForm::*handler)());
     std::vector<const qx::PositionRow *> selectedRows(int level) const;
@@ -156,4 +213,6 @@ void SetPositionMonitorErrorHook(std::function<void(QWidget *, const QString &)>
 // Replaces the message box that asks the window's questions (tests); it answers with the box's result
 // code (1 OK, 2 Cancel). An empty function restores the box.
 void SetPositionMonitorAsker(std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> asker);
+// Replaces how the window runs its modal dialogs (tests drive them); an empty function restores exec().
+void SetPositionMonitorDialogRunner(std::function<int(QDialog *)> runner);
 } // namespace qx

@@ -29,7 +29,7 @@ QString OpenpyxlMissing()
 QJsonObject ReadWorkbook(const QString &path, QString *error)
 {
     QProcess p;
-    p.start(kPython, {QStringLiteral(QX_TEST_DATA_DIR "/read_xlsx.py"), path});
+    p.start(kPython, {QStringLiteral(QX_SOURCE_DIR "/shell/tests/reports/data/read_xlsx.py"), path});
     if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = QString::fromUtf8(p.readAllStandardError());
         return {};

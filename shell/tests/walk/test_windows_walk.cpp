@@ -154,11 +154,12 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
         QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html"),
-        QStringLiteral("xls"),
+        QStringLiteral("xls"), QStringLiteral("xlsx"),
         // The competitor search's engine editor: region sources, the region count, milliseconds.
         QStringLiteral("Aport"), QStringLiteral("Engl"), QStringLiteral("Bing"), QStringLiteral("All"), QStringLiteral("ms")};
     // Whole texts the program shows in English in both languages.
-    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more")};
+    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more"),
+                                             QStringLiteral("temp")};
     if (allowedTexts.contains(text))
         return {};
     QString plain = text;

@@ -1,0 +1,20 @@
+#pragma once
+// The one way the monitor windows ask and tell the user: a message box (caption "info") by default,
+// replaced by tests. Answers are the message box's result codes (1 OK, 6 Yes, 7 No ...).
+#include "foundation/ui/components/DefaultMessageBox.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace qx {
+
+using MonitorAsker = std::function<int(QWidget *owner, const QString &text, TDefaultMessageBox::TSound sound,
+                                       TDefaultMessageBox::TButtonsM buttons)>;
+// Replaces the asker; an empty function restores the message box.
+void SetMonitorAsker(MonitorAsker asker);
+int AskMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TSound sound = TDefaultMessageBox::mInformation,
+               TDefaultMessageBox::TButtonsM buttons = TDefaultMessageBox::mOK);
+
+} // namespace qx
