@@ -1034,16 +1034,21 @@ void TSiteMapFormNew::deleteurlExecute()
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     QList<int> gone;
+    QList<TSiteMapItemNew *> doomed;
     for (int row : rows) {
         TSiteMapItemNew *site = m_rows->Site(row);
         if (!site || site->FInProcess())
             continue;
-        // DeleteURL forgets the site's files (DeleteData) and takes it from the list.
-        m_projects->DeleteURL(site->Index);
         gone << row;
+        doomed << site;
     }
+    // The view lets go of the rows before their sites go: clearing the selection measures rows.
     uList->selectionModel()->clear();
     m_rows->RemoveRows(gone);
+    // DeleteURL forgets the site's files (DeleteData) and takes it from the list; the indexes of the
+    // sites after it move, so each is read just before its own deletion.
+    for (TSiteMapItemNew *site : doomed)
+        m_projects->DeleteURL(site->Index);
     saveSections();
     applyFilter(true);
 }

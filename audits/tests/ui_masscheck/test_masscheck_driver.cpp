@@ -65,7 +65,8 @@ TEST(MassCheckWindowDriver, ColumnsUrlsRunSortDumpSaveAndBadArguments)
     qx::test::ClosedPort closed;
     const QString good = QString("http://127.0.0.1:%1/").arg(port);
     const QString missing = QString("http://127.0.0.1:%1/missing.html").arg(port);
-    const QString refused = QString("http://127.0.0.1:%1/x").arg(closed.Port());
+    // On 127.0.0.2 the refused address sorts after the other two whatever the ports are.
+    const QString refused = QString("http://127.0.0.2:%1/x").arg(closed.Port());
     const QString saved = home.path() + "/PagesList.txt";
 
     const DriverRun run = driver(home.path(), {"--column", "URL=url:0", "--column", "IP=text:2", "--column", "Дубль=text:2",

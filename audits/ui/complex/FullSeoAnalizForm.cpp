@@ -122,6 +122,9 @@ TFullSeoAnalizForm::TFullSeoAnalizForm(QWidget *parent) : TServiceWindow(parent)
 TFullSeoAnalizForm::~TFullSeoAnalizForm()
 {
     m_closing = true;
+    // QWidget's destructor closes the window, and the address box then loses focus and says its
+    // editing finished: by then only a QWidget is left to receive it.
+    disconnect(URLBox->lineEdit(), nullptr, this, nullptr);
     // Both workers finish (serving their GUI-thread steps) before the trees they fill go.
     if (TComplexCheckScaner *scan = m_scanner.data()) {
         scan->Stop(false);

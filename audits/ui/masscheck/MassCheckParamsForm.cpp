@@ -126,7 +126,11 @@ TMassCheckParamsForm::~TMassCheckParamsForm()
         if (qx::TLoadStatusSink *sink = loadStatus())
             sink->End(QStringLiteral("..."));
     m_hint->HideHint();
-    // The grid goes before the rows and columns it shows.
+    // The grid goes before the rows and columns it shows; its header's viewport sends its last events
+    // while the grid is half destroyed, so they stop coming here first.
+    if (m_headerViewport)
+        m_headerViewport->removeEventFilter(this);
+    m_headerViewport = nullptr;
     delete uList;
     uList = nullptr;
     delete m_model;
@@ -191,7 +195,8 @@ void TMassCheckParamsForm::buildWidgets()
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(kMinColumnWidth);
     header->setContextMenuPolicy(Qt::PreventContextMenu);
-    header->viewport()->installEventFilter(this);
+    m_headerViewport = header->viewport();
+    m_headerViewport->installEventFilter(this);
     connect(header, &QHeaderView::sectionMoved, this, [this] {
         if (!m_applyingLayout)
             storePositions();
@@ -591,7 +596,7 @@ void TMassCheckParamsForm::BuildSubMenu(const QString &builder, int mode, QMenu 
 
 bool TMassCheckParamsForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (uList && watched == uList->header()->viewport() && event->type() == QEvent::MouseButtonRelease
+    if (m_headerViewport && watched == m_headerViewport && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         CreateHeaderMenu(HeaderMenu);
         HeaderMenu->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());

@@ -117,6 +117,7 @@ public:
     TMassCheckParamsColumns *Columns() const { return m_columns.get(); }
     qx::MassCheckGridModel *Model() const { return m_model; }
     QTreeView *uList = nullptr;
+    QWidget *m_headerViewport = nullptr; // uList's header viewport, filtered for the header menu
     QToolBar *ToolBar1 = nullptr;
     QLabel *UpdatesStatua = nullptr;
     QMenu *PopupMenu1 = nullptr;
