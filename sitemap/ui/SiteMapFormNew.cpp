@@ -449,6 +449,9 @@ void TSiteMapFormNew::buildLayout()
     uList->setItemDelegate(m_delegate);
     uList->viewport()->installEventFilter(this);
     uList->installEventFilter(this);
+    // The queue's drops and keys (its filters wait for the site list they refer to).
+    wList->viewport()->installEventFilter(this);
+    wList->installEventFilter(this);
     connect(uList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtonState(); });
     connect(uList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
     m_splitter->addWidget(uList);
@@ -1525,8 +1528,6 @@ void TSiteMapFormNew::buildQueue()
     m_queue = new TSiteMapQueueModel(&m_images, wList);
     wList->setModel(m_queue);
     layout->addWidget(wList);
-    wList->viewport()->installEventFilter(this);
-    wList->installEventFilter(this);
     connect(wList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         // A click on the sorted column turns the order round.
         QHeaderView *header = wList->header();
@@ -1662,7 +1663,7 @@ void TSiteMapFormNew::RemoveSelectedQueueEntries()
 bool TSiteMapFormNew::queueDrop(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (!wList)
+    if (!wList || !uList || !m_queue)
         return false;
     if (watched == wList && type == QEvent::ShortcutOverride) {
         // The queue's own keys win over the window's while the queue has the focus.

@@ -1,0 +1,551 @@
+// The sitemap window's runs through its real widgets offscreen, against sites on loopback: starting,
+// restarting and stopping crawls of the selected sites, the run commands' messages, uploads, robots.txt,
+// the previous session's errors, the scan queue and closing while jobs wind down.
+#include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "sitemap/lib/SiteMapItemNew.h"
+#include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/lib/SiteMapNewScaner.h"
+#include "sitemap/lib/SiteMapRunModel.h"
+#include "sitemap/lib/SiteMapWindowModel.h"
+#include "sitemap/lib/SitemapStrings.h"
+#include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemap/ui/SiteMapQueueModel.h"
+#include "sitemap/ui/SiteMapRowModel.h"
+#include "sitemap/ui/WaitForStopedForm.h"
+#include "web/tests/fakes/FakeHttpService.h"
+#include "web/ui/htmlview/HtmlTextViewForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using qx::TFakeHttpService;
+
+namespace {
+
+QByteArray runPage(const QByteArray &inner)
+{
+    return "<html><head><title>t</title></head><body>" + inner + "</body></html>";
+}
+
+class SitemapRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path() + QLatin1Char('/');
+        QDir().mkpath(m_root + QStringLiteral("projects/sitemap"));
+        for (TFakeHttpService *s : {&m_a, &m_b}) {
+            s->routeBody("/", "text/html", runPage("<a href=\"/p1\">1</a>"));
+            s->routeBody("/p1", "text/html", runPage(""));
+        }
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+    }
+    QString hostA() const { return QStringLiteral("127.0.0.1:%1").arg(m_a.port()); }
+    QString hostB() const { return QStringLiteral("127.0.0.2:%1").arg(m_b.port()); }
+
+    // The sites, written as the service writes them; `ftp` switches their upload on towards a port
+    // where nothing listens.
+    void make(const QStringList &hosts, bool ftp = false)
+    {
+        TSiteMapItemsNew projects(m_root);
+        for (const QString &h : hosts) {
+            TSiteMapItemNew *p = projects.AddURL(h);
+            ASSERT_NE(p, nullptr);
+            p->FTPInfo.UseFTP = ftp;
+            p->FTPInfo.Host = QStringLiteral("127.0.0.1");
+            p->FTPInfo.Port = QStringLiteral("1");
+            p->FTPInfo.Tls = 0;
+            p->Modified = true;
+            ASSERT_TRUE(p->SaveData());
+            ASSERT_TRUE(p->SaveParams());
+        }
+        projects.Clear();
+    }
+    void open()
+    {
+        TSiteMapFormNew::THooks hooks;
+        hooks.message = [this](const QString &text, bool question) {
+            m_messages << text;
+            return question ? m_answer : true;
+        };
+        hooks.execDialog = [this](QDialog *dialog) {
+            if (auto *viewer = qobject_cast<THtmlTextViewForm *>(dialog))
+                m_viewers << qMakePair(viewer->windowTitle(), viewer->Lines().join(QLatin1Char('\n')));
+            return 0;
+        };
+        hooks.popup = [](QMenu *, const QPoint &) -> QAction * { return nullptr; };
+        hooks.chooseFiles = [this](const QString &title, const QString &) {
+            m_fileTitles << title;
+            return m_files;
+        };
+        hooks.generationDialog = [this](TSiteMapItemNew *, TSiteMapGenerateFileObj::DialogChoice &) {
+            ++m_generationDialogs;
+            return false;
+        };
+        hooks.waitShown = [this](TWaitForStopedForm *form) {
+            if (m_onWait)
+                m_onWait(form);
+        };
+        m_window = std::make_unique<TSiteMapFormNew>(nullptr, hooks, m_root);
+        m_window->resize(900, 700);
+        m_window->show();
+        ASSERT_TRUE(qx::test::WaitFor([this] { return !m_window->LoaderRunning(); }));
+        m_window->Projects()->Options.MaxScanThreads = 1;
+        m_window->Projects()->Options.TimeoutMs = 60000;
+        QApplication::processEvents();
+    }
+    TSiteMapItemNew *site(const QString &host) const
+    {
+        for (int r = 0; r < m_window->Rows()->rowCount(); ++r)
+            if (m_window->Rows()->Site(r)->URL == host)
+                return m_window->Rows()->Site(r);
+        return nullptr;
+    }
+    void select(const QStringList &hosts)
+    {
+        QItemSelectionModel *sel = m_window->uList->selectionModel();
+        sel->clear();
+        for (int i = 0; i < hosts.size(); ++i) {
+            const QModelIndex index = m_window->Rows()->index(m_window->Rows()->RowOf(site(hosts[i])));
+            sel->setCurrentIndex(index, i == 0 ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select);
+        }
+        m_window->UpdateButtonState();
+    }
+    bool idle() const
+    {
+        for (int r = 0; r < m_window->Rows()->rowCount(); ++r)
+            if (m_window->Rows()->Site(r)->FInProcess())
+                return false;
+        return m_window->Projects()->RunningCount.load() <= 0;
+    }
+    void waitIdle() { ASSERT_TRUE(qx::test::WaitFor([this] { return idle(); }, std::chrono::minutes(5))); }
+    int asked(const TFakeHttpService &s, const QByteArray &path) const
+    {
+        int n = 0;
+        for (const auto &r : s.requests())
+            n += r.path == path ? 1 : 0;
+        return n;
+    }
+    // A held start page: the crawl runs until it is stopped.
+    static void hold(TFakeHttpService &s)
+    {
+        TFakeHttpService::Route held;
+        held.target = "/";
+        held.stall = true;
+        s.addRoute(held);
+    }
+    // Drops `data` on a view's viewport at a row's centre (-1: below the rows).
+    static void drop(QAbstractItemView *view, const QString &mime, int row)
+    {
+        QMimeData data;
+        data.setData(mime, "1");
+        const QPoint at = row >= 0 ? view->visualRect(view->model()->index(row, 0)).center()
+                                   : QPoint(5, view->viewport()->height() - 3);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &dropped);
+    }
+    QStringList queue() const
+    {
+        QStringList out;
+        for (int r = 0; r < m_window->Queue()->rowCount(); ++r)
+            out << m_window->Queue()->Site(r)->URL;
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    TFakeHttpService m_a;
+    TFakeHttpService m_b{"127.0.0.2"};
+    QStringList m_messages;
+    QList<QPair<QString, QString>> m_viewers;
+    QStringList m_fileTitles;
+    QStringList m_files;
+    int m_generationDialogs = 0;
+    bool m_answer = true;
+    std::function<void(TWaitForStopedForm *)> m_onWait;
+    std::unique_ptr<TSiteMapFormNew> m_window;
+};
+
+// --- starting and stopping -------------------------------------------------------------------------
+
+TEST_F(SitemapRuns, StartReachesTheIdleSiteOnlyAndBothBusyGiveTheMessage)
+{
+    make({hostA(), hostB()});
+    open();
+    select({hostA(), hostB()});
+    site(hostB())->Generator.Busy = true; // a job of its own
+    m_window->Action("Action_start_scan")->trigger();
+    EXPECT_TRUE(m_messages.isEmpty());
+    ASSERT_TRUE(qx::test::WaitFor([&] { return asked(m_a, "/p1") == 1; }));
+    EXPECT_EQ(m_b.requestCount(), 0);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !site(hostA())->FInProcess() && m_window->Projects()->RunningCount == 0; }));
+    site(hostB())->Generator.Busy = false;
+
+    site(hostA())->Generator.Busy = true;
+    site(hostB())->Generator.Busy = true;
+    m_window->Action_start_scanExecute(0);
+    site(hostA())->Generator.Busy = false;
+    site(hostB())->Generator.Busy = false;
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], qx::str::smw_sites_busy.Text());
+    EXPECT_EQ(m_b.requestCount(), 0);
+}
+
+TEST_F(SitemapRuns, RestartAsksFirstAndCancelStartsNothing)
+{
+    make({hostA()});
+    open();
+    select({hostA()});
+    m_answer = false;
+    m_window->RunCommand(QStringLiteral("Action_start_scanExecute"), 1);
+    ASSERT_EQ(m_messages, QStringList({qx::str::smw_ask_restart.Text()}));
+    EXPECT_FALSE(site(hostA())->FInProcess());
+    EXPECT_EQ(m_a.requestCount(), 0);
+
+    m_answer = true;
+    m_window->RunCommand(QStringLiteral("Action_start_scanExecute"), 1);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return asked(m_a, "/p1") == 1; }));
+    waitIdle();
+}
+
+TEST_F(SitemapRuns, GenerationIntoAFileWantsOneRowAndItsDialog)
+{
+    make({hostA(), hostB()});
+    open();
+    select({hostA(), hostB()});
+    m_window->RunCommand(QStringLiteral("Action_run_createSM_fileExecute"), 3);
+    EXPECT_EQ(m_generationDialogs, 0);
+    EXPECT_TRUE(idle());
+    select({hostA()});
+    m_window->RunCommand(QStringLiteral("Action_run_createSM_fileExecute"), 3);
+    EXPECT_EQ(m_generationDialogs, 1); // cancelled: nothing runs
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(site(hostA())->Generator.CurrentRun(), nullptr);
+}
+
+TEST_F(SitemapRuns, PanelStopEndsTheSitesCrawlAndResetsTheCompletionAction)
+{
+    hold(m_a);
+    make({hostA()});
+    open();
+    select({hostA()});
+    m_window->Projects()->SetFCompliteAction(5);
+    QToolButton *start = m_window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"));
+    QToolButton *stop = m_window->findChild<QToolButton *>(QStringLiteral("SpeedButton2"));
+    ASSERT_TRUE(start && stop);
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_a.requestCount() >= 1 && site(hostA())->FInProcess(); }));
+    m_window->UpdateButtonState();
+    ASSERT_TRUE(stop->isEnabled());
+    stop->click();
+    EXPECT_EQ(m_window->Projects()->CompliteAction.load(), 0);
+    bool found = false;
+    for (const auto &[caption, value] : m_window->PanelTexts())
+        if (caption == qx::str::smw_on_finish.Text()) {
+            found = true;
+            EXPECT_EQ(value, GetCompliteActionDescription(0));
+        }
+    EXPECT_TRUE(found);
+    waitIdle();
+}
+
+TEST_F(SitemapRuns, MenuStopEndsEverySelectedSitesJobs)
+{
+    hold(m_a);
+    hold(m_b);
+    make({hostA(), hostB()});
+    open();
+    select({hostA(), hostB()});
+    m_window->Action("Action_start_scan")->trigger();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_window->Projects()->RunningCount.load() == 2; }));
+    m_window->Projects()->SetFCompliteAction(9);
+    m_window->RunCommand(QStringLiteral("Action_stop_all_action_sel_urlsExecute"), 0);
+    EXPECT_EQ(m_window->Projects()->CompliteAction.load(), 0);
+    waitIdle();
+}
+
+// --- uploads ---------------------------------------------------------------------------------------
+
+TEST_F(SitemapRuns, UploadMessagesNameTheirCounts)
+{
+    make({hostA(), hostB()});
+    open();
+    select({hostA(), hostB()});
+    m_window->Action_upload_filesExecute(0);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages[0], qx::SmFormat(qx::str::smw_no_ftp_sites, {QStringLiteral("2")}));
+
+    m_messages.clear();
+    site(hostA())->Generator.Busy = true;
+    site(hostB())->Generator.Busy = true;
+    m_window->Action_upload_filesExecute(0);
+    site(hostA())->Generator.Busy = false;
+    site(hostB())->Generator.Busy = false;
+    EXPECT_EQ(m_messages, QStringList({qx::str::smw_sites_busy.Text()}));
+
+    // Mixed: the site with FTP is uploaded to, the other one is named by the message.
+    m_messages.clear();
+    site(hostA())->FTPInfo.UseFTP = true;
+    m_window->Action_upload_filesExecute(0);
+    EXPECT_NE(site(hostA())->FTPInfo.CurrentUpload(), nullptr);
+    EXPECT_EQ(site(hostB())->FTPInfo.CurrentUpload(), nullptr);
+    EXPECT_EQ(m_messages, QStringList({qx::SmFormat(qx::str::smw_no_ftp_sites, {QStringLiteral("1")})}));
+    waitIdle();
+}
+
+TEST_F(SitemapRuns, UploadOfChosenFilesAsksForThemAndCancelStartsNothing)
+{
+    make({hostA()}, true);
+    open();
+    select({hostA()});
+    m_window->RunCommand(QStringLiteral("Action_upload_filesExecute"), 1);
+    EXPECT_EQ(m_fileTitles, QStringList({qx::str::smw_upload_files_title.Text()}));
+    EXPECT_EQ(site(hostA())->FTPInfo.CurrentUpload(), nullptr);
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// --- robots.txt and errors -------------------------------------------------------------------------
+
+TEST_F(SitemapRuns, RobotsTxtIsShownOrTheClientsErrorTold)
+{
+    const QByteArray robots = "User-agent: *\nDisallow: /private/\nSitemap: http://x.test/sitemap.xml\n";
+    m_a.routeBody("/robots.txt", "text/plain", robots);
+    make({hostA(), QStringLiteral("127.0.0.1:1")});
+    open();
+    select({hostA()});
+    m_window->Action("Action_get_robotsfile")->trigger();
+    ASSERT_EQ(m_viewers.size(), 1);
+    const QString address = QStringLiteral("http://") + hostA() + QStringLiteral("/robots.txt");
+    EXPECT_EQ(m_viewers[0].first, qx::SmFormat(qx::str::smw_view_file, {address}));
+    EXPECT_EQ(m_viewers[0].second.trimmed(), QString::fromUtf8(robots).trimmed());
+    EXPECT_EQ(asked(m_a, "/favicon.ico"), 0);
+    EXPECT_TRUE(m_messages.isEmpty());
+
+    select({QStringLiteral("127.0.0.1:1")});
+    m_window->RunCommand(QStringLiteral("Action_get_robotsfileExecute"), 0);
+    EXPECT_EQ(m_viewers.size(), 1);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_FALSE(m_messages[0].isEmpty());
+}
+
+TEST_F(SitemapRuns, SiteErrorsAreShownUpToTheFirstEmptyOne)
+{
+    make({hostA()});
+    open();
+    select({hostA()});
+    site(hostA())->AddCriticalError(QStringLiteral("first"));
+    site(hostA())->AddCriticalError(QStringLiteral("second"));
+    site(hostA())->AddCriticalError(QString());
+    site(hostA())->AddCriticalError(QStringLiteral("after"));
+    m_window->UpdateButtonState(); // as the menu does when it opens
+    m_window->Action("criticalerrorslist")->trigger();
+    ASSERT_EQ(m_viewers.size(), 1);
+    EXPECT_EQ(m_viewers[0].first, qx::SmFormat(qx::str::smw_site_errors, {hostA()}));
+    EXPECT_EQ(m_viewers[0].second, QStringLiteral("first\nsecond"));
+}
+
+TEST_F(SitemapRuns, PreviousSessionsErrorsAreOfferedOnceAfterTheLoader)
+{
+    make({hostA()});
+    QFile log(m_root + QStringLiteral("projects/sitemap/session_log.log"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("a.test: [Сканирование] one\r\nb.test: two\r\n");
+    log.close();
+    open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !m_viewers.isEmpty(); }));
+    EXPECT_EQ(m_messages, QStringList({qx::str::smw_ask_previous_errors.Text()}));
+    EXPECT_EQ(m_viewers[0].first, qx::str::smw_previous_errors.Text());
+    EXPECT_EQ(m_viewers[0].second, QStringLiteral("a.test: [Сканирование] one\nb.test: two"));
+    EXPECT_FALSE(m_window->LogScanerListener.isActive());
+    m_window->LogScanerListenerTimer();
+    EXPECT_EQ(m_messages.size(), 1);
+}
+
+TEST_F(SitemapRuns, WithoutAnErrorLogNothingIsAsked)
+{
+    make({hostA()});
+    open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !m_window->LogScanerListener.isActive(); }));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// --- the scan queue --------------------------------------------------------------------------------
+
+TEST_F(SitemapRuns, QueueTakesDroppedSitesOnceMovesAndGivesThemBack)
+{
+    make({hostA(), hostB(), QStringLiteral("127.0.0.3:7")});
+    open();
+    m_window->Action("Action_wait_list_panel")->trigger();
+    ASSERT_TRUE(m_window->QueueShown());
+    ASSERT_TRUE(m_window->wList->isVisible());
+    QAbstractItemView *q = m_window->wList;
+
+    select({hostB(), hostA()});
+    drop(q, TSiteMapQueueModel::kSiteRowsMime, -1);
+    EXPECT_EQ(queue(), QStringList({hostA(), hostB()})); // in display order
+    // Dropped again: no second entry, the existing one selected.
+    select({hostB()});
+    drop(q, TSiteMapQueueModel::kSiteRowsMime, -1);
+    EXPECT_EQ(queue(), QStringList({hostA(), hostB()}));
+    EXPECT_EQ(q->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(q->currentIndex().row(), 1);
+    // Before the entry under the pointer.
+    select({QStringLiteral("127.0.0.3:7")});
+    drop(q, TSiteMapQueueModel::kSiteRowsMime, 0);
+    EXPECT_EQ(queue(), QStringList({QStringLiteral("127.0.0.3:7"), hostA(), hostB()}));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(m_window->Queue()->data(m_window->Queue()->index(r), Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    // Inside the queue: the selected entry to the end; on itself it stays.
+    q->selectionModel()->setCurrentIndex(m_window->Queue()->index(0), QItemSelectionModel::ClearAndSelect);
+    drop(q, TSiteMapQueueModel::kQueueMime, -1);
+    EXPECT_EQ(queue(), QStringList({hostA(), hostB(), QStringLiteral("127.0.0.3:7")}));
+    q->selectionModel()->setCurrentIndex(m_window->Queue()->index(1), QItemSelectionModel::ClearAndSelect);
+    drop(q, TSiteMapQueueModel::kQueueMime, 1);
+    EXPECT_EQ(queue(), QStringList({hostA(), hostB(), QStringLiteral("127.0.0.3:7")}));
+
+    // Rows dragged inside the site list are refused; queue entries dropped there leave the queue.
+    drop(m_window->uList, TSiteMapQueueModel::kSiteRowsMime, 0);
+    EXPECT_EQ(m_window->Rows()->rowCount(), 3);
+    q->selectionModel()->setCurrentIndex(m_window->Queue()->index(0), QItemSelectionModel::ClearAndSelect);
+    drop(m_window->uList, TSiteMapQueueModel::kQueueMime, 0);
+    EXPECT_EQ(queue(), QStringList({hostB(), QStringLiteral("127.0.0.3:7")}));
+
+    // Header clicks sort by URL and turn the order round.
+    m_window->wList->header()->sectionClicked(0);
+    EXPECT_EQ(queue(), QStringList({hostB(), QStringLiteral("127.0.0.3:7")}));
+    m_window->wList->header()->sectionClicked(0);
+    EXPECT_EQ(queue(), QStringList({QStringLiteral("127.0.0.3:7"), hostB()}));
+
+    // Deleting a site drops its entry; the chain sees the queue and its visibility.
+    select({hostB()});
+    m_window->deleteurlExecute();
+    EXPECT_EQ(queue(), QStringList({QStringLiteral("127.0.0.3:7")}));
+    ASSERT_EQ(m_window->Projects()->Window, m_window->Queue());
+    EXPECT_TRUE(m_window->Projects()->Window->QueueShown());
+    m_window->Action("Action_wait_list_panel")->trigger();
+    EXPECT_FALSE(m_window->Projects()->Window->QueueShown());
+    TMemIniFile pow(m_root + QStringLiteral("projects/sitemap/pow.ini"));
+    EXPECT_FALSE(pow.ReadBool(QStringLiteral("hts"), QStringLiteral("ControlWaitListPanelV"), true));
+}
+
+TEST_F(SitemapRuns, QueuedSitesRunInTurnAfterACrawl)
+{
+    make({hostA(), hostB()});
+    open();
+    m_window->Action("Action_wait_list_panel")->trigger();
+    select({hostA(), hostB()});
+    drop(m_window->wList, TSiteMapQueueModel::kSiteRowsMime, -1);
+    ASSERT_EQ(queue(), QStringList({hostA(), hostB()}));
+    // The queue's own start on its first entry; the chain goes on with the second.
+    m_window->wList->selectionModel()->setCurrentIndex(m_window->Queue()->index(0), QItemSelectionModel::ClearAndSelect);
+    m_window->wList->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(m_window->wList, &press);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return asked(m_b, "/p1") == 1; }, std::chrono::minutes(5)));
+    EXPECT_EQ(asked(m_a, "/p1"), 1);
+    waitIdle();
+}
+
+// --- closing ---------------------------------------------------------------------------------------
+
+TEST_F(SitemapRuns, ClosingWithoutJobsClosesAtOnce)
+{
+    make({hostA()});
+    open();
+    bool waited = false;
+    m_onWait = [&](TWaitForStopedForm *) { waited = true; };
+    EXPECT_TRUE(m_window->close());
+    EXPECT_FALSE(waited);
+}
+
+TEST_F(SitemapRuns, ClosingStopsRunningCrawls)
+{
+    hold(m_a);
+    hold(m_b);
+    make({hostA(), hostB()});
+    open();
+    select({hostA(), hostB()});
+    m_window->Action("Action_start_scan")->trigger();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_a.requestCount() >= 1 && m_b.requestCount() >= 1; }));
+    m_window->Projects()->SetFCompliteAction(5);
+    EXPECT_TRUE(m_window->close());
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(m_window->Projects()->CompliteAction.load(), 0);
+}
+
+TEST_F(SitemapRuns, ClosingWaitsInTheWaitWindowForJobsThatEndLate)
+{
+    make({hostA(), hostB()});
+    open();
+    // Two jobs that end only when released, one by one, once the wait window is up.
+    TSiteMapItemsNew *list = m_window->Projects();
+    site(hostA())->Generator.Busy = true;
+    site(hostB())->Generator.Busy = true;
+    list->RunningCount = 2;
+    QStringList texts;
+    bool refused = false, beeped = true;
+    m_onWait = [&](TWaitForStopedForm *form) {
+        auto *tick = new QTimer(form);
+        QObject::connect(tick, &QTimer::timeout, form, [&, form] {
+            if (!texts.contains(form->Label1->text()) && !form->Label1->text().isEmpty())
+                texts << form->Label1->text();
+            if (texts.isEmpty())
+                return;
+            if (!refused) {
+                refused = !form->close() && form->isVisible();
+                QKeyEvent alt(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+                QApplication::sendEvent(form, &alt);
+                beeped = alt.isAccepted() && form->isVisible();
+            }
+            for (TSiteMapItemNew *s : {site(hostA()), site(hostB())})
+                if (s->Generator.Busy && texts.size() == (s == site(hostA()) ? 1 : 2)) {
+                    s->Generator.Busy = false;
+                    --list->RunningCount;
+                }
+        });
+        tick->start(50);
+    };
+    EXPECT_TRUE(m_window->close());
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(beeped);
+    EXPECT_EQ(texts, QStringList({qx::SmFormat(qx::str::smw_wait_stop, {QStringLiteral("2"), QStringLiteral("2")}),
+                                  qx::SmFormat(qx::str::smw_wait_stop, {QStringLiteral("1"), QStringLiteral("2")}),
+                                  qx::SmFormat(qx::str::smw_wait_stop, {QStringLiteral("0"), QStringLiteral("2")})}));
+    EXPECT_EQ(list->RunningCount.load(), 0);
+}
+
+TEST(SitemapWaitWindow, ShapeColourAndAnEmptyCountCloseIt)
+{
+    int count = 0;
+    TWaitForStopedForm form(0, [&] { return count; }, nullptr);
+    EXPECT_EQ(form.size(), QSize(363, 53));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form.grab().toImage().pixelColor(20, 26).rgb() & 0xFFFFFF, QColor(255, 255, 232).rgb() & 0xFFFFFF);
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_TRUE(form.Done());
+}
+
+} // namespace
