@@ -1731,4 +1731,8 @@ void qx::RegisterSiteMapWindow()
     RegisterCatalogWindow({QStringLiteral("TSiteMapPowerCountdownForm"),
                            [](QWidget *parent) -> QWidget * { return new TSiteMapPowerCountdownForm(5, 60, parent); },
                            QString()});
+    // The wait of the closing, with one job still running.
+    RegisterCatalogWindow({QStringLiteral("TWaitForStopedForm"), [](QWidget *parent) -> QWidget * {
+                               return new TWaitForStopedForm(1, [] { return 1; }, nullptr, parent);
+                           }, QString()});
 }
