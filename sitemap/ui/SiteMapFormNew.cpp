@@ -1,5 +1,6 @@
 #include "SiteMapFormNew.h"
 
+#include "AddSiteMapURLNewForm.h"
 #include "SiteMapCompliteActionParamsForm.h"
 #include "SiteMapDesktopServices.h"
 #include "SiteMapListDelegate.h"
@@ -336,9 +337,9 @@ QAction *TSiteMapFormNew::Action(const QString &name) const { return m_actions.v
 void TSiteMapFormNew::buildActions()
 {
     using Self = TSiteMapFormNew;
-    addAction("AddB", QStringLiteral("&Добавить сайт"), QKeySequence(Qt::CTRL | Qt::Key_D), &Self::laterCommand,
+    addAction("AddB", QStringLiteral("&Добавить сайт"), QKeySequence(Qt::CTRL | Qt::Key_D), &Self::AddBClick,
               QStringLiteral("Добавить URL (Ctrl+D)"));
-    addAction("modyfyurl", QStringLiteral("&Изменить сайт"), QKeySequence(Qt::CTRL | Qt::Key_E), &Self::laterCommand,
+    addAction("modyfyurl", QStringLiteral("&Изменить сайт"), QKeySequence(Qt::CTRL | Qt::Key_E), &Self::modyfyurlExecute,
               QStringLiteral("Изменить параметры сайта (Ctrl+E)"));
     addAction("deleteurl", QStringLiteral("&Удалить выделенные сайты"), QKeySequence(Qt::Key_Delete),
               &Self::deleteurlExecute, QStringLiteral("Удалить выделенные сайты (Del)"));
@@ -1294,6 +1295,49 @@ void TSiteMapFormNew::closeEvent(QCloseEvent *event)
     CloseDown();
     event->accept();
     TServiceWindow::closeEvent(event);
+}
+
+// --- adding and changing sites -------------------------------------------------------------------
+
+void TSiteMapFormNew::AddModifyURL(TSiteMapItemNew *site)
+{
+    TSiteSectionElement *section = qx::SectionOfTab(m_tabs, m_tabs->Selected());
+    const QString active = section && section->fSpecialId < 0 ? section->Name() : QString();
+    TAddSiteMapURLNewForm dialog(m_projects.get(), site, m_root, active, this, m_hooks.siteDialog);
+    if (m_hooks.prepareSiteDialog)
+        m_hooks.prepareSiteDialog(&dialog);
+    if (m_hooks.execDialog(&dialog) != QDialog::Accepted || !dialog.Site())
+        return;
+    if (!site) {
+        TSiteMapItemNew *added = dialog.Site();
+        const QImage image = TSiteMapLoaderNew::DecodeIcon(added->Favicon);
+        m_rows->Append({{image.isNull() ? 4 : addImage(QPixmap::fromImage(image)), added}});
+        saveSections();
+    }
+    m_tabs->update();
+    applyFilter(true);
+}
+
+void TSiteMapFormNew::AddBClick()
+{
+    if (allowed(Action(QStringLiteral("AddB"))))
+        AddModifyURL(nullptr);
+}
+
+void TSiteMapFormNew::modyfyurlExecute()
+{
+    if (!allowed(Action(QStringLiteral("modyfyurl"))))
+        return;
+    TSiteMapItemNew *site = focusedSite();
+    if (!site)
+        return;
+    if (site->FInProcess()) {
+        message(qx::str::smw_site_busy);
+        return;
+    }
+    AddModifyURL(site);
+    uList->viewport()->update();
+    UpdateButtonState();
 }
 
 // --- runs -----------------------------------------------------------------------------------------

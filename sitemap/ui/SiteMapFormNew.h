@@ -5,6 +5,7 @@
 // sites. A start-up loader fills it; until it has finished every command stays disabled.
 #include "sitemap/lib/SiteMapLoaderNew.h"
 #include "sitemap/lib/SiteMapWindowModel.h"
+#include "sitemap/ui/AddSiteMapURLNewForm.h"
 
 #include "shell/ui/SectionHost.h"
 #include "shell/ui/ServiceWindow.h"
@@ -83,6 +84,9 @@ public:
         std::function<QStringList(const QString &title, const QString &filter)> chooseFiles;
         // The generation into a file: fills the choice for the site; false: cancelled.
         std::function<bool(TSiteMapItemNew *site, TSiteMapGenerateFileObj::DialogChoice &choice)> generationDialog;
+        // The site dialog's own hooks, and a call before it runs.
+        TAddSiteMapURLNewForm::THooks siteDialog;
+        std::function<void(TAddSiteMapURLNewForm *dialog)> prepareSiteDialog;
         // Called with the wait window of the closing before it runs (tests watch it).
         std::function<void(TWaitForStopedForm *form)> waitShown;
     };
@@ -98,6 +102,10 @@ public:
     // The desktop services of the completion actions (sounds, opening, power countdown).
     TSiteMapDesktopServices *DesktopServices() const { return m_desktop; }
 
+    // The site dialog for a new site (null) or the focused idle one.
+    void AddModifyURL(TSiteMapItemNew *site);
+    void AddBClick();
+    void modyfyurlExecute();
     // Runs: Tags 0 crawl, 1 restart the crawl, 2 generate, 3 generate into a file (one site).
     void Action_start_scanExecute(int tag);
     void Action_run_createSM_fileExecute() { Action_start_scanExecute(3); }
