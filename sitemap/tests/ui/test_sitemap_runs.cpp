@@ -7,8 +7,10 @@
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
 #include "sitemap/lib/SiteMapRunModel.h"
+#include "sitemap/lib/SiteMapSiteDialogModel.h"
 #include "sitemap/lib/SiteMapWindowModel.h"
 #include "sitemap/lib/SitemapStrings.h"
+#include "sitemap/ui/AddSiteMapURLNewForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemap/ui/SiteMapQueueModel.h"
 #include "sitemap/ui/SiteMapRowModel.h"
@@ -17,6 +19,11 @@
 #include "web/ui/htmlview/HtmlTextViewForm.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <Qsci/qsciscintilla.h>
 
 #include <gtest/gtest.h>
 
@@ -90,9 +98,12 @@ protected:
         hooks.execDialog = [this](QDialog *dialog) {
             if (auto *viewer = qobject_cast<THtmlTextViewForm *>(dialog))
                 m_viewers << qMakePair(viewer->windowTitle(), viewer->Lines().join(QLatin1Char('\n')));
+            if (auto *site = qobject_cast<TAddSiteMapURLNewForm *>(dialog); site && m_onSiteDialog)
+                return m_onSiteDialog(site);
             return 0;
         };
         hooks.popup = [](QMenu *, const QPoint &) -> QAction * { return nullptr; };
+        hooks.siteDialog.message = [this](const QString &text) { m_messages << text; };
         hooks.chooseFiles = [this](const QString &title, const QString &) {
             m_fileTitles << title;
             return m_files;
@@ -184,6 +195,8 @@ protected:
     int m_generationDialogs = 0;
     bool m_answer = true;
     std::function<void(TWaitForStopedForm *)> m_onWait;
+    // Answers the site dialog: what it does to the dialog, then the dialog's result.
+    std::function<int(TAddSiteMapURLNewForm *)> m_onSiteDialog;
     std::unique_ptr<TSiteMapFormNew> m_window;
 };
 
@@ -535,6 +548,160 @@ TEST_F(SitemapRuns, ClosingWaitsInTheWaitWindowForJobsThatEndLate)
                                   qx::SmFormat(qx::str::smw_wait_stop, {QStringLiteral("1"), QStringLiteral("2")}),
                                   qx::SmFormat(qx::str::smw_wait_stop, {QStringLiteral("0"), QStringLiteral("2")})}));
     EXPECT_EQ(list->RunningCount.load(), 0);
+}
+
+// --- the site dialog --------------------------------------------------------------------------------
+
+// Types into the dialog and presses OK as the user does; the dialog's result.
+int pressOk(TAddSiteMapURLNewForm *d)
+{
+    d->UpdateButtonState();
+    if (!d->Button2->isEnabled())
+        return -1;
+    d->Button2->click();
+    return d->result();
+}
+
+TEST_F(SitemapRuns, SitesAreAddedThroughTheDialogAndRefusedWithItsMessages)
+{
+    m_a.routeBody("/favicon.ico", "image/x-icon", QByteArray("ICON"));
+    make({hostB()});
+    open();
+    QStringList typed = {QStringLiteral("HTTP://") + hostA() + QStringLiteral("/some/page"), hostA().toUpper(),
+                         QStringLiteral("http://localhost/"), QStringLiteral("127.0.0.1:1")};
+    QList<int> results;
+    m_onSiteDialog = [&](TAddSiteMapURLNewForm *d) {
+        EXPECT_TRUE(d->Edit1->isEnabled());
+        d->Edit1->setText(typed.takeFirst());
+        results << pressOk(d);
+        return d->result();
+    };
+    m_window->RunCommand(QStringLiteral("AddBClick"), 0);
+    ASSERT_EQ(results, QList<int>({QDialog::Accepted}));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(site(hostA()), nullptr);
+    TMemIniFile ini(m_root + QStringLiteral("projects/sitemap/mUlList.ini"));
+    EXPECT_EQ(ini.ReadString(site(hostA())->Id(), QStringLiteral("URL"), QString()), hostA());
+    EXPECT_TRUE(QFile::exists(m_root + QStringLiteral("projects/sitemap/mUl/") + site(hostA())->Id() + QStringLiteral(".bin")));
+
+    // Each refusal leaves the dialog open with its message; nothing is added.
+    for (int i = 0; i < 3; ++i)
+        m_window->RunCommand(QStringLiteral("AddBClick"), 0);
+    EXPECT_EQ(results.mid(1), QList<int>({0, 0, 0}));
+    ASSERT_EQ(m_messages.size(), 3);
+    EXPECT_EQ(m_messages[0], qx::SmFormat(qx::str::sms_duplicate, {hostA()}));
+    EXPECT_EQ(m_messages[1], qx::str::sms_only_host.Text());
+    EXPECT_TRUE(m_messages[2].startsWith(qx::SmFormat(qx::str::sms_request_failed, {QStringLiteral("127.0.0.1:1"), QString()})));
+    EXPECT_EQ(m_window->Rows()->rowCount(), 2);
+}
+
+TEST_F(SitemapRuns, ChangingASiteKeepsItsHostAndMendsEmptiedNamesAndLowPriorities)
+{
+    make({hostA()});
+    open();
+    select({hostA()});
+    m_onSiteDialog = [&](TAddSiteMapURLNewForm *d) {
+        EXPECT_EQ(d->windowTitle(), qx::SmFormat(qx::str::sms_change_caption, {hostA()}));
+        EXPECT_FALSE(d->Edit1->isEnabled());
+        EXPECT_FALSE(d->ComboBox1->isEnabled());
+        d->ComboBox3->setCurrentIndex(1); // "0.1": nothing lower to go to
+        d->CheckBox2->setChecked(true);
+        d->UpdateButtonState();
+        EXPECT_FALSE(d->CheckBox2->isEnabled());
+        EXPECT_FALSE(d->ComboBox4->isEnabled());
+        d->FtpUse->setChecked(true);
+        d->FtpHost->setText(QStringLiteral(" ftp.test "));
+        d->FtpFileName->clear();
+        d->FtpIndexName->clear();
+        d->ParamBoxes[0]->setChecked(false);
+        return pressOk(d);
+    };
+    m_window->RunCommand(QStringLiteral("modyfyurlExecute"), 0);
+    TSiteMapItemNew *s = site(hostA());
+    EXPECT_EQ(s->URL, hostA());
+    EXPECT_EQ(s->Params.IntPriority, 1);
+    EXPECT_FALSE(s->Params.AutoDownPriorityOnSubPath);
+    EXPECT_FALSE(s->Params.UseOnlyWorkLinks);
+    EXPECT_TRUE(s->FTPInfo.UseFTP);
+    EXPECT_EQ(s->FTPInfo.Host, QStringLiteral("ftp.test"));
+    EXPECT_EQ(s->FTPInfo.RemoteFileName, QStringLiteral("sitemap"));
+    EXPECT_EQ(s->FTPInfo.IndexFileName, QStringLiteral("sitemap-index"));
+    TMemIniFile ini(m_root + QStringLiteral("projects/sitemap/mUlList.ini"));
+    EXPECT_EQ(ini.ReadString(s->Id(), QStringLiteral("UseOnlyWorkLinks"), QString()), QStringLiteral("0"));
+
+    // A running site is not changed.
+    s->Generator.Busy = true;
+    int opened = 0;
+    m_onSiteDialog = [&](TAddSiteMapURLNewForm *) { return ++opened, 0; };
+    m_window->modyfyurlExecute();
+    s->Generator.Busy = false;
+    EXPECT_EQ(opened, 0);
+}
+
+TEST_F(SitemapRuns, RememberedDefaultsComeBackAndGarbageInThemIsIgnored)
+{
+    make({});
+    open();
+    {
+        TAddSiteMapURLNewForm d(m_window->Projects(), nullptr, m_root, QString(), m_window.get());
+        d.RememberBox->setChecked(true);
+        d.ComboBox2->setCurrentIndex(6);
+        d.ComboBox3->setCurrentIndex(8);
+        d.CheckBox2->setChecked(true);
+        d.ComboBox4->setCurrentText(QStringLiteral("0.3"));
+        d.ParamBoxes[8]->setChecked(false);
+        d.DateTimePicker1->setDate(QDate(2024, 2, 29));
+        d.SaveParams();
+    }
+    TMemIniFile pow(m_root + QStringLiteral("projects/sitemap/pow.ini"));
+    EXPECT_EQ(pow.ReadString(QStringLiteral("ADDDEF"), QStringLiteral("dateupdate"), QString()), QStringLiteral("29.02.2024"));
+    EXPECT_EQ(pow.ReadString(QStringLiteral("ADDDEF"), QStringLiteral("usedefault"), QString()), QStringLiteral("1"));
+    {
+        TAddSiteMapURLNewForm d(m_window->Projects(), nullptr, m_root, QString(), m_window.get());
+        EXPECT_EQ(d.ComboBox2->currentIndex(), 6);
+        EXPECT_EQ(d.ComboBox3->currentIndex(), 8);
+        EXPECT_TRUE(d.CheckBox2->isChecked());
+        EXPECT_EQ(d.ComboBox4->currentText(), QStringLiteral("0.3"));
+        EXPECT_FALSE(d.ParamBoxes[8]->isChecked());
+        EXPECT_EQ(d.DateTimePicker1->date(), QDate(2024, 2, 29));
+    }
+    // Garbage: each control keeps its own default; a stored step of "0.0" opens with lowering off.
+    for (const auto &[key, value] : {std::pair{"changefreq", "zz"}, {"priority", "99"}, {"autodownpriority", "1"},
+                                      {"autodownpriorityon", "0.0"}, {"dateupdate", "yesterday"}, {"separeteto", "-5"},
+                                      {"assigndbdefore", "lots"}, {"typefileline", "7"}})
+        pow.WriteString(QStringLiteral("ADDDEF"), QLatin1String(key), QLatin1String(value));
+    ASSERT_TRUE(pow.UpdateFile());
+    TAddSiteMapURLNewForm d(m_window->Projects(), nullptr, m_root, QString(), m_window.get());
+    EXPECT_EQ(d.ComboBox2->currentIndex(), 3);
+    EXPECT_EQ(d.ComboBox3->currentIndex(), 5);
+    EXPECT_FALSE(d.CheckBox2->isChecked());
+    EXPECT_EQ(d.DateTimePicker1->date(), QDate::currentDate());
+    EXPECT_EQ(d.SplitCount->text(), QStringLiteral("10000"));
+    EXPECT_EQ(d.WriteEvery->currentText(), QStringLiteral("0"));
+    EXPECT_EQ(d.FormatBox->currentIndex(), 0);
+    d.Edit1->setText(QStringLiteral("x.test"));
+    d.UpdateButtonState();
+    EXPECT_TRUE(d.Button2->isEnabled());
+}
+
+TEST_F(SitemapRuns, FormatsBringTheirTemplatesAndRecentFoldersAreKept)
+{
+    make({});
+    open();
+    TAddSiteMapURLNewForm d(m_window->Projects(), nullptr, m_root, QString(), m_window.get());
+    d.FormatBox->setCurrentIndex(2);
+    emit d.FormatBox->activated(2);
+    EXPECT_EQ(d.TemplateEdit->text(), QStringLiteral("[URL_DATA];[MODIFY_DATE_DATA]"));
+    EXPECT_FALSE(d.TemplateEdit->isEnabled()); // the automatic template
+    d.AutoTemplate->setChecked(false);
+    EXPECT_TRUE(d.TemplateEdit->isEnabled());
+    d.FolderBox->setEditText(QStringLiteral("/TMP/Out/"));
+    EXPECT_EQ(d.FolderBox->currentText(), QStringLiteral("/tmp/out/"));
+    d.SaveListaths();
+    QFile list(m_root + QStringLiteral("projects/list/vexlorpaths.inc"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n")),
+              QStringList({QStringLiteral("$quorvexpath$\\projects\\sitemap\\sitemapstemp\\"), QStringLiteral("/tmp/out/")}));
 }
 
 TEST(SitemapWaitWindow, ShapeColourAndAnEmptyCountCloseIt)
