@@ -17,6 +17,9 @@ extern TProgramString sms_only_host;
 extern TProgramString sms_duplicate;
 extern TProgramString sms_request_failed;
 extern TProgramString sms_change_caption;
+extern TProgramString sms_all_sites_only;
+extern TProgramString sms_no_change_freq;
+extern TProgramString sms_no_priority;
 } // namespace qx::str
 
 namespace qx {

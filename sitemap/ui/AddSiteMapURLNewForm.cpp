@@ -38,7 +38,6 @@ namespace {
 
 const QString kAddDef = QStringLiteral("ADDDEF");
 const QString kDefaultFolder = QStringLiteral("$quorvexpath$\\projects\\sitemap\\sitemapstemp\\");
-const QString kAllSites = QStringLiteral("Только в раздел всех сайтов");
 const char *const kParamKeys[] = {"onlyworklinks",  "withinsideparam", "checkinmetarobots", "checkinrobotstxt",
                                   "checkinrelparam", "nousenoindextag", "usesubdomainlinks",
                                   "sublinksasoutsidelinks", "checkoutsidelinks", "checkimagesget"};
@@ -69,6 +68,14 @@ void writeLines(const QString &path, const QStringList &lines)
         return;
     file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
     (void)file.commit(); // a lost list only loses the remembered entries
+}
+
+// A label with a name, so that the language file reaches it.
+QLabel *namedLabel(const QString &text, QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
 }
 
 } // namespace
@@ -160,7 +167,7 @@ void TAddSiteMapURLNewForm::buildGeneral(QWidget *page)
     grid->addWidget(Edit1, 0, 1, 1, 2);
     ComboBox1 = new QComboBox(page);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItem(kAllSites);
+    ComboBox1->addItem(qx::str::sms_all_sites_only);
     if (m_list && m_list->Sections())
         for (int i = 0; i < m_list->Sections()->GetCount(); ++i)
             if (TSiteSectionElement *s = m_list->Sections()->Item(i); s && s->fSpecialId < 0)
@@ -182,7 +189,7 @@ void TAddSiteMapURLNewForm::buildGeneral(QWidget *page)
     grid->addWidget(CheckBox1, 2, 2);
     ComboBox2 = new QComboBox(page);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItem(QStringLiteral("Не использовать частоту обновления сайта"));
+    ComboBox2->addItem(qx::str::sms_no_change_freq);
     for (int i = 1; i <= 7; ++i)
         ComboBox2->addItem(GetChangeFreqByIndex2(i));
     ComboBox2->setCurrentIndex(3);
@@ -190,7 +197,7 @@ void TAddSiteMapURLNewForm::buildGeneral(QWidget *page)
     grid->addWidget(ComboBox2, 3, 1, 1, 2);
     ComboBox3 = new QComboBox(page);
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
-    ComboBox3->addItem(QStringLiteral("Не использовать приоритет страниц"));
+    ComboBox3->addItem(qx::str::sms_no_priority);
     for (int i = 1; i <= 10; ++i)
         ComboBox3->addItem(GetPriorityByIndex(i));
     ComboBox3->setCurrentIndex(5);
@@ -239,23 +246,25 @@ void TAddSiteMapURLNewForm::buildListPage(QWidget *page, QComboBox *&entry, QLis
                                           const QStringList &offers, const QString &listCaption, const QString &help)
 {
     auto *grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(entryCaption, page), 0, 0);
+    const QString prefix = page->objectName();
+    grid->addWidget(namedLabel(entryCaption, page, prefix + QStringLiteral("EntryLabel")), 0, 0);
     entry = new QComboBox(page);
     entry->setEditable(true);
     entry->addItems(offers);
     entry->setCurrentText(QString());
     grid->addWidget(entry, 1, 0);
-    grid->addWidget(new QLabel(listCaption, page), 2, 0);
+    grid->addWidget(namedLabel(listCaption, page, prefix + QStringLiteral("ListLabel")), 2, 0);
     list = new QListWidget(page);
     grid->addWidget(list, 3, 0, 5, 1);
     const QString captions[] = {QStringLiteral("Добавить"), QStringLiteral("Удалить"),
                                 QStringLiteral("Переместить вверх"), QStringLiteral("Переместить вниз")};
     for (int i = 0; i < 4; ++i) {
         auto *b = new QPushButton(captions[i], page);
+        b->setObjectName(prefix + QStringLiteral("Button%1").arg(i + 1));
         buttons << b;
         grid->addWidget(b, i == 0 ? 1 : 2 + i, 1);
     }
-    auto *helpLabel = new QLabel(help, page);
+    auto *helpLabel = namedLabel(help, page, prefix + QStringLiteral("HelpLabel"));
     helpLabel->setWordWrap(true);
     grid->addWidget(helpLabel, 8, 0, 1, 2);
     QComboBox *e = entry;
@@ -330,7 +339,7 @@ void TAddSiteMapURLNewForm::buildFtp(QWidget *page)
     const auto edit = [&](QLineEdit *&e, const char *name, const QString &caption, const QString &value) {
         e = new QLineEdit(value, account);
         e->setObjectName(QLatin1String(name));
-        form->addRow(caption, e);
+        form->addRow(namedLabel(caption, account, QLatin1String(name) + QStringLiteral("Label")), e);
         connect(e, &QLineEdit::textChanged, this, &TAddSiteMapURLNewForm::UpdateButtonState);
     };
     edit(FtpHost, "Edit3", QStringLiteral("Хост"), QString());
@@ -344,7 +353,7 @@ void TAddSiteMapURLNewForm::buildFtp(QWidget *page)
     FtpTls->addItems({QStringLiteral("Без шифрования"), QStringLiteral("TLS, если сервер его предлагает"),
                       QStringLiteral("Только TLS")});
     FtpTls->setCurrentIndex(1);
-    form->addRow(QStringLiteral("Шифрование"), FtpTls);
+    form->addRow(namedLabel(QStringLiteral("Шифрование"), account, QStringLiteral("ComboBox9Label")), FtpTls);
     layout->addWidget(account);
     auto *files = new QGroupBox(QStringLiteral("Загружаемые файлы"), page);
     files->setObjectName(QStringLiteral("GroupBox2"));
@@ -352,16 +361,16 @@ void TAddSiteMapURLNewForm::buildFtp(QWidget *page)
     const auto edit2 = [&](QLineEdit *&e, const char *name, const QString &caption, const QString &value) {
         e = new QLineEdit(value, files);
         e->setObjectName(QLatin1String(name));
-        form->addRow(caption, e);
+        form->addRow(namedLabel(caption, files, QLatin1String(name) + QStringLiteral("Label")), e);
     };
     edit2(FtpFileName, "Edit8", QStringLiteral("Имя одиночного SiteMap файла"), QStringLiteral("sitemap"));
     edit2(FtpIndexName, "Edit9", QStringLiteral("Имя индексного SiteMap файла"), QStringLiteral("sitemap-index"));
     layout->addWidget(files);
-    auto *help = new QLabel(QStringLiteral("Логин и пароль хранятся в зашифрованном виде. Данные FTP позволяют быстро "
+    auto *help = namedLabel(QStringLiteral("Логин и пароль хранятся в зашифрованном виде. Данные FTP позволяют быстро "
                                            "загружать файлы на сервер и выполнять задания по расписанию; они не "
                                            "запоминаются по умолчанию. Имена файлов на сервере указываются без "
                                            "расширения: \".xml\" или \".gz\" добавляется по формату."),
-                            page);
+                            page, QStringLiteral("FtpHelpLabel"));
     help->setWordWrap(true);
     layout->addWidget(help);
     layout->addStretch(1);
@@ -371,7 +380,7 @@ void TAddSiteMapURLNewForm::buildFtp(QWidget *page)
 void TAddSiteMapURLNewForm::buildGeneration(QWidget *page)
 {
     auto *grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("Генерация файла SiteMap в каталог:"), page), 0, 0, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("Генерация файла SiteMap в каталог:"), page, QStringLiteral("Label23")), 0, 0, 1, 2);
     FolderBox = new QComboBox(page);
     FolderBox->setObjectName(QStringLiteral("ComboBox6"));
     FolderBox->setEditable(true);
@@ -389,7 +398,8 @@ void TAddSiteMapURLNewForm::buildGeneration(QWidget *page)
     };
     box(CreateFolder, "CheckBox14", QStringLiteral("&Создать каталог если не существует"), true, 2);
     box(HostSubfolder, "CheckBox15", QStringLiteral("&Хранить файлы в подкаталоге с именем (хостом) сайта"), false, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Разбить файл SiteMap на части по количеству страниц в каждом:"), page), 4, 0);
+    grid->addWidget(namedLabel(QStringLiteral("Разбить файл SiteMap на части по количеству страниц в каждом:"), page,
+                               QStringLiteral("Label24")), 4, 0);
     SplitCount = new QLineEdit(QStringLiteral("10000"), page);
     SplitCount->setObjectName(QStringLiteral("Edit10"));
     grid->addWidget(SplitCount, 4, 1);
@@ -417,6 +427,13 @@ void TAddSiteMapURLNewForm::buildGeneration(QWidget *page)
     TemplateEdit->setText(DefaultTemplate(0));
     grid->addWidget(TemplateEdit, 12, 0, 1, 2);
     grid->setRowStretch(12, 1);
+    auto *help = namedLabel(QStringLiteral("[URL_DATA] - URL страницы, [MODIFY_DATE_DATA] - дата последнего изминения, "
+                                           "[FREG_DATA] - частота изминения, [PRIORITY_DATA] - приоритетность, "
+                                           "[URL_LINK_DATA] - URL в виде html ссылки, [ORIGINAL_URL] - оригенальная "
+                                           "ссылка, [TARGET_URL] - ссылка размещения"),
+                            page, QStringLiteral("Label27"));
+    help->setWordWrap(true);
+    grid->addWidget(help, 13, 0, 1, 2);
 
     PlaceholderMenu = new QMenu(this);
     PlaceholderMenu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -464,7 +481,7 @@ void TAddSiteMapURLNewForm::buildGeneration(QWidget *page)
 void TAddSiteMapURLNewForm::buildExtra(QWidget *page)
 {
     auto *grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("Приоритет потоков сканирования"), page), 0, 0);
+    grid->addWidget(namedLabel(QStringLiteral("Приоритет потоков сканирования"), page, QStringLiteral("Label25")), 0, 0);
     ThreadsPriority = new QComboBox(page);
     ThreadsPriority->setObjectName(QStringLiteral("ComboBox8"));
     ThreadsPriority->addItems({QStringLiteral("Спящий"), QStringLiteral("Низкий"), QStringLiteral("Пониженный"),
@@ -472,7 +489,8 @@ void TAddSiteMapURLNewForm::buildExtra(QWidget *page)
                                QStringLiteral("Приоритетный")});
     ThreadsPriority->setCurrentIndex(3);
     grid->addWidget(ThreadsPriority, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Запись ссылок сканирования в базу после ссылок (0 - по завершении)"), page), 1, 0);
+    grid->addWidget(namedLabel(QStringLiteral("Запись ссылок сканирования в базу после ссылок (0 - по завершении)"), page,
+                               QStringLiteral("Label26")), 1, 0);
     WriteEvery = new QComboBox(page);
     WriteEvery->setObjectName(QStringLiteral("ComboBox10"));
     WriteEvery->setEditable(true);
@@ -784,7 +802,7 @@ void TAddSiteMapURLNewForm::SaveListaths()
 void TAddSiteMapURLNewForm::Button2Click()
 {
     UpdateButtonState();
-    if (!Button2->isEnabled())
+    if (!Button2->isEnabled() || !m_list)
         return;
     if (m_new) {
         const QString section = ComboBox1->currentIndex() > 0 ? ComboBox1->currentData().toString() : QString();

@@ -1775,6 +1775,10 @@ void qx::RegisterSiteMapWindow()
     RegisterCatalogWindow({QStringLiteral("TSiteMapPowerCountdownForm"),
                            [](QWidget *parent) -> QWidget * { return new TSiteMapPowerCountdownForm(5, 60, parent); },
                            QString()});
+    // The site dialog for a new site (no list: its OK does nothing).
+    RegisterCatalogWindow({QStringLiteral("TAddSiteMapURLNewForm"), [](QWidget *parent) -> QWidget * {
+                               return new TAddSiteMapURLNewForm(nullptr, nullptr, qx::DataRoot(), QString(), parent);
+                           }, QStringLiteral("Button2")});
     // The wait of the closing, with one job still running.
     RegisterCatalogWindow({QStringLiteral("TWaitForStopedForm"), [](QWidget *parent) -> QWidget * {
                                return new TWaitForStopedForm(1, [] { return 1; }, nullptr, parent);
