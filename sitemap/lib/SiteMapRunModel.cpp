@@ -13,6 +13,8 @@ QX_PROGRAM_STRING(smw_ask_previous_errors,
                   u"С последней сессии сканирования обнаружены критические ошибки!\r\nХотите посмотреть ошибки прошлой сессии сканирования?");
 QX_PROGRAM_STRING(smw_previous_errors, u"Ошибки прошлой сессии");
 QX_PROGRAM_STRING(smw_wait_stop, u"Ожидание завершения, операции [%d из %d]");
+QX_PROGRAM_STRING(smg_save_title, u"Экспорт карты сайта");
+QX_PROGRAM_STRING(smg_ask_overwrite, u"Файл %s существует! Файл будет перезаписан. Продолжить?");
 } // namespace qx::str
 
 namespace qx {
@@ -53,6 +55,27 @@ QString SiteMapErrorsText(const QStringList &errors)
         lines << e;
     }
     return lines.join(QStringLiteral("\r\n"));
+}
+
+TSiteMapSaveTarget SiteMapSaveTarget(bool split, bool gzip, int format)
+{
+    if (split)
+        return {QStringLiteral("Archive ZIP (*.zip)"), QStringLiteral(".zip"), QStringLiteral("sitemap_list")};
+    if (gzip)
+        return {QStringLiteral("Archive GZ (*.gz)"), QStringLiteral(".gz"), QStringLiteral("sitemap")};
+    static const char *const filters[] = {"XML files (*.xml)", "HTML files (*.html)", "CSV files (*.csv)",
+                                          "TXT files (*.txt)"};
+    static const char *const exts[] = {".xml", ".html", ".csv", ".txt"};
+    const int f = format >= 0 && format <= 3 ? format : 0;
+    return {QLatin1String(filters[f]), QLatin1String(exts[f]), QStringLiteral("sitemap")};
+}
+
+QString WithSaveExtension(const QString &name, const QString &extension)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString ext = dot > slash ? name.mid(dot).toLower() : QString();
+    return ext == extension.toLower() ? name : name + extension;
 }
 
 } // namespace qx

@@ -17,6 +17,8 @@ extern TProgramString smw_site_errors;
 extern TProgramString smw_ask_previous_errors;
 extern TProgramString smw_previous_errors;
 extern TProgramString smw_wait_stop;
+extern TProgramString smg_save_title;
+extern TProgramString smg_ask_overwrite;
 } // namespace qx::str
 
 namespace qx {
@@ -41,5 +43,16 @@ TSiteMapUploadDecision SiteMapUploadDecision(const TSiteMapRunPlan &plan);
 
 // The text of a site's critical errors for the viewer: one per line, up to the first empty one.
 QString SiteMapErrorsText(const QStringList &errors);
+
+// The save dialog of a generation into a file: split runs make a .zip of the parts, gzip a .gz, else
+// the format's file.
+struct TSiteMapSaveTarget {
+    QString filter;    // "Archive ZIP (*.zip)" ...
+    QString extension; // ".zip" ...
+    QString name;      // the proposed name
+};
+TSiteMapSaveTarget SiteMapSaveTarget(bool split, bool gzip, int format);
+// `name` with `extension` appended unless it already ends with it (letter case ignored).
+QString WithSaveExtension(const QString &name, const QString &extension);
 
 } // namespace qx

@@ -19,6 +19,8 @@
 //   --queue HOST,...        shows the scan queue and drops those rows on it
 //   --action CODE           the completion action (codes 1, 2, 3 and 9 open their dialog)
 //   --files F,...           the answer of the next file choice
+//   --add TEXT              "&Добавить сайт": types TEXT into the site dialog and presses OK (a dialog its
+//                           message keeps open is then cancelled)
 //   --wait-idle             waits until no site runs or starts a job
 //   --close                 closes the window as the user does (jobs are stopped and awaited)
 // The previous session's question comes before the first argument. A text viewer prints
@@ -33,6 +35,7 @@
 #include "shell/ui/QuorvexAppForm.h"
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/ui/AddSiteMapURLNewForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemap/ui/SiteMapQueueModel.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
@@ -41,6 +44,7 @@
 #include "web/console/ToolEnvironment.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QAction>
 #include <QApplication>
@@ -151,7 +155,7 @@ int main(int argc, char *argv[])
         int needs = 0;
         if (a == u"--tab" || a == u"--select" || a == u"--collapse" || a == u"--command" || a == u"--answer"
             || a == u"--shot" || a == u"--dialog-shot" || a == u"--run" || a == u"--upload" || a == u"--queue"
-            || a == u"--action" || a == u"--files")
+            || a == u"--action" || a == u"--files" || a == u"--add")
             needs = 1;
         else if (a == u"--quick")
             needs = 2;
@@ -203,7 +207,17 @@ int main(int argc, char *argv[])
         out(QStringLiteral("files: ") + title);
         return std::exchange(files, QStringList());
     };
-    window->Hooks().execDialog = [&dialogShot, &answer](QDialog *dialog) {
+    QString addText;
+    window->Hooks().siteDialog.message = [](const QString &text) { out(QStringLiteral("message: ") + oneLine(text)); };
+    window->Hooks().execDialog = [&dialogShot, &answer, &addText](QDialog *dialog) {
+        if (auto *site = qobject_cast<TAddSiteMapURLNewForm *>(dialog); site && !addText.isEmpty()) {
+            site->Edit1->setText(std::exchange(addText, QString()));
+            site->UpdateButtonState();
+            if (site->Button2->isEnabled())
+                site->Button2->click();
+            out(QStringLiteral("dialog: %1 %2").arg(site->objectName(), site->result() == QDialog::Accepted ? "ok" : "cancelled"));
+            return site->result();
+        }
         if (auto *viewer = qobject_cast<THtmlTextViewForm *>(dialog)) {
             out(QStringLiteral("window: ") + viewer->windowTitle());
             for (const QString &line : viewer->Lines())
@@ -335,6 +349,10 @@ int main(int argc, char *argv[])
                                                    : QStringLiteral("Action_start_scanExecute");
             window->RunCommand(method, tag);
             QApplication::processEvents();
+        } else if (a == u"--add") {
+            addText = args[++i];
+            window->RunCommand(QStringLiteral("AddBClick"), 0);
+            addText.clear();
         } else if (a == u"--stop") {
             window->RunCommand(QStringLiteral("Action_stop_all_action_sel_urlsExecute"), 0);
         } else if (a == u"--files") {

@@ -4,6 +4,7 @@
 #include "SiteMapCompliteActionParamsForm.h"
 #include "SiteMapDesktopServices.h"
 #include "SiteMapListDelegate.h"
+#include "SiteMapNewGenerateParamsForm.h"
 #include "SiteMapQueueModel.h"
 #include "SiteMapRowModel.h"
 #include "WaitForStopedForm.h"
@@ -40,6 +41,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTreeView>
+#include <Qsci/qsciscintilla.h>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QListView>
@@ -230,7 +232,24 @@ TSiteMapFormNew::TSiteMapFormNew(QWidget *parent, THooks hooks, const QString &d
             return QFileDialog::getOpenFileNames(this, title, QString(), filter);
         };
     if (!m_hooks.generationDialog)
-        m_hooks.generationDialog = [](TSiteMapItemNew *, TSiteMapGenerateFileObj::DialogChoice &) { return false; };
+        m_hooks.generationDialog = [this](TSiteMapItemNew *site, TSiteMapGenerateFileObj::DialogChoice &choice) {
+            TSiteMapNewGenerateParamsForm dialog(QStringLiteral("ExportSiteMapSuspendFormatWND"), m_root, this,
+                                                 m_hooks.generationDialogHooks);
+            dialog.Site = site;
+            if (m_hooks.execDialog(&dialog) != QDialog::Accepted || !dialog.Confirmed())
+                return false;
+            choice.UseSiteParams = dialog.UseSite->isChecked();
+            choice.TargetFile = dialog.TargetFile;
+            choice.SkipBroken = dialog.SkipBroken->isChecked();
+            choice.StandardEntries = dialog.AutoTemplate->isChecked();
+            choice.Gzip = dialog.GzBox->isChecked();
+            choice.Split = dialog.SplitBox->isChecked();
+            choice.EncodeHost = dialog.EncodeHost->isChecked();
+            choice.EntriesPerPart = dialog.SplitCount->text().trimmed().toLongLong();
+            choice.Format = dialog.FormatBox->currentIndex();
+            choice.Template = dialog.TemplateEdit->text();
+            return true;
+        };
 
     // FormCreate, in its order.
     setObjectName(QStringLiteral("TSiteMapFormNew"));
@@ -1779,6 +1798,10 @@ void qx::RegisterSiteMapWindow()
     RegisterCatalogWindow({QStringLiteral("TAddSiteMapURLNewForm"), [](QWidget *parent) -> QWidget * {
                                return new TAddSiteMapURLNewForm(nullptr, nullptr, qx::DataRoot(), QString(), parent);
                            }, QStringLiteral("Button2")});
+    RegisterCatalogWindow({QStringLiteral("TSiteMapNewGenerateParamsForm"), [](QWidget *parent) -> QWidget * {
+                               return new TSiteMapNewGenerateParamsForm(QStringLiteral("ExportSiteMapSuspendFormatWND"),
+                                                                        qx::DataRoot(), parent);
+                           }, QString()});
     // The wait of the closing, with one job still running.
     RegisterCatalogWindow({QStringLiteral("TWaitForStopedForm"), [](QWidget *parent) -> QWidget * {
                                return new TWaitForStopedForm(1, [] { return 1; }, nullptr, parent);

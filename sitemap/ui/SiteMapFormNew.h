@@ -6,6 +6,7 @@
 #include "sitemap/lib/SiteMapLoaderNew.h"
 #include "sitemap/lib/SiteMapWindowModel.h"
 #include "sitemap/ui/AddSiteMapURLNewForm.h"
+#include "sitemap/ui/SiteMapNewGenerateParamsForm.h"
 
 #include "shell/ui/SectionHost.h"
 #include "shell/ui/ServiceWindow.h"
@@ -82,7 +83,10 @@ public:
         std::function<void(TChangeIconURLForm *dialog)> prepareIconDialog;
         // The files of an upload of chosen files (title, filter); empty: cancelled.
         std::function<QStringList(const QString &title, const QString &filter)> chooseFiles;
-        // The generation into a file: fills the choice for the site; false: cancelled.
+        // The generation dialog's save dialog and question.
+        TSiteMapNewGenerateParamsForm::THooks generationDialogHooks;
+        // The generation into a file: fills the choice for the site; false: cancelled (by default the
+        // generation dialog through execDialog).
         std::function<bool(TSiteMapItemNew *site, TSiteMapGenerateFileObj::DialogChoice &choice)> generationDialog;
         // The site dialog's own hooks, and a call before it runs.
         TAddSiteMapURLNewForm::THooks siteDialog;

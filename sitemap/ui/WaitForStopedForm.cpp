@@ -3,6 +3,7 @@
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "sitemap/lib/SiteMapRunModel.h"
 #include "sitemap/lib/SitemapStrings.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/lib/SiteMapRunModel.h"
 #include "sitemap/lib/SiteMapSiteDialogModel.h"
 #include "sitemap/lib/SitemapStrings.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -161,6 +162,30 @@ TEST_F(SiteDialogAdd, LocalhostAndASilentHostAreRefusedAndNothingIsAdded)
     EXPECT_TRUE(r.error.startsWith(qx::SmFormat(qx::str::sms_request_failed, {QStringLiteral("127.0.0.1:1"), QString()})))
         << r.error.toStdString();
     EXPECT_EQ(m_list->GetCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GenerationSaveTarget, SplitZipBeforeGzipBeforeTheFormatAndExtensionsAppendedOnce)
+{
+    const auto t = [](bool split, bool gzip, int format) {
+        const qx::TSiteMapSaveTarget r = qx::SiteMapSaveTarget(split, gzip, format);
+        return (r.filter + QLatin1Char('|') + r.extension + QLatin1Char('|') + r.name).toStdString();
+    };
+    EXPECT_EQ(t(true, true, 2), "Archive ZIP (*.zip)|.zip|sitemap_list");
+    EXPECT_EQ(t(false, true, 2), "Archive GZ (*.gz)|.gz|sitemap");
+    EXPECT_EQ(t(false, false, 0), "XML files (*.xml)|.xml|sitemap");
+    EXPECT_EQ(t(false, false, 1), "HTML files (*.html)|.html|sitemap");
+    EXPECT_EQ(t(false, false, 2), "CSV files (*.csv)|.csv|sitemap");
+    EXPECT_EQ(t(false, false, 3), "TXT files (*.txt)|.txt|sitemap");
+    EXPECT_EQ(t(false, false, 9), "XML files (*.xml)|.xml|sitemap");
+
+    EXPECT_EQ(qx::WithSaveExtension(QStringLiteral("/t/map"), QStringLiteral(".xml")), QStringLiteral("/t/map.xml"));
+    EXPECT_EQ(qx::WithSaveExtension(QStringLiteral("/t/map.XML"), QStringLiteral(".xml")), QStringLiteral("/t/map.XML"));
+    EXPECT_EQ(qx::WithSaveExtension(QStringLiteral("/t/map.txt"), QStringLiteral(".xml")), QStringLiteral("/t/map.txt.xml"));
+    EXPECT_EQ(qx::WithSaveExtension(QStringLiteral("/t.d/map"), QStringLiteral(".gz")), QStringLiteral("/t.d/map.gz"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/ui/AddSiteMapURLNewForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemap/ui/SiteMapNewGenerateParamsForm.h"
 #include "sitemap/ui/SiteMapQueueModel.h"
 #include "sitemap/ui/SiteMapRowModel.h"
 #include "sitemap/ui/WaitForStopedForm.h"
@@ -100,6 +101,8 @@ protected:
                 m_viewers << qMakePair(viewer->windowTitle(), viewer->Lines().join(QLatin1Char('\n')));
             if (auto *site = qobject_cast<TAddSiteMapURLNewForm *>(dialog); site && m_onSiteDialog)
                 return m_onSiteDialog(site);
+            if (auto *g = qobject_cast<TSiteMapNewGenerateParamsForm *>(dialog); g && m_onGenerationDialog)
+                return m_onGenerationDialog(g);
             return 0;
         };
         hooks.popup = [](QMenu *, const QPoint &) -> QAction * { return nullptr; };
@@ -108,10 +111,12 @@ protected:
             m_fileTitles << title;
             return m_files;
         };
-        hooks.generationDialog = [this](TSiteMapItemNew *, TSiteMapGenerateFileObj::DialogChoice &) {
-            ++m_generationDialogs;
-            return false;
-        };
+        if (!m_realGenerationDialog)
+            hooks.generationDialog = [this](TSiteMapItemNew *, TSiteMapGenerateFileObj::DialogChoice &) {
+                ++m_generationDialogs;
+                return false;
+            };
+        hooks.generationDialogHooks = m_generationHooks;
         hooks.waitShown = [this](TWaitForStopedForm *form) {
             if (m_onWait)
                 m_onWait(form);
@@ -197,6 +202,10 @@ protected:
     std::function<void(TWaitForStopedForm *)> m_onWait;
     // Answers the site dialog: what it does to the dialog, then the dialog's result.
     std::function<int(TAddSiteMapURLNewForm *)> m_onSiteDialog;
+    // The real generation dialog instead of the counting stand-in, with its answers.
+    bool m_realGenerationDialog = false;
+    TSiteMapNewGenerateParamsForm::THooks m_generationHooks;
+    std::function<int(TSiteMapNewGenerateParamsForm *)> m_onGenerationDialog;
     std::unique_ptr<TSiteMapFormNew> m_window;
 };
 
@@ -702,6 +711,115 @@ TEST_F(SitemapRuns, FormatsBringTheirTemplatesAndRecentFoldersAreKept)
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n")),
               QStringList({QStringLiteral("$quorvexpath$\\projects\\sitemap\\sitemapstemp\\"), QStringLiteral("/tmp/out/")}));
+}
+
+// --- the generation dialog -----------------------------------------------------------------------------
+
+TEST_F(SitemapRuns, GenerationIntoAChosenFileThroughItsDialog)
+{
+    make({hostA()});
+    const QString target = m_root + QStringLiteral("out/map");
+    QDir().mkpath(m_root + QStringLiteral("out"));
+    m_realGenerationDialog = true;
+    m_generationHooks.chooseFile = [&](const QString &, const QString &filter, const QString &) {
+        EXPECT_EQ(filter, QStringLiteral("TXT files (*.txt)"));
+        return target;
+    };
+    m_generationHooks.ask = [](const QString &) { return true; };
+    m_onGenerationDialog = [](TSiteMapNewGenerateParamsForm *d) {
+        d->FormatBox->setCurrentIndex(3); // its template: "[URL_DATA]"
+        d->AutoTemplate->setChecked(false);
+        d->Button1->click();
+        return d->result();
+    };
+    open();
+    select({hostA()});
+    m_window->Action("Action_start_scan")->trigger();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return asked(m_a, "/p1") == 1; }));
+    waitIdle();
+    m_window->RunCommand(QStringLiteral("Action_run_createSM_fileExecute"), 3);
+    waitIdle();
+    QFile out(target + QStringLiteral(".txt"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(out.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("http://") + hostA() + QStringLiteral("/p1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<url>")));
+}
+
+TEST(SitemapGenerationDialog, EnablingFileTypesOverwriteAndRememberedChoices)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QLatin1Char('/');
+    QDir().mkpath(root + QStringLiteral("projects/sitemap"));
+    QStringList filters;
+    QString answer = root + QStringLiteral("map");
+    int asked = 0;
+    bool overwrite = false;
+    TSiteMapNewGenerateParamsForm::THooks hooks;
+    hooks.chooseFile = [&](const QString &, const QString &filter, const QString &) {
+        filters << filter;
+        return answer;
+    };
+    hooks.ask = [&](const QString &) { return ++asked, overwrite; };
+    {
+        TSiteMapNewGenerateParamsForm d(QStringLiteral("ExportSiteMapSuspendFormatWND"), root, nullptr, hooks);
+        EXPECT_EQ(d.TemplateEdit->text(), TSiteMapNewGenerateParamsForm::CreationTemplate());
+        EXPECT_FALSE(d.TemplateEdit->isEnabled());
+        EXPECT_TRUE(d.Button1->isDefault());
+        d.AutoTemplate->setChecked(false);
+        EXPECT_TRUE(d.TemplateEdit->isEnabled());
+        EXPECT_FALSE(d.Button1->isDefault());
+        d.TemplateEdit->setText(QStringLiteral("edited"));
+        d.FormatBox->setCurrentIndex(2);
+        EXPECT_EQ(d.TemplateEdit->text(), QStringLiteral("[URL_DATA];[MODIFY_DATE_DATA]"));
+        // Split with a count that is no number: OK is off until split is off again.
+        d.SplitBox->setChecked(true);
+        d.SplitCount->setText(QStringLiteral("ten"));
+        EXPECT_FALSE(d.Button1->isEnabled());
+        d.SplitBox->setChecked(false);
+        EXPECT_TRUE(d.Button1->isEnabled());
+        EXPECT_FALSE(d.SplitCount->isEnabled());
+        // The site's settings: its file type, not the disabled controls'.
+        TSiteMapItemsNew list(root);
+        TSiteMapItemNew *site = list.AddURL(QStringLiteral("site.test"));
+        site->Generator.Gzip = true;
+        d.Site = site;
+        d.UseSite->setChecked(true);
+        EXPECT_FALSE(d.FormatBox->isEnabled());
+        d.RememberBox->setChecked(true);
+        d.Button1->click();
+        EXPECT_EQ(filters, QStringList({QStringLiteral("Archive GZ (*.gz)")}));
+        EXPECT_TRUE(d.Confirmed());
+        EXPECT_EQ(d.TargetFile, root + QStringLiteral("map.gz"));
+        EXPECT_EQ(asked, 0);
+    }
+    {
+        // Remembered; an existing target is asked about and Cancel keeps the dialog open.
+        TSiteMapNewGenerateParamsForm d(QStringLiteral("ExportSiteMapSuspendFormatWND"), root, nullptr, hooks);
+        EXPECT_TRUE(d.UseSite->isChecked());
+        EXPECT_EQ(d.FormatBox->currentIndex(), 2);
+        d.UseSite->setChecked(false);
+        QFile existing(root + QStringLiteral("map.csv"));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("kept");
+        existing.close();
+        d.Button1->click();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(d.Confirmed());
+        answer.clear(); // the save dialog cancelled
+        d.Button1->click();
+        EXPECT_FALSE(d.Confirmed());
+        answer = root + QStringLiteral("map.CSV");
+        overwrite = true;
+        d.Button1->click();
+        EXPECT_TRUE(d.Confirmed());
+        EXPECT_EQ(d.TargetFile, root + QStringLiteral("map.CSV"));
+    }
+    TMemIniFile pow(root + QStringLiteral("projects/sitemap/pow.ini"));
+    EXPECT_EQ(pow.ReadString(QStringLiteral("ExportSiteMapSuspendFormatWND"), QStringLiteral("typefilexmlcreate_qw"), QString()),
+              QStringLiteral("2"));
+    EXPECT_EQ(pow.ReadString(QStringLiteral("ExportSiteMapSuspendFormatWND"), QStringLiteral("template"), QStringLiteral("none")),
+              QStringLiteral("none"));
 }
 
 TEST(SitemapWaitWindow, ShapeColourAndAnEmptyCountCloseIt)
