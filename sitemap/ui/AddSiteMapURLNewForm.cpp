@@ -1,5 +1,7 @@
 #include "AddSiteMapURLNewForm.h"
 
+#include "SiteMapTemplateEditor.h"
+
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
@@ -420,11 +422,7 @@ void TAddSiteMapURLNewForm::buildGeneration(QWidget *page)
     InsertLink->setObjectName(QStringLiteral("Label22"));
     InsertLink->SetHoverColors(true);
     grid->addWidget(InsertLink, 11, 1);
-    TemplateEdit = new QsciScintilla(page);
-    TemplateEdit->setObjectName(QStringLiteral("SynEdit1"));
-    TemplateEdit->setMarginWidth(1, 0);
-    TemplateEdit->setUtf8(true);
-    TemplateEdit->setText(DefaultTemplate(0));
+    TemplateEdit = qx::MakeSiteMapTemplateEditor(page, DefaultTemplate(0));
     grid->addWidget(TemplateEdit, 12, 0, 1, 2);
     grid->setRowStretch(12, 1);
     auto *help = namedLabel(QStringLiteral("[URL_DATA] - URL страницы, [MODIFY_DATE_DATA] - дата последнего изминения, "
@@ -435,25 +433,7 @@ void TAddSiteMapURLNewForm::buildGeneration(QWidget *page)
     help->setWordWrap(true);
     grid->addWidget(help, 13, 0, 1, 2);
 
-    PlaceholderMenu = new QMenu(this);
-    PlaceholderMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    const QStringList items = {QStringLiteral("URL страницы [URL_DATA]"),
-                               QStringLiteral("Дата последнего изминения URL [MODIFY_DATE_DATA]"),
-                               QStringLiteral("Частота изминения URL [FREG_DATA]"),
-                               QStringLiteral("Приоритетность URL относительно других URL [PRIORITY_DATA]"),
-                               QStringLiteral("URL в виде html ссылки [URL_LINK_DATA]"),
-                               QStringLiteral("Оригенальная ссылка [ORIGINAL_URL]"),
-                               QStringLiteral("Ссылка размещения [TARGET_URL]")};
-    for (int i = 0; i < items.size(); ++i) {
-        QAction *a = PlaceholderMenu->addAction(items[i]);
-        a->setObjectName(QStringLiteral("PlaceholderItem%1").arg(i));
-        const QString word = items[i].mid(items[i].lastIndexOf(QLatin1Char('[')));
-        connect(a, &QAction::triggered, this, [this, word] { TemplateEdit->insert(word); });
-    }
-    connect(InsertLink, &qx::ClickLabel::clicked, this, [this] {
-        if (InsertLink->isEnabled())
-            PlaceholderMenu->popup(InsertLink->mapToGlobal(InsertLink->rect().bottomLeft()));
-    });
+    PlaceholderMenu = qx::MakeSiteMapPlaceholderMenu(this, TemplateEdit, InsertLink);
     connect(FormatBox, &QComboBox::activated, this, [this](int format) {
         TemplateEdit->setText(DefaultTemplate(format));
         UpdateButtonState();
@@ -512,17 +492,7 @@ void TAddSiteMapURLNewForm::buildExtra(QWidget *page)
     grid->setRowStretch(2, 1);
 }
 
-QString TAddSiteMapURLNewForm::DefaultTemplate(int format)
-{
-    switch (format) {
-    case 1: return QStringLiteral("<a href=\"[URL_DATA]\">[URL_DATA]</a>");
-    case 2: return QStringLiteral("[URL_DATA];[MODIFY_DATE_DATA]");
-    case 3: return QStringLiteral("[URL_DATA]");
-    default:
-        return QStringLiteral(" <url>\r  <loc>[URL_DATA]</loc>\r  <lastmod>[MODIFY_DATE_DATA]</lastmod>\r"
-                              "  <changefreq>[FREG_DATA]</changefreq>\r  <priority>[PRIORITY_DATA]</priority>\r </url>");
-    }
-}
+QString TAddSiteMapURLNewForm::DefaultTemplate(int format) { return qx::SiteMapFormatTemplate(format); }
 
 QString TAddSiteMapURLNewForm::realFolder() const
 {

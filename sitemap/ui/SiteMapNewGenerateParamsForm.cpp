@@ -1,6 +1,6 @@
 #include "SiteMapNewGenerateParamsForm.h"
 
-#include "AddSiteMapURLNewForm.h"
+#include "SiteMapTemplateEditor.h"
 
 #include "foundation/ini/IniFile.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
@@ -76,11 +76,7 @@ TSiteMapNewGenerateParamsForm::TSiteMapNewGenerateParamsForm(const QString &wind
     InsertLink->SetHoverColors(true);
     grid->addWidget(TemplateLabel, 8, 0);
     grid->addWidget(InsertLink, 8, 2);
-    TemplateEdit = new QsciScintilla(this);
-    TemplateEdit->setObjectName(QStringLiteral("SynEdit1"));
-    TemplateEdit->setMarginWidth(1, 0);
-    TemplateEdit->setUtf8(true);
-    TemplateEdit->setText(CreationTemplate());
+    TemplateEdit = qx::MakeSiteMapTemplateEditor(this, CreationTemplate());
     grid->addWidget(TemplateEdit, 9, 0, 1, 2);
     HelpLabel = new QLabel(QStringLiteral("[URL_DATA] - URL страницы\n[MODIFY_DATE_DATA] - дата последнего изминения URL\n"
                                           "[FREG_DATA] - частота изминения URL\n[PRIORITY_DATA] - приоритетность URL "
@@ -105,33 +101,9 @@ TSiteMapNewGenerateParamsForm::TSiteMapNewGenerateParamsForm(const QString &wind
     connect(Button1, &QPushButton::clicked, this, &TSiteMapNewGenerateParamsForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    PlaceholderMenu = new QMenu(this);
-    PlaceholderMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    const QStringList items = {QStringLiteral("URL страницы [URL_DATA]"),
-                               QStringLiteral("Дата последнего изминения URL [MODIFY_DATE_DATA]"),
-                               QStringLiteral("Частота изминения URL [FREG_DATA]"),
-                               QStringLiteral("Приоритетность URL относительно других URL [PRIORITY_DATA]"),
-                               QStringLiteral("URL в виде html ссылки [URL_LINK_DATA]"),
-                               QStringLiteral("Оригенальная ссылка [ORIGINAL_URL]"),
-                               QStringLiteral("Ссылка размещения [TARGET_URL]")};
-    for (int i = 0; i < items.size(); ++i) {
-        QAction *a = PlaceholderMenu->addAction(items[i]);
-        a->setObjectName(QStringLiteral("PlaceholderItem%1").arg(i));
-        const QString word = items[i].mid(items[i].lastIndexOf(QLatin1Char('[')));
-        connect(a, &QAction::triggered, this, [this, word] {
-            TemplateEdit->insert(word);
-            int line = 0, index = 0;
-            TemplateEdit->getCursorPosition(&line, &index);
-            TemplateEdit->setCursorPosition(line, index + int(word.size()));
-            TemplateEdit->setFocus();
-        });
-    }
-    connect(InsertLink, &qx::ClickLabel::clicked, this, [this] {
-        if (InsertLink->isEnabled())
-            PlaceholderMenu->popup(InsertLink->mapToGlobal(InsertLink->rect().bottomLeft()));
-    });
+    PlaceholderMenu = qx::MakeSiteMapPlaceholderMenu(this, TemplateEdit, InsertLink);
     connect(FormatBox, &QComboBox::currentIndexChanged, this,
-            [this](int format) { TemplateEdit->setText(TAddSiteMapURLNewForm::DefaultTemplate(format)); });
+            [this](int format) { TemplateEdit->setText(qx::SiteMapFormatTemplate(format)); });
 
     LoadFormLanguage(this);
     {
