@@ -145,7 +145,13 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
         QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html"),
-        QStringLiteral("xls")};
+        QStringLiteral("xls"),
+        // The sitemap site dialog's default entries (link beginnings, Mime types, the output folder) and
+        // the file types of its texts.
+        QStringLiteral("mailto"), QStringLiteral("emailto"), QStringLiteral("javascript"), QStringLiteral("wmk"),
+        QStringLiteral("text"), QStringLiteral("plain"), QStringLiteral("richtext"), QStringLiteral("xml"),
+        QStringLiteral("application"), QStringLiteral("projects"), QStringLiteral("sitemap"),
+        QStringLiteral("sitemapstemp"), QStringLiteral("gz"), QStringLiteral("parameter")};
     // Whole texts the program shows in English in both languages.
     static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more")};
     if (allowedTexts.contains(text))
