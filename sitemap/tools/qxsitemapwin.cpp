@@ -19,6 +19,8 @@
 //   --queue HOST,...        shows the scan queue and drops those rows on it
 //   --action CODE           the completion action (codes 1, 2, 3 and 9 open their dialog)
 //   --files F,...           the answer of the next file choice
+//   --save-as FILE          the answer of the next save dialog (the generation into a file); an existing
+//                           file is overwritten as --answer says
 //   --add TEXT              "&Добавить сайт": types TEXT into the site dialog and presses OK (a dialog its
 //                           message keeps open is then cancelled)
 //   --wait-idle             waits until no site runs or starts a job
@@ -155,7 +157,7 @@ int main(int argc, char *argv[])
         int needs = 0;
         if (a == u"--tab" || a == u"--select" || a == u"--collapse" || a == u"--command" || a == u"--answer"
             || a == u"--shot" || a == u"--dialog-shot" || a == u"--run" || a == u"--upload" || a == u"--queue"
-            || a == u"--action" || a == u"--files" || a == u"--add")
+            || a == u"--action" || a == u"--files" || a == u"--add" || a == u"--save-as")
             needs = 1;
         else if (a == u"--quick")
             needs = 2;
@@ -206,6 +208,15 @@ int main(int argc, char *argv[])
     window->Hooks().chooseFiles = [&files](const QString &title, const QString &) {
         out(QStringLiteral("files: ") + title);
         return std::exchange(files, QStringList());
+    };
+    QString saveAs;
+    window->Hooks().generationDialogHooks.chooseFile = [&saveAs](const QString &title, const QString &filter, const QString &) {
+        out(QStringLiteral("save: ") + title + QStringLiteral(" ") + filter);
+        return std::exchange(saveAs, QString());
+    };
+    window->Hooks().generationDialogHooks.ask = [&answer](const QString &text) {
+        out(QStringLiteral("message: ") + oneLine(text));
+        return answer;
     };
     QString addText;
     window->Hooks().siteDialog.message = [](const QString &text) { out(QStringLiteral("message: ") + oneLine(text)); };
@@ -355,6 +366,8 @@ int main(int argc, char *argv[])
             addText.clear();
         } else if (a == u"--stop") {
             window->RunCommand(QStringLiteral("Action_stop_all_action_sel_urlsExecute"), 0);
+        } else if (a == u"--save-as") {
+            saveAs = args[++i];
         } else if (a == u"--files") {
             files = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (a == u"--action") {
