@@ -3,7 +3,10 @@
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "sitemap/lib/SiteMapItemNew.h"
+#include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemap/ui/SiteMapRowModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +46,35 @@ void BM_SiteMapWindowLoad(benchmark::State &state)
 }
 
 BENCHMARK(BM_SiteMapWindowLoad)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// One tick of the 600 ms refresh while 50 of the sites run: the panel's count and a repaint of the rows
+// in sight (and of the queue). It should stay flat over the number of sites.
+void BM_SiteMapRefreshTick(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString root = makeRoot(dir, int(state.range(0)));
+    TSiteMapFormNew::THooks hooks;
+    hooks.message = [](const QString &, bool) { return true; };
+    TSiteMapFormNew window(nullptr, hooks, root);
+    window.resize(1000, 700);
+    window.show();
+    if (!qx::test::WaitFor([&] { return !window.LoaderRunning(); }, std::chrono::minutes(5)))
+        state.SkipWithError("loader did not end");
+    window.UpdateListURLTimer.stop();
+    const int rows = window.Rows()->rowCount();
+    for (int i = 0; i < 50 && i < rows; ++i)
+        window.Rows()->Site(rows - 1 - i * (rows / 50))->Generator.Busy = true; // spread over the list
+    window.Projects()->RunningCount = 50;
+    for (auto _ : state) {
+        window.UpdateListURLTimerTimer();
+        window.uList->viewport()->repaint();
+    }
+    for (int i = 0; i < rows; ++i)
+        window.Rows()->Site(i)->Generator.Busy = false;
+    window.Projects()->RunningCount = 0;
+}
+
+BENCHMARK(BM_SiteMapRefreshTick)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -46,6 +46,11 @@
 //
 // Prints "app: NAME<TAB>PROGRAM" for every program the open-with menu offers for the file, in its
 // order; with --run starts that entry on the file as the menu does (exit 1 when it is not offered).
+//   qxsitemap add TEXT [--section NAME]
+//
+// Adds a site as the site dialog's OK does: the host of the typed address (scheme, path and user
+// dropped, a port of its own kept, IDN decoded), refused for "localhost", a duplicate or a host that
+// does not answer; the favicon found is kept. Prints "added HOST" or the dialog's message (exit 1).
 #include "sitemap/lib/LogindPower.h"
 #include "sitemap/lib/OpenWithApplications.h"
 #include "sitemap/lib/SiteMapPoster.h"
@@ -53,6 +58,7 @@
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
+#include "sitemap/lib/SiteMapSiteDialogModel.h"
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/MainThreadQueue.h"
@@ -88,7 +94,8 @@ int usage(const char *why = nullptr)
                          "       qxsitemap chain [--action N] [--no-generate] [--no-upload] [--ca-file F]\n"
                          "                 [--power-bus ADDRESS] [--countdown S] HOST...\n"
                          "       qxsitemap announce URL [--kind 0-3]\n"
-                         "       qxsitemap open-with FILE [--run NAME]\n");
+                         "       qxsitemap open-with FILE [--run NAME]\n"
+                         "       qxsitemap add TEXT [--section NAME]\n");
     return 2;
 }
 
@@ -573,6 +580,39 @@ int openWith(const QStringList &args)
 
 } // namespace
 
+int add(const QStringList &args)
+{
+    QString section;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--section") && i + 1 < args.size())
+            section = args[++i];
+        else
+            return usage();
+    }
+    TSiteMapItemsNew list;
+    if (!openList(list))
+        return 1;
+    if (!section.isEmpty() && !list.Sections()->GetExistsItem(section, -1)) {
+        std::fprintf(stderr, "no section %s\n", section.toUtf8().constData());
+        return 2;
+    }
+    const qx::TNewSiteResult r = qx::AddNewSite(list, args[1], section, list.Options.TimeoutMs);
+    if (!r.site) {
+        print(QStringLiteral("message: ") + QString(r.error).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+        return 1;
+    }
+    QString why;
+    if (!r.site->SaveParams() || !r.site->SaveData(&why)) {
+        std::fprintf(stderr, "not saved: %s\n", why.toUtf8().constData());
+        list.DeleteURL(r.site->Index);
+        return 1;
+    }
+    if (!list.Sections()->SaveList(&why))
+        std::fprintf(stderr, "sections not saved: %s\n", why.toUtf8().constData());
+    print(QStringLiteral("added ") + r.site->URL + (r.site->Favicon.isEmpty() ? QString() : QStringLiteral(" (icon)")));
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -590,6 +630,8 @@ int main(int argc, char **argv)
         return announce(args);
     if (args.size() >= 2 && args[0] == QLatin1String("open-with"))
         return openWith(args);
+    if (args.size() >= 2 && args[0] == QLatin1String("add"))
+        return add(args);
     if (args.size() < 2 || args[0] != QLatin1String("crawl"))
         return usage();
     const QString host = args[1];

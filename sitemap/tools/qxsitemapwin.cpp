@@ -12,6 +12,21 @@
 //   --dialog-shot FILE      the dialogs that follow are shown, saved as a picture and answered as
 //                           --answer says (ok presses their default button)
 //   --dump                  prints "state: N", the tabs, the visible rows and the control panel
+//   --run TAG               the run command of that Tag from the main menu's "&Выполнить" (0 crawl,
+//                           1 restart, 2 generate, 3 generate into a file)
+//   --upload TAG            the upload command of that Tag (0 generated files, 1 files of --files)
+//   --stop                  stops every job of the selected sites
+//   --queue HOST,...        shows the scan queue and drops those rows on it
+//   --action CODE           the completion action (codes 1, 2, 3 and 9 open their dialog)
+//   --files F,...           the answer of the next file choice
+//   --save-as FILE          the answer of the next save dialog (the generation into a file); an existing
+//                           file is overwritten as --answer says
+//   --add TEXT              "&Добавить сайт": types TEXT into the site dialog and presses OK (a dialog its
+//                           message keeps open is then cancelled)
+//   --wait-idle             waits until no site runs or starts a job
+//   --close                 closes the window as the user does (jobs are stopped and awaited)
+// The previous session's question comes before the first argument. A text viewer prints
+// "window: CAPTION" and its lines.
 //
 // Exit 2 on bad arguments, 1 when the window could not be opened.
 #include "foundation/core/DataFolder.h"
@@ -22,12 +37,16 @@
 #include "shell/ui/QuorvexAppForm.h"
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/ui/AddSiteMapURLNewForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
+#include "sitemap/ui/SiteMapQueueModel.h"
+#include "web/ui/htmlview/HtmlTextViewForm.h"
 #include "sitemap/ui/SiteMapListDelegate.h"
 #include "sitemap/ui/SiteMapRowModel.h"
 #include "web/console/ToolEnvironment.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QAction>
 #include <QApplication>
@@ -35,7 +54,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -135,11 +156,12 @@ int main(int argc, char *argv[])
         const QString &a = args[i];
         int needs = 0;
         if (a == u"--tab" || a == u"--select" || a == u"--collapse" || a == u"--command" || a == u"--answer"
-            || a == u"--shot" || a == u"--dialog-shot")
+            || a == u"--shot" || a == u"--dialog-shot" || a == u"--run" || a == u"--upload" || a == u"--queue"
+            || a == u"--action" || a == u"--files" || a == u"--add" || a == u"--save-as")
             needs = 1;
         else if (a == u"--quick")
             needs = 2;
-        else if (a != u"--dump") {
+        else if (a != u"--dump" && a != u"--wait-idle" && a != u"--close" && a != u"--stop") {
             std::fprintf(stderr, "unknown argument: %s\n", qPrintable(a));
             return 2;
         }
@@ -182,12 +204,41 @@ int main(int argc, char *argv[])
         return answer;
     };
     QString dialogShot;
-    window->Hooks().execDialog = [&dialogShot, &answer](QDialog *dialog) {
-        if (dialogShot.isEmpty())
+    QStringList files;
+    window->Hooks().chooseFiles = [&files](const QString &title, const QString &) {
+        out(QStringLiteral("files: ") + title);
+        return std::exchange(files, QStringList());
+    };
+    QString saveAs;
+    window->Hooks().generationDialogHooks.chooseFile = [&saveAs](const QString &title, const QString &filter, const QString &) {
+        out(QStringLiteral("save: ") + title + QStringLiteral(" ") + filter);
+        return std::exchange(saveAs, QString());
+    };
+    window->Hooks().generationDialogHooks.ask = [&answer](const QString &text) {
+        out(QStringLiteral("message: ") + oneLine(text));
+        return answer;
+    };
+    QString addText;
+    window->Hooks().siteDialog.message = [](const QString &text) { out(QStringLiteral("message: ") + oneLine(text)); };
+    window->Hooks().execDialog = [&dialogShot, &answer, &addText](QDialog *dialog) {
+        if (auto *site = qobject_cast<TAddSiteMapURLNewForm *>(dialog); site && !addText.isEmpty()) {
+            site->Edit1->setText(std::exchange(addText, QString()));
+            site->UpdateButtonState();
+            if (site->Button2->isEnabled())
+                site->Button2->click();
+            out(QStringLiteral("dialog: %1 %2").arg(site->objectName(), site->result() == QDialog::Accepted ? "ok" : "cancelled"));
+            return site->result();
+        }
+        if (auto *viewer = qobject_cast<THtmlTextViewForm *>(dialog)) {
+            out(QStringLiteral("window: ") + viewer->windowTitle());
+            for (const QString &line : viewer->Lines())
+                out(line);
             return 0;
+        }
+        // Answered as --answer says (ok presses the default button), pictured with --dialog-shot.
         dialog->show();
         QApplication::processEvents();
-        if (!dialog->grab().save(dialogShot))
+        if (!dialogShot.isEmpty() && !dialog->grab().save(dialogShot))
             std::fprintf(stderr, "picture not saved: %s\n", qPrintable(dialogShot));
         out(QStringLiteral("dialog: ") + dialog->objectName());
         if (answer)
@@ -206,8 +257,22 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication::processEvents();
+    // The previous session's question, 800 ms after the loader.
+    if (!qx::test::WaitFor([window] { return !window->LogScanerListener.isActive(); }, std::chrono::minutes(1))) {
+        std::fprintf(stderr, "the previous session's timer did not fire\n");
+        return 1;
+    }
+    const auto busy = [window] {
+        if (window->Projects()->RunningCount.load() > 0)
+            return true;
+        for (int r = 0; r < window->Rows()->rowCount(); ++r)
+            if (TSiteMapItemNew *site = window->Rows()->Site(r); site && site->FInProcess())
+                return true;
+        return false;
+    };
 
     int code = 0;
+    bool closed = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == u"--dump") {
@@ -287,6 +352,71 @@ int main(int argc, char *argv[])
                 continue;
             }
             click(window->uList->viewport(), g.button.center());
+        } else if (a == u"--run" || a == u"--upload") {
+            const int tag = args[++i].toInt();
+            window->UpdateButtonState();
+            const QString method = a == u"--upload" ? QStringLiteral("Action_upload_filesExecute")
+                                   : tag == 3      ? QStringLiteral("Action_run_createSM_fileExecute")
+                                                   : QStringLiteral("Action_start_scanExecute");
+            window->RunCommand(method, tag);
+            QApplication::processEvents();
+        } else if (a == u"--add") {
+            addText = args[++i];
+            window->RunCommand(QStringLiteral("AddBClick"), 0);
+            addText.clear();
+        } else if (a == u"--stop") {
+            window->RunCommand(QStringLiteral("Action_stop_all_action_sel_urlsExecute"), 0);
+        } else if (a == u"--save-as") {
+            saveAs = args[++i];
+        } else if (a == u"--files") {
+            files = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } else if (a == u"--action") {
+            window->SetCompleteOperation(args[++i].toInt());
+            out(QStringLiteral("action: %1").arg(window->Projects()->CompliteAction.load()));
+        } else if (a == u"--queue") {
+            if (!window->QueueShown())
+                window->Action(QStringLiteral("Action_wait_list_panel"))->trigger();
+            QItemSelectionModel *selection = window->uList->selectionModel();
+            selection->clear();
+            for (const QString &host : args[++i].split(QLatin1Char(','))) {
+                const int row = rowOf(window, host);
+                if (row < 0) {
+                    std::fprintf(stderr, "no row %s\n", qPrintable(host));
+                    return 2;
+                }
+                selection->select(window->Rows()->index(row), QItemSelectionModel::Select);
+            }
+            // Dropped below the queue's entries, as a drag from the list ends.
+            QMimeData data;
+            data.setData(TSiteMapQueueModel::kSiteRowsMime, "1");
+            QWidget *target = window->wList->viewport();
+            const QPoint at(4, target->height() - 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            for (int r = 0; r < window->Queue()->rowCount(); ++r)
+                out(QStringLiteral("queue: ") + window->Queue()->Site(r)->URL);
+        } else if (a == u"--wait-idle") {
+            // Idle on the sites themselves: a chain starts its next job in the finish step of the last.
+            if (!qx::test::WaitFor([&] { return !busy(); }, std::chrono::minutes(10))) {
+                std::fprintf(stderr, "the jobs did not end\n");
+                code = 1;
+                break;
+            }
+            QApplication::processEvents();
+            if (busy() && !qx::test::WaitFor([&] { return !busy(); }, std::chrono::minutes(10))) {
+                std::fprintf(stderr, "the jobs did not end\n");
+                code = 1;
+                break;
+            }
+        } else if (a == u"--close") {
+            for (QMdiSubWindow *sub : main.MDInavigate->subWindowList())
+                sub->close();
+            QApplication::processEvents();
+            out(QStringLiteral("closed"));
+            closed = true;
+            break;
         } else if (a == u"--command") {
             const QString name = args[++i];
             QAction *action = findCommand(window, name);
@@ -304,8 +434,9 @@ int main(int argc, char *argv[])
         }
     }
     // Closed as the user closes it.
-    for (QMdiSubWindow *sub : main.MDInavigate->subWindowList())
-        sub->close();
+    if (!closed)
+        for (QMdiSubWindow *sub : main.MDInavigate->subWindowList())
+            sub->close();
     QApplication::processEvents();
     qx::DrainWorkers();
     SetLacaleAppObject(nullptr);

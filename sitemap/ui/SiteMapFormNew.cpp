@@ -1,15 +1,20 @@
 #include "SiteMapFormNew.h"
 
+#include "AddSiteMapURLNewForm.h"
 #include "SiteMapCompliteActionParamsForm.h"
 #include "SiteMapDesktopServices.h"
 #include "SiteMapListDelegate.h"
 #include "SiteMapListGeneratedFilesForm.h"
+#include "SiteMapNewGenerateParamsForm.h"
+#include "SiteMapQueueModel.h"
 #include "SiteMapRowModel.h"
+#include "WaitForStopedForm.h"
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/threads/MainThreadQueue.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/FileRun.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -23,17 +28,28 @@
 #include "shell/ui/OptForm.h"
 #include "shell/ui/SectionMonitorUsedForm.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/lib/SiteMapNewScaner.h"
+#include "sitemap/lib/SiteMapRunModel.h"
+#include "web/http/HttpClass.h"
+#include "web/ui/htmlview/HtmlTextViewForm.h"
 #include "sitemap/lib/SitemapStrings.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QTreeView>
+#include <Qsci/qsciscintilla.h>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QDropEvent>
 #include <QPainter>
 #include <QSplitter>
 #include <QStyle>
@@ -212,6 +228,29 @@ TSiteMapFormNew::TSiteMapFormNew(QWidget *parent, THooks hooks, const QString &d
         };
     if (!m_hooks.showProxies)
         m_hooks.showProxies = [](TProxySwitcherList *list) { list->ShowControllerWindow(); };
+    if (!m_hooks.chooseFiles)
+        m_hooks.chooseFiles = [this](const QString &title, const QString &filter) {
+            return QFileDialog::getOpenFileNames(this, title, QString(), filter);
+        };
+    if (!m_hooks.generationDialog)
+        m_hooks.generationDialog = [this](TSiteMapItemNew *site, TSiteMapGenerateFileObj::DialogChoice &choice) {
+            TSiteMapNewGenerateParamsForm dialog(QStringLiteral("ExportSiteMapSuspendFormatWND"), m_root, this,
+                                                 m_hooks.generationDialogHooks);
+            dialog.Site = site;
+            if (m_hooks.execDialog(&dialog) != QDialog::Accepted || !dialog.Confirmed())
+                return false;
+            choice.UseSiteParams = dialog.UseSite->isChecked();
+            choice.TargetFile = dialog.TargetFile;
+            choice.SkipBroken = dialog.SkipBroken->isChecked();
+            choice.StandardEntries = dialog.AutoTemplate->isChecked();
+            choice.Gzip = dialog.GzBox->isChecked();
+            choice.Split = dialog.SplitBox->isChecked();
+            choice.EncodeHost = dialog.EncodeHost->isChecked();
+            choice.EntriesPerPart = dialog.SplitCount->text().trimmed().toLongLong();
+            choice.Format = dialog.FormatBox->currentIndex();
+            choice.Template = dialog.TemplateEdit->text();
+            return true;
+        };
 
     // FormCreate, in its order.
     setObjectName(QStringLiteral("TSiteMapFormNew"));
@@ -230,28 +269,38 @@ TSiteMapFormNew::TSiteMapFormNew(QWidget *parent, THooks hooks, const QString &d
     LoadParams();
     m_sections = std::make_unique<TSiteMapNewSections>(m_root + QStringLiteral("projects/sitemap/mr_sectlist.bin"));
     m_projects = std::make_unique<TSiteMapItemsNew>(m_root, m_sections.get());
-    m_projects->OnBeginAction = [this] { UpdateButtonState(); };
-    m_projects->OnEndAction = [this] { UpdateButtonState(); };
+    m_projects->OnBeginAction = [this] { BeginAction(); };
+    m_projects->OnEndAction = [this] { EndAction(); };
+    m_projects->Window = m_queue;
+    m_queue->SetShown(m_waitVisible);
     m_desktop = new TSiteMapDesktopServices(this);
     m_projects->SetDesktop(m_desktop);
     m_proxies = std::make_unique<TProxySwitcherList>(m_root + QStringLiteral("projects/sitemap/proxyList.ini"), false);
     AssignServiceParams();
     UpdateButtonState();
+    UpdateListURLTimer.setInterval(600);
+    connect(&UpdateListURLTimer, &QTimer::timeout, this, &TSiteMapFormNew::UpdateListURLTimerTimer);
+    UpdateListURLTimer.start();
+    LogScanerListener.setInterval(800);
+    connect(&LogScanerListener, &QTimer::timeout, this, &TSiteMapFormNew::LogScanerListenerTimer);
     m_loader = qx::MakeWorker<TSiteMapLoaderNew>(this, this, m_proxies.get(), m_projects.get(), m_sections.get());
     m_loader->ProcessAction();
 }
 
 TSiteMapFormNew::~TSiteMapFormNew()
 {
-    FClosing = true;
-    // The loader first (it fills this window), then the jobs, the settings and the lists.
-    m_loader.reset();
+    // The shell deletes its windows at shutdown without closing them.
+    CloseDown();
+    UpdateListURLTimer.stop();
+    LogScanerListener.stop();
     if (m_projects) {
-        m_projects->AbortAll();
         m_projects->SetDesktop(nullptr);
+        m_projects->Window = nullptr;
+        m_projects->OnBeginAction = nullptr;
+        m_projects->OnEndAction = nullptr;
     }
-    SaveParams();
     m_rows->Clear();
+    m_queue->Clear();
     m_projects.reset();
     if (m_sections) {
         QString error;
@@ -308,9 +357,9 @@ QAction *TSiteMapFormNew::Action(const QString &name) const { return m_actions.v
 void TSiteMapFormNew::buildActions()
 {
     using Self = TSiteMapFormNew;
-    addAction("AddB", QStringLiteral("&Добавить сайт"), QKeySequence(Qt::CTRL | Qt::Key_D), &Self::laterCommand,
+    addAction("AddB", QStringLiteral("&Добавить сайт"), QKeySequence(Qt::CTRL | Qt::Key_D), &Self::AddBClick,
               QStringLiteral("Добавить URL (Ctrl+D)"));
-    addAction("modyfyurl", QStringLiteral("&Изменить сайт"), QKeySequence(Qt::CTRL | Qt::Key_E), &Self::laterCommand,
+    addAction("modyfyurl", QStringLiteral("&Изменить сайт"), QKeySequence(Qt::CTRL | Qt::Key_E), &Self::modyfyurlExecute,
               QStringLiteral("Изменить параметры сайта (Ctrl+E)"));
     addAction("deleteurl", QStringLiteral("&Удалить выделенные сайты"), QKeySequence(Qt::Key_Delete),
               &Self::deleteurlExecute, QStringLiteral("Удалить выделенные сайты (Del)"));
@@ -331,30 +380,43 @@ void TSiteMapFormNew::buildActions()
               QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q), &Self::laterCommand,
               QStringLiteral("Редактирование базы ссылок сайта (Shift+Ctrl+Q)"));
     addAction("criticalerrorslist", QStringLiteral("&Просмотр списка критических ошибок выполнения"),
-              QKeySequence(Qt::Key_F11), &Self::laterCommand);
+              QKeySequence(Qt::Key_F11), &Self::N14Click);
     addAction("Action_get_robotsfile", QStringLiteral("&Запросить файл robots.txt"), QKeySequence(Qt::Key_F5),
-              &Self::laterCommand, QStringLiteral("Запросить файл robots.txt (F5)"));
+              &Self::Action_get_robotsfileExecute, QStringLiteral("Запросить файл robots.txt (F5)"));
     addAction("lookgeneratedfiles", QStringLiteral("&Обзор сгенерированных файлов сайта"), QKeySequence(),
               &Self::LookGeneratedFilesExecute);
     addAction("opengeneratedfolder", QStringLiteral("&Открыть каталог генерации файлов сайта"), QKeySequence(),
               &Self::OpenGeneratedFolderExecute);
     addAction("serviceoptions", QStringLiteral("&Параметры сервиса"), QKeySequence(), &Self::ServiceOptionsExecute);
-    addAction("Action_start_scan", QStringLiteral("&Запустить сканирование выделенных сайтов"),
-              QKeySequence(Qt::Key_F9), &Self::laterCommand);
-    addAction("Action_restart_scan", QStringLiteral("&Перезапустить сканирование выделенных сайтов с начала"),
-              QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9), &Self::laterCommand);
-    addAction("Action_run_createSM", QStringLiteral("&Запустить генерацию SiteMap выделенных сайтов"),
-              QKeySequence(Qt::Key_F8), &Self::laterCommand);
-    addAction("Action_run_createSM_file", QStringLiteral("&Генерация SiteMap сайта в указанный файл"),
-              QKeySequence(Qt::CTRL | Qt::Key_F8), &Self::laterCommand);
-    addAction("Action_upload_files", QStringLiteral("&Загрузить сгенерированные файлы выделенных сайтов на сервер"),
-              QKeySequence(Qt::Key_F7), &Self::laterCommand);
-    addAction("Action_upload_sel_files", QStringLiteral("&Загрузить указанные файлы на сервер выделенных сайтов"),
-              QKeySequence(Qt::CTRL | Qt::Key_F7), &Self::laterCommand);
-    addAction("Action_stop_all_action_sel_urls", QStringLiteral("&Остановить все операции выделенных сайтов"),
-              QKeySequence(Qt::CTRL | Qt::Key_F2), &Self::laterCommand);
-    addAction("Action_wait_list_panel", QStringLiteral("&Очередь сканирования"), QKeySequence(Qt::CTRL | Qt::Key_F9),
-              &Self::laterCommand);
+    const auto run = [this](const char *name, const QString &caption, const QKeySequence &key, const QString &hint,
+                            std::function<void()> handler) {
+        QAction *action = addAction(name, caption, key, &TSiteMapFormNew::laterCommand, hint);
+        action->disconnect(this);
+        connect(action, &QAction::triggered, this, std::move(handler));
+    };
+    run("Action_start_scan", QStringLiteral("&Запустить сканирование выделенных сайтов"), QKeySequence(Qt::Key_F9),
+        QStringLiteral("Запустить сканирвоание выделенных сайтов (F9)"), [this] { Action_start_scanExecute(0); });
+    run("Action_restart_scan", QStringLiteral("&Перезапустить сканирование выделенных сайтов с начала"),
+        QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9), QString(), [this] { Action_start_scanExecute(1); });
+    run("Action_run_createSM", QStringLiteral("&Запустить генерацию SiteMap выделенных сайтов"),
+        QKeySequence(Qt::Key_F8), QStringLiteral("Запустить создание файлов SiteMap выделенных сайтов (F8)"),
+        [this] { Action_start_scanExecute(2); });
+    run("Action_run_createSM_file", QStringLiteral("&Генерация SiteMap сайта в указанный файл"),
+        QKeySequence(Qt::CTRL | Qt::Key_F8), QStringLiteral("Генерация SiteMap сайта в указанный файл (Ctrl+F8)"),
+        [this] { Action_start_scanExecute(3); });
+    run("Action_upload_files", QStringLiteral("&Загрузить сгенерированные файлы выделенных сайтов на сервер"),
+        QKeySequence(Qt::Key_F7),
+        QStringLiteral("Загрузить сгенерированные файлы SiteMap выделенных сайтов на сервер (F7)"),
+        [this] { Action_upload_filesExecute(0); });
+    run("Action_upload_sel_files", QStringLiteral("&Загрузить указанные файлы на сервер выделенных сайтов"),
+        QKeySequence(Qt::CTRL | Qt::Key_F7), QStringLiteral("Загрузить указанные файлы на сервер выделенных сайтов (Ctrl+F7)"),
+        [this] { Action_upload_filesExecute(1); });
+    run("Action_stop_all_action_sel_urls", QStringLiteral("&Остановить все операции выделенных сайтов"),
+        QKeySequence(Qt::CTRL | Qt::Key_F2), QStringLiteral("Остановить все выполнения выделенных сайтов (Ctrl+F2)"),
+        [this] { Action_stop_all_action_sel_urlsExecute(); });
+    run("Action_wait_list_panel", QStringLiteral("&Очередь сканирования"), QKeySequence(Qt::CTRL | Qt::Key_F9),
+        QStringLiteral("Включить\\Отключить режим очереди сканирования сайтов (Ctrl+F9)"),
+        [this] { Action_wait_list_panelExecute(); });
 }
 
 void TSiteMapFormNew::buildLayout()
@@ -390,6 +452,7 @@ void TSiteMapFormNew::buildLayout()
     m_waitPanel->setObjectName(QStringLiteral("WaitListPanel"));
     m_waitPanel->setMinimumWidth(137);
     m_splitter->addWidget(m_waitPanel);
+    buildQueue();
 
     uList = new QListView(m_splitter);
     uList->setObjectName(QStringLiteral("uList"));
@@ -398,12 +461,18 @@ void TSiteMapFormNew::buildLayout()
     uList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     uList->setMouseTracking(true);
     uList->setContextMenuPolicy(Qt::CustomContextMenu);
+    uList->setDragEnabled(true);
+    uList->setAcceptDrops(true);
+    uList->setDragDropMode(QAbstractItemView::DragDrop);
     m_rows = new TSiteMapRowModel(uList);
     uList->setModel(m_rows);
     m_delegate = new TSiteMapListDelegate(&m_images, uList);
     uList->setItemDelegate(m_delegate);
     uList->viewport()->installEventFilter(this);
     uList->installEventFilter(this);
+    // The queue's drops and keys (its filters wait for the site list they refer to).
+    wList->viewport()->installEventFilter(this);
+    wList->installEventFilter(this);
     connect(uList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtonState(); });
     connect(uList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
     m_splitter->addWidget(uList);
@@ -494,9 +563,10 @@ void TSiteMapFormNew::buildControlPanel()
             m_stopButton = new QToolButton(m_panel);
             m_stopButton->setObjectName(QStringLiteral("SpeedButton2"));
             m_stopButton->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaStop));
-            connect(m_startButton, &QToolButton::clicked, Action(QStringLiteral("Action_start_scan")), &QAction::trigger);
-            connect(m_stopButton, &QToolButton::clicked, Action(QStringLiteral("Action_stop_all_action_sel_urls")),
-                    &QAction::trigger);
+            m_startButton->setToolTip(QStringLiteral("Запустить сканирование сайта (F9)"));
+            m_stopButton->setToolTip(QStringLiteral("Остановить выполнение сайта (Ctrl+F2)"));
+            connect(m_startButton, &QToolButton::clicked, this, &TSiteMapFormNew::SpeedButton1Click);
+            connect(m_stopButton, &QToolButton::clicked, this, &TSiteMapFormNew::SpeedButton2Click);
             buttons->addWidget(m_startButton);
             buttons->addWidget(m_stopButton);
             m_panelGrid->addLayout(buttons, i, 2);
@@ -519,6 +589,8 @@ void TSiteMapFormNew::LoadParams()
     m_waitWidth = std::max(137, ini.ReadInteger(kHts, QStringLiteral("ControlWaitListPanel"), m_waitWidth));
     m_waitVisible = ini.ReadBool(kHts, QStringLiteral("ControlWaitListPanelV"), false);
     m_waitPanel->setVisible(m_waitVisible);
+    if (m_queue)
+        m_queue->SetShown(m_waitVisible);
     m_panel->resize(m_panelWidth, m_panel->height());
     m_waitPanel->resize(m_waitWidth, m_waitPanel->height());
 }
@@ -804,6 +876,8 @@ void TSiteMapFormNew::LoaderFinished(const QString &error, const QList<TSiteMapI
         message(error);
     else
         SetLoadState(2);
+    if (!LogScanerListener.isActive() && !m_closedDown)
+        LogScanerListener.start();
     if (!skipped.isEmpty()) {
         QString text = qx::str::smw_skipped_projects;
         for (const auto &s : skipped)
@@ -1042,9 +1116,10 @@ void TSiteMapFormNew::deleteurlExecute()
         gone << row;
         doomed << site;
     }
-    // The view lets go of the rows before their sites go: clearing the selection measures rows.
+    // The views let go of the rows before their sites go: clearing the selection measures rows.
     uList->selectionModel()->clear();
     m_rows->RemoveRows(gone);
+    m_queue->RemoveSites(doomed);
     // DeleteURL forgets the site's files (DeleteData) and takes it from the list; the indexes of the
     // sites after it move, so each is read just before its own deletion.
     for (TSiteMapItemNew *site : doomed)
@@ -1150,8 +1225,22 @@ void TSiteMapFormNew::LookGeneratedFilesExecute()
 
 TProxySwitcherList *TSiteMapFormNew::ServiceProxyList() { return m_proxies.get(); }
 
-bool TSiteMapFormNew::RunCommand(const QString &method, int)
+bool TSiteMapFormNew::RunCommand(const QString &method, int tag)
 {
+    // The run commands carry their Tag from the menu item.
+    if (method == u"Action_start_scanExecute" || method == u"Action_run_createSM_fileExecute") {
+        static const char *const byTag[] = {"Action_start_scan", "Action_restart_scan", "Action_run_createSM",
+                                             "Action_run_createSM_file"};
+        const int t = method == u"Action_run_createSM_fileExecute" ? 3 : std::clamp(tag, 0, 3);
+        if (allowed(Action(QLatin1String(byTag[t]))))
+            Action_start_scanExecute(t);
+        return true;
+    }
+    if (method == u"Action_upload_filesExecute") {
+        if (allowed(Action(QStringLiteral("Action_upload_files"))))
+            Action_upload_filesExecute(tag == 1 ? 1 : 0);
+        return true;
+    }
     if (method == u"AssignServiceParams") {
         AssignServiceParams();
         return true;
@@ -1204,6 +1293,8 @@ bool TSiteMapFormNew::ToggleCollapse(const QPoint &pos)
 
 bool TSiteMapFormNew::eventFilter(QObject *watched, QEvent *event)
 {
+    if (queueDrop(watched, event))
+        return true;
     if (watched == uList->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
@@ -1237,12 +1328,477 @@ bool TSiteMapFormNew::eventFilter(QObject *watched, QEvent *event)
 void TSiteMapFormNew::closeEvent(QCloseEvent *event)
 {
     // Closing is never refused: the loader and the jobs are stopped and awaited.
-    FClosing = true;
-    m_loader.reset();
-    if (m_projects)
-        m_projects->AbortAll();
+    CloseDown();
     event->accept();
     TServiceWindow::closeEvent(event);
+}
+
+// --- adding and changing sites -------------------------------------------------------------------
+
+void TSiteMapFormNew::AddModifyURL(TSiteMapItemNew *site)
+{
+    TSiteSectionElement *section = qx::SectionOfTab(m_tabs, m_tabs->Selected());
+    const QString active = section && section->fSpecialId < 0 ? section->Name() : QString();
+    TAddSiteMapURLNewForm dialog(m_projects.get(), site, m_root, active, this, m_hooks.siteDialog);
+    if (m_hooks.prepareSiteDialog)
+        m_hooks.prepareSiteDialog(&dialog);
+    if (m_hooks.execDialog(&dialog) != QDialog::Accepted || !dialog.Site())
+        return;
+    if (!site) {
+        TSiteMapItemNew *added = dialog.Site();
+        const QImage image = TSiteMapLoaderNew::DecodeIcon(added->Favicon);
+        m_rows->Append({{image.isNull() ? 4 : addImage(QPixmap::fromImage(image)), added}});
+        saveSections();
+    }
+    m_tabs->update();
+    applyFilter(true);
+}
+
+void TSiteMapFormNew::AddBClick()
+{
+    if (allowed(Action(QStringLiteral("AddB"))))
+        AddModifyURL(nullptr);
+}
+
+void TSiteMapFormNew::modyfyurlExecute()
+{
+    if (!allowed(Action(QStringLiteral("modyfyurl"))))
+        return;
+    TSiteMapItemNew *site = focusedSite();
+    if (!site)
+        return;
+    if (site->FInProcess()) {
+        message(qx::str::smw_site_busy);
+        return;
+    }
+    AddModifyURL(site);
+    uList->viewport()->update();
+    UpdateButtonState();
+}
+
+// --- runs -----------------------------------------------------------------------------------------
+
+void TSiteMapFormNew::startJobs(const QList<TSiteMapItemNew *> &sites, int tag,
+                                const TSiteMapGenerateFileObj::DialogChoice *choice)
+{
+    for (TSiteMapItemNew *site : sites) {
+        if (!site || site->FInProcess())
+            continue;
+        if (tag == 0 || tag == 1)
+            site->Scanner()->StartScaning(tag == 1);
+        else
+            (void)site->Generator.StartGenerate(choice, false);
+    }
+}
+
+void TSiteMapFormNew::Action_start_scanExecute(int tag)
+{
+    if (!allowed(Action(QStringLiteral("Action_start_scan"))) && !(tag == 3 && allowed(Action(QStringLiteral("Action_run_createSM_file")))))
+        return;
+    const QList<TSiteMapItemNew *> selected = SelectedSites();
+    const qx::TSiteMapRunPlan plan = qx::SiteMapRunPlan(selected);
+    if (plan.idle.isEmpty()) {
+        message(qx::str::smw_sites_busy);
+        return;
+    }
+    if (tag == 1 && !m_hooks.message(qx::str::smw_ask_restart, true))
+        return;
+    TSiteMapGenerateFileObj::DialogChoice choice;
+    if (tag == 3) {
+        // Into a file: one site, with what the generation dialog chose.
+        if (selected.size() != 1 || !m_hooks.generationDialog(selected.first(), choice))
+            return;
+    }
+    startJobs(selected, tag, tag == 3 ? &choice : nullptr);
+    UpdateButtonState();
+}
+
+void TSiteMapFormNew::Action_upload_filesExecute(int tag)
+{
+    if (!allowed(Action(QStringLiteral("Action_upload_files"))))
+        return;
+    const qx::TSiteMapUploadDecision d = qx::SiteMapUploadDecision(qx::SiteMapRunPlan(SelectedSites()));
+    if (d.busyMessage) {
+        message(qx::str::smw_sites_busy);
+        return;
+    }
+    if (!d.upload.isEmpty()) {
+        QStringList files;
+        if (tag == 1) {
+            const QStringList chosen =
+                m_hooks.chooseFiles(qx::str::smw_upload_files_title, QStringLiteral("Any Files (*.*)"));
+            if (chosen.isEmpty())
+                return;
+            files = chosen;
+        }
+        for (TSiteMapItemNew *site : d.upload)
+            if (!site->FInProcess())
+                (void)site->FTPInfo.StartUpload(tag == 1 ? &files : nullptr, false);
+    }
+    if (d.noFtpCount > 0)
+        message(qx::SmFormat(qx::str::smw_no_ftp_sites, {QString::number(d.noFtpCount)}));
+    UpdateButtonState();
+}
+
+void TSiteMapFormNew::Action_stop_all_action_sel_urlsExecute()
+{
+    if (!allowed(Action(QStringLiteral("Action_stop_all_action_sel_urls"))))
+        return;
+    m_projects->RestoreCompliteAvtion();
+    for (TSiteMapItemNew *site : SelectedSites())
+        if (site && site->FInProcess())
+            site->AbortAll(false);
+    UpdateButtonState();
+}
+
+void TSiteMapFormNew::SpeedButton1Click()
+{
+    const QList<TSiteMapItemNew *> selected = SelectedSites();
+    if (LoadState() == 2 && selected.size() == 1 && selected.first() && !selected.first()->FInProcess())
+        startJobs(selected, 0, nullptr);
+    UpdateButtonState();
+    m_startButton->setEnabled(false);
+}
+
+void TSiteMapFormNew::SpeedButton2Click()
+{
+    m_projects->RestoreCompliteAvtion();
+    const QList<TSiteMapItemNew *> selected = SelectedSites();
+    if (selected.size() == 1 && selected.first())
+        selected.first()->AbortAll(false);
+    UpdateButtonState();
+    m_stopButton->setEnabled(false);
+}
+
+void TSiteMapFormNew::Action_get_robotsfileExecute()
+{
+    if (!allowed(Action(QStringLiteral("Action_get_robotsfile"))))
+        return;
+    TSiteMapItemNew *site = focusedSite();
+    if (!site)
+        return;
+    const QString address = QStringLiteral("http://") + site->URL + QStringLiteral("/robots.txt");
+    THttpClass http;
+    http.SetfGetFavIcon(false);
+    http.fGetTitle = false;
+    http.SetTimeout(m_projects->Options.TimeoutMs);
+    bool ok;
+    {
+        qx::BusyCursor busy;
+        ok = http.HttpQuery(address, QStringLiteral("GET"), false);
+    }
+    if (!ok) {
+        message(http.Error.isEmpty() ? THttpClass::GetErrorCodeStr(http.GetHttpCode()) : http.Error);
+        return;
+    }
+    THtmlTextViewForm viewer(this);
+    viewer.setWindowTitle(qx::SmFormat(qx::str::smw_view_file, {address}));
+    viewer.SetText(http.Data);
+    m_hooks.execDialog(&viewer);
+}
+
+void TSiteMapFormNew::N14Click()
+{
+    if (!allowed(Action(QStringLiteral("criticalerrorslist"))))
+        return;
+    TSiteMapItemNew *site = focusedSite();
+    if (!site)
+        return;
+    THtmlTextViewForm viewer(this);
+    viewer.setWindowTitle(qx::SmFormat(qx::str::smw_site_errors, {site->URL}));
+    viewer.SetText(qx::SiteMapErrorsText(site->CriticalErrors()));
+    m_hooks.execDialog(&viewer);
+}
+
+void TSiteMapFormNew::LogScanerListenerTimer()
+{
+    LogScanerListener.stop();
+    if (!m_projects || m_projects->PreviousSessionLog.isEmpty() || m_closedDown)
+        return;
+    // Taken first: the question is never asked twice.
+    const QStringList log = std::exchange(m_projects->PreviousSessionLog, QStringList());
+    if (!m_hooks.message(qx::str::smw_ask_previous_errors, true))
+        return;
+    THtmlTextViewForm viewer(this);
+    viewer.setWindowTitle(qx::str::smw_previous_errors);
+    viewer.SetText(log.join(QStringLiteral("\r\n")));
+    m_hooks.execDialog(&viewer);
+}
+
+void TSiteMapFormNew::UpdateListURLTimerTimer()
+{
+    if (!m_projects || m_projects->RunningCount.load() <= 0 || FClosing)
+        return;
+    // The panel's count and the rows in sight; the paint reads the sites' progress.
+    if (!m_panelValues.isEmpty())
+        m_panelValues.first()->setText(QString::number(m_projects->RunningCount.load()));
+    uList->viewport()->update();
+    if (m_waitVisible)
+        wList->viewport()->update();
+}
+
+void TSiteMapFormNew::BeginAction()
+{
+    if (FClosing)
+        return;
+    UpdateButtonState();
+    uList->viewport()->update();
+    if (m_waitVisible)
+        wList->viewport()->update();
+}
+
+void TSiteMapFormNew::EndAction() { BeginAction(); }
+
+int TSiteMapFormNew::GetCountOfWorckURL() const { return m_projects ? m_projects->RunningCount.load() : 0; }
+
+// --- closing --------------------------------------------------------------------------------------
+
+void TSiteMapFormNew::WaitForAllCanceled()
+{
+    if (GetCountOfWorckURL() < 1)
+        return;
+    // The jobs' finish steps come through the hand-over queue; nothing else is handled meanwhile.
+    TMainThreadQueue::Instance().ServeUntil([this] { return GetCountOfWorckURL() <= 0; }, 2500);
+    if (GetCountOfWorckURL() <= 0)
+        return;
+    TWaitForStopedForm form(GetCountOfWorckURL(), [this] { return GetCountOfWorckURL(); }, uList, this);
+    if (m_hooks.waitShown)
+        m_hooks.waitShown(&form);
+    form.exec();
+}
+
+void TSiteMapFormNew::CloseDown()
+{
+    if (m_closedDown)
+        return;
+    m_closedDown = true;
+    qx::BusyCursor busy;
+    FClosing = true;
+    LogScanerListener.stop();
+    // The loader first (it fills this window), then the jobs.
+    m_loader.reset();
+    if (m_projects) {
+        m_projects->RestoreCompliteAvtion();
+        while (m_projects->RunningCount.load() > 0) {
+            m_projects->AbortAll();
+            WaitForAllCanceled();
+            m_projects->UpdateRuningCount();
+        }
+    }
+    SaveParams();
+}
+
+// --- scan queue -----------------------------------------------------------------------------------
+
+void TSiteMapFormNew::buildQueue()
+{
+    auto *layout = new QVBoxLayout(m_waitPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    wList = new QTreeView(m_waitPanel);
+    wList->setObjectName(QStringLiteral("wList"));
+    wList->setRootIsDecorated(false);
+    wList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    wList->setDragEnabled(true);
+    wList->setAcceptDrops(true);
+    wList->setDragDropMode(QAbstractItemView::DragDrop);
+    wList->setContextMenuPolicy(Qt::CustomContextMenu);
+    wList->setSortingEnabled(false);
+    wList->header()->setSectionsClickable(true);
+    wList->header()->setSortIndicatorShown(false);
+    m_queue = new TSiteMapQueueModel(&m_images, wList);
+    wList->setModel(m_queue);
+    layout->addWidget(wList);
+    connect(wList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        // A click on the sorted column turns the order round.
+        QHeaderView *header = wList->header();
+        const Qt::SortOrder order = header->isSortIndicatorShown() && header->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(column, order);
+        m_queue->sort(column, order);
+    });
+
+    m_queueMenu = new QMenu(this);
+    m_queueMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    const auto item = [this](const char *name, const QString &caption, const QKeySequence &key,
+                             std::function<void()> handler) {
+        auto *action = new QAction(caption, wList);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, [this, handler, action] {
+            updateQueueMenu();
+            if (action->isEnabled())
+                handler();
+        });
+        wList->addAction(action);
+        m_queueMenu->addAction(action);
+        return action;
+    };
+    QAction *start = item("N15", QStringLiteral("&Запустить сканирование текущего сайта"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Return), [this] {
+                              TSiteMapItemNew *site = m_queue->Site(wList->currentIndex().row());
+                              if (site && !site->FInProcess())
+                                  startJobs({site}, 0, nullptr);
+                              UpdateButtonState();
+                          });
+    m_queueMenu->setDefaultAction(start);
+    item("N16", QStringLiteral("&Убрать выделенные сайты из очереди"), QKeySequence(Qt::CTRL | Qt::Key_Right),
+         [this] { RemoveSelectedQueueEntries(); });
+    m_queueMenu->addSeparator();
+    item("N17", QStringLiteral("&Выделить все"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] { wList->selectAll(); });
+    item("N18", QStringLiteral("&Инверсия выделенного"), QKeySequence(Qt::SHIFT | Qt::Key_A), [this] {
+        QItemSelection all(m_queue->index(0), m_queue->index(m_queue->rowCount() - 1));
+        if (m_queue->rowCount() > 0)
+            wList->selectionModel()->select(all, QItemSelectionModel::Toggle);
+    });
+    m_queueMenu->addSeparator();
+    item("N19", QStringLiteral("&Отключить режим очереди"), QKeySequence(), [this] { Action_wait_list_panelExecute(); });
+    connect(wList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        updateQueueMenu();
+        m_hooks.popup(m_queueMenu, wList->viewport()->mapToGlobal(pos));
+    });
+}
+
+QList<int> TSiteMapFormNew::selectedQueueRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : wList->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TSiteMapFormNew::updateQueueMenu()
+{
+    const QList<int> rows = selectedQueueRows();
+    TSiteMapItemNew *site = rows.size() == 1 ? m_queue->Site(wList->currentIndex().row()) : nullptr;
+    const auto set = [this](const char *name, bool on) {
+        for (QAction *a : m_queueMenu->actions())
+            if (a->objectName() == QLatin1String(name))
+                a->setEnabled(on);
+    };
+    set("N15", LoadState() == 2 && site && !site->FInProcess());
+    set("N16", LoadState() == 2 && !rows.isEmpty());
+    set("N19", m_states.proxy);
+}
+
+void TSiteMapFormNew::Action_wait_list_panelExecute()
+{
+    if (!allowed(Action(QStringLiteral("Action_wait_list_panel"))))
+        return;
+    m_waitVisible = !m_waitVisible;
+    m_queue->SetShown(m_waitVisible);
+    m_waitPanel->setVisible(m_waitVisible);
+    if (m_waitVisible) {
+        // The splitter stands right of the panel.
+        QList<int> sizes = m_splitter->sizes();
+        if (sizes.size() == 3 && sizes[0] < m_waitWidth) {
+            sizes[1] = std::max(0, sizes[1] - (m_waitWidth - sizes[0]));
+            sizes[0] = m_waitWidth;
+            m_splitter->setSizes(sizes);
+        }
+    } else if (m_sized) {
+        m_waitWidth = std::max(137, m_waitPanel->width());
+    }
+    SaveParams();
+}
+
+void TSiteMapFormNew::DropSitesOnQueue(int before)
+{
+    QVector<TSiteMapQueueModel::TEntry> entries;
+    QList<int> rows;
+    for (const QModelIndex &index : uList->selectionModel()->selectedIndexes())
+        if (!uList->isRowHidden(index.row()))
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows)
+        if (TSiteMapItemNew *site = m_rows->Site(row))
+            entries.push_back({m_rows->Icon(row), site, true});
+    const int existing = m_queue->InsertSites(entries, before);
+    if (existing >= 0) {
+        // A site already queued: its entry is shown instead of a second one.
+        const QModelIndex index = m_queue->index(existing);
+        wList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        wList->scrollTo(index, QAbstractItemView::PositionAtTop);
+    }
+}
+
+void TSiteMapFormNew::MoveQueueEntries(int before)
+{
+    const QList<int> rows = m_queue->MoveRows(selectedQueueRows(), before);
+    QItemSelection moved;
+    for (int row : rows)
+        moved.select(m_queue->index(row), m_queue->index(row));
+    wList->selectionModel()->select(moved, QItemSelectionModel::ClearAndSelect);
+}
+
+void TSiteMapFormNew::RemoveSelectedQueueEntries()
+{
+    m_queue->RemoveRows(selectedQueueRows());
+    wList->selectionModel()->clear();
+}
+
+bool TSiteMapFormNew::queueDrop(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (!wList || !uList || !m_queue)
+        return false;
+    if (watched == wList && type == QEvent::ShortcutOverride) {
+        // The queue's own keys win over the window's while the queue has the focus.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *a : wList->actions())
+            if (!a->shortcut().isEmpty() && a->shortcut() == pressed) {
+                event->accept();
+                return true;
+            }
+        return false;
+    }
+    if (watched == wList && type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *a : wList->actions())
+            if (!a->shortcut().isEmpty() && a->shortcut() == pressed) {
+                a->trigger();
+                return true;
+            }
+        return false;
+    }
+    const bool onQueue = watched == wList->viewport();
+    const bool onList = watched == uList->viewport();
+    if (!onQueue && !onList)
+        return false;
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QMimeData *data = drop->mimeData();
+    const bool fromRows = data && data->hasFormat(TSiteMapQueueModel::kSiteRowsMime);
+    const bool fromQueue = data && data->hasFormat(TSiteMapQueueModel::kQueueMime);
+    // Accepted: rows on the queue, entries on the queue or on the list; a drag inside the list is not.
+    const bool accepted = LoadState() == 2 && (onQueue ? (fromRows || fromQueue) : fromQueue);
+    if (!accepted) {
+        drop->ignore();
+        return true;
+    }
+    if (type != QEvent::Drop) {
+        drop->acceptProposedAction();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (onList) {
+        RemoveSelectedQueueEntries();
+    } else {
+        const QModelIndex under = wList->indexAt(drop->position().toPoint());
+        if (fromRows)
+            DropSitesOnQueue(under.isValid() ? under.row() : -1);
+        else
+            MoveQueueEntries(under.isValid() ? under.row() : -1);
+    }
+    wList->viewport()->update();
+    return true;
 }
 
 void qx::RegisterSiteMapWindow()
@@ -1255,4 +1811,16 @@ void qx::RegisterSiteMapWindow()
     RegisterCatalogWindow({QStringLiteral("TSiteMapPowerCountdownForm"),
                            [](QWidget *parent) -> QWidget * { return new TSiteMapPowerCountdownForm(5, 60, parent); },
                            QString()});
+    // The site dialog for a new site (no list: its OK does nothing).
+    RegisterCatalogWindow({QStringLiteral("TAddSiteMapURLNewForm"), [](QWidget *parent) -> QWidget * {
+                               return new TAddSiteMapURLNewForm(nullptr, nullptr, qx::DataRoot(), QString(), parent);
+                           }, QStringLiteral("Button2")});
+    RegisterCatalogWindow({QStringLiteral("TSiteMapNewGenerateParamsForm"), [](QWidget *parent) -> QWidget * {
+                               return new TSiteMapNewGenerateParamsForm(QStringLiteral("ExportSiteMapSuspendFormatWND"),
+                                                                        qx::DataRoot(), parent);
+                           }, QString()});
+    // The wait of the closing, with one job still running.
+    RegisterCatalogWindow({QStringLiteral("TWaitForStopedForm"), [](QWidget *parent) -> QWidget * {
+                               return new TWaitForStopedForm(1, [] { return 1; }, nullptr, parent);
+                           }, QString()});
 }

@@ -5,6 +5,8 @@
 // sites. A start-up loader fills it; until it has finished every command stays disabled.
 #include "sitemap/lib/SiteMapLoaderNew.h"
 #include "sitemap/lib/SiteMapWindowModel.h"
+#include "sitemap/ui/AddSiteMapURLNewForm.h"
+#include "sitemap/ui/SiteMapNewGenerateParamsForm.h"
 
 #include "shell/ui/SectionHost.h"
 #include "shell/ui/ServiceWindow.h"
@@ -12,6 +14,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QTabBar>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -23,6 +26,9 @@ class QListView;
 class QMenu;
 class TSiteMapDesktopServices;
 class QSplitter;
+class QTreeView;
+class TSiteMapQueueModel;
+class TWaitForStopedForm;
 class QToolBar;
 class QToolButton;
 class TChangeIconURLForm;
@@ -75,6 +81,18 @@ public:
         std::function<void(TProxySwitcherList *list)> showProxies;
         // Called on the icon dialog before it runs (tests point its file choice at a file).
         std::function<void(TChangeIconURLForm *dialog)> prepareIconDialog;
+        // The files of an upload of chosen files (title, filter); empty: cancelled.
+        std::function<QStringList(const QString &title, const QString &filter)> chooseFiles;
+        // The generation dialog's save dialog and question.
+        TSiteMapNewGenerateParamsForm::THooks generationDialogHooks;
+        // The generation into a file: fills the choice for the site; false: cancelled (by default the
+        // generation dialog through execDialog).
+        std::function<bool(TSiteMapItemNew *site, TSiteMapGenerateFileObj::DialogChoice &choice)> generationDialog;
+        // The site dialog's own hooks, and a call before it runs.
+        TAddSiteMapURLNewForm::THooks siteDialog;
+        std::function<void(TAddSiteMapURLNewForm *dialog)> prepareSiteDialog;
+        // Called with the wait window of the closing before it runs (tests watch it).
+        std::function<void(TWaitForStopedForm *form)> waitShown;
     };
 
     // `dataRoot` (with its trailing '/') empty: the program's data root.
@@ -87,6 +105,45 @@ public:
     void SetCompleteOperation(int code);
     // The desktop services of the completion actions (sounds, opening, power countdown).
     TSiteMapDesktopServices *DesktopServices() const { return m_desktop; }
+
+    // The site dialog for a new site (null) or the focused idle one.
+    void AddModifyURL(TSiteMapItemNew *site);
+    void AddBClick();
+    void modyfyurlExecute();
+    // Runs: Tags 0 crawl, 1 restart the crawl, 2 generate, 3 generate into a file (one site).
+    void Action_start_scanExecute(int tag);
+    void Action_run_createSM_fileExecute() { Action_start_scanExecute(3); }
+    // Tags 0 the generated files, 1 files the user picks.
+    void Action_upload_filesExecute(int tag);
+    void Action_stop_all_action_sel_urlsExecute();
+    void Action_get_robotsfileExecute();
+    void N14Click();
+    void Action_wait_list_panelExecute();
+    // The control panel's start and stop of the one selected site.
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void LogScanerListenerTimer();
+    void UpdateListURLTimerTimer();
+    void BeginAction();
+    void EndAction();
+    int GetCountOfWorckURL() const;
+    // Stops every job and waits for them (the wait window after 2.5 s); saves the window's settings.
+    // Closing and destruction both end here; it runs once.
+    void CloseDown();
+    void WaitForAllCanceled();
+
+    // The scan queue.
+    QTreeView *wList = nullptr;
+    TSiteMapQueueModel *Queue() const { return m_queue; }
+    bool QueueShown() const { return m_waitVisible; }
+    // Sites rows (the selected ones) dropped on the queue before `before` (-1: the end).
+    void DropSitesOnQueue(int before);
+    // The selected queue entries dropped inside the queue / on the site list.
+    void MoveQueueEntries(int before);
+    void RemoveSelectedQueueEntries();
+    QMenu *QueueMenu() const { return m_queueMenu; }
+    QTimer UpdateListURLTimer;
+    QTimer LogScanerListener;
 
     // TServiceWindow
     int ServiceType() const override;
@@ -181,7 +238,16 @@ private:
     int addImage(const QPixmap &pixmap);
     void laterCommand() { UpdateButtonState(); }
 
+    void buildQueue();
+    void updateQueueMenu();
+    bool queueDrop(QObject *target, QEvent *event);
+    QList<int> selectedQueueRows() const;
+    void startJobs(const QList<TSiteMapItemNew *> &sites, int tag, const TSiteMapGenerateFileObj::DialogChoice *choice);
+
     THooks m_hooks;
+    bool m_closedDown = false;
+    TSiteMapQueueModel *m_queue = nullptr;
+    QMenu *m_queueMenu = nullptr;
     QString m_root;
     QString FSettingsFile;
     int FActiveSection = -1;

@@ -1,5 +1,8 @@
 #include "SiteMapRowModel.h"
 
+#include "SiteMapQueueModel.h"
+
+#include <QMimeData>
 #include <algorithm>
 
 int TSiteMapRowModel::rowCount(const QModelIndex &parent) const
@@ -20,6 +23,23 @@ QVariant TSiteMapRowModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags TSiteMapRowModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractListModel::flags(index);
+    if (index.isValid())
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QStringList TSiteMapRowModel::mimeTypes() const { return {TSiteMapQueueModel::kSiteRowsMime}; }
+
+QMimeData *TSiteMapRowModel::mimeData(const QModelIndexList &) const
+{
+    auto *data = new QMimeData;
+    data->setData(TSiteMapQueueModel::kSiteRowsMime, QByteArray("1"));
+    return data;
 }
 
 void TSiteMapRowModel::Append(const QVector<TRow> &rows)

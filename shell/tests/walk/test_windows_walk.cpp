@@ -156,7 +156,13 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html"),
         QStringLiteral("xls"), QStringLiteral("xlsx"),
         // The competitor search's engine editor: region sources, the region count, milliseconds.
-        QStringLiteral("Aport"), QStringLiteral("Engl"), QStringLiteral("Bing"), QStringLiteral("All"), QStringLiteral("ms")};
+        QStringLiteral("Aport"), QStringLiteral("Engl"), QStringLiteral("Bing"), QStringLiteral("All"), QStringLiteral("ms"),
+        // The sitemap site dialog's default entries (link beginnings, Mime types, the output folder) and
+        // the file types of its texts.
+        QStringLiteral("mailto"), QStringLiteral("emailto"), QStringLiteral("javascript"), QStringLiteral("wmk"),
+        QStringLiteral("text"), QStringLiteral("plain"), QStringLiteral("richtext"), QStringLiteral("xml"),
+        QStringLiteral("application"), QStringLiteral("projects"), QStringLiteral("sitemap"),
+        QStringLiteral("sitemapstemp"), QStringLiteral("gz"), QStringLiteral("parameter")};
     // Whole texts the program shows in English in both languages.
     static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more"),
                                              QStringLiteral("temp")};

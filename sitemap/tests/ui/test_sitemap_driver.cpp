@@ -102,6 +102,37 @@ TEST_F(SitemapDriver, UserChangesSettingsOfTwoSitesAndDeletesOneWithItsFiles)
     EXPECT_TRUE(out.contains(QStringLiteral("row: %1\t50\t").arg(b))) << out.toStdString();
 }
 
+TEST_F(SitemapDriver, UserAddsSitesReadsRobotsQueuesThemRunsThemInTurnAndCloses)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    TFakeHttpService one, two;
+    for (TFakeHttpService *s : {&one, &two}) {
+        s->routeBody("/", "text/html", "<a href=\"/a\">a</a>");
+        s->routeBody("/a", "text/html", "x");
+        s->routeBody("/robots.txt", "text/plain", "User-agent: *\nDisallow: /private/\n");
+    }
+    const QString a = QStringLiteral("127.0.0.1:%1").arg(one.port());
+    const QString b = QStringLiteral("127.0.0.1:%1").arg(two.port());
+    QString out = run(QX_SITEMAPWIN_TOOL, {"--add", "HTTP://" + a + "/page", "--add", "localhost", "--add", b,
+                                           "--select", a, "--command", "Action_get_robotsfile"});
+    EXPECT_EQ(out.count("dialog: TAddSiteMapURLNewForm ok\n"), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("message: Укажите только хост сайта.\ndialog: TAddSiteMapURLNewForm cancelled\n")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("window: Просмотр файла [http://%1/robots.txt]\nUser-agent: *\nDisallow: /private/\n").arg(a)))
+        << out.toStdString();
+    EXPECT_FALSE(idOf(a).isEmpty());
+    EXPECT_FALSE(idOf(b).isEmpty());
+
+    out = run(QX_SITEMAPWIN_TOOL, {"--queue", a + "," + b, "--select", a, "--run", "0", "--wait-idle", "--dump", "--close"});
+    EXPECT_TRUE(out.contains(QStringLiteral("queue: %1\nqueue: %2\n").arg(a, b))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("row: %1\t150\t100.00 %").arg(b))) << out.toStdString();
+    EXPECT_TRUE(out.endsWith("closed\n")) << out.toStdString();
+    int asked = 0;
+    for (const auto &r : two.requests())
+        asked += r.path == "/a" ? 1 : 0;
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(SitemapDriver, BadArgumentsExitWithTwo)
 {
     int code = 0;
