@@ -46,6 +46,7 @@
 //
 // Prints "app: NAME<TAB>PROGRAM" for every program the open-with menu offers for the file, in its
 // order; with --run starts that entry on the file as the menu does (exit 1 when it is not offered).
+//
 //   qxsitemap add TEXT [--section NAME]
 //
 // Adds a site as the site dialog's OK does: the host of the typed address (scheme, path and user
