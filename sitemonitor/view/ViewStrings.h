@@ -18,4 +18,8 @@ extern TProgramString fm_cmd_no_work;
 extern TProgramString fm_cmd_no_sites;
 extern TProgramString fm_cmd_delete_site;
 extern TProgramString fm_cmd_pack_ask;
+extern TProgramString fm_site_host_only;
+extern TProgramString fm_site_exists;
+extern TProgramString fm_site_checking;
+extern TProgramString fm_site_failed;
 } // namespace qx::str

@@ -1,9 +1,11 @@
 // The monitor window's commands driven offscreen: the enabled states with none, one and two sites
 // selected, deleting a site (Cancel and OK), an update with nothing to update, pack Cancel, and the
-// graph window opened from its button, and the main menu's groups.
+// graph window and the history list opened from their buttons, the site dialog over a loopback site,
+// and the main menu's groups.
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
+#include "shell/sections/SiteSections.h"
 #include "shell/ui/ServiceMenuGroups.h"
 #include "shell/services/ShellServices.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -13,11 +15,20 @@
 #include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
 #include "sitemonitor/ui/progress/MonitorAsker.h"
 #include "sitemonitor/ui/progress/MonitorProgressForm.h"
+#include "sitemonitor/ui/dialogs/AddNewURLinMonitopParamForm.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
+#include "web/tests/fakes/FakeHttpService.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -264,6 +275,215 @@ TEST_F(MonitorCommands, MainMenuGroupsReachTheWindow)
     answer = 2;
     menus.Item("N81")->trigger(); // pack all: asked, cancelled
     EXPECT_EQ(messages.size(), 1);
+}
+
+// --- the site dialog ------------------------------------------------------------------------------
+
+QByteArray icoBytes()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "ico");
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return buffer.data();
+}
+
+class SiteDialog : public MonitorCommands {
+protected:
+    qx::TFakeHttpService http;
+    const QByteArray favicon = icoBytes(); // the served bytes (the writer's padding may differ per call)
+
+    void SetUp() override
+    {
+        MonitorCommands::SetUp();
+        const QString port = QString::number(http.port());
+        QStringList entries;
+        for (const char *host : {"icon.example", "plain.example", "missing.example", "stall.example",
+                                 "xn--80aswg.xn--p1ai"})
+            entries << QStringLiteral("%1:80:127.0.0.1:%2").arg(QLatin1String(host), port);
+        TAddNewURLinMonitopParamForm::SetConnectTo(entries);
+        const QByteArray page = "<html><head><title>t</title></head><body>ok</body></html>";
+        http.addRoute({"*", "~.*", [page, icon = favicon](const auto &request, const auto &send) {
+                           const QByteArray host = request.header("Host");
+                           if (host.startsWith("missing."))
+                               send(qx::TFakeHttpService::response(404, "Content-Type: text/html\r\n", "gone"));
+                           else if (request.path == "/favicon.ico" && host.startsWith("icon."))
+                               send(qx::TFakeHttpService::response(200, "Content-Type: image/x-icon\r\n", icon));
+                           else if (request.path == "/favicon.ico")
+                               send(qx::TFakeHttpService::response(404, "Content-Type: text/html\r\n", "none"));
+                           else
+                               send(qx::TFakeHttpService::response(200, "Content-Type: text/html\r\n", page));
+                       }});
+    }
+    void TearDown() override
+    {
+        TAddNewURLinMonitopParamForm::SetConnectTo({});
+        MonitorCommands::TearDown();
+    }
+    // Types `address` into the dialog on top, leaves the field and presses OK; false when no dialog.
+    static bool addThrough(QWidget *modal, const QString &address)
+    {
+        auto *dialog = qobject_cast<TAddNewURLinMonitopParamForm *>(modal);
+        if (!dialog)
+            return false;
+        dialog->Edit1()->setText(address);
+        dialog->Edit1Exit();
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->OkButton()->click(); }, Qt::QueuedConnection);
+        return true;
+    }
+};
+
+TEST_F(SiteDialog, AddsASiteWithItsFavicon)
+{
+    seed();
+    open();
+    QString shownAddress;
+    onModal([&](QWidget *modal) {
+        if (!addThrough(modal, "HTTP://Icon.Example/some/page.html?x=1"))
+            return false;
+        shownAddress = static_cast<TAddNewURLinMonitopParamForm *>(modal)->Edit1()->text();
+        return true;
+    }, w.get());
+    w->findChild<QToolButton *>("AddB")->click();
+    EXPECT_EQ(shownAddress, "icon.example");
+    ASSERT_TRUE(hosts().contains("icon.example")) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    TURLListElement *added = site("icon.example");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Icon(), favicon);
+    EXPECT_TRUE(added->Sections().isEmpty());
+    // The row shows the icon (a picture of its own, not picture 4).
+    const auto *proxy = w->uList()->model();
+    for (int r = 0; r < proxy->rowCount(); ++r)
+        if (proxy->index(r, 0).data().toString() == "icon.example")
+            EXPECT_NE(proxy->index(r, 0).data(Qt::UserRole + 3).toInt(), 4);
+    // Written: a new window lists it with the icon bytes read back from its data file.
+    w.reset();
+    open();
+    ASSERT_NE(site("icon.example"), nullptr);
+    EXPECT_EQ(site("icon.example")->Icon(), favicon);
+}
+
+TEST_F(SiteDialog, RefusalsAndFailuresKeepTheDialogAndWriteNothing)
+{
+    seed();
+    TURLListElements sites(folder(), "", nullptr);
+    sites.AddURL("a.ru", QString(), true);
+    struct Case {
+        const char *typed;
+        const char *message; // the start of the message shown
+    };
+    const Case cases[] = {
+        {"localhost", "Укажите только хост сайта."},
+        {"http://localhost:8080/", "Укажите только хост сайта."},
+        {"A.RU", "Сайт [a.ru] уже находится в списке сайтов!"},
+        {"missing.example", "Ошибка обращения к сайту missing.example\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        TAddNewURLinMonitopParamForm dialog(nullptr, &sites, nullptr, QString());
+        dialog.show();
+        dialog.Edit1()->setText(c.typed);
+        dialog.Edit1Exit();
+        dialog.Button2Click();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(c.message))) << messages[0].toStdString();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.NewSite(), nullptr);
+        EXPECT_FALSE(dialog.Edit1()->text().isEmpty());
+        EXPECT_EQ(sites.GetCount(), 1);
+    }
+}
+
+TEST_F(SiteDialog, IdnHostIsStoredDecodedAndASiteWithoutFaviconGetsNoIcon)
+{
+    seed();
+    TURLListElements sites(folder(), "", nullptr);
+    TSiteSectionElements sections(folder() + "sections.bin");
+    sections.LoadList();
+    sections.AddNewItem("Shop", -1, 0, 0, true);
+    sections.AddNewItem("Blog", -1, 0, 0, true);
+    for (const char *typed : {"xn--80aswg.xn--p1ai", "plain.example"}) {
+        SCOPED_TRACE(typed);
+        // The section of the current tab comes preselected; item 0 is "no ordinary section".
+        const bool inSection = QLatin1String(typed) == QLatin1String("plain.example");
+        TAddNewURLinMonitopParamForm dialog(nullptr, &sites, &sections, inSection ? "Blog" : QString());
+        EXPECT_EQ(dialog.GetSectionU(), inSection ? "Blog" : "");
+        EXPECT_EQ(dialog.ComboBox1()->count(), 3);
+        dialog.show();
+        dialog.Edit1()->setText(typed);
+        dialog.Button2Click();
+        ASSERT_NE(dialog.NewSite(), nullptr) << messages.join('\n').toStdString();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.NewSite()->Icon().isEmpty());
+        EXPECT_EQ(dialog.NewSite()->Sections(), inSection ? QStringList{"Blog"} : QStringList{});
+    }
+    EXPECT_NE(sites.GetURL_2(QString::fromUtf8("сайт.рф"), -1), nullptr);
+    EXPECT_NE(sites.GetURL_2("plain.example", -1), nullptr);
+}
+
+TEST_F(SiteDialog, CancelStopsAStalledCheck)
+{
+    seed();
+    qx::TFakeHttpService silent;
+    qx::TFakeHttpService::Route stall;
+    stall.target = "~.*";
+    stall.stall = true;
+    silent.addRoute(stall);
+    TAddNewURLinMonitopParamForm::SetConnectTo({QStringLiteral("stall.example:80:127.0.0.1:%1").arg(silent.port())});
+    TURLListElements sites(folder(), "", nullptr);
+    TAddNewURLinMonitopParamForm dialog(nullptr, &sites, nullptr, QString());
+    dialog.show();
+    dialog.Edit1()->setText("stall.example");
+    bool sawChecking = false;
+    auto *poll = new QTimer(&dialog);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&] {
+        if (dialog.Checking() && silent.requestCount() > 0) {
+            sawChecking = !dialog.OkButton()->isEnabled() && !dialog.Label3()->text().isEmpty();
+            poll->stop();
+            dialog.CancelButton()->click();
+        }
+    });
+    poll->start();
+    dialog.Button2Click();
+    EXPECT_TRUE(sawChecking);
+    EXPECT_FALSE(dialog.Checking());
+    EXPECT_TRUE(dialog.isVisible()); // the first cancel stops the check only
+    EXPECT_TRUE(dialog.Label3()->text().isEmpty());
+    EXPECT_EQ(dialog.NewSite(), nullptr);
+    EXPECT_EQ(sites.GetCount(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+    dialog.CancelButton()->click();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// --- the history list -------------------------------------------------------------------------------
+
+TEST_F(MonitorCommands, HistoryButtonShowsTheFilledList)
+{
+    seed();
+    open();
+    select({"a.ru"});
+    ASSERT_FALSE(site("a.ru")->HistoryLoaded());
+    int lists = 0;
+    int rows = -1;
+    onModal([&](QWidget *modal) {
+        auto *list = qobject_cast<TMonitorURLHistoryForm *>(modal);
+        if (!list || !list->CanClose())
+            return false;
+        ++lists;
+        rows = list->Model()->rowCount();
+        list->close();
+        return true;
+    }, w.get());
+    w->findChild<QToolButton *>("HistoryB")->click();
+    EXPECT_EQ(lists, 1);
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(site("a.ru")->HistoryLoaded());
 }
 
 } // namespace

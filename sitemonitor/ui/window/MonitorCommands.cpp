@@ -14,6 +14,7 @@
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
+#include "sitemonitor/ui/dialogs/AddNewURLinMonitopParamForm.h"
 #include "sitemonitor/ui/history/HistoryGraphWindoForm.h"
 #include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
 #include "sitemonitor/ui/progress/MonitorAsker.h"
@@ -29,6 +30,9 @@
 #include <iterator>
 
 namespace {
+
+// ImageList1's picture of a site without an icon.
+constexpr int kNoIconPicture = 4;
 
 struct MenuRow {
     const char *name;      // null: a separator
@@ -221,6 +225,8 @@ bool TMonitorFullAnalizURLForm::RunCommand(const QString &method, int tag)
 {
     if (method == QLatin1String("UpdateB2Click"))
         UpdateURLList(tag);
+    else if (method == QLatin1String("AddBClick") || method == QLatin1String("AddNewURL"))
+        AddNewURL();
     else if (method == QLatin1String("N14Click"))
         N14Click();
     else if (method == QLatin1String("URL1Click"))
@@ -285,6 +291,21 @@ void TMonitorFullAnalizURLForm::removeSiteRow(TURLListElement *site)
     if (FHotSite == site || FHintShownSite == site)
         FHotSite = FHintShownSite = nullptr;
     m_model->SetSites(sites, images);
+}
+
+void TMonitorFullAnalizURLForm::AddNewURL()
+{
+    if (!itemEnabled(QStringLiteral("AddB")))
+        return;
+    TAddNewURLinMonitopParamForm dialog(this, FSites.get(), FSections.get(), filterOfTab(m_tabs->currentIndex()));
+    if (dialog.exec() != QDialog::Accepted || !dialog.NewSite())
+        return;
+    TURLListElement *site = dialog.NewSite();
+    m_model->AddSite(site, qx::SiteIcon(site->Icon()), kNoIconPicture);
+    m_tabs->update();
+    m_filterStale = true;
+    DoPhilterList();
+    UpdateButtonState();
 }
 
 void TMonitorFullAnalizURLForm::N14Click()

@@ -24,10 +24,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -64,19 +62,6 @@ QVector<QIcon> builtInImages()
     return {style->standardIcon(QStyle::SP_DirIcon), style->standardIcon(QStyle::SP_FileIcon),
             style->standardIcon(QStyle::SP_DriveNetIcon), style->standardIcon(QStyle::SP_ComputerIcon),
             style->standardIcon(QStyle::SP_FileIcon)};
-}
-
-// A site's icon bytes (an .ico file) as a picture; null when they are none or no icon.
-QIcon decodeIcon(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    const QImage image = reader.read();
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 struct ToolButton {
@@ -438,7 +423,7 @@ void TMonitorFullAnalizURLForm::CreateURLList()
         if (status && (i % 256 == 0 || i + 1 == count))
             status->Progress(qx::str::fm_load_sites, TFullParamsMonitorLoader::GetPosX(count, i + 1));
         TURLListElement *site = FSites->GetURL(i);
-        const QIcon icon = decodeIcon(site->Icon());
+        const QIcon icon = qx::SiteIcon(site->Icon());
         if (icon.isNull()) {
             images << kNoIconImage;
         } else {

@@ -57,6 +57,9 @@ public:
     // A window item or tool button by name (N8, graphB ...); null when there is none.
     QAction *Item(const QString &name) const;
     void UpdateURLList(int tag);
+    void AddBClick() { AddNewURL(); }
+    // The site dialog; a site it creates gets its grid row (with its icon) in the filtered list.
+    void AddNewURL();
     void N14Click();
     void URL1Click();
     void LoadPackURLHistory(int tag);

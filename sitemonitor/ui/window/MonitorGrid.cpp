@@ -6,6 +6,8 @@
 #include "sitemonitor/model/URLListElements.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QStyle>
 #include <QStylePainter>
@@ -49,6 +51,41 @@ void MonitorSitesModel::SetSites(const QVector<TURLListElement *> &sites, const 
     m_sites = sites;
     m_imageIndexes = imageIndexes;
     endResetModel();
+}
+
+void MonitorSitesModel::AddSite(TURLListElement *site, const QIcon &icon, int noIcon)
+{
+    const int row = int(m_sites.size());
+    beginInsertRows({}, row, row);
+    m_sites << site;
+    if (icon.isNull()) {
+        m_imageIndexes << noIcon;
+    } else {
+        m_imageIndexes << int(m_images.size());
+        m_images << icon;
+    }
+    endInsertRows();
+}
+
+void MonitorSitesModel::SetSiteIcon(int row, const QIcon &icon)
+{
+    if (row < 0 || row >= m_sites.size() || icon.isNull())
+        return;
+    m_imageIndexes[row] = int(m_images.size());
+    m_images << icon;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+QIcon SiteIcon(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 void MonitorSitesModel::Clear()

@@ -27,6 +27,10 @@ public:
 
     void SetColumns(const QVector<TColumnListElement *> &columns);
     void SetSites(const QVector<TURLListElement *> &sites, const QVector<int> &imageIndexes);
+    // A row more for `site`: its icon is appended to the pictures, or picture `noIcon` without one.
+    void AddSite(TURLListElement *site, const QIcon &icon, int noIcon);
+    // The row's picture becomes `icon` (appended to the pictures).
+    void SetSiteIcon(int row, const QIcon &icon);
     void Clear();
 
     // Pictures by image index (ImageList1); the site rows refer to them.
@@ -80,6 +84,8 @@ private:
     QFont m_entry;
 };
 
+// A site's icon bytes (an .ico file) as a picture; null when they are none or no icon.
+QIcon SiteIcon(const QByteArray &bytes);
 QFont MonitorQFont(const MonitorFont &font);
 QColor MonitorQColor(uint32_t color);
 
