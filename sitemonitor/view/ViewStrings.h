@@ -22,4 +22,14 @@ extern TProgramString fm_site_host_only;
 extern TProgramString fm_site_exists;
 extern TProgramString fm_site_checking;
 extern TProgramString fm_site_failed;
+extern TProgramString fm_col_script_set;
+extern TProgramString fm_col_script_unset;
+extern TProgramString fm_col_script_change;
+extern TProgramString fm_col_script_put;
+extern TProgramString fm_col_title_taken;
+extern TProgramString fm_col_type_changed;
+extern TProgramString fm_col_caption_change;
+extern TProgramString fm_col_no_column;
+extern TProgramString fm_col_no_data;
+extern TProgramString fm_col_delete_ask;
 } // namespace qx::str

@@ -25,6 +25,7 @@
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
+#include "sitemonitor/ui/dialogs/MonitorDialogsCatalog.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "texttools/ui/content/ContentAnalizForm.h"
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
@@ -68,6 +69,7 @@ void registerProgramWindows()
     RegisterHtmlViewInCatalog();
     RegisterCaptchaInCatalog();
     RegisterMonitorHistoryWindowsInCatalog();
+    RegisterMonitorDialogsInCatalog();
     RegisterPassiveWindowInCatalog();
     // The services' windows and the modal tools of the main menu, as the program's entry registers them.
     RegisterSiteMapWindow();

@@ -81,8 +81,8 @@ TAddNewURLinMonitopParamForm::TAddNewURLinMonitopParamForm(QWidget *parent, TURL
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { Button2Click(); });
 
-    LoadFormLanguage(this);
     m_sectionsBox->addItem(QStringLiteral("Только в раздел всех сайтов"));
+    LoadFormLanguage(this);
     m_sectionsBox->setCurrentIndex(0);
     for (int i = 0; sections && i < sections->GetCount(); ++i) {
         TSiteSectionElement *section = sections->Item(i);

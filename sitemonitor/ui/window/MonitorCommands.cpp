@@ -4,6 +4,7 @@
 #include "MonitorFullAnalizURLForm.h"
 
 #include "MonitorGrid.h"
+#include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
@@ -15,6 +16,7 @@
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
 #include "sitemonitor/ui/dialogs/AddNewURLinMonitopParamForm.h"
+#include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
 #include "sitemonitor/ui/history/HistoryGraphWindoForm.h"
 #include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
 #include "sitemonitor/ui/progress/MonitorAsker.h"
@@ -24,6 +26,7 @@
 #include "web/updates/EngineUpdatesList.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -229,6 +232,10 @@ bool TMonitorFullAnalizURLForm::RunCommand(const QString &method, int tag)
         AddNewURL();
     else if (method == QLatin1String("N14Click"))
         N14Click();
+    else if (method == QLatin1String("AddModifyColumnData"))
+        AddModifyColumnData(tag);
+    else if (method == QLatin1String("DeleteColumnData"))
+        DeleteColumnData(tag);
     else if (method == QLatin1String("URL1Click"))
         URL1Click();
     else if (method == QLatin1String("DoLoadHistoryURL"))
@@ -325,9 +332,122 @@ void TMonitorFullAnalizURLForm::N14Click()
     if (index < 0)
         return;
     removeSiteRow(site);
-    FSites->DeleteURL(index);
+    QString error;
+    const bool saved = FSites->DeleteURL(index, &error);
     DoPhilterList();
     UpdateButtonState();
+    if (!saved)
+        qx::AskMonitor(this, error, TDefaultMessageBox::mError);
+}
+
+// --- columns ------------------------------------------------------------------------------------
+
+void TMonitorFullAnalizURLForm::CreateDeleteModifyColumnMenu(QMenu *menu, int mode)
+{
+    if (!menu)
+        return;
+    menu->clear();
+    const bool loaded = LoadState() == Loaded;
+    menu->setEnabled(loaded);
+    menu->menuAction()->setEnabled(loaded);
+    if (!loaded)
+        return;
+    QList<int> shown, hidden;
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        (m_list->header()->isSectionHidden(i) ? hidden : shown) << i;
+    const auto add = [this, menu, mode](int column) {
+        const QString title = m_model->Column(column) ? m_model->Column(column)->Title() : QString();
+        QAction *item = menu->addAction(title);
+        item->setToolTip(title);
+        item->setProperty("Tag", column);
+        connect(item, &QAction::triggered, this, [this, column, mode] {
+            if (mode == 0)
+                AddModifyColumnData(column);
+            else
+                DeleteColumnData(column);
+        });
+    };
+    for (int column : shown)
+        add(column);
+    if (!shown.isEmpty() && !hidden.isEmpty())
+        menu->addSeparator();
+    for (int column : hidden)
+        add(column);
+}
+
+void TMonitorFullAnalizURLForm::AddModifyColumnData(int column)
+{
+    if (column < 0) {
+        DoAddModifyColumnData(nullptr);
+        return;
+    }
+    if (column >= m_model->columnCount()) {
+        qx::AskMonitor(this, qx::str::fm_col_no_column, TDefaultMessageBox::mError);
+        return;
+    }
+    if (TColumnListElement *element = m_model->Column(column))
+        DoAddModifyColumnData(element);
+    else
+        qx::AskMonitor(this, qx::str::fm_col_no_data, TDefaultMessageBox::mError);
+}
+
+void TMonitorFullAnalizURLForm::DoAddModifyColumnData(TColumnListElement *element)
+{
+    if (LoadState() != Loaded)
+        return;
+    auto busy = std::make_unique<qx::BusyCursor>();
+    TAddNewValueInMonitorParamsForm dialog(this, FColumns.get(), FSites.get(), element);
+    busy.reset();
+    try {
+        if (dialog.exec() == QDialog::Accepted && dialog.Column()) {
+            applyColumns();
+            saveColumnLayout();
+            m_list->viewport()->update();
+        }
+    } catch (...) {
+        qx::AskMonitor(this, qx::CurrentExceptionText(), TDefaultMessageBox::mError);
+    }
+    SetAutoIndexColumn();
+}
+
+void TMonitorFullAnalizURLForm::DeleteColumnData(int column)
+{
+    if (column < 0 || LoadState() != Loaded)
+        return;
+    if (column >= m_model->columnCount()) {
+        qx::AskMonitor(this, qx::str::fm_col_no_column, TDefaultMessageBox::mError);
+        return;
+    }
+    TColumnListElement *element = m_model->Column(column);
+    if (!element) {
+        qx::AskMonitor(this, qx::str::fm_col_no_data, TDefaultMessageBox::mError);
+        return;
+    }
+    if (qx::AskMonitor(this, qx::str::fm_col_delete_ask.Text().arg(element->Title()), TDefaultMessageBox::mQuestion,
+                       TDefaultMessageBox::mOKCancel) != 1)
+        return;
+    qx::BusyCursor busy;
+    QStringList failures;
+    try {
+        // Numbers keep a history table each; text values sit in the sites' data files; addresses keep nothing.
+        const int flags = element->FType == 0 ? 1 : element->FType == 1 ? 2 : 0;
+        failures = FSites->DeleteHistory(element->ColumnID(), flags);
+    } catch (...) {
+        qx::AskMonitor(this, qx::CurrentExceptionText(), TDefaultMessageBox::mError);
+        return;
+    }
+    element->FModified = false;
+    element->FScriptModified = false;
+    const int index = element->Index;
+    if (FHotSite || FHintShownSite)
+        FHotSite = FHintShownSite = nullptr;
+    m_model->SetColumns({});
+    FColumns->DeleteColumn(index);
+    applyColumns();
+    uListHeaderDragged();
+    m_list->viewport()->update();
+    if (!failures.isEmpty())
+        qx::AskMonitor(this, failures.join(QLatin1Char('\n')), TDefaultMessageBox::mError);
 }
 
 void TMonitorFullAnalizURLForm::URL1Click()

@@ -398,8 +398,13 @@ void TMonitorFullAnalizURLForm::CreateHeaderWorkSpace()
 {
     if (!stepsAllowed() || !FLoader->Running())
         return;
+    applyColumns();
+}
+
+void TMonitorFullAnalizURLForm::applyColumns()
+{
     QVector<TColumnListElement *> columns;
-    for (int i = 0; i < FColumns->GetCount() && FLoader->Running(); ++i)
+    for (int i = 0; i < FColumns->GetCount(); ++i)
         columns << FColumns->GetColumn_2(i);
     m_applyingLayout = true;
     m_model->SetColumns(columns);
@@ -656,6 +661,8 @@ void TMonitorFullAnalizURLForm::BuildSubMenu(const QString &builder, int mode, Q
 {
     if (builder == QLatin1String("CreateHeaderMenu"))
         CreateHeaderMenu(menu);
+    else if (builder == QLatin1String("CreateDeleteModifyColumnMenu"))
+        CreateDeleteModifyColumnMenu(menu, mode);
     else
         TServiceWindow::BuildSubMenu(builder, mode, menu);
 }

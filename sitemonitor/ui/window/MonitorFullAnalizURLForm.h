@@ -23,6 +23,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
+class TColumnListElement;
 class TColumnListElements;
 class TEngineUpdatesList;
 class TSubColumnTreeView;
@@ -62,6 +63,12 @@ public:
     void AddNewURL();
     void N14Click();
     void URL1Click();
+    // Columns: `column` is a grid column (-1 for a new column).
+    void AddModifyColumnData(int column);
+    void DoAddModifyColumnData(TColumnListElement *element);
+    void DeleteColumnData(int column);
+    // mode 0: items that change a column, 1: items that delete one.
+    void CreateDeleteModifyColumnMenu(QMenu *menu, int mode);
     void LoadPackURLHistory(int tag);
     void DoLoadHistoryURL(int tag) { LoadPackURLHistory(tag); }
     void DoPackHistoryURL(int tag);
@@ -144,6 +151,8 @@ private:
     void SaveParams();
     void TearDown();
     void applyColumnLayout();
+    // The grid's columns again from FColumns (their header set-up and layout), nothing saved.
+    void applyColumns();
     void setUpHeaderColumn(int index);
     void saveColumnLayout();
     bool stepsAllowed() const;

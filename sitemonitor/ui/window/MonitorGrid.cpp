@@ -20,22 +20,6 @@ constexpr int kTypeAddress = 2;
 
 } // namespace
 
-QColor MonitorQColor(uint32_t color)
-{
-    return TColorToQColor(int32_t(color));
-}
-
-QFont MonitorQFont(const MonitorFont &font)
-{
-    QFont f(font.name);
-    f.setPointSize(font.size > 0 ? qMin(font.size, 200) : 8);
-    f.setBold(font.style & 1);
-    f.setItalic(font.style & 2);
-    f.setUnderline(font.style & 4);
-    f.setStrikeOut(font.style & 8);
-    return f;
-}
-
 // --- model --------------------------------------------------------------------------------------
 
 void MonitorSitesModel::SetColumns(const QVector<TColumnListElement *> &columns)

@@ -3,6 +3,7 @@
 // proxy that filters by section and sorts by a column, the delegate that draws value cells, and the
 // section tab bar.
 #include "sitemonitor/model/ColumnListElements.h"
+#include "sitemonitor/ui/dialogs/MonitorFonts.h"
 #include "sitemonitor/view/MonitorCells.h"
 
 #include <QAbstractTableModel>
@@ -86,8 +87,6 @@ private:
 
 // A site's icon bytes (an .ico file) as a picture; null when they are none or no icon.
 QIcon SiteIcon(const QByteArray &bytes);
-QFont MonitorQFont(const MonitorFont &font);
-QColor MonitorQColor(uint32_t color);
 
 class MonitorCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
