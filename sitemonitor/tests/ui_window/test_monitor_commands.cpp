@@ -1,6 +1,7 @@
 // The monitor window's commands driven offscreen: the enabled states with none, one and two sites
 // selected, deleting a site (Cancel and OK), an update with nothing to update, pack Cancel, and the
-// graph window and the history list opened from their buttons, the site dialog over a loopback site,
+// graph window and the history list opened from their buttons, columns added and deleted, the site
+// dialog over a loopback site,
 // and the main menu's groups.
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
@@ -16,7 +17,9 @@
 #include "sitemonitor/ui/progress/MonitorAsker.h"
 #include "sitemonitor/ui/progress/MonitorProgressForm.h"
 #include "sitemonitor/ui/dialogs/AddNewURLinMonitopParamForm.h"
+#include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
+#include "sitemonitor/ui/window/MonitorGrid.h"
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QAction>
@@ -275,6 +278,61 @@ TEST_F(MonitorCommands, MainMenuGroupsReachTheWindow)
     answer = 2;
     menus.Item("N81")->trigger(); // pack all: asked, cancelled
     EXPECT_EQ(messages.size(), 1);
+}
+
+// --- columns ----------------------------------------------------------------------------------------
+
+TEST_F(MonitorCommands, ColumnsAreAddedAndDeletedWithTheirHistory)
+{
+    seed();
+    open();
+    const auto historyOfA = [&] {
+        site("a.ru")->ClearElementMemory();
+        EXPECT_TRUE(site("a.ru")->LoadHistory());
+        return site("a.ru")->HistoryList().GetCount();
+    };
+    ASSERT_EQ(historyOfA(), 7);
+    QMenu menu;
+    w->BuildSubMenu("CreateDeleteModifyColumnMenu", 1, &menu);
+    QStringList titles;
+    for (QAction *a : menu.actions())
+        titles << a->text();
+    EXPECT_EQ(titles, QStringList({"URL сайта", "Index"}));
+
+    // A new number column through the dialog.
+    onModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TAddNewValueInMonitorParamsForm *>(modal);
+        if (!dialog)
+            return false;
+        dialog->Edit1->setText("Pages");
+        dialog->ComboBox1->setCurrentIndex(5);
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->Button2->click(); }, Qt::QueuedConnection);
+        return true;
+    }, w.get());
+    w->RunCommand("AddModifyColumnData", -1);
+    ASSERT_EQ(w->uList()->model()->columnCount(), 3);
+    EXPECT_EQ(w->SitesModel()->Column(2)->Title(), "Pages");
+
+    // Cancel keeps the column; the address column goes without touching any history.
+    answer = 2;
+    menu.actions()[0]->trigger();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->uList()->model()->columnCount(), 3);
+    answer = 1;
+    w->DeleteColumnData(0);
+    ASSERT_EQ(w->uList()->model()->columnCount(), 2);
+    EXPECT_EQ(historyOfA(), 7);
+    // The number column takes its history with it, in every site.
+    ASSERT_EQ(w->SitesModel()->Column(0)->Title(), "Index");
+    w->DeleteColumnData(0);
+    EXPECT_EQ(w->uList()->model()->columnCount(), 1);
+    EXPECT_EQ(historyOfA(), 0);
+    EXPECT_EQ(messages.size(), 3) << messages.join('\n').toStdString();
+    // Gone from the folder: a new window shows the one column left.
+    w.reset();
+    open();
+    ASSERT_EQ(w->uList()->model()->columnCount(), 1);
+    EXPECT_EQ(w->SitesModel()->Column(0)->Title(), "Pages");
 }
 
 // --- the site dialog ------------------------------------------------------------------------------
