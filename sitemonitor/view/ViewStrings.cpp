@@ -34,4 +34,6 @@ QX_PROGRAM_STRING(fm_col_caption_change, u"Изменить показатель
 QX_PROGRAM_STRING(fm_col_no_column, u"Error get Column Data..");
 QX_PROGRAM_STRING(fm_col_no_data, u"No Data in this parameter..");
 QX_PROGRAM_STRING(fm_col_delete_ask, u"Вы действительно хотите удалить показатель [%1] всех сайтов?\nПродолжить?");
+QX_PROGRAM_STRING(fm_note_unreadable, u"Не удалось прочитать файл %1:\n%2");
+QX_PROGRAM_STRING(fm_note_delete_ask, u"Вы действительно хотите удалить примечания выделенных сайтов? Продолжить?");
 } // namespace qx::str

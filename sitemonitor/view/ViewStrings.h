@@ -32,4 +32,6 @@ extern TProgramString fm_col_caption_change;
 extern TProgramString fm_col_no_column;
 extern TProgramString fm_col_no_data;
 extern TProgramString fm_col_delete_ask;
+extern TProgramString fm_note_unreadable;
+extern TProgramString fm_note_delete_ask;
 } // namespace qx::str

@@ -1,7 +1,7 @@
 // The monitor window's commands driven offscreen: the enabled states with none, one and two sites
 // selected, deleting a site (Cancel and OK), an update with nothing to update, pack Cancel, and the
-// graph window and the history list opened from their buttons, columns added and deleted, the site
-// dialog over a loopback site,
+// graph window and the history list opened from their buttons, columns added and deleted, notes and
+// their editor, the site dialog over a loopback site,
 // and the main menu's groups.
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
@@ -18,6 +18,8 @@
 #include "sitemonitor/ui/progress/MonitorProgressForm.h"
 #include "sitemonitor/ui/dialogs/AddNewURLinMonitopParamForm.h"
 #include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
+#include "sitemonitor/ui/dialogs/SetHintWindowForm.h"
+#include "foundation/ui/components/BalloonHint.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "sitemonitor/ui/window/MonitorGrid.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -333,6 +335,86 @@ TEST_F(MonitorCommands, ColumnsAreAddedAndDeletedWithTheirHistory)
     open();
     ASSERT_EQ(w->uList()->model()->columnCount(), 1);
     EXPECT_EQ(w->SitesModel()->Column(0)->Title(), "Pages");
+}
+
+// --- notes ------------------------------------------------------------------------------------------
+
+TEST_F(MonitorCommands, NotesAreSetForTheSelectedSitesAndDeleted)
+{
+    seed();
+    open();
+    select({"a.ru", "b.ru"});
+    QString counted;
+    onModal([&](QWidget *modal) {
+        auto *editor = qobject_cast<TSetHintWindowForm *>(modal);
+        if (!editor)
+            return false;
+        counted = editor->HTMLabel1->text();
+        editor->SetText("Paid <B>till</B> May");
+        QMetaObject::invokeMethod(editor, [editor] { editor->accept(); }, Qt::QueuedConnection);
+        return true;
+    }, w.get());
+    w->Item("N31")->trigger();
+    EXPECT_TRUE(counted.endsWith("<B>2</B>")) << counted.toStdString();
+    EXPECT_EQ(site("a.ru")->Hint(), "Paid <B>till</B> May");
+    EXPECT_EQ(site("b.ru")->Hint(), "Paid <B>till</B> May");
+    EXPECT_EQ(site("c.ru")->Hint(), "");
+    // Written: a new window reads the notes back.
+    w.reset();
+    open();
+    EXPECT_EQ(site("b.ru")->Hint(), "Paid <B>till</B> May");
+    // Deleting asks; Cancel keeps them, OK empties them.
+    select({"a.ru", "b.ru"});
+    answer = 2;
+    w->Item("N32")->trigger();
+    EXPECT_EQ(site("a.ru")->Hint(), "Paid <B>till</B> May");
+    answer = 1;
+    w->RunCommand("N31Click", 1);
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(site("a.ru")->Hint(), "");
+    EXPECT_EQ(site("b.ru")->Hint(), "");
+}
+
+TEST_F(MonitorCommands, NoteEditorTagsPreviewAndFiles)
+{
+    TSetHintWindowForm editor(nullptr, "one two\nthree", 1);
+    editor.show();
+    // "two" selected, then bold: wrapped and still selected; bold again unwraps.
+    editor.SetSelection(4, 3);
+    editor.BoldButtonClick();
+    EXPECT_EQ(editor.Text(), "one <B>two</B>\nthree");
+    int start = 0, length = 0;
+    editor.GetSelection(start, length);
+    EXPECT_EQ(start, 7);
+    EXPECT_EQ(length, 3);
+    editor.BoldButtonClick();
+    EXPECT_EQ(editor.Text(), "one two\nthree");
+    // On the second line: a line break tag at the cursor.
+    editor.SetSelection(10, 0);
+    editor.SpeedButton7Click();
+    EXPECT_EQ(editor.Text(), "one two\nth<BR>ree");
+    // A link asks for its address; cancelled, nothing changes.
+    TSetHintWindowForm::SetAskers([](QWidget *, QString &) { return false; }, nullptr, nullptr);
+    editor.URLButtonClick();
+    EXPECT_EQ(editor.Text(), "one two\nth<BR>ree");
+    TSetHintWindowForm::SetAskers({}, {}, {});
+    // The preview of an empty note.
+    editor.SetText("   ");
+    editor.test1Click();
+    EXPECT_EQ(editor.AHint->Html(), "No text");
+    editor.AHint->HideHint();
+    // A Windows-1251 file loads decoded; a file that cannot be read says so and keeps the text.
+    QFile cp1251(home.path() + "/note.txt");
+    ASSERT_TRUE(cp1251.open(QIODevice::WriteOnly));
+    cp1251.write("\xcf\xf0\xe8\xec\xe5\xf0"); // "Пример"
+    cp1251.close();
+    editor.LoadFromFile(cp1251.fileName());
+    EXPECT_EQ(editor.Text(), "Пример");
+    editor.LoadFromFile(home.path() + "/missing.txt");
+    EXPECT_EQ(editor.Text(), "Пример");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("missing.txt"));
+    editor.reject();
 }
 
 // --- the site dialog ------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
 #include "sitemonitor/ui/dialogs/AddNewURLinMonitopParamForm.h"
 #include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
+#include "sitemonitor/ui/dialogs/SetHintWindowForm.h"
 #include "sitemonitor/ui/history/HistoryGraphWindoForm.h"
 #include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
 #include "sitemonitor/ui/progress/MonitorAsker.h"
@@ -105,8 +106,9 @@ void TMonitorFullAnalizURLForm::buildMenus()
     add(p, {"N7", "&Переместить сайты", 0, "Ctrl+M"});
     connect(add(p, {"N14", "&Удалить сайт", 0, "Del"}), &QAction::triggered, this, [this] { N14Click(); });
     add(p, {nullptr, nullptr, 0, nullptr});
-    add(p, {"N31", "&Установить\\Изменить примечания выбранным сайтам", 0, nullptr});
-    add(p, {"N32", "&Удалить примечания", 1, nullptr});
+    connect(add(p, {"N31", "&Установить\\Изменить примечания выбранным сайтам", 0, nullptr}), &QAction::triggered, this,
+            [this] { N31Click(0); });
+    connect(add(p, {"N32", "&Удалить примечания", 1, nullptr}), &QAction::triggered, this, [this] { N31Click(1); });
     add(p, {nullptr, nullptr, 0, nullptr});
     QAction *n17 = add(p, {"N17", "&Обновление сайтов", 0, nullptr});
     n17->setEnabled(true);
@@ -238,6 +240,8 @@ bool TMonitorFullAnalizURLForm::RunCommand(const QString &method, int tag)
         DeleteColumnData(tag);
     else if (method == QLatin1String("URL1Click"))
         URL1Click();
+    else if (method == QLatin1String("N31Click"))
+        N31Click(tag);
     else if (method == QLatin1String("DoLoadHistoryURL"))
         DoLoadHistoryURL(tag);
     else if (method == QLatin1String("DoPackHistoryURL"))
@@ -338,6 +342,37 @@ void TMonitorFullAnalizURLForm::N14Click()
     UpdateButtonState();
     if (!saved)
         qx::AskMonitor(this, error, TDefaultMessageBox::mError);
+}
+
+void TMonitorFullAnalizURLForm::N31Click(int tag)
+{
+    if (!itemEnabled(QLatin1String(tag == 1 ? "N32" : "N31")))
+        return;
+    QString note;
+    if (tag == 0) {
+        TURLListElement *focused = siteAt(m_list->currentIndex());
+        TSetHintWindowForm editor(this, focused ? focused->Hint() : QString(), GetSelectedCount(true));
+        if (editor.exec() != QDialog::Accepted)
+            return;
+        note = editor.Text();
+    } else if (qx::AskMonitor(this, qx::str::fm_note_delete_ask, TDefaultMessageBox::mQuestion,
+                              TDefaultMessageBox::mOKCancel) != 1) {
+        return;
+    }
+    qx::BusyCursor busy;
+    QList<TURLListElement *> sites;
+    GetURLs(true, true, sites);
+    QStringList failures;
+    for (TURLListElement *site : sites) {
+        site->SetFHint(note);
+        QString error;
+        if (site->Modified() && !site->SaveData(&error))
+            failures << site->ID + QStringLiteral(": ") + error;
+    }
+    m_list->viewport()->update();
+    UpdateButtonState();
+    if (!failures.isEmpty())
+        qx::AskMonitor(this, failures.join(QLatin1Char('\n')), TDefaultMessageBox::mError);
 }
 
 // --- columns ------------------------------------------------------------------------------------

@@ -63,6 +63,8 @@ public:
     void AddNewURL();
     void N14Click();
     void URL1Click();
+    // Notes of the selected sites: tag 0 sets them through the note editor, 1 deletes them.
+    void N31Click(int tag);
     // Columns: `column` is a grid column (-1 for a new column).
     void AddModifyColumnData(int column);
     void DoAddModifyColumnData(TColumnListElement *element);
