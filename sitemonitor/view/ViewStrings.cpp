@@ -36,4 +36,5 @@ QX_PROGRAM_STRING(fm_col_no_data, u"No Data in this parameter..");
 QX_PROGRAM_STRING(fm_col_delete_ask, u"Вы действительно хотите удалить показатель [%1] всех сайтов?\nПродолжить?");
 QX_PROGRAM_STRING(fm_note_unreadable, u"Не удалось прочитать файл %1:\n%2");
 QX_PROGRAM_STRING(fm_note_delete_ask, u"Вы действительно хотите удалить примечания выделенных сайтов? Продолжить?");
+QX_PROGRAM_STRING(fm_section_delete_ask, u"Вы действительно хотите удалить секцию [%1]? Сайты, находящиеся в данной секции удалены не будут.\nПродолжить?");
 } // namespace qx::str

@@ -34,4 +34,5 @@ extern TProgramString fm_col_no_data;
 extern TProgramString fm_col_delete_ask;
 extern TProgramString fm_note_unreadable;
 extern TProgramString fm_note_delete_ask;
+extern TProgramString fm_section_delete_ask;
 } // namespace qx::str

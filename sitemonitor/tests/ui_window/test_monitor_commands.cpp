@@ -1,12 +1,13 @@
 // The monitor window's commands driven offscreen: the enabled states with none, one and two sites
 // selected, deleting a site (Cancel and OK), an update with nothing to update, pack Cancel, and the
-// graph window and the history list opened from their buttons, columns added and deleted, notes and
-// their editor, the site dialog over a loopback site,
+// graph window and the history list opened from their buttons, sections, columns added and deleted,
+// notes and their editor, the site dialog over a loopback site,
 // and the main menu's groups.
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "shell/sections/SiteSections.h"
+#include "shell/ui/SectionHost.h"
 #include "shell/ui/ServiceMenuGroups.h"
 #include "shell/services/ShellServices.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -335,6 +337,86 @@ TEST_F(MonitorCommands, ColumnsAreAddedAndDeletedWithTheirHistory)
     open();
     ASSERT_EQ(w->uList()->model()->columnCount(), 1);
     EXPECT_EQ(w->SitesModel()->Column(0)->Title(), "Pages");
+}
+
+// --- sections ---------------------------------------------------------------------------------------
+
+TEST_F(MonitorCommands, SectionsAreListedAndDeletedWithTheNextTabRule)
+{
+    seed();
+    {
+        TSiteSectionElements sections;
+        sections.LoadList();
+        for (const char *name : {"Shop", "Blog", "News"})
+            sections.AddNewItem(name, -1, 0, 0, true);
+        ASSERT_TRUE(sections.SaveList());
+    }
+    open();
+    select({"a.ru"});
+    w->SetNewSectionList({"Shop", "News"});
+    QTabBar *tabs = w->TabSet1();
+    const auto tabOf = [&tabs](const QString &name) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (TSiteSectionElement *s = qx::SectionOfTab(tabs, i); s && s->Name() == name)
+                return i;
+        return -1;
+    };
+    const auto names = [&tabs] {
+        QStringList out;
+        for (int i = 0; i < tabs->count(); ++i)
+            out << qx::SectionOfTab(tabs, i)->Name();
+        return out;
+    };
+    ASSERT_EQ(tabs->count(), 4);
+    // The read-only all-sites section: enabled to change, disabled to delete.
+    w->PopupMenu1Popup();
+    const auto itemState = [&](const char *menu, const QString &special) {
+        for (QAction *a : w->Item(menu)->menu()->actions())
+            if (a->text() == special)
+                return a->isEnabled();
+        return false;
+    };
+    const int special = [&] {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (qx::SectionOfTab(tabs, i)->fReadOnly)
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(special, 0);
+    const QString all = qx::SectionOfTab(tabs, special)->Name();
+    EXPECT_TRUE(itemState("N3", all));
+    EXPECT_FALSE(itemState("N4", all));
+    EXPECT_TRUE(itemState("N4", "Blog"));
+    w->DoDeleteSection(special); // nothing, not even a question
+    EXPECT_TRUE(messages.isEmpty());
+
+    // The selected tab deleted: the tab that takes its place is selected.
+    tabs->setCurrentIndex(tabOf("Shop"));
+    const QStringList before = names();
+    const int shop = tabOf("Shop");
+    answer = 2;
+    w->DoDeleteSection(shop);
+    EXPECT_EQ(tabs->count(), 4);
+    answer = 1;
+    w->DoDeleteSection(shop);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->currentIndex(), shop);
+    EXPECT_EQ(names()[shop], before[shop + 1]);
+    EXPECT_EQ(site("a.ru")->Sections(), QStringList{"News"}); // the site stays, without the section
+    EXPECT_EQ(w->Sites()->GetCount(), 3);
+    // The last tab deleted while selected: the one before it.
+    const int last = tabs->count() - 1;
+    tabs->setCurrentIndex(last);
+    if (!qx::SectionOfTab(tabs, last)->fReadOnly) {
+        w->DoDeleteSection(last);
+        EXPECT_EQ(tabs->currentIndex(), last - 1);
+    }
+    // Written: a new window shows the sections left.
+    const QStringList left = names();
+    w.reset();
+    open();
+    tabs = w->TabSet1();
+    EXPECT_EQ(names(), left);
 }
 
 // --- notes ------------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
+#include "shell/ui/MoveURLinSectionMonitForm.h"
+#include "shell/ui/SectionMonitorUsedForm.h"
 #include "sitemonitor/history/FullParamsMonitorHLoader.h"
 #include "sitemonitor/history/FullParamsMonitorHistoryCreater.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -141,6 +143,20 @@ void TMonitorFullAnalizURLForm::buildMenus()
     auto *moreMenu = new QMenu(this);
     more->setMenu(moreMenu);
     add(moreMenu, {"N15", "Управление списком прокси серверов", 0, "Ctrl+P"});
+    connect(Item(QStringLiteral("N7")), &QAction::triggered, this, [this] { N7Click(); });
+
+    // The tab bar's menu.
+    m_popup1 = new QMenu(this);
+    m_popup1->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(add(m_popup1, {"N1", "&Добавить раздел", 0, nullptr}), &QAction::triggered, this, [this] { N1Click(); });
+    add(m_popup1, {"N3", "&Изменить параметры раздела", 0, nullptr})->setMenu(new QMenu(this));
+    add(m_popup1, {"N4", "&Удалить раздел", 0, nullptr})->setMenu(new QMenu(this));
+    connect(add(m_popup1, {"N6", "&Переместить раздел", 0, nullptr}), &QAction::triggered, this, [this] { N6Click(); });
+    m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tabs, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu1Popup();
+        m_popup1->popup(m_tabs->mapToGlobal(pos));
+    });
 }
 
 QAction *TMonitorFullAnalizURLForm::Item(const QString &name) const
@@ -242,6 +258,12 @@ bool TMonitorFullAnalizURLForm::RunCommand(const QString &method, int tag)
         URL1Click();
     else if (method == QLatin1String("N31Click"))
         N31Click(tag);
+    else if (method == QLatin1String("N1Click"))
+        N1Click();
+    else if (method == QLatin1String("N6Click"))
+        N6Click();
+    else if (method == QLatin1String("N7Click") || method == QLatin1String("MoveURLs"))
+        N7Click();
     else if (method == QLatin1String("DoLoadHistoryURL"))
         DoLoadHistoryURL(tag);
     else if (method == QLatin1String("DoPackHistoryURL"))
@@ -373,6 +395,103 @@ void TMonitorFullAnalizURLForm::N31Click(int tag)
     UpdateButtonState();
     if (!failures.isEmpty())
         qx::AskMonitor(this, failures.join(QLatin1Char('\n')), TDefaultMessageBox::mError);
+}
+
+// --- sections -----------------------------------------------------------------------------------
+
+void TMonitorFullAnalizURLForm::PopupMenu1Popup()
+{
+    const bool loaded = LoadState() == Loaded;
+    Item(QStringLiteral("N1"))->setEnabled(loaded);
+    CreateSectionsMenuList(Item(QStringLiteral("N3"))->menu(), 0);
+    CreateSectionsMenuList(Item(QStringLiteral("N4"))->menu(), 1);
+    Item(QStringLiteral("N3"))->setEnabled(loaded && !Item(QStringLiteral("N3"))->menu()->isEmpty());
+    Item(QStringLiteral("N4"))->setEnabled(loaded && !Item(QStringLiteral("N4"))->menu()->isEmpty());
+    Item(QStringLiteral("N6"))->setEnabled(loaded);
+}
+
+void TMonitorFullAnalizURLForm::CreateSectionsMenuList(QMenu *menu, int mode)
+{
+    qx::FillSectionsMenu(menu, m_tabs, LoadState() == Loaded, mode == 1, [this, mode](int tab) {
+        if (mode == 1)
+            DoDeleteSection(tab);
+        else
+            DoModifySection(tab);
+    });
+}
+
+void TMonitorFullAnalizURLForm::N1Click()
+{
+    PopupMenu1Popup();
+    if (Item(QStringLiteral("N1"))->isEnabled())
+        ShowUsedWindowAsSection(-1, false);
+}
+
+void TMonitorFullAnalizURLForm::N6Click()
+{
+    if (LoadState() == Loaded)
+        ShowUsedWindowAsSection(-1, true);
+}
+
+void TMonitorFullAnalizURLForm::DoModifySection(int tab)
+{
+    if (tab >= 0 && LoadState() == Loaded)
+        ShowUsedWindowAsSection(tab, false);
+}
+
+void TMonitorFullAnalizURLForm::ShowUsedWindowAsSection(int tab, bool moveMode)
+{
+    TSiteSectionElement *section = tab >= 0 ? qx::SectionOfTab(m_tabs, tab) : nullptr;
+    auto busy = std::make_unique<qx::BusyCursor>();
+    TSectionMonitorUsedForm dialog(this, moveMode, section, this);
+    busy.reset();
+    dialog.exec();
+    if (!moveMode && section && tab < m_tabs->count() && m_tabs->tabText(tab) != section->Name())
+        m_tabs->setTabText(tab, section->Name());
+    m_tabs->update();
+    UpdateButtonState();
+}
+
+void TMonitorFullAnalizURLForm::DoDeleteSection(int tab)
+{
+    if (tab < 0 || LoadState() != Loaded)
+        return;
+    TSiteSectionElement *section = qx::SectionOfTab(m_tabs, tab);
+    if (!section || section->fReadOnly)
+        return;
+    if (qx::AskMonitor(this, qx::str::fm_section_delete_ask.Text().arg(section->Name()), TDefaultMessageBox::mQuestion,
+                       TDefaultMessageBox::mOKCancel) != 1)
+        return;
+    qx::BusyCursor busy;
+    FSectionFilter.clear();
+    const QString name = section->Name();
+    const bool wasSelected = m_tabs->currentIndex() == tab;
+    {
+        const QSignalBlocker block(m_tabs);
+        FSections->DeleteItem(section->Index, true);
+        FSections->fModified = true;
+        m_tabs->removeTab(tab);
+        // The tab that takes the deleted one's place, or the one before it when it was the last.
+        if (wasSelected && m_tabs->count() > 0)
+            m_tabs->setCurrentIndex(tab < m_tabs->count() ? tab : tab - 1);
+    }
+    FSites->DeleteSection(name);
+    m_tabs->update();
+    QString error;
+    if (!FSections->SaveList(&error))
+        qx::AskMonitor(this, error, TDefaultMessageBox::mError);
+    FSectionFilter = filterOfTab(m_tabs->currentIndex());
+    DoPhilterList();
+    UpdateButtonState();
+}
+
+void TMonitorFullAnalizURLForm::MoveURLs()
+{
+    UpdateButtonState();
+    if (!m_list->currentIndex().isValid() || GetSelectedCount(true) == 0)
+        return;
+    TMoveURLinSectionMonitForm dialog(this, this);
+    dialog.exec();
 }
 
 // --- columns ------------------------------------------------------------------------------------

@@ -661,6 +661,8 @@ void TMonitorFullAnalizURLForm::BuildSubMenu(const QString &builder, int mode, Q
 {
     if (builder == QLatin1String("CreateHeaderMenu"))
         CreateHeaderMenu(menu);
+    else if (builder == QLatin1String("CreateSectionsMenuList"))
+        CreateSectionsMenuList(menu, mode);
     else if (builder == QLatin1String("CreateDeleteModifyColumnMenu"))
         CreateDeleteModifyColumnMenu(menu, mode);
     else

@@ -63,6 +63,18 @@ public:
     void AddNewURL();
     void N14Click();
     void URL1Click();
+    // Sections: the tab bar's menu, a new section, moving sections, changing and deleting one.
+    void PopupMenu1Popup();
+    void N1Click();
+    void N6Click();
+    void DoModifySection(int tab);
+    void DoDeleteSection(int tab);
+    void ShowUsedWindowAsSection(int tab, bool moveMode);
+    // mode 0: sections to change, 1: sections to delete (read-only ones disabled).
+    void CreateSectionsMenuList(QMenu *menu, int mode);
+    // Moves the selected sites between sections.
+    void N7Click() { MoveURLs(); }
+    void MoveURLs();
     // Notes of the selected sites: tag 0 sets them through the note editor, 1 deletes them.
     void N31Click(int tag);
     // Columns: `column` is a grid column (-1 for a new column).
@@ -189,6 +201,7 @@ private:
     qx::MonitorTabBar *m_tabs = nullptr;
     qx::BalloonHint *m_hint = nullptr;
     QMenu *m_columnMenu = nullptr;
+    QMenu *m_popup1 = nullptr;
     QMenu *m_popup2 = nullptr;
     QHash<QString, QAction *> m_items;
     QTimer *m_timer1 = nullptr;
