@@ -5,6 +5,7 @@
 // and the main menu's groups.
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
+#include "shell/ui/ChangeIconURLForm.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "shell/sections/SiteSections.h"
 #include "shell/ui/SectionHost.h"
@@ -682,6 +683,32 @@ TEST_F(SiteDialog, CancelStopsAStalledCheck)
     dialog.CancelButton()->click();
     EXPECT_FALSE(dialog.isVisible());
 }
+
+TEST_F(MonitorCommands, ASiteIconFromAFileIsKept)
+{
+    seed();
+    open();
+    select({"b.ru"});
+    const QByteArray icon = icoBytes();
+    QFile file(home.path() + "/b.ico");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(icon);
+    file.close();
+    onModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TChangeIconURLForm *>(modal);
+        if (!dialog)
+            return false;
+        EXPECT_TRUE(dialog->LoadIconFile(file.fileName()));
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->OkButton->click(); }, Qt::QueuedConnection);
+        return true;
+    }, w.get());
+    w->RunCommand("ChangeIconURL", 0);
+    EXPECT_EQ(site("b.ru")->Icon(), icon);
+    w.reset();
+    open();
+    EXPECT_EQ(site("b.ru")->Icon(), icon); // in the site's data file
+}
+
 
 // --- the history list -------------------------------------------------------------------------------
 

@@ -10,7 +10,9 @@
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
+#include "shell/ui/ChangeIconURLForm.h"
 #include "shell/ui/MoveURLinSectionMonitForm.h"
+#include "shell/ui/OptForm.h"
 #include "shell/ui/SectionMonitorUsedForm.h"
 #include "sitemonitor/history/FullParamsMonitorHLoader.h"
 #include "sitemonitor/history/FullParamsMonitorHistoryCreater.h"
@@ -26,6 +28,7 @@
 #include "sitemonitor/ui/progress/MonitorProgressForm.h"
 #include "sitemonitor/view/MonitorCommandStates.h"
 #include "sitemonitor/view/ViewStrings.h"
+#include "web/proxy/ProxySwitcher.h"
 #include "web/updates/EngineUpdatesList.h"
 
 #include <QAction>
@@ -142,7 +145,9 @@ void TMonitorFullAnalizURLForm::buildMenus()
     more->setVisible(false);
     auto *moreMenu = new QMenu(this);
     more->setMenu(moreMenu);
-    add(moreMenu, {"N15", "Управление списком прокси серверов", 0, "Ctrl+P"});
+    connect(add(moreMenu, {"N15", "Управление списком прокси серверов", 0, "Ctrl+P"}), &QAction::triggered, this,
+            [this] { N15Click(); });
+    connect(n25, &QAction::triggered, this, [this] { N25Click(); });
     connect(Item(QStringLiteral("N7")), &QAction::triggered, this, [this] { N7Click(); });
 
     // The tab bar's menu.
@@ -260,6 +265,12 @@ bool TMonitorFullAnalizURLForm::RunCommand(const QString &method, int tag)
         N31Click(tag);
     else if (method == QLatin1String("N1Click"))
         N1Click();
+    else if (method == QLatin1String("N15Click") || method == QLatin1String("ToolButton5Click"))
+        N15Click();
+    else if (method == QLatin1String("N25Click"))
+        N25Click();
+    else if (method == QLatin1String("ChangeIconURL"))
+        ChangeIconURL();
     else if (method == QLatin1String("N6Click"))
         N6Click();
     else if (method == QLatin1String("N7Click") || method == QLatin1String("MoveURLs"))
@@ -395,6 +406,41 @@ void TMonitorFullAnalizURLForm::N31Click(int tag)
     UpdateButtonState();
     if (!failures.isEmpty())
         qx::AskMonitor(this, failures.join(QLatin1Char('\n')), TDefaultMessageBox::mError);
+}
+
+void TMonitorFullAnalizURLForm::N15Click()
+{
+    if (itemEnabled(QStringLiteral("N15")) && FProxyList)
+        FProxyList->ShowControllerWindow();
+}
+
+void TMonitorFullAnalizURLForm::N25Click()
+{
+    // The monitor's page of the settings window.
+    constexpr int kMonitorSettingsPage = 9;
+    if (TOptForm *options = TOptForm::Instance())
+        options->ShowOptionsForm(kMonitorSettingsPage, false);
+}
+
+void TMonitorFullAnalizURLForm::ChangeIconURL()
+{
+    if (!itemEnabled(QStringLiteral("N14")))
+        return;
+    TURLListElement *site = GetSelectedNode();
+    if (!site)
+        return;
+    TChangeIconURLForm dialog(site->Icon(), this);
+    if (dialog.exec() != QDialog::Accepted || dialog.NewIcon().isEmpty())
+        return;
+    site->SetIcon(dialog.NewIcon());
+    site->SetModified(true);
+    QString error;
+    if (!site->SaveData(&error))
+        qx::AskMonitor(this, error, TDefaultMessageBox::mError);
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_model->Site(row) == site)
+            m_model->SetSiteIcon(row, qx::SiteIcon(site->Icon()));
+    m_list->viewport()->update();
 }
 
 // --- sections -----------------------------------------------------------------------------------

@@ -75,6 +75,13 @@ public:
     // Moves the selected sites between sections.
     void N7Click() { MoveURLs(); }
     void MoveURLs();
+    // The proxy queue window of the monitor's proxy list.
+    void N15Click();
+    void ToolButton5Click() { N15Click(); }
+    // The settings window at the monitor's page.
+    void N25Click();
+    // A new icon for the selected site, from an icon file.
+    void ChangeIconURL();
     // Notes of the selected sites: tag 0 sets them through the note editor, 1 deletes them.
     void N31Click(int tag);
     // Columns: `column` is a grid column (-1 for a new column).
