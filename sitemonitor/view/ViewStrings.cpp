@@ -37,4 +37,5 @@ QX_PROGRAM_STRING(fm_col_delete_ask, u"Вы действительно хоти�
 QX_PROGRAM_STRING(fm_note_unreadable, u"Не удалось прочитать файл %1:\n%2");
 QX_PROGRAM_STRING(fm_note_delete_ask, u"Вы действительно хотите удалить примечания выделенных сайтов? Продолжить?");
 QX_PROGRAM_STRING(fm_section_delete_ask, u"Вы действительно хотите удалить секцию [%1]? Сайты, находящиеся в данной секции удалены не будут.\nПродолжить?");
+QX_PROGRAM_STRING(fm_report_no_excel, u"Excel не установлен");
 } // namespace qx::str

@@ -35,4 +35,5 @@ extern TProgramString fm_col_delete_ask;
 extern TProgramString fm_note_unreadable;
 extern TProgramString fm_note_delete_ask;
 extern TProgramString fm_section_delete_ask;
+extern TProgramString fm_report_no_excel;
 } // namespace qx::str

@@ -1,11 +1,12 @@
 // The monitor window's commands driven offscreen: the enabled states with none, one and two sites
 // selected, deleting a site (Cancel and OK), an update with nothing to update, pack Cancel, and the
 // graph window and the history list opened from their buttons, sections, columns added and deleted,
-// notes and their editor, the site dialog over a loopback site,
+// a workbook of the selection, notes and their editor, the site dialog over a loopback site,
 // and the main menu's groups.
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "shell/ui/ChangeIconURLForm.h"
+#include "shell/ui/ExcelReportWindowForm.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "shell/sections/SiteSections.h"
 #include "shell/ui/SectionHost.h"
@@ -34,7 +35,10 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QListWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -418,6 +422,42 @@ TEST_F(MonitorCommands, SectionsAreListedAndDeletedWithTheNextTabRule)
     open();
     tabs = w->TabSet1();
     EXPECT_EQ(names(), left);
+}
+
+// --- the workbook -----------------------------------------------------------------------------------
+
+TEST_F(MonitorCommands, AWorkbookOfTheSelectionLoadsHistoriesFirst)
+{
+    seed();
+    open();
+    select({"a.ru", "b.ru"});
+    ASSERT_FALSE(site("a.ru")->HistoryLoaded());
+    const QString file = home.path() + "/report.xlsx";
+    QStringList params;
+    bool indexChecked = false;
+    onModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TExcelReportWindowForm *>(modal);
+        if (!dialog)
+            return false;
+        auto *list = dialog->findChild<QListWidget *>("pList");
+        for (int i = 0; i < list->count(); ++i) {
+            params << list->item(i)->text();
+            indexChecked = list->item(i)->checkState() == Qt::Checked;
+        }
+        dialog->findChild<QCheckBox *>("CheckBox3")->setChecked(false); // no opening afterwards
+        dialog->SetFileChooser([file](const QString &) { return file; });
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->findChild<QPushButton *>("Button1")->click(); },
+                                  Qt::QueuedConnection);
+        return true;
+    }, w.get());
+    w->Item("N34")->menu()->aboutToShow();
+    ASSERT_TRUE(w->Item("Excelxls1")->isEnabled());
+    w->Item("Excelxls1")->trigger();
+    EXPECT_EQ(params, QStringList{"Index"}); // the number columns only
+    EXPECT_TRUE(indexChecked);
+    EXPECT_TRUE(site("a.ru")->HistoryLoaded());
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 // --- notes ------------------------------------------------------------------------------------------

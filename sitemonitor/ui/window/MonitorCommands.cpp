@@ -10,7 +10,10 @@
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
+#include "shell/reports/OfficeFunctions.h"
 #include "shell/ui/ChangeIconURLForm.h"
+#include "shell/ui/ExcelReportWindowForm.h"
+#include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "shell/ui/MoveURLinSectionMonitForm.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/SectionMonitorUsedForm.h"
@@ -18,6 +21,7 @@
 #include "sitemonitor/history/FullParamsMonitorHistoryCreater.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
+#include "sitemonitor/report/ExcelFullAnalizMonitorReporter.h"
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
 #include "sitemonitor/ui/dialogs/AddNewURLinMonitopParamForm.h"
 #include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
@@ -137,7 +141,9 @@ void TMonitorFullAnalizURLForm::buildMenus()
     QAction *n34 = add(p, {"N34", "&Создание отчета выделенных сайтов", 0, nullptr});
     auto *n34Menu = new QMenu(this);
     n34->setMenu(n34Menu);
-    add(n34Menu, {"Excelxls1", "Microsoft Excel (.xls)", 0, "Ctrl+Shift+E"});
+    connect(add(n34Menu, {"Excelxls1", "Microsoft Excel (.xls)", 0, "Ctrl+Shift+E"}), &QAction::triggered, this,
+            [this] { Excelxls1Click(); });
+    connect(n34Menu, &QMenu::aboutToShow, this, [this] { N34Click(); });
     add(p, {nullptr, nullptr, 0, nullptr});
     QAction *n25 = add(p, {"N25", "&Параметры сервиса", 0, nullptr});
     n25->setEnabled(true);
@@ -271,6 +277,8 @@ bool TMonitorFullAnalizURLForm::RunCommand(const QString &method, int tag)
         N25Click();
     else if (method == QLatin1String("ChangeIconURL"))
         ChangeIconURL();
+    else if (method == QLatin1String("Excelxls1Click"))
+        Excelxls1Click();
     else if (method == QLatin1String("N6Click"))
         N6Click();
     else if (method == QLatin1String("N7Click") || method == QLatin1String("MoveURLs"))
@@ -420,6 +428,84 @@ void TMonitorFullAnalizURLForm::N25Click()
     constexpr int kMonitorSettingsPage = 9;
     if (TOptForm *options = TOptForm::Instance())
         options->ShowOptionsForm(kMonitorSettingsPage, false);
+}
+
+namespace {
+
+// The report's progress shown by the wait window.
+class WaitWindowStatus : public qx::ReportStatusView {
+public:
+    explicit WaitWindowStatus(TGraphWaitWindowCreateForm *wait) : m_wait(wait) {}
+    void Status(const QString &text, int percent) override
+    {
+        m_wait->SetStatusText(text);
+        m_wait->SetPercent(percent);
+    }
+    void Prepared(TThreadObject *worker) override { m_wait->WorkerPrepared(worker); }
+    void Finished(const QString &resultText) override { m_wait->WorkerFinished(resultText); }
+
+private:
+    TGraphWaitWindowCreateForm *m_wait;
+};
+
+} // namespace
+
+void TMonitorFullAnalizURLForm::N34Click()
+{
+    QAction *n34 = Item(QStringLiteral("N34"));
+    if (n34->property("Tag").toInt() == 1)
+        return;
+    n34->setProperty("Tag", 1);
+    Item(QStringLiteral("Excelxls1"))->setEnabled(MSExcelInstalled());
+}
+
+void TMonitorFullAnalizURLForm::Excelxls1Click()
+{
+    if (!itemEnabled(QStringLiteral("N34")))
+        return;
+    if (!MSExcelInstalled()) {
+        qx::AskMonitor(this, qx::str::fm_report_no_excel);
+        return;
+    }
+    auto busy = std::make_unique<qx::BusyCursor>();
+    TExcelReportWindowForm dialog(this);
+    for (int i = 0; FColumns && i < FColumns->GetCount(); ++i) {
+        TColumnListElement *column = FColumns->GetColumn_2(i);
+        if (column->FType == 0)
+            dialog.AddParam(column->Title(), i, qx::ReportedByDefault(column));
+    }
+    busy.reset();
+    dialog.exec();
+    if (dialog.Tag() != 1)
+        return;
+    busy = std::make_unique<qx::BusyCursor>();
+    QList<TURLListElement *> selected;
+    GetURLs(true, true, selected);
+    std::vector<TURLListElement *> sites(selected.cbegin(), selected.cend());
+    std::vector<TURLListElement *> toLoad;
+    for (TURLListElement *site : sites)
+        if (!site->HistoryLoaded())
+            toLoad.push_back(site);
+    if (!toLoad.empty())
+        runHistoryLoader(toLoad, true);
+
+    TGraphWaitWindowCreateForm wait(this, window());
+    WaitWindowStatus status(&wait);
+    auto worker = qx::MakeWorker<TExcelFullAnalizMonitorReporter>(&status, sites, &wait);
+    for (const QVariant &object : dialog.CheckedObjects())
+        if (TColumnListElement *column = FColumns->GetColumn_2(object.toInt()))
+            worker->FReportColumns.push_back(column);
+    worker->FValueColor = dialog.ValueColor();
+    worker->FUpColor = dialog.UpColor();
+    worker->FDownColor = dialog.DownColor();
+    worker->FReportFile = dialog.FFileName;
+    worker->Creater().FProductText = QStringLiteral("Quorvex v1.3.3");
+    dialog.ApplyTo(worker->Creater());
+    FWorker = worker.get();
+    wait.SetWorker(worker.get());
+    busy.reset();
+    wait.exec();
+    FWorker = nullptr;
 }
 
 void TMonitorFullAnalizURLForm::ChangeIconURL()

@@ -80,6 +80,10 @@ public:
     void ToolButton5Click() { N15Click(); }
     // The settings window at the monitor's page.
     void N25Click();
+    // The workbook of the selected sites: N34 opens the submenu (the Excel check once per popup),
+    // Excelxls1 asks the report options and writes the workbook behind the wait window.
+    void N34Click();
+    void Excelxls1Click();
     // A new icon for the selected site, from an icon file.
     void ChangeIconURL();
     // Notes of the selected sites: tag 0 sets them through the note editor, 1 deletes them.
