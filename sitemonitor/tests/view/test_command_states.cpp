@@ -63,6 +63,13 @@ TEST(MonitorCommandStates, SitesOfEachTag)
 
 } // namespace
 
+TEST(MonitorCommandStates, ThreadCountFallsBackToFive)
+{
+    const std::pair<const char *, int> cases[] = {{"3", 3}, {" 12 ", 12}, {"abc", 5}, {"0", 5}, {"-2", 5}, {"", 5}, {"2.5", 5}};
+    for (const auto &[text, threads] : cases)
+        EXPECT_EQ(qx::MonitorThreadCount(text), threads) << text;
+}
+
 TEST(MonitorSiteHost, AnAddressIsReducedToItsHost)
 {
     struct Case {

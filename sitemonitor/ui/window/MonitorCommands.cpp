@@ -22,7 +22,12 @@
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/report/ExcelFullAnalizMonitorReporter.h"
+#include "foundation/ui/runner/ThreadsListActionForm.h"
+#include "foundation/threads/ThreadsListAction.h"
+#include "shell/ui/UpdateMonitorParamsOptionsForm.h"
+#include "sitemonitor/scan/FullParamsMonitorMultiScaner.h"
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
+#include "sitemonitor/scan/ScanSettings.h"
 #include "sitemonitor/ui/dialogs/AddNewURLinMonitopParamForm.h"
 #include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
 #include "sitemonitor/ui/dialogs/SetHintWindowForm.h"
@@ -36,6 +41,7 @@
 #include "web/updates/EngineUpdatesList.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QToolBar>
@@ -300,21 +306,58 @@ bool TMonitorFullAnalizURLForm::RunCommand(const QString &method, int tag)
 
 void TMonitorFullAnalizURLForm::UpdateURLList(int tag)
 {
-    const qx::MonitorTagSites which = qx::UpdateSitesOfTag(tag);
     const char *item = tag == -1 ? "N8" : tag == -2 ? "N9" : tag == -3 ? "N13" : "N11";
-    if (!itemEnabled(QLatin1String(item)) || !which.valid)
+    if (tag < -4 || tag > -1 || !itemEnabled(QLatin1String(item)))
         return;
-    qx::BusyCursor busy;
+    auto busy = std::make_unique<qx::BusyCursor>();
     QList<TURLListElement *> sites;
-    if (which.visibleOnly || which.selectedOnly)
-        GetURLs(which.visibleOnly, which.selectedOnly, sites);
-    else
-        GetURLs(false, false, sites);
     std::vector<TColumnListElement *> columns;
-    for (int i = 0; FColumns && i < FColumns->GetCount(); ++i)
-        columns.push_back(FColumns->GetColumn_2(i));
+    if (tag == -4) {
+        // The options dialog chooses the columns and which sites.
+        QList<TUpdateMonitorParamsOptionsForm::TOfferedColumn> offered;
+        for (int i = 0; FColumns && i < FColumns->GetCount(); ++i) {
+            TColumnListElement *c = FColumns->GetColumn_2(i);
+            offered.append({c->Title(), c, c->FType, c->FVisible});
+        }
+        TUpdateMonitorParamsOptionsForm options(this, ServiceType(), offered);
+        busy.reset();
+        options.exec();
+        if (options.Tag() != 1)
+            return;
+        busy = std::make_unique<qx::BusyCursor>();
+        for (void *c : options.ChosenColumns())
+            columns.push_back(static_cast<TColumnListElement *>(c));
+        GetURLs(options.CheckBox1->isChecked(), options.CheckBox2->isChecked(), sites);
+    } else {
+        const qx::MonitorTagSites which = qx::UpdateSitesOfTag(tag);
+        GetURLs(which.visibleOnly, which.selectedOnly, sites);
+        for (int i = 0; FColumns && i < FColumns->GetCount(); ++i)
+            columns.push_back(FColumns->GetColumn_2(i));
+    }
     if (sites.isEmpty() || columns.empty()) {
+        busy.reset();
         qx::AskMonitor(this, qx::str::fm_cmd_no_work);
+        return;
+    }
+    if (boolSetting("CheckBox89", false)) {
+        // One site per runner thread.
+        const qx::TSettingsStore *store = qx::TSettingsStore::Instance();
+        const int threads = qx::MonitorThreadCount(store ? store->ValueOf(QStringLiteral("ComboBox6")) : QString());
+        TObjList queue, extra;
+        for (TURLListElement *site : sites)
+            queue.Add(site);
+        for (TColumnListElement *column : columns)
+            extra.Add(column);
+        TObject *proxies = boolSetting("CheckBox29", false) ? FProxyList.get() : nullptr;
+        TThreadsListActionForm runner(&queue, threads, proxies, &extra, this);
+        const qx::ScanSettings settings = qx::ScanSettings::FromStore();
+        runner.Runner().OnCheckValidData = [](void *item) { return CheckValidURLData(item); };
+        runner.Runner().OnCreateThread = [&settings](TMultiThreadObject *&worker, TMultiThreadItem *row) {
+            worker = new TFullParamsMonitorMultiScaner(row, settings);
+        };
+        busy.reset();
+        runner.exec();
+        m_list->viewport()->update();
         return;
     }
     qx::ScanProgress progress;
@@ -324,9 +367,16 @@ void TMonitorFullAnalizURLForm::UpdateURLList(int tag)
         boolSetting("CheckBox36", false) ? FUpdatesList.get() : nullptr, FProxyList.get(), &form);
     FWorker = worker.get();
     form.SetWorker(worker.get());
+    busy.reset();
     form.exec();
     FWorker = nullptr;
     m_list->viewport()->update();
+}
+
+bool TMonitorFullAnalizURLForm::CheckValidURLData(void *item)
+{
+    auto *object = static_cast<TObject *>(item);
+    return object && object->ClassType() == TURLListElement::StaticClass();
 }
 
 // --- sites --------------------------------------------------------------------------------------

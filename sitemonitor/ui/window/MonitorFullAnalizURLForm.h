@@ -58,6 +58,8 @@ public:
     // A window item or tool button by name (N8, graphB ...); null when there is none.
     QAction *Item(const QString &name) const;
     void UpdateURLList(int tag);
+    // The runner's check of a queued item: a site of the monitor.
+    static bool CheckValidURLData(void *item);
     void AddBClick() { AddNewURL(); }
     // The site dialog; a site it creates gets its grid row (with its icon) in the filtered list.
     void AddNewURL();
