@@ -4,6 +4,7 @@
 #include "MonitorFullAnalizURLForm.h"
 
 #include "MonitorGrid.h"
+#include "shell/ui/SiteIcons.h"
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -49,9 +50,6 @@
 #include <iterator>
 
 namespace {
-
-// ImageList1's picture of a site without an icon.
-constexpr int kNoIconPicture = 4;
 
 struct MenuRow {
     const char *name;      // null: a separator
@@ -403,7 +401,7 @@ void TMonitorFullAnalizURLForm::AddNewURL()
     if (dialog.exec() != QDialog::Accepted || !dialog.NewSite())
         return;
     TURLListElement *site = dialog.NewSite();
-    m_model->AddSite(site, qx::SiteIcon(site->Icon()), kNoIconPicture);
+    m_model->AddSite(site, qx::DecodeSiteIcon(site->Icon()), qx::kSiteNoIconImage);
     m_tabs->update();
     m_filterStale = true;
     DoPhilterList();
@@ -575,7 +573,7 @@ void TMonitorFullAnalizURLForm::ChangeIconURL()
         qx::AskMonitor(this, error, TDefaultMessageBox::mError);
     for (int row = 0; row < m_model->rowCount(); ++row)
         if (m_model->Site(row) == site)
-            m_model->SetSiteIcon(row, qx::SiteIcon(site->Icon()));
+            m_model->SetSiteIcon(row, qx::DecodeSiteIcon(site->Icon()));
     m_list->viewport()->update();
 }
 

@@ -1,6 +1,7 @@
 #include "MonitorFullAnalizURLForm.h"
 
 #include "MonitorGrid.h"
+#include "shell/ui/SiteIcons.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/LacaleAppObject.h"
@@ -428,7 +429,7 @@ void TMonitorFullAnalizURLForm::CreateURLList()
         if (status && (i % 256 == 0 || i + 1 == count))
             status->Progress(qx::str::fm_load_sites, TFullParamsMonitorLoader::GetPosX(count, i + 1));
         TURLListElement *site = FSites->GetURL(i);
-        const QIcon icon = qx::SiteIcon(site->Icon());
+        const QIcon icon = qx::DecodeSiteIcon(site->Icon());
         if (icon.isNull()) {
             images << kNoIconImage;
         } else {

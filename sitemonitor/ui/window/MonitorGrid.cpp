@@ -6,8 +6,6 @@
 #include "sitemonitor/model/URLListElements.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QStyle>
 #include <QStylePainter>
@@ -58,18 +56,6 @@ void MonitorSitesModel::SetSiteIcon(int row, const QIcon &icon)
     m_imageIndexes[row] = int(m_images.size());
     m_images << icon;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-}
-
-QIcon SiteIcon(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    const QImage image = reader.read();
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 void MonitorSitesModel::Clear()

@@ -85,8 +85,6 @@ private:
     QFont m_entry;
 };
 
-// A site's icon bytes (an .ico file) as a picture; null when they are none or no icon.
-QIcon SiteIcon(const QByteArray &bytes);
 
 class MonitorCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
