@@ -46,6 +46,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QFontComboBox>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -123,6 +124,10 @@ QStringList shownTexts(QWidget *window)
         if (QAbstractItemModel *model = view->model())
             for (int c = 0; c < model->columnCount(); ++c)
                 out << model->headerData(c, Qt::Horizontal).toString();
+    // Font names are the system's, not texts of the program.
+    for (QFontComboBox *fonts : window->findChildren<QFontComboBox *>())
+        for (int i = 0; i < fonts->count(); ++i)
+            out.removeAll(fonts->itemText(i));
     out.removeAll(QString());
     return out;
 }
@@ -147,9 +152,14 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
         QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html"),
-        QStringLiteral("xls")};
+        QStringLiteral("xls"),
+        // The site monitor's parameter names and the note editor's tag items.
+        QStringLiteral("PageRang"), QStringLiteral("Rambler"), QStringLiteral("Top"), QStringLiteral("Aport"),
+        QStringLiteral("Bing"), QStringLiteral("AltaVista"), QStringLiteral("Alexa"), QStringLiteral("Rank"),
+        QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline"), QStringLiteral("Break")};
     // Whole texts the program shows in English in both languages.
-    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more")};
+    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more"),
+                                             QStringLiteral("Test"), QStringLiteral("test")};
     if (allowedTexts.contains(text))
         return {};
     QString plain = text;

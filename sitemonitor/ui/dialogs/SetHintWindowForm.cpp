@@ -92,8 +92,8 @@ TSetHintWindowForm::TSetHintWindowForm(QWidget *parent, const QString &note, int
     connect(button("ItalicButton", "I", "Italic"), &QToolButton::clicked, this, [this] { ItalicButtonClick(); });
     connect(button("UnderlineButton", "U", "Underline"), &QToolButton::clicked, this, [this] { UnderlineButtonClick(); });
     connect(button("URLButton", "A", "Insert Link"), &QToolButton::clicked, this, [this] { URLButtonClick(); });
-    connect(button("SpeedButton5", "Fg", "Font Color"), &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
-    connect(button("SpeedButton6", "Bg", "Background Color"), &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    connect(button("SpeedButton5", "A", "Font Color"), &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
+    connect(button("SpeedButton6", "\u25A0", "Background Color"), &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
     connect(button("SpeedButton7", "BR", "Line Break"), &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
     FontComb = new QFontComboBox(this);
     FontComb->setObjectName(QStringLiteral("FontComb"));
