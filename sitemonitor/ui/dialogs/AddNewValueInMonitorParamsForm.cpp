@@ -180,7 +180,7 @@ void TAddNewValueInMonitorParamsForm::buildPage1(QWidget *page)
 
     auto *types = new QGroupBox(QStringLiteral("Тип значения"), page);
     types->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *typesLayout = new QVBoxLayout(types);
+    auto *typesLayout = new QHBoxLayout(types);
     RadioGroup1 = new QButtonGroup(this);
     const QString typeCaptions[] = {QStringLiteral("Числовое значение"), QStringLiteral("Строковое значение"),
                                     QStringLiteral("Адрес сайта")};
