@@ -2,7 +2,9 @@
 
 #include "foundation/ui/helpers/WindowHelpers.h"
 
+#include <QAction>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QPainter>
 #include <QTabBar>
 #include <algorithm>
@@ -27,6 +29,29 @@ TSiteSectionElement *SectionOfTab(const QTabBar *tabs, int index)
     if (index < 0 || index >= tabs->count())
         return nullptr;
     return static_cast<TSiteSectionElement *>(tabs->tabData(index).value<void *>());
+}
+
+void FillSectionsMenu(QMenu *menu, const QTabBar *tabs, bool loaded, bool disableReadOnly,
+                      const std::function<void(int tab)> &handler)
+{
+    if (!menu)
+        return;
+    menu->clear();
+    if (!loaded || !tabs) {
+        menu->menuAction()->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < tabs->count(); ++i) {
+        TSiteSectionElement *section = SectionOfTab(tabs, i);
+        if (!section)
+            continue;
+        QAction *item = menu->addAction(section->Name());
+        item->setToolTip(section->Name());
+        item->setProperty("Tag", i);
+        item->setEnabled(!(disableReadOnly && section->fReadOnly));
+        QObject::connect(item, &QAction::triggered, menu, [handler, i] { handler(i); });
+    }
+    menu->menuAction()->setEnabled(!menu->isEmpty());
 }
 
 QFont SectionQFont(const TSectionFont &font)

@@ -8,7 +8,9 @@
 #include <QFont>
 #include <QStringList>
 #include <QTabBar>
+#include <functional>
 
+class QMenu;
 class QWidget;
 
 class TSectionHost {
@@ -40,6 +42,11 @@ namespace qx {
 void SetSectionTab(QTabBar *tabs, int index, TSiteSectionElement *section);
 int AddSectionTab(QTabBar *tabs, TSiteSectionElement *section);
 TSiteSectionElement *SectionOfTab(const QTabBar *tabs, int index);
+// Fills `menu` with one item per tab that carries a section (caption and hint the name, in tab order),
+// each calling `handler` with its tab index; with `disableReadOnly` a read-only section's item is
+// disabled. A window that is not loaded gets an empty, disabled menu.
+void FillSectionsMenu(QMenu *menu, const QTabBar *tabs, bool loaded, bool disableReadOnly,
+                      const std::function<void(int tab)> &handler);
 
 QFont SectionQFont(const TSectionFont &font);
 TSectionFont SectionFontFrom(const QFont &font, const QColor &color);

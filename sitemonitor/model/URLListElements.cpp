@@ -807,11 +807,11 @@ TURLListElement *TURLListElements::GetURL_2(const QString &url, int32_t exceptIn
     return nullptr;
 }
 
-void TURLListElements::DeleteURL(int32_t index)
+bool TURLListElements::DeleteURL(int32_t index, QString *error)
 {
     TURLListElement *site = GetURL(index);
     if (!site)
-        return;
+        return true;
     site->SetModified(false);
     const QStringList sections = site->Sections();
     site->DeleteData();
@@ -819,16 +819,16 @@ void TURLListElements::DeleteURL(int32_t index)
         FSections->DecSectionCount(QString(), true);
         site->DecIncList(sections, true);
     }
-    QString error;
-    if (!SaveIndex(&error))
-        qWarning("site index not saved: %s", qPrintable(error));
+    const bool saved = SaveIndex(error);
     DeleteItem(index, true);
+    return saved;
 }
 
-void TURLListElements::DeleteHistory(const QString &columnId, int flags)
+QStringList TURLListElements::DeleteHistory(const QString &columnId, int flags)
 {
+    QStringList failures;
     if (flags == 0)
-        return;
+        return failures;
     for (int32_t i = 0; i < GetCount(); ++i) {
         TURLListElement *site = GetURL(i);
         if (flags & 1)
@@ -837,8 +837,9 @@ void TURLListElements::DeleteHistory(const QString &columnId, int flags)
             site->DeleteStringParamElement(columnId);
         QString error;
         if (!site->SaveData(&error))
-            qWarning("site %s not saved: %s", qPrintable(site->SiteID()), qPrintable(error));
+            failures << site->ID + QStringLiteral(": ") + error;
     }
+    return failures;
 }
 
 void TURLListElements::DeleteSection(const QString &name)

@@ -180,8 +180,12 @@ public:
     TURLListElement *AddURL(const QString &url, const QString &siteId, bool reindex);
     TURLListElement *GetURL(int32_t index) const;
     TURLListElement *GetURL_2(const QString &url, int32_t exceptIndex) const;
-    void DeleteURL(int32_t index);
-    void DeleteHistory(const QString &columnId, int flags);
+    // The site's files go, then the index is written: false with the reason when it could not be
+    // (the site is gone from the list all the same).
+    bool DeleteURL(int32_t index, QString *error = nullptr);
+    // Removes a column's history from every site (flags: 1 numbers, 2 texts); the sites whose data
+    // file could not be written again, one line each ("site: reason").
+    QStringList DeleteHistory(const QString &columnId, int flags);
     void DeleteSection(const QString &name);
     void RenameSection(const QString &oldName, const QString &newName);
     // Writes the site index file; false with the reason when it could not be written.

@@ -7,6 +7,12 @@
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 
+bool qx::ReportedByDefault(const TColumnListElement *column)
+{
+    static const QList<int> byHand = {4, 8, 11, 19, 20, 21};
+    return column && column->FType == 0 && !byHand.contains(column->FAction);
+}
+
 void qx::WaitProgressStatus::Status(const QString &text, int percent)
 {
     if (m_progress) {

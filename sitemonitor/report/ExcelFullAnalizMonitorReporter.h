@@ -32,6 +32,10 @@ public:
     virtual void Finished(const QString & /*resultText*/) {}
 };
 
+// A number column a report takes unless the user leaves it out: every one but catalogue presence,
+// PageRank and the catalogue counts.
+bool ReportedByDefault(const TColumnListElement *column);
+
 // The wait window's progress as a status view: text and percent, which its own timer shows.
 class WaitProgressStatus : public ReportStatusView {
 public:

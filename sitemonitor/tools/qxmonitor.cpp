@@ -224,12 +224,6 @@ void list(Monitor &m)
 }
 
 // Columns a report leaves out unless asked for: the ones kept by hand, the engines' update dates.
-bool ReportedByDefault(const TColumnListElement *c)
-{
-    static const QList<int> byHand = {4, 8, 11, 19, 20, 21};
-    return c->FType == 0 && !byHand.contains(c->FAction);
-}
-
 struct SilentStatus : qx::ReportStatusView {
     bool done = false;
     QString result;
@@ -265,7 +259,7 @@ int report(Monitor &m, const QString &file, const QStringList &hosts, const QStr
     }
     if (titles.isEmpty())
         for (int i = 0; i < m.columns.GetCount(); ++i)
-            if (ReportedByDefault(m.columns.GetColumn_2(i)))
+            if (qx::ReportedByDefault(m.columns.GetColumn_2(i)))
                 columns.push_back(m.columns.GetColumn_2(i));
     {
         qx::ScanProgress progress;

@@ -47,4 +47,12 @@ MonitorTagSites HistorySitesOfTag(int tag)
     }
 }
 
+int MonitorThreadCount(const QString &text)
+{
+    constexpr int kDefaultThreads = 5;
+    bool ok = false;
+    const int count = text.trimmed().toInt(&ok);
+    return ok && count > 0 ? count : kDefaultThreads;
+}
+
 } // namespace qx

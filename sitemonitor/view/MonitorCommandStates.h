@@ -30,4 +30,7 @@ MonitorTagSites UpdateSitesOfTag(int tag);
 MonitorTagSites HistorySitesOfTag(int tag);
 inline bool HistoryTagLoadsOnly(int tag) { return tag >= -3 && tag <= -1; }
 
+// Threads of a multi-thread update from the settings' text: a whole number above 0, else 5.
+int MonitorThreadCount(const QString &text);
+
 } // namespace qx

@@ -19,4 +19,23 @@ QX_PROGRAM_STRING(fm_cmd_pack_ask, u"Вы действительно хотит�
                                    u"При выполнении будут удалены все повторные проверки, выполненые чаще 1 раза в сутки, остануться наибольшие данные, полученные в один и тот же день.\n"
                                    u"По окончании оптимизации будет выполнена полная перезагрузка истории сайта. В случае, если история сайта еще не была загружена - будет выполнена полная загрузка истории.\n\n"
                                    u"Продолжить?");
+QX_PROGRAM_STRING(fm_site_host_only, u"Укажите только хост сайта.");
+QX_PROGRAM_STRING(fm_site_exists, u"Сайт [%1] уже находится в списке сайтов!");
+QX_PROGRAM_STRING(fm_site_checking, u"Проверка доступности сайта");
+QX_PROGRAM_STRING(fm_site_failed, u"Ошибка обращения к сайту %1\n%2");
+QX_PROGRAM_STRING(fm_col_script_set, u"Скрипт установлен!");
+QX_PROGRAM_STRING(fm_col_script_unset, u"Скрипт не установлен!");
+QX_PROGRAM_STRING(fm_col_script_change, u"Изменить код скрипта");
+QX_PROGRAM_STRING(fm_col_script_put, u"Установить код скрипта");
+QX_PROGRAM_STRING(fm_col_title_taken, u"Секция [%1] уже существует! Выбирите другое название..");
+QX_PROGRAM_STRING(fm_col_type_changed, u"Тип получения данных отличается от ранее установленного!При указании нового типа данных для колонки показателей вся история прошлых проверок по указанному ранее типу будет удалена!\n"
+                                       u"Продолжить?");
+QX_PROGRAM_STRING(fm_col_caption_change, u"Изменить показатель");
+QX_PROGRAM_STRING(fm_col_no_column, u"Error get Column Data..");
+QX_PROGRAM_STRING(fm_col_no_data, u"No Data in this parameter..");
+QX_PROGRAM_STRING(fm_col_delete_ask, u"Вы действительно хотите удалить показатель [%1] всех сайтов?\nПродолжить?");
+QX_PROGRAM_STRING(fm_note_unreadable, u"Не удалось прочитать файл %1:\n%2");
+QX_PROGRAM_STRING(fm_note_delete_ask, u"Вы действительно хотите удалить примечания выделенных сайтов? Продолжить?");
+QX_PROGRAM_STRING(fm_section_delete_ask, u"Вы действительно хотите удалить секцию [%1]? Сайты, находящиеся в данной секции удалены не будут.\nПродолжить?");
+QX_PROGRAM_STRING(fm_report_no_excel, u"Excel не установлен");
 } // namespace qx::str

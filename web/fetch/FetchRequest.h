@@ -29,6 +29,8 @@ struct FetchRequest {
     bool wantTitle = false;
     bool wantFavicon = false;                 // the favicon address, probed to answer
     QString caFile;                           // CA certificates (PEM) the peer may be signed by
+    QStringList connectTo;                    // "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT" entries: a
+                                              // host's connections go to another address (tests)
 };
 
 } // namespace qx

@@ -278,6 +278,10 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
     for (const QByteArray &h : headerBytes)
         headers = curl_slist_append(headers, h.constData());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    curl_slist *connectTo = nullptr;
+    for (const QString &entry : request.connectTo)
+        connectTo = curl_slist_append(connectTo, entry.toLatin1().constData());
+    curl_easy_setopt(e, CURLOPT_CONNECT_TO, connectTo);
     QByteArray range;
     if (request.rangeEnd > 0)
         range = "0-" + QByteArray::number(request.rangeEnd);
@@ -338,6 +342,8 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
     }
     curl_slist_free_all(headers);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(e, CURLOPT_CONNECT_TO, nullptr);
+    curl_slist_free_all(connectTo);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
 
     const QString curlMessage = m_handle->errors[0] ? QString::fromUtf8(m_handle->errors)
@@ -396,6 +402,7 @@ bool Fetcher::faviconAnswers(const FetchRequest &request, const QString &url, co
     probe.timeoutMs = request.timeoutMs;
     probe.bodyLimit = kProbeLimit;
     probe.caFile = request.caFile;
+    probe.connectTo = request.connectTo;
     FetchResult answer;
     m_progress.phase = FetchPhase::Probe;
     transfer(probe, url, answer, stop, true);

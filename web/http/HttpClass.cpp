@@ -127,6 +127,7 @@ qx::FetchRequest THttpClass::baseRequest() const
     r.timeoutMs = HttpSend.Timeout;
     r.bodyLimit = HttpSend.MaxBodySize;
     r.caFile = HttpSend.CaFile;
+    r.connectTo = HttpSend.ConnectTo;
     return r;
 }
 
@@ -441,7 +442,7 @@ QByteArray THttpClass::GetFavoritIconData()
 {
     QByteArray icon;
     if (GetFavIcon && !FavoritIconLink.isEmpty())
-        LoadPictureFromURL(FavoritIconLink, icon, beginRun().get_token());
+        LoadPictureFromURL(FavoritIconLink, icon, beginRun().get_token(), HttpSend.ConnectTo);
     return icon;
 }
 
@@ -452,7 +453,7 @@ QByteArray THttpClass::GetSimplyFavIcon(const QString &url)
     const std::stop_callback ownerStopped(m_owner, [run]() mutable { run.request_stop(); });
     const QString link = GetCorrectURL(url, QStringLiteral("favicon.ico"));
     if (!link.isEmpty() && urlAnswers(link))
-        LoadPictureFromURL(link, icon, run.get_token());
+        LoadPictureFromURL(link, icon, run.get_token(), HttpSend.ConnectTo);
     return icon;
 }
 
@@ -463,7 +464,7 @@ bool LoadPictureFromURL(const QString &url, QByteArray &icon)
     return LoadPictureFromURL(url, icon, std::stop_token());
 }
 
-bool LoadPictureFromURL(const QString &url, QByteArray &icon, std::stop_token stop)
+bool LoadPictureFromURL(const QString &url, QByteArray &icon, std::stop_token stop, const QStringList &connectTo)
 {
     icon.clear();
     const QString u = url.trimmed();
@@ -471,6 +472,7 @@ bool LoadPictureFromURL(const QString &url, QByteArray &icon, std::stop_token st
         return false;
     THttpClass client;
     client.GetFavIcon = false;
+    client.HttpSend.ConnectTo = connectTo;
     client.SetStopToken(std::move(stop));
     if (!client.HttpQuery(u, QStringLiteral("GET"), true))
         return false;

@@ -136,4 +136,6 @@ private:
 // The .ico at `url` as file bytes in `icon` (empty on failure); offered to scripts as well.
 bool LoadPictureFromURL(const QString &url, QByteArray &icon);
 // The same within a run: a stop of `stop` ends the load.
-bool LoadPictureFromURL(const QString &url, QByteArray &icon, std::stop_token stop);
+// `connectTo`: the asking client's connect-to entries (HttpSend.ConnectTo), carried over.
+bool LoadPictureFromURL(const QString &url, QByteArray &icon, std::stop_token stop,
+                        const QStringList &connectTo = {});

@@ -25,6 +25,9 @@ public:
     qint64 MaxBodySize = 512ll * 1024 * 1024; // a larger body ends the query with an error
     // CA certificates (PEM file) a TLS peer may be signed by; empty for the system's bundle alone.
     QString CaFile;
+    // Connections to a host go to another address ("HOST:PORT:TO-HOST:TO-PORT"); tests reach a
+    // loopback server under a site's own host this way.
+    QStringList ConnectTo;
 
     // Proxy: none, an HTTP proxy (CONNECT for https), SOCKS4 or SOCKS5.
     ProxyKind Proxy = ProxyKind::None;

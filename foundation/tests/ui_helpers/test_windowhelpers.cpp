@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -10,6 +11,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -136,6 +138,18 @@ TEST(WindowHelpers, CloseButtonAndClipboard)
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     qx::EnabledCloseButton(&w, true);
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+
+    // A modal dialog whose close button comes back while it runs stays open (its exec goes on).
+    QDialog dialog;
+    qx::EnabledCloseButton(&dialog, false);
+    bool shownAfter = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        qx::EnabledCloseButton(&dialog, true);
+        shownAfter = dialog.isVisible() && dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        QTimer::singleShot(0, &dialog, [&] { dialog.accept(); });
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(shownAfter);
 
     qx::CopyTextToClipbrd(QString::fromUtf8("текст"));
     EXPECT_EQ(qx::GetClipbrdText(), QString::fromUtf8("текст"));

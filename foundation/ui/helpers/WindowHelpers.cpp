@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 #include <QtDebug>
 
 namespace qx {
@@ -175,10 +176,16 @@ void EnabledCloseButton(QWidget *window, bool enable, int commandId)
     const Qt::WindowType hint = commandId == kMinimizeCommand ? Qt::WindowMinimizeButtonHint : Qt::WindowCloseButtonHint;
     if (window->windowFlags().testFlag(hint) == enable)
         return;
-    const bool visible = window->isVisible();
-    window->setWindowFlag(hint, enable);
-    if (visible)
-        window->show(); // changing the flags hides a shown window
+    const Qt::WindowFlags flags = enable ? window->windowFlags() | hint : window->windowFlags() & ~hint;
+    QWindow *handle = window->windowHandle();
+    if (handle && window->isVisible()) {
+        // Setting a shown widget's flags hides it, which ends a modal dialog's exec(): the shown
+        // window takes the flags in place instead.
+        window->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+        return;
+    }
+    window->setWindowFlags(flags);
 }
 
 QString GetClipbrdText()

@@ -30,6 +30,7 @@
 #include "sitemap/ui/SiteMapPosterForm.h"
 #include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
+#include "sitemonitor/ui/dialogs/MonitorDialogsCatalog.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "texttools/ui/content/ContentAnalizForm.h"
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
@@ -50,6 +51,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QFontComboBox>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -73,6 +75,7 @@ void registerProgramWindows()
     RegisterHtmlViewInCatalog();
     RegisterCaptchaInCatalog();
     RegisterMonitorHistoryWindowsInCatalog();
+    RegisterMonitorDialogsInCatalog();
     RegisterPassiveWindowInCatalog();
     // The services' windows and the modal tools of the main menu, as the program's entry registers them.
     RegisterSiteMapWindow();
@@ -130,6 +133,10 @@ QStringList shownTexts(QWidget *window)
         if (QAbstractItemModel *model = view->model())
             for (int c = 0; c < model->columnCount(); ++c)
                 out << model->headerData(c, Qt::Horizontal).toString();
+    // Font names are the system's, not texts of the program.
+    for (QFontComboBox *fonts : window->findChildren<QFontComboBox *>())
+        for (int i = 0; i < fonts->count(); ++i)
+            out.removeAll(fonts->itemText(i));
     out.removeAll(QString());
     return out;
 }
@@ -162,10 +169,14 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("mailto"), QStringLiteral("emailto"), QStringLiteral("javascript"), QStringLiteral("wmk"),
         QStringLiteral("text"), QStringLiteral("plain"), QStringLiteral("richtext"), QStringLiteral("xml"),
         QStringLiteral("application"), QStringLiteral("projects"), QStringLiteral("sitemap"),
-        QStringLiteral("sitemapstemp"), QStringLiteral("gz"), QStringLiteral("parameter")};
+        QStringLiteral("sitemapstemp"), QStringLiteral("gz"), QStringLiteral("parameter"),
+        // The site monitor's parameter names and the note editor's tag items.
+        QStringLiteral("PageRang"), QStringLiteral("Rambler"), QStringLiteral("Top"),
+        QStringLiteral("AltaVista"), QStringLiteral("Alexa"), QStringLiteral("Rank"),
+        QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline"), QStringLiteral("Break")};
     // Whole texts the program shows in English in both languages.
     static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more"),
-                                             QStringLiteral("temp")};
+                                             QStringLiteral("temp"), QStringLiteral("Test"), QStringLiteral("test")};
     if (allowedTexts.contains(text))
         return {};
     QString plain = text;

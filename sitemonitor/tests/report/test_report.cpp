@@ -261,4 +261,20 @@ TEST_F(Report, AStopOrAFailureKeepsTheOldFile)
     }
 }
 
+TEST(MonitorReport, CataloguePageRankAndCatalogueCountsAreLeftOutByDefault)
+{
+    QTemporaryDir dir;
+    TColumnListElements columns(dir.path() + "/", "");
+    for (int action = 0; action < 28; ++action) {
+        TColumnListElement column(&columns, "C");
+        column.FType = 0;
+        column.FAction = uint8_t(action);
+        const bool byHand = QList<int>{4, 8, 11, 19, 20, 21}.contains(action);
+        EXPECT_EQ(qx::ReportedByDefault(&column), !byHand) << action;
+    }
+    TColumnListElement text(&columns, "T");
+    text.FType = 1;
+    EXPECT_FALSE(qx::ReportedByDefault(&text));
+}
+
 } // namespace

@@ -1,9 +1,15 @@
 // The monitor window's commands driven offscreen: the enabled states with none, one and two sites
 // selected, deleting a site (Cancel and OK), an update with nothing to update, pack Cancel, and the
-// graph window opened from its button, and the main menu's groups.
+// graph window and the history list opened from their buttons, sections, columns added and deleted,
+// a workbook of the selection, notes and their editor, the site dialog over a loopback site,
+// and the main menu's groups.
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
+#include "shell/ui/ChangeIconURLForm.h"
+#include "shell/ui/ExcelReportWindowForm.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
+#include "shell/sections/SiteSections.h"
+#include "shell/ui/SectionHost.h"
 #include "shell/ui/ServiceMenuGroups.h"
 #include "shell/services/ShellServices.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -13,16 +19,33 @@
 #include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
 #include "sitemonitor/ui/progress/MonitorAsker.h"
 #include "sitemonitor/ui/progress/MonitorProgressForm.h"
+#include "sitemonitor/ui/dialogs/AddNewURLinMonitopParamForm.h"
+#include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
+#include "sitemonitor/ui/dialogs/SetHintWindowForm.h"
+#include "foundation/ui/components/BalloonHint.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
+#include "sitemonitor/ui/window/MonitorGrid.h"
+#include "web/tests/fakes/FakeHttpService.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -264,6 +287,492 @@ TEST_F(MonitorCommands, MainMenuGroupsReachTheWindow)
     answer = 2;
     menus.Item("N81")->trigger(); // pack all: asked, cancelled
     EXPECT_EQ(messages.size(), 1);
+}
+
+// --- columns ----------------------------------------------------------------------------------------
+
+TEST_F(MonitorCommands, ColumnsAreAddedAndDeletedWithTheirHistory)
+{
+    seed();
+    open();
+    const auto historyOfA = [&] {
+        site("a.ru")->ClearElementMemory();
+        EXPECT_TRUE(site("a.ru")->LoadHistory());
+        return site("a.ru")->HistoryList().GetCount();
+    };
+    ASSERT_EQ(historyOfA(), 7);
+    QMenu menu;
+    w->BuildSubMenu("CreateDeleteModifyColumnMenu", 1, &menu);
+    QStringList titles;
+    for (QAction *a : menu.actions())
+        titles << a->text();
+    EXPECT_EQ(titles, QStringList({"URL сайта", "Index"}));
+
+    // A new number column through the dialog.
+    onModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TAddNewValueInMonitorParamsForm *>(modal);
+        if (!dialog)
+            return false;
+        dialog->Edit1->setText("Pages");
+        dialog->ComboBox1->setCurrentIndex(5);
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->Button2->click(); }, Qt::QueuedConnection);
+        return true;
+    }, w.get());
+    w->RunCommand("AddModifyColumnData", -1);
+    ASSERT_EQ(w->uList()->model()->columnCount(), 3);
+    EXPECT_EQ(w->SitesModel()->Column(2)->Title(), "Pages");
+
+    // Cancel keeps the column; the address column goes without touching any history.
+    answer = 2;
+    menu.actions()[0]->trigger();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->uList()->model()->columnCount(), 3);
+    answer = 1;
+    w->DeleteColumnData(0);
+    ASSERT_EQ(w->uList()->model()->columnCount(), 2);
+    EXPECT_EQ(historyOfA(), 7);
+    // The number column takes its history with it, in every site.
+    ASSERT_EQ(w->SitesModel()->Column(0)->Title(), "Index");
+    w->DeleteColumnData(0);
+    EXPECT_EQ(w->uList()->model()->columnCount(), 1);
+    EXPECT_EQ(historyOfA(), 0);
+    EXPECT_EQ(messages.size(), 3) << messages.join('\n').toStdString();
+    // Gone from the folder: a new window shows the one column left.
+    w.reset();
+    open();
+    ASSERT_EQ(w->uList()->model()->columnCount(), 1);
+    EXPECT_EQ(w->SitesModel()->Column(0)->Title(), "Pages");
+}
+
+// --- sections ---------------------------------------------------------------------------------------
+
+TEST_F(MonitorCommands, SectionsAreListedAndDeletedWithTheNextTabRule)
+{
+    seed();
+    {
+        TSiteSectionElements sections;
+        sections.LoadList();
+        for (const char *name : {"Shop", "Blog", "News"})
+            sections.AddNewItem(name, -1, 0, 0, true);
+        ASSERT_TRUE(sections.SaveList());
+    }
+    open();
+    select({"a.ru"});
+    w->SetNewSectionList({"Shop", "News"});
+    QTabBar *tabs = w->TabSet1();
+    const auto tabOf = [&tabs](const QString &name) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (TSiteSectionElement *s = qx::SectionOfTab(tabs, i); s && s->Name() == name)
+                return i;
+        return -1;
+    };
+    const auto names = [&tabs] {
+        QStringList out;
+        for (int i = 0; i < tabs->count(); ++i)
+            out << qx::SectionOfTab(tabs, i)->Name();
+        return out;
+    };
+    ASSERT_EQ(tabs->count(), 4);
+    // The read-only all-sites section: enabled to change, disabled to delete.
+    w->PopupMenu1Popup();
+    const auto itemState = [&](const char *menu, const QString &special) {
+        for (QAction *a : w->Item(menu)->menu()->actions())
+            if (a->text() == special)
+                return a->isEnabled();
+        return false;
+    };
+    const int special = [&] {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (qx::SectionOfTab(tabs, i)->fReadOnly)
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(special, 0);
+    const QString all = qx::SectionOfTab(tabs, special)->Name();
+    EXPECT_TRUE(itemState("N3", all));
+    EXPECT_FALSE(itemState("N4", all));
+    EXPECT_TRUE(itemState("N4", "Blog"));
+    w->DoDeleteSection(special); // nothing, not even a question
+    EXPECT_TRUE(messages.isEmpty());
+
+    // The selected tab deleted: the tab that takes its place is selected.
+    tabs->setCurrentIndex(tabOf("Shop"));
+    const QStringList before = names();
+    const int shop = tabOf("Shop");
+    answer = 2;
+    w->DoDeleteSection(shop);
+    EXPECT_EQ(tabs->count(), 4);
+    answer = 1;
+    w->DoDeleteSection(shop);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->currentIndex(), shop);
+    EXPECT_EQ(names()[shop], before[shop + 1]);
+    EXPECT_EQ(site("a.ru")->Sections(), QStringList{"News"}); // the site stays, without the section
+    EXPECT_EQ(w->Sites()->GetCount(), 3);
+    // The last tab deleted while selected: the one before it.
+    const int last = tabs->count() - 1;
+    tabs->setCurrentIndex(last);
+    if (!qx::SectionOfTab(tabs, last)->fReadOnly) {
+        w->DoDeleteSection(last);
+        EXPECT_EQ(tabs->currentIndex(), last - 1);
+    }
+    // Written: a new window shows the sections left.
+    const QStringList left = names();
+    w.reset();
+    open();
+    tabs = w->TabSet1();
+    EXPECT_EQ(names(), left);
+}
+
+// --- the workbook -----------------------------------------------------------------------------------
+
+TEST_F(MonitorCommands, AWorkbookOfTheSelectionLoadsHistoriesFirst)
+{
+    seed();
+    open();
+    select({"a.ru", "b.ru"});
+    ASSERT_FALSE(site("a.ru")->HistoryLoaded());
+    const QString file = home.path() + "/report.xlsx";
+    QStringList params;
+    bool indexChecked = false;
+    onModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TExcelReportWindowForm *>(modal);
+        if (!dialog)
+            return false;
+        auto *list = dialog->findChild<QListWidget *>("pList");
+        for (int i = 0; i < list->count(); ++i) {
+            params << list->item(i)->text();
+            indexChecked = list->item(i)->checkState() == Qt::Checked;
+        }
+        dialog->findChild<QCheckBox *>("CheckBox3")->setChecked(false); // no opening afterwards
+        dialog->SetFileChooser([file](const QString &) { return file; });
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->findChild<QPushButton *>("Button1")->click(); },
+                                  Qt::QueuedConnection);
+        return true;
+    }, w.get());
+    w->Item("N34")->menu()->aboutToShow();
+    ASSERT_TRUE(w->Item("Excelxls1")->isEnabled());
+    w->Item("Excelxls1")->trigger();
+    EXPECT_EQ(params, QStringList{"Index"}); // the number columns only
+    EXPECT_TRUE(indexChecked);
+    EXPECT_TRUE(site("a.ru")->HistoryLoaded());
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// --- notes ------------------------------------------------------------------------------------------
+
+TEST_F(MonitorCommands, NotesAreSetForTheSelectedSitesAndDeleted)
+{
+    seed();
+    open();
+    select({"a.ru", "b.ru"});
+    QString counted;
+    onModal([&](QWidget *modal) {
+        auto *editor = qobject_cast<TSetHintWindowForm *>(modal);
+        if (!editor)
+            return false;
+        counted = editor->HTMLabel1->text();
+        editor->SetText("Paid <B>till</B> May");
+        QMetaObject::invokeMethod(editor, [editor] { editor->accept(); }, Qt::QueuedConnection);
+        return true;
+    }, w.get());
+    w->Item("N31")->trigger();
+    EXPECT_TRUE(counted.endsWith("<B>2</B>")) << counted.toStdString();
+    EXPECT_EQ(site("a.ru")->Hint(), "Paid <B>till</B> May");
+    EXPECT_EQ(site("b.ru")->Hint(), "Paid <B>till</B> May");
+    EXPECT_EQ(site("c.ru")->Hint(), "");
+    // Written: a new window reads the notes back.
+    w.reset();
+    open();
+    EXPECT_EQ(site("b.ru")->Hint(), "Paid <B>till</B> May");
+    // Deleting asks; Cancel keeps them, OK empties them.
+    select({"a.ru", "b.ru"});
+    answer = 2;
+    w->Item("N32")->trigger();
+    EXPECT_EQ(site("a.ru")->Hint(), "Paid <B>till</B> May");
+    answer = 1;
+    w->RunCommand("N31Click", 1);
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(site("a.ru")->Hint(), "");
+    EXPECT_EQ(site("b.ru")->Hint(), "");
+}
+
+TEST_F(MonitorCommands, NoteEditorTagsPreviewAndFiles)
+{
+    TSetHintWindowForm editor(nullptr, "one two\nthree", 1);
+    editor.show();
+    // "two" selected, then bold: wrapped and still selected; bold again unwraps.
+    editor.SetSelection(4, 3);
+    editor.BoldButtonClick();
+    EXPECT_EQ(editor.Text(), "one <B>two</B>\nthree");
+    int start = 0, length = 0;
+    editor.GetSelection(start, length);
+    EXPECT_EQ(start, 7);
+    EXPECT_EQ(length, 3);
+    editor.BoldButtonClick();
+    EXPECT_EQ(editor.Text(), "one two\nthree");
+    // On the second line: a line break tag at the cursor.
+    editor.SetSelection(10, 0);
+    editor.SpeedButton7Click();
+    EXPECT_EQ(editor.Text(), "one two\nth<BR>ree");
+    // A link asks for its address; cancelled, nothing changes.
+    TSetHintWindowForm::SetAskers([](QWidget *, QString &) { return false; }, nullptr, nullptr);
+    editor.URLButtonClick();
+    EXPECT_EQ(editor.Text(), "one two\nth<BR>ree");
+    TSetHintWindowForm::SetAskers({}, {}, {});
+    // The preview of an empty note.
+    editor.SetText("   ");
+    editor.test1Click();
+    EXPECT_EQ(editor.AHint->Html(), "No text");
+    editor.AHint->HideHint();
+    // A Windows-1251 file loads decoded; a file that cannot be read says so and keeps the text.
+    QFile cp1251(home.path() + "/note.txt");
+    ASSERT_TRUE(cp1251.open(QIODevice::WriteOnly));
+    cp1251.write("\xcf\xf0\xe8\xec\xe5\xf0"); // "Пример"
+    cp1251.close();
+    editor.LoadFromFile(cp1251.fileName());
+    EXPECT_EQ(editor.Text(), "Пример");
+    editor.LoadFromFile(home.path() + "/missing.txt");
+    EXPECT_EQ(editor.Text(), "Пример");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("missing.txt"));
+    editor.reject();
+}
+
+// --- the site dialog ------------------------------------------------------------------------------
+
+QByteArray icoBytes()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "ico");
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return buffer.data();
+}
+
+class SiteDialog : public MonitorCommands {
+protected:
+    qx::TFakeHttpService http;
+    const QByteArray favicon = icoBytes(); // the served bytes (the writer's padding may differ per call)
+
+    void SetUp() override
+    {
+        MonitorCommands::SetUp();
+        const QString port = QString::number(http.port());
+        QStringList entries;
+        for (const char *host : {"icon.example", "plain.example", "missing.example", "stall.example",
+                                 "xn--80aswg.xn--p1ai"})
+            entries << QStringLiteral("%1:80:127.0.0.1:%2").arg(QLatin1String(host), port);
+        TAddNewURLinMonitopParamForm::SetConnectTo(entries);
+        const QByteArray page = "<html><head><title>t</title></head><body>ok</body></html>";
+        http.addRoute({"*", "~.*", [page, icon = favicon](const auto &request, const auto &send) {
+                           const QByteArray host = request.header("Host");
+                           if (host.startsWith("missing."))
+                               send(qx::TFakeHttpService::response(404, "Content-Type: text/html\r\n", "gone"));
+                           else if (request.path == "/favicon.ico" && host.startsWith("icon."))
+                               send(qx::TFakeHttpService::response(200, "Content-Type: image/x-icon\r\n", icon));
+                           else if (request.path == "/favicon.ico")
+                               send(qx::TFakeHttpService::response(404, "Content-Type: text/html\r\n", "none"));
+                           else
+                               send(qx::TFakeHttpService::response(200, "Content-Type: text/html\r\n", page));
+                       }});
+    }
+    void TearDown() override
+    {
+        TAddNewURLinMonitopParamForm::SetConnectTo({});
+        MonitorCommands::TearDown();
+    }
+    // Types `address` into the dialog on top, leaves the field and presses OK; false when no dialog.
+    static bool addThrough(QWidget *modal, const QString &address)
+    {
+        auto *dialog = qobject_cast<TAddNewURLinMonitopParamForm *>(modal);
+        if (!dialog)
+            return false;
+        dialog->Edit1()->setText(address);
+        dialog->Edit1Exit();
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->OkButton()->click(); }, Qt::QueuedConnection);
+        return true;
+    }
+};
+
+TEST_F(SiteDialog, AddsASiteWithItsFavicon)
+{
+    seed();
+    open();
+    QString shownAddress;
+    onModal([&](QWidget *modal) {
+        if (!addThrough(modal, "HTTP://Icon.Example/some/page.html?x=1"))
+            return false;
+        shownAddress = static_cast<TAddNewURLinMonitopParamForm *>(modal)->Edit1()->text();
+        return true;
+    }, w.get());
+    w->findChild<QToolButton *>("AddB")->click();
+    EXPECT_EQ(shownAddress, "icon.example");
+    ASSERT_TRUE(hosts().contains("icon.example")) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    TURLListElement *added = site("icon.example");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Icon(), favicon);
+    EXPECT_TRUE(added->Sections().isEmpty());
+    // The row shows the icon (a picture of its own, not picture 4).
+    const auto *proxy = w->uList()->model();
+    for (int r = 0; r < proxy->rowCount(); ++r)
+        if (proxy->index(r, 0).data().toString() == "icon.example")
+            EXPECT_NE(proxy->index(r, 0).data(Qt::UserRole + 3).toInt(), 4);
+    // Written: a new window lists it with the icon bytes read back from its data file.
+    w.reset();
+    open();
+    ASSERT_NE(site("icon.example"), nullptr);
+    EXPECT_EQ(site("icon.example")->Icon(), favicon);
+}
+
+TEST_F(SiteDialog, RefusalsAndFailuresKeepTheDialogAndWriteNothing)
+{
+    seed();
+    TURLListElements sites(folder(), "", nullptr);
+    sites.AddURL("a.ru", QString(), true);
+    struct Case {
+        const char *typed;
+        const char *message; // the start of the message shown
+    };
+    const Case cases[] = {
+        {"localhost", "Укажите только хост сайта."},
+        {"http://localhost:8080/", "Укажите только хост сайта."},
+        {"A.RU", "Сайт [a.ru] уже находится в списке сайтов!"},
+        {"missing.example", "Ошибка обращения к сайту missing.example\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        TAddNewURLinMonitopParamForm dialog(nullptr, &sites, nullptr, QString());
+        dialog.show();
+        dialog.Edit1()->setText(c.typed);
+        dialog.Edit1Exit();
+        dialog.Button2Click();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(c.message))) << messages[0].toStdString();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.NewSite(), nullptr);
+        EXPECT_FALSE(dialog.Edit1()->text().isEmpty());
+        EXPECT_EQ(sites.GetCount(), 1);
+    }
+}
+
+TEST_F(SiteDialog, IdnHostIsStoredDecodedAndASiteWithoutFaviconGetsNoIcon)
+{
+    seed();
+    TURLListElements sites(folder(), "", nullptr);
+    TSiteSectionElements sections(folder() + "sections.bin");
+    sections.LoadList();
+    sections.AddNewItem("Shop", -1, 0, 0, true);
+    sections.AddNewItem("Blog", -1, 0, 0, true);
+    for (const char *typed : {"xn--80aswg.xn--p1ai", "plain.example"}) {
+        SCOPED_TRACE(typed);
+        // The section of the current tab comes preselected; item 0 is "no ordinary section".
+        const bool inSection = QLatin1String(typed) == QLatin1String("plain.example");
+        TAddNewURLinMonitopParamForm dialog(nullptr, &sites, &sections, inSection ? "Blog" : QString());
+        EXPECT_EQ(dialog.GetSectionU(), inSection ? "Blog" : "");
+        EXPECT_EQ(dialog.ComboBox1()->count(), 3);
+        dialog.show();
+        dialog.Edit1()->setText(typed);
+        dialog.Button2Click();
+        ASSERT_NE(dialog.NewSite(), nullptr) << messages.join('\n').toStdString();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.NewSite()->Icon().isEmpty());
+        EXPECT_EQ(dialog.NewSite()->Sections(), inSection ? QStringList{"Blog"} : QStringList{});
+    }
+    EXPECT_NE(sites.GetURL_2(QString::fromUtf8("сайт.рф"), -1), nullptr);
+    EXPECT_NE(sites.GetURL_2("plain.example", -1), nullptr);
+}
+
+TEST_F(SiteDialog, CancelStopsAStalledCheck)
+{
+    seed();
+    qx::TFakeHttpService silent;
+    qx::TFakeHttpService::Route stall;
+    stall.target = "~.*";
+    stall.stall = true;
+    silent.addRoute(stall);
+    TAddNewURLinMonitopParamForm::SetConnectTo({QStringLiteral("stall.example:80:127.0.0.1:%1").arg(silent.port())});
+    TURLListElements sites(folder(), "", nullptr);
+    TAddNewURLinMonitopParamForm dialog(nullptr, &sites, nullptr, QString());
+    dialog.show();
+    dialog.Edit1()->setText("stall.example");
+    bool sawChecking = false;
+    auto *poll = new QTimer(&dialog);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&] {
+        if (dialog.Checking() && silent.requestCount() > 0) {
+            sawChecking = !dialog.OkButton()->isEnabled() && !dialog.Label3()->text().isEmpty();
+            poll->stop();
+            dialog.CancelButton()->click();
+        }
+    });
+    poll->start();
+    dialog.Button2Click();
+    EXPECT_TRUE(sawChecking);
+    EXPECT_FALSE(dialog.Checking());
+    EXPECT_TRUE(dialog.isVisible()); // the first cancel stops the check only
+    EXPECT_TRUE(dialog.Label3()->text().isEmpty());
+    EXPECT_EQ(dialog.NewSite(), nullptr);
+    EXPECT_EQ(sites.GetCount(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+    dialog.CancelButton()->click();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MonitorCommands, ASiteIconFromAFileIsKept)
+{
+    seed();
+    open();
+    select({"b.ru"});
+    const QByteArray icon = icoBytes();
+    QFile file(home.path() + "/b.ico");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(icon);
+    file.close();
+    onModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TChangeIconURLForm *>(modal);
+        if (!dialog)
+            return false;
+        EXPECT_TRUE(dialog->LoadIconFile(file.fileName()));
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->OkButton->click(); }, Qt::QueuedConnection);
+        return true;
+    }, w.get());
+    w->RunCommand("ChangeIconURL", 0);
+    EXPECT_EQ(site("b.ru")->Icon(), icon);
+    w.reset();
+    open();
+    EXPECT_EQ(site("b.ru")->Icon(), icon); // in the site's data file
+}
+
+
+// --- the history list -------------------------------------------------------------------------------
+
+TEST_F(MonitorCommands, HistoryButtonShowsTheFilledList)
+{
+    seed();
+    open();
+    select({"a.ru"});
+    ASSERT_FALSE(site("a.ru")->HistoryLoaded());
+    int lists = 0;
+    int rows = -1;
+    onModal([&](QWidget *modal) {
+        auto *list = qobject_cast<TMonitorURLHistoryForm *>(modal);
+        if (!list || !list->CanClose())
+            return false;
+        ++lists;
+        rows = list->Model()->rowCount();
+        list->close();
+        return true;
+    }, w.get());
+    w->findChild<QToolButton *>("HistoryB")->click();
+    EXPECT_EQ(lists, 1);
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(site("a.ru")->HistoryLoaded());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The monitor window's enabled-state table and the sites each update or history tag works on.
 #include "sitemonitor/view/MonitorCommandStates.h"
+#include "sitemonitor/view/SiteHost.h"
 
 #include <gtest/gtest.h>
 
@@ -61,3 +62,40 @@ TEST(MonitorCommandStates, SitesOfEachTag)
 }
 
 } // namespace
+
+TEST(MonitorCommandStates, ThreadCountFallsBackToFive)
+{
+    const std::pair<const char *, int> cases[] = {{"3", 3}, {" 12 ", 12}, {"abc", 5}, {"0", 5}, {"-2", 5}, {"", 5}, {"2.5", 5}};
+    for (const auto &[text, threads] : cases)
+        EXPECT_EQ(qx::MonitorThreadCount(text), threads) << text;
+}
+
+TEST(MonitorSiteHost, AnAddressIsReducedToItsHost)
+{
+    struct Case {
+        const char *typed;
+        const char *host;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"site.ru", "site.ru", true},
+        {"  WWW.Site.RU  ", "www.site.ru", true},
+        {"http://Site.ru/path/page.html?q=1#top", "site.ru", true},
+        {"https://user:pw@site.ru:8080/x", "site.ru", true},
+        {"site.ru/catalog", "site.ru", true},
+        {"localhost", "localhost", false},
+        {"http://localhost:8080/", "localhost", false},
+        {"", "", false},
+        {"http://", "", false},
+        {"xn--80aswg.xn--p1ai", "", true}, // the host as QUrl shows it; the dialog decodes it afterwards
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString host = qx::MonitorSiteHost(QString::fromUtf8(c.typed));
+        if (*c.host)
+            EXPECT_EQ(host, QString::fromUtf8(c.host));
+        else if (c.accepted)
+            EXPECT_FALSE(host.isEmpty());
+        EXPECT_EQ(qx::MonitorHostAccepted(host), c.accepted);
+    }
+}

@@ -4,25 +4,46 @@
 #include "MonitorFullAnalizURLForm.h"
 
 #include "MonitorGrid.h"
+#include "shell/ui/SiteIcons.h"
+#include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
+#include "shell/reports/OfficeFunctions.h"
+#include "shell/ui/ChangeIconURLForm.h"
+#include "shell/ui/ExcelReportWindowForm.h"
+#include "shell/ui/GraphWaitWindowCreateForm.h"
+#include "shell/ui/MoveURLinSectionMonitForm.h"
+#include "shell/ui/OptForm.h"
+#include "shell/ui/SectionMonitorUsedForm.h"
 #include "sitemonitor/history/FullParamsMonitorHLoader.h"
 #include "sitemonitor/history/FullParamsMonitorHistoryCreater.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
+#include "sitemonitor/report/ExcelFullAnalizMonitorReporter.h"
+#include "foundation/ui/runner/ThreadsListActionForm.h"
+#include "foundation/threads/ThreadsListAction.h"
+#include "shell/ui/UpdateMonitorParamsOptionsForm.h"
+#include "sitemonitor/scan/FullParamsMonitorMultiScaner.h"
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
+#include "sitemonitor/scan/ScanSettings.h"
+#include "sitemonitor/ui/dialogs/AddNewURLinMonitopParamForm.h"
+#include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
+#include "sitemonitor/ui/dialogs/SetHintWindowForm.h"
 #include "sitemonitor/ui/history/HistoryGraphWindoForm.h"
 #include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
 #include "sitemonitor/ui/progress/MonitorAsker.h"
 #include "sitemonitor/ui/progress/MonitorProgressForm.h"
 #include "sitemonitor/view/MonitorCommandStates.h"
 #include "sitemonitor/view/ViewStrings.h"
+#include "web/proxy/ProxySwitcher.h"
 #include "web/updates/EngineUpdatesList.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -98,8 +119,9 @@ void TMonitorFullAnalizURLForm::buildMenus()
     add(p, {"N7", "&Переместить сайты", 0, "Ctrl+M"});
     connect(add(p, {"N14", "&Удалить сайт", 0, "Del"}), &QAction::triggered, this, [this] { N14Click(); });
     add(p, {nullptr, nullptr, 0, nullptr});
-    add(p, {"N31", "&Установить\\Изменить примечания выбранным сайтам", 0, nullptr});
-    add(p, {"N32", "&Удалить примечания", 1, nullptr});
+    connect(add(p, {"N31", "&Установить\\Изменить примечания выбранным сайтам", 0, nullptr}), &QAction::triggered, this,
+            [this] { N31Click(0); });
+    connect(add(p, {"N32", "&Удалить примечания", 1, nullptr}), &QAction::triggered, this, [this] { N31Click(1); });
     add(p, {nullptr, nullptr, 0, nullptr});
     QAction *n17 = add(p, {"N17", "&Обновление сайтов", 0, nullptr});
     n17->setEnabled(true);
@@ -123,7 +145,9 @@ void TMonitorFullAnalizURLForm::buildMenus()
     QAction *n34 = add(p, {"N34", "&Создание отчета выделенных сайтов", 0, nullptr});
     auto *n34Menu = new QMenu(this);
     n34->setMenu(n34Menu);
-    add(n34Menu, {"Excelxls1", "Microsoft Excel (.xls)", 0, "Ctrl+Shift+E"});
+    connect(add(n34Menu, {"Excelxls1", "Microsoft Excel (.xls)", 0, "Ctrl+Shift+E"}), &QAction::triggered, this,
+            [this] { Excelxls1Click(); });
+    connect(n34Menu, &QMenu::aboutToShow, this, [this] { N34Click(); });
     add(p, {nullptr, nullptr, 0, nullptr});
     QAction *n25 = add(p, {"N25", "&Параметры сервиса", 0, nullptr});
     n25->setEnabled(true);
@@ -131,7 +155,23 @@ void TMonitorFullAnalizURLForm::buildMenus()
     more->setVisible(false);
     auto *moreMenu = new QMenu(this);
     more->setMenu(moreMenu);
-    add(moreMenu, {"N15", "Управление списком прокси серверов", 0, "Ctrl+P"});
+    connect(add(moreMenu, {"N15", "Управление списком прокси серверов", 0, "Ctrl+P"}), &QAction::triggered, this,
+            [this] { N15Click(); });
+    connect(n25, &QAction::triggered, this, [this] { N25Click(); });
+    connect(Item(QStringLiteral("N7")), &QAction::triggered, this, [this] { N7Click(); });
+
+    // The tab bar's menu.
+    m_popup1 = new QMenu(this);
+    m_popup1->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(add(m_popup1, {"N1", "&Добавить раздел", 0, nullptr}), &QAction::triggered, this, [this] { N1Click(); });
+    add(m_popup1, {"N3", "&Изменить параметры раздела", 0, nullptr})->setMenu(new QMenu(this));
+    add(m_popup1, {"N4", "&Удалить раздел", 0, nullptr})->setMenu(new QMenu(this));
+    connect(add(m_popup1, {"N6", "&Переместить раздел", 0, nullptr}), &QAction::triggered, this, [this] { N6Click(); });
+    m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tabs, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu1Popup();
+        m_popup1->popup(m_tabs->mapToGlobal(pos));
+    });
 }
 
 QAction *TMonitorFullAnalizURLForm::Item(const QString &name) const
@@ -221,10 +261,32 @@ bool TMonitorFullAnalizURLForm::RunCommand(const QString &method, int tag)
 {
     if (method == QLatin1String("UpdateB2Click"))
         UpdateURLList(tag);
+    else if (method == QLatin1String("AddBClick") || method == QLatin1String("AddNewURL"))
+        AddNewURL();
     else if (method == QLatin1String("N14Click"))
         N14Click();
+    else if (method == QLatin1String("AddModifyColumnData"))
+        AddModifyColumnData(tag);
+    else if (method == QLatin1String("DeleteColumnData"))
+        DeleteColumnData(tag);
     else if (method == QLatin1String("URL1Click"))
         URL1Click();
+    else if (method == QLatin1String("N31Click"))
+        N31Click(tag);
+    else if (method == QLatin1String("N1Click"))
+        N1Click();
+    else if (method == QLatin1String("N15Click") || method == QLatin1String("ToolButton5Click"))
+        N15Click();
+    else if (method == QLatin1String("N25Click"))
+        N25Click();
+    else if (method == QLatin1String("ChangeIconURL"))
+        ChangeIconURL();
+    else if (method == QLatin1String("Excelxls1Click"))
+        Excelxls1Click();
+    else if (method == QLatin1String("N6Click"))
+        N6Click();
+    else if (method == QLatin1String("N7Click") || method == QLatin1String("MoveURLs"))
+        N7Click();
     else if (method == QLatin1String("DoLoadHistoryURL"))
         DoLoadHistoryURL(tag);
     else if (method == QLatin1String("DoPackHistoryURL"))
@@ -242,21 +304,58 @@ bool TMonitorFullAnalizURLForm::RunCommand(const QString &method, int tag)
 
 void TMonitorFullAnalizURLForm::UpdateURLList(int tag)
 {
-    const qx::MonitorTagSites which = qx::UpdateSitesOfTag(tag);
     const char *item = tag == -1 ? "N8" : tag == -2 ? "N9" : tag == -3 ? "N13" : "N11";
-    if (!itemEnabled(QLatin1String(item)) || !which.valid)
+    if (tag < -4 || tag > -1 || !itemEnabled(QLatin1String(item)))
         return;
-    qx::BusyCursor busy;
+    auto busy = std::make_unique<qx::BusyCursor>();
     QList<TURLListElement *> sites;
-    if (which.visibleOnly || which.selectedOnly)
-        GetURLs(which.visibleOnly, which.selectedOnly, sites);
-    else
-        GetURLs(false, false, sites);
     std::vector<TColumnListElement *> columns;
-    for (int i = 0; FColumns && i < FColumns->GetCount(); ++i)
-        columns.push_back(FColumns->GetColumn_2(i));
+    if (tag == -4) {
+        // The options dialog chooses the columns and which sites.
+        QList<TUpdateMonitorParamsOptionsForm::TOfferedColumn> offered;
+        for (int i = 0; FColumns && i < FColumns->GetCount(); ++i) {
+            TColumnListElement *c = FColumns->GetColumn_2(i);
+            offered.append({c->Title(), c, c->FType, c->FVisible});
+        }
+        TUpdateMonitorParamsOptionsForm options(this, ServiceType(), offered);
+        busy.reset();
+        options.exec();
+        if (options.Tag() != 1)
+            return;
+        busy = std::make_unique<qx::BusyCursor>();
+        for (void *c : options.ChosenColumns())
+            columns.push_back(static_cast<TColumnListElement *>(c));
+        GetURLs(options.CheckBox1->isChecked(), options.CheckBox2->isChecked(), sites);
+    } else {
+        const qx::MonitorTagSites which = qx::UpdateSitesOfTag(tag);
+        GetURLs(which.visibleOnly, which.selectedOnly, sites);
+        for (int i = 0; FColumns && i < FColumns->GetCount(); ++i)
+            columns.push_back(FColumns->GetColumn_2(i));
+    }
     if (sites.isEmpty() || columns.empty()) {
+        busy.reset();
         qx::AskMonitor(this, qx::str::fm_cmd_no_work);
+        return;
+    }
+    if (boolSetting("CheckBox89", false)) {
+        // One site per runner thread.
+        const qx::TSettingsStore *store = qx::TSettingsStore::Instance();
+        const int threads = qx::MonitorThreadCount(store ? store->ValueOf(QStringLiteral("ComboBox6")) : QString());
+        TObjList queue, extra;
+        for (TURLListElement *site : sites)
+            queue.Add(site);
+        for (TColumnListElement *column : columns)
+            extra.Add(column);
+        TObject *proxies = boolSetting("CheckBox29", false) ? FProxyList.get() : nullptr;
+        TThreadsListActionForm runner(&queue, threads, proxies, &extra, this);
+        const qx::ScanSettings settings = qx::ScanSettings::FromStore();
+        runner.Runner().OnCheckValidData = [](void *item) { return CheckValidURLData(item); };
+        runner.Runner().OnCreateThread = [&settings](TMultiThreadObject *&worker, TMultiThreadItem *row) {
+            worker = new TFullParamsMonitorMultiScaner(row, settings);
+        };
+        busy.reset();
+        runner.exec();
+        m_list->viewport()->update();
         return;
     }
     qx::ScanProgress progress;
@@ -266,9 +365,16 @@ void TMonitorFullAnalizURLForm::UpdateURLList(int tag)
         boolSetting("CheckBox36", false) ? FUpdatesList.get() : nullptr, FProxyList.get(), &form);
     FWorker = worker.get();
     form.SetWorker(worker.get());
+    busy.reset();
     form.exec();
     FWorker = nullptr;
     m_list->viewport()->update();
+}
+
+bool TMonitorFullAnalizURLForm::CheckValidURLData(void *item)
+{
+    auto *object = static_cast<TObject *>(item);
+    return object && object->ClassType() == TURLListElement::StaticClass();
 }
 
 // --- sites --------------------------------------------------------------------------------------
@@ -285,6 +391,21 @@ void TMonitorFullAnalizURLForm::removeSiteRow(TURLListElement *site)
     if (FHotSite == site || FHintShownSite == site)
         FHotSite = FHintShownSite = nullptr;
     m_model->SetSites(sites, images);
+}
+
+void TMonitorFullAnalizURLForm::AddNewURL()
+{
+    if (!itemEnabled(QStringLiteral("AddB")))
+        return;
+    TAddNewURLinMonitopParamForm dialog(this, FSites.get(), FSections.get(), filterOfTab(m_tabs->currentIndex()));
+    if (dialog.exec() != QDialog::Accepted || !dialog.NewSite())
+        return;
+    TURLListElement *site = dialog.NewSite();
+    m_model->AddSite(site, qx::DecodeSiteIcon(site->Icon()), qx::kSiteNoIconImage);
+    m_tabs->update();
+    m_filterStale = true;
+    DoPhilterList();
+    UpdateButtonState();
 }
 
 void TMonitorFullAnalizURLForm::N14Click()
@@ -304,9 +425,363 @@ void TMonitorFullAnalizURLForm::N14Click()
     if (index < 0)
         return;
     removeSiteRow(site);
-    FSites->DeleteURL(index);
+    QString error;
+    const bool saved = FSites->DeleteURL(index, &error);
     DoPhilterList();
     UpdateButtonState();
+    if (!saved)
+        qx::AskMonitor(this, error, TDefaultMessageBox::mError);
+}
+
+void TMonitorFullAnalizURLForm::N31Click(int tag)
+{
+    if (!itemEnabled(QLatin1String(tag == 1 ? "N32" : "N31")))
+        return;
+    QString note;
+    if (tag == 0) {
+        TURLListElement *focused = siteAt(m_list->currentIndex());
+        TSetHintWindowForm editor(this, focused ? focused->Hint() : QString(), GetSelectedCount(true));
+        if (editor.exec() != QDialog::Accepted)
+            return;
+        note = editor.Text();
+    } else if (qx::AskMonitor(this, qx::str::fm_note_delete_ask, TDefaultMessageBox::mQuestion,
+                              TDefaultMessageBox::mOKCancel) != 1) {
+        return;
+    }
+    qx::BusyCursor busy;
+    QList<TURLListElement *> sites;
+    GetURLs(true, true, sites);
+    QStringList failures;
+    for (TURLListElement *site : sites) {
+        site->SetFHint(note);
+        QString error;
+        if (site->Modified() && !site->SaveData(&error))
+            failures << site->ID + QStringLiteral(": ") + error;
+    }
+    m_list->viewport()->update();
+    UpdateButtonState();
+    if (!failures.isEmpty())
+        qx::AskMonitor(this, failures.join(QLatin1Char('\n')), TDefaultMessageBox::mError);
+}
+
+void TMonitorFullAnalizURLForm::N15Click()
+{
+    if (itemEnabled(QStringLiteral("N15")) && FProxyList)
+        FProxyList->ShowControllerWindow();
+}
+
+void TMonitorFullAnalizURLForm::N25Click()
+{
+    // The monitor's page of the settings window.
+    constexpr int kMonitorSettingsPage = 9;
+    if (TOptForm *options = TOptForm::Instance())
+        options->ShowOptionsForm(kMonitorSettingsPage, false);
+}
+
+namespace {
+
+// The report's progress shown by the wait window.
+class WaitWindowStatus : public qx::ReportStatusView {
+public:
+    explicit WaitWindowStatus(TGraphWaitWindowCreateForm *wait) : m_wait(wait) {}
+    void Status(const QString &text, int percent) override
+    {
+        m_wait->SetStatusText(text);
+        m_wait->SetPercent(percent);
+    }
+    void Prepared(TThreadObject *worker) override { m_wait->WorkerPrepared(worker); }
+    void Finished(const QString &resultText) override { m_wait->WorkerFinished(resultText); }
+
+private:
+    TGraphWaitWindowCreateForm *m_wait;
+};
+
+} // namespace
+
+void TMonitorFullAnalizURLForm::N34Click()
+{
+    QAction *n34 = Item(QStringLiteral("N34"));
+    if (n34->property("Tag").toInt() == 1)
+        return;
+    n34->setProperty("Tag", 1);
+    Item(QStringLiteral("Excelxls1"))->setEnabled(MSExcelInstalled());
+}
+
+void TMonitorFullAnalizURLForm::Excelxls1Click()
+{
+    if (!itemEnabled(QStringLiteral("N34")))
+        return;
+    if (!MSExcelInstalled()) {
+        qx::AskMonitor(this, qx::str::fm_report_no_excel);
+        return;
+    }
+    auto busy = std::make_unique<qx::BusyCursor>();
+    TExcelReportWindowForm dialog(this);
+    for (int i = 0; FColumns && i < FColumns->GetCount(); ++i) {
+        TColumnListElement *column = FColumns->GetColumn_2(i);
+        if (column->FType == 0)
+            dialog.AddParam(column->Title(), i, qx::ReportedByDefault(column));
+    }
+    busy.reset();
+    dialog.exec();
+    if (dialog.Tag() != 1)
+        return;
+    busy = std::make_unique<qx::BusyCursor>();
+    QList<TURLListElement *> selected;
+    GetURLs(true, true, selected);
+    std::vector<TURLListElement *> sites(selected.cbegin(), selected.cend());
+    std::vector<TURLListElement *> toLoad;
+    for (TURLListElement *site : sites)
+        if (!site->HistoryLoaded())
+            toLoad.push_back(site);
+    if (!toLoad.empty())
+        runHistoryLoader(toLoad, true);
+
+    TGraphWaitWindowCreateForm wait(this, window());
+    WaitWindowStatus status(&wait);
+    auto worker = qx::MakeWorker<TExcelFullAnalizMonitorReporter>(&status, sites, &wait);
+    for (const QVariant &object : dialog.CheckedObjects())
+        if (TColumnListElement *column = FColumns->GetColumn_2(object.toInt()))
+            worker->FReportColumns.push_back(column);
+    worker->FValueColor = dialog.ValueColor();
+    worker->FUpColor = dialog.UpColor();
+    worker->FDownColor = dialog.DownColor();
+    worker->FReportFile = dialog.FFileName;
+    worker->Creater().FProductText = QStringLiteral("Quorvex v1.3.3");
+    dialog.ApplyTo(worker->Creater());
+    FWorker = worker.get();
+    wait.SetWorker(worker.get());
+    busy.reset();
+    wait.exec();
+    FWorker = nullptr;
+}
+
+void TMonitorFullAnalizURLForm::ChangeIconURL()
+{
+    if (!itemEnabled(QStringLiteral("N14")))
+        return;
+    TURLListElement *site = GetSelectedNode();
+    if (!site)
+        return;
+    TChangeIconURLForm dialog(site->Icon(), this);
+    if (dialog.exec() != QDialog::Accepted || dialog.NewIcon().isEmpty())
+        return;
+    site->SetIcon(dialog.NewIcon());
+    site->SetModified(true);
+    QString error;
+    if (!site->SaveData(&error))
+        qx::AskMonitor(this, error, TDefaultMessageBox::mError);
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_model->Site(row) == site)
+            m_model->SetSiteIcon(row, qx::DecodeSiteIcon(site->Icon()));
+    m_list->viewport()->update();
+}
+
+// --- sections -----------------------------------------------------------------------------------
+
+void TMonitorFullAnalizURLForm::PopupMenu1Popup()
+{
+    const bool loaded = LoadState() == Loaded;
+    Item(QStringLiteral("N1"))->setEnabled(loaded);
+    CreateSectionsMenuList(Item(QStringLiteral("N3"))->menu(), 0);
+    CreateSectionsMenuList(Item(QStringLiteral("N4"))->menu(), 1);
+    Item(QStringLiteral("N3"))->setEnabled(loaded && !Item(QStringLiteral("N3"))->menu()->isEmpty());
+    Item(QStringLiteral("N4"))->setEnabled(loaded && !Item(QStringLiteral("N4"))->menu()->isEmpty());
+    Item(QStringLiteral("N6"))->setEnabled(loaded);
+}
+
+void TMonitorFullAnalizURLForm::CreateSectionsMenuList(QMenu *menu, int mode)
+{
+    qx::FillSectionsMenu(menu, m_tabs, LoadState() == Loaded, mode == 1, [this, mode](int tab) {
+        if (mode == 1)
+            DoDeleteSection(tab);
+        else
+            DoModifySection(tab);
+    });
+}
+
+void TMonitorFullAnalizURLForm::N1Click()
+{
+    PopupMenu1Popup();
+    if (Item(QStringLiteral("N1"))->isEnabled())
+        ShowUsedWindowAsSection(-1, false);
+}
+
+void TMonitorFullAnalizURLForm::N6Click()
+{
+    if (LoadState() == Loaded)
+        ShowUsedWindowAsSection(-1, true);
+}
+
+void TMonitorFullAnalizURLForm::DoModifySection(int tab)
+{
+    if (tab >= 0 && LoadState() == Loaded)
+        ShowUsedWindowAsSection(tab, false);
+}
+
+void TMonitorFullAnalizURLForm::ShowUsedWindowAsSection(int tab, bool moveMode)
+{
+    TSiteSectionElement *section = tab >= 0 ? qx::SectionOfTab(m_tabs, tab) : nullptr;
+    auto busy = std::make_unique<qx::BusyCursor>();
+    TSectionMonitorUsedForm dialog(this, moveMode, section, this);
+    busy.reset();
+    dialog.exec();
+    if (!moveMode && section && tab < m_tabs->count() && m_tabs->tabText(tab) != section->Name())
+        m_tabs->setTabText(tab, section->Name());
+    m_tabs->update();
+    UpdateButtonState();
+}
+
+void TMonitorFullAnalizURLForm::DoDeleteSection(int tab)
+{
+    if (tab < 0 || LoadState() != Loaded)
+        return;
+    TSiteSectionElement *section = qx::SectionOfTab(m_tabs, tab);
+    if (!section || section->fReadOnly)
+        return;
+    if (qx::AskMonitor(this, qx::str::fm_section_delete_ask.Text().arg(section->Name()), TDefaultMessageBox::mQuestion,
+                       TDefaultMessageBox::mOKCancel) != 1)
+        return;
+    qx::BusyCursor busy;
+    FSectionFilter.clear();
+    const QString name = section->Name();
+    const bool wasSelected = m_tabs->currentIndex() == tab;
+    {
+        const QSignalBlocker block(m_tabs);
+        FSections->DeleteItem(section->Index, true);
+        FSections->fModified = true;
+        m_tabs->removeTab(tab);
+        // The tab that takes the deleted one's place, or the one before it when it was the last.
+        if (wasSelected && m_tabs->count() > 0)
+            m_tabs->setCurrentIndex(tab < m_tabs->count() ? tab : tab - 1);
+    }
+    FSites->DeleteSection(name);
+    m_tabs->update();
+    QString error;
+    if (!FSections->SaveList(&error))
+        qx::AskMonitor(this, error, TDefaultMessageBox::mError);
+    FSectionFilter = filterOfTab(m_tabs->currentIndex());
+    DoPhilterList();
+    UpdateButtonState();
+}
+
+void TMonitorFullAnalizURLForm::MoveURLs()
+{
+    UpdateButtonState();
+    if (!m_list->currentIndex().isValid() || GetSelectedCount(true) == 0)
+        return;
+    TMoveURLinSectionMonitForm dialog(this, this);
+    dialog.exec();
+}
+
+// --- columns ------------------------------------------------------------------------------------
+
+void TMonitorFullAnalizURLForm::CreateDeleteModifyColumnMenu(QMenu *menu, int mode)
+{
+    if (!menu)
+        return;
+    menu->clear();
+    const bool loaded = LoadState() == Loaded;
+    menu->setEnabled(loaded);
+    menu->menuAction()->setEnabled(loaded);
+    if (!loaded)
+        return;
+    QList<int> shown, hidden;
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        (m_list->header()->isSectionHidden(i) ? hidden : shown) << i;
+    const auto add = [this, menu, mode](int column) {
+        const QString title = m_model->Column(column) ? m_model->Column(column)->Title() : QString();
+        QAction *item = menu->addAction(title);
+        item->setToolTip(title);
+        item->setProperty("Tag", column);
+        connect(item, &QAction::triggered, this, [this, column, mode] {
+            if (mode == 0)
+                AddModifyColumnData(column);
+            else
+                DeleteColumnData(column);
+        });
+    };
+    for (int column : shown)
+        add(column);
+    if (!shown.isEmpty() && !hidden.isEmpty())
+        menu->addSeparator();
+    for (int column : hidden)
+        add(column);
+}
+
+void TMonitorFullAnalizURLForm::AddModifyColumnData(int column)
+{
+    if (column < 0) {
+        DoAddModifyColumnData(nullptr);
+        return;
+    }
+    if (column >= m_model->columnCount()) {
+        qx::AskMonitor(this, qx::str::fm_col_no_column, TDefaultMessageBox::mError);
+        return;
+    }
+    if (TColumnListElement *element = m_model->Column(column))
+        DoAddModifyColumnData(element);
+    else
+        qx::AskMonitor(this, qx::str::fm_col_no_data, TDefaultMessageBox::mError);
+}
+
+void TMonitorFullAnalizURLForm::DoAddModifyColumnData(TColumnListElement *element)
+{
+    if (LoadState() != Loaded)
+        return;
+    auto busy = std::make_unique<qx::BusyCursor>();
+    TAddNewValueInMonitorParamsForm dialog(this, FColumns.get(), FSites.get(), element);
+    busy.reset();
+    try {
+        if (dialog.exec() == QDialog::Accepted && dialog.Column()) {
+            applyColumns();
+            saveColumnLayout();
+            m_list->viewport()->update();
+        }
+    } catch (...) {
+        qx::AskMonitor(this, qx::CurrentExceptionText(), TDefaultMessageBox::mError);
+    }
+    SetAutoIndexColumn();
+}
+
+void TMonitorFullAnalizURLForm::DeleteColumnData(int column)
+{
+    if (column < 0 || LoadState() != Loaded)
+        return;
+    if (column >= m_model->columnCount()) {
+        qx::AskMonitor(this, qx::str::fm_col_no_column, TDefaultMessageBox::mError);
+        return;
+    }
+    TColumnListElement *element = m_model->Column(column);
+    if (!element) {
+        qx::AskMonitor(this, qx::str::fm_col_no_data, TDefaultMessageBox::mError);
+        return;
+    }
+    if (qx::AskMonitor(this, qx::str::fm_col_delete_ask.Text().arg(element->Title()), TDefaultMessageBox::mQuestion,
+                       TDefaultMessageBox::mOKCancel) != 1)
+        return;
+    qx::BusyCursor busy;
+    QStringList failures;
+    try {
+        // Numbers keep a history table each; text values sit in the sites' data files; addresses keep nothing.
+        const int flags = element->FType == 0 ? 1 : element->FType == 1 ? 2 : 0;
+        failures = FSites->DeleteHistory(element->ColumnID(), flags);
+    } catch (...) {
+        qx::AskMonitor(this, qx::CurrentExceptionText(), TDefaultMessageBox::mError);
+        return;
+    }
+    element->FModified = false;
+    element->FScriptModified = false;
+    const int index = element->Index;
+    if (FHotSite || FHintShownSite)
+        FHotSite = FHintShownSite = nullptr;
+    m_model->SetColumns({});
+    FColumns->DeleteColumn(index);
+    applyColumns();
+    uListHeaderDragged();
+    m_list->viewport()->update();
+    if (!failures.isEmpty())
+        qx::AskMonitor(this, failures.join(QLatin1Char('\n')), TDefaultMessageBox::mError);
 }
 
 void TMonitorFullAnalizURLForm::URL1Click()

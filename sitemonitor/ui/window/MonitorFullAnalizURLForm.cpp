@@ -1,6 +1,7 @@
 #include "MonitorFullAnalizURLForm.h"
 
 #include "MonitorGrid.h"
+#include "shell/ui/SiteIcons.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/LacaleAppObject.h"
@@ -24,10 +25,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -64,19 +63,6 @@ QVector<QIcon> builtInImages()
     return {style->standardIcon(QStyle::SP_DirIcon), style->standardIcon(QStyle::SP_FileIcon),
             style->standardIcon(QStyle::SP_DriveNetIcon), style->standardIcon(QStyle::SP_ComputerIcon),
             style->standardIcon(QStyle::SP_FileIcon)};
-}
-
-// A site's icon bytes (an .ico file) as a picture; null when they are none or no icon.
-QIcon decodeIcon(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    const QImage image = reader.read();
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 struct ToolButton {
@@ -413,8 +399,13 @@ void TMonitorFullAnalizURLForm::CreateHeaderWorkSpace()
 {
     if (!stepsAllowed() || !FLoader->Running())
         return;
+    applyColumns();
+}
+
+void TMonitorFullAnalizURLForm::applyColumns()
+{
     QVector<TColumnListElement *> columns;
-    for (int i = 0; i < FColumns->GetCount() && FLoader->Running(); ++i)
+    for (int i = 0; i < FColumns->GetCount(); ++i)
         columns << FColumns->GetColumn_2(i);
     m_applyingLayout = true;
     m_model->SetColumns(columns);
@@ -438,7 +429,7 @@ void TMonitorFullAnalizURLForm::CreateURLList()
         if (status && (i % 256 == 0 || i + 1 == count))
             status->Progress(qx::str::fm_load_sites, TFullParamsMonitorLoader::GetPosX(count, i + 1));
         TURLListElement *site = FSites->GetURL(i);
-        const QIcon icon = decodeIcon(site->Icon());
+        const QIcon icon = qx::DecodeSiteIcon(site->Icon());
         if (icon.isNull()) {
             images << kNoIconImage;
         } else {
@@ -671,6 +662,10 @@ void TMonitorFullAnalizURLForm::BuildSubMenu(const QString &builder, int mode, Q
 {
     if (builder == QLatin1String("CreateHeaderMenu"))
         CreateHeaderMenu(menu);
+    else if (builder == QLatin1String("CreateSectionsMenuList"))
+        CreateSectionsMenuList(menu, mode);
+    else if (builder == QLatin1String("CreateDeleteModifyColumnMenu"))
+        CreateDeleteModifyColumnMenu(menu, mode);
     else
         TServiceWindow::BuildSubMenu(builder, mode, menu);
 }

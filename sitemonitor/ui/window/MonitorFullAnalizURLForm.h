@@ -23,6 +23,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
+class TColumnListElement;
 class TColumnListElements;
 class TEngineUpdatesList;
 class TSubColumnTreeView;
@@ -57,8 +58,44 @@ public:
     // A window item or tool button by name (N8, graphB ...); null when there is none.
     QAction *Item(const QString &name) const;
     void UpdateURLList(int tag);
+    // The runner's check of a queued item: a site of the monitor.
+    static bool CheckValidURLData(void *item);
+    void AddBClick() { AddNewURL(); }
+    // The site dialog; a site it creates gets its grid row (with its icon) in the filtered list.
+    void AddNewURL();
     void N14Click();
     void URL1Click();
+    // Sections: the tab bar's menu, a new section, moving sections, changing and deleting one.
+    void PopupMenu1Popup();
+    void N1Click();
+    void N6Click();
+    void DoModifySection(int tab);
+    void DoDeleteSection(int tab);
+    void ShowUsedWindowAsSection(int tab, bool moveMode);
+    // mode 0: sections to change, 1: sections to delete (read-only ones disabled).
+    void CreateSectionsMenuList(QMenu *menu, int mode);
+    // Moves the selected sites between sections.
+    void N7Click() { MoveURLs(); }
+    void MoveURLs();
+    // The proxy queue window of the monitor's proxy list.
+    void N15Click();
+    void ToolButton5Click() { N15Click(); }
+    // The settings window at the monitor's page.
+    void N25Click();
+    // The workbook of the selected sites: N34 opens the submenu (the Excel check once per popup),
+    // Excelxls1 asks the report options and writes the workbook behind the wait window.
+    void N34Click();
+    void Excelxls1Click();
+    // A new icon for the selected site, from an icon file.
+    void ChangeIconURL();
+    // Notes of the selected sites: tag 0 sets them through the note editor, 1 deletes them.
+    void N31Click(int tag);
+    // Columns: `column` is a grid column (-1 for a new column).
+    void AddModifyColumnData(int column);
+    void DoAddModifyColumnData(TColumnListElement *element);
+    void DeleteColumnData(int column);
+    // mode 0: items that change a column, 1: items that delete one.
+    void CreateDeleteModifyColumnMenu(QMenu *menu, int mode);
     void LoadPackURLHistory(int tag);
     void DoLoadHistoryURL(int tag) { LoadPackURLHistory(tag); }
     void DoPackHistoryURL(int tag);
@@ -141,6 +178,8 @@ private:
     void SaveParams();
     void TearDown();
     void applyColumnLayout();
+    // The grid's columns again from FColumns (their header set-up and layout), nothing saved.
+    void applyColumns();
     void setUpHeaderColumn(int index);
     void saveColumnLayout();
     bool stepsAllowed() const;
@@ -175,6 +214,7 @@ private:
     qx::MonitorTabBar *m_tabs = nullptr;
     qx::BalloonHint *m_hint = nullptr;
     QMenu *m_columnMenu = nullptr;
+    QMenu *m_popup1 = nullptr;
     QMenu *m_popup2 = nullptr;
     QHash<QString, QAction *> m_items;
     QTimer *m_timer1 = nullptr;

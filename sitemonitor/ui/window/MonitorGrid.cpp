@@ -18,22 +18,6 @@ constexpr int kTypeAddress = 2;
 
 } // namespace
 
-QColor MonitorQColor(uint32_t color)
-{
-    return TColorToQColor(int32_t(color));
-}
-
-QFont MonitorQFont(const MonitorFont &font)
-{
-    QFont f(font.name);
-    f.setPointSize(font.size > 0 ? qMin(font.size, 200) : 8);
-    f.setBold(font.style & 1);
-    f.setItalic(font.style & 2);
-    f.setUnderline(font.style & 4);
-    f.setStrikeOut(font.style & 8);
-    return f;
-}
-
 // --- model --------------------------------------------------------------------------------------
 
 void MonitorSitesModel::SetColumns(const QVector<TColumnListElement *> &columns)
@@ -49,6 +33,29 @@ void MonitorSitesModel::SetSites(const QVector<TURLListElement *> &sites, const 
     m_sites = sites;
     m_imageIndexes = imageIndexes;
     endResetModel();
+}
+
+void MonitorSitesModel::AddSite(TURLListElement *site, const QIcon &icon, int noIcon)
+{
+    const int row = int(m_sites.size());
+    beginInsertRows({}, row, row);
+    m_sites << site;
+    if (icon.isNull()) {
+        m_imageIndexes << noIcon;
+    } else {
+        m_imageIndexes << int(m_images.size());
+        m_images << icon;
+    }
+    endInsertRows();
+}
+
+void MonitorSitesModel::SetSiteIcon(int row, const QIcon &icon)
+{
+    if (row < 0 || row >= m_sites.size() || icon.isNull())
+        return;
+    m_imageIndexes[row] = int(m_images.size());
+    m_images << icon;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void MonitorSitesModel::Clear()

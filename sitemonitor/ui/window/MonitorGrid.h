@@ -3,6 +3,7 @@
 // proxy that filters by section and sorts by a column, the delegate that draws value cells, and the
 // section tab bar.
 #include "sitemonitor/model/ColumnListElements.h"
+#include "sitemonitor/ui/dialogs/MonitorFonts.h"
 #include "sitemonitor/view/MonitorCells.h"
 
 #include <QAbstractTableModel>
@@ -27,6 +28,10 @@ public:
 
     void SetColumns(const QVector<TColumnListElement *> &columns);
     void SetSites(const QVector<TURLListElement *> &sites, const QVector<int> &imageIndexes);
+    // A row more for `site`: its icon is appended to the pictures, or picture `noIcon` without one.
+    void AddSite(TURLListElement *site, const QIcon &icon, int noIcon);
+    // The row's picture becomes `icon` (appended to the pictures).
+    void SetSiteIcon(int row, const QIcon &icon);
     void Clear();
 
     // Pictures by image index (ImageList1); the site rows refer to them.
@@ -80,8 +85,6 @@ private:
     QFont m_entry;
 };
 
-QFont MonitorQFont(const MonitorFont &font);
-QColor MonitorQColor(uint32_t color);
 
 class MonitorCellDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -1,0 +1,113 @@
+// Updates started from the monitor window over the fake services, with a service that fails for every
+// site: all sites in one thread behind the progress window, the current section in three threads behind
+// the thread runner, and the update options dialog cancelled.
+#include "foundation/helpers/TextFormats.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "foundation/threads/ThreadsListAction.h"
+#include "foundation/ui/runner/ThreadsListActionForm.h"
+#include "shell/ui/UpdateMonitorParamsOptionsForm.h"
+#include "sitemonitor/tests/scan/ScanFixture.h"
+#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "sitemonitor/ui/progress/MonitorProgressForm.h"
+#include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+class MonitorUpdates : public ScanFixture {
+protected:
+    QStringList messages;
+    std::unique_ptr<TMonitorFullAnalizURLForm> w;
+
+    void SetUp() override
+    {
+        ScanFixture::SetUp();
+        qx::SetTodayForTests([] { return QDate(2024, 3, 10); });
+        qx::SetMonitorAsker([this](QWidget *, const QString &text, auto, auto) {
+            messages << text;
+            return 2;
+        });
+        for (TURLListElement *site : addSites(3))
+            ASSERT_TRUE(site->SaveData());
+        ASSERT_TRUE(m_sites->SaveIndex());
+        ASSERT_TRUE(m_columns->SaveList());
+        m_sites.reset();
+        m_columns.reset();
+        // The Yandex service does not answer: its column fails for every site, the others go on.
+        m_store->SetEndpoint("yandex.toolbar", "http://127.0.0.1:1");
+        m_store->SetValueOf("Edit4", "0"); // no pause between sites
+        w = std::make_unique<TMonitorFullAnalizURLForm>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    }
+    void TearDown() override
+    {
+        w.reset();
+        qx::SetMonitorAsker({});
+        qx::SetTodayForTests({});
+        ScanFixture::TearDown();
+    }
+    TURLListElement *site(int i) const { return w->Sites()->GetURL_2(Host(i), -1); }
+    TColumnListElement *column(const char *title) const { return w->Columns()->GetColumn(QString::fromUtf8(title), -1); }
+    // The measured values: the Google index of each site, none for the failing Yandex column.
+    void expectValues()
+    {
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            TURLListDataElement *index = site(i)->GetParamData(column("Индекс Google")->ColumnID());
+            ASSERT_NE(index, nullptr);
+            ASSERT_NE(index->FNowElement, nullptr);
+            EXPECT_EQ(index->FNowElement->FValue, Index(i));
+            EXPECT_EQ(site(i)->GetParamData(column("Яндекс ТиЦ")->ColumnID()), nullptr);
+        }
+    }
+};
+
+TEST_F(MonitorUpdates, AllSitesInOneThread)
+{
+    w->UpdateURLList(-3); // the progress window closes itself at the end
+    expectValues();
+}
+
+TEST_F(MonitorUpdates, TheSectionInThreeThreads)
+{
+    m_store->SetValueOf("CheckBox89", "1");
+    m_store->SetValueOf("ComboBox6", "3");
+    // The runner window closes itself when the run ends: its thread count is read as it shows.
+    struct ShowWatch : QObject {
+        int threads = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto *runner = qobject_cast<TThreadsListActionForm *>(watched))
+                    threads = runner->Runner().MaxThreads();
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    w->UpdateURLList(-1);
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.threads, 3);
+    expectValues();
+}
+
+TEST_F(MonitorUpdates, OptionsDialogCancelStartsNothing)
+{
+    bool asked = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        if (auto *options = qobject_cast<TUpdateMonitorParamsOptionsForm *>(QApplication::activeModalWidget())) {
+            asked = true;
+            options->reject();
+        }
+    });
+    w->Item("N11")->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(httpRequests(), 0);
+    EXPECT_EQ(site(1)->GetParamData(column("Индекс Google")->ColumnID()), nullptr);
+}
+
+} // namespace
