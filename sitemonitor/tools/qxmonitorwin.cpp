@@ -12,7 +12,7 @@
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
-#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "sitemonitor/ui/window/MonitorGrid.h"
 #include "sitemonitor/view/MonitorCells.h"

@@ -16,7 +16,7 @@
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/ui/history/HistoryGraphWindoForm.h"
 #include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
-#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "web/console/ToolEnvironment.h"

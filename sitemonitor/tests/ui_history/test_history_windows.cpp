@@ -13,7 +13,7 @@
 #include "sitemonitor/tests/common/HistoryRows.h"
 #include "sitemonitor/ui/history/HistoryGraphWindoForm.h"
 #include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
-#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "shell/ui/MonitorAsker.h"
 
 #include <QApplication>
 #include <QCheckBox>

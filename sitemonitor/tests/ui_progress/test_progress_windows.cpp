@@ -4,8 +4,8 @@
 #include "foundation/threads/ThreadObject.h"
 #include "sitemonitor/history/FullParamsMonitorHLoader.h"
 #include "sitemonitor/model/URLListElements.h"
-#include "sitemonitor/ui/progress/MonitorAsker.h"
-#include "sitemonitor/ui/progress/MonitorProgressForm.h"
+#include "shell/ui/MonitorAsker.h"
+#include "shell/ui/MonitorProgressForm.h"
 
 #include <QLabel>
 #include <QProgressBar>

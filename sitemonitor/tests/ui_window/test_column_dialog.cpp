@@ -5,7 +5,7 @@
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
-#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "shell/ui/MonitorAsker.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -7,8 +7,8 @@
 #include "foundation/ui/runner/ThreadsListActionForm.h"
 #include "shell/ui/UpdateMonitorParamsOptionsForm.h"
 #include "sitemonitor/tests/scan/ScanFixture.h"
-#include "sitemonitor/ui/progress/MonitorAsker.h"
-#include "sitemonitor/ui/progress/MonitorProgressForm.h"
+#include "shell/ui/MonitorAsker.h"
+#include "shell/ui/MonitorProgressForm.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 
 #include <QApplication>

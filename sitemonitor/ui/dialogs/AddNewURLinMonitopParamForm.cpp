@@ -6,7 +6,7 @@
 #include "shell/sections/SiteSections.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/scan/SiteAnswerCheck.h"
-#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/view/SiteHost.h"
 #include "sitemonitor/view/ViewStrings.h"
 

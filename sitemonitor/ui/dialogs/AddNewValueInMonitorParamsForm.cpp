@@ -6,7 +6,7 @@
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/ui/dialogs/MonitorFonts.h"
-#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/view/ColumnDialogRules.h"
 #include "sitemonitor/view/ViewStrings.h"
 #include "web/params/ParamsCatalogue.h"

@@ -5,7 +5,7 @@
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
-#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/view/NoteTags.h"
 #include "sitemonitor/view/ViewStrings.h"
 

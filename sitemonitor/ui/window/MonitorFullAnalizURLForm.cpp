@@ -17,7 +17,7 @@
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
-#include "sitemonitor/ui/progress/MonitorAsker.h"
+#include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/view/MonitorCommandStates.h"
 #include "sitemonitor/view/ViewStrings.h"
 #include "web/proxy/ProxySwitcher.h"
