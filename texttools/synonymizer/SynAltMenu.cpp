@@ -231,13 +231,18 @@ AltApply ApplyNewWord(TValList *replaced, int32_t tag, const QString &newWord)
     return r;
 }
 
+const TValList *EntrySynonymList(const TValList *replaced, int32_t tag)
+{
+    if (!replaced || tag < 0 || tag >= replaced->GetCount())
+        return nullptr;
+    const TValList *fields = replaced->GetVal(tag)->AsList();
+    return fields ? fields->GetList(QStringLiteral("synlist")) : nullptr;
+}
+
 QStringList EntrySynonyms(const TValList *replaced, int32_t tag)
 {
     QStringList out;
-    if (!replaced || tag < 0 || tag >= replaced->GetCount())
-        return out;
-    const TValList *fields = replaced->GetVal(tag)->AsList();
-    const TValList *synList = fields ? fields->GetList(QStringLiteral("synlist")) : nullptr;
+    const TValList *synList = EntrySynonymList(replaced, tag);
     for (int32_t i = 0; synList && i < synList->GetCount(); ++i)
         out << synList->GetVal(i)->AsString();
     return out;

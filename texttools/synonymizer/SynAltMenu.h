@@ -78,8 +78,9 @@ struct AltApply {
     bool unhighlight = false;
 };
 AltApply ApplyNewWord(TValList *replaced, int32_t tag, const QString &newWord);
-// The synonyms ("synlist") of the replaced-words entry at `tag`; empty when no entry is there.
+// The synonyms ("synlist") of the replaced-words entry at `tag`; empty (null) when no entry is there.
 QStringList EntrySynonyms(const TValList *replaced, int32_t tag);
+const TValList *EntrySynonymList(const TValList *replaced, int32_t tag);
 
 // The replacement dialog's rules: the keys refused while typing, and whether OK may be pressed.
 bool IsRefusedReplacementChar(QChar c);

@@ -8,7 +8,7 @@
 #include "shell/reports/DocumentOpener.h"
 #include "shell/reports/OfficeFunctions.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
-#include "texttools/ui/synonymizer/SynSelectSynonymDialog.h"
+#include "foundation/core/ValList.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "shell/tests/ui/LanguageFixture.h"
 
@@ -724,8 +724,10 @@ TEST(SynAltMenuWindow, WholeListPickerReplacesWithThePickedSynonym)
     QStringList shown;
     QString preselected;
     QString pick;
-    qx::DefaultSynWindowHooks().pickSynonym = [&](QWidget *, const QStringList &list, const QString &word) {
-        shown = list;
+    qx::DefaultSynWindowHooks().pickSynonym = [&](QWidget *, const TValList *list, const QString &word) {
+        shown.clear();
+        for (int32_t i = 0; list && i < list->GetCount(); ++i)
+            shown << list->GetVal(i)->AsString();
         preselected = word;
         return pick;
     };
@@ -753,37 +755,6 @@ TEST(SynAltMenuWindow, WholeListPickerReplacesWithThePickedSynonym)
     EXPECT_EQ(Window::styleAt(e, now), 1);
     e->undo();
     EXPECT_EQ(e->text(), first + ".");
-}
-
-TEST(SynAltMenuWindow, SynonymPickerFiltersAndChoosesOneRow)
-{
-    TSynSelectSynonymForm form(nullptr, {"быстрый", "скорый", "скоро", "ск", "резвый"}, "скорый");
-    EXPECT_EQ(form.windowTitle(), "Синонимы для [скорый]");
-    EXPECT_EQ(form.Chosen(), "скорый");
-    EXPECT_TRUE(form.OkButton()->isEnabled());
-    form.show();
-    ASSERT_TRUE(qx::test::WaitFor([&] { return form.Edit1()->hasFocus(); }));
-    form.Edit1()->insert("СК");
-    // Three rows begin with "ск"; the one as long as the filter wins.
-    EXPECT_EQ(form.Chosen(), "ск");
-    int visible = 0;
-    for (int i = 0; i < form.uList()->topLevelItemCount(); ++i)
-        visible += form.uList()->topLevelItem(i)->isHidden() ? 0 : 1;
-    EXPECT_EQ(visible, 3);
-    // Up and Down move over the visible rows only.
-    QTest::keyClick(form.Edit1(), Qt::Key_Up);
-    EXPECT_EQ(form.Chosen(), "скоро");
-    QTest::keyClick(form.Edit1(), Qt::Key_Down);
-    QTest::keyClick(form.Edit1(), Qt::Key_Down);
-    EXPECT_EQ(form.Chosen(), "ск");
-    EXPECT_EQ(form.Edit1()->text(), "СК");
-    QTest::keyClicks(form.Edit1(), "x");
-    EXPECT_EQ(form.Chosen(), "");
-    EXPECT_FALSE(form.OkButton()->isEnabled());
-    form.Edit1()->clear();
-    EXPECT_EQ(form.Chosen(), "быстрый");
-    QTest::mouseClick(form.OkButton(), Qt::LeftButton);
-    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST(SynAltMenuWindow, NextSynonymComesToTheMiddleOfTheEditor)

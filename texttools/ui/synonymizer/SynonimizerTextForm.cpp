@@ -3,12 +3,12 @@
 #include "SynHighlighter.h"
 #include "SynReplaceWordDialog.h"
 #include "SynSearchDialogs.h"
-#include "SynSelectSynonymDialog.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/components/SelectRegionForm.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "settings/SettingsStore.h"
 #include "shell/reports/OfficeFunctions.h"
@@ -117,9 +117,13 @@ qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         };
     if (!hooks.pickSynonym)
-        hooks.pickSynonym = [](QWidget *parent, const QStringList &synonyms, const QString &word) {
-            TSynSelectSynonymForm dialog(parent, synonyms, word);
-            return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : QString();
+        hooks.pickSynonym = [](QWidget *parent, const TValList *synonyms, const QString &word) {
+            // The picker only reads the list it is given.
+            TSelectRegionForm dialog(parent, const_cast<TValList *>(synonyms), word);
+            if (dialog.exec() != QDialog::Accepted)
+                return QString();
+            const qx::TIElementReg *row = dialog.FocusedRow();
+            return row ? row->Name : QString();
         };
     if (!hooks.searchDialog)
         hooks.searchDialog = [](QWidget *parent, bool replace, qx::synonymizer::SynSearchDialogState &state) {
@@ -1350,7 +1354,7 @@ void TSynonimizerTextForm::DoExecuteHelpMenuIten(QAction *item)
         if (c.tag < 0 || c.tag >= m_model->Replaced().GetCount())
             return;
         const QString chosen =
-            m_hooks.pickSynonym(this, qx::synonymizer::EntrySynonyms(&m_model->Replaced(), c.tag), c.value.toLower());
+            m_hooks.pickSynonym(this, qx::synonymizer::EntrySynonymList(&m_model->Replaced(), c.tag), c.value.toLower());
         if (chosen.isEmpty())
             return;
         newWord = chosen.toUpper();

@@ -26,6 +26,7 @@ class QToolButton;
 class QFrame;
 class QsciScintilla;
 class TSynHighlighter;
+class TValList;
 class TSynonimizerTextForm;
 
 namespace qx {
@@ -39,7 +40,8 @@ struct SynWindowHooks {
     std::function<QString(QWidget *parent)> askWord; // the replacement word dialog; empty: cancelled
     std::function<bool(QWidget *parent, const QString &text)> question; // Yes / No
     // The synonym picker over a word's whole list; the chosen synonym, empty: cancelled.
-    std::function<QString(QWidget *parent, const QStringList &synonyms, const QString &word)> pickSynonym;
+    // The whole synonym list of a word (a value list: text and key per synonym); the chosen one or "".
+    std::function<QString(QWidget *parent, const TValList *synonyms, const QString &word)> pickSynonym;
     // The search (`replace` false) or replace dialog over `state`; false: cancelled.
     std::function<bool(QWidget *parent, bool replace, qx::synonymizer::SynSearchDialogState &state)> searchDialog;
     // The replace confirmation beside `match` (global coordinates): 0 Yes, 1 No, 2 Yes to all, 3 Cancel.
