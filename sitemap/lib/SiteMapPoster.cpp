@@ -230,12 +230,14 @@ void TSiteMapPoster::SetTimeout(int milliseconds) { m_http->SetTimeout(milliseco
 
 void TSiteMapPoster::Stop(bool normal)
 {
+    // The run flag first: the request it cancels must not end while the run still looks on to the next
+    // engine.
+    TThreadObject::Stop(normal);
     {
         std::lock_guard guard(m_stopLock);
         m_stop.request_stop();
     }
     m_http->Stop();
-    TThreadObject::Stop(normal);
 }
 
 void TSiteMapPoster::StopClicked()
@@ -325,8 +327,8 @@ TSiteMapEngineAdder::~TSiteMapEngineAdder() = default;
 
 void TSiteMapEngineAdder::Stop(bool normal)
 {
+    TThreadObject::Stop(normal); // the run flag before the request it cancels
     m_http->Stop();
-    TThreadObject::Stop(normal);
 }
 
 void TSiteMapEngineAdder::DoActionDataList()
