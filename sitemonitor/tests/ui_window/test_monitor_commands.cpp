@@ -191,6 +191,88 @@ TEST_F(MonitorCommands, EnabledStatesFollowTheSelection)
     EXPECT_EQ(QApplication::clipboard()->text(), "b.ru");
 }
 
+// The shell as far as the manual-look links need it: the pages asked for.
+class LinkShell : public qx::TShellServices {
+public:
+    LinkShell() { qx::TShellServices::SetInstance(this); }
+    ~LinkShell() override { qx::TShellServices::SetInstance(nullptr); }
+    bool GoToWebPage(const QString &address) override
+    {
+        opened << address;
+        return true;
+    }
+    void N16Click() override {}
+    void UpdateAllMenuWindow() override {}
+    int GetActiveFormType() const override { return 0; }
+    QObject *OpenService(int) override { return nullptr; }
+    QString FAppPath() const override { return QString(); }
+    qx::TLoadStatusSink *LoadStatus() override { return nullptr; }
+    void PassiveRunFinished(const QString &) override {}
+    QStringList opened;
+};
+
+TEST_F(MonitorCommands, ManualLookSubmenusCopyAndOpenTheColumnsLinks)
+{
+    {
+        TColumnListElements columns(folder(), "");
+        columns.AddColumn("URL сайта", 2, true)->FPosition = 0;
+        columns.AddColumn("Index", 0, true)->FPosition = 1; // an operation without a page
+        TColumnListElement *search = columns.AddColumn("Pages", 0, true);
+        search->FPosition = 2;
+        search->FAction = 5; // the search engine's page of the site
+        columns.AddColumn("Title", 1, true)->FPosition = 3; // text columns have no page
+        TURLListElements sites(folder(), "", nullptr);
+        sites.AddURL("a.ru", QString(), true);
+        sites.AddURL("b.ru", QString(), true);
+        for (int i = 0; i < sites.GetCount(); ++i)
+            ASSERT_TRUE(sites.GetURL(i)->SaveData());
+        ASSERT_TRUE(sites.SaveIndex());
+        ASSERT_TRUE(columns.SaveList());
+    }
+    open();
+    LinkShell shell;
+    QAction *n27 = w->Item("N27");
+    QAction *n28 = w->Item("N28");
+    QAction *n29 = w->Item("N29");
+    ASSERT_TRUE(n27 && n28 && n29);
+
+    // two sites or none: no manual look
+    for (const QStringList &selected : {QStringList{"a.ru", "b.ru"}, QStringList{}}) {
+        select(selected);
+        w->PopupMenu2Popup();
+        EXPECT_FALSE(n27->isEnabled()) << selected.join(',').toStdString();
+    }
+
+    select({"b.ru"});
+    w->PopupMenu2Popup();
+    ASSERT_TRUE(n27->isEnabled());
+    for (QAction *parent : {n28, n29}) {
+        ASSERT_TRUE(parent->isEnabled());
+        QStringList titles, links;
+        QList<bool> on;
+        for (QAction *a : parent->menu()->actions()) {
+            titles << a->text();
+            links << a->toolTip();
+            on << a->isEnabled();
+        }
+        EXPECT_EQ(titles, QStringList({"Index", "Pages", "Title"}));
+        EXPECT_EQ(on, QList<bool>({false, true, false}));
+        EXPECT_TRUE(links[1].endsWith("/yandsearch?text=b.ru")) << links[1].toStdString();
+    }
+    const QString link = n28->menu()->actions().at(1)->toolTip();
+    n28->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), link);
+    EXPECT_TRUE(shell.opened.isEmpty());
+    n29->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(shell.opened, QStringList{link});
+
+    // the submenus are built again for the site in focus, not added to
+    select({"a.ru"});
+    w->PopupMenu2Popup();
+    ASSERT_EQ(n29->menu()->actions().size(), 3);
+    EXPECT_TRUE(n29->menu()->actions().at(1)->toolTip().endsWith("/yandsearch?text=a.ru"));
+}
+
 TEST_F(MonitorCommands, DeleteSiteAsksAndCancelKeepsIt)
 {
     seed();
