@@ -11,7 +11,10 @@
 #include "shell/sections/SiteSections.h"
 #include "shell/ui/SectionHost.h"
 #include "shell/ui/ServiceMenuGroups.h"
+#include "shell/services/ServiceTypes.h"
 #include "shell/services/ShellServices.h"
+#include "shell/ui/QuorvexAppForm.h"
+#include "settings/SettingsStore.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
@@ -679,6 +682,76 @@ protected:
         return true;
     }
 };
+
+// From the main window's menu: the monitor opens and loads, a site is added through the site dialog
+// with its favicon, a column through the column dialog, and the window closes through the shell.
+TEST_F(SiteDialog, FromTheMainMenuASiteAndAColumnAreAddedAndTheWindowCloses)
+{
+    seed();
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qx::TSettingsStore store(home.path() + "/dataparam.ini");
+    qx::TSettingsStore::SetInstance(&store);
+    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
+    {
+        TQuorvexAppForm main;
+        main.Hooks().launch = [](const QString &, const QStringList &) { return true; };
+        QAction *openItem = main.findChild<QAction *>("N50");
+        ASSERT_NE(openItem, nullptr);
+        openItem->trigger();
+        auto *monitor = qobject_cast<TMonitorFullAnalizURLForm *>(main.ServiceWindow(qx::kServiceParamsMonitor));
+        ASSERT_NE(monitor, nullptr);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return monitor->LoadState() == 2; })) << messages.join('\n').toStdString();
+        const auto rows = [&] {
+            QStringList out;
+            const QAbstractItemModel *m = monitor->uList()->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                out << m->index(r, 0).data().toString();
+            return out;
+        };
+        EXPECT_EQ(rows(), QStringList({"a.ru", "b.ru", "c.ru"}));
+
+        // A group binds its items to the window when the user opens it.
+        const auto openGroup = [&](const char *name) {
+            QMenu *group = main.findChild<QMenu *>(name);
+            ASSERT_TRUE(group && group->menuAction()->isVisible()) << name;
+            emit group->aboutToShow();
+        };
+        openGroup("N65");
+        QAction *addSite = main.findChild<QAction *>("N66");
+        ASSERT_NE(addSite, nullptr);
+        onModal([&](QWidget *modal) { return addThrough(modal, "icon.example"); }, monitor);
+        addSite->trigger();
+        ASSERT_TRUE(rows().contains("icon.example")) << messages.join('\n').toStdString();
+        EXPECT_EQ(monitor->Sites()->GetURL_2("icon.example", -1)->Icon(), favicon);
+
+        openGroup("N60");
+        QAction *addColumn = main.findChild<QAction *>("N61");
+        ASSERT_NE(addColumn, nullptr);
+        onModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TAddNewValueInMonitorParamsForm *>(modal);
+            if (!dialog)
+                return false;
+            dialog->Edit1->setText("Pages");
+            dialog->ComboBox1->setCurrentIndex(5);
+            QMetaObject::invokeMethod(dialog, [dialog] { dialog->Button2->click(); }, Qt::QueuedConnection);
+            return true;
+        }, monitor);
+        addColumn->trigger();
+        ASSERT_EQ(monitor->uList()->model()->columnCount(), 3);
+        EXPECT_EQ(monitor->SitesModel()->Column(2)->Title(), "Pages");
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+        monitor->close();
+        EXPECT_TRUE(qx::test::WaitFor([&] { return main.ServiceWindow(qx::kServiceParamsMonitor) == nullptr; }));
+    }
+    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, {});
+    qx::TSettingsStore::SetInstance(nullptr);
+    // Kept: a window opened afresh lists the new site and the new column.
+    open();
+    EXPECT_TRUE(hosts().contains("icon.example"));
+    EXPECT_EQ(w->SitesModel()->columnCount(), 3);
+}
 
 TEST_F(SiteDialog, AddsASiteWithItsFavicon)
 {
