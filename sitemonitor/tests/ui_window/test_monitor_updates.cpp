@@ -9,10 +9,14 @@
 #include "sitemonitor/tests/scan/ScanFixture.h"
 #include "shell/ui/MonitorAsker.h"
 #include "shell/ui/MonitorProgressForm.h"
+#include "shell/services/ServiceTypes.h"
+#include "shell/ui/QuorvexAppForm.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -71,6 +75,43 @@ TEST_F(MonitorUpdates, AllSitesInOneThread)
 {
     w->UpdateURLList(-3); // the progress window closes itself at the end
     expectValues();
+}
+
+// The same from the main window: the monitor opened by its menu item, "update all sites of all
+// sections" from the main menu's group, then closed through the shell.
+TEST_F(MonitorUpdates, AllSitesFromTheMainMenu)
+{
+    w.reset();
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
+    {
+        TQuorvexAppForm main;
+        main.Hooks().launch = [](const QString &, const QStringList &) { return true; };
+        QAction *openItem = main.findChild<QAction *>("N50");
+        ASSERT_NE(openItem, nullptr);
+        openItem->trigger();
+        auto *monitor = qobject_cast<TMonitorFullAnalizURLForm *>(main.ServiceWindow(qx::kServiceParamsMonitor));
+        ASSERT_NE(monitor, nullptr);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return monitor->LoadState() == 2; }));
+        QMenu *group = main.findChild<QMenu *>("N69");
+        ASSERT_TRUE(group && group->menuAction()->isVisible());
+        emit group->aboutToShow(); // the group binds its items to the window as it opens
+        QAction *updateAll = main.findChild<QAction *>("N75");
+        ASSERT_NE(updateAll, nullptr);
+        ASSERT_TRUE(updateAll->isEnabled());
+        updateAll->trigger(); // the progress window closes itself at the end
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            TURLListElement *s = monitor->Sites()->GetURL_2(Host(i), -1);
+            TURLListDataElement *index = s->GetParamData(monitor->Columns()->GetColumn("Индекс Google", -1)->ColumnID());
+            ASSERT_TRUE(index && index->FNowElement);
+            EXPECT_EQ(index->FNowElement->FValue, Index(i));
+        }
+        monitor->close();
+        EXPECT_TRUE(qx::test::WaitFor([&] { return main.ServiceWindow(qx::kServiceParamsMonitor) == nullptr; }));
+    }
+    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, {});
 }
 
 TEST_F(MonitorUpdates, TheSectionInThreeThreads)
