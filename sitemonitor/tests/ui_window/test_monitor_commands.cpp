@@ -11,9 +11,8 @@
 #include "shell/sections/SiteSections.h"
 #include "shell/ui/SectionHost.h"
 #include "shell/ui/ServiceMenuGroups.h"
-#include "shell/services/ServiceTypes.h"
 #include "shell/services/ShellServices.h"
-#include "shell/ui/QuorvexAppForm.h"
+#include "sitemonitor/tests/ui_window/MonitorFromMenu.h"
 #include "settings/SettingsStore.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/MonitorFiles.h"
@@ -157,6 +156,19 @@ protected:
                 }
         });
         timer->start();
+    }
+    // The next column dialog gets a number column "Pages" and is confirmed.
+    static void addPagesColumnOnModal(QObject *context)
+    {
+        onModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TAddNewValueInMonitorParamsForm *>(modal);
+            if (!dialog)
+                return false;
+            dialog->Edit1->setText("Pages");
+            dialog->ComboBox1->setCurrentIndex(5);
+            QMetaObject::invokeMethod(dialog, [dialog] { dialog->Button2->click(); }, Qt::QueuedConnection);
+            return true;
+        }, context);
     }
 };
 
@@ -394,15 +406,7 @@ TEST_F(MonitorCommands, ColumnsAreAddedAndDeletedWithTheirHistory)
     EXPECT_EQ(titles, QStringList({"URL сайта", "Index"}));
 
     // A new number column through the dialog.
-    onModal([&](QWidget *modal) {
-        auto *dialog = qobject_cast<TAddNewValueInMonitorParamsForm *>(modal);
-        if (!dialog)
-            return false;
-        dialog->Edit1->setText("Pages");
-        dialog->ComboBox1->setCurrentIndex(5);
-        QMetaObject::invokeMethod(dialog, [dialog] { dialog->Button2->click(); }, Qt::QueuedConnection);
-        return true;
-    }, w.get());
+    addPagesColumnOnModal(w.get());
     w->RunCommand("AddModifyColumnData", -1);
     ASSERT_EQ(w->uList()->model()->columnCount(), 3);
     EXPECT_EQ(w->SitesModel()->Column(2)->Title(), "Pages");
@@ -688,20 +692,13 @@ protected:
 TEST_F(SiteDialog, FromTheMainMenuASiteAndAColumnAreAddedAndTheWindowCloses)
 {
     seed();
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     qx::TSettingsStore store(home.path() + "/dataparam.ini");
     qx::TSettingsStore::SetInstance(&store);
-    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     {
+        qx::test::MonitorInMainWindow shell;
         TQuorvexAppForm main;
-        main.Hooks().launch = [](const QString &, const QStringList &) { return true; };
-        QAction *openItem = main.findChild<QAction *>("N50");
-        ASSERT_NE(openItem, nullptr);
-        openItem->trigger();
-        auto *monitor = qobject_cast<TMonitorFullAnalizURLForm *>(main.ServiceWindow(qx::kServiceParamsMonitor));
-        ASSERT_NE(monitor, nullptr);
-        ASSERT_TRUE(qx::test::WaitFor([&] { return monitor->LoadState() == 2; })) << messages.join('\n').toStdString();
+        TMonitorFullAnalizURLForm *monitor = shell.Open(main);
+        ASSERT_NE(monitor, nullptr) << messages.join('\n').toStdString();
         const auto rows = [&] {
             QStringList out;
             const QAbstractItemModel *m = monitor->uList()->model();
@@ -711,13 +708,7 @@ TEST_F(SiteDialog, FromTheMainMenuASiteAndAColumnAreAddedAndTheWindowCloses)
         };
         EXPECT_EQ(rows(), QStringList({"a.ru", "b.ru", "c.ru"}));
 
-        // A group binds its items to the window when the user opens it.
-        const auto openGroup = [&](const char *name) {
-            QMenu *group = main.findChild<QMenu *>(name);
-            ASSERT_TRUE(group && group->menuAction()->isVisible()) << name;
-            emit group->aboutToShow();
-        };
-        openGroup("N65");
+        ASSERT_TRUE(shell.OpenGroup(main, "N65"));
         QAction *addSite = main.findChild<QAction *>("N66");
         ASSERT_NE(addSite, nullptr);
         onModal([&](QWidget *modal) { return addThrough(modal, "icon.example"); }, monitor);
@@ -725,18 +716,10 @@ TEST_F(SiteDialog, FromTheMainMenuASiteAndAColumnAreAddedAndTheWindowCloses)
         ASSERT_TRUE(rows().contains("icon.example")) << messages.join('\n').toStdString();
         EXPECT_EQ(monitor->Sites()->GetURL_2("icon.example", -1)->Icon(), favicon);
 
-        openGroup("N60");
+        ASSERT_TRUE(shell.OpenGroup(main, "N60"));
         QAction *addColumn = main.findChild<QAction *>("N61");
         ASSERT_NE(addColumn, nullptr);
-        onModal([&](QWidget *modal) {
-            auto *dialog = qobject_cast<TAddNewValueInMonitorParamsForm *>(modal);
-            if (!dialog)
-                return false;
-            dialog->Edit1->setText("Pages");
-            dialog->ComboBox1->setCurrentIndex(5);
-            QMetaObject::invokeMethod(dialog, [dialog] { dialog->Button2->click(); }, Qt::QueuedConnection);
-            return true;
-        }, monitor);
+        addPagesColumnOnModal(monitor);
         addColumn->trigger();
         ASSERT_EQ(monitor->uList()->model()->columnCount(), 3);
         EXPECT_EQ(monitor->SitesModel()->Column(2)->Title(), "Pages");
@@ -745,7 +728,6 @@ TEST_F(SiteDialog, FromTheMainMenuASiteAndAColumnAreAddedAndTheWindowCloses)
         monitor->close();
         EXPECT_TRUE(qx::test::WaitFor([&] { return main.ServiceWindow(qx::kServiceParamsMonitor) == nullptr; }));
     }
-    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, {});
     qx::TSettingsStore::SetInstance(nullptr);
     // Kept: a window opened afresh lists the new site and the new column.
     open();

@@ -9,14 +9,11 @@
 #include "sitemonitor/tests/scan/ScanFixture.h"
 #include "shell/ui/MonitorAsker.h"
 #include "shell/ui/MonitorProgressForm.h"
-#include "shell/services/ServiceTypes.h"
-#include "shell/ui/QuorvexAppForm.h"
+#include "sitemonitor/tests/ui_window/MonitorFromMenu.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QMenu>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -82,21 +79,12 @@ TEST_F(MonitorUpdates, AllSitesInOneThread)
 TEST_F(MonitorUpdates, AllSitesFromTheMainMenu)
 {
     w.reset();
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
+    qx::test::MonitorInMainWindow shell;
     {
         TQuorvexAppForm main;
-        main.Hooks().launch = [](const QString &, const QStringList &) { return true; };
-        QAction *openItem = main.findChild<QAction *>("N50");
-        ASSERT_NE(openItem, nullptr);
-        openItem->trigger();
-        auto *monitor = qobject_cast<TMonitorFullAnalizURLForm *>(main.ServiceWindow(qx::kServiceParamsMonitor));
+        TMonitorFullAnalizURLForm *monitor = shell.Open(main);
         ASSERT_NE(monitor, nullptr);
-        ASSERT_TRUE(qx::test::WaitFor([&] { return monitor->LoadState() == 2; }));
-        QMenu *group = main.findChild<QMenu *>("N69");
-        ASSERT_TRUE(group && group->menuAction()->isVisible());
-        emit group->aboutToShow(); // the group binds its items to the window as it opens
+        ASSERT_TRUE(shell.OpenGroup(main, "N69"));
         QAction *updateAll = main.findChild<QAction *>("N75");
         ASSERT_NE(updateAll, nullptr);
         ASSERT_TRUE(updateAll->isEnabled());
@@ -111,7 +99,6 @@ TEST_F(MonitorUpdates, AllSitesFromTheMainMenu)
         monitor->close();
         EXPECT_TRUE(qx::test::WaitFor([&] { return main.ServiceWindow(qx::kServiceParamsMonitor) == nullptr; }));
     }
-    qx::RegisterServiceFactory(qx::kServiceParamsMonitor, {});
 }
 
 TEST_F(MonitorUpdates, TheSectionInThreeThreads)
