@@ -215,13 +215,9 @@ int main(int argc, char **argv)
                 w->TabSet1()->setCurrentIndex(tab);
             loaded = true;
             rc = selectRows(*w, selects);
-            for (const QString &run : runs) {
-                if (rc != 0)
-                    break;
-                const QString method = run.section(u':', 0, 0);
-                const int tag = run.contains(u':') ? run.section(u':', 1).toInt() : 0;
-                if (!w->RunCommand(method, tag)) {
-                    std::fprintf(stderr, "unknown method: %s\n", qPrintable(method));
+            if (rc == 0) {
+                if (const QString unknown = qx::RunServiceCommands(*w, runs); !unknown.isEmpty()) {
+                    std::fprintf(stderr, "unknown method: %s\n", qPrintable(unknown));
                     rc = 1;
                 }
             }

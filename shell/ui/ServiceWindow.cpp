@@ -90,4 +90,15 @@ bool SynonimizerMayStart()
     return gate ? gate() : true;
 }
 
+QString RunServiceCommands(TServiceWindow &window, const QStringList &commands)
+{
+    for (const QString &command : commands) {
+        const QString method = command.section(u':', 0, 0);
+        const int tag = command.contains(u':') ? command.section(u':', 1).toInt() : 0;
+        if (!window.RunCommand(method, tag))
+            return method;
+    }
+    return {};
+}
+
 } // namespace qx

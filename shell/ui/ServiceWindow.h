@@ -89,4 +89,9 @@ QStringList RegisteredCommands();
 void RegisterSynonimizerGate(std::function<bool()> gate);
 bool SynonimizerMayStart();
 
+// Runs the commands "METHOD" or "METHOD:TAG" on `window` in order through its RunCommand (each returns
+// once its modal windows closed); stops at the first method the window does not know and returns it,
+// else an empty string. The tools that drive a window from the command line use it.
+QString RunServiceCommands(TServiceWindow &window, const QStringList &commands);
+
 } // namespace qx

@@ -1,6 +1,8 @@
 // Site monitor speed: scans of 50, 200 and 800 sites x 4 columns (pause 0) with 1 and 4 threads against
 // one loopback service answering after 1 ms (two columns pass the engine gates, two do not), and
-// LoadHistory / PackHistory of a 100,000-row table against python3-dbfread reading the same table.
+// LoadHistory / PackHistory of a 100,000-row table against python3-dbfread reading the same table, and
+// a column's deletion over 2,000 sites whose history tables hold 125, 250 or 500 rows (a quarter of
+// them the column's).
 #include "ScanWorld.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -144,6 +146,68 @@ void BM_PackHistory(benchmark::State &state)
     state.counters["x_dbfread"] = ours / double(state.iterations()) / w.pythonSeconds;
 }
 BENCHMARK(BM_PackHistory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int kDeleteSites = 2000;
+
+// 2,000 sites, each history table a copy of one of `rows` rows over four columns.
+struct DeleteWorld {
+    QTemporaryDir dir;
+    std::unique_ptr<TURLListElements> sites;
+    QString original;
+
+    explicit DeleteWorld(int rows)
+    {
+        sites = std::make_unique<TURLListElements>(dir.path() + "/", "", nullptr);
+        original = dir.path() + "/original.db";
+        const QString first = sites->AddURL("site0.ru", QString(), true)->GetDbFileName();
+        TDBF t;
+        t.SetTableName(first);
+        t.Open();
+        for (int r = 0; r < rows; ++r) {
+            t.Append();
+            t.SetFieldData(1, QDate(2020, 1, 1).addDays(r / 4).toString("dd.MM.yyyy"));
+            t.SetFieldData(2, QString::number(r % 1000));
+            t.SetFieldData(3, QString("COLUMN%1").arg(r % 4));
+            t.Post();
+        }
+        t.Close();
+        QFile::copy(first, original);
+        for (int i = 1; i < kDeleteSites; ++i)
+            sites->AddURL(QString("site%1.ru").arg(i), QString(), false);
+        restore();
+    }
+    void restore()
+    {
+        for (int i = 0; i < sites->GetCount(); ++i) {
+            const QString table = sites->GetURL(i)->GetDbFileName();
+            QFile::remove(table);
+            QFile::copy(original, table);
+        }
+    }
+};
+
+// What the column menu's delete does to the sites: the column's rows leave every history table (one pack
+// a table) and every site's data file is written again.
+void BM_DeleteColumnData(benchmark::State &state)
+{
+    DeleteWorld world(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.restore();
+        state.ResumeTiming();
+        const QStringList failures = world.sites->DeleteHistory(QStringLiteral("COLUMN0"), 1);
+        if (!failures.isEmpty())
+            state.SkipWithError(qPrintable(failures.first()));
+    }
+    TDBF kept; // the rows left in a table: three quarters
+    kept.SetTableName(world.sites->GetURL(kDeleteSites - 1)->GetDbFileName());
+    kept.Open();
+    state.counters["kept"] = kept.RecordCount();
+    kept.Close();
+    state.counters["rows"] = benchmark::Counter(double(kDeleteSites) * double(state.range(0)),
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DeleteColumnData)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

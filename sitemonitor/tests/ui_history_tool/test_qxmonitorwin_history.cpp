@@ -1,7 +1,7 @@
 // qxmonitorwin's chart and history commands over a data root: a site measured once against the fake
 // service, its history table then rewritten by python3 (a week of dates, a row of a deleted column, a
 // value "abc", a date "31.02.2024"); the chart drawn as the graph window shows it and one measurement
-// deleted through the history list, read back by python3.
+// deleted through the history list, read back by python3; the grid driven by --select, --answer and --run.
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/params/SpawnTool.h"
 
@@ -124,6 +124,62 @@ TEST_F(QxMonitorWinHistory, HistoryListDeletesExactlyOneMeasurement)
     EXPECT_EQ(table(), (QStringList{"01.03.2024|10", "02.03.2024|20", "03.03.2024|30", "04.03.2024|abc",
                                    "06.03.2024|60", "07.03.2024|70", "03.03.2024|5", "31.02.2024|99"}));
     EXPECT_EQ(window({"history", "a.ru", out, "--delete-record", "99"}).code, 1);
+}
+
+// The grid driven from the command line: a selected site updated against the fake service, a question
+// answered both ways, an unknown method.
+TEST_F(QxMonitorWinHistory, GridSelectsAnswersAndRunsCommands)
+{
+    m_service.routeBody("~/u\\?ver=2&url=.*b\\.ru.*", "text/xml",
+                        "<?xml version=\"1.0\"?><urlinfo><tcy rang=\"1\" value=\"7\"/></urlinfo>");
+    ASSERT_EQ(monitor({"add", "b.ru"}).code, 0);
+    const QString out = m_home.path() + "/grid.tsv";
+    const auto grid = [&](const QStringList &options) {
+        const auto r = window(QStringList{"grid", out} + options);
+        QFile file(out);
+        QStringList rows;
+        if (file.open(QIODevice::ReadOnly))
+            rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        file.close();
+        QFile::remove(out);
+        return std::make_pair(r, rows);
+    };
+    const auto rowOf = [](const QStringList &rows, const QString &host) {
+        for (const QString &row : rows)
+            if (row.split('\t').contains(host))
+                return row;
+        return QString();
+    };
+    const auto [plain, before] = grid({});
+    ASSERT_EQ(plain.code, 0) << plain.err.toStdString();
+    ASSERT_FALSE(rowOf(before, "b.ru").isEmpty()) << before.join('\n').toStdString();
+    EXPECT_FALSE(rowOf(before, "b.ru").split('\t').contains("7"));
+
+    // "update the selected sites" over the fake service reaches b.ru only
+    const auto [update, after] = grid({"--service-base", m_service.address(), "--select", "b.ru", "--run", "UpdateB2Click:-2"});
+    ASSERT_EQ(update.code, 0) << update.err.toStdString();
+    EXPECT_TRUE(rowOf(after, "b.ru").split('\t').contains("7")) << after.join('\n').toStdString();
+    EXPECT_EQ(rowOf(after, "a.ru"), rowOf(before, "a.ru"));
+
+    // the delete question is printed; cancel (also the default) keeps the site, ok removes it
+    for (const QStringList &answer : {QStringList{}, QStringList{"--answer", "cancel"}}) {
+        const auto [kept, rows] = grid(QStringList{"--select", "b.ru", "--run", "N14Click"} + answer);
+        ASSERT_EQ(kept.code, 0) << kept.err.toStdString();
+        EXPECT_TRUE(kept.out.startsWith("message\t")) << kept.out.toStdString();
+        EXPECT_TRUE(kept.out.contains("b.ru"));
+        EXPECT_FALSE(rowOf(rows, "b.ru").isEmpty());
+    }
+    const auto [removed, rows] = grid({"--select", "b.ru", "--answer", "ok", "--run", "N14Click"});
+    ASSERT_EQ(removed.code, 0) << removed.err.toStdString();
+    EXPECT_TRUE(rowOf(rows, "b.ru").isEmpty()) << rows.join('\n').toStdString();
+    EXPECT_FALSE(rowOf(rows, "a.ru").isEmpty());
+    EXPECT_TRUE(rowOf(grid({}).second, "b.ru").isEmpty());
+
+    const auto [unknown, ignored] = grid({"--run", "NoSuchCommand"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.contains("NoSuchCommand")) << unknown.err.toStdString();
+    EXPECT_EQ(grid({"--select", "c.ru"}).first.code, 1);
+    EXPECT_EQ(grid({"--answer", "maybe"}).first.code, 2);
 }
 
 } // namespace

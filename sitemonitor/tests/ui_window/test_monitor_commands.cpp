@@ -12,6 +12,8 @@
 #include "shell/ui/SectionHost.h"
 #include "shell/ui/ServiceMenuGroups.h"
 #include "shell/services/ShellServices.h"
+#include "sitemonitor/tests/ui_window/MonitorFromMenu.h"
+#include "settings/SettingsStore.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
@@ -155,6 +157,19 @@ protected:
         });
         timer->start();
     }
+    // The next column dialog gets a number column "Pages" and is confirmed.
+    static void addPagesColumnOnModal(QObject *context)
+    {
+        onModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TAddNewValueInMonitorParamsForm *>(modal);
+            if (!dialog)
+                return false;
+            dialog->Edit1->setText("Pages");
+            dialog->ComboBox1->setCurrentIndex(5);
+            QMetaObject::invokeMethod(dialog, [dialog] { dialog->Button2->click(); }, Qt::QueuedConnection);
+            return true;
+        }, context);
+    }
 };
 
 TEST_F(MonitorCommands, EnabledStatesFollowTheSelection)
@@ -189,6 +204,88 @@ TEST_F(MonitorCommands, EnabledStatesFollowTheSelection)
     select({"b.ru"});
     w->URL1Click();
     EXPECT_EQ(QApplication::clipboard()->text(), "b.ru");
+}
+
+// The shell as far as the manual-look links need it: the pages asked for.
+class LinkShell : public qx::TShellServices {
+public:
+    LinkShell() { qx::TShellServices::SetInstance(this); }
+    ~LinkShell() override { qx::TShellServices::SetInstance(nullptr); }
+    bool GoToWebPage(const QString &address) override
+    {
+        opened << address;
+        return true;
+    }
+    void N16Click() override {}
+    void UpdateAllMenuWindow() override {}
+    int GetActiveFormType() const override { return 0; }
+    QObject *OpenService(int) override { return nullptr; }
+    QString FAppPath() const override { return QString(); }
+    qx::TLoadStatusSink *LoadStatus() override { return nullptr; }
+    void PassiveRunFinished(const QString &) override {}
+    QStringList opened;
+};
+
+TEST_F(MonitorCommands, ManualLookSubmenusCopyAndOpenTheColumnsLinks)
+{
+    {
+        TColumnListElements columns(folder(), "");
+        columns.AddColumn("URL сайта", 2, true)->FPosition = 0;
+        columns.AddColumn("Index", 0, true)->FPosition = 1; // an operation without a page
+        TColumnListElement *search = columns.AddColumn("Pages", 0, true);
+        search->FPosition = 2;
+        search->FAction = 5; // the search engine's page of the site
+        columns.AddColumn("Title", 1, true)->FPosition = 3; // text columns have no page
+        TURLListElements sites(folder(), "", nullptr);
+        sites.AddURL("a.ru", QString(), true);
+        sites.AddURL("b.ru", QString(), true);
+        for (int i = 0; i < sites.GetCount(); ++i)
+            ASSERT_TRUE(sites.GetURL(i)->SaveData());
+        ASSERT_TRUE(sites.SaveIndex());
+        ASSERT_TRUE(columns.SaveList());
+    }
+    open();
+    LinkShell shell;
+    QAction *n27 = w->Item("N27");
+    QAction *n28 = w->Item("N28");
+    QAction *n29 = w->Item("N29");
+    ASSERT_TRUE(n27 && n28 && n29);
+
+    // two sites or none: no manual look
+    for (const QStringList &selected : {QStringList{"a.ru", "b.ru"}, QStringList{}}) {
+        select(selected);
+        w->PopupMenu2Popup();
+        EXPECT_FALSE(n27->isEnabled()) << selected.join(',').toStdString();
+    }
+
+    select({"b.ru"});
+    w->PopupMenu2Popup();
+    ASSERT_TRUE(n27->isEnabled());
+    for (QAction *parent : {n28, n29}) {
+        ASSERT_TRUE(parent->isEnabled());
+        QStringList titles, links;
+        QList<bool> on;
+        for (QAction *a : parent->menu()->actions()) {
+            titles << a->text();
+            links << a->toolTip();
+            on << a->isEnabled();
+        }
+        EXPECT_EQ(titles, QStringList({"Index", "Pages", "Title"}));
+        EXPECT_EQ(on, QList<bool>({false, true, false}));
+        EXPECT_TRUE(links[1].endsWith("/yandsearch?text=b.ru")) << links[1].toStdString();
+    }
+    const QString link = n28->menu()->actions().at(1)->toolTip();
+    n28->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), link);
+    EXPECT_TRUE(shell.opened.isEmpty());
+    n29->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(shell.opened, QStringList{link});
+
+    // the submenus are built again for the site in focus, not added to
+    select({"a.ru"});
+    w->PopupMenu2Popup();
+    ASSERT_EQ(n29->menu()->actions().size(), 3);
+    EXPECT_TRUE(n29->menu()->actions().at(1)->toolTip().endsWith("/yandsearch?text=a.ru"));
 }
 
 TEST_F(MonitorCommands, DeleteSiteAsksAndCancelKeepsIt)
@@ -309,15 +406,7 @@ TEST_F(MonitorCommands, ColumnsAreAddedAndDeletedWithTheirHistory)
     EXPECT_EQ(titles, QStringList({"URL сайта", "Index"}));
 
     // A new number column through the dialog.
-    onModal([&](QWidget *modal) {
-        auto *dialog = qobject_cast<TAddNewValueInMonitorParamsForm *>(modal);
-        if (!dialog)
-            return false;
-        dialog->Edit1->setText("Pages");
-        dialog->ComboBox1->setCurrentIndex(5);
-        QMetaObject::invokeMethod(dialog, [dialog] { dialog->Button2->click(); }, Qt::QueuedConnection);
-        return true;
-    }, w.get());
+    addPagesColumnOnModal(w.get());
     w->RunCommand("AddModifyColumnData", -1);
     ASSERT_EQ(w->uList()->model()->columnCount(), 3);
     EXPECT_EQ(w->SitesModel()->Column(2)->Title(), "Pages");
@@ -597,6 +686,54 @@ protected:
         return true;
     }
 };
+
+// From the main window's menu: the monitor opens and loads, a site is added through the site dialog
+// with its favicon, a column through the column dialog, and the window closes through the shell.
+TEST_F(SiteDialog, FromTheMainMenuASiteAndAColumnAreAddedAndTheWindowCloses)
+{
+    seed();
+    qx::TSettingsStore store(home.path() + "/dataparam.ini");
+    qx::TSettingsStore::SetInstance(&store);
+    {
+        qx::test::MonitorInMainWindow shell;
+        TQuorvexAppForm main;
+        TMonitorFullAnalizURLForm *monitor = shell.Open(main);
+        ASSERT_NE(monitor, nullptr) << messages.join('\n').toStdString();
+        const auto rows = [&] {
+            QStringList out;
+            const QAbstractItemModel *m = monitor->uList()->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                out << m->index(r, 0).data().toString();
+            return out;
+        };
+        EXPECT_EQ(rows(), QStringList({"a.ru", "b.ru", "c.ru"}));
+
+        ASSERT_TRUE(shell.OpenGroup(main, "N65"));
+        QAction *addSite = main.findChild<QAction *>("N66");
+        ASSERT_NE(addSite, nullptr);
+        onModal([&](QWidget *modal) { return addThrough(modal, "icon.example"); }, monitor);
+        addSite->trigger();
+        ASSERT_TRUE(rows().contains("icon.example")) << messages.join('\n').toStdString();
+        EXPECT_EQ(monitor->Sites()->GetURL_2("icon.example", -1)->Icon(), favicon);
+
+        ASSERT_TRUE(shell.OpenGroup(main, "N60"));
+        QAction *addColumn = main.findChild<QAction *>("N61");
+        ASSERT_NE(addColumn, nullptr);
+        addPagesColumnOnModal(monitor);
+        addColumn->trigger();
+        ASSERT_EQ(monitor->uList()->model()->columnCount(), 3);
+        EXPECT_EQ(monitor->SitesModel()->Column(2)->Title(), "Pages");
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+        monitor->close();
+        EXPECT_TRUE(qx::test::WaitFor([&] { return main.ServiceWindow(qx::kServiceParamsMonitor) == nullptr; }));
+    }
+    qx::TSettingsStore::SetInstance(nullptr);
+    // Kept: a window opened afresh lists the new site and the new column.
+    open();
+    EXPECT_TRUE(hosts().contains("icon.example"));
+    EXPECT_EQ(w->SitesModel()->columnCount(), 3);
+}
 
 TEST_F(SiteDialog, AddsASiteWithItsFavicon)
 {

@@ -9,6 +9,7 @@
 #include "sitemonitor/tests/scan/ScanFixture.h"
 #include "shell/ui/MonitorAsker.h"
 #include "shell/ui/MonitorProgressForm.h"
+#include "sitemonitor/tests/ui_window/MonitorFromMenu.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 
 #include <QApplication>
@@ -71,6 +72,33 @@ TEST_F(MonitorUpdates, AllSitesInOneThread)
 {
     w->UpdateURLList(-3); // the progress window closes itself at the end
     expectValues();
+}
+
+// The same from the main window: the monitor opened by its menu item, "update all sites of all
+// sections" from the main menu's group, then closed through the shell.
+TEST_F(MonitorUpdates, AllSitesFromTheMainMenu)
+{
+    w.reset();
+    qx::test::MonitorInMainWindow shell;
+    {
+        TQuorvexAppForm main;
+        TMonitorFullAnalizURLForm *monitor = shell.Open(main);
+        ASSERT_NE(monitor, nullptr);
+        ASSERT_TRUE(shell.OpenGroup(main, "N69"));
+        QAction *updateAll = main.findChild<QAction *>("N75");
+        ASSERT_NE(updateAll, nullptr);
+        ASSERT_TRUE(updateAll->isEnabled());
+        updateAll->trigger(); // the progress window closes itself at the end
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            TURLListElement *s = monitor->Sites()->GetURL_2(Host(i), -1);
+            TURLListDataElement *index = s->GetParamData(monitor->Columns()->GetColumn("Индекс Google", -1)->ColumnID());
+            ASSERT_TRUE(index && index->FNowElement);
+            EXPECT_EQ(index->FNowElement->FValue, Index(i));
+        }
+        monitor->close();
+        EXPECT_TRUE(qx::test::WaitFor([&] { return main.ServiceWindow(qx::kServiceParamsMonitor) == nullptr; }));
+    }
 }
 
 TEST_F(MonitorUpdates, TheSectionInThreeThreads)
