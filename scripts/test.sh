@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 #   QX_SANITIZE=0   skips the AddressSanitizer + UndefinedBehaviorSanitizer build and its fuzz runs
-#   QX_SAN_UI=1     builds and runs the windows in the ASan+UBSan build too (offscreen)
+#   QX_SAN_UI=0     leaves the windows out of the ASan+UBSan build (by default it builds and runs them offscreen)
 #   QX_TSAN=0       skips the ThreadSanitizer build and its run of the suites (tests that start child programs
 #                   step aside there); the windows are not built in it
 #   QX_TSAN_LABELS  the suites the TSan run takes, as a ctest label pattern ('.' for every suite; the default
@@ -30,8 +30,8 @@ qx_phase release-tests qx_ctest "$ROOT/build/release" "${CTEST_RUN[@]}" --timeou
 if [ "${QX_SANITIZE:-1}" = "1" ]; then
   # Sanitizers and libFuzzer need clang. Reports inside Qt's own uninstrumented code are suppressed, each with
   # its reason, in cmake/lsan.supp.
-  SAN_UI=OFF
-  if [ "${QX_SAN_UI:-0}" = "1" ]; then SAN_UI=ON; fi
+  SAN_UI=ON
+  if [ "${QX_SAN_UI:-1}" = "0" ]; then SAN_UI=OFF; fi
   qx_phase asan-build qx_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=$SAN_UI -DQUORVEX_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$ROOT/cmake/lsan.supp" \
