@@ -195,6 +195,9 @@ TEST(SynWindowRun, StopShowsTheForcedStopOnce)
 {
     Window w;
     ASSERT_TRUE(w.startLongRun());
+    // Stopped once the scan is past "дом кошка ": the result then begins with their synonyms (a stop at the
+    // first word leaves the text as it was).
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w.form->Model().Position() > 20; }));
     QTest::keyClick(w.form->OriginalSource(), Qt::Key_F2, Qt::ControlModifier);
     static_cast<QToolButton *>(w.button("StopAnaliz"))->click();
     ASSERT_TRUE(w.waitIdle());
