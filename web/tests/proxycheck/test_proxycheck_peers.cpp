@@ -12,7 +12,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -329,12 +332,23 @@ TEST_F(ProxyCheckPeers, RunCountsWritesFilesAndASecondRunChecksOnlyUntested)
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_EQ(bad.readAll(), QStringLiteral("127.0.0.1:%1\r\n").arg(closedPort).toLatin1());
 
-    const int accepted = open.Accepted();
+    // The client's connect completes before the peer's accept: wait for the peer to catch up.
+    ASSERT_TRUE(qx::test::WaitFor([&] { return open.Accepted() == 1; }));
     items[1]->RestoreChecking();
     st = run();
     EXPECT_EQ(st.good, (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(st.bad, (std::array<int, 3>{0, 0, 1}));
-    EXPECT_EQ(open.Accepted(), accepted);
+    // A connection of our own after the run: the peer accepts in order, so had the run reached the
+    // tested proxy again, that connection would be counted before ours.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(open.Port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ::close(fd);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return open.Accepted() >= 2; }));
+    EXPECT_EQ(open.Accepted(), 2);
 }
 
 TEST_F(ProxyCheckPeers, StoppingARunLeavesTheCheckedItemUntestedAndUncounted)
