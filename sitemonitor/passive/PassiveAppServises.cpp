@@ -18,6 +18,16 @@
 
 namespace {
 TPassiveAppServises *g_services = nullptr;
+
+// The texts handed to the GUI thread share no buffer with the worker's own strings (a site's address
+// shares one with the index file the worker frees at its end). The two threads would still release such a
+// buffer in a sound order, through Qt's atomic reference count, but the GUI thread's last release happens
+// inside QtCore (a label's or a line's assignment), where ThreadSanitizer cannot see it: with an unshared
+// copy, nothing the worker frees is ever reached from the GUI thread.
+QString UnsharedCopy(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
 } // namespace
 
 // ------------------------------------------------------------------------------------------ worker
@@ -58,7 +68,7 @@ bool TAppScanerData::pause(int ms)
 void TAppScanerData::ShowProgress1(const QString &text, int64_t total, int64_t position)
 {
     const int percent = int(GetPosX(position, total));
-    DoPost([this, text, percent] {
+    DoPost([this, text = UnsharedCopy(text), percent] {
         if (m_services && m_services->m_setup.view)
             m_services->m_setup.view->ShowProgress1(text, percent);
     });
@@ -67,7 +77,7 @@ void TAppScanerData::ShowProgress1(const QString &text, int64_t total, int64_t p
 void TAppScanerData::ShowProgress2(const QString &text, int64_t total, int64_t position)
 {
     const int percent = int(GetPosX(position, total));
-    DoPost([this, text, percent] {
+    DoPost([this, text = UnsharedCopy(text), percent] {
         if (m_services && m_services->m_setup.view)
             m_services->m_setup.view->ShowProgress2(text, percent);
     });
@@ -277,11 +287,6 @@ TPassiveAppServises::TPassiveAppServises(qx::PassiveSetup setup) : m_setup(std::
     }
     m_options = m_setup.store->Read();
     m_worker = qx::MakeWorker<TAppScanerData>(this, m_setup, m_options);
-    // A worker stopped before its job began never reaches its end step: its thread's end ends the run.
-    QObject::connect(m_worker.get(), &QThread::finished, &m_context, [this] {
-        if (!m_ended && m_started)
-            EndRun(m_worker ? m_worker->ResultText() : QString());
-    }, Qt::QueuedConnection);
     g_services = this;
 }
 
@@ -291,7 +296,6 @@ TPassiveAppServises::~TPassiveAppServises()
         g_services = nullptr;
     if (!m_worker)
         return;
-    QObject::disconnect(m_worker.get(), nullptr, &m_context, nullptr);
     m_worker->Detach();
     m_worker->Stop(true);
     if (!m_worker->WaitFor(DestroyWaitMs)) {
@@ -327,6 +331,14 @@ void TPassiveAppServises::Stop()
 {
     if (m_worker && m_started && !m_ended && !m_worker->Ended()) {
         m_worker->Stop(true);
+        if (!m_worker->JobStarted()) {
+            // A job stopped before it began never reaches its end step. Its thread ends at once (a job
+            // that began after all ends at its first test of the stop, its end step served here), and
+            // the run ends with it.
+            m_worker->WaitFor();
+            if (!m_ended)
+                EndRun(m_worker->ResultText());
+        }
         return;
     }
     if (m_setup.view && m_setup.view->Shown())

@@ -128,7 +128,6 @@ private:
     qx::PassiveOptions m_options;
     std::unique_ptr<qx::PassiveLink> m_ownLink;
     qx::WorkerPtr<TAppScanerData> m_worker;
-    QObject m_context;
     bool m_started = false;
     bool m_ended = false;
     QString m_lastResult;

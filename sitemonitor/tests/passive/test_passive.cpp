@@ -278,6 +278,21 @@ TEST_F(Passive, AStopWithoutARunningWorkerEndsAtOnce)
     EXPECT_EQ(lastRun(), QString());
 }
 
+// A stop right after the start mostly meets a job that has not begun, which never reaches its end step:
+// the run ends all the same, without the date.
+TEST_F(Passive, AStopRightAfterTheStartEndsTheRun)
+{
+    auto sites = writeFolder(1);
+    make(600000);
+    m_services->StartAction();
+    m_services->Stop();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_link.closed; }));
+    EXPECT_EQ(m_link.words(), (QStringList{kFinal, kFinal}));
+    EXPECT_EQ(m_link.result, QString());
+    EXPECT_EQ(lastRun(), QString());
+    EXPECT_EQ(measured(sites), 0);
+}
+
 TEST_F(Passive, OneServicesObjectPerProcess)
 {
     make();
