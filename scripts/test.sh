@@ -5,7 +5,7 @@
 #   QX_TSAN=0       skips the ThreadSanitizer build and its run of the suites (tests that start child programs
 #                   step aside there); the windows are not built in it
 #   QX_TSAN_LABELS  the suites the TSan run takes, as a ctest label pattern ('.' for every suite; the default
-#                   leaves out the site monitor and the positions, whose passive-run and stop-during-a-slow-page tests still show reports)
+#                   names every subsystem's suite)
 #   QX_STRESS=1     runs the suites many at a time and each test up to three times, stopping a test at its
 #                   first failure: a test that passes only on a quiet machine shows up here
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -42,5 +42,5 @@ if [ "${QX_TSAN:-1}" = "1" ]; then
   qx_phase tsan-build qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
   qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${CTEST_RUN[@]}" \
-    -L "${QX_TSAN_LABELS:-^(foundation|settings|web|script|shell|sitemap|audits|texttools)\$}" -LE fuzz --timeout 900
+    -L "${QX_TSAN_LABELS:-^(foundation|settings|web|script|shell|sitemonitor|positions|sitemap|audits|texttools)\$}" -LE fuzz --timeout 900
 fi
