@@ -1,9 +1,13 @@
 // The monitors' progress windows with a fake worker (late start, refused close, stop text, closing at
-// the end) and with the history loader over real history tables.
+// the end), with the history loader over real history tables, and with the scan worker over the fake
+// services.
+#include "foundation/helpers/TextFormats.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
 #include "sitemonitor/history/FullParamsMonitorHLoader.h"
 #include "sitemonitor/model/URLListElements.h"
+#include "sitemonitor/scan/FullParamsMonitorScaner.h"
+#include "sitemonitor/tests/scan/ScanFixture.h"
 #include "shell/ui/MonitorAsker.h"
 #include "shell/ui/MonitorProgressForm.h"
 
@@ -147,6 +151,82 @@ TEST_F(ProgressWindows, PackCaptionAndTheHistoryLoaderOverRealTables)
     EXPECT_EQ(form->pr2->value(), 100);
     for (TURLListElement *site : list)
         EXPECT_TRUE(site->HistoryLoaded());
+}
+
+// The scan window over the scan worker measuring three sites against the fake services.
+class ScanProgressWindow : public ScanFixture {
+protected:
+    QStringList messages;
+    int afterSteps = 0;
+    qx::ScanProgress progress;
+    std::vector<TURLListElement *> sites;
+
+    void SetUp() override
+    {
+        ScanFixture::SetUp();
+        qx::SetTodayForTests([] { return QDate(2024, 3, 10); });
+        qx::SetMonitorAsker([this](QWidget *, const QString &text, auto, auto) {
+            messages << text;
+            return 1;
+        });
+        sites = addSites(3);
+    }
+    void TearDown() override
+    {
+        qx::SetMonitorAsker({});
+        qx::SetTodayForTests({});
+        ScanFixture::TearDown();
+    }
+    qx::WorkerPtr<TFullParamsMonitorScaner> scanner(int pauseMs)
+    {
+        auto worker = qx::MakeWorker<TFullParamsMonitorScaner>(&progress, sites, columns(), nullptr, nullptr);
+        qx::ScanSettings settings;
+        settings.pauseMs = pauseMs;
+        worker->SetSettings(settings);
+        return worker;
+    }
+    std::unique_ptr<TFullMonitorScanerForm> window(TThreadObject *worker)
+    {
+        auto form = std::make_unique<TFullMonitorScanerForm>(nullptr, [this] { return progress; });
+        form->SetAfterStep([this] { ++afterSteps; });
+        form->SetWorker(worker);
+        return form;
+    }
+};
+
+TEST_F(ScanProgressWindow, ShowsTheScanToItsEndAndCloses)
+{
+    auto worker = scanner(0);
+    auto form = window(worker.get());
+    form->show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !form->isVisible(); }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_EQ(afterSteps, 1);
+    // The window's last copy is the run's end.
+    EXPECT_EQ(form->HTMLabel1->text(), "Текущий сайт <A href=\"http://Выполнено\">Выполнено</A> <B>3</B> из <B>3</B>");
+    EXPECT_EQ(form->pr2->value(), 100);
+    EXPECT_TRUE(form->HTMLabel3->text().contains("Израсходовано трафика")) << form->HTMLabel3->text().toStdString();
+    for (int i = 1; i <= 3; ++i) {
+        const TURLListDataElement *tic = sites[size_t(i - 1)]->GetParamData(columns()[0]->ColumnID());
+        ASSERT_TRUE(tic && tic->FNowElement) << i;
+        EXPECT_EQ(tic->FNowElement->FValue, Tic(i));
+    }
+}
+
+TEST_F(ScanProgressWindow, StopInThePauseShowsTheStopTextAndKeepsTheWindowUntilTheEnd)
+{
+    auto worker = scanner(600000); // only a stop ends the pause after the first site
+    auto form = window(worker.get());
+    form->show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return form->Button1->isEnabled() && progress.line2.contains("Яндекс ТиЦ"); }));
+    EXPECT_FALSE(form->close());
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !form->isVisible(); }));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QString("Выполнение прервано по принуждению.."));
+    EXPECT_EQ(afterSteps, 1);
+    for (auto *site : sites)
+        EXPECT_EQ(site->DataList().GetCount(), 0);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "sitemonitor/ui/window/MonitorGrid.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImageWriter>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -45,8 +47,10 @@ protected:
     }
     void TearDown() override { qx::SetMonitorAsker({}); }
 
-    // Two sites in two sections with values in two columns, written through the model.
-    void seed()
+    // Two sites in two sections with values in two columns, written through the model; `icons` gives
+    // a.ru bytes that are no icon and b.ru a real one. aBin: a.ru's data file.
+    QString aBin;
+    void seed(bool icons = false)
     {
         TSiteSectionElements sections(folder() + "mr_sectlist.bin");
         sections.LoadList();
@@ -69,6 +73,17 @@ protected:
         a->SetFHint("a note");
         TURLListElement *b = sites.AddURL("b.ru", QString(), true);
         b->AddNewStringParamValue(paid->ColumnID(), "01.01.2024", "no date");
+        if (icons) {
+            a->SetIcon("GIF89a, but not an icon");
+            QByteArray ico;
+            QBuffer buffer(&ico);
+            buffer.open(QIODevice::WriteOnly);
+            QImage picture(16, 16, QImage::Format_ARGB32);
+            picture.fill(Qt::red);
+            ASSERT_TRUE(QImageWriter(&buffer, "ico").write(picture));
+            b->SetIcon(ico);
+        }
+        aBin = a->GetBinFileName();
         for (TURLListElement *s : {a, b}) {
             ASSERT_TRUE(s->SaveData());
             ASSERT_TRUE(s->SaveSections());
@@ -128,9 +143,23 @@ TEST_F(MonitorWindow, TabFilterHidesAndDeselectsOtherSites)
     EXPECT_EQ(hosts(*w), QStringList({"a.ru"}));
     EXPECT_EQ(w->GetSelectedCount(true), 1);
     EXPECT_EQ(w->GetSelectedCount(false), 1);
-    QList<TURLListElement *> all;
-    w->GetURLs(false, false, all);
-    EXPECT_EQ(all.size(), 2);
+    // Without visible-only, the grid's order with the hidden rows: sorted Z to A, b.ru comes first.
+    w->uListHeaderClick(0);
+    w->uListHeaderClick(0);
+    EXPECT_EQ(hosts(*w), QStringList({"a.ru"}));
+    const auto urls = [&](bool visibleOnly, bool selectedOnly) {
+        QList<TURLListElement *> list;
+        w->GetURLs(visibleOnly, selectedOnly, list);
+        QStringList out;
+        for (const TURLListElement *site : list)
+            out << site->ID;
+        return out;
+    };
+    EXPECT_EQ(urls(false, false), QStringList({"b.ru", "a.ru"}));
+    EXPECT_EQ(urls(true, false), QStringList({"a.ru"}));
+    EXPECT_EQ(urls(false, true), QStringList({"a.ru"}));
+    w->uListHeaderClick(0);
+    EXPECT_EQ(urls(false, false), QStringList({"a.ru", "b.ru"}));
     tabs->setCurrentIndex(shops == 0 ? 1 : 0);
     EXPECT_EQ(hosts(*w), QStringList({"a.ru", "b.ru"}));
     EXPECT_EQ(w->GetSelectedCount(true), 1);
@@ -191,6 +220,59 @@ TEST_F(MonitorWindow, ColumnLayoutReachesTheColumnIndexAndSurvivesReopening)
     EXPECT_EQ(header->visualIndex(2), 1);
     EXPECT_TRUE(header->isSectionHidden(1));
     EXPECT_EQ(header->sectionSize(0), 210);
+}
+
+TEST_F(MonitorWindow, TheColumnThatFillsTheWidthNeverGoesBelowAHundred)
+{
+    seed();
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    QHeaderView *header = w->uList()->header();
+    ASSERT_EQ(w->AutoIndexColumn(), 2);
+    // The other columns take more than the room there is, then the user drags the last one narrower.
+    header->resizeSection(0, 700);
+    header->resizeSection(1, 700);
+    EXPECT_GE(header->sectionSize(2), 100);
+    header->resizeSection(2, 30);
+    EXPECT_EQ(header->sectionSize(2), 100);
+    header->resizeSection(1, 70); // a column that does not fill the width keeps the common minimum
+    EXPECT_EQ(header->sectionSize(1), 70);
+    header->resizeSection(1, 40);
+    EXPECT_EQ(header->sectionSize(1), 60);
+    // Hiding the last column hands the filling to "Index", which grows to the minimum when narrower.
+    QMenu menu;
+    w->CreateHeaderMenu(&menu);
+    menu.actions()[2]->trigger();
+    EXPECT_EQ(w->AutoIndexColumn(), 1);
+    EXPECT_GE(header->sectionSize(1), 100);
+    header->resizeSection(0, 1300);
+    header->resizeSection(1, 80);
+    EXPECT_EQ(header->sectionSize(1), 100);
+}
+
+// Icon bytes that are no icon, a data file cut short and a pow.ini that cannot be read: the window loads
+// with the no-icon picture, what was read before the cut, and the first tab.
+TEST_F(MonitorWindow, DamagedFilesLoadWithDefaultsAndFewerValues)
+{
+    seed(true);
+    {
+        QFile bin(aBin);
+        ASSERT_TRUE(bin.open(QIODevice::ReadWrite));
+        ASSERT_GT(bin.size(), 8);
+        ASSERT_TRUE(bin.resize(bin.size() / 2));
+    }
+    ASSERT_TRUE(QDir().mkpath(folder() + "pow.ini"));
+    {
+        auto w = open();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; })) << messages.join("\n").toStdString();
+        EXPECT_EQ(hosts(*w), QStringList({"a.ru", "b.ru"}));
+        EXPECT_EQ(w->TabSet1()->currentIndex(), 0);
+        const qx::MonitorSitesModel &model = *w->SitesModel();
+        EXPECT_EQ(model.ImageIndex(0), 4);
+        EXPECT_GT(model.ImageIndex(1), 4);
+        w->close();
+    }
+    EXPECT_TRUE(QFileInfo(folder() + "pow.ini").isDir());
 }
 
 TEST_F(MonitorWindow, PowIniKeepsTheTabAndTheGraphWindowsSection)

@@ -41,6 +41,8 @@ namespace {
 
 constexpr int kTypeAddress = 2;
 constexpr int kMinColumnWidth = 60;
+// The column that fills the remaining width is never narrower.
+constexpr int kMinAutoColumnWidth = 100;
 constexpr int kNoIconImage = 4;
 constexpr int kWindowImage = 3;
 
@@ -225,8 +227,15 @@ void TMonitorFullAnalizURLForm::buildControls()
             uListHeaderDragged();
     });
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (!m_applyingLayout)
-            uListChangeColumnWidth(column, width);
+        if (m_applyingLayout)
+            return;
+        // The header stretches its last column into whatever room is left, and the user may drag it
+        // narrower: the column that fills the width keeps its own minimum.
+        if (width > 0 && width < kMinAutoColumnWidth && column == autoColumn()) {
+            m_list->header()->resizeSection(column, kMinAutoColumnWidth);
+            return;
+        }
+        uListChangeColumnWidth(column, width);
     });
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { uListHeaderClick(column); });
     connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint &) {
@@ -478,6 +487,7 @@ void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
     for (int i = 0; i < m_model->columnCount(); ++i)
         m_list->header()->resizeSection(i, qMax(kMinColumnWidth, m_model->Column(i)->FWidth));
     m_applyingLayout = false;
+    SetAutoIndexColumn();
     UpdateButtonState();
     if (qx::TShellServices *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();
@@ -569,12 +579,18 @@ TURLListElement *TMonitorFullAnalizURLForm::GetSelectedNode() const
 
 void TMonitorFullAnalizURLForm::GetURLs(bool visibleOnly, bool selectedOnly, QList<TURLListElement *> &list) const
 {
-    if (!visibleOnly && !selectedOnly) {
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            list << m_model->Site(row);
+    const QItemSelectionModel *selection = m_list->selectionModel();
+    if (!visibleOnly) {
+        // The grid's order with the rows the section filter hides; those are never selected.
+        for (int source : m_proxy->SourceRowsInOrder()) {
+            const QModelIndex shown = m_proxy->mapFromSource(m_model->index(source, 0));
+            if (selectedOnly && !(shown.isValid() && selection->isRowSelected(shown.row(), QModelIndex())))
+                continue;
+            if (TURLListElement *site = m_model->Site(source))
+                list << site;
+        }
         return;
     }
-    const QItemSelectionModel *selection = m_list->selectionModel();
     for (int row = 0; row < m_proxy->rowCount(); ++row) {
         const QModelIndex index = m_proxy->index(row, 0);
         if (!selectedOnly || selection->isRowSelected(row, QModelIndex()))
@@ -585,15 +601,24 @@ void TMonitorFullAnalizURLForm::GetURLs(bool visibleOnly, bool selectedOnly, QLi
 
 // --- columns ------------------------------------------------------------------------------------
 
-void TMonitorFullAnalizURLForm::SetAutoIndexColumn()
+int TMonitorFullAnalizURLForm::autoColumn() const
 {
-    QHeaderView *header = m_list->header();
+    const QHeaderView *header = m_list->header();
     QVector<qx::ColumnPlace> places;
     for (int i = 0; i < m_model->columnCount(); ++i)
         places.push_back({header->visualIndex(i), !header->isSectionHidden(i)});
-    const int pick = qx::PickAutoSizeColumn(places);
-    if (pick >= 0)
-        m_autoIndex = pick;
+    return qx::PickAutoSizeColumn(places);
+}
+
+void TMonitorFullAnalizURLForm::SetAutoIndexColumn()
+{
+    const int pick = autoColumn();
+    if (pick < 0)
+        return;
+    m_autoIndex = pick;
+    QHeaderView *header = m_list->header();
+    if (header->sectionSize(pick) < kMinAutoColumnWidth)
+        header->resizeSection(pick, kMinAutoColumnWidth);
 }
 
 void TMonitorFullAnalizURLForm::saveColumnLayout()

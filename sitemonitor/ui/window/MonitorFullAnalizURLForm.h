@@ -182,6 +182,8 @@ private:
     void applyColumns();
     void setUpHeaderColumn(int index);
     void saveColumnLayout();
+    // The visible column with the highest position (the one that fills the width), or -1.
+    int autoColumn() const;
     bool stepsAllowed() const;
     // The section name the tab filters by; empty for the all-sites tab or no section.
     QString filterOfTab(int index) const;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStylePainter>
+#include <algorithm>
+#include <numeric>
 
 namespace qx {
 
@@ -150,6 +152,23 @@ bool MonitorSitesProxy::lessThan(const QModelIndex &left, const QModelIndex &rig
     if (!a || !b || !column)
         return false;
     return CompareSites(*a, *b, *column) < 0;
+}
+
+QVector<int> MonitorSitesProxy::SourceRowsInOrder() const
+{
+    const QAbstractItemModel *source = sourceModel();
+    QVector<int> rows(source ? source->rowCount() : 0);
+    std::iota(rows.begin(), rows.end(), 0);
+    const int column = sortColumn();
+    if (!source || column < 0 || column >= source->columnCount())
+        return rows;
+    // As the proxy sorts: a stable sort, the descending order with the comparison turned round.
+    const bool ascending = sortOrder() == Qt::AscendingOrder;
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const QModelIndex left = source->index(a, column), right = source->index(b, column);
+        return ascending ? lessThan(left, right) : lessThan(right, left);
+    });
+    return rows;
 }
 
 // --- delegate -----------------------------------------------------------------------------------

@@ -63,6 +63,9 @@ public:
     // Empty: every site.
     void SetSectionFilter(const QString &section);
     const QString &SectionFilter() const { return m_section; }
+    // Every source row in the order the grid stands in (sorted by the sort column, ties in load order),
+    // the rows the section filter hides included.
+    QVector<int> SourceRowsInOrder() const;
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
