@@ -1,7 +1,9 @@
 // qxmonitorwin's chart and history commands over a data root: a site measured once against the fake
 // service, its history table then rewritten by python3 (a week of dates, a row of a deleted column, a
 // value "abc", a date "31.02.2024"); the chart drawn as the graph window shows it and one measurement
-// deleted through the history list, read back by python3; the grid driven by --select, --answer and --run.
+// deleted through the history list, read back by python3; the grid driven by --select, --answer and --run,
+// and the grid's texts after `qxmonitor load` rebuilt the values from a table python3 wrote, sorted by a
+// column and with a column hidden.
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/params/SpawnTool.h"
 
@@ -180,6 +182,55 @@ TEST_F(QxMonitorWinHistory, GridSelectsAnswersAndRunsCommands)
     EXPECT_TRUE(unknown.err.contains("NoSuchCommand")) << unknown.err.toStdString();
     EXPECT_EQ(grid({"--select", "c.ru"}).first.code, 1);
     EXPECT_EQ(grid({"--answer", "maybe"}).first.code, 2);
+}
+
+TEST_F(QxMonitorWinHistory, GridSortsHidesAndShowsValuesWithTheirDeviation)
+{
+    m_service.routeBody("~/u\\?ver=2&url=.*b\\.ru.*", "text/xml",
+                        "<?xml version=\"1.0\"?><urlinfo><tcy rang=\"1\" value=\"7\"/></urlinfo>");
+    ASSERT_EQ(monitor({"add", "b.ru"}).code, 0);
+    const auto scan = monitor({"scan", "--column", "Яндекс ТиЦ", "--service-base", m_service.address()});
+    ASSERT_EQ(scan.code, 0) << scan.err.toStdString();
+    // a.ru's history: 1,000, then 1,500; the values are rebuilt from it.
+    const auto w = qx::test::SpawnAndWait("/usr/bin/python3", {kScript, "write", m_table, "01.03.2024|1000|*\n02.03.2024|1500|*\n"}, m_env);
+    ASSERT_EQ(w.code, 0) << w.err.toStdString();
+    const auto load = monitor({"load"});
+    ASSERT_EQ(load.code, 0) << load.err.toStdString();
+
+    const QString out = m_home.path() + "/grid.tsv";
+    const auto grid = [&](const QStringList &options) {
+        const auto r = window(QStringList{"grid", out} + options);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        QFile file(out);
+        QList<QStringList> rows;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QString &line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+                rows << line.split('\t');
+        QFile::remove(out);
+        return rows;
+    };
+    const auto sorted = grid({"--sort", "Яндекс ТиЦ"});
+    ASSERT_EQ(sorted.size(), 3);
+    const int tic = int(sorted[0].indexOf("Яндекс ТиЦ"));
+    const int host = int(sorted[0].indexOf("URL сайта"));
+    ASSERT_GE(tic, 0);
+    ASSERT_GE(host, 0);
+    // The larger value first; the rise shown beside the value, the whole text uncut.
+    EXPECT_EQ(sorted[1][host], "a.ru");
+    EXPECT_EQ(sorted[1][tic], "1,500 +500");
+    EXPECT_EQ(sorted[2][host], "b.ru");
+    EXPECT_EQ(sorted[2][tic], "7");
+
+    const auto hidden = grid({"--hide", "Яндекс ТиЦ", "--sort", "URL сайта"});
+    ASSERT_EQ(hidden.size(), 3);
+    EXPECT_FALSE(hidden[0].contains("Яндекс ТиЦ"));
+    EXPECT_EQ(hidden[0].size(), sorted[0].size() - 1);
+    const int hiddenHost = int(hidden[0].indexOf("URL сайта"));
+    ASSERT_GE(hiddenHost, 0);
+    EXPECT_EQ(hidden[1][hiddenHost], "a.ru");
+    EXPECT_EQ(hidden[2][hiddenHost], "b.ru");
+
+    EXPECT_EQ(window({"grid", out, "--hide", "No such column"}).code, 1);
 }
 
 } // namespace
