@@ -2,6 +2,7 @@
 // x 10 columns (the site address, seven numbers with a current and a previous value, a text and a domain
 // expiry date), and one click on a column header that sorts 2,500 to 20,000 rows (by a number column
 // and by the site address; the values are random, so each click sorts a shuffled order).
+#include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
@@ -51,6 +52,7 @@ QString MonitorHome(int count)
     std::mt19937 random{uint32_t(count)};
     std::uniform_int_distribution<int64_t> value(0, 10'000'000);
     TURLListElements sites(folder, "", nullptr);
+    std::vector<TURLListElement *> made;
     for (int i = 0; i < count; ++i) {
         TURLListElement *site = sites.AddURL(QString("site%1-%2.example").arg(random() % 1000).arg(i), QString(), false);
         for (TColumnListElement *column : numbers) {
@@ -65,12 +67,17 @@ QString MonitorHome(int count)
         }
         site->AddNewStringParamValue(text->ColumnID(), "02.03.2024", "ns1.example.net");
         site->AddNewStringParamValue(expiry->ColumnID(), "02.03.2024", "2030-05-31");
-        if (!site->SaveData())
-            std::abort();
+        made.push_back(site);
     }
+    // The index is written once: a site's save rewrites the whole index when its entry is new.
+    for (TURLListElement *site : made)
+        sites.IndexFile().WriteString(site->SiteID(), "URL", site->ID);
     sites.UpdateIndex();
     if (!sites.SaveIndex())
         std::abort();
+    for (TURLListElement *site : made)
+        if (!site->SaveData())
+            std::abort();
     return home->path();
 }
 
