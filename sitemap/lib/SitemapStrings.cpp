@@ -75,6 +75,8 @@ QX_PROGRAM_STRING(sm_dbe_find_caption, u"Поиск [%s]");
 QX_PROGRAM_STRING(sm_dbe_yes, u"Да");
 QX_PROGRAM_STRING(sm_dbe_no, u"Нет");
 QX_PROGRAM_STRING(sm_dbe_balloon_title, u"Указание ссылок");
+QX_PROGRAM_STRING(sm_dbe_reset_sort, u"Сбросить сортировку");
+QX_PROGRAM_STRING(sm_dbe_links_example, u"ссылка|=|оригенальная ссылка|=|ссылка размещения");
 QX_PROGRAM_STRING(sm_dbe_balloon_text,
                   u"Каждая строка списка задаёт одну ссылку в одной из трёх форм:<br>"
                   u"<b>ссылка</b> - только ссылка;<br>"

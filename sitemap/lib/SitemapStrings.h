@@ -84,6 +84,8 @@ extern TProgramString sm_dbe_yes;
 extern TProgramString sm_dbe_no;
 extern TProgramString sm_dbe_balloon_title;
 extern TProgramString sm_dbe_balloon_text;
+extern TProgramString sm_dbe_reset_sort;
+extern TProgramString sm_dbe_links_example;
 } // namespace qx::str
 
 namespace qx {

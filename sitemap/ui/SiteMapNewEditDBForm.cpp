@@ -511,7 +511,7 @@ void TSiteMapNewEditDBForm::FillColumnMenu(QMenu *menu)
     }
     menu->addSeparator();
     auto &list = m_model->Active();
-    QAction *reset = menu->addAction(QStringLiteral("Сбросить сортировку"));
+    QAction *reset = menu->addAction(qx::str::sm_dbe_reset_sort);
     reset->setObjectName(QStringLiteral("ResetSort"));
     reset->setEnabled(list.SortColumn() >= 0);
     connect(reset, &QAction::triggered, this, [&list, header] {
@@ -867,7 +867,7 @@ TAddLinksToSiteMapNewDBForm::TAddLinksToSiteMapNewDBForm(TSiteMapItemNew *site, 
     Memo1->setMarginWidth(1, 0);
     Memo1->setEolMode(QsciScintilla::EolUnix);
     const QString host = site ? site->URL : QStringLiteral("example.com");
-    Memo1->setText(QStringLiteral("http://%1/\nhttp://%1/page.html\nссылка|=|оригенальная ссылка|=|ссылка размещения").arg(host));
+    Memo1->setText(QStringLiteral("http://%1/\nhttp://%1/page.html\n").arg(host) + qx::str::sm_dbe_links_example);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo1->setMinimumHeight(160);
     root->addWidget(Memo1, 1);
@@ -877,7 +877,7 @@ TAddLinksToSiteMapNewDBForm::TAddLinksToSiteMapNewDBForm(TSiteMapItemNew *site, 
     auto *grid = new QGridLayout(group);
     auto *typeCaption = new QLabel(QStringLiteral("Тип:"), group);
     typeCaption->setObjectName(QStringLiteral("Label2"));
-    TypeLabel = new QLabel(tabName.isEmpty() ? QStringLiteral("Внутренние ссылки") : tabName, group);
+    TypeLabel = new QLabel(QStringLiteral("Внутренние ссылки"), group);
     TypeLabel->setObjectName(QStringLiteral("TypeLabel"));
     TypeLabel->setProperty("Tag", tab);
     grid->addWidget(typeCaption, 0, 0);
@@ -977,6 +977,8 @@ TAddLinksToSiteMapNewDBForm::TAddLinksToSiteMapNewDBForm(TSiteMapItemNew *site, 
             [this](const QPoint &p) { PopupMenu1->popup(Memo1->mapToGlobal(p)); });
     Balloon = new qx::BalloonHint(this);
     LoadFormLanguage(this);
+    if (!tabName.isEmpty())
+        TypeLabel->setText(tabName);
     qx::LoadFormPositionAction(this, QStringLiteral("AddModifyURLToSiteMapDBWND"), 0);
     UpdateButtonState();
 }
