@@ -179,6 +179,10 @@ TSiteMapNewEditDBForm::TSiteMapNewEditDBForm(TSiteMapItemNew *site, QWidget *par
     m_captionsReady = true;
     for (int i = 0; i < 3; ++i)
         m_model->List(i).Clear();
+    // No header caption is cut, whatever the language (saved widths of the column file come after).
+    for (int tab = 0; tab < 3; ++tab)
+        for (int c = 0; c < qx::kEditColumnCount; ++c)
+            List(tab)->setColumnWidth(c, std::max(List(tab)->columnWidth(c), List(tab)->horizontalHeader()->sectionSizeHint(c)));
     LoadParams();
     UpdateButtonState();
 }
