@@ -269,15 +269,15 @@ void SiteMapDBEditList::Clear()
     endResetModel();
 }
 
-void SiteMapDBEditList::Append(const QVector<TSiteMapDataBaseEditItem> &items)
+void SiteMapDBEditList::Append(QVector<TSiteMapDataBaseEditItem> items)
 {
     if (items.isEmpty())
         return;
     beginInsertRows({}, VisibleCount(), VisibleCount() + int(items.size()) - 1);
-    m_rows.reserve(m_rows.size() + size_t(items.size()));
-    for (const auto &e : items) {
+    // Growth by the vector's own steps: an exact reserve per batch would copy every row each time.
+    for (auto &e : items) {
         m_view << int(m_rows.size());
-        m_rows.push_back({e, true});
+        m_rows.push_back({std::move(e), true});
     }
     endInsertRows();
 }
@@ -782,11 +782,13 @@ void TSiteMapDBLoaderNew::DoActionDataList()
                                  qx::str::sm_dbe_load_images};
     for (int tab = 0; tab < 3 && Running(); ++tab) {
         QVector<TSiteMapDataBaseEditItem> batch;
+        batch.reserve(kBatch);
         const auto post = [&] {
             if (batch.isEmpty())
                 return;
-            DoPost([editor, tab, rows = std::move(batch)] { editor->List(tab).Append(rows); });
+            DoPost([editor, tab, rows = std::move(batch)]() mutable { editor->List(tab).Append(std::move(rows)); });
             batch = {};
+            batch.reserve(kBatch);
         };
         report(statuses[tab]);
         try {

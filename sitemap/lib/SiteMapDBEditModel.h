@@ -61,7 +61,7 @@ public:
     QVector<TSiteMapDataBaseEditItem> Items(const QVector<int> &rows) const;
 
     void Clear();
-    void Append(const QVector<TSiteMapDataBaseEditItem> &items);
+    void Append(QVector<TSiteMapDataBaseEditItem> items);
     // Returns the model row of the new row.
     int AppendOne(const TSiteMapDataBaseEditItem &item);
     void RemoveRows(QVector<int> rows);
