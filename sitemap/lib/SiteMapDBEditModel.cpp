@@ -282,6 +282,12 @@ void SiteMapDBEditList::Append(QVector<TSiteMapDataBaseEditItem> items)
     endInsertRows();
 }
 
+void SiteMapDBEditList::Reserve(qint64 rows)
+{
+    if (rows > 0 && rows < (qint64(1) << 31))
+        m_rows.reserve(m_rows.size() + size_t(rows));
+}
+
 int SiteMapDBEditList::AppendOne(const TSiteMapDataBaseEditItem &item)
 {
     Append({item});
@@ -776,8 +782,9 @@ void TSiteMapDBLoaderNew::DoActionDataList()
     if (!db.IsOpen())
         m_site->InitDB();
     m_total = 0;
+    qint64 counts[3];
     for (int tab = 0; tab < 3; ++tab)
-        m_total += db.CountRows(tab);
+        m_total += counts[tab] = db.CountRows(tab);
     const QString statuses[3] = {qx::str::sm_dbe_load_pages, qx::str::sm_dbe_load_outside,
                                  qx::str::sm_dbe_load_images};
     for (int tab = 0; tab < 3 && Running(); ++tab) {
@@ -790,6 +797,7 @@ void TSiteMapDBLoaderNew::DoActionDataList()
             batch = {};
             batch.reserve(kBatch);
         };
+        DoPost([editor, tab, n = counts[tab]] { editor->List(tab).Reserve(n); });
         report(statuses[tab]);
         try {
             db.ReadRows(tab, [&](qx::SqliteStatement &st) {

@@ -62,6 +62,8 @@ public:
 
     void Clear();
     void Append(QVector<TSiteMapDataBaseEditItem> items);
+    // Room for that many more rows (the loader knows a table's count before its rows).
+    void Reserve(qint64 rows);
     // Returns the model row of the new row.
     int AppendOne(const TSiteMapDataBaseEditItem &item);
     void RemoveRows(QVector<int> rows);
