@@ -76,8 +76,16 @@ bool SqliteStatement::Step()
     if (rc == SQLITE_ROW)
         return true;
     m_done = true;
-    if (rc != SQLITE_DONE)
-        m_db.Fail(rc);
+    if (rc != SQLITE_DONE) {
+        // A failed statement is reset (after its message is taken), so that it does not stay in
+        // progress and keep the connection's transaction from being committed.
+        try {
+            m_db.Fail(rc);
+        } catch (...) {
+            sqlite3_reset(m_stmt);
+            throw;
+        }
+    }
     return false;
 }
 

@@ -4,6 +4,8 @@
 #include "foundation/helpers/SqlText.h"
 
 #include <QDate>
+#include <algorithm>
+#include <iterator>
 
 namespace qx {
 
@@ -52,6 +54,8 @@ const char *const kDelete[4] = {"DELETE FROM dumptable", "DELETE FROM dumpimages
 } // namespace
 
 const char *const LinkDatabase::kTables[4] = {"dumptable", "dumpimages", "dumpouturl", "templisturl"};
+
+QString LinkLookupKey(const QString &link) { return StringToSQL(link.toLower()); }
 
 QString LinkDateToday() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
 
@@ -231,6 +235,109 @@ QVector<PendingLinkRow> LinkDatabase::ReadPending()
         rows.push_back(p);
     }
     return rows;
+}
+
+const char *LinkDatabase::EditTableName(int tab)
+{
+    switch (tab) {
+    case 1:
+        return "dumpouturl";
+    case 2:
+        return "dumpimages";
+    default:
+        return "dumptable";
+    }
+}
+
+namespace {
+
+QByteArray keyColumn(int tab) { return tab == 2 ? "imgid" : "urlid"; }
+
+bool editableColumn(int tab, const QByteArray &column)
+{
+    static const char *const pages[] = {"datelostupdate", "fregupdate", "proirityurl", "isbreakurl", "errorurl"};
+    static const char *const outside[] = {"isbreakurl", "errorurl"};
+    static const char *const images[] = {"isbreakimg", "errorimg"};
+    const auto in = [&](const auto &names) {
+        return std::any_of(std::begin(names), std::end(names), [&](const char *n) { return column == n; });
+    };
+    return tab == 1 ? in(outside) : tab == 2 ? in(images) : in(pages);
+}
+
+} // namespace
+
+bool LinkDatabase::EditTableExists(int tab)
+{
+    Guard g(m_lock);
+    return m_db.TableExists(QString::fromLatin1(EditTableName(tab)));
+}
+
+qint64 LinkDatabase::CountRows(int tab)
+{
+    Guard g(m_lock);
+    if (!EditTableExists(tab))
+        return 0;
+    const SqliteTable t = m_db.Query(QByteArray("SELECT count(*) FROM ") + EditTableName(tab));
+    return t.rows.isEmpty() ? 0 : t.rows.first().value(0).toLongLong();
+}
+
+bool LinkDatabase::ReadRows(int tab, const std::function<bool(SqliteStatement &)> &row)
+{
+    Guard g(m_lock);
+    if (!EditTableExists(tab))
+        return false;
+    SqliteStatement st(m_db, QByteArray("SELECT * FROM ") + EditTableName(tab));
+    while (st.Step())
+        if (!row(st))
+            break;
+    return true;
+}
+
+void LinkDatabase::DeleteRows(int tab, const QVector<qint64> &ids)
+{
+    Guard g(m_lock);
+    CheckTransaction();
+    SqliteStatement st(m_db, QByteArray("DELETE FROM ") + EditTableName(tab) + " WHERE " + keyColumn(tab) + "=?1");
+    for (qint64 id : ids) {
+        st.Bind(1, id);
+        st.Exec();
+        st.Reset();
+    }
+    m_db.Commit();
+}
+
+void LinkDatabase::DeleteAllRows(int tab)
+{
+    Guard g(m_lock);
+    CheckTransaction();
+    m_db.Exec(QByteArray("DELETE FROM ") + EditTableName(tab));
+    m_db.Commit();
+}
+
+void LinkDatabase::UpdateRow(int tab, qint64 id, const QVector<QPair<QByteArray, QVariant>> &values)
+{
+    if (values.isEmpty())
+        return;
+    QByteArray sql = QByteArray("UPDATE ") + EditTableName(tab) + " SET ";
+    QVector<QVariant> params;
+    for (const auto &[column, value] : values) {
+        if (!editableColumn(tab, column))
+            throw SqliteError(QStringLiteral("column %1 is not editable").arg(QString::fromLatin1(column)), 1);
+        if (!params.isEmpty())
+            sql += ',';
+        params << (value.typeId() == QMetaType::QString ? QVariant(value.toString().toUtf8()) : value);
+        sql += column + "=?" + QByteArray::number(params.size());
+    }
+    params << id;
+    sql += " WHERE " + keyColumn(tab) + "=?" + QByteArray::number(params.size());
+    Guard g(m_lock);
+    m_db.Exec(sql, params);
+}
+
+qint64 LinkDatabase::LastInsertRowId()
+{
+    Guard g(m_lock);
+    return m_db.LastInsertRowId();
 }
 
 } // namespace qx

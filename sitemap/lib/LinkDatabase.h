@@ -8,7 +8,9 @@
 // (re-entrant, so a save can hold it around several calls). Failures throw qx::SqliteError.
 #include "foundation/sqlite/SqliteDatabase.h"
 
+#include <QPair>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 #include <functional>
 #include <mutex>
@@ -87,6 +89,23 @@ public:
     // Every pending row in urlid order.
     QVector<PendingLinkRow> ReadPending();
 
+    // The editor's statements on its three result tables (the tab of the link-database editor: 0 pages,
+    // 1 outside links, 2 images; any other value is the pages table). Every value is bound.
+    static const char *EditTableName(int tab);
+    bool EditTableExists(int tab);
+    qint64 CountRows(int tab);
+    // Steps "select * from" the tab's table row by row, `row` getting each (false stops); the lock is held
+    // throughout. False when the table does not exist.
+    bool ReadRows(int tab, const std::function<bool(SqliteStatement &)> &row);
+    // Deletes the records with these ids in one transaction (committed).
+    void DeleteRows(int tab, const QVector<qint64> &ids);
+    // Deletes every record of the tab's table.
+    void DeleteAllRows(int tab);
+    // Sets the named columns of the record `id`; only the columns the editor changes are accepted
+    // (dates, frequency, priority, broken state, error text), anything else throws.
+    void UpdateRow(int tab, qint64 id, const QVector<QPair<QByteArray, QVariant>> &values);
+    qint64 LastInsertRowId();
+
     std::recursive_mutex &Lock() { return m_lock; }
     SqliteDatabase &Sqlite() { return m_db; }
 
@@ -96,6 +115,9 @@ private:
     std::recursive_mutex m_lock;
     SqliteDatabase m_db;
 };
+
+// The look-up key of a link (lowerurl, imglowerurl): the lower-cased link in its stored form.
+QString LinkLookupKey(const QString &link);
 
 // Today in the stored short-date form.
 QString LinkDateToday();

@@ -197,15 +197,8 @@ QString TSiteMapGenerateFileObj::ExtOfFormat(int32_t format)
     }
 }
 
-bool TSiteMapGenerateFileObj::StartGenerate(const DialogChoice *dialog, bool startedByChain)
+void TSiteMapGenerateFileObj::ApplySettings(TSiteMapNewFileCreater *run, const DialogChoice *dialog) const
 {
-    if (Busy || !Site)
-        return false;
-    if (m_run)
-        (void)WaitForRun();
-    m_run.reset(new TSiteMapNewFileCreaterSuspend(Site));
-    TSiteMapNewFileCreaterSuspend *run = m_run.get();
-    run->StartedByChain = startedByChain;
     if (dialog && !dialog->UseSiteParams) {
         run->OutputFolder.clear();
         run->TargetFile = dialog->TargetFile;
@@ -233,6 +226,18 @@ bool TSiteMapGenerateFileObj::StartGenerate(const DialogChoice *dialog, bool sta
         if (Split)
             run->EntriesPerPart = EntriesPerPart;
     }
+}
+
+bool TSiteMapGenerateFileObj::StartGenerate(const DialogChoice *dialog, bool startedByChain)
+{
+    if (Busy || !Site)
+        return false;
+    if (m_run)
+        (void)WaitForRun();
+    m_run.reset(new TSiteMapNewFileCreaterSuspend(Site));
+    TSiteMapNewFileCreaterSuspend *run = m_run.get();
+    run->StartedByChain = startedByChain;
+    ApplySettings(run, dialog);
     // Busy from here: a second start before the run's first step finds it.
     Busy = true;
     run->ProcessAction();

@@ -14,6 +14,7 @@
 #include <memory>
 
 class TSiteMapItemNew;
+class TSiteMapNewFileCreater;
 class TSiteMapNewFileCreaterSuspend;
 namespace qx {
 class FtpClient;
@@ -176,6 +177,9 @@ public:
         int32_t Format = 0;
         QString Template;
     };
+    // A run's settings: the dialog's own (into its target file), or the site's (into the dialog's target
+    // file, or without a dialog into the site's output folder).
+    void ApplySettings(TSiteMapNewFileCreater *run, const DialogChoice *dialog) const;
     // Starts a site run unless one is under way; false when it started nothing.
     bool StartGenerate(const DialogChoice *dialog, bool startedByChain);
     void StopGenerate();

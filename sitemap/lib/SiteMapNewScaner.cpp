@@ -158,7 +158,7 @@ bool TSiteMapNewScaner::HandOff(const QString &url, int linkType, const QString 
                                 uint8_t linkRel)
 {
     // A link another thread has taken meanwhile needs no thread of its own.
-    const QString key = qx::StringToSQL(url.trimmed().toLower());
+    const QString key = qx::LinkLookupKey(url.trimmed());
     if (CheckTemp(key, linkType == 2 ? CheckedOutsideLinks : VisitedPages))
         return true;
     {
@@ -558,7 +558,7 @@ void TSiteMapScanerItem::DoActionDataList()
         // A child stopped before its link was processed keeps the link for the next continued scan.
         if (!IsRoot) {
             try {
-                project->Database().AddLinkToTempList(qx::StringToSQL(m_startUrl), qx::StringToSQL(m_startUrl.toLower()),
+                project->Database().AddLinkToTempList(qx::StringToSQL(m_startUrl), qx::LinkLookupKey(m_startUrl),
                                                       qx::StringToSQL(m_startUrl), qx::StringToSQL(m_startReferrer),
                                                       GetLinkTypeOfState(hostPart(project->URL), m_startUrl, true),
                                                       m_pageMeta, m_linkRel);
@@ -589,7 +589,7 @@ void TSiteMapScanerItem::DoActionDataList()
             left = true;
         } else if (!IsRoot) {
             // Stopped before the start link was taken: nobody else keeps it.
-            const QString key = qx::StringToSQL(m_startUrl.trimmed().toLower());
+            const QString key = qx::LinkLookupKey(m_startUrl.trimmed());
             if (!Scanner->CheckTemp(key, type == 2 ? TSiteMapNewScaner::CheckedOutsideLinks
                                                    : TSiteMapNewScaner::VisitedPages))
                 project->Database().AddLinkToTempList(qx::StringToSQL(m_startUrl.trimmed()), key,
@@ -801,7 +801,7 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
         return Visit::Stopped;
     defaultStatus();
     const QString u = url.trimmed();
-    const QString key = qx::StringToSQL(u.toLower());
+    const QString key = qx::LinkLookupKey(u);
     {
         std::lock_guard g(Scanner->ExistenceLock);
         // A continued scan also asks the database: one thread may have recorded a link that another,
@@ -847,7 +847,7 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
     QString recorded = u, recordedKey = key;
     if (finalUrl != u && linkType != 2 &&
         GetLinkTypeOfState(hostPart(project->URL), finalUrl, opts.WwwSameHost) == linkType) {
-        const QString finalKey = qx::StringToSQL(finalUrl.toLower());
+        const QString finalKey = qx::LinkLookupKey(finalUrl);
         Scanner->AddTemp(finalKey, TSiteMapNewScaner::VisitedPages);
         if (u == m_startUrl && IsRoot) {
             recorded = finalUrl;
@@ -963,7 +963,7 @@ void TSiteMapScanerItem::addListToTempLinkList(const Frame &page)
         if (item.done)
             continue;
         try {
-            db.AddLinkToTempList(qx::StringToSQL(item.url), qx::StringToSQL(item.url.toLower()),
+            db.AddLinkToTempList(qx::StringToSQL(item.url), qx::LinkLookupKey(item.url),
                                  qx::StringToSQL(item.href), qx::StringToSQL(page.pageUrl), item.type, page.pageMeta,
                                  item.rel);
         } catch (...) {
@@ -993,7 +993,7 @@ void TSiteMapScanerItem::checkImagesOnPage(const Frame &page)
                                                      !p.UseReshotka, hostLinks, DefaultIgnoredPrefixes());
         if (abs.isEmpty())
             continue;
-        const QString key = qx::StringToSQL(abs.toLower());
+        const QString key = qx::LinkLookupKey(abs);
         {
             std::lock_guard g(Scanner->ExistenceLock);
             if (Scanner->CheckTemp(key, TSiteMapNewScaner::CheckedImages) || db.HasImage(key))

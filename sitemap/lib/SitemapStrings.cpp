@@ -60,6 +60,32 @@ QX_PROGRAM_STRING(sm_gen_wait_prepare, u"Подготовка к генерац�
 QX_PROGRAM_STRING(sm_gen_wait_run, u"Генерация SiteMap..");
 QX_PROGRAM_STRING(sm_gen_wait_archive, u"Архивация файлов..");
 
+QX_PROGRAM_STRING(sm_dbe_load_init, u"Инициализация базы сайта..");
+QX_PROGRAM_STRING(sm_dbe_load_pages, u"Загрузка списка внутренних ссылок..");
+QX_PROGRAM_STRING(sm_dbe_load_outside, u"Загрузка списка внешних ссылок..");
+QX_PROGRAM_STRING(sm_dbe_load_images, u"Загрузка списка изображений..");
+QX_PROGRAM_STRING(sm_dbe_load_done, u"Инициализация завершена.");
+QX_PROGRAM_STRING(sm_dbe_delete_ask, u"Вы действительно хотите удалить [%d] ссылок?");
+QX_PROGRAM_STRING(sm_dbe_db_error, u"Error in get database link!");
+QX_PROGRAM_STRING(sm_dbe_added, u"Добавленно ссылок [%d]");
+QX_PROGRAM_STRING(sm_dbe_modify_caption, u"Изминение параметров ссылок (%d)");
+QX_PROGRAM_STRING(sm_dbe_find_done, u"Поиск завершен!");
+QX_PROGRAM_STRING(sm_dbe_find_count, u"Поиск завершен! Нашлось элементов [%d]");
+QX_PROGRAM_STRING(sm_dbe_find_caption, u"Поиск [%s]");
+QX_PROGRAM_STRING(sm_dbe_yes, u"Да");
+QX_PROGRAM_STRING(sm_dbe_no, u"Нет");
+QX_PROGRAM_STRING(sm_dbe_balloon_title, u"Указание ссылок");
+QX_PROGRAM_STRING(sm_dbe_reset_sort, u"Сбросить сортировку");
+QX_PROGRAM_STRING(sm_dbe_links_example, u"ссылка|=|оригенальная ссылка|=|ссылка размещения");
+QX_PROGRAM_STRING(sm_dbe_balloon_text,
+                  u"Каждая строка списка задаёт одну ссылку в одной из трёх форм:<br>"
+                  u"<b>ссылка</b> - только ссылка;<br>"
+                  u"<b>ссылка|=|оригенальная ссылка</b> - ссылка и её оригинальный вид;<br>"
+                  u"<b>ссылка|=|оригенальная ссылка|=|ссылка размещения</b> - ещё и страница, на которой она "
+                  u"расположена.<br><br>Пример:<br><b>http://example.com/a.html|=|/a.html|=|http://example.com/</b><br>"
+                  u"ссылка: http://example.com/a.html<br>оригенальная ссылка: /a.html<br>"
+                  u"ссылка размещения: http://example.com/");
+
 QX_PROGRAM_STRING(sm_ftp_list,
                   u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Построение списка файлов для загрузки..</font>");
 QX_PROGRAM_STRING(sm_ftp_list_file, u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Построение списка файлов для "

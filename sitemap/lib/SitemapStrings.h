@@ -66,6 +66,26 @@ extern TProgramString sm_ftp_error;
 extern TProgramString sm_ftp_critical;
 extern TProgramString sm_html_ftp;
 extern TProgramString sm_html_ftp_sent;
+
+// The link-database editor and its dialogs.
+extern TProgramString sm_dbe_load_init;
+extern TProgramString sm_dbe_load_pages;
+extern TProgramString sm_dbe_load_outside;
+extern TProgramString sm_dbe_load_images;
+extern TProgramString sm_dbe_load_done;
+extern TProgramString sm_dbe_delete_ask;
+extern TProgramString sm_dbe_db_error;
+extern TProgramString sm_dbe_added;
+extern TProgramString sm_dbe_modify_caption;
+extern TProgramString sm_dbe_find_done;
+extern TProgramString sm_dbe_find_count;
+extern TProgramString sm_dbe_find_caption;
+extern TProgramString sm_dbe_yes;
+extern TProgramString sm_dbe_no;
+extern TProgramString sm_dbe_balloon_title;
+extern TProgramString sm_dbe_balloon_text;
+extern TProgramString sm_dbe_reset_sort;
+extern TProgramString sm_dbe_links_example;
 } // namespace qx::str
 
 namespace qx {

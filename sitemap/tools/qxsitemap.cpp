@@ -52,10 +52,21 @@
 // Adds a site as the site dialog's OK does: the host of the typed address (scheme, path and user
 // dropped, a port of its own kept, IDN decoded), refused for "localhost", a duplicate or a host that
 // does not answer; the favicon found is kept. Prints "added HOST" or the dialog's message (exit 1).
+//
+//   qxsitemap links HOST [--tab pages|outside|images] list
+//   qxsitemap links HOST [--tab ...] add [--broken TEXT] [--freq N] [--priority N] [--date YYYY-MM-DD] < FILE
+//
+// The link-database editor's list of the tab (pages by default): a row a line as the editor decodes
+// it (id, URL, original, target, size, last change, frequency, priority, scan date, broken, error; TAB
+// between). "add" adds the lines of standard input as the editor's "add links" dialog does (frequency
+// and priority by their index, the date today unless given) and prints "Добавленно ссылок [N]"; a
+// database error prints "Error in get database link!" (exit 1).
 #include "sitemap/lib/LogindPower.h"
 #include "sitemap/lib/OpenWithApplications.h"
 #include "sitemap/lib/SiteMapPoster.h"
+#include "sitemap/lib/SiteMapDBEditModel.h"
 #include "sitemap/lib/SiteMapFTPActioner.h"
+#include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
@@ -66,6 +77,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QStringList>
 
@@ -96,7 +108,10 @@ int usage(const char *why = nullptr)
                          "                 [--power-bus ADDRESS] [--countdown S] HOST...\n"
                          "       qxsitemap announce URL [--kind 0-3]\n"
                          "       qxsitemap open-with FILE [--run NAME]\n"
-                         "       qxsitemap add TEXT [--section NAME]\n");
+                         "       qxsitemap add TEXT [--section NAME]\n"
+                         "       qxsitemap links HOST [--tab pages|outside|images] list\n"
+                         "       qxsitemap links HOST [--tab ...] add [--broken TEXT] [--freq N] [--priority N]\n"
+                         "                 [--date YYYY-MM-DD] < FILE\n");
     return 2;
 }
 
@@ -614,6 +629,87 @@ int add(const QStringList &args)
     return 0;
 }
 
+int links(const QStringList &args)
+{
+    int tab = qx::kEditPagesTab;
+    QString command;
+    qx::EditLinkParams params;
+    params.date = QDate::currentDate();
+    for (int i = 2; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == QLatin1String("--tab") && hasValue) {
+            const QString t = args[++i];
+            tab = t == QLatin1String("outside") ? qx::kEditOutsideTab : t == QLatin1String("images") ? qx::kEditImagesTab : 0;
+            ok = t == QLatin1String("pages") || tab != 0;
+        } else if (a == QLatin1String("list") || a == QLatin1String("add")) {
+            command = a;
+        } else if (command == QLatin1String("add") && a == QLatin1String("--broken") && hasValue) {
+            params.broken = true;
+            params.errorText = args[++i];
+        } else if (command == QLatin1String("add") && a == QLatin1String("--freq") && hasValue) {
+            params.freqIndex = args[++i].toInt(&ok);
+        } else if (command == QLatin1String("add") && a == QLatin1String("--priority") && hasValue) {
+            params.priorityIndex = args[++i].toInt(&ok);
+        } else if (command == QLatin1String("add") && a == QLatin1String("--date") && hasValue) {
+            params.date = QDate::fromString(args[++i], QStringLiteral("yyyy-MM-dd"));
+            ok = params.date.isValid();
+        } else {
+            return usage();
+        }
+        if (!ok)
+            return usage("bad value");
+    }
+    if (command.isEmpty())
+        return usage("links needs list or add");
+    QString error;
+    if (!qx::PrepareDataRoot(&error)) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return 1;
+    }
+    TSiteMapItemsNew list;
+    list.LoadAll();
+    TSiteMapItemNew *site = siteOf(list, args[1], false);
+    if (!site)
+        return 1;
+    qx::SiteMapDBEditor editor(site);
+    editor.SetActiveTab(tab);
+    if (command == QLatin1String("add")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return 1;
+        const QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+        int added = 0;
+        const bool ok = editor.AddLines(lines, params, &added);
+        site->CloseDb();
+        if (!ok) {
+            print(qx::str::sm_dbe_db_error);
+            return 1;
+        }
+        print(qx::SmFormat(qx::str::sm_dbe_added, {QString::number(added)}));
+        return 0;
+    }
+    auto loader = qx::MakeWorker<TSiteMapDBLoaderNew>(nullptr, site, &editor);
+    loader->ProcessAction();
+    loader->WaitFor();
+    const QString failure = loader->ResultText();
+    const qx::SiteMapDBEditList &rows = editor.List(tab);
+    for (int r = 0; r < rows.VisibleCount(); ++r) {
+        const TSiteMapDataBaseEditItem &e = rows.Item(r);
+        print(QStringList({QString::number(e.RowId), e.URL, e.OriginalURL, e.TargetURL, QString::number(e.Size),
+                           e.LastModification, e.ChangeFrequency, e.Priority, e.ScanDate, QString::number(e.Broken),
+                           e.ErrorText})
+                  .join(QLatin1Char('\t')));
+    }
+    site->CloseDb();
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -633,6 +729,8 @@ int main(int argc, char **argv)
         return openWith(args);
     if (args.size() >= 2 && args[0] == QLatin1String("add"))
         return add(args);
+    if (args.size() >= 3 && args[0] == QLatin1String("links"))
+        return links(args);
     if (args.size() < 2 || args[0] != QLatin1String("crawl"))
         return usage();
     const QString host = args[1];

@@ -239,16 +239,7 @@ TSiteMapFormNew::TSiteMapFormNew(QWidget *parent, THooks hooks, const QString &d
             dialog.Site = site;
             if (m_hooks.execDialog(&dialog) != QDialog::Accepted || !dialog.Confirmed())
                 return false;
-            choice.UseSiteParams = dialog.UseSite->isChecked();
-            choice.TargetFile = dialog.TargetFile;
-            choice.SkipBroken = dialog.SkipBroken->isChecked();
-            choice.StandardEntries = dialog.AutoTemplate->isChecked();
-            choice.Gzip = dialog.GzBox->isChecked();
-            choice.Split = dialog.SplitBox->isChecked();
-            choice.EncodeHost = dialog.EncodeHost->isChecked();
-            choice.EntriesPerPart = dialog.SplitCount->text().trimmed().toLongLong();
-            choice.Format = dialog.FormatBox->currentIndex();
-            choice.Template = dialog.TemplateEdit->text();
+            choice = dialog.Choice();
             return true;
         };
 
@@ -377,7 +368,7 @@ void TSiteMapFormNew::buildActions()
               QKeySequence(Qt::CTRL | Qt::Key_P), &Self::proxylistcontrolExecute,
               QStringLiteral("Управление прокси серверами (Ctrl+P)"));
     addAction("editdatabaseurls", QStringLiteral("&Управление базой ссылок сайта"),
-              QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q), &Self::laterCommand,
+              QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q), &Self::EditDatabaseExecute,
               QStringLiteral("Редактирование базы ссылок сайта (Shift+Ctrl+Q)"));
     addAction("criticalerrorslist", QStringLiteral("&Просмотр списка критических ошибок выполнения"),
               QKeySequence(Qt::Key_F11), &Self::N14Click);
@@ -1212,6 +1203,17 @@ void TSiteMapFormNew::OpenGeneratedFolderExecute()
         m_hooks.openFolder(site->Generator.GetRealPath());
 }
 
+void TSiteMapFormNew::EditDatabaseExecute()
+{
+    if (!allowed(Action(QStringLiteral("editdatabaseurls"))))
+        return;
+    if (TSiteMapItemNew *site = focusedSite()) {
+        TSiteMapNewEditDBForm editor(site, this, m_hooks.editorHooks, m_root);
+        (void)m_hooks.execDialog(&editor);
+        UpdateButtonState();
+    }
+}
+
 void TSiteMapFormNew::LookGeneratedFilesExecute()
 {
     if (!allowed(Action(QStringLiteral("lookgeneratedfiles"))))
@@ -1804,6 +1806,7 @@ bool TSiteMapFormNew::queueDrop(QObject *watched, QEvent *event)
 void qx::RegisterSiteMapWindow()
 {
     RegisterServiceFactory(kServiceSiteMap, [] { return new TSiteMapFormNew; });
+    RegisterSiteMapEditorWindows();
     // The completion dialog (on its chain page) and the power countdown, for the walk over every window.
     RegisterCatalogWindow({QStringLiteral("TSiteMapCompliteActionParamsForm"), [](QWidget *parent) -> QWidget * {
                                return new TSiteMapCompliteActionParamsForm(9, qx::DataPath(QStringLiteral("projects/list/")), parent);

@@ -6,6 +6,7 @@
 #include "sitemap/lib/SiteMapLoaderNew.h"
 #include "sitemap/lib/SiteMapWindowModel.h"
 #include "sitemap/ui/AddSiteMapURLNewForm.h"
+#include "sitemap/ui/SiteMapNewEditDBForm.h"
 #include "sitemap/ui/SiteMapNewGenerateParamsForm.h"
 
 #include "shell/ui/SectionHost.h"
@@ -91,6 +92,8 @@ public:
         // The site dialog's own hooks, and a call before it runs.
         TAddSiteMapURLNewForm::THooks siteDialog;
         std::function<void(TAddSiteMapURLNewForm *dialog)> prepareSiteDialog;
+        // The link-database editor's own hooks.
+        TSiteMapNewEditDBForm::THooks editorHooks;
         // Called with the wait window of the closing before it runs (tests watch it).
         std::function<void(TWaitForStopedForm *form)> waitShown;
     };
@@ -185,6 +188,8 @@ public:
     void ServiceOptionsExecute();
     void OpenGeneratedFolderExecute();
     void LookGeneratedFilesExecute();
+    // The link-database editor of the focused idle site, modal.
+    void EditDatabaseExecute();
     void AssignServiceParams();
     void CreateQuickMenuPanel(qx::ClickLabel *label);
     void DoExcecuteQuickMenuItem(int tag, int item);

@@ -207,3 +207,19 @@ void TSiteMapNewGenerateParamsForm::done(int result)
     (void)qx::SaveFormPositionAction(this, m_name);
     QDialog::done(result);
 }
+
+TSiteMapGenerateFileObj::DialogChoice TSiteMapNewGenerateParamsForm::Choice() const
+{
+    TSiteMapGenerateFileObj::DialogChoice choice;
+    choice.UseSiteParams = UseSite->isChecked();
+    choice.TargetFile = TargetFile;
+    choice.SkipBroken = SkipBroken->isChecked();
+    choice.StandardEntries = AutoTemplate->isChecked();
+    choice.Gzip = GzBox->isChecked();
+    choice.Split = SplitBox->isChecked();
+    choice.EncodeHost = EncodeHost->isChecked();
+    choice.EntriesPerPart = SplitCount->text().trimmed().toLongLong();
+    choice.Format = FormatBox->currentIndex();
+    choice.Template = TemplateEdit->text();
+    return choice;
+}

@@ -2,6 +2,8 @@
 // "Генерация SiteMap файлов": the choices of one generation into a single file (the site's own settings
 // or the dialog's) and the target file, chosen by a save dialog on OK. The choices may be remembered in
 // pow.ini under the window's name; the template never is.
+#include "sitemap/lib/SiteMapBlocks.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -34,6 +36,8 @@ public:
     TSiteMapItemNew *Site = nullptr;
     QString TargetFile; // after OK
     bool Confirmed() const { return m_tag == 1; }
+    // What the dialog chose, after OK.
+    TSiteMapGenerateFileObj::DialogChoice Choice() const;
 
     void LoadParams();
     void SaveParams();

@@ -132,6 +132,23 @@ TEST(SqliteDatabase, ErrorsCarrySqliteMessage)
     }
 }
 
+TEST(SqliteDatabase, AFailedKeptStatementLetsTheTransactionCommit)
+{
+    QTemporaryDir dir;
+    SqliteDatabase db;
+    db.Open(dir.filePath("f.db"), Mode::ReadWriteCreate);
+    db.ExecScript("CREATE TABLE t (v UNIQUE)");
+    db.BeginTransaction();
+    SqliteStatement &insert = db.Cached("INSERT INTO t VALUES (?1)");
+    insert.Bind(1, 1).Exec();
+    SqliteStatement &again = db.Cached("INSERT INTO t VALUES (?1)");
+    EXPECT_THROW(again.Bind(1, 1).Exec(), SqliteError); // the constraint fails half-way
+    db.Commit(); // the failed statement is no longer in progress
+    EXPECT_FALSE(db.InTransaction());
+    db.Close();
+    EXPECT_EQ(sqliteCli(dir.filePath("f.db"), "SELECT count(*) FROM t"), "1");
+}
+
 TEST(SqliteStatement, StepsAndResets)
 {
     QTemporaryDir dir;

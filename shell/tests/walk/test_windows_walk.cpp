@@ -173,7 +173,10 @@ QStringList englishWordsOf(const QString &text)
         // The site monitor's parameter names and the note editor's tag items.
         QStringLiteral("PageRang"), QStringLiteral("Rambler"), QStringLiteral("Top"),
         QStringLiteral("AltaVista"), QStringLiteral("Alexa"), QStringLiteral("Rank"),
-        QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline"), QStringLiteral("Break")};
+        QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline"), QStringLiteral("Break"),
+        // The sitemap protocol's change-frequency words of the link-database editor's menu.
+        QStringLiteral("always"), QStringLiteral("hourly"), QStringLiteral("daily"), QStringLiteral("weekly"),
+        QStringLiteral("monthly"), QStringLiteral("yearly"), QStringLiteral("never")};
     // Whole texts the program shows in English in both languages.
     static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more"),
                                              QStringLiteral("temp"), QStringLiteral("Test"), QStringLiteral("test")};

@@ -2,6 +2,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "web/tests/fakes/FakeHttpService.h"
 
+#include <QDate>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -103,4 +104,45 @@ TEST(QxSitemapTool, CrawlsWithThreadsThenGeneratesTheSitesFiles)
     lint.start("xmllint", {"--noout", "--schema", QX_SOURCE_DIR "/sitemap/tests/fixtures/xsd/sitemap.xsd", target});
     ASSERT_TRUE(lint.waitForFinished(60000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAll().toStdString();
+}
+
+TEST(QxSitemapTool, LinksListsTheCrawledRowsAndAddsLinesOfAFile)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    TFakeHttpService site;
+    site.routeBody("/", "text/html", "<a href=\"/it's\">a</a> <a href=\"http://elsewhere.invalid/x\">b</a>");
+    site.routeBody("/it's", "text/html", "x");
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVEX_HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(site.port());
+    const auto run = [&](const QStringList &args, const QByteArray &input = {}) {
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(QX_SITEMAP_TOOL, args);
+        EXPECT_TRUE(tool.waitForStarted(60000));
+        tool.write(input);
+        tool.closeWriteChannel();
+        EXPECT_TRUE(tool.waitForFinished(120000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+    run({"crawl", host, "--restart", "--set", "UseFileRobots=0"});
+    const QStringList pages = run({"links", host, "list"}).split(QLatin1Char(10), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2) << pages.join('\n').toStdString();
+    const QStringList second = pages[1].split('\t');
+    ASSERT_EQ(second.size(), 11);
+    EXPECT_EQ(second[1], site.url("/it's")); // decoded
+    EXPECT_EQ(second[2], "/it's");
+    EXPECT_EQ(second[3], "http://" + host); // the page it stands on
+    EXPECT_EQ(run({"links", host, "add", "--freq", "4", "--priority", "8", "--date", "2026-12-05"},
+                  (site.url("/new") + "\n" + site.url("/it's") + "\nhttp://elsewhere.invalid/y\n\n").toUtf8())
+                  .trimmed(),
+              QString::fromUtf8("Добавленно ссылок [1]"));
+    const QStringList added = run({"links", host, "list"}).split(QLatin1Char(10), Qt::SkipEmptyParts).last().split('\t');
+    EXPECT_EQ(added.mid(1, 8), QStringList({site.url("/new"), site.url("/new"), "", "0", "2026-12-05", "weekly",
+                                            "0.8", QDate::currentDate().toString("dd.MM.yyyy")}));
+    EXPECT_EQ(run({"links", host, "--tab", "outside", "add"}, "http://elsewhere.invalid/y\n").trimmed(),
+              QString::fromUtf8("Добавленно ссылок [1]"));
 }
