@@ -75,7 +75,8 @@ TEST(BackLinkWindowDriver, TenThousandLinePageFileAndAnUnreadableOne)
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     QTemporaryDir home;
     // Five kinds of line in turn: a page, the same page in capitals with a scheme, a blank line,
-    // "localhost", the page's sibling with a NUL byte; half of them end in CR LF.
+    // "localhost", the page's sibling with a NUL byte; half of them end in CR LF. The page box shows a
+    // NUL as a blank, so that line is the sibling's address with " x" after it, as if typed so.
     QByteArray file;
     for (int i = 0; i < 10000; ++i) {
         const QByteArray k = QByteArray::number(i / 5);
@@ -95,10 +96,12 @@ TEST(BackLinkWindowDriver, TenThousandLinePageFileAndAnUnreadableOne)
     QStringList rows = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.takeFirst(), "link: x");
-    EXPECT_EQ(rows.takeLast(), QString::fromUtf8("status:\tВсего страниц: 2000\tНайденно: 0\tОтсутствует: 0\tОшибки доступа: 0\tDone"));
-    ASSERT_EQ(rows.size(), 2000);
-    for (int k = 0; k < 2000; k += 199)
-        EXPECT_EQ(rows[k], QString("http://site%1.test/p\t\t\t\t\t").arg(k));
+    EXPECT_EQ(rows.takeLast(), QString::fromUtf8("status:\tВсего страниц: 4000\tНайденно: 0\tОтсутствует: 0\tОшибки доступа: 0\tDone"));
+    ASSERT_EQ(rows.size(), 4000);
+    for (int k = 0; k < 2000; k += 199) {
+        EXPECT_EQ(rows[2 * k], QString("http://site%1.test/p\t\t\t\t\t").arg(k));
+        EXPECT_EQ(rows[2 * k + 1], QString("http://site%1.test/q x\t\t\t\t\t").arg(k));
+    }
 
     // A file that cannot be read (a folder) is a message; the run goes on.
     const DriverRun unreadable = driver(home.path(), {"--add-file", home.path(), "--dump"});
@@ -123,8 +126,11 @@ TEST(BackLinkWindowDriver, DamagedFilesGiveTheDefaultsAndAreWrittenAnew)
     // The options written at close read back with configparser: five threads, the defaults.
     const qx::test::ChildResult ini = qx::test::RunChild(
         "python3", {"-c",
-                    "import configparser,sys\nc=configparser.ConfigParser(strict=False)\nc.optionxform=str\n"
-                    "c.read(sys.argv[1],encoding='utf-8')\n"
+                    // Lines before the first section belong to none (the damaged file's are kept as they
+                    // were); configparser is given the file from its first section on.
+                    "import configparser,re,sys\nc=configparser.ConfigParser(strict=False)\nc.optionxform=str\n"
+                    "t=open(sys.argv[1],encoding='utf-8').read()\n"
+                    "c.read_string(t[re.search(r'^\\[[^\\]\\n]+\\]$',t,re.M).start():])\n"
                     "print(''.join(c['Threads'][str(i)] for i in range(10)), c['General']['ExistsLinkBold'])",
                     folder + "params.ini"});
     EXPECT_EQ(ini.exitCode, 0) << ini.err.toStdString();

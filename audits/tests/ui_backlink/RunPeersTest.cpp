@@ -198,6 +198,7 @@ TEST_F(BackLinkRunPeers, UseProxySendsThePagesThroughTheCheckersProxyList)
 {
     m_site.routeBody("/a.html", "text/html", QByteArray("<div>") + kPeerLink + "</div>");
     m_site.routeBody("/b.html", "text/html", "<p>none</p>");
+    m_site.routeBody("/probe", "text/plain", "probe");
     ProxyPeer peer(ProxyPeer::Http, m_site.url("/probe"));
     ASSERT_TRUE(peer.Ready()) << peer.Problem().toStdString();
     {

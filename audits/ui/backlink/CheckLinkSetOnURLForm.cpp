@@ -12,6 +12,7 @@
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/locale/WindowCatalog.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/ServiceWindow.h"
@@ -868,6 +869,22 @@ void TCheckLinkSetOnURLForm::ShowProxySettings() { ShowProxyControlWindow(m_prox
 
 void qx::RegisterBackLinkChecker()
 {
+    // The checker's dialogs, for the walk over every window.
+    RegisterCatalogWindow({QStringLiteral("TSetRuleOfCheckURLLinkForm"),
+                           [](QWidget *parent) -> QWidget * { return new TSetRuleOfCheckURLLinkForm(nullptr, parent); },
+                           QStringLiteral("Button1")});
+    RegisterCatalogWindow({QStringLiteral("TAddNewPagesInCheckBackSetLinkForm"),
+                           [](QWidget *parent) -> QWidget * { return new TAddNewPagesInCheckBackSetLinkForm(parent); },
+                           QString()});
+    RegisterCatalogWindow({QStringLiteral("TChangeRuleOfFindBackLinkSetForm"),
+                           [](QWidget *parent) -> QWidget * { return new TChangeRuleOfFindBackLinkSetForm({}, parent); },
+                           QString()});
+    RegisterCatalogWindow({QStringLiteral("TSetStringValueForm"),
+                           [](QWidget *parent) -> QWidget * { return new TSetStringValueForm(parent); },
+                           QStringLiteral("Button1")});
+    RegisterCatalogWindow({QStringLiteral("TSavePagesListOnCheckLinkBackForm"),
+                           [](QWidget *parent) -> QWidget * { return new TSavePagesListOnCheckLinkBackForm(parent); },
+                           QString()});
     qx::RegisterCommandFactory(QStringLiteral("N151"), [](QWidget *owner) -> QDialog * {
         return new TCheckLinkSetOnURLForm(owner);
     });
