@@ -11,6 +11,7 @@
 #include "web/params/SiteParamRows.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/tests/WhenModalShows.h"
+#include "web/tests/fakes/FakeCaptchaRound.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/http/ProxyPeers.h"
 #include "web/tests/params/ParamsFixture.h"
@@ -18,16 +19,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QComboBox>
-#include <QTimer>
-#include <atomic>
-#include <functional>
 
 namespace {
 
@@ -98,51 +94,14 @@ protected:
     QStringList m_messages;
 };
 
-// Runs `act` once a captcha dialog is the modal window (the run window is modal before it).
-void WhenCaptchaShows(std::function<void(TKaptchaWaiterForm *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *w = qobject_cast<TKaptchaWaiterForm *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
-
-QByteArray Png()
-{
-    QImage picture(20, 10, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
-}
-
 TEST_F(BackLinkRunPeers, ACaptchaIsAnsweredOverTheRunWindowWhileTheOtherWorkersGoOn)
 {
     // The engine asks for a captcha until it is answered "42", then counts the page as indexed.
     qx::TFakeHttpService engine;
     m_store->SetEndpoint(QStringLiteral("yandex.search"), engine.url());
-    std::atomic<bool> passed{false};
-    engine.on("/yandsearch", [&](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
-        send(passed ? qx::TFakeHttpService::response(200, "Content-Type: text/html; charset=utf-8\r\n",
-                                                     "<html><head><title>my.ru — Яндекс: нашлось 77 ответов</title>"
-                                                     "</head><body></body></html>")
-                    : qx::TFakeHttpService::response(302, "Location: /showcaptcha?retpath=x\r\n", ""));
-    });
-    engine.reply("/showcaptcha", 200, "Content-Type: text/html\r\n",
-                 "<form action=\"/checkcaptcha\" method=\"get\"><img src=\"/captcha/pic.png\"><input name=rep></form>");
-    engine.reply("/captcha/pic.png", 200, "Content-Type: image/png\r\n", Png());
-    engine.on("/checkcaptcha", [&](const qx::TFakeHttpService::Request &r, const qx::TFakeHttpService::Send &send) {
-        passed = r.path.contains("rep=42");
-        send(qx::TFakeHttpService::response(302, "Location: /yandsearch?text=again\r\n", ""));
-    });
+    const qx::test::FakeCaptchaRound round(engine, "/yandsearch",
+                                           "<html><head><title>my.ru — Яндекс: нашлось 77 ответов</title></head>"
+                                           "<body></body></html>");
     qx::RegisterCaptchaDialog();
 
     // Three plain pages, the page whose index rule meets the captcha, six more plain pages.
@@ -166,7 +125,8 @@ TEST_F(BackLinkRunPeers, ACaptchaIsAnsweredOverTheRunWindowWhileTheOtherWorkersG
     int peak = 0;
     m_form->Hooks().runShown = [&](QDialog *run) {
         auto *form = static_cast<TCheckLinkSetOnUrlActionForm *>(run);
-        WhenCaptchaShows([&, form](TKaptchaWaiterForm *captcha) {
+        // The run window is the modal window before the captcha dialog.
+        qx::test::WhenModalOfTypeShows<TKaptchaWaiterForm>([&, form](TKaptchaWaiterForm *captcha) {
             ++questions;
             overRunWindow = captcha->parentWidget() == form && form->isVisible();
             // The question waits; every other page is checked meanwhile, by three workers at most.
@@ -188,7 +148,7 @@ TEST_F(BackLinkRunPeers, ACaptchaIsAnsweredOverTheRunWindowWhileTheOtherWorkersG
     EXPECT_TRUE(overRunWindow);
     EXPECT_TRUE(othersDoneMeanwhile);
     EXPECT_EQ(peak, 3);
-    EXPECT_TRUE(passed.load());
+    EXPECT_TRUE(round.Passed());
     EXPECT_EQ(status(asked), bcsFound);
     EXPECT_EQ(m_form->Model().CountStatuses().found, 10);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
