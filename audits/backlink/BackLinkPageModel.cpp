@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
 #include <algorithm>
 #include <numeric>
 #include <stdexcept>
@@ -22,15 +25,59 @@ const QColor kMaroon(128, 0, 0);
 const QColor kErrorColor(255, 0, 0);
 const QColor kSortBackground(243, 243, 243);
 
-// The status icons: not checked, checking, found, and one for not found and error.
-QColor statusIcon(uint8_t status)
+// The status icons, 16 x 16: not checked (a grey ring), checking (a blue disc with a clock hand),
+// found (a green disc with a tick), and one for not found and error (a red disc with a cross).
+QImage drawStatusIcon(uint8_t status)
 {
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(1.5, 1.5, 13, 13);
+    QPen mark(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     switch (status) {
-    case bcsChecking: return QColor(255, 192, 0);
-    case bcsFound: return kFoundColor;
+    case bcsChecking:
+        p.setPen(QPen(QColor(0, 64, 160), 1.0));
+        p.setBrush(QColor(64, 128, 224));
+        p.drawEllipse(disc);
+        p.setPen(mark);
+        p.drawPolyline(QPolygonF({QPointF(8, 4), QPointF(8, 8), QPointF(11, 10)}));
+        break;
+    case bcsFound:
+        p.setPen(QPen(kFoundColor.darker(130), 1.0));
+        p.setBrush(QColor(32, 160, 32));
+        p.drawEllipse(disc);
+        p.setPen(mark);
+        p.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7, 11), QPointF(11.5, 5)}));
+        break;
     case bcsNotFound:
-    case bcsError: return kErrorColor;
-    default: return QColor(160, 160, 160);
+    case bcsError:
+        p.setPen(QPen(QColor(160, 0, 0), 1.0));
+        p.setBrush(QColor(224, 32, 32));
+        p.drawEllipse(disc);
+        p.setPen(mark);
+        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+        break;
+    default:
+        p.setPen(QPen(QColor(144, 144, 144), 1.5));
+        p.setBrush(QColor(240, 240, 240));
+        p.drawEllipse(disc);
+        break;
+    }
+    return image;
+}
+
+const QImage &statusIcon(uint8_t status)
+{
+    static const QImage icons[] = {drawStatusIcon(bcsNotChecked), drawStatusIcon(bcsChecking),
+                                   drawStatusIcon(bcsFound), drawStatusIcon(bcsError)};
+    switch (status) {
+    case bcsChecking: return icons[1];
+    case bcsFound: return icons[2];
+    case bcsNotFound:
+    case bcsError: return icons[3];
+    default: return icons[0];
     }
 }
 

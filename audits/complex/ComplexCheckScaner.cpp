@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QTime>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace qx {
@@ -204,6 +205,8 @@ void TComplexCheckScaner::GetNexNodeDataAnaliz()
         }
         m_position += 1;
     }
+    // The walk went past the last node: the position stays on that node, so the end reads 100 %.
+    m_position = std::max<int64_t>(1, int64_t(tree.size()));
     m_current = -1;
 }
 

@@ -7,6 +7,8 @@
 //   --rule SPEC            a rule (qxbacklink's SPEC) entered through the add dialog's rule dialog at the
 //                          next --add; rules given one after another go to that add together
 //   --add TEXT             the add dialog's page box (lines), OK
+//   --add-file FILE        "add pages from a file" with FILE chosen in the open dialog; the add dialog
+//                          (its page box holding the file's lines) then takes the rules as --add does, OK
 //   --check                F9, waits for the run's end
 //   --reset-all            resets the status of every page
 //   --save-list CHOICE FILE   the save-list dialog's choice 0-5 and file
@@ -51,7 +53,8 @@ QTextStream &out()
 
 int usage()
 {
-    QTextStream(stderr) << "usage: qxbacklinkwin [--link TEXT] [--threads N] [--rule SPEC] [--add TEXT] [--check]\n"
+    QTextStream(stderr) << "usage: qxbacklinkwin [--link TEXT] [--threads N] [--rule SPEC] [--add TEXT] [--add-file FILE]\n"
+                           "                     [--check]\n"
                            "                     [--reset-all] [--save-list CHOICE FILE] [--save-template NAME]\n"
                            "                     [--load-template NAME] [--find ROW] [--dump] [--answer ok|cancel] ...\n";
     return 2;
@@ -126,12 +129,14 @@ private:
                 m_rulesUsed = false;
             }
             m_rules.push_back(*qx::ParseBackLinkRuleSpec(s.values[0]));
-        } else if (n == "--add") {
+        } else if (n == "--add" || n == "--add-file") {
+            const bool fromFile = n == "--add-file";
             const QString text = s.values[0];
             const std::vector<TBackLinkCheckListRule> rules = m_rules;
             m_rulesUsed = true;
-            QTimer *waiter = whenShown<TAddNewPagesInCheckBackSetLinkForm>([text, rules](TAddNewPagesInCheckBackSetLinkForm *d) {
-                d->Memo1->setPlainText(text);
+            QTimer *waiter = whenShown<TAddNewPagesInCheckBackSetLinkForm>([fromFile, text, rules](TAddNewPagesInCheckBackSetLinkForm *d) {
+                if (!fromFile)
+                    d->Memo1->setPlainText(text);
                 // The rules of this add, each through the rule dialog.
                 d->RuleList->Rules().Take({});
                 d->RuleList->Reload();
@@ -144,7 +149,12 @@ private:
                 }
                 d->Button1->click();
             });
-            command("N19", n, waiter);
+            if (fromFile) {
+                m_form->Hooks().openFile = [text] { return text; };
+                command("N6", n, waiter);
+            } else {
+                command("N19", n, waiter);
+            }
         } else if (n == "--check") {
             command("N16", n);
         } else if (n == "--reset-all") {
@@ -216,7 +226,7 @@ private:
 bool parse(QStringList args, std::vector<Step> &steps)
 {
     const QHash<QString, int> arity = {{"--link", 1},         {"--threads", 1},      {"--rule", 1},
-                                       {"--add", 1},          {"--check", 0},        {"--reset-all", 0},
+                                       {"--add", 1},          {"--add-file", 1},     {"--check", 0},        {"--reset-all", 0},
                                        {"--save-list", 2},    {"--save-template", 1}, {"--load-template", 1},
                                        {"--find", 1},         {"--dump", 0},         {"--answer", 1}};
     while (!args.isEmpty()) {

@@ -22,4 +22,20 @@ inline void WhenModalShows(std::function<void(QWidget *)> act)
     timer->start();
 }
 
+// The same for the first modal window of type T, when another modal window is up before it.
+template <typename T>
+void WhenModalOfTypeShows(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
 } // namespace qx::test

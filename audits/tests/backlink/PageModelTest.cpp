@@ -4,6 +4,7 @@
 #include "audits/backlink/BackLinkStrings.h"
 
 #include <QColor>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -68,6 +69,15 @@ TEST(BackLinkPageModel, ColumnsColoursBoldAndCounts)
     m.SetPresenceBold(false);
     EXPECT_TRUE(m.index(3, 0).data(BackLinkPageModel::BoldRole).toBool());
     EXPECT_FALSE(m.index(0, 1).data(BackLinkPageModel::BoldRole).toBool());
+    // Status icons in the address column: found, not found and error share one, not checked its own.
+    auto icon = [&](int row) { return m.index(row, 0).data(Qt::DecorationRole).value<QImage>(); };
+    EXPECT_EQ(icon(0).size(), QSize(16, 16));
+    EXPECT_EQ(icon(1), icon(2));
+    EXPECT_NE(icon(0), icon(1));
+    EXPECT_NE(icon(0), icon(3));
+    EXPECT_NE(icon(1), icon(3));
+    EXPECT_GT(QColor(icon(0).pixel(3, 8)).green(), QColor(icon(0).pixel(3, 8)).red());
+    EXPECT_FALSE(m.index(0, 1).data(Qt::DecorationRole).isValid());
     const auto c = m.CountStatuses();
     EXPECT_EQ(c.total, 4);
     EXPECT_EQ(c.found, 1);

@@ -12,6 +12,8 @@
 #include "web/tests/http/ProxyPeers.h"
 #include "foundation/testsupport/ChildProgram.h"
 
+#include <QRegularExpression>
+
 #include <atomic>
 #include <mutex>
 
@@ -173,6 +175,18 @@ TEST_F(ComplexScan, CatalogueValuesFaviconAndTheSiteName)
     EXPECT_EQ(m_view.visibility, (QList<bool>{false, true}));
     EXPECT_EQ(m_window.history.urls, QStringList{site});
     EXPECT_FALSE(m_view.running);
+    // The percent never passes 100, and the end reads 100 although the last nodes are not ticked.
+    {
+        std::lock_guard g(m_view.lock);
+        ASSERT_FALSE(m_view.labels.isEmpty());
+        EXPECT_TRUE(m_view.labels.last().endsWith(" [100%]")) << m_view.labels.last().toStdString();
+        static const QRegularExpression percent(" \\[(\\d+)%\\]$");
+        for (const QString &label : m_view.labels) {
+            const QRegularExpressionMatch m = percent.match(label);
+            if (m.hasMatch())
+                EXPECT_LE(m.captured(1).toInt(), 100) << label.toStdString();
+        }
+    }
 
     // The favicon file is named by the MD5 of the site name (md5sum agrees) and holds the icon.
     const auto md5 = qx::test::RunChild("md5sum", {}, site.toUtf8(), 60000);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -191,6 +192,50 @@ TEST_F(ComplexWindow, AnalysesASiteOnItsOwnPort)
     // Done before any scan: the history file holds the site at closing.
     close();
     EXPECT_EQ(qx::LoadUrlHistory(m_tmp.path() + "/projects/list/full_sites_complex_check.inc"), QStringList{site});
+}
+
+TEST_F(ComplexWindow, APictureIsDrawnThreeRightAndTwoBelowAndWidensItsColumn)
+{
+    writeItems({{"IP сайта", "Info", false, 2}});
+    open();
+    // A site, a section and a value with a 60 x 30 picture, appended as a scan appends them.
+    QImage image(60, 30, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    qx::ComplexScanView &view = *m_window;
+    qx::ComplexResults &results = m_window->Scan().results;
+    auto add = [&](qx::ComplexResultNode *parent, uint8_t level, const QString &name, const QByteArray &picture) {
+        auto node = std::make_unique<qx::ComplexResultNode>();
+        node->level = level;
+        node->name = name;
+        node->picture = picture;
+        view.ResultAdding(parent, parent ? qsizetype(parent->children.size()) : qsizetype(results.sites.size()));
+        qx::ComplexResultNode *added = parent ? parent->Add(std::move(node)) : results.AddSite(std::move(node));
+        if (parent)
+            parent->expanded = true;
+        view.ResultAdded();
+        return added;
+    };
+    EXPECT_EQ(m_window->VT->header()->sectionSize(1), 46);
+    qx::ComplexResultNode *site = add(nullptr, 0, "http://pic.test", {});
+    qx::ComplexResultNode *section = add(site, 1, "Pictures", {});
+    qx::ComplexResultNode *value = add(section, 3, "Chart", png);
+    EXPECT_EQ(m_window->VT->header()->sectionSize(1), 62);
+
+    const QModelIndex cell = m_window->ResultsModel->IndexOf(value, 1);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_window->VT->visualRect(cell).height() == 34; }))
+        << m_window->VT->visualRect(cell).height();
+    const QRect r = m_window->VT->visualRect(cell);
+    const QImage shot = m_window->VT->viewport()->grab().toImage();
+    const QRgb green = QColor(10, 200, 30).rgb();
+    EXPECT_EQ(shot.pixel(r.topLeft() + QPoint(3, 2)), green);
+    EXPECT_EQ(shot.pixel(r.topLeft() + QPoint(50, 31)), green);
+    EXPECT_NE(shot.pixel(r.topLeft() + QPoint(2, 2)), green);
+    EXPECT_NE(shot.pixel(r.topLeft() + QPoint(3, 1)), green);
+    EXPECT_NE(shot.pixel(r.topLeft() + QPoint(3, 32)), green);
 }
 
 TEST_F(ComplexWindow, DeletingSitesTakesTheirLogAndIcon)

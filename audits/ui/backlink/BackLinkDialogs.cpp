@@ -152,6 +152,8 @@ TSetRuleOfCheckURLLinkForm::TSetRuleOfCheckURLLinkForm(const TBackLinkCheckListR
         SetValues(qx::BackLinkRuleValues::FromRule(*rule));
     ComboBox1Change();
     LoadFormLanguage(this);
+    // Wide enough that the wrapped parameter labels keep the height the pages are given.
+    setMinimumWidth(440);
     qx::LoadFormPositionAction(this, QStringLiteral("SetLinkCheckFormOptionsRule"), 0);
 }
 

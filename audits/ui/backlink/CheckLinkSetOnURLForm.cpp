@@ -12,6 +12,7 @@
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/locale/WindowCatalog.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/ServiceWindow.h"
@@ -38,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -100,7 +102,8 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
     MainMenu1->setNativeMenuBar(false);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setIconSize(QSize(20, 20));
 
     auto *templateLabel = new QLabel(QStringLiteral("Выбрать шаблон"), this);
     templateLabel->setObjectName(QStringLiteral("Label2"));
@@ -355,21 +358,22 @@ void TCheckLinkSetOnURLForm::buildMenus()
             m_hooks.help();
     });
 
-    // The tool bar: the same commands with their hints.
+    // The tool bar: the same commands as icon buttons with their hints.
     struct Tool {
         const char *command, *text, *hint;
+        QStyle::StandardPixmap icon;
     };
     const Tool tools[] = {
-        {"N19", "Добавить", "Добавить сайт(ы)\\страницу(ы) (Ctrl+D)"},
-        {"N6", "Из файла", "Добавить список страниц из файла (Ctrl+O)"},
-        {"N45", "Сохранить", "Сохранить выделенные страницы в файл как (Shift+S)"},
-        {"N14", "Удалить", "Удалить выделенные сайты\\страницы (Del)"},
-        {"N3", "В шаблоны", "Сохранить текущую рабочую область в шаблоны (Ctrl+S)"},
-        {"N25", "Проверить выбранные", "Проверить выбранные сайты (Ctrl+F9)"},
-        {"N16", "Проверить все", "Проверить все сайты списа (F9)"},
+        {"N19", "Добавить", "Добавить сайт(ы)\\страницу(ы) (Ctrl+D)", QStyle::SP_FileLinkIcon},
+        {"N6", "Из файла", "Добавить список страниц из файла (Ctrl+O)", QStyle::SP_DialogOpenButton},
+        {"N45", "Сохранить", "Сохранить выделенные страницы в файл как (Shift+S)", QStyle::SP_DialogSaveButton},
+        {"N14", "Удалить", "Удалить выделенные сайты\\страницы (Del)", QStyle::SP_TrashIcon},
+        {"N3", "В шаблоны", "Сохранить текущую рабочую область в шаблоны (Ctrl+S)", QStyle::SP_DriveFDIcon},
+        {"N25", "Проверить выбранные", "Проверить выбранные сайты (Ctrl+F9)", QStyle::SP_MediaPlay},
+        {"N16", "Проверить все", "Проверить все сайты списа (F9)", QStyle::SP_MediaSeekForward},
     };
     for (const Tool &t : tools) {
-        QAction *a = ToolBar1->addAction(QString::fromUtf8(t.text));
+        QAction *a = ToolBar1->addAction(style()->standardIcon(t.icon), QString::fromUtf8(t.text));
         a->setObjectName(QStringLiteral("ToolButton_") + QString::fromLatin1(t.command));
         a->setToolTip(QString::fromUtf8(t.hint));
         QAction *target = Command(QString::fromLatin1(t.command));
@@ -865,6 +869,22 @@ void TCheckLinkSetOnURLForm::ShowProxySettings() { ShowProxyControlWindow(m_prox
 
 void qx::RegisterBackLinkChecker()
 {
+    // The checker's dialogs, for the walk over every window.
+    RegisterCatalogWindow({QStringLiteral("TSetRuleOfCheckURLLinkForm"),
+                           [](QWidget *parent) -> QWidget * { return new TSetRuleOfCheckURLLinkForm(nullptr, parent); },
+                           QStringLiteral("Button1")});
+    RegisterCatalogWindow({QStringLiteral("TAddNewPagesInCheckBackSetLinkForm"),
+                           [](QWidget *parent) -> QWidget * { return new TAddNewPagesInCheckBackSetLinkForm(parent); },
+                           QString()});
+    RegisterCatalogWindow({QStringLiteral("TChangeRuleOfFindBackLinkSetForm"),
+                           [](QWidget *parent) -> QWidget * { return new TChangeRuleOfFindBackLinkSetForm({}, parent); },
+                           QString()});
+    RegisterCatalogWindow({QStringLiteral("TSetStringValueForm"),
+                           [](QWidget *parent) -> QWidget * { return new TSetStringValueForm(parent); },
+                           QStringLiteral("Button1")});
+    RegisterCatalogWindow({QStringLiteral("TSavePagesListOnCheckLinkBackForm"),
+                           [](QWidget *parent) -> QWidget * { return new TSavePagesListOnCheckLinkBackForm(parent); },
+                           QString()});
     qx::RegisterCommandFactory(QStringLiteral("N151"), [](QWidget *owner) -> QDialog * {
         return new TCheckLinkSetOnURLForm(owner);
     });

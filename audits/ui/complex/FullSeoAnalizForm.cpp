@@ -29,12 +29,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QPainter>
@@ -72,6 +74,26 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (index.column() == 1) {
+            // A value's picture: the cell's background, the picture 3 pixels right of the column's left
+            // edge and 2 below the row's top.
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            const QImage picture = index.data(Qt::DecorationRole).value<QImage>();
+            opt.features &= ~QStyleOptionViewItem::HasDecoration;
+            opt.icon = QIcon();
+            opt.text.clear();
+            const QWidget *view = option.widget;
+            QStyle *style = view ? view->style() : QApplication::style();
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);
+            if (!picture.isNull()) {
+                painter->save();
+                painter->setClipRect(option.rect);
+                painter->drawImage(option.rect.topLeft() + QPoint(3, 2), picture);
+                painter->restore();
+            }
+            return;
+        }
         QStyledItemDelegate::paint(painter, option, index);
         const QString status = index.data(qx::ComplexResultsModel::StatusRole).toString();
         if (index.column() != 0 || status.isEmpty())
@@ -206,7 +228,6 @@ void TFullSeoAnalizForm::buildWidgets()
     VT->header()->resizeSection(0, 300);
     VT->header()->resizeSection(1, 46);
     VT->header()->resizeSection(2, 125);
-    VT->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
     LogTree = new QTreeView(Splitter1);
     LogTree->setObjectName(QStringLiteral("LogTree"));
@@ -692,12 +713,20 @@ void TFullSeoAnalizForm::TreesChanged()
 void TFullSeoAnalizForm::ResultAdding(qx::ComplexResultNode *parent, qsizetype row)
 {
     m_pendingParent = parent;
+    m_pendingRow = row;
     ResultsModel->BeginAdd(parent, row);
 }
 
 void TFullSeoAnalizForm::ResultAdded()
 {
     ResultsModel->EndAdd();
+    // A value with a picture widens the picture column to the picture's width + 2 when narrower.
+    if (m_pendingParent && m_pendingRow >= 0 && size_t(m_pendingRow) < m_pendingParent->children.size()) {
+        const qx::ComplexResultNode *added = m_pendingParent->children[size_t(m_pendingRow)].get();
+        const QImage picture = ResultsModel->IndexOf(added, 1).data(Qt::DecorationRole).value<QImage>();
+        if (!picture.isNull() && VT->header()->sectionSize(1) < picture.width() + 2)
+            VT->header()->resizeSection(1, picture.width() + 2);
+    }
     if (m_pendingParent && m_pendingParent->expanded && !m_closing)
         VT->expand(ResultsModel->IndexOf(m_pendingParent));
     m_pendingParent = nullptr;

@@ -154,6 +154,7 @@ private:
     qx::WorkerPtr<TComplexCheckLoader> m_loader;
     QPointer<TComplexCheckScaner> m_scanner;
     qx::ComplexResultNode *m_pendingParent = nullptr;
+    qsizetype m_pendingRow = -1;
     bool m_loading = false;
     bool m_closing = false;
     bool m_shown = false;

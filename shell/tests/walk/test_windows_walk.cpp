@@ -162,6 +162,8 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
         QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html"),
         QStringLiteral("xls"), QStringLiteral("xlsx"),
+        // The back-link checker's rule names and parameters: the robots tag and file, a tag's Style.
+        QStringLiteral("Robots"), QStringLiteral("Style"),
         // The competitor search's engine editor: region sources, the region count, milliseconds.
         QStringLiteral("Aport"), QStringLiteral("Engl"), QStringLiteral("Bing"), QStringLiteral("All"), QStringLiteral("ms"),
         // The sitemap site dialog's default entries (link beginnings, Mime types, the output folder) and
