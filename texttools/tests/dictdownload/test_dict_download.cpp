@@ -3,6 +3,9 @@
 
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/Sanitizers.h"
+
+#include <QRegularExpression>
 #include "texttools/synonymizer/DictDownloadStrings.h"
 
 #include <functional>
@@ -310,4 +313,41 @@ TEST(DictDownloadRun, StopMidTransferKeepsTheFileOut)
     EXPECT_TRUE(filesIn(s.base()).isEmpty());
     // The dictionaries before it arrived and stay.
     EXPECT_EQ(readAll(s.dicts("morph_data.ru_ru.bin")), s.morphy["morph_data.ru_ru.bin"]);
+}
+
+TEST(DictDownloadDriver, RunsTheCheckUnderTheDataRootWithTheProgramsEndpoints)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the driver runs as a child process
+    DictServer s;
+    s.Publish();
+    QFile ini(s.root.path() + "/dataparam.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    QString key = s.server.PublicKeyPem();
+    key.remove(QRegularExpression("-----[A-Z ]+-----|\\s"));
+    ini.write(("[Endpoints]\nUpdateServer=" + s.server.Url() + "\nUpdatePublicKey=" + key + "\n").toUtf8());
+    ini.close();
+    auto run = [&](const QStringList &args) {
+        return qx::test::RunChild("/usr/bin/env", QStringList{"QUORVEX_HOME=" + s.root.path(), QXDICTS} + args);
+    };
+
+    auto no = run({"--no"});
+    EXPECT_EQ(no.exitCode, 1);
+    EXPECT_TRUE(filesIn(s.dicts()).isEmpty());
+
+    auto yes = run({"--with", "newbase.db"});
+    EXPECT_EQ(yes.exitCode, 0) << yes.err.toStdString();
+    EXPECT_TRUE(yes.out.contains("ru_sdb.db\tЗагрузка завершена!\n")) << yes.out.toStdString();
+    EXPECT_TRUE(yes.out.contains("newbase.db\tЗагрузка завершена!\n"));
+    EXPECT_TRUE(yes.out.contains("rusbase2.db\t\n"));
+    EXPECT_EQ(readAll(s.base("newbase.db")), s.bases["newbase.db"]);
+
+    auto again = run({});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.isEmpty());
+
+    s.server.RemoveFile("dicts/index.ini.sig");
+    auto english = run({"--lang", "eng"});
+    EXPECT_EQ(english.exitCode, 1);
+    EXPECT_TRUE(english.out.contains("common_aut.en_en.bin\tСписок файлов сервера не прошел проверку!"));
+    EXPECT_EQ(english.err.trimmed(), QByteArray("5 не загружены!"));
 }
