@@ -293,9 +293,11 @@ bool TFileToLoaderDictsDWChecker::ProcessDownLoaded()
 bool TFileToLoaderDictsDWChecker::DoStartDownLoaded(std::function<void()> started,
                                                     std::function<void(const QString &)> finished)
 {
-    if (m_thread && !m_thread->Ended())
+    // A run counts as over once its finishing step ran; its thread may still be on its way out.
+    if (m_thread && m_runActive.load())
         return false;
     m_thread.reset();
+    m_runActive = true;
     m_thread = qx::MakeWorker<TFileToLoaderDictsDownLoader>(this, std::move(started), std::move(finished));
     m_thread->ProcessAction();
     return true;
@@ -307,7 +309,7 @@ void TFileToLoaderDictsDWChecker::StopDownload()
         m_thread->Stop(false);
 }
 
-bool TFileToLoaderDictsDWChecker::Running() const { return m_thread && m_thread->JobStarted() && !m_thread->Ended(); }
+bool TFileToLoaderDictsDWChecker::Running() const { return m_runActive.load(); }
 
 void TFileToLoaderDictsDWChecker::WaitForRun()
 {
@@ -354,6 +356,7 @@ void TFileToLoaderDictsDownLoader::PrepereToAction()
 
 void TFileToLoaderDictsDownLoader::FinishedAction()
 {
+    m_checker->RunEnded();
     if (m_finished)
         m_finished(ResultText());
 }

@@ -120,6 +120,8 @@ public:
     QString BaseListPath() const;
     // Waits for the current run to end, serving its GUI-thread steps.
     void WaitForRun();
+    // The worker's finishing step: a new run may start.
+    void RunEnded() { m_runActive = false; }
 
 private:
     void queueDict(const QString &name, int64_t size, const QString &langShort);
@@ -133,6 +135,7 @@ private:
     std::mutex m_baseListLock;
     qx::WorkerPtr<TFileToLoaderDictsDownLoader> m_thread;
     std::atomic<double> m_speed{0};
+    std::atomic<bool> m_runActive{false};
     qx::dicts::DictDownloadHooks m_hooks;
 };
 
