@@ -22,6 +22,7 @@
 #include "texttools/ui/content/ContentAnalizForm.h"
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
+#include "texttools/ui/baselist/BlackListWordsForm.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     qx::RegisterSiteMapWindow();
     qx::RegisterSiteMapPosterWindow();
     qx::RegisterSynonimizerWindow();
+    // The synonymizer's base list and black-list editor, and its dictionary check before it opens.
+    qx::RegisterSynBaseListWindows();
     qx::RegisterFullSeoAnalizWindow();
     // The content analysis, and the stop-word editor (main menu "N39").
     qx::RegisterContentAnalizWindow();

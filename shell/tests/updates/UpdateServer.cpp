@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace qx::test {
 
@@ -80,6 +81,7 @@ void UpdateServer::AddFile(const QString &name, const QString &topath, const QBy
 
 void UpdateServer::WriteFile(const QString &relative, const QByteArray &bytes)
 {
+    QDir().mkpath(QFileInfo(UpdateDir() + relative).path());
     QFile f(UpdateDir() + relative);
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
@@ -98,6 +100,14 @@ bool UpdateServer::Publish(bool tamper)
                                     UpdateDir() + "index.ini", "-out", UpdateDir() + "index.ini.sig"}, &ok);
     if (tamper)
         WriteFile(QStringLiteral("index.ini"), text.toUtf8() + "[extra]\ntopath=\nsize=1\n");
+    return ok;
+}
+
+bool UpdateServer::SignFile(const QString &relative)
+{
+    bool ok = false;
+    Run(QStringLiteral("openssl"), {"pkeyutl", "-sign", "-inkey", m_dir.path() + "/key.pem", "-rawin", "-in",
+                                    UpdateDir() + relative, "-out", UpdateDir() + relative + ".sig"}, &ok);
     return ok;
 }
 

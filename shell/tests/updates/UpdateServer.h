@@ -34,7 +34,9 @@ public:
     // Writes index.ini and signs it. `tamper` edits the index after signing.
     bool Publish(bool tamper = false);
     void RemoveFile(const QString &relative); // under the update folder ("index.ini.sig", "files/x")
-    void WriteFile(const QString &relative, const QByteArray &bytes);
+    void WriteFile(const QString &relative, const QByteArray &bytes); // folders made as needed
+    // Signs a file of the update folder into `relative` + ".sig".
+    bool SignFile(const QString &relative);
 
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString PublicKeyPem() const { return m_publicKey; }

@@ -1,0 +1,353 @@
+// The dictionary and base download against a signed loopback update server.
+#include "DictServer.h"
+
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/Sanitizers.h"
+
+#include <QRegularExpression>
+#include "texttools/synonymizer/DictDownloadStrings.h"
+
+#include <functional>
+
+using dictfix::DictServer;
+using dictfix::readAll;
+
+namespace {
+
+const QStringList kRuDicts = {"common_aut.ru_ru.bin", "gram_list.ru_ru.bin", "gramtab_txt_.ru_ru.bin",
+                              "morph_data.ru_ru.bin", "predict_aut.ru_ru.bin"};
+
+void install(DictServer &s)
+{
+    QDir().mkpath(s.dicts());
+    QDir().mkpath(s.base());
+    for (const auto &[name, bytes] : s.morphy) {
+        QFile f(s.dicts(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QFile f(s.base("ru_sdb.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(s.bases["ru_sdb.db"]);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+TEST(DictDownloadCheck, FormatChecksTellGoodFilesFromDamagedOnes)
+{
+    DictServer s;
+    ASSERT_FALSE(s.morphy.empty());
+    QTemporaryDir dir;
+    struct Case {
+        const char *what;
+        QString name;
+        QByteArray bytes;
+        bool cheap, full;
+    };
+    QByteArray damagedBase = s.bases["ru_sdb.db"];
+    damagedBase.truncate(damagedBase.size() / 2 + 100); // header kept, pages lost
+    const QByteArray aut = s.morphy["common_aut.ru_ru.bin"];
+    const Case cases[] = {
+        {"automaton", "common_aut.ru_ru.bin", aut, true, true},
+        {"truncated automaton", "common_aut.ru_ru.bin", aut.left(aut.size() - 8), false, false},
+        {"automaton header only", "predict_aut.ru_ru.bin", aut.left(128), false, false},
+        {"gramtab", "gramtab_txt_.ru_ru.bin", s.morphy["gramtab_txt_.ru_ru.bin"], true, true},
+        {"gramtab not a value list", "gramtab_txt_.ru_ru.bin", "<html>404</html>", false, false},
+        {"gram_list", "gram_list.ru_ru.bin", s.morphy["gram_list.ru_ru.bin"], true, true},
+        {"empty morph_data", "morph_data.ru_ru.bin", "", false, false},
+        {"base", "ru_sdb.db", s.bases["ru_sdb.db"], true, true},
+        {"html page as base", "ru_sdb.db", "<html><body>Not found</body></html>", false, false},
+        {"base without wlist", "x.db", QByteArray(), false, false},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.path() + "/" + c.name;
+        QFile::remove(path);
+        if (QByteArray(c.what) == "base without wlist") {
+            qx::SqliteDatabase db;
+            db.Open(path, qx::SqliteDatabase::OpenMode::ReadWriteCreate);
+            db.Exec("CREATE TABLE other (a)");
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        EXPECT_EQ(qx::dicts::CheckFileFormat(path, c.name, false), c.cheap) << c.what;
+        EXPECT_EQ(qx::dicts::CheckFileFormat(path, c.name, true), c.full) << c.what;
+    }
+    EXPECT_FALSE(qx::dicts::CheckFileFormat(dir.path() + "/missing.db", "missing.db", false));
+}
+
+TEST(DictDownloadCheck, WhatTheStartCheckListsAndAsks)
+{
+    DictServer s;
+    s.Publish();
+    install(s);
+    // Everything present: no question.
+    EXPECT_TRUE(s.Checker(0)->ChekForStartSynonimizerService(true));
+    EXPECT_TRUE(s.questions.isEmpty());
+
+    // One dictionary missing: only it, no optional bases; No leaves the disk as it was.
+    QFile::remove(s.dicts("gram_list.ru_ru.bin"));
+    const QStringList before = filesIn(s.dicts()) + filesIn(s.base());
+    EXPECT_FALSE(s.Checker(0, false)->ChekForStartSynonimizerService(true));
+    ASSERT_EQ(s.questions.size(), 1);
+    EXPECT_EQ(s.questions[0], QString(qx::str::dictsmissingquestion));
+    EXPECT_EQ(filesIn(s.dicts()) + filesIn(s.base()), before);
+    EXPECT_FALSE(QFile::exists(s.root.path() + "/projects/synlib/baselist.bin"));
+
+    auto checker = s.Checker(0);
+    checker->Hooks().window = [&](TFileToLoaderDictsDWChecker &c) {
+        s.listed.clear();
+        for (auto &f : c.Files())
+            s.listed.append(f->FileName);
+        return false; // closed before starting
+    };
+    EXPECT_FALSE(checker->ChekForStartSynonimizerService(true));
+    EXPECT_EQ(s.listed, QStringList{"gram_list.ru_ru.bin"});
+    EXPECT_FALSE(QFile::exists(s.dicts("gram_list.ru_ru.bin")));
+
+    // A damaged main base is offered again, with the optional bases.
+    QFile::copy(s.dicts("gramtab_txt_.ru_ru.bin"), s.dicts("gram_list.ru_ru.bin"));
+    QFile::remove(s.base("ru_sdb.db"));
+    QFile bad(s.base("ru_sdb.db"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("<html>oops</html>");
+    bad.close();
+    EXPECT_FALSE(checker->ChekForStartSynonimizerService(true));
+    EXPECT_EQ(s.listed, (QStringList{"ru_sdb.db", "rusbase2.db", "newbase.db"}));
+    const auto &files = checker->Files();
+    EXPECT_TRUE(files[0]->Required && files[0]->Selected);
+    EXPECT_FALSE(files[1]->Required || files[1]->Selected);
+    EXPECT_EQ(files[0]->Description, QString("База синонимов [General (RU)]  [65312]"));
+    EXPECT_EQ(files[2]->Description, QString("База синонимов [База синонимов №3]  [15723]"));
+}
+
+TEST(DictDownloadCheck, EnglishNeedsNoGramListAndOffersNoOptionalBase)
+{
+    DictServer s(1);
+    s.Publish();
+    auto checker = s.Checker(1);
+    checker->Hooks().window = [&](TFileToLoaderDictsDWChecker &c) {
+        for (auto &f : c.Files())
+            s.listed.append(f->FileName + " " + f->Description);
+        return false;
+    };
+    EXPECT_FALSE(checker->ChekForStartSynonimizerService(true));
+    EXPECT_EQ(s.listed, (QStringList{"common_aut.en_en.bin Словари phpMorphy (EN)",
+                                     "gramtab_txt_.en_en.bin Словари phpMorphy (EN)",
+                                     "morph_data.en_en.bin Словари phpMorphy (EN)",
+                                     "predict_aut.en_en.bin Словари phpMorphy (EN)",
+                                     "ru_sdb.db База синонимов [General (EN)]  [17681]"}));
+    // The English run installs into base_en and its own list; the next check asks nothing.
+    EXPECT_TRUE(s.Checker(1)->ChekForStartSynonimizerService(true));
+    EXPECT_TRUE(QFile::exists(s.root.path() + "/projects/synlib/base_en/ru_sdb.db"));
+    EXPECT_TRUE(QFile::exists(s.root.path() + "/projects/synlib/baselist_en.bin"));
+    s.questions.clear();
+    EXPECT_TRUE(s.Checker(1)->ChekForStartSynonimizerService(true));
+    EXPECT_TRUE(s.questions.isEmpty());
+}
+
+TEST(DictDownloadRun, FullRunInstallsVerifiedFilesAndListsTheBases)
+{
+    DictServer s;
+    s.Publish();
+    EXPECT_TRUE(s.Checker(0, true, {"newbase.db"})->ChekForStartSynonimizerService(true));
+    EXPECT_EQ(s.questions.size(), 1);
+    for (const QString &name : kRuDicts)
+        EXPECT_EQ(s.statuses[name], QString("Загрузка завершена!")) << name.toStdString();
+    EXPECT_EQ(s.statuses["rusbase2.db"], QString());
+    // What arrived is what the server holds, checked by sha256sum and sqlite3.
+    for (const auto &[name, bytes] : s.morphy) {
+        const auto r = qx::test::RunChild("sha256sum", {s.dicts(name)});
+        EXPECT_EQ(r.out.left(64), qx::Sha256Hex(bytes).toLatin1()) << name.toStdString();
+    }
+    const auto count = qx::test::RunChild("sqlite3", {s.base("ru_sdb.db"), "SELECT count(*) FROM wlist"});
+    EXPECT_EQ(count.out.trimmed(), "5");
+    EXPECT_EQ(readAll(s.base("newbase.db")), s.bases["newbase.db"]);
+    EXPECT_FALSE(QFile::exists(s.base("rusbase2.db")));
+    EXPECT_EQ(filesIn(s.base()), (QStringList{"newbase.db", "ru_sdb.db"})); // no temporary file left
+    EXPECT_EQ(QString::fromUtf8(readAll(s.root.path() + "/projects/synlib/baselist.bin")),
+              QString("(=a:(ru_sdb.db=d:(name=General)d:(readonly=1)d:(active=1))"
+                      "a:(newbase.db=d:(name=База синонимов №3)d:(readonly=0)d:(active=0)))"));
+    // The next opening asks nothing.
+    s.questions.clear();
+    EXPECT_TRUE(s.Checker(0)->ChekForStartSynonimizerService(true));
+    EXPECT_TRUE(s.questions.isEmpty());
+}
+
+TEST(DictDownloadRun, SecondRunInTheSameWindowCountsValidFilesAsDone)
+{
+    DictServer s;
+    s.Publish();
+    auto checker = s.Checker(0);
+    bool first = false, second = false;
+    checker->Hooks().window = [&](TFileToLoaderDictsDWChecker &c) {
+        first = s.RunOnce(c);
+        second = s.RunOnce(c);
+        return second;
+    };
+    EXPECT_TRUE(checker->ChekForStartSynonimizerService(true));
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second) << s.result.toStdString();
+    EXPECT_EQ(s.statuses["ru_sdb.db"], QString("Загрузка завершена!"));
+    EXPECT_EQ(readAll(s.base("ru_sdb.db")), s.bases["ru_sdb.db"]);
+}
+
+TEST(DictDownloadRun, BadInputFailsItsFileAndInstallsNothing)
+{
+    struct Case {
+        const char *what;
+        std::function<void(DictServer &)> setUp;
+        QString file;   // the file that must fail
+        QString status; // its status text; empty: any non-empty text
+        bool all;       // every selected file fails
+    };
+    const QString indexBad = qx::str::dictsindexnottrusted;
+    auto refused = [](const QString &n) { return QString(qx::str::dictsfilenottrusted).replace("%s", n); };
+    QByteArray html = "<html><body>500 Internal error</body></html>";
+    const Case cases[] = {
+        {"no signature", [](DictServer &s) { s.Publish(); s.server.RemoveFile("dicts/index.ini.sig"); },
+         "ru_sdb.db", indexBad, true},
+        {"index edited after signing",
+         [](DictServer &s) {
+             s.Publish();
+             s.server.WriteFile("dicts/index.ini", readAll(s.server.Path() + "/srv/quorvex/update/dicts/index.ini") +
+                                                       "[ru_sdb.db]\nsize=10\n");
+         },
+         "ru_sdb.db", indexBad, true},
+        {"no update key", [](DictServer &s) { s.Publish(); s.noKey = true; }, "ru_sdb.db",
+         QString(qx::str::dictsnoupdatekey), true},
+        {"bytes differ from the index",
+         [](DictServer &s) {
+             s.Publish();
+             QByteArray other = s.morphy["morph_data.ru_ru.bin"];
+             other[0] = char(other[0] ^ 1);
+             s.server.WriteFile("dicts/morphy/morph_data.ru_ru.bin", other);
+         },
+         "morph_data.ru_ru.bin", refused("morph_data.ru_ru.bin"), false},
+        {"signed but truncated automaton",
+         [](DictServer &s) {
+             QByteArray &aut = s.morphy["common_aut.ru_ru.bin"];
+             aut.chop(12);
+             s.Publish();
+         },
+         "common_aut.ru_ru.bin", refused("common_aut.ru_ru.bin"), false},
+        {"html error page as a base",
+         [html](DictServer &s) {
+             s.bases["ru_sdb.db"] = html;
+             s.Publish();
+         },
+         "ru_sdb.db", refused("ru_sdb.db"), false},
+        {"404 for a required file",
+         [](DictServer &s) { s.Publish(); s.server.RemoveFile("dicts/morphy/predict_aut.ru_ru.bin"); },
+         "predict_aut.ru_ru.bin", QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DictServer s;
+        c.setUp(s);
+        // A damaged base already on disk stays when nothing valid replaces it.
+        QDir().mkpath(s.base());
+        QFile old(s.base("ru_sdb.db"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("damaged");
+        old.close();
+        auto checker = s.Checker(0);
+        if (s.noKey)
+            checker->Key.clear();
+        EXPECT_FALSE(checker->ChekForStartSynonimizerService(true));
+        ASSERT_FALSE(s.statuses[c.file].isEmpty());
+        if (!c.status.isEmpty())
+            EXPECT_EQ(s.statuses[c.file], c.status);
+        if (c.all) {
+            for (const QString &name : kRuDicts)
+                EXPECT_EQ(s.statuses[name], c.status);
+            EXPECT_EQ(s.result, QString("6 не загружены!"));
+            EXPECT_TRUE(filesIn(s.dicts()).isEmpty());
+        } else {
+            EXPECT_EQ(s.result, QString("1 не загружены!"));
+        }
+        if (c.file == "ru_sdb.db")
+            EXPECT_EQ(readAll(s.base("ru_sdb.db")), "damaged");
+        else
+            EXPECT_FALSE(QFile::exists(s.dicts(c.file)));
+        EXPECT_FALSE(filesIn(s.dicts()).join(",").contains(".part"));
+        EXPECT_FALSE(filesIn(s.base()).join(",").contains(".part"));
+    }
+}
+
+TEST(DictDownloadRun, StopMidTransferKeepsTheFileOut)
+{
+    DictServer s;
+    // The main base is served by the stalling path, which sends a first piece and then trickles.
+    s.Publish({{"ru_sdb.db", QByteArray(1000000, 'x')}});
+    auto checker = s.Checker(0);
+    checker->Hooks().window = [&](TFileToLoaderDictsDWChecker &c) {
+        TFileToLoaderDicts *stalled = nullptr;
+        for (auto &f : c.Files())
+            if (f->FileName == "ru_sdb.db") {
+                f->BaseUrl = "/stall/";
+                stalled = f.get();
+            }
+        bool ended = false;
+        EXPECT_TRUE(c.DoStartDownLoaded({}, [&](const QString &text) {
+            s.result = text;
+            ended = true;
+        }));
+        EXPECT_TRUE(qx::test::WaitFor([&] { return stalled->Received.load() > 0 && stalled->Loading.load(); }));
+        c.StopDownload();
+        EXPECT_TRUE(qx::test::WaitFor([&] { return ended; }));
+        s.statuses["ru_sdb.db"] = qx::dicts::GetProgressString(*stalled);
+        return s.result.isEmpty();
+    };
+    EXPECT_FALSE(checker->ChekForStartSynonimizerService(true));
+    EXPECT_EQ(s.result, QString(qx::str::excecstopedbyuseract));
+    EXPECT_EQ(s.statuses["ru_sdb.db"], QString(qx::str::excecstopedbyuseract));
+    EXPECT_FALSE(QFile::exists(s.base("ru_sdb.db")));
+    EXPECT_TRUE(filesIn(s.base()).isEmpty());
+    // The dictionaries before it arrived and stay.
+    EXPECT_EQ(readAll(s.dicts("morph_data.ru_ru.bin")), s.morphy["morph_data.ru_ru.bin"]);
+}
+
+TEST(DictDownloadDriver, RunsTheCheckUnderTheDataRootWithTheProgramsEndpoints)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the driver runs as a child process
+    DictServer s;
+    s.Publish();
+    QFile ini(s.root.path() + "/dataparam.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    QString key = s.server.PublicKeyPem();
+    key.remove(QRegularExpression("-----[A-Z ]+-----|\\s"));
+    ini.write(("[Endpoints]\nUpdateServer=" + s.server.Url() + "\nUpdatePublicKey=" + key + "\n").toUtf8());
+    ini.close();
+    auto run = [&](const QStringList &args) {
+        return qx::test::RunChild("/usr/bin/env", QStringList{"QUORVEX_HOME=" + s.root.path(), QXDICTS} + args);
+    };
+
+    auto no = run({"--no"});
+    EXPECT_EQ(no.exitCode, 1);
+    EXPECT_TRUE(filesIn(s.dicts()).isEmpty());
+
+    auto yes = run({"--with", "newbase.db"});
+    EXPECT_EQ(yes.exitCode, 0) << yes.err.toStdString();
+    EXPECT_TRUE(yes.out.contains("ru_sdb.db\tЗагрузка завершена!\n")) << yes.out.toStdString();
+    EXPECT_TRUE(yes.out.contains("newbase.db\tЗагрузка завершена!\n"));
+    EXPECT_TRUE(yes.out.contains("rusbase2.db\t\n"));
+    EXPECT_EQ(readAll(s.base("newbase.db")), s.bases["newbase.db"]);
+
+    auto again = run({});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.isEmpty());
+
+    s.server.RemoveFile("dicts/index.ini.sig");
+    auto english = run({"--lang", "eng"});
+    EXPECT_EQ(english.exitCode, 1);
+    EXPECT_TRUE(english.out.contains("common_aut.en_en.bin\tСписок файлов сервера не прошел проверку!"));
+    EXPECT_EQ(english.err.trimmed(), QByteArray("5 не загружены!"));
+}
