@@ -695,7 +695,7 @@ void TScriptRedactorForm::ShowEditorInfo(QsciScintilla *editor)
     int line = 0, index = 0;
     editor->getCursorPosition(&line, &index);
     m_panels[0]->setText(QStringLiteral("%1 : %2").arg(line + 1).arg(index + 1));
-    m_panels[1]->setText(editor->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+    m_panels[1]->setText(editor->overwriteMode() ? str::script_overwrite_mode : str::script_insert_mode);
     m_panels[2]->setText(editor->isModified() ? QStringLiteral("Modified") : QString());
     if (Opt(SettingId::PascalScriptRedactor_UseCodeExplorer, true)) {
         m_tree->SetModified(editor->text());

@@ -180,7 +180,9 @@ QStringList englishWordsOf(const QString &text)
     static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more"),
                                              QStringLiteral("temp"), QStringLiteral("Test"), QStringLiteral("test"),
                                              // the script editor's first tab and its status panel
-                                             QStringLiteral("Source Script"), QStringLiteral("Modified")};
+                                             QStringLiteral("Source Script"), QStringLiteral("Modified"),
+                                             // the section dialog's sample panels while the name is empty
+                                             QStringLiteral("Test text")};
     if (allowedTexts.contains(text))
         return {};
     QString plain = text;

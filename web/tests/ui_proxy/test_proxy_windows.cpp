@@ -336,7 +336,7 @@ TEST_F(ProxyWindowTest, ColumnsFitTheDefaultWidth)
     })) << header->length() << " > " << form.uList->viewport()->width();
     // Every column shows its whole caption.
     for (int column = 1; column < header->count(); ++column) {
-        const QString caption = form.Model()->headerData(column, Qt::Horizontal).toString();
+        const QString caption = form.Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption)) << column;
     }
 }
