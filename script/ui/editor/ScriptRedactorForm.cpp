@@ -318,6 +318,8 @@ QsciScintilla *TScriptRedactorForm::NewEditor(QWidget *page)
         return tab <= 0 ? QString() : redactor_text::GetFileName(PC->tabText(tab), true).toUpper();
     };
     options.caption = [this, e] { return PC->tabText(qMax(0, m_registry.IndexOfEditor(e))); };
+    // a declaration's place in the hint reads as the messages do: row and column
+    options.place = [this](const QString &unit, uint32_t position) { return MessagePlace(unit, position); };
     options.running = [this] { return Running(); };
     options.templates = g_templates ? g_templates() : nullptr;
     options.autoReplaceOn = [] { return Opt(SettingId::PascalScriptRedactor_UseAutoReplace, true); };
