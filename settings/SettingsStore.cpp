@@ -4,6 +4,7 @@
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/secrets/SecretBox.h"
+#include "settings/SettingsStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -621,7 +622,7 @@ QVector<TProxyMenuEntry> TSettingsStore::ProxyMenuData(const QString &currentHos
     separator.separator = true;
     TProxyMenuEntry add;
     add.name = QStringLiteral("psh");
-    add.caption = QStringLiteral("Добавить прокси сервера");
+    add.caption = str::opt_addproxymenu;
 
     int n = 0;
     for (const TProxyRow &row : rows) {
@@ -640,7 +641,7 @@ QVector<TProxyMenuEntry> TSettingsStore::ProxyMenuData(const QString &currentHos
     if (out.isEmpty()) {
         TProxyMenuEntry none;
         none.name = QStringLiteral("no_p");
-        none.caption = QStringLiteral("У вас нет ни одного прокси сервера");
+        none.caption = str::opt_noproxies;
         none.enabled = false;
         out.append(none);
     }

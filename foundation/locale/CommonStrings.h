@@ -20,6 +20,10 @@ extern TProgramString analiztextdatas;
 extern TProgramString get_to_url_data;
 extern TProgramString file_is_exists_rewrite;
 extern TProgramString elem_is_set_in_list_data; // "Элемент уже находится в списке"
+// Titles of the file dialogs.
+extern TProgramString open_file_dialog_title;  // "Открыть файл"
+extern TProgramString save_as_dialog_title;    // "Сохранить как"
+extern TProgramString save_to_file_dialog_title; // "Сохранить в файл"
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.

@@ -3,6 +3,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/secrets/SecretBox.h"
 #include "settings/SettingsStore.h"
+#include "settings/SettingsStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,6 +256,15 @@ TEST_F(SettingsStoreTest, Accessors)
     EXPECT_FALSE(menu[0].enabled);
     EXPECT_TRUE(menu[1].separator);
     EXPECT_EQ(menu[2].caption, "Добавить прокси сервера");
+    // The menu speaks the interface's language.
+    qx::str::opt_noproxies.SetText("You have no proxy server");
+    qx::str::opt_addproxymenu.SetText("Add a proxy server");
+    menu = store.ProxyMenuData("");
+    qx::str::opt_noproxies.Reset();
+    qx::str::opt_addproxymenu.Reset();
+    ASSERT_EQ(menu.size(), 3);
+    EXPECT_EQ(menu[0].caption, "You have no proxy server");
+    EXPECT_EQ(menu[2].caption, "Add a proxy server");
 
     store.SetProxyList({{"a.host", "80", "", "", 0}, {"b.host", "1080", "u", "pw", 2}});
     menu = store.ProxyMenuData("b.host");

@@ -72,6 +72,7 @@ TChangeIconURLForm::TChangeIconURLForm(const QByteArray &current, QWidget *paren
     OkButton = new QPushButton(QStringLiteral("&OK"), this);
     OkButton->setObjectName(QStringLiteral("Button2"));
     OkButton->setEnabled(false);
+    OkButton->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Отмена"), this);
     cancel->setObjectName(QStringLiteral("Button3"));
     buttons->addStretch();

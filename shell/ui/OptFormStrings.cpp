@@ -60,8 +60,6 @@ QX_PROGRAM_STRING(opt_cashname, u"Описание кэша");
 QX_PROGRAM_STRING(opt_vardialog, u"Изминение переменной");
 QX_PROGRAM_STRING(opt_varvalue, u"Значение");
 QX_PROGRAM_STRING(opt_vardescription, u"Описание переменной");
-QX_PROGRAM_STRING(opt_noproxies, u"У вас нет ни одного прокси сервера");
-QX_PROGRAM_STRING(opt_addproxymenu, u"Добавить прокси сервера");
 QX_PROGRAM_STRING(opt_morphnote, u"Морфологический анализ выполняется при помощи библиотеки phpMorphy");
 QX_PROGRAM_STRING(opt_morphdicts, u"Словари совпадают со словарями библиотеки, кроме двух файлов. Подробнее в "
                                   u"<a href=\"%s\">Online справке программы</a>.");

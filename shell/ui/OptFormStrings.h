@@ -44,8 +44,6 @@ extern TProgramString opt_cashname;           // "Описание кэша"
 extern TProgramString opt_vardialog;          // "Изминение переменной"
 extern TProgramString opt_varvalue;           // "Значение"
 extern TProgramString opt_vardescription;     // "Описание переменной"
-extern TProgramString opt_noproxies;          // "У вас нет ни одного прокси сервера"
-extern TProgramString opt_addproxymenu;       // "Добавить прокси сервера"
 extern TProgramStringTable opt_syngettype;
 extern TProgramString opt_morphnote;          // "Морфологический анализ выполняется при помощи библиотеки phpMorphy"
 extern TProgramString opt_morphdicts;         // the note on the dictionaries (HTML, %s: the help address)

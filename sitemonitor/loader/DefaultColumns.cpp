@@ -26,11 +26,11 @@ void NumericLook(TColumnListElement &c, bool swapTrend)
 {
     c.FVisible = true;
     c.FHg.color = 0x646400;
-    c.FIntFontsFistrText = QStringLiteral("Значение");
+    c.FIntFontsFistrText = str::fm_col_value_caption;
     c.FSecondNumb.color = 0x0000FF;
     c.FSecondNumbMinus.color = swapTrend ? 0x008000 : 0x0000FF;
     c.FSecondNumbPlus.color = swapTrend ? 0x0000FF : 0x008000;
-    c.FIntFontsSecondText = QStringLiteral("Отклонение");
+    c.FIntFontsSecondText = str::fm_col_deviation_caption;
     c.FSeparation.color = 0xFF0000;
     c.FIntFontsSeparationStr = QStringLiteral(" \\ ");
     c.FDateDoubleIgnore = true;
@@ -76,11 +76,11 @@ void CreateDefaultColumns(TColumnListElements &columns, bool russian, const std:
         } else if (d.type == 1) {
             c->FVisible = true;
             c->FHg.color = 0;
-            c->FStringFontsSubText = QStringLiteral("Дата окончания");
+            c->FStringFontsSubText = str::fm_col_date_caption;
             c->FSecondNumb.color = 0x0000FF;
             c->FSecondNumbMinus.color = 0x0000FF;
             c->FSecondNumbPlus.color = 0xFF0000;
-            c->FIntFontsSecondText = QStringLiteral("Дней осталось");
+            c->FIntFontsSecondText = str::fm_col_days_left_caption;
             c->FSeparation.color = 0;
             c->FBorderLine = 1;
             c->FIntFontsSeparationStr = QStringLiteral(" \\ ");

@@ -13,6 +13,11 @@ extern TProgramString fm_col_google_index;
 extern TProgramString fm_col_yandex_links;
 extern TProgramString fm_col_google_links;
 extern TProgramString fm_col_domain_paid;
+// The sub-captions of the default columns: a number and its change, a date and the days left.
+extern TProgramString fm_col_value_caption;
+extern TProgramString fm_col_deviation_caption;
+extern TProgramString fm_col_date_caption;
+extern TProgramString fm_col_days_left_caption;
 extern TProgramString fm_load_prepare;
 extern TProgramString fm_load_sections;
 extern TProgramString fm_load_columns;

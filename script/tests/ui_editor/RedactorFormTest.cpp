@@ -8,6 +8,8 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "script/codeinfo/CompileInfo.h"
 #include "script/host/ScriptOutput.h"
+#include "script/ui/aids/CompileInfoAids.h"
+#include "script/ui/aids/EditorAids.h"
 #include "script/ui/editor/EditorStrings.h"
 #include "script/ui/editor/ScriptEditor.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
@@ -611,4 +613,18 @@ TEST_F(RedactorForm, GoToTheDeclarationOfANameInAUnit)
     E(0)->setText(QStringLiteral("{ Twice }\nbegin end."));
     E(0)->setCursorPosition(0, 4);
     EXPECT_FALSE(form->CaretOnName(E(0)));
+}
+
+TEST_F(RedactorForm, AHintTellsTheRowAndColumnOfTheDeclaration)
+{
+    Make(QString::fromUtf8(kMain).replace(QStringLiteral("uses Helper;\n"), QString()));
+    CompileInfoAids *hints = form->AidsOf(E(0))->Completion();
+    ASSERT_NE(hints, nullptr);
+    const int pos = E(0)->positionFromLineIndex(2, 2);   // "G" of "  G := 1;"
+    const QPoint at(int(E(0)->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, pos)) + 2,
+                    int(E(0)->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)) + 3);
+    // the first rest compiles (the information was not valid), the next one answers
+    hints->ShowRedactorHint(at);
+    ASSERT_TRUE(test::WaitFor([&] { return !hints->ShownHint().isEmpty(); }));
+    EXPECT_EQ(hints->ShownHint(), QStringLiteral("var G: Integer - Source Script.pas (1:5)"));
 }

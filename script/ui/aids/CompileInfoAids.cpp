@@ -104,9 +104,9 @@ void CompileInfoAids::OnTimeData()
     }
     QString text = answer.Text;
     if (answer.WithPlace) {
-        const QString file = (answer.UnitName.isEmpty() && m_hooks.mainCaption ? m_hooks.mainCaption() : answer.UnitName)
-                             + QStringLiteral(".pas");
-        text += QStringLiteral(" - ") + file + QStringLiteral(" (") + QString::number(answer.Position) + QLatin1Char(')');
+        const QString unit = answer.UnitName.isEmpty() && m_hooks.mainCaption ? m_hooks.mainCaption() : answer.UnitName;
+        const QString place = m_hooks.place ? m_hooks.place(answer.UnitName, answer.Position) : QString::number(answer.Position);
+        text += QStringLiteral(" - ") + unit + QStringLiteral(".pas (") + place + QLatin1Char(')');
     }
     m_shownHint = text;
     e->setToolTip(text);

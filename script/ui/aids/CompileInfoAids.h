@@ -23,6 +23,7 @@ public:
         std::function<void()> compileForHints;         // a hint compile that refreshes the information
         std::function<QString()> unitName;              // upper-case unit of the active tab, "" for the main script
         std::function<QString()> mainCaption;           // the first tab's caption
+        std::function<QString(const QString &unit, uint32_t position)> place;   // where a declaration stands ("" unit: the main script)
     };
 
     // `iniFile`: the list's comp_l.ini.

@@ -23,6 +23,7 @@ EditorAids::EditorAids(QsciScintilla *editor, EditorAidsOptions options)
         hooks.compileForHints = m_options.compileForHints;
         hooks.unitName = m_options.unitName;
         hooks.mainCaption = m_options.caption;
+        hooks.place = m_options.place;
         m_completion = std::make_unique<CompileInfoAids>(*m_options.info, hooks, m_options.completionIni);
         connect(editor, &QsciScintilla::textChanged, this, [this] { m_options.info->SetValid(false); });
     }

@@ -23,6 +23,8 @@ struct EditorAidsOptions {
     std::function<void()> compileForHints;          // refreshes `info` (a hint compile)
     std::function<QString()> unitName;               // upper-case unit of this editor, "" for the main script
     std::function<QString()> caption;                // the tab's caption (find dialog, hint file names)
+    // "row:column" of a character position in a unit (an empty name: the main script); none: the position
+    std::function<QString(const QString &unit, uint32_t position)> place;
     std::function<bool()> running;                   // a script runs: no hints
     TReplacedRedactorClass *templates = nullptr;     // code templates (none: off)
     std::function<bool()> autoReplaceOn;             // "&Включить автозамену кода"

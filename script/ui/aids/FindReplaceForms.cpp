@@ -2,6 +2,7 @@
 
 #include "AidsStrings.h"
 #include "EditorText.h"
+#include "foundation/ui/locale/FormLanguage.h"
 #include "script/codeinfo/CompletionFilter.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -36,6 +37,21 @@ QComboBox *choices(const QStringList &items, int start)
     return box;
 }
 
+// A row label of the dialog, named for the language file and pointing at its field.
+QLabel *rowLabel(const char *name, const QString &text, QWidget *field)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setBuddy(field);
+    return label;
+}
+
+QComboBox *named(QComboBox *box, const char *name)
+{
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
 QComboBox *history()
 {
     auto *box = new QComboBox;
@@ -56,6 +72,7 @@ TForm31::TForm31(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     auto *icon = new QLabel;
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     auto *text = new QLabel(str::SAskReplaceText);
+    text->setObjectName(QStringLiteral("Label1"));
     auto *top = new QHBoxLayout;
     top->addWidget(icon);
     top->addWidget(text, 1);
@@ -72,6 +89,7 @@ TForm31::TForm31(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(row);
+    LoadFormLanguage(this);
 }
 
 int TForm31::DefaultButton() { return g_defaultButton; }
@@ -141,38 +159,48 @@ TForm30::TForm30(QWidget *parent) : QDialog(parent)
     const QStringList scopes = {QStringLiteral("В выделенном"), QStringLiteral("Во всём редакторе")};
     const QStringList directions = {QStringLiteral("Вверх"), QStringLiteral("Вниз"), QStringLiteral("Везде")};
     Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("PageControl1"));
 
     auto *findPage = new QWidget;
+    findPage->setObjectName(QStringLiteral("TabSheet1"));
     auto *f = new QFormLayout(findPage);
-    ComboBox1 = history();
-    ComboBox4 = choices(scopes, Whole);
-    ComboBox5 = choices(directions, Down);
+    ComboBox1 = named(history(), "ComboBox1");
+    ComboBox4 = named(choices(scopes, Whole), "ComboBox4");
+    ComboBox5 = named(choices(directions, Down), "ComboBox5");
     CheckBox1 = new QCheckBox(QStringLiteral("&Учитывать регистр символов"));
-    f->addRow(QStringLiteral("&Что искать..."), ComboBox1);
-    f->addRow(QStringLiteral("&Где искать..."), ComboBox4);
-    f->addRow(QStringLiteral("&Направление поиска..."), ComboBox5);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    f->addRow(rowLabel("Label1", QStringLiteral("&Что искать..."), ComboBox1), ComboBox1);
+    f->addRow(rowLabel("Label2", QStringLiteral("&Где искать..."), ComboBox4), ComboBox4);
+    f->addRow(rowLabel("Label3", QStringLiteral("&Направление поиска..."), ComboBox5), ComboBox5);
     f->addRow(CheckBox1);
     FindButton = new QPushButton(QStringLiteral("&Найти"));
+    FindButton->setObjectName(QStringLiteral("Button1"));
     FindNextButton = new QPushButton(QStringLiteral("&Найти далее"));
+    FindNextButton->setObjectName(QStringLiteral("Button2"));
     auto *cancel1 = new QPushButton(QStringLiteral("&Отмена"));
+    cancel1->setObjectName(QStringLiteral("Button3"));
     auto *buttons1 = new QHBoxLayout;
     for (QPushButton *b : {FindButton, FindNextButton, cancel1}) buttons1->addWidget(b);
     f->addRow(buttons1);
     Pages->addTab(findPage, QStringLiteral("&Найти"));
 
     auto *replacePage = new QWidget;
+    replacePage->setObjectName(QStringLiteral("TabSheet2"));
     auto *r = new QFormLayout(replacePage);
-    ComboBox2 = history();
-    ComboBox3 = history();
-    ComboBox6 = choices(directions, Down);
-    ComboBox7 = choices(scopes, Whole);
-    r->addRow(QStringLiteral("&Что заменить..."), ComboBox2);
-    r->addRow(QStringLiteral("&Чем заменить..."), ComboBox3);
-    r->addRow(QStringLiteral("&Направление поиска..."), ComboBox6);
-    r->addRow(QStringLiteral("&Где искать..."), ComboBox7);
+    ComboBox2 = named(history(), "ComboBox2");
+    ComboBox3 = named(history(), "ComboBox3");
+    ComboBox6 = named(choices(directions, Down), "ComboBox6");
+    ComboBox7 = named(choices(scopes, Whole), "ComboBox7");
+    r->addRow(rowLabel("Label4", QStringLiteral("&Что заменить..."), ComboBox2), ComboBox2);
+    r->addRow(rowLabel("Label5", QStringLiteral("&Чем заменить..."), ComboBox3), ComboBox3);
+    r->addRow(rowLabel("Label6", QStringLiteral("&Направление поиска..."), ComboBox6), ComboBox6);
+    r->addRow(rowLabel("Label7", QStringLiteral("&Где искать..."), ComboBox7), ComboBox7);
     OkButton = new QPushButton(QStringLiteral("&OK"));
+    OkButton->setObjectName(QStringLiteral("Button4"));
     ReplaceAllButton = new QPushButton(QStringLiteral("&Заменить всё"));
+    ReplaceAllButton->setObjectName(QStringLiteral("Button5"));
     auto *cancel2 = new QPushButton(QStringLiteral("&Отмена"));
+    cancel2->setObjectName(QStringLiteral("Button6"));
     auto *buttons2 = new QHBoxLayout;
     for (QPushButton *b : {OkButton, ReplaceAllButton, cancel2}) buttons2->addWidget(b);
     r->addRow(buttons2);
@@ -180,6 +208,7 @@ TForm30::TForm30(QWidget *parent) : QDialog(parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Pages);
+    FindButton->setDefault(true);   // the find page shows first; the replace page makes OK the default
     connect(Pages, &QTabWidget::currentChanged, this, [this](int page) {
         (page == 0 ? FindButton : OkButton)->setDefault(true);
         (page == 0 ? ComboBox1 : ComboBox2)->setFocus();
@@ -228,7 +257,7 @@ TForm30::TForm30(QWidget *parent) : QDialog(parent)
         if (screen) confirm.move(CompletionListPlace(below, confirm.size(), screen->availableGeometry(), lineHeight));
         confirm.exec();
         return confirm.Answer();
-    };
+    };    LoadFormLanguage(this);
 }
 
 void TForm30::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #include "ScriptCompliterDialogForm.h"
 
 #include "foundation/ini/IniFile.h"
+#include "foundation/ui/locale/FormLanguage.h"
 #include "script/codeinfo/CompletionFilter.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -89,18 +90,22 @@ TScriptCompliterDialogForm::TScriptCompliterDialogForm(const QString &iniFile, Q
     }
     resize(std::max(w, 60), std::max(h, 40));
     connect(LList, &QTreeWidget::itemDoubleClicked, this, [this] { emit chosen(); });
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto *group = new QActionGroup(PopupMenu1);
+    N1 = PopupMenu1->addAction(QStringLiteral("&Сортировать по типу"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = PopupMenu1->addAction(QStringLiteral("&Сортировать по имени"));
+    N2->setObjectName(QStringLiteral("N2"));
+    for (QAction *a : {N1, N2}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
     connect(LList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        QMenu menu(this);
-        auto *group = new QActionGroup(&menu);
-        QAction *byKind = menu.addAction(QStringLiteral("&Сортировать по типу"));
-        QAction *byName = menu.addAction(QStringLiteral("&Сортировать по имени"));
-        for (QAction *a : {byKind, byName}) {
-            a->setCheckable(true);
-            group->addAction(a);
-        }
-        (m_sort == 1 ? byName : byKind)->setChecked(true);
-        if (QAction *picked = menu.exec(LList->viewport()->mapToGlobal(at))) SetSortMode(picked == byName ? 1 : 0);
+        (m_sort == 1 ? N2 : N1)->setChecked(true);
+        if (QAction *picked = PopupMenu1->exec(LList->viewport()->mapToGlobal(at))) SetSortMode(picked == N2 ? 1 : 0);
     });
+    LoadFormLanguage(this);
 }
 
 TScriptCompliterDialogForm::~TScriptCompliterDialogForm()

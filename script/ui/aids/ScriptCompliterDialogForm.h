@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QAction;
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QsciScintilla;
@@ -42,6 +44,8 @@ public:
     void SetSortMode(int mode);
 
     QTreeWidget *LList;
+    QMenu *PopupMenu1;     // the list's menu: sort by kind (N1) or by name (N2)
+    QAction *N1, *N2;
 
 signals:
     void chosen();

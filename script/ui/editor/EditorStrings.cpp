@@ -14,4 +14,6 @@ QX_PROGRAM_STRING(_set_go_bookmark_targ, u"Закладка %d");
 QX_PROGRAM_STRING(script_input_line_number, u"Укажите номер строки");
 QX_PROGRAM_STRING(script_file_replace, u"Файл [%s] существует!\nЗаменить?");
 QX_PROGRAM_STRING(script_file_save_failed, u"Не удалось сохранить файл [%s]: %s");
+QX_PROGRAM_STRING(script_insert_mode, u"Вставка");
+QX_PROGRAM_STRING(script_overwrite_mode, u"Замена");
 } // namespace qx::str

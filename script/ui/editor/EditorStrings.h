@@ -16,4 +16,6 @@ extern TProgramString _set_go_bookmark_targ;   // "Закладка %d"
 extern TProgramString script_input_line_number; // "Укажите номер строки"
 extern TProgramString script_file_replace;     // "Файл [%s] существует! Заменить?"
 extern TProgramString script_file_save_failed; // "Не удалось сохранить файл [%s]: %s"
+extern TProgramString script_insert_mode;      // the status bar's typing mode: "Вставка"
+extern TProgramString script_overwrite_mode;   // "Замена"
 } // namespace qx::str

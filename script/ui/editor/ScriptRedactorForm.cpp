@@ -5,6 +5,8 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "script/codeinfo/CompileInfo.h"
 #include "script/codeinfo/ReplacedRedactor.h"
@@ -180,6 +182,7 @@ TScriptRedactorForm::TScriptRedactorForm(QWidget *parent)
         return QFileInfo::exists(path) ? path : QString();
     });
     LogTree->setModel(m_tree->Model());
+    m_tree->Model()->setHorizontalHeaderLabels({QStringLiteral("Структура кода")});
     connect(LogTree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         if (QsciScintilla *e = ActiveEditor()) TcdParser::LogTreeDblClick(e, index);
     });    g_current = this;
@@ -191,6 +194,7 @@ TScriptRedactorForm::TScriptRedactorForm(QWidget *parent)
     MM()->setText(QString::fromUtf8(kBuiltInScript));
     MM()->setModified(false);
     m_loading = false;
+    LoadFormLanguage(this);
     UpdateActions();
     if (g_aidInstaller) g_aidInstaller(*this);
 }
@@ -314,6 +318,8 @@ QsciScintilla *TScriptRedactorForm::NewEditor(QWidget *page)
         return tab <= 0 ? QString() : redactor_text::GetFileName(PC->tabText(tab), true).toUpper();
     };
     options.caption = [this, e] { return PC->tabText(qMax(0, m_registry.IndexOfEditor(e))); };
+    // a declaration's place in the hint reads as the messages do: row and column
+    options.place = [this](const QString &unit, uint32_t position) { return MessagePlace(unit, position); };
     options.running = [this] { return Running(); };
     options.templates = g_templates ? g_templates() : nullptr;
     options.autoReplaceOn = [] { return Opt(SettingId::PascalScriptRedactor_UseAutoReplace, true); };
@@ -350,11 +356,12 @@ void TScriptRedactorForm::BuildActions()
     auto *tools = findChild<QToolBar *>(QStringLiteral("ToolBar1"));
     auto active = [this] { return ActiveEditor(); };
     QMenu *file = bar->addMenu(QStringLiteral("&Файл"));
+    file->setObjectName(QStringLiteral("FileMenu"));
     AddAction(file, QStringLiteral("NewUnitAction"), QStringLiteral("&Создать модуль"), QKeySequence(Qt::CTRL | Qt::Key_N),
               QStringLiteral("Создать новый модуль"), [this] { CreateNewRedactor(QString(), false); });
     AddAction(file, QStringLiteral("OpenAction"), QStringLiteral("&Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O),
               QStringLiteral("Открыть файл"), [this] {
-                  const QStringList files = m_ask.OpenFiles(this, QStringLiteral("Открыть файл"), UnitsFolder(),
+                  const QStringList files = m_ask.OpenFiles(this, str::open_file_dialog_title, UnitsFolder(),
                                                             QStringLiteral("Pas Files (*.pas);;All Files (*)"));
                   for (const QString &f : files) CreateNewRedactor(f, true);
               });
@@ -389,6 +396,7 @@ void TScriptRedactorForm::BuildActions()
     AddAction(file, QStringLiteral("ExitAction"), QStringLiteral("&Закрыть"), {}, QString(), [this] { close(); });
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Правка"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
     auto withEditor = [active](void (QsciScintilla::*f)()) {
         return [active, f] {
             if (QsciScintilla *e = active()) (e->*f)();
@@ -411,6 +419,7 @@ void TScriptRedactorForm::BuildActions()
               });
 
     QMenu *view = bar->addMenu(QStringLiteral("&Вид"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
     QAction *showTree = AddAction(view, QStringLiteral("ShowCodeTreeAction"), QStringLiteral("&Показывать дерево кода"), {}, QString(), [] {});
     showTree->setCheckable(true);
     showTree->setChecked(true);
@@ -435,6 +444,7 @@ void TScriptRedactorForm::BuildActions()
     });
 
     QMenu *search = bar->addMenu(QStringLiteral("&Поиск"));
+    search->setObjectName(QStringLiteral("SearchMenu"));
     QAction *find = AddAction(search, QStringLiteral("FindAction"), QStringLiteral("&Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
                               QStringLiteral("Найти"), aids(&EditorAids::Find));
     AddAction(search, QStringLiteral("FindNextAction"), QStringLiteral("&Найти\\Заменить далее"), QKeySequence(Qt::Key_F3),
@@ -446,6 +456,7 @@ void TScriptRedactorForm::BuildActions()
     AddAction(search, QStringLiteral("GotoPositionAction"), QStringLiteral("&Перейти к позиции"), {}, QString(), [this] { GotoPosition(); });
 
     QMenu *run = bar->addMenu(QStringLiteral("&Выполнить"));
+    run->setObjectName(QStringLiteral("RunMenu"));
     AddAction(run, QStringLiteral("RunAction"), QStringLiteral("&Выполнить"), QKeySequence(Qt::Key_F9),
               QStringLiteral("Запустить выполнение скрипта"), [this] {
                   RunCommand([this] { (void)m_host->Run(false); }, true);
@@ -482,6 +493,7 @@ void TScriptRedactorForm::BuildActions()
     // tool bar, in the window's order
     for (const char *name : {"NewUnitAction", "OpenAction", "SaveAction"}) tools->addAction(Action(QString::fromLatin1(name)));
     auto *closeButton = new QToolButton(tools);
+    closeButton->setObjectName(QStringLiteral("CloseToolButton"));
     closeButton->setDefaultAction(closeA);
     closeButton->setMenu(PopupMenu1);
     closeButton->setPopupMode(QToolButton::MenuButtonPopup);
@@ -524,7 +536,9 @@ void TScriptRedactorForm::BuildActions()
         PopupMenu2->addAction(Action(QString::fromLatin1(name)));
     PopupMenu2->addSeparator();
     m_setBookmarks = PopupMenu2->addMenu(QStringLiteral("&Установить закладку"));
+    m_setBookmarks->setObjectName(QStringLiteral("SetBookmarkMenu"));
     m_goBookmarks = PopupMenu2->addMenu(QStringLiteral("&Перейти к закладке"));
+    m_goBookmarks->setObjectName(QStringLiteral("GotoBookmarkMenu"));
     PopupMenu2->addSeparator();
     PopupMenu2->addAction(params);
     PopupMenu2->addAction(find);
@@ -683,7 +697,7 @@ void TScriptRedactorForm::ShowEditorInfo(QsciScintilla *editor)
     int line = 0, index = 0;
     editor->getCursorPosition(&line, &index);
     m_panels[0]->setText(QStringLiteral("%1 : %2").arg(line + 1).arg(index + 1));
-    m_panels[1]->setText(editor->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+    m_panels[1]->setText(editor->overwriteMode() ? str::script_overwrite_mode : str::script_insert_mode);
     m_panels[2]->setText(editor->isModified() ? QStringLiteral("Modified") : QString());
     if (Opt(SettingId::PascalScriptRedactor_UseCodeExplorer, true)) {
         m_tree->SetModified(editor->text());
@@ -849,7 +863,7 @@ bool TScriptRedactorForm::SaveRedactor(int tab, bool saveAs)
     const bool viaDialog = saveAs || tab == 0 || !QFileInfo::exists(path);
     if (viaDialog) {
         const QString preset = QFileInfo::exists(path) ? path : UnitsFolder() + redactor_text::GetFileName(path, false);
-        path = m_ask.SaveFile(this, QStringLiteral("Сохранить как"), preset, QStringLiteral("Pas Files (*.pas)"));
+        path = m_ask.SaveFile(this, str::save_as_dialog_title, preset, QStringLiteral("Pas Files (*.pas)"));
         if (path.isEmpty()) return false;
         if (QFileInfo(path).suffix().compare(QLatin1String("pas"), Qt::CaseInsensitive) != 0) path += QStringLiteral(".pas");
         if (QFileInfo::exists(path)
@@ -1343,7 +1357,7 @@ void TScriptRedactorForm::AddUses()
 {
     QsciScintilla *e = ActiveEditor();
     if (!e) return;
-    const QStringList files = m_ask.OpenFiles(this, QStringLiteral("Открыть файл"), UnitsFolder(), QStringLiteral("Pas Files (*.pas)"));
+    const QStringList files = m_ask.OpenFiles(this, str::open_file_dialog_title, UnitsFolder(), QStringLiteral("Pas Files (*.pas)"));
     if (files.isEmpty()) return;
     int line = 0, index = 0;
     e->getCursorPosition(&line, &index);

@@ -106,7 +106,14 @@ TEST_F(Loader, FirstStartCreatesTheDefaultColumnsOncePerLanguage)
     TURLListElements sites(folder(), "_en", &sections);
     TColumnListElements columns(folder(), "_en");
     view = View();
+    // An English interface's default columns take their sub-captions from the language file.
+    qx::str::fm_col_value_caption.SetText("Value");
+    qx::str::fm_col_days_left_caption.SetText("Days left");
     load(sites, columns, false);
+    qx::str::fm_col_value_caption.Reset();
+    qx::str::fm_col_days_left_caption.Reset();
+    EXPECT_EQ(columns.GetColumn_2(1)->FIntFontsFistrText, "Value");
+    EXPECT_EQ(columns.GetColumn_2(9)->FIntFontsSecondText, "Days left");
     const QStringList en = titles(columns);
     ASSERT_EQ(en.size(), 10);
     EXPECT_EQ(en[3], "Alexa Rank");

@@ -8,6 +8,7 @@
 #include "web/ui/proxy/ProxyModiftForm.h"
 #include "web/ui/proxy/SaveProxyListForm.h"
 
+#include "foundation/testsupport/WaitFor.h"
 #include "web/tests/WhenModalShows.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -16,12 +17,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -316,4 +319,24 @@ TEST(ProxyDialogTest, ExportOverwriteNeedsYesAndNoKeepsTheDialogOpen)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.ComboBox1->count(), 8);
+}
+
+TEST_F(ProxyWindowTest, ColumnsFitTheDefaultWidth)
+{
+    TProxySwitcherList list(m_path);
+    ASSERT_NE(list.AddNewProxy(QStringLiteral("proxy-server-number-one.example.com"), "3128", 2, "username",
+                               "secret", true),
+              nullptr);
+    TProxyListControllerForm form(&list);
+    form.show();
+    QHeaderView *header = form.uList->header();
+    // The columns settle once the view has laid out its rows.
+    EXPECT_TRUE(qx::test::WaitFor([&] {
+        return header->length() <= form.uList->viewport()->width() && form.uList->horizontalScrollBar()->maximum() == 0;
+    })) << header->length() << " > " << form.uList->viewport()->width();
+    // Every column shows its whole caption.
+    for (int column = 1; column < header->count(); ++column) {
+        const QString caption = form.Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption)) << column;
+    }
 }

@@ -195,7 +195,7 @@ bool THtmlTextViewForm::LoadFromFile(const QString &path)
 
 void THtmlTextViewForm::chooseLoad()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл"), QString(),
+    const QString path = QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title, QString(),
                                                       QStringLiteral("Text files (*.txt);;Any files (*)"));
     if (!path.isEmpty())
         LoadFromFile(path);
@@ -203,7 +203,7 @@ void THtmlTextViewForm::chooseLoad()
 
 void THtmlTextViewForm::chooseSave()
 {
-    QFileDialog dlg(this, QStringLiteral("Сохранить в файл"), QString(), QStringLiteral("Any files (*)"));
+    QFileDialog dlg(this, qx::str::save_to_file_dialog_title, QString(), QStringLiteral("Any files (*)"));
     dlg.setObjectName(QStringLiteral("SaveDialog1"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontConfirmOverwrite); // the window asks itself

@@ -1,5 +1,6 @@
 #include "AddNewProxyListForm.h"
 
+#include "foundation/locale/CommonStrings.h"
 #include "LinkLabel.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -168,7 +169,7 @@ bool TAddNewProxyListForm::LoadFile(const QString &path)
 
 void TAddNewProxyListForm::chooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл"), QString(),
+    const QString path = QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title, QString(),
                                                       QStringLiteral("Text files (*.txt);;Any files (*)"));
     if (path.isEmpty())
         return;

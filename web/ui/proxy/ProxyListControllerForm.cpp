@@ -10,6 +10,7 @@
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "settings/SettingsStore.h"
+#include "settings/SettingsStrings.h"
 #include "web/proxy/ProxyImportLine.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/proxy/ProxyWindowHooks.h"
@@ -84,8 +85,12 @@ TProxyListControllerForm::TProxyListControllerForm(TProxySwitcherList *list, QWi
     uList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     uList->setSelectionBehavior(QAbstractItemView::SelectRows);
     uList->setContextMenuPolicy(Qt::CustomContextMenu);
-    uList->header()->setStretchLastSection(true);
-    uList->setColumnWidth(0, 180);
+    // The host takes the room the other columns leave; they are as wide as their texts, so the
+    // list never scrolls sideways.
+    uList->header()->setStretchLastSection(false);
+    uList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        uList->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N1 = action(PopupMenu1, "N1", QStringLiteral("&Добавить прокси сервер"), "Ctrl+D");
@@ -219,7 +224,7 @@ TProxyListControllerForm::TProxyListControllerForm(TProxySwitcherList *list, QWi
     connect(N14, &QAction::triggered, this, &TProxyListControllerForm::N1Click);
     connect(N15, &QAction::triggered, this, &TProxyListControllerForm::N15Click);
     connect(N17, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
+        const QString path = QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title, QString(),
                                                           QStringLiteral("Text files (*.txt);;Any files (*)"));
         if (!path.isEmpty())
             AddGroupFromFile(path);
@@ -375,13 +380,13 @@ void TProxyListControllerForm::fillProxyMenu(QMenu *menu)
         // Without a settings store the menu reads as for an empty settings list.
         qx::TProxyMenuEntry none;
         none.name = QStringLiteral("no_p");
-        none.caption = QStringLiteral("У вас нет ни одного прокси сервера");
+        none.caption = qx::str::opt_noproxies;
         none.enabled = false;
         qx::TProxyMenuEntry sep;
         sep.separator = true;
         qx::TProxyMenuEntry add;
         add.name = QStringLiteral("psh");
-        add.caption = QStringLiteral("Добавить прокси сервера");
+        add.caption = qx::str::opt_addproxymenu;
         entries = {none, sep, add};
     }
     for (const qx::TProxyMenuEntry &e : entries) {

@@ -61,7 +61,7 @@ TSaveProxyListForm::TSaveProxyListForm(QWidget *parent) : QDialog(parent)
     root->addLayout(buttons);
 
     ChooseFile = [this] {
-        QFileDialog dlg(this, QStringLiteral("Сохранить как"), QString(), QStringLiteral("Any files (*)"));
+        QFileDialog dlg(this, qx::str::save_as_dialog_title, QString(), QStringLiteral("Any files (*)"));
         dlg.setObjectName(QStringLiteral("SaveDialog1"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setOption(QFileDialog::DontConfirmOverwrite); // the dialog asks itself

@@ -152,7 +152,7 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
     QMenu *file = bar->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("FileMenu"));
     addCommand(file, "LoadFile", QStringLiteral("&Загрузить список прокси серверов из файла"), QKeySequence("Ctrl+O"), [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл"), QString(),
+        const QString name = QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title, QString(),
                                                           QStringLiteral("Text files (*.txt);;Any files (*)"));
         if (!name.isEmpty())
             addProxies(name);

@@ -1,0 +1,8 @@
+#include "SettingsStrings.h"
+
+namespace qx::str {
+
+QX_PROGRAM_STRING(opt_noproxies, u"У вас нет ни одного прокси сервера");
+QX_PROGRAM_STRING(opt_addproxymenu, u"Добавить прокси сервера");
+
+} // namespace qx::str
