@@ -1017,14 +1017,16 @@ bool TPositionURLListElements::CheckForSection(const QString &name) const
     return false;
 }
 
-void TPositionURLListElements::DeleteHistory(const QString &columnId)
+QStringList TPositionURLListElements::DeleteHistory(const QString &columnId)
 {
+    QStringList failures;
     for (int32_t i = 0; i < GetCount(); ++i) {
         GetURL(i)->DeleteHistoryElement(columnId);
         QString error;
         if (!GetURL(i)->SaveData(&error))
-            qWarning().noquote() << error;
+            failures << GetURL(i)->Text + QStringLiteral(": ") + error;
     }
+    return failures;
 }
 
 void TPositionURLListElements::LoadList()

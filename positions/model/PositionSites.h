@@ -214,7 +214,9 @@ public:
     void DeleteSection(const QString &name);
     void RenameSection(const QString &oldName, const QString &newName);
     bool CheckForSection(const QString &name) const;
-    void DeleteHistory(const QString &columnId);
+    // Drops the column's values and checks at every site and saves each; a site whose save fails does
+    // not stop the others. The errors of those that failed, one per site.
+    QStringList DeleteHistory(const QString &columnId);
     // Every site of the ini file, each with its data and sections.
     void LoadList();
 

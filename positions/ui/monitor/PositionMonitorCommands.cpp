@@ -1145,7 +1145,9 @@ void TPositionMonitorForm::DeleteColumnData(int tag)
         return;
     qx::BusyCursor busy;
     const QString id = column->ColumnId();
-    FSites->DeleteHistory(id);
+    const QStringList failures = FSites->DeleteHistory(id);
+    if (!failures.isEmpty())
+        qx::posmon::ShowError(this, failures.join(QStringLiteral("\r\n")));
     column->Modified = column->ScriptModified = column->RegionsModified = false;
     int index = -1;
     for (int32_t i = 0; i < FColumns->GetCount() && index < 0; ++i)
