@@ -114,11 +114,16 @@ void qx::SetPositionMonitorDialogRunner(std::function<int(QDialog *)> runner)
     dialogRunner() = std::move(runner);
 }
 
-int TPositionMonitorForm::execDialog(QDialog *dialog)
+int qx::RunPositionMonitorDialog(QDialog *dialog)
 {
     if (dialogRunner())
         return dialogRunner()(dialog);
     return dialog->exec();
+}
+
+int TPositionMonitorForm::execDialog(QDialog *dialog)
+{
+    return qx::RunPositionMonitorDialog(dialog);
 }
 
 void TPositionMonitorForm::tell(const QString &text)
