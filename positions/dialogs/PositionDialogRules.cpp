@@ -241,11 +241,6 @@ std::vector<QueryRegionRow> RegionDialogRows(const TPositionColumnListElements &
     return rows;
 }
 
-QString RowRegionText(const QueryRegionRow &row)
-{
-    return row.name.isEmpty() ? QStringLiteral("Нет") : row.name;
-}
-
 std::vector<TPositionQueryElement *> AddSiteQueries(TPositionURLListElement &site, const QStringList &lines,
                                                     const std::vector<QueryRegionRow> &rows)
 {

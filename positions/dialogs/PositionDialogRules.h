@@ -106,8 +106,6 @@ struct QueryRegionRow {
 std::vector<QueryRegionRow> SiteDialogRows(const TPositionColumnListElements &columns);
 std::vector<QueryRegionRow> RegionDialogRows(const TPositionColumnListElements &columns,
                                              const TPositionQueryElement *first);
-// The region name a row shows: "Нет" for an empty one.
-QString RowRegionText(const QueryRegionRow &row);
 
 // Adds the lines as queries of `site` (a repeat is skipped), each with a setting per checked row.
 std::vector<TPositionQueryElement *> AddSiteQueries(TPositionURLListElement &site, const QStringList &lines,

@@ -209,7 +209,7 @@ TEST_F(DialogRules, RowsGiveQueriesTheirSettingsAndTheRegionChangeSavesModifiedS
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "Москва");
     EXPECT_EQ(rows[0].depth, 30);
-    EXPECT_EQ(RowRegionText(rows[1]), "Нет");
+    EXPECT_TRUE(rows[1].name.isEmpty()); // shown as "Нет"
     EXPECT_TRUE(rows[1].code.isEmpty());
 
     TPositionURLListElements sites(folder(), "");

@@ -4,6 +4,7 @@
 #include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/ClosedPort.h"
 #include "foundation/testsupport/QStringPrinter.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ui/components/SelectRegionForm.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "positions/dialogs/PositionDialogRules.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -458,4 +460,36 @@ TEST_F(PositionDialogs, FailedRegionSaveKeepsTheDialogOpenAndNamesTheSite)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].startsWith("a.ru: ")) << asked[0].toStdString();
     EXPECT_NE(d.result(), QDialog::Accepted);
+}
+
+// --- the console driver ------------------------------------------------------------------------------
+
+TEST_F(PositionDialogs, TheWindowDriverAddsASiteAndEditsAColumn)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    seed();
+    ASSERT_EQ(store->SaveAll(), qx::TSettingsStore::SaveResult::Saved);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/index.html").arg(http.port());
+    const auto added = qx::test::RunChild(QX_POSWINDOW_TOOL, {"--data", home.path(), "add-site", address, "окна",
+                                                             "ab", "  крыши "});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    const QStringList lines = QString::fromUtf8(added.out).split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^row\t"));
+    const qsizetype at = lines.indexOf("row\t0\t127.0.0.1");
+    ASSERT_GE(at, 0) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.mid(at + 1, 2), QStringList({"row\t1\tокна", "row\t1\tкрыши"}));
+
+    // A name another column has: the message, the dialog cancelled, nothing renamed.
+    const auto refused = qx::test::RunChild(QX_POSWINDOW_TOOL, {"--data", home.path(), "column", "--edit", "Google",
+                                                               "--name", "Поисковый запрос"});
+    ASSERT_EQ(refused.exitCode, 0) << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.contains("message\tСекция [Поисковый запрос] уже существует!"));
+    // Another engine: the question answered OK, the column renamed.
+    const auto changed = qx::test::RunChild(QX_POSWINDOW_TOOL, {"--data", home.path(), "column", "--edit", "Google",
+                                                               "--name", "Bing", "--action", "6", "--answer", "ok"});
+    ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+    EXPECT_TRUE(changed.out.contains("message\tТип получения данных отличается"));
+    TPositionColumnListElements columns(folder(), "");
+    columns.LoadList();
+    ASSERT_NE(columns.GetColumn("Bing", -1), nullptr);
+    EXPECT_EQ(columns.GetColumn("Bing", -1)->EngineType, 6);
 }

@@ -219,7 +219,11 @@ TAddNewParamInPositionMonitorForm::TAddNewParamInPositionMonitorForm(QWidget *pa
     // The captions take the language after it: the window's own title and the script state.
     setWindowTitle(column ? qx::str::pcd_edit_caption.Text() : qx::str::pcd_new_caption.Text());
 
-    loadValues(qx::ColumnDialogValuesOf(column));
+    qx::ColumnDialogValues values = qx::ColumnDialogValuesOf(column);
+    if (!column) // a new column's captions in the chosen language
+        for (size_t i = 0; i < m_subTexts.size(); ++i)
+            values.subTexts[i] = m_subTexts[i]->text();
+    loadValues(values);
     if (column)
         N10Click();
     m_pages->setCurrentIndex(0);
@@ -445,8 +449,11 @@ QWidget *TAddNewParamInPositionMonitorForm::buildLookPage()
         if (group)
             *group << l << control;
     };
-    for (size_t i = 0; i < m_subTexts.size(); ++i)
+    const qx::ColumnDialogValues defaults;
+    for (size_t i = 0; i < m_subTexts.size(); ++i) {
         m_subTexts[i] = edit(qx::kColumnSubTextEdits[i], page);
+        m_subTexts[i]->setText(defaults.subTexts[i]);
+    }
     add("Label10", QStringLiteral("Шрифт значения"), fontPanel(1, values), nullptr);
     add("Label11", QStringLiteral("Подпись значения"), m_subTexts[0], nullptr);
     add("Label12", QStringLiteral("Шрифт положительного отклонения"), fontPanel(3, values), &m_differenceLooks);
