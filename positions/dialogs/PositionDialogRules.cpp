@@ -244,19 +244,15 @@ std::vector<QueryRegionRow> RegionDialogRows(const TPositionColumnListElements &
 std::vector<TPositionQueryElement *> AddSiteQueries(TPositionURLListElement &site, const QStringList &lines,
                                                     const std::vector<QueryRegionRow> &rows)
 {
-    std::vector<TPositionQueryElement *> added;
     std::lock_guard lock(site.Lock());
-    for (const QString &line : lines) {
-        TPositionQueryElement *query = site.AddNewQuery(line);
-        if (!query)
-            continue;
+    const std::vector<TPositionQueryElement *> added = site.AddNewQueries(lines);
+    for (TPositionQueryElement *query : added) {
         for (const QueryRegionRow &row : rows) {
             if (!row.checked || !row.column)
                 continue;
             if (TPositionQueryRegionElement *r = query->AddRegion(row.column->ColumnId(), row.name, 30, row.code))
                 r->Depth = row.depth;
         }
-        added.push_back(query);
     }
     return added;
 }
