@@ -203,7 +203,11 @@ QStringList SiteQueryLines(const QString &text)
     return out;
 }
 
-std::vector<QueryRegionRow> SiteDialogRows(const TPositionColumnListElements &columns)
+namespace {
+
+// A row per engine column, in column order, filled by `fill`.
+template <typename Fill>
+std::vector<QueryRegionRow> engineRows(const TPositionColumnListElements &columns, Fill fill)
 {
     std::vector<QueryRegionRow> rows;
     for (int32_t i = 0; i < columns.GetCount(); ++i) {
@@ -212,33 +216,34 @@ std::vector<QueryRegionRow> SiteDialogRows(const TPositionColumnListElements &co
             continue;
         QueryRegionRow row;
         row.column = c;
-        if (c->CurrentRegion) {
-            row.name = c->CurrentRegion->Text;
-            row.code = c->CurrentRegion->Code;
-        }
+        fill(*c, row);
         rows.push_back(row);
     }
     return rows;
 }
 
+} // namespace
+
+std::vector<QueryRegionRow> SiteDialogRows(const TPositionColumnListElements &columns)
+{
+    return engineRows(columns, [](const TPositionColumnListElement &c, QueryRegionRow &row) {
+        if (c.CurrentRegion) {
+            row.name = c.CurrentRegion->Text;
+            row.code = c.CurrentRegion->Code;
+        }
+    });
+}
+
 std::vector<QueryRegionRow> RegionDialogRows(const TPositionColumnListElements &columns,
                                              const TPositionQueryElement *first)
 {
-    std::vector<QueryRegionRow> rows;
-    for (int32_t i = 0; i < columns.GetCount(); ++i) {
-        TPositionColumnListElement *c = columns.GetColumn(i);
-        if (c->ColumnType != pctEngine)
-            continue;
-        QueryRegionRow row;
-        row.column = c;
-        if (const TPositionQueryRegionElement *r = first ? first->GetQueryData(c->ColumnId()) : nullptr) {
+    return engineRows(columns, [first](const TPositionColumnListElement &c, QueryRegionRow &row) {
+        if (const TPositionQueryRegionElement *r = first ? first->GetQueryData(c.ColumnId()) : nullptr) {
             row.name = r->Text;
             row.code = r->RegionCode;
             row.depth = r->Depth;
         }
-        rows.push_back(row);
-    }
-    return rows;
+    });
 }
 
 std::vector<TPositionQueryElement *> AddSiteQueries(TPositionURLListElement &site, const QStringList &lines,

@@ -299,6 +299,20 @@ TEST_F(PositionDialogs, RegionsPageAddsEditsDeletesAndCopiesTheImportMenuOnce)
     EXPECT_EQ(d->RegionModel()->rowCount(), 0);
 }
 
+TEST_F(PositionDialogs, ImportAsksPerSourceAndAddsTheFoundRegions)
+{
+    auto w = loaded();
+    auto d = columnDialog(*w, column(*w, "Google"));
+    d->N1Click(1); // No
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("Google")) << asked[0].toStdString();
+    EXPECT_EQ(d->RegionModel()->rowCount(), 0);
+    answers = {6};
+    d->N1Click(0);
+    EXPECT_GT(d->RegionModel()->rowCount(), 0);
+    EXPECT_TRUE(asked[1].contains("Яндекс")) << asked[1].toStdString();
+}
+
 TEST_F(PositionDialogs, FailedColumnSaveKeepsTheDialogOpen)
 {
     auto w = loaded();

@@ -8,7 +8,6 @@
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "positions/model/PositionSites.h"
-#include "positions/regions/YandexRegionImporter.h"
 #include "positions/ui/competitors/AddEnginePositionForm.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
@@ -34,7 +33,6 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <mutex>
 
 namespace qx::str {
 // The engine editor's question before an import: the same words for the same importer.
@@ -131,6 +129,22 @@ QLineEdit *edit(const char *name, QWidget *parent)
     return e;
 }
 
+// "OK" (Button2, the default) and "Отмена" (Button1, rejects) at the right.
+QHBoxLayout *okCancel(QDialog *dialog, QPushButton *&ok)
+{
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("Button2"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
+    cancel->setObjectName(QStringLiteral("Button1"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return buttons;
+}
+
 // The sample panel of each font shows the text of this caption edit (-1: none, "Test").
 constexpr int kFontCaption[10] = {-2, 0, -1, -1, 1, -1, -1, 2, 3, 4};
 
@@ -155,15 +169,7 @@ TAddModifyRegionItemForm::TAddModifyRegionItemForm(QWidget *parent, const QStrin
     m_code->setText(code);
     form->addRow(label("Label1", QStringLiteral("Название региона"), this), m_name);
     form->addRow(label("Label2", QStringLiteral("Код региона"), this), m_code);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("Button2"));
-    m_ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("Button1"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = okCancel(this, m_ok);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
@@ -174,7 +180,6 @@ TAddModifyRegionItemForm::TAddModifyRegionItemForm(QWidget *parent, const QStrin
         Tag = 1;
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     LoadFormLanguage(this);
     UpdateButtonState();
     m_name->setFocus();
@@ -201,20 +206,11 @@ TAddNewParamInPositionMonitorForm::TAddNewParamInPositionMonitorForm(QWidget *pa
     m_pages->addTab(m_regionsPage, QStringLiteral("Регионы"));
     m_pages->addTab(buildLookPage(), QStringLiteral("Вид"));
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("Button2"));
-    m_ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("Button1"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = okCancel(this, m_ok);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &TAddNewParamInPositionMonitorForm::Button2Click);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     LoadFormLanguage(this);
     // The captions take the language after it: the window's own title and the script state.
     setWindowTitle(column ? qx::str::pcd_edit_caption.Text() : qx::str::pcd_new_caption.Text());
@@ -793,38 +789,12 @@ void TAddNewParamInPositionMonitorForm::PopupMenu2Popup()
 
 void TAddNewParamInPositionMonitorForm::N1Click(int source)
 {
-    static const char *const words[] = {"Яндекс", "Google", "Google", "Aport", "Yahoo", "Yahoo", "MSN"};
     if (source < 0 || source > 6)
         return;
-    if (qx::AskPositionMonitor(this, formatted(qx::str::fce_ask_import, QString::fromUtf8(words[source])),
+    if (qx::AskPositionMonitor(this, formatted(qx::str::fce_ask_import, qx::RegionSourceWord(source)),
                                TDefaultMessageBox::mYesNo) != 6)
         return;
-    // The importer reads on a worker under the wait window; its rows join the tree here afterwards.
-    std::mutex lock;
-    std::vector<std::pair<QString, QString>> found;
-    TYandexRegionImporter importer;
-    importer.OnGetRegion = [&](const QString &name, const QString &code) {
-        std::lock_guard guard(lock);
-        found.emplace_back(name, code);
-        return true;
-    };
-    {
-        qx::BusyCursor busy;
-        qx::RunUnderWaitWindow(
-            this,
-            [&importer, source] {
-                switch (source) {
-                case 0: importer.ActionGetRegions(); break;
-                case 1: importer.GetGoogleRegions(); break;
-                case 2: importer.GetGoogleRegionsEn(); break;
-                case 3: importer.GetAportRegions(); break;
-                case 4: importer.GetYahooRegions(); break;
-                case 5: importer.GetYahooRegionsEn(); break;
-                default: importer.GetMSNRegions(); break;
-                }
-            },
-            [&importer] { importer.Stop(); });
-    }
+    const std::vector<std::pair<QString, QString>> found = qx::ImportRegionsUnderWaitWindow(this, source);
     m_regions->setUpdatesEnabled(false);
     for (const auto &[name, code] : found)
         OnGetRegionYandex(name, code);
