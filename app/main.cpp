@@ -14,6 +14,7 @@
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "positions/regions/YandexRegionImporter.h"
 #include "positions/ui/competitors/FindConcurentForm.h"
+#include "positions/ui/dialogs/PositionSiteDialogs.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemap/ui/SiteMapPosterForm.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
@@ -76,6 +77,7 @@ int main(int argc, char *argv[])
     qx::RegisterPassiveModeRun();
     qx::RegisterPositionMonitorWindow();
     qx::RegisterFindConcurentWindow();
+    qx::RegisterPositionDialogs();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())

@@ -201,7 +201,7 @@ void TPositionColumnListElement::LoadElement()
     Modified = ScriptModified = RegionsModified = false;
 }
 
-bool TPositionColumnListElement::SaveElement()
+bool TPositionColumnListElement::SaveElement(QString *error)
 {
     if (!Modified || !Owner)
         return true;
@@ -232,11 +232,17 @@ bool TPositionColumnListElement::SaveElement()
             ini.WriteString(s, key, QString(SubTexts[i]).replace(QLatin1Char(' '), QStringLiteral("[\\s]")));
     }
     // Modified stays set until every part reached the disk: the next save tries again.
-    bool saved = Columns()->FlushIni();
-    if (ScriptModified && !SaveScriptData())
+    bool saved = Columns()->FlushIni(error);
+    if (ScriptModified && !SaveScriptData()) {
+        if (saved && error)
+            *error = QStringLiteral("Error saving ") + ScriptFileName();
         saved = false;
-    if (RegionsModified && !SaveRegionsList())
+    }
+    if (RegionsModified && !SaveRegionsList()) {
+        if (saved && error)
+            *error = QStringLiteral("Error saving ") + RegionsFileName();
         saved = false;
+    }
     if (saved)
         Modified = false;
     return saved;
@@ -323,10 +329,10 @@ bool TPositionColumnListElement::CheckInUseOnMonitorApp() const
     return Columns()->Ini().ReadBool(ID, QStringLiteral("UseInMonitorApp"), true);
 }
 
-void TPositionColumnListElement::SetUseInAppMonitor(bool use)
+bool TPositionColumnListElement::SetUseInAppMonitor(bool use, QString *error)
 {
     Columns()->Ini().WriteBool(ID, QStringLiteral("UseInMonitorApp"), use);
-    (void)Columns()->FlushIni();
+    return Columns()->FlushIni(error);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -343,10 +349,10 @@ TPositionColumnListElements::~TPositionColumnListElements()
     Clear();
 }
 
-bool TPositionColumnListElements::FlushIni()
+bool TPositionColumnListElements::FlushIni(QString *error)
 {
     QDir().mkpath(m_folder);
-    return m_ini->UpdateFile();
+    return m_ini->UpdateFile(error);
 }
 
 TPositionColumnListElement *TPositionColumnListElements::AddColumn(const QString &name, bool renumber)

@@ -93,8 +93,9 @@ public:
     void SetfScript(const QString &text);
 
     void LoadElement();
-    // False when a part did not reach the disk; the element stays modified then.
-    bool SaveElement();
+    // False when a part did not reach the disk (with the file that failed in `error`); the element
+    // stays modified then.
+    bool SaveElement(QString *error = nullptr);
     // False when the column list could not be written (the values stay in memory for the next save).
     [[nodiscard]] bool SavePosWidth();
     [[nodiscard]] bool SaveGraphDefaultData();
@@ -103,7 +104,8 @@ public:
     bool SaveRegionsList();
     void LoadRegionsList();
     bool CheckInUseOnMonitorApp() const;
-    void SetUseInAppMonitor(bool use);
+    // False with the file's error when the column list could not be written.
+    bool SetUseInAppMonitor(bool use, QString *error = nullptr);
 
     QString ScriptFileName() const;
     QString RegionsFileName() const;
@@ -118,8 +120,8 @@ public:
 
     const QString &Folder() const { return m_folder; }
     TMemIniFile &Ini() { return *m_ini; }
-    // Writes the ini document to its file; false when that failed.
-    [[nodiscard]] bool FlushIni();
+    // Writes the ini document to its file; false (with the reason in `error`) when that failed.
+    [[nodiscard]] bool FlushIni(QString *error = nullptr);
 
     TPositionColumnListElement *AddColumn(const QString &name, bool renumber);
     TPositionColumnListElement *GetColumn(const QString &name, int32_t excludedIndex) const;

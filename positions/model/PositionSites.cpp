@@ -1,5 +1,7 @@
 #include "PositionSites.h"
 
+#include <QSet>
+
 #include <QDebug>
 
 #include "foundation/core/DataFolder.h"
@@ -293,8 +295,27 @@ TPositionQueryElement *TPositionURLListElement::GetQuery(const QString &text) co
 TPositionQueryElement *TPositionURLListElement::AddNewQuery(const QString &text)
 {
     std::lock_guard lock(m_lock);
-    if (GetQuery(text))
-        return nullptr;
+    return GetQuery(text) ? nullptr : appendQuery(text);
+}
+
+std::vector<TPositionQueryElement *> TPositionURLListElement::AddNewQueries(const QStringList &texts)
+{
+    std::lock_guard lock(m_lock);
+    QSet<QString> known;
+    known.reserve(qsizetype(Queries.size()) + texts.size());
+    for (const auto &q : Queries)
+        known.insert(q->Text);
+    std::vector<TPositionQueryElement *> added;
+    for (const QString &text : texts)
+        if (!known.contains(text)) {
+            known.insert(text);
+            added.push_back(appendQuery(text));
+        }
+    return added;
+}
+
+TPositionQueryElement *TPositionURLListElement::appendQuery(const QString &text)
+{
     Queries.push_back(std::make_unique<TPositionQueryElement>(this));
     TPositionQueryElement *q = Queries.back().get();
     q->Text = text;
@@ -1017,14 +1038,16 @@ bool TPositionURLListElements::CheckForSection(const QString &name) const
     return false;
 }
 
-void TPositionURLListElements::DeleteHistory(const QString &columnId)
+QStringList TPositionURLListElements::DeleteHistory(const QString &columnId)
 {
+    QStringList failures;
     for (int32_t i = 0; i < GetCount(); ++i) {
         GetURL(i)->DeleteHistoryElement(columnId);
         QString error;
         if (!GetURL(i)->SaveData(&error))
-            qWarning().noquote() << error;
+            failures << GetURL(i)->Text + QStringLiteral(": ") + error;
     }
+    return failures;
 }
 
 void TPositionURLListElements::LoadList()

@@ -135,6 +135,8 @@ public:
     void CloseDb();
 
     TPositionQueryElement *AddNewQuery(const QString &text);
+    // Adds each text the site does not have yet (a repeat once), in order; the queries added.
+    std::vector<TPositionQueryElement *> AddNewQueries(const QStringList &texts);
     TPositionQueryElement *GetQuery(const QString &text) const;
     void DeleteQuery(int32_t index);
     void DeleteHistoryElement(const QString &columnId);
@@ -177,6 +179,7 @@ public:
 
 private:
     TPositionURLListDataElement *columnData(const QString &columnId, uint8_t kind);
+    TPositionQueryElement *appendQuery(const QString &text);
     using Checks = std::vector<std::unique_ptr<TPositionURLListHistoryElement>>;
     using DataList = std::vector<std::unique_ptr<TPositionURLListDataElement>>;
     TPositionURLListHistoryElement *newCheck();
@@ -214,7 +217,9 @@ public:
     void DeleteSection(const QString &name);
     void RenameSection(const QString &oldName, const QString &newName);
     bool CheckForSection(const QString &name) const;
-    void DeleteHistory(const QString &columnId);
+    // Drops the column's values and checks at every site and saves each; a site whose save fails does
+    // not stop the others. The errors of those that failed, one per site.
+    QStringList DeleteHistory(const QString &columnId);
     // Every site of the ini file, each with its data and sections.
     void LoadList();
 

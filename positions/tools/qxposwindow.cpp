@@ -13,6 +13,15 @@
 // "cell<TAB>CAPTION<TAB>LINE<TAB>PART..." per drawn cell line, each part "FONT=TEXT" ("-" the tree's own
 // font, "^" before a raised part); closes the window as the shell does. Exit 0, 1 on a failed load, 3 on
 // bad arguments.
+//
+//   qxposwindow [--data DIR] [--lang ru|en] add-site URL [LINE]... [--answer ok|cancel]...
+//   qxposwindow [--data DIR] [--lang ru|en] column --new|--edit CAPTION [--name N] [--type T] [--action A]
+//               [--answer ok|cancel]...
+//
+// add-site opens "Добавить URL" as the window's command does, types URL and, with lines, ticks the query
+// box and fills it, and presses OK; column opens the column dialog over a new column or the column of
+// that header caption, sets the name, the type and operation indexes and presses OK. A dialog still open
+// after OK is cancelled. Messages and questions print as above, then the rows.
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/locale/LacaleAppObject.h"
@@ -20,11 +29,18 @@
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "positions/model/PositionColumns.h"
+#include "positions/ui/dialogs/PositionColumnDialog.h"
+#include "positions/ui/dialogs/PositionSiteDialogs.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "positions/ui/monitor/PositionMonitorTree.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -38,7 +54,10 @@ namespace {
 int usage()
 {
     std::fputs("usage: qxposwindow [--data DIR] [--lang ru|en] cells [--width CAPTION=PX]... [--tab N]\n"
-               "                   [--select HOST[/QUERY]]... [--answer ok|cancel]... [--run METHOD[:TAG]]...\n",
+               "                   [--select HOST[/QUERY]]... [--answer ok|cancel]... [--run METHOD[:TAG]]...\n"
+               "       qxposwindow [--data DIR] [--lang ru|en] add-site URL [LINE]... [--answer ok|cancel]...\n"
+               "       qxposwindow [--data DIR] [--lang ru|en] column --new|--edit CAPTION [--name N] [--type T]\n"
+               "                   [--action A] [--answer ok|cancel]...\n",
                stderr);
     return 3;
 }
@@ -126,11 +145,53 @@ int main(int argc, char **argv)
         else
             return usage();
     }
-    if (args.isEmpty() || args.takeFirst() != QLatin1String("cells"))
+    if (args.isEmpty())
         return usage();
+    const QString command = args.takeFirst();
     QList<std::pair<QString, int>> widths;
     int tab = -1;
     QStringList selects, answers, runs;
+    // add-site and column.
+    QStringList positional;
+    QString editCaption, newName;
+    bool newColumn = false;
+    int type = -1, action = -1;
+    if (command == QLatin1String("add-site") || command == QLatin1String("column")) {
+        while (!args.isEmpty()) {
+            const QString a = args.takeFirst();
+            if (a == QLatin1String("--new") && command == QLatin1String("column")) {
+                newColumn = true;
+                continue;
+            }
+            if (!a.startsWith(QLatin1String("--"))) {
+                positional << a;
+                continue;
+            }
+            if (args.isEmpty())
+                return usage();
+            const QString value = args.takeFirst();
+            bool ok = true;
+            if (a == QLatin1String("--answer") && (value == QLatin1String("ok") || value == QLatin1String("cancel")))
+                answers << value;
+            else if (a == QLatin1String("--edit") && command == QLatin1String("column"))
+                editCaption = value;
+            else if (a == QLatin1String("--name") && command == QLatin1String("column"))
+                newName = value;
+            else if (a == QLatin1String("--type") && command == QLatin1String("column"))
+                type = value.toInt(&ok);
+            else if (a == QLatin1String("--action") && command == QLatin1String("column"))
+                action = value.toInt(&ok);
+            else
+                return usage();
+            if (!ok)
+                return usage();
+        }
+        if (command == QLatin1String("add-site") ? positional.isEmpty()
+                                                  : !positional.isEmpty() || newColumn == !editCaption.isEmpty())
+            return usage();
+    } else if (command != QLatin1String("cells")) {
+        return usage();
+    }
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (args.isEmpty())
@@ -194,6 +255,29 @@ int main(int argc, char **argv)
             return 1;
         return !answers.isEmpty() && answers.takeFirst() == QLatin1String("ok") ? 1 : 2;
     });
+    qx::RegisterPositionDialogs();
+    // The dialogs are filled as asked and OK pressed; a dialog still open then is cancelled, and any
+    // other dialog they open is cancelled.
+    qx::SetPositionMonitorDialogRunner([&](QDialog *dialog) {
+        if (auto *site = qobject_cast<TAddNewURLInPositionFrorm *>(dialog)) {
+            if (site->findChild<QLineEdit *>(QStringLiteral("Edit1"))->isEnabled())
+                site->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(positional.value(0));
+            if (positional.size() > 1) {
+                site->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+                site->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(positional.mid(1).join(u'\n'));
+            }
+            site->Button2Click();
+        } else if (auto *column = qobject_cast<TAddNewParamInPositionMonitorForm *>(dialog)) {
+            if (!newName.isNull())
+                column->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(newName);
+            if (auto *radio = column->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_%1").arg(type)))
+                radio->click();
+            if (action >= 0)
+                column->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentIndex(action);
+            column->Button2Click();
+        }
+        return dialog->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
     int rc = 0;
     {
         auto w = std::make_unique<TPositionMonitorForm>();
@@ -215,7 +299,20 @@ int main(int argc, char **argv)
                 w->TabSet1()->setCurrentIndex(tab);
             loaded = true;
             rc = selectRows(*w, selects);
-            if (rc == 0) {
+            if (command == QLatin1String("add-site")) {
+                w->AddNewURL();
+            } else if (command == QLatin1String("column")) {
+                int index = -1;
+                for (int c = 0; c < model->columnCount() && !newColumn; ++c)
+                    if (model->headerData(c, Qt::Horizontal).toString() == editCaption)
+                        index = c;
+                if (!newColumn && index < 0) {
+                    std::fprintf(stderr, "no column %s\n", qPrintable(editCaption));
+                    rc = 1;
+                } else {
+                    w->ModifyColumnData(index);
+                }
+            } else if (rc == 0) {
                 if (const QString unknown = qx::RunServiceCommands(*w, runs); !unknown.isEmpty()) {
                     std::fprintf(stderr, "unknown method: %s\n", qPrintable(unknown));
                     rc = 1;
@@ -247,6 +344,7 @@ int main(int argc, char **argv)
     }
     qx::SetPositionMonitorErrorHook({});
     qx::SetPositionMonitorAsker({});
+    qx::SetPositionMonitorDialogRunner({});
     qx::TSettingsStore::SetInstance(nullptr);
     SetLacaleAppObject(nullptr);
     (void)qx::DrainWorkers();

@@ -107,6 +107,40 @@ void qx::RunUnderWaitWindow(QWidget *owner, std::function<void()> job, std::func
     worker.reset();
 }
 
+QString qx::RegionSourceWord(int source)
+{
+    static const char *const words[] = {"Яндекс", "Google", "Google", "Aport", "Yahoo", "Yahoo", "MSN"};
+    return source >= 0 && source <= 6 ? QString::fromUtf8(words[source]) : QString();
+}
+
+std::vector<std::pair<QString, QString>> qx::ImportRegionsUnderWaitWindow(QWidget *owner, int source)
+{
+    std::mutex lock;
+    std::vector<std::pair<QString, QString>> found;
+    TYandexRegionImporter importer;
+    importer.OnGetRegion = [&](const QString &name, const QString &code) {
+        std::lock_guard guard(lock);
+        found.emplace_back(name, code);
+        return true;
+    };
+    qx::BusyCursor busy;
+    RunUnderWaitWindow(
+        owner,
+        [&importer, source] {
+            switch (source) {
+            case 0: importer.ActionGetRegions(); break;
+            case 1: importer.GetGoogleRegions(); break;
+            case 2: importer.GetGoogleRegionsEn(); break;
+            case 3: importer.GetAportRegions(); break;
+            case 4: importer.GetYahooRegions(); break;
+            case 5: importer.GetYahooRegionsEn(); break;
+            default: importer.GetMSNRegions(); break;
+            }
+        },
+        [&importer] { importer.Stop(); });
+    return found;
+}
+
 TAddEnginePositionForm::TAddEnginePositionForm(TEngineListItem *row, TFindConcurentForm *window)
     : QDialog(window), m_row(row), m_window(window)
 {
@@ -443,38 +477,13 @@ bool TAddEnginePositionForm::OnGetRegionYandex(const QString &name, const QStrin
 
 void TAddEnginePositionForm::ImportRegions(int source)
 {
-    static const char *const words[] = {"Яндекс", "Google", "Google", "Aport", "Yahoo", "Yahoo", "MSN"};
     if (source < 0 || source > 6)
         return;
-    if (qx::CompetitorMessage(this, formatted(qx::str::fce_ask_import, QString::fromUtf8(words[source])),
+    if (qx::CompetitorMessage(this, formatted(qx::str::fce_ask_import, qx::RegionSourceWord(source)),
                               TDefaultMessageBox::mYesNo) != 6)
         return;
     // The importer reads on a worker thread; the rows it finds join the tree here afterwards.
-    std::mutex lock;
-    std::vector<std::pair<QString, QString>> found;
-    TYandexRegionImporter importer;
-    importer.OnGetRegion = [&](const QString &name, const QString &code) {
-        std::lock_guard guard(lock);
-        found.emplace_back(name, code);
-        return true;
-    };
-    {
-        qx::BusyCursor busy;
-        qx::RunUnderWaitWindow(
-            this,
-            [&importer, source] {
-                switch (source) {
-                case 0: importer.ActionGetRegions(); break;
-                case 1: importer.GetGoogleRegions(); break;
-                case 2: importer.GetGoogleRegionsEn(); break;
-                case 3: importer.GetAportRegions(); break;
-                case 4: importer.GetYahooRegions(); break;
-                case 5: importer.GetYahooRegionsEn(); break;
-                default: importer.GetMSNRegions(); break;
-                }
-            },
-            [&importer] { importer.Stop(); });
-    }
+    const std::vector<std::pair<QString, QString>> found = qx::ImportRegionsUnderWaitWindow(this, source);
     for (const auto &[name, code] : found)
         OnGetRegionYandex(name, code);
     UpdateRegionPage();

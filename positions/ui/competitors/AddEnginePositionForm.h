@@ -7,6 +7,8 @@
 
 #include <QDialog>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -121,6 +123,11 @@ void SetEngineScriptEditor(EngineScriptEditor editor);
 // Runs `job` on a worker thread under the wait window (its "&Отмена" calls `stop`) and returns when
 // it ended.
 void RunUnderWaitWindow(QWidget *owner, std::function<void()> job, std::function<void()> stop);
+// The import menu's question word for source 0-6 (Яндекс, Google, Google, Aport, Yahoo, Yahoo, MSN).
+QString RegionSourceWord(int source);
+// The regions of import source 0-6 (Yandex, Google ru/en, Aport, Yahoo ru/en, MSN), read on a worker
+// under the wait window (stoppable): name and code pairs in the order found.
+std::vector<std::pair<QString, QString>> ImportRegionsUnderWaitWindow(QWidget *owner, int source);
 // Adds the editor dialogs to the walk over every window.
 void RegisterEngineEditorInCatalog();
 } // namespace qx

@@ -114,11 +114,16 @@ void qx::SetPositionMonitorDialogRunner(std::function<int(QDialog *)> runner)
     dialogRunner() = std::move(runner);
 }
 
-int TPositionMonitorForm::execDialog(QDialog *dialog)
+int qx::RunPositionMonitorDialog(QDialog *dialog)
 {
     if (dialogRunner())
         return dialogRunner()(dialog);
     return dialog->exec();
+}
+
+int TPositionMonitorForm::execDialog(QDialog *dialog)
+{
+    return qx::RunPositionMonitorDialog(dialog);
 }
 
 void TPositionMonitorForm::tell(const QString &text)
@@ -1145,7 +1150,9 @@ void TPositionMonitorForm::DeleteColumnData(int tag)
         return;
     qx::BusyCursor busy;
     const QString id = column->ColumnId();
-    FSites->DeleteHistory(id);
+    const QStringList failures = FSites->DeleteHistory(id);
+    if (!failures.isEmpty())
+        qx::posmon::ShowError(this, failures.join(QStringLiteral("\r\n")));
     column->Modified = column->ScriptModified = column->RegionsModified = false;
     int index = -1;
     for (int32_t i = 0; i < FColumns->GetCount() && index < 0; ++i)

@@ -117,6 +117,15 @@ bool qx::posmon::Confirm(QWidget *owner, const QString &text)
     return messageBox(owner, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) == 1;
 }
 
+int qx::AskPositionMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TButtonsM buttons)
+{
+    if (askerHook())
+        return askerHook()(owner, text, buttons);
+    const bool question = buttons != TDefaultMessageBox::mOK;
+    return messageBox(owner, text, question ? TDefaultMessageBox::mQuestion : TDefaultMessageBox::mInformation,
+                      buttons);
+}
+
 void qx::posmon::Tell(QWidget *owner, const QString &text)
 {
     if (askerHook()) {

@@ -215,4 +215,9 @@ void SetPositionMonitorErrorHook(std::function<void(QWidget *, const QString &)>
 void SetPositionMonitorAsker(std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> asker);
 // Replaces how the window runs its modal dialogs (tests drive them); an empty function restores exec().
 void SetPositionMonitorDialogRunner(std::function<int(QDialog *)> runner);
+// Asks through the window's asker (the box's result code: 1 OK, 2 Cancel, 6 Yes, 7 No); the dialogs the
+// window opens ask and tell the same way, so tests answer them too.
+int AskPositionMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TButtonsM buttons);
+// Runs a modal dialog through the window's dialog runner.
+int RunPositionMonitorDialog(QDialog *dialog);
 } // namespace qx

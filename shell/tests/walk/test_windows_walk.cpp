@@ -26,6 +26,7 @@
 #include "foundation/ui/components/SelectRegionForm.h"
 #include "positions/ui/competitors/AddEnginePositionForm.h"
 #include "positions/ui/competitors/FindConcurentForm.h"
+#include "positions/ui/dialogs/PositionSiteDialogs.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemap/ui/SiteMapPosterForm.h"
 #include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
@@ -90,6 +91,7 @@ void registerProgramWindows()
     RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
     RegisterPositionMonitorWindow();
     RegisterFindConcurentWindow();
+    RegisterPositionDialogs();
     RegisterEngineEditorInCatalog();
     RegisterSelectRegionFormInCatalog();
     RegisterBackLinkChecker();
