@@ -22,6 +22,7 @@
 #include "texttools/ui/content/ContentAnalizForm.h"
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
+#include "texttools/ui/synbase/SynonimizerBaseControlForm.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     qx::RegisterSiteMapWindow();
     qx::RegisterSiteMapPosterWindow();
     qx::RegisterSynonimizerWindow();
+    // The synonym base editor (the synonymizer's "base:" link and base commands).
+    qx::RegisterSynBaseControlWindow();
     qx::RegisterFullSeoAnalizWindow();
     // The content analysis, and the stop-word editor (main menu "N39").
     qx::RegisterContentAnalizWindow();

@@ -35,6 +35,7 @@
 #include "texttools/ui/content/ContentAnalizForm.h"
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
+#include "texttools/ui/synbase/SynonimizerBaseControlForm.h"
 #include "script/ui/output/ScriptResultForm.h"
 #include "web/ui/captcha/KaptchaWaiterForm.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
@@ -81,6 +82,7 @@ void registerProgramWindows()
     RegisterSiteMapWindow();
     RegisterSiteMapPosterWindow();
     RegisterSynonimizerWindow();
+    RegisterSynBaseControlWindow();
     RegisterFullSeoAnalizWindow();
     RegisterMassCheckWindow();
     RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
