@@ -468,15 +468,21 @@ TEST(SynBaseEditorWindow, StoppingTheLoaderKeepsTheRowsHandedOver)
     }
     e.form = std::make_unique<TSynonimizerBaseControlForm>(*e.engine, "second.db");
     e.form->show();
-    QPushButton *cancel = nullptr;
-    ASSERT_TRUE(qx::test::WaitFor([&] {
+    // The wait window runs its own loop: a timer served there clicks "&Отмена" once the worker bound it,
+    // before the job's end step could disable it, so the stop is the worker's result.
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *wait = qobject_cast<TGraphWaitWindowCreateForm *>(w); wait && wait->Button1->isEnabled())
-                cancel = wait->Button1;
-        return cancel != nullptr;
-    }));
-    cancel->click(); // before the job's end step could disable it: the stop is the worker's result
+            if (auto *wait = qobject_cast<TGraphWaitWindowCreateForm *>(w); wait && wait->Button1->isEnabled() && !clicked) {
+                clicked = true;
+                wait->Button1->click();
+            }
+    });
+    poll.start(0);
     ASSERT_TRUE(qx::test::WaitFor([&] { return e.form->Loaded(); }));
+    poll.stop();
+    EXPECT_TRUE(clicked);
     EXPECT_EQ(e.notices, QStringList({"Выполнение прервано по принуждению.."}));
     EXPECT_LE(e.form->Model().RowCount(), 20000);
     EXPECT_EQ(e.form->StatusPanel(0)->text(), qx::SynBaseEditorCountText(e.form->Model().RowCount()));
