@@ -175,9 +175,12 @@ QStringList englishWordsOf(const QString &text)
         // The site monitor's parameter names and the note editor's tag items.
         QStringLiteral("PageRang"), QStringLiteral("Rambler"), QStringLiteral("Top"),
         QStringLiteral("AltaVista"), QStringLiteral("Alexa"), QStringLiteral("Rank"),
-        QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline"), QStringLiteral("Break")};
+        QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline"), QStringLiteral("Break"),
+        // The synonym base editor: the main base's title, the import format's example line.
+        QStringLiteral("General"), QStringLiteral("word"), QStringLiteral("synonim"), QStringLiteral("wblist")};
     // Whole texts the program shows in English in both languages.
     static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more"),
+                                             QStringLiteral("No word selected"), QStringLiteral("No separation"),
                                              QStringLiteral("temp"), QStringLiteral("Test"), QStringLiteral("test")};
     if (allowedTexts.contains(text))
         return {};

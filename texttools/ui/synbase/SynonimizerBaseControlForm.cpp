@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -251,8 +252,15 @@ void TSynonimizerBaseControlForm::buildWidgets()
     synonyms->addActions({undo, save});
     layout->setMenuBar(bar);
 
+    // Icons of the toolbars.
+    add->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    del->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    append->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    undo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar->addAction(add);
     toolbar->addAction(del);
     layout->addWidget(toolbar);
@@ -313,6 +321,7 @@ void TSynonimizerBaseControlForm::buildWidgets()
     panelLayout->addWidget(m_caption);
     auto *synToolbar = new QToolBar(m_panel);
     synToolbar->setObjectName(QStringLiteral("ToolBar2"));
+    synToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     synToolbar->addActions({append, undo, save});
     panelLayout->addWidget(synToolbar);
     m_editor = new QsciScintilla(m_panel);
@@ -505,7 +514,6 @@ void TSynonimizerBaseControlForm::runWorker(TSynonimizerBaseWorker *worker)
     WaitWindowView &view = waitView();
     TGraphWaitWindowCreateForm *outer = view.wait;
     view.wait = &wait;
-    worker->OnRowsAdded = [this](const QList<int> &rows) { selectRows(rows, true); };
     wait.SetWorker(worker);
     wait.exec();
     // The wait window closes only when the worker has finished; anything else stops it here.
@@ -518,9 +526,7 @@ void TSynonimizerBaseControlForm::runWorker(TSynonimizerBaseWorker *worker)
 void TSynonimizerBaseControlForm::LoadWords()
 {
     auto loader = qx::MakeWorker<TSynonimizerDataBaseLoader>(&waitView(), &m_model, m_path);
-    loader->OnRowsAdded = {};
     runWorker(loader.get());
-    m_list->selectionModel()->clearSelection();
     loader.reset();
     m_loaded = true;
     UpdateButtonState();
@@ -538,6 +544,8 @@ void TSynonimizerBaseControlForm::runExporter(int mode, const QString &file, con
     }
     if (mode == TSynonimizerDataBaseExporter::ModeExportWbList)
         worker->Selection = SelectedRows();
+    // Imported rows are selected as they come; earlier selections stay.
+    worker->OnRowsAdded = [this](const QList<int> &rows) { selectRows(rows, true); };
     runWorker(worker.get());
     QApplication::beep();
     if (worker->IsImport())
@@ -547,8 +555,14 @@ void TSynonimizerBaseControlForm::runExporter(int mode, const QString &file, con
 void TSynonimizerBaseControlForm::selectRows(const QList<int> &rows, bool keep)
 {
     QItemSelection selection;
-    for (int row : rows)
-        selection.select(m_model.index(row, 0), m_model.index(row, 1));
+    // One range a run of consecutive rows.
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        selection.select(m_model.index(rows[i], 0), m_model.index(rows[j], 1));
+        i = j + 1;
+    }
     m_list->selectionModel()->select(selection, (keep ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
                                                     QItemSelectionModel::Rows);
 }
