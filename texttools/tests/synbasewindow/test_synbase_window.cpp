@@ -5,10 +5,14 @@
 #include "texttools/tests/synonymizer/SynFixture.h"
 
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
+#include "shell/ui/AppTray.h"
+#include "shell/ui/QuorvexAppForm.h"
+#include "settings/SettingsStore.h"
 #include "texttools/synonymizer/SynMorphology.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
 #include "texttools/ui/synbase/SynBaseDialogs.h"
@@ -26,6 +30,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -527,4 +533,122 @@ TEST(SynBaseEditorWindow, TheBaseLinkOfTheSynonymizerOpensTheEditor)
     window.close();
     qx::SynonimizerPlugins() = {};
     qx::DefaultSynBaseEditorHooks() = {};
+}
+
+// As the program does it: the synonymizer from the services menu of the main window, with the
+// dictionaries of qxmorphfixture; its "base:" link opens the editor of the current base, where a word is
+// added with its normal form offered, given synonyms and saved with F2, a word is deleted and the chosen
+// words are exported; the editor of another base of the list imports them, and the counts show at once.
+TEST(SynBaseEditorProgram, FromTheSynonymizerOfTheMainWindow)
+{
+    DataRoot root;
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    ASSERT_EQ(sh(QString(QXMORPHFIXTURE) + " " + q(root.path("projects/phpmorphy/dicts")) + " " +
+                 q(QString(QX_SOURCE_DIR) + "/texttools/tests/morphy/data/ru_hand.tsv")),
+              0);
+    root.makeBase("ru_sdb.db", DataRoot::row("кошка", {"кот"}) + DataRoot::row("дом", {"изба"}) +
+                                   DataRoot::row("сталь", {"железо"}));
+    root.makeBase("second.db", "");
+    QDir().mkpath(root.path("projects/sitemap"));
+    qx::TSettingsStore store(root.path("dataparam.ini"));
+    qx::TSettingsStore::SetInstance(&store);
+    QStringList messages;
+    qx::SynBaseEditorHooks &hooks = qx::DefaultSynBaseEditorHooks();
+    hooks.message = [&](QWidget *, const QString &t) { messages << t; };
+    hooks.confirm = [&](QWidget *, const QString &t) {
+        messages << t;
+        return true;
+    };
+    hooks.saveFileName = [&](QWidget *, const QString &, const QString &) { return root.path("cats.wblist"); };
+    hooks.openFileName = [&](QWidget *, const QString &, const QString &) { return root.path("cats.wblist"); };
+    hooks.runDialog = [&](QDialog *d) {
+        auto *add = qobject_cast<TAddNewWordInDataBaseForm *>(d);
+        if (!add)
+            return int(QDialog::Rejected);
+        add->ComboBox1->lineEdit()->setFocus();
+        typeText(add->ComboBox1->lineEdit(), "котами");
+        EXPECT_TRUE(add->Label2->isEnabled()); // the program's morphology is there
+        emit add->Label2->clicked();
+        EXPECT_EQ(add->ComboBox1->itemText(0), "кот");
+        add->ComboBox1->setCurrentIndex(0);
+        add->Button1->click();
+        return d->result();
+    };
+    qx::RegisterSynonimizerWindow();
+    qx::RegisterSynBaseControlWindow();
+    {
+        TQuorvexAppForm main;
+        main.show();
+        main.findChild<QAction *>("N198")->trigger();
+        auto *window = qobject_cast<TSynonimizerTextForm *>(main.ServiceWindow(qx::kServiceSynonimizer));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return !window->Model().Initializing(); }));
+        ASSERT_EQ(window->Model().Engine().InitState(), 2) << window->Model().Engine().InitError().toStdString();
+        window->Model().Engine().BaseList()->AddValList("second.db")->GetZVal("name")->SetData(QStringLiteral("Коты"));
+
+        auto editor = [] { return qobject_cast<TSynonimizerBaseControlForm *>(QApplication::activeModalWidget()); };
+        QStringList first;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(qx::test::WaitFor([&] { return editor() && editor()->Loaded(); }));
+            TSynonimizerBaseControlForm *f = editor();
+            EXPECT_EQ(f->StatusPanel(1)->text(), "Активная");
+            f->Command("N7")->trigger();
+            const int cat = f->Model().RowOfId(f->Model().Row(f->Model().RowCount() - 1).id);
+            EXPECT_EQ(f->Model().Row(cat).word, "кот");
+            QApplication::setActiveWindow(f);
+            f->WordList()->setFocus();
+            QTest::keyClick(f->WordList(), Qt::Key_Return); // the new word is focused
+            EXPECT_EQ(f->WordCaption()->text(), "кот");
+            f->SynonymEditor()->setText("котяра\r\nкотик");
+            f->SynonymEditor()->setFocus();
+            QTest::keyClick(f->SynonymEditor(), Qt::Key_F2);
+            EXPECT_EQ(f->Model().Row(cat).count, "2");
+            // "сталь" goes; "кошка" and "кот" are exported.
+            f->WordList()->selectionModel()->clearSelection();
+            f->WordList()->selectionModel()->select(f->Model().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            f->Command("N9")->trigger();
+            f->WordList()->selectionModel()->clearSelection();
+            for (int row : {0, f->Model().RowCount() - 1})
+                f->WordList()->selectionModel()->select(f->Model().index(row, 0),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            f->Command("N2")->trigger();
+            for (int i = 0; i < f->Model().RowCount(); ++i)
+                first << f->Model().Row(i).word + ":" + f->Model().Row(i).count;
+            f->Command("N5")->trigger();
+        });
+        emit window->StatusLabel()->linkActivated("base:ru_sdb.db");
+        EXPECT_EQ(first, QStringList({"кошка:1", "дом:1", "кот:2"}));
+        EXPECT_TRUE(QFile::exists(root.path("cats.wblist")));
+
+        QStringList second;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(qx::test::WaitFor([&] { return editor() && editor()->Loaded(); }));
+            TSynonimizerBaseControlForm *f = editor();
+            EXPECT_EQ(f->StatusPanel(1)->text(), "");
+            f->Command("N3")->trigger();
+            for (int i = 0; i < f->Model().RowCount(); ++i)
+                second << f->Model().Row(i).word + ":" + f->Model().Row(i).count;
+            f->Command("N5")->trigger();
+        });
+        emit window->StatusLabel()->linkActivated("base:second.db");
+        EXPECT_EQ(second, QStringList({"кошка:1", "кот:2"}));
+        EXPECT_TRUE(messages.last().startsWith("Добавленно слов: 2")) << messages.join("|").toStdString();
+
+        // The synonymizer uses the edited base at once.
+        window->OriginalSource()->setText("Кот и дом.");
+        QApplication::setActiveWindow(&main);
+        window->OriginalSource()->setFocus();
+        QTest::keyClick(window->OriginalSource(), Qt::Key_F9);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return !window->Model().Busy(); }));
+        const QString result = window->ResultSource()->text();
+        EXPECT_TRUE(result == "Котяра и изба." || result == "Котик и изба.") << result.toStdString();
+        QPointer<QWidget> gone(window);
+        main.MDInavigate->currentSubWindow()->close();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return gone.isNull(); }));
+    }
+    qx::RegisterServiceFactory(qx::kServiceSynonimizer, {});
+    qx::SynonimizerPlugins() = {};
+    qx::DefaultSynBaseEditorHooks() = {};
+    qx::TSettingsStore::SetInstance(nullptr);
 }
