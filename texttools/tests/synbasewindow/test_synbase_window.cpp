@@ -52,13 +52,9 @@ public:
         return list(word == u"ЛЕСА" ? QStringList{"ЛЕС", "ЛЕСА", "ЛЕСУ"} : QStringList{});
     }
     TValList *Options() override { return nullptr; }
-    static TValList *list(const QStringList &items)
-    {
-        auto *l = new TValList;
-        for (const QString &s : items)
-            l->GetZVal(QString())->SetData(s);
-        return l;
-    }
+
+private:
+    static TValList *list(const QStringList &items) { return synfix::valueList(items); }
 };
 
 // Types `text` into `w` key by key (Cyrillic included), through the widget's event filters.
@@ -155,6 +151,16 @@ struct Editor {
         QApplication::setActiveWindow(form.get());
         w->setFocus();
         QTest::keyClick(w, Qt::Key(k), m);
+    }
+    // `rows` words "словоN" in one transaction, with the counts `count` gives.
+    void fill(const QString &file, int rows, const std::function<qint64(int)> &count)
+    {
+        qx::SqliteDatabase db;
+        db.Open(root.base(file), qx::SqliteDatabase::OpenMode::ReadWrite);
+        db.BeginTransaction();
+        for (int i = 0; i < rows; ++i)
+            qx::synbase::Insert(db, QString("слово%1").arg(i), count(i), QString());
+        db.Commit();
     }
     QStringList stored(const QString &file = "ru_sdb.db")
     {
@@ -349,14 +355,11 @@ TEST(SynBaseEditorWindow, DeleteSelectedAskTheCountAndAllRowsAskDeleteAll)
 TEST(SynBaseEditorWindow, CountSortAndTheAppendLimitOf1999Rows)
 {
     Editor e;
+    e.fill("second.db", 2000, [](int i) { return qint64(i % 7); });
     {
         qx::SqliteDatabase db;
         db.Open(e.root.base("second.db"), qx::SqliteDatabase::OpenMode::ReadWrite);
-        db.BeginTransaction();
-        for (int i = 0; i < 2000; ++i)
-            qx::synbase::Insert(db, QString("слово%1").arg(i), i % 7, QString());
         qx::synbase::Insert(db, "много", 5000000000LL, QString());
-        db.Commit();
     }
     TSynonimizerBaseControlForm &f = e.open("second.db");
     ASSERT_EQ(f.Model().RowCount(), 2001);
@@ -464,14 +467,7 @@ TEST(SynBaseEditorWindow, TextImportThroughTheFormatDialog)
 TEST(SynBaseEditorWindow, StoppingTheLoaderKeepsTheRowsHandedOver)
 {
     Editor e;
-    {
-        qx::SqliteDatabase db;
-        db.Open(e.root.base("second.db"), qx::SqliteDatabase::OpenMode::ReadWrite);
-        db.BeginTransaction();
-        for (int i = 0; i < 20000; ++i)
-            qx::synbase::Insert(db, QString("слово%1").arg(i), 1, "(=d:(0=x))");
-        db.Commit();
-    }
+    e.fill("second.db", 20000, [](int) { return qint64(1); });
     e.form = std::make_unique<TSynonimizerBaseControlForm>(*e.engine, "second.db");
     e.form->show();
     // The wait window runs its own loop: a timer served there clicks "&Отмена" once the worker bound it,

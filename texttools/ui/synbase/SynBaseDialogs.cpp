@@ -1,5 +1,7 @@
 #include "SynBaseDialogs.h"
 
+#include "SynBaseUi_p.h"
+
 #include "foundation/core/ValList.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/ui/ClickLabel.h"
@@ -100,10 +102,8 @@ TAddNewWordInDataBaseForm::TAddNewWordInDataBaseForm(QWidget *parent, qx::SynMor
     Label2->setObjectName(QStringLiteral("Label2"));
     Label3 = new qx::ClickLabel(QStringLiteral("Все формы слова"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    for (qx::ClickLabel *link : {Label2, Label3}) {
-        link->SetHoverColors(true);
+    for (qx::ClickLabel *link : {Label2, Label3})
         links->addWidget(link);
-    }
     links->addStretch(1);
     layout->addLayout(links);
     auto *label4 = new QLabel(QStringLiteral("Формы слова или другие слова"), this);
@@ -140,10 +140,7 @@ TAddNewWordInDataBaseForm::TAddNewWordInDataBaseForm(QWidget *parent, qx::SynMor
     Memo1->installEventFilter(this);
     LoadFormLanguage(this);
     UpdateState();
-    if (parent) {
-        const QRect r = parent->frameGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    qx::synbaseui::CentreOver(this, parent);
 }
 
 QString TAddNewWordInDataBaseForm::Word() const
@@ -153,20 +150,21 @@ QString TAddNewWordInDataBaseForm::Word() const
 
 QStringList TAddNewWordInDataBaseForm::Words() const
 {
-    QString text = Memo1->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return qx::synbaseui::EditorLines(Memo1);
 }
 
 void TAddNewWordInDataBaseForm::UpdateState()
 {
     const bool ok = !ComboBox1->currentText().isEmpty();
     Button1->setEnabled(ok);
-    Label2->setEnabled(ok && m_morphy);
-    Label3->setEnabled(ok && m_morphy);
+    // The links: blue (red under the mouse) when they work, grey when off.
+    for (qx::ClickLabel *link : {Label2, Label3}) {
+        const bool on = ok && m_morphy;
+        link->setEnabled(on);
+        link->SetHoverColors(on);
+        if (!on)
+            link->SetTextColor(0x808080);
+    }
 }
 
 void TAddNewWordInDataBaseForm::LinkClick(int tag)
@@ -260,10 +258,7 @@ TGetFormatImportDataBaseForm::TGetFormatImportDataBaseForm(QWidget *parent, cons
     }
     UpdateState();
     adjustSize();
-    if (parent) {
-        const QRect r = parent->frameGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    qx::synbaseui::CentreOver(this, parent);
 }
 
 QString TGetFormatImportDataBaseForm::WordSeparator() const

@@ -1,6 +1,7 @@
 #include "SynonimizerBaseControlForm.h"
 
 #include "SynBaseDialogs.h"
+#include "SynBaseUi_p.h"
 #include "foundation/core/ValList.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
@@ -639,12 +640,7 @@ void TSynonimizerBaseControlForm::SelectAll()
 
 QStringList TSynonimizerBaseControlForm::synonymLines() const
 {
-    QString text = m_editor->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return qx::synbaseui::EditorLines(m_editor);
 }
 
 void TSynonimizerBaseControlForm::setSynonymLines(const QStringList &lines)
@@ -736,13 +732,17 @@ void TSynonimizerBaseControlForm::ExportWbList()
     runExporter(TSynonimizerDataBaseExporter::ModeExportWbList, file);
 }
 
+QString TSynonimizerBaseControlForm::openFile(const QString &filter)
+{
+    return m_hooks.openFileName ? m_hooks.openFileName(this, qx::str::sbe_importtitle, filter)
+                                : QFileDialog::getOpenFileName(this, qx::str::sbe_importtitle, QString(), filter);
+}
+
 void TSynonimizerBaseControlForm::ImportWbList()
 {
     if (!m_actions["N3"]->isEnabled())
         return;
-    const QString filter = QStringLiteral(".wblist (*.wblist)");
-    const QString file = m_hooks.openFileName ? m_hooks.openFileName(this, qx::str::sbe_importtitle, filter)
-                                              : QFileDialog::getOpenFileName(this, qx::str::sbe_importtitle, QString(), filter);
+    const QString file = openFile(QStringLiteral(".wblist (*.wblist)"));
     if (file.isEmpty())
         return;
     m_changed = true;
@@ -753,9 +753,7 @@ void TSynonimizerBaseControlForm::ImportTxt()
 {
     if (!m_actions["N4"]->isEnabled())
         return;
-    const QString filter = QStringLiteral(".txt (*.txt)");
-    const QString file = m_hooks.openFileName ? m_hooks.openFileName(this, qx::str::sbe_importtitle, filter)
-                                              : QFileDialog::getOpenFileName(this, qx::str::sbe_importtitle, QString(), filter);
+    const QString file = openFile(QStringLiteral(".txt (*.txt)"));
     if (file.isEmpty())
         return;
     TGetFormatImportDataBaseForm format(this, OptionsFile());

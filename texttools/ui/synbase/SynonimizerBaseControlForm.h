@@ -102,6 +102,8 @@ private:
     void message(const QString &text);
     bool confirm(const QString &text);
     int runDialog(QDialog *dialog);
+    // The import's open dialog ("Импорт"); empty: cancelled.
+    QString openFile(const QString &filter);
     // Runs a worker under the wait window.
     void runWorker(TSynonimizerBaseWorker *worker);
     void runExporter(int mode, const QString &file, const QString &wordSeparator = QString(),
