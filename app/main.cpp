@@ -24,6 +24,7 @@
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "texttools/ui/baselist/BlackListWordsForm.h"
+#include "texttools/ui/synbase/SynonimizerBaseControlForm.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/FreeTempClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
@@ -67,6 +68,8 @@ int main(int argc, char *argv[])
     qx::RegisterSynonimizerWindow();
     // The synonymizer's base list and black-list editor, and its dictionary check before it opens.
     qx::RegisterSynBaseListWindows();
+    // The synonym base editor (the synonymizer's "base:" link and base commands).
+    qx::RegisterSynBaseControlWindow();
     qx::RegisterFullSeoAnalizWindow();
     // The content analysis, and the stop-word editor (main menu "N39").
     qx::RegisterContentAnalizWindow();

@@ -40,6 +40,27 @@ void SynBaseEditorModel::AppendStoredRow(const synbase::Row &row)
     endInsertRows();
 }
 
+QList<int> SynBaseEditorModel::AppendStoredRows(const QVector<synbase::Row> &rows)
+{
+    QVector<SynWordRow> add;
+    add.reserve(rows.size());
+    for (const synbase::Row &row : rows) {
+        const QString word = EncodeFromSQL(row.fword);
+        if (!word.isEmpty())
+            add.push_back({QString::number(row.fwid), word, EncodeFromSQL(row.fdata), QString::number(row.fsyncount), {}});
+    }
+    QList<int> positions;
+    if (add.isEmpty())
+        return positions;
+    const int first = RowCount();
+    beginInsertRows({}, first, first + int(add.size()) - 1);
+    m_rows += add;
+    endInsertRows();
+    for (int i = first; i < RowCount(); ++i)
+        positions << i;
+    return positions;
+}
+
 int SynBaseEditorModel::LoadAll(const std::function<bool()> &running, const std::function<void(int)> &progress)
 {
     if (!m_db)
@@ -67,7 +88,7 @@ int SynBaseEditorModel::RowOfId(const QString &id) const
     return -1;
 }
 
-int SynBaseEditorModel::AddNewWordInBase(const QString &text)
+int SynBaseEditorModel::AddNewWordInBase(const QString &text, QString *error)
 {
     if (!m_db)
         return -1;
@@ -91,7 +112,9 @@ int SynBaseEditorModel::AddNewWordInBase(const QString &text)
         m_rows.push_back({QString::number(id), word, QString(), QStringLiteral("0"), QStringList()});
         endInsertRows();
         return RowCount() - 1;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
         return -1;
     }
 }

@@ -35,6 +35,8 @@ public:
 
     // Rows as a loader reads them: a row with an id and a word (count "0" when empty).
     void AppendStoredRow(const synbase::Row &row);
+    // Several such rows at once; the positions of the rows appended.
+    QList<int> AppendStoredRows(const QVector<synbase::Row> &rows);
     // Reads every row of the base; `running` false stops (the rows read stay). The rows read.
     int LoadAll(const std::function<bool()> &running = {}, const std::function<void(int)> &progress = {});
     int RowCount() const { return int(m_rows.size()); }
@@ -42,7 +44,8 @@ public:
     int RowOfId(const QString &id) const;
 
     // Adds one word after the base's word rules; the new row, or -1 (rejected, present or failed).
-    int AddNewWordInBase(const QString &text);
+    // `error` gets SQLite's message when a statement failed.
+    int AddNewWordInBase(const QString &text, QString *error = nullptr);
     // Makes `row` the current word and gives its synonyms, one per line.
     QStringList OpenSynonyms(int row);
     int CurrentRow() const { return RowOfId(m_currentId); }

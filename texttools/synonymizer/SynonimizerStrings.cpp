@@ -74,5 +74,9 @@ QX_PROGRAM_STRING(baseeditorwordcolumn, u"Слово");
 QX_PROGRAM_STRING(baseeditorcountcolumn, u"Кол-во синонимов");
 QX_PROGRAM_STRING(wblistaddedwords, u"Добавленно слов: %d");
 QX_PROGRAM_STRING(wblistfiledate, u"Дата сборки файла: %s");
+QX_PROGRAM_STRING(synbasecheckdata, u"Проверка данных базы словаря..");
+QX_PROGRAM_STRING(synbaseloading, u"Загрузка базы словаря..");
+QX_PROGRAM_STRING(synbaseexporting, u"Экспорт базы..");
+QX_PROGRAM_STRING(synbaseimporting, u"Импорт базы..");
 QX_PROGRAM_STRING(confirmreplaceoccurrence, u"Заменить это вхождение \"%s\"?");
 } // namespace qx::str

@@ -70,4 +70,9 @@ extern TProgramString baseeditorcountcolumn;
 // The end of a base import.
 extern TProgramString wblistaddedwords;
 extern TProgramString wblistfiledate;
+// The base editor's workers.
+extern TProgramString synbasecheckdata;
+extern TProgramString synbaseloading;
+extern TProgramString synbaseexporting;
+extern TProgramString synbaseimporting;
 } // namespace qx::str

@@ -2,11 +2,11 @@
 // qxsynbase BASE.db import-wblist FILE
 // qxsynbase BASE.db import-txt FILE [WSEP [SSEP]]
 // Moves words between synonym bases as the base editor's export and import commands do, without
-// widgets: an export writes the named words' rows (all rows when none are named) in the base's order;
-// an import prints its end message to stdout. The base must exist. Exit 1 with the message on stderr
-// when the base cannot be opened or the export fails, 2 on bad arguments.
-#include "foundation/helpers/SqlText.h"
-#include "texttools/synonymizer/SynBaseTransfer.h"
+// widgets: the editor's exporter worker runs over the editor's word list. An export writes the named
+// words' rows (all rows when none are named) in list order; an import prints its end message to stdout.
+// The base must exist. Exit 1 with the message on stderr when the base cannot be opened or the worker
+// failed, 2 on bad arguments.
+#include "texttools/synonymizer/SynBaseWorkers.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -46,23 +46,33 @@ int main(int argc, char **argv)
         put(stderr, args[0] + ": " + QString::fromUtf8(e.what()) + "\n");
         return 1;
     }
+    // The word list as the editor shows it.
+    qx::SynBaseEditorModel list;
+    list.SetConnection(&db);
+    (void)list.LoadAll();
+    auto worker = qx::MakeWorker<TSynonimizerDataBaseExporter>(nullptr, &list, args[0]);
+    worker->FileName = args[2];
     if (command == u"export") {
         const QStringList words = args.mid(3);
-        QVector<qx::synbase::Row> rows;
-        for (const qx::synbase::Row &row : qx::synbase::ReadAll(db))
-            if (words.isEmpty() || words.contains(qx::EncodeFromSQL(row.fword)))
-                rows << row;
-        QString error;
-        if (!qx::synbase::SaveToWbList(args[2], rows, QDateTime::currentDateTime(), {}, &error)) {
-            put(stderr, error + "\n");
-            return 1;
-        }
-        return 0;
+        worker->Mode = TSynonimizerDataBaseExporter::ModeExportWbList;
+        for (int i = 0; i < list.RowCount(); ++i)
+            if (words.isEmpty() || words.contains(list.Row(i).word))
+                worker->Selection << i;
+    } else if (command == u"import-wblist") {
+        worker->Mode = TSynonimizerDataBaseExporter::ModeImportWbList;
+    } else {
+        worker->Mode = TSynonimizerDataBaseExporter::ModeImportText;
+        worker->WordSeparator = args.value(3, QStringLiteral("|"));
+        worker->SynonymSeparator = args.value(4, QStringLiteral("|"));
     }
-    const qx::synbase::ImportResult result =
-        command == u"import-wblist"
-            ? qx::synbase::LoadFromWbList(db, args[2], {})
-            : qx::synbase::LoadFromText(db, args[2], args.value(3, QStringLiteral("|")), args.value(4, QStringLiteral("|")), {});
-    put(stdout, qx::synbase::ImportEndMessage(result) + "\n");
+    db.Close();
+    worker->ProcessAction();
+    worker->WaitFor();
+    if (!worker->ResultText().isEmpty()) {
+        put(stderr, worker->ResultText() + "\n");
+        return 1;
+    }
+    if (worker->IsImport())
+        put(stdout, worker->EndMessage() + "\n");
     return 0;
 }

@@ -38,6 +38,7 @@
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "texttools/ui/baselist/BlackListWordsForm.h"
 #include "script/ui/editor/ScriptEditorCatalog.h"
+#include "texttools/ui/synbase/SynonimizerBaseControlForm.h"
 #include "script/ui/output/ScriptResultForm.h"
 #include "web/ui/captcha/KaptchaWaiterForm.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
@@ -86,6 +87,7 @@ void registerProgramWindows()
     RegisterSiteMapPosterWindow();
     RegisterSynonimizerWindow();
     RegisterSynBaseListWindows();
+    RegisterSynBaseControlWindow();
     RegisterFullSeoAnalizWindow();
     RegisterMassCheckWindow();
     RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
@@ -184,9 +186,12 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline"), QStringLiteral("Break"),
         // The sitemap protocol's change-frequency words of the link-database editor's menu.
         QStringLiteral("always"), QStringLiteral("hourly"), QStringLiteral("daily"), QStringLiteral("weekly"),
-        QStringLiteral("monthly"), QStringLiteral("yearly"), QStringLiteral("never")};
+        QStringLiteral("monthly"), QStringLiteral("yearly"), QStringLiteral("never"),
+        // The synonym base editor: the main base's title, the import format's example line.
+        QStringLiteral("General"), QStringLiteral("word"), QStringLiteral("synonim"), QStringLiteral("wblist")};
     // Whole texts the program shows in English in both languages.
     static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more"),
+                                             QStringLiteral("No word selected"), QStringLiteral("No separation"),
                                              QStringLiteral("temp"), QStringLiteral("Test"), QStringLiteral("test"),
                                              // the script editor's first tab and its status panel
                                              QStringLiteral("Source Script"), QStringLiteral("Modified"),

@@ -76,6 +76,15 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A value list of `items` keyed by position, as the morphology answers (the caller frees it).
+inline TValList *valueList(const QStringList &items)
+{
+    auto *l = new TValList;
+    for (const QString &s : items)
+        l->GetZVal(QString())->SetData(s);
+    return l;
+}
+
 // Settings of a run: the defaults with `values` ("section/key" -> text) laid over them.
 inline qx::TSettingsSnapshot settings(const QList<QPair<QString, QString>> &values = {})
 {

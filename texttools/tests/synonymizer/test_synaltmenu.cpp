@@ -1,5 +1,6 @@
 // The alternatives menu model over a hand-made replaced-words list and a stand-in morphology.
 #include "texttools/synonymizer/SynAltMenu.h"
+#include "texttools/tests/synonymizer/SynFixture.h"
 #include "texttools/synonymizer/SynMorphology.h"
 #include "foundation/core/ValList.h"
 
@@ -30,13 +31,7 @@ public:
         return list(forms);
     }
     TValList *Options() override { return nullptr; }
-    static TValList *list(const QStringList &items)
-    {
-        auto *l = new TValList;
-        for (const QString &s : items)
-            l->GetZVal(QString())->SetData(s);
-        return l;
-    }
+    static TValList *list(const QStringList &items) { return synfix::valueList(items); }
 };
 
 // A replaced-words list: entries (inserted synonym, replaced word, synonym list).

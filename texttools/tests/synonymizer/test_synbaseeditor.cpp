@@ -1,6 +1,7 @@
 // The synonym base editor's model over a real base: loading, sorts, adding, saving synonyms, deleting,
 // appending selected words, and the command states.
 #include "texttools/synonymizer/SynBaseEditorModel.h"
+#include "texttools/synonymizer/SynBaseWorkers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -130,4 +131,86 @@ TEST(SynBaseEditorModel, CommandStates)
         expected.sort();
         EXPECT_EQ(on, expected) << c.in.selected;
     }
+}
+
+// The editor's workers without a window: each opens its own connection to the base file, hands rows to
+// the word list on this thread and tells the wait window its steps; an import's rows come back selected.
+namespace {
+
+struct RecordingWait : SynBaseWaitView {
+    std::atomic<int> prepared{0};
+    QStringList finished;
+    std::mutex lock;
+    QStringList statuses;
+    void SetPercent(int32_t) override {}
+    void SetStatusText(const QString &text) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (statuses.isEmpty() || statuses.last() != text)
+            statuses << text;
+    }
+    void WorkerPrepared(TThreadObject *) override { ++prepared; }
+    void WorkerFinished(const QString &text) override { finished << text; }
+};
+
+template <class W>
+void runToEnd(W &worker)
+{
+    worker.ProcessAction();
+    ASSERT_TRUE(worker.WaitFor(120000));
+}
+
+} // namespace
+
+TEST(SynBaseEditorWorkers, LoaderFillsTheListAndExporterRoundTripsBetweenBases)
+{
+    Editor e;
+    for (int i = 0; i < 1500; ++i)
+        synbase::Insert(e.db, QString("слово%1").arg(i), 1, "(=d:(0=x))");
+    const QString path = e.dir.filePath("b.db");
+    RecordingWait wait;
+    SynBaseEditorModel list;
+    {
+        auto loader = MakeWorker<TSynonimizerDataBaseLoader>(&wait, &list, path);
+        runToEnd(*loader);
+    }
+    EXPECT_EQ(list.RowCount(), 1500);
+    EXPECT_EQ(wait.prepared.load(), 1);
+    EXPECT_EQ(wait.finished, QStringList({QString()}));
+    EXPECT_EQ(wait.statuses.first(), "Проверка данных базы словаря..");
+    EXPECT_TRUE(wait.statuses.contains("Загрузка базы словаря.."));
+
+    // Rows 0 and 2 exported, then imported into an empty base through the worker.
+    auto exporter = MakeWorker<TSynonimizerDataBaseExporter>(&wait, &list, path);
+    exporter->FileName = e.dir.filePath("x.wblist");
+    exporter->Selection = {0, 2};
+    runToEnd(*exporter);
+    EXPECT_EQ(exporter->ResultText(), QString());
+    QTemporaryDir other;
+    {
+        SqliteDatabase db;
+        db.Open(other.filePath("o.db"), SqliteDatabase::OpenMode::ReadWriteCreate);
+        synbase::Create(db);
+    }
+    SynBaseEditorModel target;
+    QList<int> selected;
+    auto importer = MakeWorker<TSynonimizerDataBaseExporter>(&wait, &target, other.filePath("o.db"));
+    importer->Mode = TSynonimizerDataBaseExporter::ModeImportWbList;
+    importer->FileName = e.dir.filePath("x.wblist");
+    importer->OnRowsAdded = [&](const QList<int> &rows) { selected += rows; };
+    runToEnd(*importer);
+    EXPECT_EQ(importer->Result().added, 2);
+    EXPECT_TRUE(importer->EndMessage().startsWith("Добавленно слов: 2\r\n\r\nДата сборки файла: "));
+    ASSERT_EQ(target.RowCount(), 2);
+    EXPECT_EQ(target.Row(0).word, "слово0");
+    EXPECT_EQ(target.Row(1).word, "слово2");
+    EXPECT_EQ(selected, QList<int>({0, 1}));
+
+    // No base file: the worker's result says so, nothing is added.
+    auto lost = MakeWorker<TSynonimizerDataBaseExporter>(nullptr, &target, other.filePath("gone.db"));
+    lost->Mode = TSynonimizerDataBaseExporter::ModeImportWbList;
+    lost->FileName = e.dir.filePath("x.wblist");
+    runToEnd(*lost);
+    EXPECT_EQ(lost->ResultText(), "No init DataBase");
+    EXPECT_EQ(target.RowCount(), 2);
 }

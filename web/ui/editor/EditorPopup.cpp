@@ -13,6 +13,7 @@ namespace qx {
 namespace str {
 QX_PROGRAM_STRING_TABLE(editorpopup_items, u"&Отменить", u"&Повторить", u"&Копировать", u"&Вырезать", u"&Вставить",
                         u"&Удалить", u"&Выделить все", u"&Загрузить из файла", u"&Сохранить в файл");
+QX_PROGRAM_STRING(editorpopup_deleteline, u"&Удалить строку");
 } // namespace str
 
 namespace {
@@ -21,13 +22,27 @@ constexpr const char *kShortcuts[] = {"Ctrl+Z", "Shift+Z", "Ctrl+C", "Ctrl+X", "
 
 EditorPopup::EditorPopup(QsciScintilla *editor, bool withSave, QWidget *parent) : QMenu(parent), m_editor(editor)
 {
-    const int count = withSave ? 9 : 8;
+    build(withSave ? 9 : 8, false);
+}
+
+EditorPopup::EditorPopup(QsciScintilla *editor, Tail tail, QWidget *parent) : QMenu(parent), m_editor(editor)
+{
+    build(tail == Tail::DeleteLine ? 8 : 7, tail == Tail::DeleteLine);
+}
+
+void EditorPopup::build(int count, bool deleteLine)
+{
+    m_deleteLine = deleteLine;
+    QsciScintilla *editor = m_editor;
     for (int tag = 0; tag < count; ++tag) {
-        QAction *a = addAction(str::editorpopup_items[tag]);
+        const bool lineItem = deleteLine && tag == 7;
+        QAction *a = addAction(lineItem ? str::editorpopup_deleteline.Text() : str::editorpopup_items[tag]);
         a->setProperty("Tag", tag);
         // The editor's own keys do undo, copy and the rest; the menu only shows them. Load and save
         // work from the keyboard too. (Shift+Z is shown, never bound: it would eat a capital Z.)
-        if (*kShortcuts[tag])
+        if (lineItem)
+            a->setShortcut(QKeySequence(QStringLiteral("Alt+Del")));
+        else if (*kShortcuts[tag])
             a->setShortcut(QKeySequence(QString::fromLatin1(kShortcuts[tag])));
         if (tag >= 7) {
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -73,7 +88,13 @@ void EditorPopup::Run(int tag)
     case 4: m_editor->paste(); break;
     case 5: m_editor->removeSelectedText(); break;
     case 6: m_editor->selectAll(); break;
-    case 7: emit LoadRequested(); break;
+    case 7:
+        if (m_deleteLine) {
+            m_editor->SendScintilla(QsciScintilla::SCI_LINEDELETE);
+        } else {
+            emit LoadRequested();
+        }
+        break;
     case 8: emit SaveRequested(); break;
     default: return;
     }

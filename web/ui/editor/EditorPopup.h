@@ -12,6 +12,10 @@ class EditorPopup : public QMenu {
     Q_OBJECT
 public:
     EditorPopup(QsciScintilla *editor, bool withSave, QWidget *parent = nullptr);
+    // Editors that neither load nor save: the seven editing items (Tags 0 to 6), and with `deleteLine`
+    // "&Удалить строку" (Tag 7, Alt+Del) that deletes the caret's line.
+    enum class Tail { None, DeleteLine };
+    EditorPopup(QsciScintilla *editor, Tail tail, QWidget *parent = nullptr);
 
     QAction *Item(int tag) const;
     // Enables the items by the editor's undo state, selection and the clipboard.
@@ -26,7 +30,10 @@ signals:
     void CommandDone();
 
 private:
+    void build(int count, bool deleteLine);
+
     QsciScintilla *m_editor;
+    bool m_deleteLine = false;
     QList<QAction *> m_items;
 };
 
