@@ -399,21 +399,21 @@ TEST(UpdateRun, AReplayedOlderIndexNeverReplacesANewerRelease)
         EXPECT_TRUE(qx::ReadWholeFile(root + "a.txt", a));
         return a;
     };
+    // Publishes a release of a.txt and installs it; answers the signed index and its signature.
+    const auto release = [&](const QByteArray &a) {
+        server.ClearIndex();
+        server.AddFile("a.txt", "", a);
+        EXPECT_TRUE(server.Publish());
+        std::pair<QByteArray, QByteArray> signedIndex;
+        EXPECT_TRUE(qx::ReadWholeFile(served + "index.ini", signedIndex.first));
+        EXPECT_TRUE(qx::ReadWholeFile(served + "index.ini.sig", signedIndex.second));
+        install();
+        return signedIndex;
+    };
     EXPECT_EQ(qx::InstalledSerial(root), -1);
-    server.AddFile("a.txt", "", "old a");
-    ASSERT_TRUE(server.Publish());
-    QByteArray oldIndex, oldSignature;
-    ASSERT_TRUE(qx::ReadWholeFile(served + "index.ini", oldIndex));
-    ASSERT_TRUE(qx::ReadWholeFile(served + "index.ini.sig", oldSignature));
-    install();
+    const auto [oldIndex, oldSignature] = release("old a");
     EXPECT_EQ(qx::InstalledSerial(root), 1);
-    server.ClearIndex();
-    server.AddFile("a.txt", "", "newer a");
-    ASSERT_TRUE(server.Publish());
-    QByteArray newIndex, newSignature;
-    ASSERT_TRUE(qx::ReadWholeFile(served + "index.ini", newIndex));
-    ASSERT_TRUE(qx::ReadWholeFile(served + "index.ini.sig", newSignature));
-    install();
+    const auto [newIndex, newSignature] = release("newer a");
     EXPECT_EQ(qx::InstalledSerial(root), 2);
     EXPECT_EQ(content(), "newer a");
 
