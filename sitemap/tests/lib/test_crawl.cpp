@@ -507,13 +507,15 @@ TEST_F(SitemapThreads, CrawlThroughTheProxyList)
     EXPECT_EQ(direct, 0); // every request of the crawl came through tinyproxy
 }
 
-// A page above the crawl's body cap is not held in memory: the link counts as broken and leaves no row.
+// A page above the crawl's body cap is not held in memory: the link is recorded as broken.
 TEST_F(SitemapCrawl, APageAboveTheBodyCapIsABrokenLink)
 {
     m_site.routeBody("/", "text/html", html("<a href=\"/big\">b</a> <a href=\"/small\">s</a>"));
     m_site.routeBody("/big", "text/html", html(QByteArray(17 * 1024 * 1024, 'x')));
     m_site.routeBody("/small", "text/html", html(""));
+    project()->Params.UseOnlyWorkLinks = false;
     crawl(true);
-    EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"", "/small"}));
+    EXPECT_EQ(column("select url from dumptable where isbreakurl=0 order by urlid"), QStringList({"", "/small"}));
+    EXPECT_EQ(column("select url from dumptable where isbreakurl=1"), QStringList({"/big"}));
     EXPECT_EQ(project()->Stats.BrokenLinks.load(), 1);
 }
