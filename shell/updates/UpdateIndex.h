@@ -3,9 +3,10 @@
 // `size`, `sha256`, and a "description" element anywhere in the text), read only after its signature
 // was verified. Its section "index" is the index's own, never a file: `serial`, the release number the
 // signing tool writes, rising with every index. The serial of the last index the updater put fully in
-// place is kept, and an older index is refused, so a replayed old index cannot bring old files back. Every entry is checked before anything acts on the index: a plain file name, a
-// relative `topath` without "..", a target inside the data root and outside the executable's folder,
-// a readable date, a sane size and a SHA-256. One bad entry refuses the whole index.
+// place is kept, and an older index is refused, so a replayed old index cannot bring old files back.
+// Every entry is checked before anything acts on the index: a plain file name, a relative `topath`
+// without "..", a target inside the data root and outside the executable's folder, a readable date, a
+// sane size and a SHA-256. One bad entry refuses the whole index.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
