@@ -5,15 +5,16 @@
 //
 // Without --entry (and without --debug/--break) the script is a whole program (`program ... end.`) run
 // with every host unit at hand: the data root ($QUORVEX_HOME), the parameter cache and the program
-// variables are set up as the program does; Writeln lines go to standard output, Readln reads standard
-// input; a compile or run error prints "error: <text>" (exit code 1).
+// variables are set up as the program does; Writeln lines go to standard output; a compile or run error
+// prints "error: <text>" (exit code 1). Readln reads a line of standard input in every kind of run.
 //
 // Units are looked up beside the script. --entry calls that entry point with a test caller, prints the
 // Writeln lines, then "result: <text>" or "found: <Page> <Position> <AllCountPages> <QueryLinkEngine>",
 // or "error: <text>" (exit code 1). --debug and --break run in editor mode with a headless editor:
 // --debug starts as F7/F8 and repeats it at each pause, --break runs as F9 and resumes at each pause
 // unless --hold; each pause prints "pause <file>:<row>" and, with --vars, "<name>: <type> = <value>"
-// lines of the paused frame. Editor messages go to stderr. --stop-after calls Stop from another thread.
+// lines of the paused frame. Editor messages go to stderr. --stop-after calls Stop from another thread,
+// in every kind of run (a Readln waiting for input ends then too).
 #include "script/host/HeadlessEditorBridge.h"
 #include "script/host/ScriptExecClass.h"
 #include "script/host/ScriptOutput.h"
@@ -23,7 +24,7 @@
 #include "web/cache/VariableListClass.h"
 #include "web/params/SiteParamRows.h"
 #include <QDir>
-#include <iostream>
+#include <cerrno>
 #include <string>
 #include <QCoreApplication>
 #include <QFile>
@@ -32,7 +33,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +75,66 @@ struct ToolCaller : qx::TScriptRunCaller {
     }
 };
 
+// Readln: the next line of standard input. The wait looks at the run's stop now and then, so a stopped
+// run does not hang on a terminal nobody types into. False at the end of the input or on a stop.
+bool readStdinLine(QString &text, const std::function<bool()> &stopped)
+{
+    static std::string pending;
+    static bool ended = false;
+    for (;;) {
+        const size_t lf = pending.find('\n');
+        if (lf != std::string::npos || (ended && !pending.empty())) {
+            const size_t end = lf == std::string::npos ? pending.size() : lf;
+            std::string line = pending.substr(0, end);
+            pending.erase(0, lf == std::string::npos ? end : end + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            text = QString::fromStdString(line);
+            return true;
+        }
+        if (ended || (stopped && stopped())) return false;
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&in, 1, 100);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ended = true;
+        else pending.append(chunk, size_t(n));
+    }
+}
+
+// --stop-after: Stop from another thread after the given time, unless the run ends first.
+class Stopper {
+public:
+    explicit Stopper(int ms) : m_ms(ms) {}
+    ~Stopper() { End(); }
+    void Start(std::function<void()> stop)
+    {
+        if (m_ms < 0) return;
+        m_thread = std::thread([this, stop = std::move(stop)] {
+            std::unique_lock<std::mutex> lock(m_lock);
+            if (!m_cv.wait_for(lock, std::chrono::milliseconds(m_ms), [this] { return m_finished; })) stop();
+        });
+    }
+    void End()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_finished = true;
+        }
+        m_cv.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    int m_ms;
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
 // The program's own set-up for a script run, as its start does: data root, settings store (with the
 // outside addresses and the program variables), parameter cache with its options and table.
 struct ProgramData {
@@ -108,19 +171,14 @@ struct ProgramData {
     }
 };
 
-int runProgram(const QString &source, const QString &scriptPath, const QString &folder)
+int runProgram(const QString &source, const QString &scriptPath, const QString &folder, Stopper &stopper)
 {
     const ProgramData data;
     qx::SetScriptOutputSink(out);
-    qx::SetScriptInputSource([](QString &text, const std::function<bool()> &) {
-        std::string line;
-        if (!std::getline(std::cin, line)) return false;
-        text = QString::fromStdString(line);
-        return true;
-    });
     int code = 0;
     {
         qx::TScriptExecClass host(nullptr, {folder}, folder);
+        stopper.Start([&host] { host.Stop(); });
         pscript::ScriptEngine &e = host.Engine();
         if (!e.compile(source, QFileInfo(scriptPath).fileName())) {
             out(QStringLiteral("error: ") + e.firstErrorText());
@@ -130,9 +188,9 @@ int runProgram(const QString &source, const QString &scriptPath, const QString &
             out(QStringLiteral("error: %1 (%2:%3)").arg(r.text).arg(r.row).arg(r.col));
             code = 1;
         }
+        stopper.End();
     }
     qx::SetScriptOutputSink({});
-    qx::SetScriptInputSource({});
     return code;
 }
 
@@ -174,38 +232,18 @@ int main(int argc, char **argv)
     const QString source = QString::fromUtf8(f.readAll());
     const QString folder = QFileInfo(scriptPath).absolutePath();
 
-    // --stop-after: Stop from another thread, unless the run ends first
-    std::mutex m;
-    std::condition_variable cv;
-    bool finished = false;
-    std::function<void()> stopHost;
-    std::thread stopper;
-    auto startStopper = [&] {
-        if (stopAfter < 0) return;
-        stopper = std::thread([&] {
-            std::unique_lock<std::mutex> lock(m);
-            if (!cv.wait_for(lock, std::chrono::milliseconds(stopAfter), [&] { return finished; })) stopHost();
-        });
-    };
-    auto endStopper = [&] {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            finished = true;
-        }
-        cv.notify_all();
-        if (stopper.joinable()) stopper.join();
-    };
+    qx::SetScriptInputSource(readStdinLine);
+    Stopper stopper(stopAfter);
 
-    if (entry.isEmpty() && debug.isEmpty() && breaks.isEmpty()) return runProgram(source, scriptPath, folder);
+    if (entry.isEmpty() && debug.isEmpty() && breaks.isEmpty()) return runProgram(source, scriptPath, folder, stopper);
     if (debug.isEmpty() && breaks.isEmpty()) {
         qx::TScriptExecClass host(nullptr, {folder}, folder);
         host.SetOutputHandler(out);
-        stopHost = [&] { host.Stop(); };
         const qx::ScriptCallerKind kind = entry == QLatin1String("position") ? qx::ScriptCallerKind::PositionCheck
                                           : entry == QLatin1String("keygen") ? qx::ScriptCallerKind::KeywordGenerator
                                                                              : qx::ScriptCallerKind::ParamsScanner;
         ToolCaller caller(kind, source);
-        startStopper();
+        stopper.Start([&host] { host.Stop(); });
         int code = 0;
         try {
             if (kind == qx::ScriptCallerKind::PositionCheck) {
@@ -223,7 +261,7 @@ int main(int argc, char **argv)
             out(QStringLiteral("error: ") + e.text());
             code = 1;
         }
-        endStopper();
+        stopper.End();
         return code;
     }
 
@@ -231,7 +269,6 @@ int main(int argc, char **argv)
     qx::TScriptExecClass host(&bridge, {folder}, folder);
     host.SetOutputHandler(out);
     host.SetData(source);
-    stopHost = [&] { host.Stop(); };
     for (const QString &b : breaks) {
         const int colon = b.lastIndexOf(QLatin1Char(':'));
         if (colon <= 0) return usage();
@@ -250,12 +287,12 @@ int main(int argc, char **argv)
         else if (debug == QLatin1String("over")) bridge.Post([&] { host.StepOver(); });
         else if (!hold) bridge.Post([&] { host.Run(false); });
     };
-    startStopper();
+    stopper.Start([&host] { host.Stop(); });
     bool ok;
     if (debug == QLatin1String("into")) { host.TraceInfo(); ok = true; }
     else if (debug == QLatin1String("over")) { host.StepOver(); ok = true; }
     else ok = host.Run(false);
-    endStopper();
+    stopper.End();
     for (const qx::TErrorData &d : bridge.messages)
         if (!d.Clear && d.Kind == 0) ok = false;
     return ok ? 0 : 1;

@@ -465,6 +465,11 @@ void TOptForm::buildSchemaControls()
 
 void TOptForm::buildNotes()
 {
+    auto *crawlCap = new QLabel(qx::str::opt_crawlcap);
+    crawlCap->setObjectName(QStringLiteral("CrawlBodyCapNote"));
+    crawlCap->setWordWrap(true);
+    form(2)->addRow(crawlCap);
+
     auto *checker = new QLabel(qx::str::opt_checkernote);
     checker->setWordWrap(true);
     form(11)->addRow(checker);

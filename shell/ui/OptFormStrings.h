@@ -56,6 +56,7 @@ extern TProgramString opt_tplword;            // "Слово под курсор
 extern TProgramString opt_tplemptyline;       // "+ Пустая строка"
 extern TProgramString opt_tplcursorat;        // "Место позиции курсора указывается как:"
 extern TProgramString opt_tplsavefailed;      // the template file could not be written (%s: the file)
+extern TProgramString opt_crawlcap;           // the sitemap crawl skips pages above its body cap
 extern TProgramString opt_checkernote;        // where the geo look-up proxies are managed    // the choices of "Выбор слова из списка синонимов"
 
 } // namespace qx::str

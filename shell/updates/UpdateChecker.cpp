@@ -83,6 +83,12 @@ bool FetchVerifiedIndex(THttpClass &client, const TUpdateConfig &config, TUpdate
         return fail(str::upd_bad_signature);
     if (!ParseUpdateIndex(bytes, config, index, &why))
         return fail(why);
+    // A replayed older index would bring back files an installed release replaced.
+    const int64_t installed = InstalledSerial(config.root);
+    if (index.serial < installed)
+        return fail(Format(str::upd_older_index, {FormatArg::fromStr(QString::number(index.serial)),
+                                                  FormatArg::fromStr(QString::number(installed))}));
+    index.installed = index.serial == installed;
     QDir().mkpath(UpdateFolder(config.root));
     if (!SaveFileAtomic(UpdateIndexCopyPath(config.root), bytes, &why))
         return fail(why);
@@ -112,8 +118,9 @@ bool TUpdateCheckerClass::CheckUpdates()
     qx::TUpdateIndex index;
     if (qx::FetchVerifiedIndex(*m_client, m_config, index, &Error, m_stop.Token())) {
         Description = index.description;
+        // An index whose release is in place already offers nothing, whatever differs locally.
         for (const qx::TUpdateIndexEntry &entry : index.entries) {
-            if (m_stop.Stopped())
+            if (index.installed || m_stop.Stopped())
                 break;
             if (qx::NeedsUpdate(entry)) {
                 DateText = entry.fileDateText;
@@ -143,7 +150,8 @@ void TUpdateFilesList::GetDownLoadedFilesList()
     Error.clear();
     try {
         qx::TUpdateIndex index;
-        if (qx::FetchVerifiedIndex(*m_client, m_config, index, &Error, m_stop.Token())) {
+        if (qx::FetchVerifiedIndex(*m_client, m_config, index, &Error, m_stop.Token()) && !index.installed) {
+            Serial = index.serial;
             for (const qx::TUpdateIndexEntry &entry : index.entries) {
                 if (m_stop.Stopped())
                     break;

@@ -99,10 +99,12 @@ public:
     TUpdateFileItem *GetItem(int index) const { return m_items.at(size_t(index)).get(); }
     void Stop();
     // Fills the list with the files that differ from the local copies, making their folders (inside
-    // the data root). Never raises; a failure leaves the list empty and its text in Error.
+    // the data root); none when the index is the one installed last. Never raises; a failure leaves
+    // the list empty and its text in Error.
     void GetDownLoadedFilesList();
 
     QString Error;
+    int64_t Serial = 0; // the serial of the index the list came from
 
 private:
     qx::TUpdateConfig m_config;

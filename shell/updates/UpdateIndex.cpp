@@ -3,6 +3,7 @@
 #include "UpdateStrings.h"
 #include "UpdateTrust.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
@@ -65,6 +66,29 @@ QString UpdateFolder(const QString &root) { return WithSlash(root) + QStringLite
 QString UpdateIndexCopyPath(const QString &root) { return UpdateFolder(root) + QStringLiteral("spdate.ini"); }
 QString DownloadFolder(const QString &root) { return UpdateFolder(root) + QStringLiteral("donwload/"); }
 QString DownloadIndexPath(const QString &root) { return DownloadFolder(root) + QStringLiteral("index.ini"); }
+QString InstalledSerialPath(const QString &root) { return UpdateFolder(root) + QStringLiteral("installed.ini"); }
+
+QString IndexSerialSection() { return QStringLiteral("index"); }
+
+bool IsIndexSerialSection(const QString &section)
+{
+    return section.trimmed().compare(IndexSerialSection(), Qt::CaseInsensitive) == 0;
+}
+
+int64_t InstalledSerial(const QString &root)
+{
+    const TMemIniFile ini(InstalledSerialPath(root));
+    const int64_t serial = ini.ReadInt64(IndexSerialSection(), QStringLiteral("serial"), -1);
+    return serial < 0 ? -1 : serial;
+}
+
+bool SaveInstalledSerial(const QString &root, int64_t serial, QString *error)
+{
+    TMemIniFile ini;
+    ini.WriteInt64(IndexSerialSection(), QStringLiteral("serial"), serial);
+    QDir().mkpath(UpdateFolder(root));
+    return SaveFileAtomic(InstalledSerialPath(root), ini.ToBytes(), error);
+}
 
 bool LiesInside(const QString &path, const QString &folder)
 {
@@ -115,9 +139,16 @@ bool ParseUpdateIndex(const QByteArray &bytes, const TUpdateConfig &config, TUpd
         out.entries.clear();
         return false;
     };
+    const QString serialSection = IndexSerialSection();
+    if (ini.ValueExists(serialSection, QStringLiteral("serial"))) {
+        bool ok = false;
+        out.serial = ini.ReadString(serialSection, QStringLiteral("serial"), QString()).trimmed().toLongLong(&ok);
+        if (!ok || out.serial < 0)
+            return fail(serialSection, str::upd_bad_serial);
+    }
     for (const QString &section : ini.ReadSections()) {
         const QString name = section.trimmed();
-        if (name.isEmpty())
+        if (name.isEmpty() || IsIndexSerialSection(name))
             continue;
         const QString topath = ini.ReadString(section, QStringLiteral("topath"), QStringLiteral("-1"));
         if (topath.trimmed() == u"-1")

@@ -1,9 +1,12 @@
 #pragma once
 // The update index the maker's server publishes (one ini section a file: `topath`, `filedate`,
 // `size`, `sha256`, and a "description" element anywhere in the text), read only after its signature
-// was verified. Every entry is checked before anything acts on the index: a plain file name, a
-// relative `topath` without "..", a target inside the data root and outside the executable's folder,
-// a readable date, a sane size and a SHA-256. One bad entry refuses the whole index.
+// was verified. Its section "index" is the index's own, never a file: `serial`, the release number the
+// signing tool writes, rising with every index. The serial of the last index the updater put fully in
+// place is kept, and an older index is refused, so a replayed old index cannot bring old files back.
+// Every entry is checked before anything acts on the index: a plain file name, a relative `topath`
+// without "..", a target inside the data root and outside the executable's folder, a readable date, a
+// sane size and a SHA-256. One bad entry refuses the whole index.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -36,6 +39,8 @@ struct TUpdateIndexEntry {
 struct TUpdateIndex {
     QByteArray bytes;
     QString description;
+    int64_t serial = 0;     // 0 when the index names none
+    bool installed = false; // its serial is the one installed last: nothing in it is new
     std::vector<TUpdateIndexEntry> entries; // the sections not skipped, in file order
 };
 
@@ -44,6 +49,14 @@ QString UpdateFolder(const QString &root);         // projects/update/
 QString UpdateIndexCopyPath(const QString &root);  // projects/update/spdate.ini
 QString DownloadFolder(const QString &root);       // projects/update/donwload/
 QString DownloadIndexPath(const QString &root);    // projects/update/donwload/index.ini
+QString InstalledSerialPath(const QString &root);  // projects/update/installed.ini
+
+// The section of an index (the signed one and the download index) that holds its serial.
+QString IndexSerialSection(); // "index"
+bool IsIndexSerialSection(const QString &section);
+// The serial of the last index put fully in place, -1 when none was.
+int64_t InstalledSerial(const QString &root);
+[[nodiscard]] bool SaveInstalledSerial(const QString &root, int64_t serial, QString *error);
 
 // Reads the (already verified) index. False with a text naming the entry when one breaks the rules.
 [[nodiscard]] bool ParseUpdateIndex(const QByteArray &bytes, const TUpdateConfig &config, TUpdateIndex &out,

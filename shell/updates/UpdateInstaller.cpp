@@ -94,8 +94,24 @@ bool ApplyStagedUpdate(const QString &rootIn, QStringList *log)
     }
     TMemIniFile ini;
     ini.SetBytes(bytes);
+    // The serial of the signed index the files came from: never older than the release in place, and an
+    // equal one only finishes a run that placed everything but was cut short before its clean-up.
+    bool serialOk = false;
+    const int64_t serial =
+        ini.ReadString(IndexSerialSection(), QStringLiteral("serial"), QString()).trimmed().toLongLong(&serialOk);
+    const int64_t installed = InstalledSerial(root);
+    if (!serialOk || serial < 0) {
+        say(QStringLiteral("refused: the index has no serial"));
+        return false;
+    }
+    if (serial < installed) {
+        say(QStringLiteral("refused: serial %1 is older than the installed %2").arg(serial).arg(installed));
+        return false;
+    }
     std::vector<Staged> files;
     for (const QString &section : ini.ReadSections()) {
+        if (IsIndexSerialSection(section))
+            continue;
         Staged f;
         f.name = section.trimmed();
         f.staged = DownloadFolder(root) + f.name;
@@ -122,6 +138,12 @@ bool ApplyStagedUpdate(const QString &rootIn, QStringList *log)
         }
         files.push_back(std::move(f));
     }
+    if (serial == installed)
+        for (const Staged &f : files)
+            if (!f.done) {
+                say(QStringLiteral("refused: serial %1 is installed already: %2").arg(serial).arg(f.name));
+                return false;
+            }
     // Two phases, so a failure leaves the release as it was: first every new file is written beside its
     // target; only when all are there do they replace their targets.
     const auto dropFresh = [&files] {
@@ -169,6 +191,10 @@ bool ApplyStagedUpdate(const QString &rootIn, QStringList *log)
         }
         f.fresh.clear();
         say(QStringLiteral("placed: ") + f.target);
+    }
+    if (all && serial != installed && !SaveInstalledSerial(root, serial, &why)) {
+        say(QStringLiteral("serial not kept: ") + why);
+        all = false;
     }
     // The staged copies and the index go only when everything is in place: a run after a failed one
     // finds all it needs.

@@ -2,9 +2,12 @@
 // What the updater program (Fennup) does in the data root it runs in: every file of the download
 // index is checked once more (its target inside the root, its size and SHA-256 as the index says; an
 // entry whose staged copy is gone passes when its target already holds those bytes: a run cut short
-// placed it). Only when all pass are the new files written beside their targets, with their `filedate`
-// as modification time, and then renamed over them; a failure while writing leaves every target as it
-// was. The index and the staged copies are removed only when everything is in place. It runs nothing.
+// placed it), and the index's serial must not be older than that of the release in place (an equal one
+// only finishes a run cut short after it placed everything). Only when all pass are the new files
+// written beside their targets, with their `filedate` as modification time, and then renamed over
+// them; a failure while writing leaves every target as it was. When everything is in place the serial
+// is kept as the installed one, and only then are the index and the staged copies removed. It runs
+// nothing.
 #include <QString>
 #include <QStringList>
 

@@ -167,6 +167,8 @@ void TUpdateLoader::runSteps()
     const QString indexPath = qx::DownloadIndexPath(m_config.root);
     QFile::remove(indexPath);
     TMemIniFile index;
+    // The updater keeps this serial once every file is in place, and refuses an older one after it.
+    index.WriteString(qx::IndexSerialSection(), QStringLiteral("serial"), QString::number(list.Serial));
     THttpClass client;
     qx::PrepareUpdateClient(client);
     client.SetStopToken(m_stop.get_token());

@@ -27,6 +27,8 @@ QX_PROGRAM_STRING(upd_bad_path, u"путь вне каталога данных 
 QX_PROGRAM_STRING(upd_bad_size, u"недопустимый размер");
 QX_PROGRAM_STRING(upd_bad_date, u"нечитаемая дата");
 QX_PROGRAM_STRING(upd_bad_sha, u"нет контрольной суммы SHA-256");
+QX_PROGRAM_STRING(upd_bad_serial, u"недопустимый номер списка");
+QX_PROGRAM_STRING(upd_older_index, u"Список обновлений старее установленного (номер %s, установлен %s): список отклонён");
 QX_PROGRAM_STRING(upd_not_verified, u"Файл [%s] не прошёл проверку подлинности и удалён");
 QX_PROGRAM_STRING(upd_not_saved, u"Файл [%s] не сохранён: %s");
 QX_PROGRAM_STRING(upd_not_all, u"Не все файлы загружены и проверены: обновление не запущено");

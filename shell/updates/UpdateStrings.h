@@ -29,6 +29,8 @@ extern TProgramString upd_bad_path;
 extern TProgramString upd_bad_size;
 extern TProgramString upd_bad_date;
 extern TProgramString upd_bad_sha;
+extern TProgramString upd_bad_serial;
+extern TProgramString upd_older_index;
 extern TProgramString upd_not_verified;
 extern TProgramString upd_not_saved;
 extern TProgramString upd_not_all;

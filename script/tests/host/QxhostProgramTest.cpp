@@ -13,7 +13,9 @@ struct Outcome {
     QString out;
 };
 
-Outcome runQxhost(const QString &home, const QString &script, const QByteArray &input = {})
+// `input` goes to standard input, which is then closed unless `keepInputOpen` (a Readln then waits).
+Outcome runQxhost(const QString &home, const QString &script, const QByteArray &input = {}, const QStringList &options = {},
+                  bool keepInputOpen = false)
 {
     const QString path = home + QStringLiteral("/script.pas");
     WriteText(path, script);
@@ -21,10 +23,10 @@ Outcome runQxhost(const QString &home, const QString &script, const QByteArray &
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORVEX_HOME"), home + QStringLiteral("/data"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QXHOST_PATH), {path});
+    p.start(QStringLiteral(QXHOST_PATH), options + QStringList{path});
     if (!p.waitForStarted(60000)) return {};
     p.write(input);
-    p.closeWriteChannel();
+    if (!keepInputOpen) p.closeWriteChannel();
     if (!p.waitForFinished(120000)) return {};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
 }
@@ -89,4 +91,30 @@ end.)").arg(web.url(QStringLiteral("/stats")));
     // a second run finds the section kept in the program's data
     o = runQxhost(home.path(), script);
     EXPECT_EQ(o.out, QStringLiteral("visitors: 4821\n"));
+}
+
+// Readln reads standard input in an entry point's run too, and --stop-after ends a whole program: one
+// that never ends by itself, and one waiting in Readln for input that never comes.
+TEST(QxhostProgram, ReadlnAndStopAfterInEveryKindOfRun)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    QTemporaryDir home;
+    const Outcome entry = runQxhost(home.path(), QStringLiteral(R"(uses FullCheckList;
+var S, T: string;
+begin
+  Readln(S); Readln(T);
+  SetResultData(S + '+' + T, 0, '');
+end.)"), "one\r\ntwo", {QStringLiteral("--entry"), QStringLiteral("params")});
+    EXPECT_EQ(entry.code, 0) << entry.out.toStdString();
+    EXPECT_EQ(entry.out, QStringLiteral("result: one+two\n"));
+
+    const QStringList stop{QStringLiteral("--stop-after"), QStringLiteral("200")};
+    const Outcome endless = runQxhost(home.path(), QStringLiteral("program P; var N: Integer; begin Writeln('start'); "
+                                                                  "N := 0; while True do N := N + 1; end."), {}, stop);
+    EXPECT_EQ(endless.code, 1);
+    EXPECT_TRUE(endless.out.startsWith(QStringLiteral("start\nerror: "))) << endless.out.toStdString();
+    const Outcome waiting = runQxhost(home.path(), QStringLiteral("program P; var S: string; begin Writeln('asking'); "
+                                                                  "Readln(S); Writeln('got ' + S); end."), {}, stop, true);
+    EXPECT_EQ(waiting.code, 1);
+    EXPECT_TRUE(waiting.out.startsWith(QStringLiteral("asking\nerror: "))) << waiting.out.toStdString();
 }

@@ -91,7 +91,8 @@ void UpdateServer::RemoveFile(const QString &relative) { QFile::remove(UpdateDir
 
 bool UpdateServer::Publish(bool tamper)
 {
-    QString text = m_index + m_extra;
+    const QString serial = m_serialText.isEmpty() ? QString::number(++m_serial) : m_serialText;
+    QString text = QStringLiteral("[index]\nserial=") + serial + QStringLiteral("\n") + m_index + m_extra;
     if (!m_description.isEmpty())
         text += QStringLiteral("; <description>") + m_description + QStringLiteral("</description>\n");
     WriteFile(QStringLiteral("index.ini"), text.toUtf8());

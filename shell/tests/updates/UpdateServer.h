@@ -28,10 +28,15 @@ public:
     // A file on the server and its section; `keys` override or add keys ("-" removes one).
     void AddFile(const QString &name, const QString &topath, const QByteArray &content,
                  const std::map<QString, QString> &keys = {}, const QDateTime &date = QDateTime());
+    // Forgets the sections added so far (the files stay on the server).
+    void ClearIndex() { m_index.clear(); m_extra.clear(); }
     // A raw section text added to the index as written.
     void AddRawSection(const QString &text) { m_extra += text; }
     void SetDescription(const QString &html) { m_description = html; }
-    // Writes index.ini and signs it. `tamper` edits the index after signing.
+    // The serial the next indexes carry as written ("" goes back to counting up from the last one).
+    void SetSerial(const QString &text) { m_serialText = text; }
+    // Writes index.ini with its serial (one more than the last, as the signing tool does) and signs it.
+    // `tamper` edits the index after signing.
     bool Publish(bool tamper = false);
     void RemoveFile(const QString &relative); // under the update folder ("index.ini.sig", "files/x")
     void WriteFile(const QString &relative, const QByteArray &bytes); // folders made as needed
@@ -59,6 +64,8 @@ private:
     QString m_index;
     QString m_extra;
     QString m_description;
+    QString m_serialText;
+    int64_t m_serial = 0;
 };
 
 } // namespace qx::test

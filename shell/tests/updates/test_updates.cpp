@@ -10,6 +10,7 @@
 #include "shell/updates/UpdateTrust.h"
 
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
 
 #include <QDir>
@@ -313,6 +314,7 @@ TEST(UpdateRun, TheUpdaterRefusesWhatDoesNotVerify)
     for (const Case &c : cases) {
         Touch(dl + "x", c.staged);
         TMemIniFile ini;
+        ini.WriteString("index", "serial", "1");
         ini.WriteString("x", "tofile", c.tofile);
         ini.WriteString("x", "size", "4");
         ini.WriteString("x", "sha256", c.sha);
@@ -339,6 +341,7 @@ TEST(UpdateRun, AFailedPlacementLeavesTheOldReleaseAndARunAfterItFinishes)
         ini.WriteString(name, "sha256", qx::Sha256Hex(data));
     };
     TMemIniFile ini;
+    ini.WriteString("index", "serial", "1");
     stage("a.txt", root + "a.txt", "new a", ini);
     stage("b.txt", root + "sub.txt/b.txt", "new b", ini); // its folder is a file: it cannot be placed
     ASSERT_TRUE(qx::SaveFileAtomic(dl + "index.ini", ini.ToBytes()));
@@ -359,11 +362,12 @@ TEST(UpdateRun, AFailedPlacementLeavesTheOldReleaseAndARunAfterItFinishes)
     EXPECT_TRUE(qx::ApplyStagedUpdate(root, &log)) << qPrintable(log.join('\n'));
     ASSERT_TRUE(qx::ReadWholeFile(root + "a.txt", a));
     EXPECT_EQ(a, "new a");
-    EXPECT_EQ(FilesUnder(root), QStringList({"a.txt", "sub.txt/b.txt"}));
+    EXPECT_EQ(FilesUnder(root), QStringList({"a.txt", "projects/update/installed.ini", "sub.txt/b.txt"}));
 
     // A run cut short after it placed a file and removed its staged copy: the next run takes the placed
     // file as done and finishes the rest.
     TMemIniFile again;
+    again.WriteString("index", "serial", "2");
     stage("a.txt", root + "a.txt", "newer a", again);
     stage("c.txt", root + "c.txt", "new c", again);
     ASSERT_TRUE(qx::SaveFileAtomic(dl + "index.ini", again.ToBytes()));
@@ -371,7 +375,110 @@ TEST(UpdateRun, AFailedPlacementLeavesTheOldReleaseAndARunAfterItFinishes)
     QFile::remove(dl + "a.txt");
     log.clear();
     EXPECT_TRUE(qx::ApplyStagedUpdate(root, &log)) << qPrintable(log.join('\n'));
-    EXPECT_EQ(FilesUnder(root), QStringList({"a.txt", "c.txt", "sub.txt/b.txt"}));
+    EXPECT_EQ(FilesUnder(root), QStringList({"a.txt", "c.txt", "projects/update/installed.ini", "sub.txt/b.txt"}));
+}
+
+// A validly signed older index, served again, brings no old file back; the index of the release in place
+// offers nothing; the updater refuses an older download index and takes an equal one only to finish.
+TEST(UpdateRun, AReplayedOlderIndexNeverReplacesANewerRelease)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
+    UpdateServer server;
+    ASSERT_TRUE(server.ok());
+    const QString root = server.Root();
+    const QString served = server.Path() + "/srv/quorvex/update/";
+    const auto install = [&] {
+        RecordingSink sink;
+        RunLoader(server.Config(), sink);
+        EXPECT_TRUE(sink.allowed) << qPrintable(sink.Dump());
+        QStringList log;
+        EXPECT_TRUE(qx::ApplyStagedUpdate(root, &log)) << qPrintable(log.join('\n'));
+    };
+    const auto content = [&] {
+        QByteArray a;
+        EXPECT_TRUE(qx::ReadWholeFile(root + "a.txt", a));
+        return a;
+    };
+    // Publishes a release of a.txt and installs it; answers the signed index and its signature.
+    const auto release = [&](const QByteArray &a) {
+        server.ClearIndex();
+        server.AddFile("a.txt", "", a);
+        EXPECT_TRUE(server.Publish());
+        std::pair<QByteArray, QByteArray> signedIndex;
+        EXPECT_TRUE(qx::ReadWholeFile(served + "index.ini", signedIndex.first));
+        EXPECT_TRUE(qx::ReadWholeFile(served + "index.ini.sig", signedIndex.second));
+        install();
+        return signedIndex;
+    };
+    EXPECT_EQ(qx::InstalledSerial(root), -1);
+    const auto [oldIndex, oldSignature] = release("old a");
+    EXPECT_EQ(qx::InstalledSerial(root), 1);
+    const auto [newIndex, newSignature] = release("newer a");
+    EXPECT_EQ(qx::InstalledSerial(root), 2);
+    EXPECT_EQ(content(), "newer a");
+
+    // The first release's index and file served again.
+    server.WriteFile("index.ini", oldIndex);
+    server.WriteFile("index.ini.sig", oldSignature);
+    server.WriteFile("files/a.txt", "old a");
+    const QString older = qx::Format(qx::str::upd_older_index, {qx::FormatArg::fromStr("1"), qx::FormatArg::fromStr("2")});
+    TUpdateCheckerClass checker(server.Config());
+    EXPECT_FALSE(checker.CheckUpdates());
+    EXPECT_EQ(checker.Error, older);
+    RecordingSink sink;
+    RunLoader(server.Config(), sink);
+    EXPECT_FALSE(sink.allowed);
+    EXPECT_TRUE(sink.HasError(older)) << qPrintable(sink.Dump());
+    EXPECT_EQ(content(), "newer a");
+
+    // The index of the release in place: nothing to fetch, even for a file changed here since.
+    server.WriteFile("index.ini", newIndex);
+    server.WriteFile("index.ini.sig", newSignature);
+    server.WriteFile("files/a.txt", "newer a");
+    Touch(root + "a.txt", "changed here");
+    EXPECT_FALSE(checker.CheckUpdates());
+    EXPECT_TRUE(checker.Error.isEmpty()) << qPrintable(checker.Error);
+    TUpdateFilesList list(server.Config());
+    list.GetDownLoadedFilesList();
+    EXPECT_TRUE(list.Error.isEmpty()) << qPrintable(list.Error);
+    EXPECT_EQ(list.GetCount(), 0);
+
+    // The updater on a download index left behind: older refused, equal only when all is placed.
+    const QString dl = root + "projects/update/donwload/";
+    const auto stage = [&](const char *serial, bool placed) {
+        TMemIniFile ini;
+        ini.WriteString("index", "serial", serial);
+        ini.WriteString("a.txt", "tofile", root + "a.txt");
+        ini.WriteString("a.txt", "size", "5");
+        ini.WriteString("a.txt", "sha256", qx::Sha256Hex("new a"));
+        EXPECT_TRUE(qx::SaveFileAtomic(dl + "index.ini", ini.ToBytes()));
+        if (placed)
+            QFile::remove(dl + "a.txt");
+        else
+            Touch(dl + "a.txt", "new a");
+        Touch(root + "a.txt", placed ? "new a" : "newer a");
+    };
+    struct Case {
+        const char *serial;
+        bool placed;
+        bool applies;
+        const char *logged;
+    } cases[] = {
+        {"1", false, false, "refused: serial 1 is older than the installed 2"},
+        {"1", true, false, "refused: serial 1 is older than the installed 2"},
+        {"2", false, false, "refused: serial 2 is installed already: a.txt"},
+        {"2", true, true, "placed before: "},
+        {"", false, false, "refused: the index has no serial"},
+    };
+    for (const Case &c : cases) {
+        stage(c.serial, c.placed);
+        QStringList log;
+        EXPECT_EQ(qx::ApplyStagedUpdate(root, &log), c.applies) << c.serial << c.placed;
+        EXPECT_TRUE(log.join('\n').contains(c.logged)) << qPrintable(log.join('\n'));
+        EXPECT_EQ(content(), c.placed ? "new a" : "newer a") << c.serial << c.placed;
+        EXPECT_EQ(QFileInfo::exists(dl + "index.ini"), !c.applies);
+        EXPECT_EQ(qx::InstalledSerial(root), 2);
+    }
 }
 
 // Each bad input: a clear level-1 line, nothing outside the data root, no updater start.
@@ -406,6 +513,8 @@ TEST(UpdateRun, BadInputsNeverLetTheUpdaterStart)
         {"unreadable filedate", [](UpdateServer &s) { s.AddFile("d.txt", "", "d", {{"filedate", "2024/13/45"}}); (void)s.Publish(); },
          badEntry("d.txt"), false},
         {"no sha256", [](UpdateServer &s) { s.AddFile("h.txt", "", "h", {{"sha256", "-"}}); (void)s.Publish(); }, badEntry("h.txt"), false},
+        {"negative serial", [](UpdateServer &s) { s.SetSerial("-3"); s.AddFile("a.txt", "", "a"); (void)s.Publish(); }, badEntry("index"), false},
+        {"serial not a number", [](UpdateServer &s) { s.SetSerial("7b"); s.AddFile("a.txt", "", "a"); (void)s.Publish(); }, badEntry("index"), false},
     };
     for (const Case &c : cases) {
         UpdateServer server;

@@ -506,3 +506,16 @@ TEST_F(SitemapThreads, CrawlThroughTheProxyList)
         direct += r.path != "/" && r.header("Via").isEmpty();
     EXPECT_EQ(direct, 0); // every request of the crawl came through tinyproxy
 }
+
+// A page above the crawl's body cap is not held in memory: the link is recorded as broken.
+TEST_F(SitemapCrawl, APageAboveTheBodyCapIsABrokenLink)
+{
+    m_site.routeBody("/", "text/html", html("<a href=\"/big\">b</a> <a href=\"/small\">s</a>"));
+    m_site.routeBody("/big", "text/html", html(QByteArray(17 * 1024 * 1024, 'x')));
+    m_site.routeBody("/small", "text/html", html(""));
+    project()->Params.UseOnlyWorkLinks = false;
+    crawl(true);
+    EXPECT_EQ(column("select url from dumptable where isbreakurl=0 order by urlid"), QStringList({"", "/small"}));
+    EXPECT_EQ(column("select url from dumptable where isbreakurl=1"), QStringList({"/big"}));
+    EXPECT_EQ(project()->Stats.BrokenLinks.load(), 1);
+}
