@@ -146,7 +146,8 @@ TEST(SqliteDatabase, AFailedKeptStatementLetsTheTransactionCommit)
     db.Commit(); // the failed statement is no longer in progress
     EXPECT_FALSE(db.InTransaction());
     db.Close();
-    EXPECT_EQ(sqliteCli(dir.filePath("f.db"), "SELECT count(*) FROM t"), "1");
+    if (!qx::test::kThreadSanitizer) // the sqlite3 program runs as a child process
+        EXPECT_EQ(sqliteCli(dir.filePath("f.db"), "SELECT count(*) FROM t"), "1");
 }
 
 TEST(SqliteStatement, StepsAndResets)

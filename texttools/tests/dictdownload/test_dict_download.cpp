@@ -41,6 +41,7 @@ QStringList filesIn(const QString &folder)
 
 TEST(DictDownloadCheck, FormatChecksTellGoodFilesFromDamagedOnes)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process
     DictServer s;
     ASSERT_FALSE(s.morphy.empty());
     QTemporaryDir dir;
@@ -85,6 +86,7 @@ TEST(DictDownloadCheck, FormatChecksTellGoodFilesFromDamagedOnes)
 
 TEST(DictDownloadCheck, WhatTheStartCheckListsAndAsks)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process
     DictServer s;
     s.Publish();
     install(s);
@@ -130,6 +132,7 @@ TEST(DictDownloadCheck, WhatTheStartCheckListsAndAsks)
 
 TEST(DictDownloadCheck, EnglishNeedsNoGramListAndOffersNoOptionalBase)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process
     DictServer s(1);
     s.Publish();
     auto checker = s.Checker(1);
@@ -155,6 +158,7 @@ TEST(DictDownloadCheck, EnglishNeedsNoGramListAndOffersNoOptionalBase)
 
 TEST(DictDownloadRun, FullRunInstallsVerifiedFilesAndListsTheBases)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process
     DictServer s;
     s.Publish();
     EXPECT_TRUE(s.Checker(0, true, {"newbase.db"})->ChekForStartSynonimizerService(true));
@@ -183,6 +187,7 @@ TEST(DictDownloadRun, FullRunInstallsVerifiedFilesAndListsTheBases)
 
 TEST(DictDownloadRun, SecondRunInTheSameWindowCountsValidFilesAsDone)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process
     DictServer s;
     s.Publish();
     auto checker = s.Checker(0);
@@ -201,6 +206,7 @@ TEST(DictDownloadRun, SecondRunInTheSameWindowCountsValidFilesAsDone)
 
 TEST(DictDownloadRun, BadInputFailsItsFileAndInstallsNothing)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process
     struct Case {
         const char *what;
         std::function<void(DictServer &)> setUp;
@@ -284,6 +290,7 @@ TEST(DictDownloadRun, BadInputFailsItsFileAndInstallsNothing)
 
 TEST(DictDownloadRun, StopMidTransferKeepsTheFileOut)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process
     DictServer s;
     // The main base is served by the stalling path, which sends a first piece and then trickles.
     s.Publish({{"ru_sdb.db", QByteArray(1000000, 'x')}});
