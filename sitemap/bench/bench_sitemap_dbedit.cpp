@@ -2,44 +2,14 @@
 // 100,000 rows) beside the sqlite3 program printing the same table ("select * from dumptable", goal:
 // within 3x of it), and sorting the list by each column (n log n in the row count).
 #include "sitemap/lib/SiteMapDBEditModel.h"
-#include "sitemap/lib/SiteMapItemNew.h"
-#include "sitemap/lib/SiteMapItemsNew.h"
+#include "EditBenchSite.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
-
-// A site whose pages the sqlite3 program wrote: many equal sizes, dates and flags, as a crawl leaves.
-struct Site {
-    explicit Site(int rows)
-    {
-        list = std::make_unique<TSiteMapItemsNew>(dir.path() + "/");
-        site = list->AddURL("bench.test");
-        db = site->GetDbFileName();
-        QProcess p;
-        p.start("sqlite3",
-                {db, QStringLiteral(
-                         "CREATE TABLE dumptable ([urlid] INTEGER PRIMARY KEY,[url] TEXT,[lowerurl] TEXT,[originalurl] "
-                         "TEXT,[urlsize] REAL, [datescan] VARCHAR(12), [isbreakurl] INTEGER, [datelostupdate] VARCHAR(12), "
-                         "[fregupdate] VARCHAR(10), [proirityurl] VARCHAR(5), [errorurl] TEXT, [targeturl] TEXT);"
-                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-                         "INSERT INTO dumptable SELECT i,'http://bench.test/section-'||(i%97)||'/page-'||i||'.html',"
-                         "'x','/page-'||i||'.html',(i%50)*0.75,CASE WHEN i%2 THEN '01.12.2026' ELSE '02.12.2026' END,"
-                         "(i%13=0),'2026-11-'||(10+i%20),'weekly','0.'||(1+i%9),CASE WHEN i%13=0 THEN '404 Not Found' "
-                         "ELSE '' END,'http://bench.test/section-'||(i%97)||'/' FROM n;")
-                         .arg(rows)});
-        p.waitForFinished(-1);
-    }
-    ~Site() { site->CloseDb(); }
-    QTemporaryDir dir;
-    std::unique_ptr<TSiteMapItemsNew> list;
-    TSiteMapItemNew *site = nullptr;
-    QString db;
-};
 
 void load(TSiteMapItemNew *site, qx::SiteMapDBEditor &editor)
 {
@@ -50,7 +20,7 @@ void load(TSiteMapItemNew *site, qx::SiteMapDBEditor &editor)
 
 void BM_LoadIntoModels(benchmark::State &state)
 {
-    Site s(int(state.range(0)));
+    EditBenchSite s(int(state.range(0)));
     for (auto _ : state) {
         qx::SiteMapDBEditor editor(s.site);
         load(s.site, editor);
@@ -63,7 +33,7 @@ void BM_LoadIntoModels(benchmark::State &state)
 
 void BM_Sqlite3SelectAll(benchmark::State &state)
 {
-    Site s(int(state.range(0)));
+    EditBenchSite s(int(state.range(0)));
     for (auto _ : state) {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
@@ -75,12 +45,12 @@ void BM_Sqlite3SelectAll(benchmark::State &state)
 
 void BM_SortByColumn(benchmark::State &state)
 {
-    static std::unique_ptr<Site> site;
+    static std::unique_ptr<EditBenchSite> site;
     static std::unique_ptr<qx::SiteMapDBEditor> editor;
     const int rows = int(state.range(1));
     if (!editor || editor->List(0).TotalCount() != rows) {
         editor.reset();
-        site = std::make_unique<Site>(rows);
+        site = std::make_unique<EditBenchSite>(rows);
         editor = std::make_unique<qx::SiteMapDBEditor>(site->site);
         load(site->site, *editor);
     }
