@@ -3,6 +3,7 @@
 #include "CodePageTables.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace qx {
 
@@ -55,6 +56,9 @@ QString DecodeCodePage(QByteArrayView bytes, LegacyCodePage page)
 
 QString DecodeText(QByteArrayView bytes, LegacyCodePage legacy)
 {
+    // Plain ASCII, the common case, reads the same in every one of them without a decoder.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (!decoder.hasError())

@@ -13,6 +13,9 @@ QString StringToSQL(const QString &text)
 
 QString StringFromSQL(const QString &text, bool restoreLineBreaks)
 {
+    // Every stored form starts with '#' or '&': most texts have neither and come back as they are.
+    if (!text.contains(u'#') && !text.contains(u'&'))
+        return text;
     QString out = text;
     out.replace(QLatin1String("#68"), QLatin1String("'"));
     out.replace(QLatin1String("&quot;"), QLatin1String("\""));

@@ -148,6 +148,13 @@ QByteArray SqliteStatement::ColumnBytes(int index) const
     return data ? QByteArray(static_cast<const char *>(data), size) : QByteArray("");
 }
 
+QByteArrayView SqliteStatement::ColumnView(int index) const
+{
+    const void *data = sqlite3_column_blob(m_stmt, index);
+    const int size = sqlite3_column_bytes(m_stmt, index);
+    return data ? QByteArrayView(static_cast<const char *>(data), size) : QByteArrayView("", 0);
+}
+
 qint64 SqliteStatement::ColumnInt64(int index) const
 {
     return sqlite3_column_int64(m_stmt, index);

@@ -68,6 +68,8 @@ public:
     int ColumnCount() const;
     QVariant Column(int index) const;
     QByteArray ColumnBytes(int index) const;
+    // The column's bytes without a copy: valid until the next Step, Reset or column call of another type.
+    QByteArrayView ColumnView(int index) const;
     qint64 ColumnInt64(int index) const;
     bool ColumnIsNull(int index) const;
 

@@ -84,8 +84,8 @@ TextOf textOf(int column)
     }
 }
 
-QString decoded(SqliteStatement &st, int column) { return StringFromSQL(DecodeText(st.ColumnBytes(column)), true); }
-QString plain(SqliteStatement &st, int column) { return DecodeText(st.ColumnBytes(column)); }
+QString decoded(SqliteStatement &st, int column) { return StringFromSQL(DecodeText(st.ColumnView(column)), true); }
+QString plain(SqliteStatement &st, int column) { return DecodeText(st.ColumnView(column)); }
 
 QString siteHost(const QString &projectUrl)
 {
