@@ -116,18 +116,21 @@ std::optional<QString> LookupSynonyms(SqliteDatabase &db, const QStringList &key
         params += KeyForms(k);
     if (params.isEmpty())
         return std::nullopt;
-    // One statement a number of keys, kept prepared on the connection.
-    QByteArray sql = "SELECT fdata FROM wlist WHERE fsyncount > 0 AND fword IN (";
-    for (int i = 0; i < params.size(); ++i)
-        sql += (i ? ", ?" : "?") + QByteArray::number(i + 1);
-    sql += ") ORDER BY fwid LIMIT 1";
-    SqliteStatement &st = db.Cached(sql);
-    for (int i = 0; i < params.size(); ++i)
-        st.Bind(i + 1, params[i]);
+    // One key at a time through a single prepared statement, keeping the earliest row: an IN list
+    // ordered by fwid makes SQLite build a temporary B-tree (with its own page cache) on every
+    // look-up, and a run looks up every word of the text.
+    SqliteStatement &st =
+        db.Cached("SELECT fwid, fdata FROM wlist WHERE fsyncount > 0 AND fword = ?1 ORDER BY fwid LIMIT 1");
+    std::optional<qint64> foundId;
     std::optional<QString> found;
-    if (st.Step())
-        found = st.ColumnIsNull(0) ? QString() : qx::DecodeText(st.ColumnBytes(0));
-    st.Reset();
+    for (const QByteArray &key : params) {
+        st.Bind(1, key);
+        if (st.Step() && (!foundId || st.ColumnInt64(0) < *foundId)) {
+            foundId = st.ColumnInt64(0);
+            found = st.ColumnIsNull(1) ? QString() : qx::DecodeText(st.ColumnBytes(1));
+        }
+        st.Reset();
+    }
     return found;
 }
 
