@@ -3,7 +3,8 @@
 #   qx_library(NAME <target> DIR <folder> [DEPS <libs...>])
 #       A static library of every .cpp/.h in <folder> (not recursive).
 #   qx_tests(NAME <target> DIR <folder> LABEL <label> [DEPS <libs...>] [QT_CORE | QT_GUI])
-#       A GoogleTest executable of every .cpp in <folder>, registered with CTest under <label>.
+#       A GoogleTest executable of every .cpp in <folder>, registered with CTest under <label>: as one test
+#       that runs all its cases in one process, or one test per case with QUORVEX_TEST_PER_CASE.
 #       QT_CORE runs the tests inside a QCoreApplication, QT_GUI inside a QApplication; every test runs
 #       under the offscreen platform. The test sees QX_TEST_DATA_DIR (<folder>/data) and QX_SOURCE_DIR.
 #   qx_benchmark(NAME <target> SOURCES <files...> [DEPS <libs...>])
@@ -11,6 +12,39 @@
 #   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>] [SEEDS <dir>])
 #       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds. It starts from the
 #       committed seed files in <dir> (read, never written); what it finds goes to a corpus in the build.
+
+# Precompiled headers: four are made once per build (cmake/pch/), and every library and test program reuses
+# the one that fits it: window libraries "gui", other libraries "core", window tests "guitest", other tests
+# "test". Parsing the Qt and GoogleTest headers was most of the time of every unit. The programs and the
+# fuzzers compile without them. QUORVEX_PCH=OFF builds without any (a file includes every header it uses).
+function(qx_define_pch)
+  if(NOT QUORVEX_PCH)
+    return()
+  endif()
+  foreach(_kind core gui test guitest)
+    add_library(qx_pch_${_kind} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp)
+    target_include_directories(qx_pch_${_kind} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_precompile_headers(qx_pch_${_kind} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${_kind}.h)
+    # Every consumer is position-independent code (Qt asks for it), and a header must be precompiled so too.
+    set_target_properties(qx_pch_${_kind} PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF AUTOMOC OFF)
+  endforeach()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without the headers' times in the file, the compiler cache can hand a stored header to another tree.
+    foreach(_kind core gui test guitest)
+      target_compile_options(qx_pch_${_kind} PRIVATE -Xclang -fno-pch-timestamp)
+    endforeach()
+  endif()
+  target_link_libraries(qx_pch_core PRIVATE Qt6::Core)
+  target_link_libraries(qx_pch_gui PRIVATE Qt6::Widgets)
+  target_link_libraries(qx_pch_test PRIVATE Qt6::Core GTest::gtest)
+  target_link_libraries(qx_pch_guitest PRIVATE Qt6::Widgets GTest::gtest)
+endfunction()
+
+function(qx_use_pch TARGET KIND)
+  if(QUORVEX_PCH)
+    target_precompile_headers(${TARGET} REUSE_FROM qx_pch_${KIND})
+  endif()
+endfunction()
 
 # moc runs only for targets with a file that declares Q_OBJECT, Q_GADGET or Q_NAMESPACE: on the others its
 # step would cost a process and an empty compile, two of every three targets here. The check runs when
@@ -36,6 +70,11 @@ function(qx_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
   # A dropped failure (a save, a commit, a query) is an error, not a warning.
   target_compile_options(${A_NAME} PRIVATE -Wall -Wextra -Werror=unused-result)
+  if(A_DIR MATCHES "/ui(/|$)")
+    qx_use_pch(${A_NAME} gui)
+  else()
+    qx_use_pch(${A_NAME} core)
+  endif()
 endfunction()
 
 function(qx_tests)
@@ -52,6 +91,11 @@ function(qx_tests)
     target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   qx_automoc_when_needed(${A_NAME} ${_src})
+  if(A_QT_GUI)
+    qx_use_pch(${A_NAME} guitest)
+  else()
+    qx_use_pch(${A_NAME} test)
+  endif()
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${A_NAME} PRIVATE QX_TEST_DATA_DIR="${A_DIR}/data"
                                                 QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -61,9 +105,14 @@ function(qx_tests)
     # Reports about ordering that happens inside libraries built without ThreadSanitizer.
     list(APPEND _props ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:halt_on_error=1 suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
   endif()
-  gtest_discover_tests(${A_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${_props})
+  if(QUORVEX_TEST_PER_CASE)
+    gtest_discover_tests(${A_NAME}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${_props})
+  else()
+    add_test(NAME ${A_NAME} COMMAND ${A_NAME})
+    set_tests_properties(${A_NAME} PROPERTIES ${_props})
+  endif()
 endfunction()
 
 function(qx_benchmark)

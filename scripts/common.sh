@@ -8,6 +8,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/quorvex-ccache}"
 # Clones in other folders (CI) share the cache.
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
+# Without this the compiler cache stores nothing made with a precompiled header (cmake/pch/).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 qx_install_packages() {
   local wanted missing=()
@@ -28,7 +30,9 @@ qx_install_packages() {
 qx_build() {
   local dir="$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+    # clang for every build: with the shared precompiled headers it builds this tree in about half GCC's time.
+    # A tree keeps the compiler it was first made with.
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@"
   else
     cmake "$dir" "$@" >/dev/null
   fi

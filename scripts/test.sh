@@ -32,15 +32,15 @@ if [ "${QX_SANITIZE:-1}" = "1" ]; then
   # its reason, in cmake/lsan.supp.
   SAN_UI=ON
   if [ "${QX_SAN_UI:-1}" = "0" ]; then SAN_UI=OFF; fi
-  qx_phase asan-build qx_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=$SAN_UI -DQUORVEX_BENCH=OFF
+  qx_phase asan-build qx_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug \
+    -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=$SAN_UI -DQUORVEX_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$ROOT/cmake/lsan.supp" \
     qx_phase asan-tests qx_ctest "$ROOT/build/asan" "${CTEST_RUN[@]}" "${FUZZ_RUN[@]}" --timeout 900
 fi
 
 if [ "${QX_TSAN:-1}" = "1" ]; then
-  qx_phase tsan-build qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
+  qx_phase tsan-build qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug \
+    -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
   qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${CTEST_RUN[@]}" \
     -L "${QX_TSAN_LABELS:-^(foundation|settings|web|script|shell|sitemonitor|positions|sitemap|audits|texttools)\$}" -LE fuzz --timeout 900
 fi
