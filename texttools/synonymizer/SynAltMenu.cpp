@@ -1,4 +1,5 @@
 #include "SynAltMenu.h"
+#include "SynBase.h"
 #include "SynMorphology.h"
 #include "SynWordChars.h"
 #include "SynonimizerStrings.h"
@@ -7,6 +8,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace qx::synonymizer {
 
@@ -118,7 +120,7 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
     if (in.word.isEmpty())
         return menu;
     const QString upper = in.word.toUpper();
-    TValList *synList = nullptr;
+    std::optional<synbase::SynonymChoices> synList;
     if (in.replaced) {
         const int32_t count = in.replaced->GetCount();
         const bool backwards = in.caretLine >= in.lineCount / 2;
@@ -134,7 +136,8 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
                 continue;
             if (menu.tag < 0) {
                 menu.tag = i;
-                synList = fields->GetList(QStringLiteral("synlist"));
+                if (const TVal *data = fields->GetVal(QStringLiteral("syndata")))
+                    synList.emplace(data->AsString());
             }
             TVal *orig = fields->GetVal(QStringLiteral("upperword"));
             const QString candidate = orig ? orig->AsString() : QString();
@@ -148,7 +151,7 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
                                       formatS(qx::str::restoreoriginalword.Text(), candidates[n].toLower()), 2,
                                       AltCommand{QStringLiteral("RESTORE"), candidates[n], upper, positions[size_t(n)]}));
     }
-    if (synList && synList->GetCount() > 1 && !menu.items.empty()) {
+    if (synList && synList->Count() > 1 && !menu.items.empty()) {
         menu.items.push_back(separator());
         AltMenuItem head;
         head.submenu = true;
@@ -157,8 +160,8 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
         const QString lower = in.word.toLower();
         int n = 0;
         bool more = false;
-        for (int32_t i = 0; i < synList->GetCount(); ++i) {
-            const QString syn = synList->GetVal(i)->AsString();
+        for (int32_t i = 0; i < synList->Count(); ++i) {
+            const QString syn = synList->At(i);
             if (syn == lower)
                 continue;
             if (n == kMaxSynonyms) {
@@ -172,7 +175,7 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
         if (more) {
             head.children.push_back(separator());
             head.children.push_back(item(QStringLiteral("replaseonnewsyn_w_n_") + QString::number(kMaxSynonyms + 1),
-                                         formatD(qx::str::lookallsynonimofword.Text(), synList->GetCount()), 5,
+                                         formatD(qx::str::lookallsynonimofword.Text(), synList->Count()), 5,
                                          AltCommand{QStringLiteral("ACTION"), QStringLiteral("VIEWFORMNEWSYN"), upper,
                                                     menu.tag}));
         }
@@ -231,21 +234,28 @@ AltApply ApplyNewWord(TValList *replaced, int32_t tag, const QString &newWord)
     return r;
 }
 
-const TValList *EntrySynonymList(const TValList *replaced, int32_t tag)
+namespace {
+
+const TVal *entryData(const TValList *replaced, int32_t tag)
 {
     if (!replaced || tag < 0 || tag >= replaced->GetCount())
         return nullptr;
     const TValList *fields = replaced->GetVal(tag)->AsList();
-    return fields ? fields->GetList(QStringLiteral("synlist")) : nullptr;
+    return fields ? fields->GetVal(QStringLiteral("syndata")) : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<TValList> EntrySynonymList(const TValList *replaced, int32_t tag)
+{
+    const TVal *data = entryData(replaced, tag);
+    return data ? std::unique_ptr<TValList>(synbase::SynonymsFromData(data->AsString())) : nullptr;
 }
 
 QStringList EntrySynonyms(const TValList *replaced, int32_t tag)
 {
-    QStringList out;
-    const TValList *synList = EntrySynonymList(replaced, tag);
-    for (int32_t i = 0; synList && i < synList->GetCount(); ++i)
-        out << synList->GetVal(i)->AsString();
-    return out;
+    const TVal *data = entryData(replaced, tag);
+    return data ? synbase::SynonymChoices(data->AsString()).All() : QStringList();
 }
 
 bool IsRefusedReplacementChar(QChar c)

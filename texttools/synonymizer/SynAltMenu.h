@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TValList;
@@ -78,9 +79,10 @@ struct AltApply {
     bool unhighlight = false;
 };
 AltApply ApplyNewWord(TValList *replaced, int32_t tag, const QString &newWord);
-// The synonyms ("synlist") of the replaced-words entry at `tag`; empty (null) when no entry is there.
+// The synonyms of the replaced-words entry at `tag`, read from its stored data ("syndata"); empty (null)
+// when no entry is there.
 QStringList EntrySynonyms(const TValList *replaced, int32_t tag);
-const TValList *EntrySynonymList(const TValList *replaced, int32_t tag);
+std::unique_ptr<TValList> EntrySynonymList(const TValList *replaced, int32_t tag);
 
 // The replacement dialog's rules: the keys refused while typing, and whether OK may be pressed.
 bool IsRefusedReplacementChar(QChar c);

@@ -3,6 +3,7 @@
 #include "texttools/tests/synonymizer/SynFixture.h"
 #include "texttools/synonymizer/SynMorphology.h"
 #include "foundation/core/ValList.h"
+#include "foundation/helpers/SqlText.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>
@@ -41,7 +42,7 @@ struct Replaced {
     {
         auto *entry = new TValList;
         list.AddVal(synonym.toUpper())->SetData(static_cast<TObject *>(entry));
-        entry->AddVal("synlist")->SetData(static_cast<TObject *>(FormsMorphy::list(syns)));
+        entry->AddVal("syndata")->SetData(qx::EncodeToSQL(qx::synbase::SynonymsToText(syns)));
         entry->AddVal("word")->SetData(word);
         entry->AddVal("upperword")->SetData(word.toUpper());
         entry->AddVal("wordlength")->SetData(int32_t(word.size()));

@@ -1,5 +1,7 @@
 #include "SynFixture.h"
 
+#include "texttools/synonymizer/SynAltMenu.h"
+
 #include "foundation/helpers/SqlText.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/text/FuzzyMatch.h"
@@ -113,7 +115,7 @@ TEST(SynonimizerRun, ReplacesKeepingCaseAndScoresUniqueness)
     EXPECT_EQ(entry->GetVal("word")->AsString(), "Кошка");
     EXPECT_EQ(entry->GetVal("upperword")->AsString(), "КОШКА");
     EXPECT_EQ(entry->GetVal("wordlength")->AsInteger(), 5);
-    EXPECT_EQ(entry->GetList("synlist")->GetCount(), 2);
+    EXPECT_EQ(qx::synonymizer::EntrySynonyms(&e.replaced, 0), QStringList({"кот", "котяра"}));
 
     const int shared = IndistinctMatching(4, "Кот", "КОШКА");
     EXPECT_EQ(e.syn.Uniqueness, 100 - TSynonimizer::GetPosX(200, 100 + shared));
@@ -188,15 +190,14 @@ TEST(SynonimizerRun, CacheOfEarlierReplacementsAndRandomChoice)
     for (int i = 0; i < 40; ++i)
         seen.insert(e.run("кошка"));
     EXPECT_EQ(seen, QSet<QString>({"кот", "котяра"}));
-    // Every later replacement shares the first one's synonym list, which outlives that entry.
-    TValList *first = e.replaced.GetVal(0)->AsList()->GetList("synlist");
+    // Every later replacement shares the first one's stored synonym text, which outlives that entry.
+    const auto data = [&](int i) { return e.replaced.GetVal(i)->AsList()->GetVal("syndata")->AsString(); };
     for (int i = 0; i < e.replaced.GetCount(); ++i)
         if (e.replaced.GetVal(i)->AsList()->GetVal("upperword")->AsString() == "КОШКА")
-            EXPECT_EQ(e.replaced.GetVal(i)->AsList()->GetList("synlist"), first);
+            EXPECT_EQ(data(i).constData(), data(0).constData());
     e.replaced.DeleteVal(0);
-    TValList *kept = e.replaced.GetVal(e.replaced.GetCount() - 1)->AsList()->GetList("synlist");
-    ASSERT_EQ(kept->GetCount(), 2);
-    EXPECT_EQ(kept->GetVal(0)->AsString() + "," + kept->GetVal(1)->AsString(), "кот,котяра");
+    EXPECT_EQ(qx::synonymizer::EntrySynonyms(&e.replaced, e.replaced.GetCount() - 1),
+              QStringList({"кот", "котяра"}));
 }
 
 TEST(SynonimizerRun, BlackListAndStopWords)

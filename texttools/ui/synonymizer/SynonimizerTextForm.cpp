@@ -5,6 +5,7 @@
 #include "SynSearchDialogs.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/TextCodec.h"
+#include "foundation/core/ValList.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/threads/BusyCursor.h"
@@ -1354,7 +1355,7 @@ void TSynonimizerTextForm::DoExecuteHelpMenuIten(QAction *item)
         if (c.tag < 0 || c.tag >= m_model->Replaced().GetCount())
             return;
         const QString chosen =
-            m_hooks.pickSynonym(this, qx::synonymizer::EntrySynonymList(&m_model->Replaced(), c.tag), c.value.toLower());
+            m_hooks.pickSynonym(this, qx::synonymizer::EntrySynonymList(&m_model->Replaced(), c.tag).get(), c.value.toLower());
         if (chosen.isEmpty())
             return;
         newWord = chosen.toUpper();
