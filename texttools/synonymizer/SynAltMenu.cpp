@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace qx::synonymizer {
 
@@ -122,25 +123,20 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
     const QString upper = in.word.toUpper();
     std::optional<synbase::SynonymChoices> synList;
     if (in.replaced) {
-        const int32_t count = in.replaced->GetCount();
+        const int32_t count = int32_t(in.replaced->size());
         const bool backwards = in.caretLine >= in.lineCount / 2;
         QStringList candidates;
         std::vector<int32_t> positions;
         for (int32_t k = 0; k < count && candidates.size() < kMaxRestore; ++k) {
             const int32_t i = backwards ? count - 1 - k : k;
-            TVal *entry = in.replaced->GetVal(i);
-            if (!entry || entry->Key != upper)
-                continue;
-            TValList *fields = entry->AsList();
-            if (!fields)
+            const ReplacedWord &entry = (*in.replaced)[size_t(i)];
+            if (entry.key != upper)
                 continue;
             if (menu.tag < 0) {
                 menu.tag = i;
-                if (const TVal *data = fields->GetVal(QStringLiteral("syndata")))
-                    synList.emplace(data->AsString());
+                synList.emplace(entry.data);
             }
-            TVal *orig = fields->GetVal(QStringLiteral("upperword"));
-            const QString candidate = orig ? orig->AsString() : QString();
+            const QString &candidate = entry.upper;
             if (!candidates.contains(candidate)) {
                 candidates << candidate;
                 positions.push_back(i);
@@ -218,17 +214,15 @@ QString AgreeWord(const QString &newWord, const QString &pattern, SynMorphology 
     }
 }
 
-AltApply ApplyNewWord(TValList *replaced, int32_t tag, const QString &newWord)
+AltApply ApplyNewWord(ReplacedWordList *replaced, int32_t tag, const QString &newWord)
 {
     AltApply r;
-    if (!replaced || tag < 0 || tag >= replaced->GetCount())
+    if (!replaced || tag < 0 || size_t(tag) >= replaced->size())
         return r;
-    TVal *entry = replaced->GetVal(tag);
-    const QString oldKey = entry->Key;
-    entry->Key = newWord;
+    const QString oldKey = std::exchange((*replaced)[size_t(tag)].key, newWord);
     r.entryChanged = true;
-    for (int32_t i = 0; i < replaced->GetCount(); ++i)
-        if (replaced->GetVal(i)->Key == oldKey)
+    for (const ReplacedWord &entry : *replaced)
+        if (entry.key == oldKey)
             return r;
     r.unhighlight = true;
     return r;
@@ -236,26 +230,23 @@ AltApply ApplyNewWord(TValList *replaced, int32_t tag, const QString &newWord)
 
 namespace {
 
-const TVal *entryData(const TValList *replaced, int32_t tag)
+const ReplacedWord *entryAt(const ReplacedWordList *replaced, int32_t tag)
 {
-    if (!replaced || tag < 0 || tag >= replaced->GetCount())
-        return nullptr;
-    const TValList *fields = replaced->GetVal(tag)->AsList();
-    return fields ? fields->GetVal(QStringLiteral("syndata")) : nullptr;
+    return replaced && tag >= 0 && size_t(tag) < replaced->size() ? &(*replaced)[size_t(tag)] : nullptr;
 }
 
 } // namespace
 
-std::unique_ptr<TValList> EntrySynonymList(const TValList *replaced, int32_t tag)
+std::unique_ptr<TValList> EntrySynonymList(const ReplacedWordList *replaced, int32_t tag)
 {
-    const TVal *data = entryData(replaced, tag);
-    return data ? std::unique_ptr<TValList>(synbase::SynonymsFromData(data->AsString())) : nullptr;
+    const ReplacedWord *entry = entryAt(replaced, tag);
+    return entry ? std::unique_ptr<TValList>(synbase::SynonymsFromData(entry->data)) : nullptr;
 }
 
-QStringList EntrySynonyms(const TValList *replaced, int32_t tag)
+QStringList EntrySynonyms(const ReplacedWordList *replaced, int32_t tag)
 {
-    const TVal *data = entryData(replaced, tag);
-    return data ? synbase::SynonymChoices(data->AsString()).All() : QStringList();
+    const ReplacedWord *entry = entryAt(replaced, tag);
+    return entry ? synbase::SynonymChoices(entry->data).All() : QStringList();
 }
 
 bool IsRefusedReplacementChar(QChar c)

@@ -336,14 +336,9 @@ QString TSynonimizer::SinonimizeText(const QString &text)
         for (int32_t i = 0; i < m_blackList->GetCount(); ++i)
             m_blackKeys.insert(m_blackList->GetVal(i)->Key);
     m_cacheIndex.clear();
-    for (int32_t i = 0; i < m_replacedWords->GetCount(); ++i) {
-        TValList *entry = m_replacedWords->GetVal(i)->AsList();
-        TVal *upper = entry ? entry->GetVal(QStringLiteral("upperword")) : nullptr;
-        if (upper && !m_cacheIndex.contains(upper->AsString())) {
-            TVal *data = entry->GetVal(QStringLiteral("syndata"));
-            m_cacheIndex.insert(upper->AsString(), {data ? data->AsString() : QString(), {}});
-        }
-    }
+    for (const qx::synonymizer::ReplacedWord &entry : *m_replacedWords)
+        if (!m_cacheIndex.contains(entry.upper))
+            m_cacheIndex.insert(entry.upper, {entry.data, {}});
 
     const auto finish = [&] {
         Elapsed = m_watch.GetTime();
@@ -393,13 +388,8 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                         synonym = Translit(synonym);
                         translitCounter = 0;
                     }
-                    // Every replacement is appended (the list takes duplicate keys) with its fields.
-                    auto *entry = new TValList;
-                    m_replacedWords->AddVal(synonym.toUpper())->SetData(static_cast<TObject *>(entry));
-                    entry->AddVal(QStringLiteral("syndata"))->SetData(data);
-                    entry->AddVal(QStringLiteral("word"))->SetData(w.word);
-                    entry->AddVal(QStringLiteral("upperword"))->SetData(w.upper);
-                    entry->AddVal(QStringLiteral("wordlength"))->SetData(int32_t(w.length));
+                    // Every replacement is appended, a word replaced before too.
+                    m_replacedWords->push_back({synonym.toUpper(), data, w.word, w.upper, {}, int32_t(w.length)});
                     if (!wasCached)
                         m_cacheIndex.insert(w.upper, {data, {}});
                     if (OnAddHigl)
@@ -410,7 +400,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     synonym = synonym.toLower();
                     if (!w.word.isEmpty() && isCapital(w.word[0]))
                         synonym = ucfirst(synonym);
-                    entry->AddVal(QStringLiteral("synonimwordcorrect"))->SetData(synonym);
+                    m_replacedWords->back().corrected = synonym;
                     // The result is built alongside the unchanged source, so a replacement costs its
                     // own length only; the scan goes on just past the character that ended the word.
                     m_result += QStringView(m_text).mid(m_copied, w.start - m_copied);

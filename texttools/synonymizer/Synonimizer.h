@@ -8,6 +8,7 @@
 // (AbortSinonimizeText, AbortInitialize) come from the main thread and write atomic flags only.
 #include "SynBase.h"
 #include "SynMorphology.h"
+#include "SynReplacedWords.h"
 #include "foundation/core/TObject.h"
 #include "foundation/core/TimeGetClass.h"
 #include "foundation/sqlite/SqliteDatabase.h"
@@ -37,12 +38,12 @@ public:
     using TStartEndEvent = std::function<void(bool start)>;
     using TStatusEvent = std::function<void(const QString &text, int32_t value)>;
 
-    // `replacedWords` belongs to the caller. Each entry keeps its word's stored synonym data as text
-    // ("syndata", shared by every replacement of the word); a synonym list is read from it only when
+    // `replacedWords` belongs to the caller (null: no runs). Each entry keeps its word's stored synonym
+    // data as text (shared by every replacement of the word); a synonym list is read from it only when
     // asked for (qx::synbase::SynonymChoices).
     // `settings` gives use-morphology and keep-in-memory (the
     // defaults when null). The language is the localization object's (Russian without one).
-    explicit TSynonimizer(TValList *replacedWords, const qx::TSettingsSnapshot *settings = nullptr);
+    explicit TSynonimizer(qx::synonymizer::ReplacedWordList *replacedWords, const qx::TSettingsSnapshot *settings = nullptr);
     ~TSynonimizer() override;
 
     // Options of the next run, from a snapshot taken on the main thread.
@@ -149,7 +150,7 @@ private:
     void status(const QString &text, int32_t value);
     void setNewCurrentDataBase(const QString &fileName, bool retry);
 
-    TValList *m_replacedWords;
+    qx::synonymizer::ReplacedWordList *m_replacedWords;
     std::unique_ptr<TValList> m_baseList;
     std::unique_ptr<TValList> m_blackList;
     std::unique_ptr<qx::SynMorphology> m_morphy;

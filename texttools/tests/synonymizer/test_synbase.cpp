@@ -110,7 +110,7 @@ TEST(SynBaseRules, WordsBlackListWordsAndSynonymTexts)
 TEST(SynBaseList, DefaultEntryFirstActiveBaseAndCurrentChoice)
 {
     DataRoot root;
-    TValList replaced;
+    qx::synonymizer::ReplacedWordList replaced;
     TSynonimizer syn(&replaced);
     ASSERT_EQ(syn.BaseList()->GetCount(), 1);
     TValList *general = syn.BaseList()->GetList("ru_sdb.db");
@@ -162,7 +162,7 @@ TEST(SynBaseList, BlackListSaveKeepsModifiedFlagOnFailure)
     DataRoot root;
     root.makeBase("ru_sdb.db", "");
     root.writeFile("projects/synlib/blacklist.inc", "(=d:(ПЛОХО=1))");
-    TValList replaced;
+    qx::synonymizer::ReplacedWordList replaced;
     TSynonimizer syn(&replaced);
     syn.SetMorphologyFactory({});
     syn.InitializeProject();

@@ -557,7 +557,7 @@ void TSynonimizerTextForm::UpdateButtonState()
     in.initState = m_model->Engine().InitState();
     in.busy = m_model->Busy();
     in.sourceEmpty = m_source->length() == 0;
-    in.replacedEmpty = in.busy || m_model->Replaced().GetCount() == 0;
+    in.replacedEmpty = in.busy || m_model->Replaced().empty();
     in.wordAvailable = m_wordAvailable;
     in.currentBaseFile = m_model->Engine().CurrentBaseFile;
     in.searchText = SearchState().searchText;
@@ -928,7 +928,7 @@ void TSynonimizerTextForm::DoShowBlackListControllerForm()
 
 void TSynonimizerTextForm::ShowAllReplacedWords()
 {
-    if (m_model->Busy() || m_model->Replaced().GetCount() == 0)
+    if (m_model->Busy() || m_model->Replaced().empty())
         return;
     const auto &open = qx::SynonimizerPlugins().linesViewer;
     if (!open) {
@@ -1227,7 +1227,7 @@ void TSynonimizerTextForm::ResultSourceMouseMove(const QPoint &point)
 
 void TSynonimizerTextForm::ResultSourceMouseUp(const QPoint &point)
 {
-    if (m_model->Busy() || m_model->Replaced().GetCount() == 0 ||
+    if (m_model->Busy() || m_model->Replaced().empty() ||
         !currentSettings().Bool(kSyn, QStringLiteral("useresulthelpmenu")) || !CursorInWordReplaced(m_result, point))
         return;
     if (!m_helpMenu) {
@@ -1352,7 +1352,7 @@ void TSynonimizerTextForm::DoExecuteHelpMenuIten(QAction *item)
             message(formatS(qx::str::wordisaddedtoblacklist, c.value.toLower()));
         return;
     } else if (c.kind == u"ACTION" && c.sub == u"VIEWFORMNEWSYN") {
-        if (c.tag < 0 || c.tag >= m_model->Replaced().GetCount())
+        if (c.tag < 0 || size_t(c.tag) >= m_model->Replaced().size())
             return;
         const QString chosen =
             m_hooks.pickSynonym(this, qx::synonymizer::EntrySynonymList(&m_model->Replaced(), c.tag).get(), c.value.toLower());
