@@ -8,15 +8,30 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 // ---------------------------------------------------------------------------------------------- TVal
 
-TVal::TVal(TValList *owner) : Owner(owner) {}
+namespace {
+
+long double extendedOf(const unsigned char (&bytes)[sizeof(long double)])
+{
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+} // namespace
+
+TVal::TVal(TValList *owner) : Owner(owner), m_string() {}
 
 TVal::~TVal()
 {
     FreeObject();
+    if (m_tag == vtString)
+        m_string.~QString();
 }
 
 void TVal::FreeObject()
@@ -38,40 +53,57 @@ void TVal::FreeObject()
     }
 }
 
+// Ends the held string (if any) and zeroes the storage; the caller sets the new tag and value.
 void TVal::clearData()
 {
-    m_int = 0;
-    m_bool = false;
-    m_char = QChar();
-    m_extended = 0;
-    m_string.clear();
-    m_ptr = nullptr;
-    m_obj = nullptr;
-    m_int64 = 0;
+    if (m_tag == vtString)
+        m_string.~QString();
+    std::memset(static_cast<void *>(&m_string), 0, sizeof m_string);
+    m_tag = vtInteger;
 }
 
 void TVal::NullData()
 {
     clearData();
+    new (&m_string) QString();
     m_tag = vtString;
 }
 
-void TVal::SetData(QChar value) { clearData(); m_char = value; m_tag = vtChar; }
-void TVal::SetData(long double value) { clearData(); m_extended = value; m_tag = vtExtended; }
+void TVal::SetData(QChar value) { clearData(); m_char = value.unicode(); m_tag = vtChar; }
+void TVal::SetData(long double value)
+{
+    clearData();
+    std::memcpy(m_extended, &value, sizeof value);
+    m_tag = vtExtended;
+}
 void TVal::SetData(int32_t value) { clearData(); m_int = value; m_tag = vtInteger; }
 void TVal::SetData(bool value) { clearData(); m_bool = value; m_tag = vtBoolean; }
 void TVal::SetData(TObject *value) { clearData(); m_obj = value; m_tag = vtObject; }
 void TVal::SetData(int64_t value) { clearData(); m_int64 = value; m_tag = vtInt64; }
-void TVal::SetData(const QString &value) { clearData(); m_string = value; m_tag = vtString; }
+void TVal::SetData(const QString &value)
+{
+    if (m_tag == vtString) {
+        m_string = value;
+        return;
+    }
+    clearData();
+    new (&m_string) QString(value);
+    m_tag = vtString;
+}
 void TVal::SetPointer(void *value) { clearData(); m_ptr = value; m_tag = vtPointer; }
+
+long double TVal::AsExtended() const
+{
+    return m_tag == vtExtended ? extendedOf(m_extended) : (long double)AsInt64();
+}
 
 bool TVal::AsBoolean() const
 {
     switch (m_tag) {
     case vtInteger: return m_int > 0;
     case vtBoolean: return m_bool;
-    case vtChar: return m_char != QChar(0) && m_char != QLatin1Char('0');
-    case vtExtended: return m_extended > 0;
+    case vtChar: return m_char != u'\0' && m_char != u'0';
+    case vtExtended: return extendedOf(m_extended) > 0;
     case vtString: return !m_string.isEmpty() && m_string != QLatin1String("0");
     case vtPointer: return m_ptr != nullptr;
     case vtObject: return m_obj != nullptr;
@@ -83,7 +115,7 @@ bool TVal::AsBoolean() const
 QChar TVal::AsChar() const
 {
     switch (m_tag) {
-    case vtChar: return m_char;
+    case vtChar: return QChar(m_char);
     case vtBoolean: return m_bool ? QLatin1Char('1') : QLatin1Char('0');
     default: return QChar(0);
     }
@@ -102,7 +134,7 @@ int64_t TVal::AsInt64() const
     case vtBoolean: return m_bool ? 1 : 0;
     case vtChar: return qx::ParseDecimalInt32(QStringView(&m_char, 1), parsed) ? parsed : 0;
     case vtString: return qx::ParseDecimalInt32(m_string, parsed) ? parsed : 0;
-    case vtExtended: return qx::RoundHalfEven(m_extended);
+    case vtExtended: return qx::RoundHalfEven(extendedOf(m_extended));
     case vtPointer: return int64_t(reinterpret_cast<intptr_t>(m_ptr));
     case vtObject: return int64_t(reinterpret_cast<intptr_t>(m_obj));
     case vtInt64: return m_int64;
@@ -129,8 +161,8 @@ QString TVal::AsString() const
     switch (m_tag) {
     case vtInteger: return QString::number(m_int);
     case vtBoolean: return m_bool ? QStringLiteral("1") : QStringLiteral("0");
-    case vtChar: return QString(m_char);
-    case vtExtended: return qx::FloatToStr(m_extended);
+    case vtChar: return QString(QChar(m_char));
+    case vtExtended: return qx::FloatToStr(extendedOf(m_extended));
     case vtString: return m_string;
     case vtPointer: return PtrToHex(m_ptr);
     case vtObject: return PtrToHex(m_obj);

@@ -54,7 +54,7 @@ public:
     int32_t AsInteger() const;
     int64_t AsInt64() const;
     TObject *AsObject() const;
-    long double AsExtended() const { return m_tag == vtExtended ? m_extended : (long double)AsInt64(); }
+    long double AsExtended() const;
     QString AsString() const;
     // The held value list, or null.
     TValList *AsList() const;
@@ -74,15 +74,20 @@ public:
 private:
     void clearData();
 
+    // One value at a time, chosen by the tag: value lists hold many values, and a field for every kind
+    // made each value nearly twice as large. The extended number is kept as its bytes, so the value
+    // needs no 16-byte alignment.
     TValTag m_tag = vtString;
-    int32_t m_int = 0;
-    bool m_bool = false;
-    QChar m_char;
-    long double m_extended = 0;
-    QString m_string;
-    void *m_ptr = nullptr;   // tag 5: treated as an object reference
-    TObject *m_obj = nullptr;
-    int64_t m_int64 = 0;
+    union {
+        int32_t m_int;
+        bool m_bool;
+        char16_t m_char;
+        unsigned char m_extended[sizeof(long double)];
+        void *m_ptr; // tag 5: treated as an object reference
+        TObject *m_obj;
+        int64_t m_int64;
+        QString m_string; // alive exactly while the tag is vtString
+    };
 };
 
 class TValList : public TObject {

@@ -27,11 +27,11 @@ namespace {
 
 // The SELECTs the run issued: every processed word whose upper-case form had no earlier replacement
 // (`replaced` holds the run's replacements: the words whose look-up found synonyms).
-QByteArray cliScript(const TSynonimizer &syn, const QString &text, TValList &replaced)
+QByteArray cliScript(const TSynonimizer &syn, const QString &text, const qx::synonymizer::ReplacedWordList &replaced)
 {
     QSet<QString> found, cached;
-    for (int i = 0; i < replaced.GetCount(); ++i)
-        found.insert(replaced.GetVal(i)->AsList()->GetVal("upperword")->AsString());
+    for (const qx::synonymizer::ReplacedWord &entry : replaced)
+        found.insert(entry.upper);
     QByteArray sql;
     QString word;
     const auto flush = [&] {
@@ -71,7 +71,7 @@ void BM_SynonimizeMythes(benchmark::State &state)
     const qx::TSettingsSnapshot settings = store.Snapshot();
     double runSeconds = 0, cliSeconds = 0;
     for (auto _ : state) {
-        TValList replaced;
+        qx::synonymizer::ReplacedWordList replaced;
         TSynonimizer syn(&replaced, &settings);
         syn.SetMorphologyFactory({});
         syn.SetRandomSeed(1);

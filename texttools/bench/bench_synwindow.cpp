@@ -50,7 +50,7 @@ QString paragraphs(QString text)
 
 double engineSeconds(const QString &text, const qx::TSettingsSnapshot &settings)
 {
-    TValList replaced;
+    qx::synonymizer::ReplacedWordList replaced;
     TSynonimizer syn(&replaced, &settings);
     syn.SetMorphologyFactory({});
     syn.SetRandomSeed(1);

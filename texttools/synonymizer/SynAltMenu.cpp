@@ -1,4 +1,5 @@
 #include "SynAltMenu.h"
+#include "SynBase.h"
 #include "SynMorphology.h"
 #include "SynWordChars.h"
 #include "SynonimizerStrings.h"
@@ -7,6 +8,8 @@
 
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace qx::synonymizer {
 
@@ -118,26 +121,22 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
     if (in.word.isEmpty())
         return menu;
     const QString upper = in.word.toUpper();
-    TValList *synList = nullptr;
+    std::optional<synbase::SynonymChoices> synList;
     if (in.replaced) {
-        const int32_t count = in.replaced->GetCount();
+        const int32_t count = int32_t(in.replaced->size());
         const bool backwards = in.caretLine >= in.lineCount / 2;
         QStringList candidates;
         std::vector<int32_t> positions;
         for (int32_t k = 0; k < count && candidates.size() < kMaxRestore; ++k) {
             const int32_t i = backwards ? count - 1 - k : k;
-            TVal *entry = in.replaced->GetVal(i);
-            if (!entry || entry->Key != upper)
-                continue;
-            TValList *fields = entry->AsList();
-            if (!fields)
+            const ReplacedWord &entry = (*in.replaced)[size_t(i)];
+            if (entry.key != upper)
                 continue;
             if (menu.tag < 0) {
                 menu.tag = i;
-                synList = fields->GetList(QStringLiteral("synlist"));
+                synList.emplace(entry.data);
             }
-            TVal *orig = fields->GetVal(QStringLiteral("upperword"));
-            const QString candidate = orig ? orig->AsString() : QString();
+            const QString &candidate = entry.upper;
             if (!candidates.contains(candidate)) {
                 candidates << candidate;
                 positions.push_back(i);
@@ -148,7 +147,7 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
                                       formatS(qx::str::restoreoriginalword.Text(), candidates[n].toLower()), 2,
                                       AltCommand{QStringLiteral("RESTORE"), candidates[n], upper, positions[size_t(n)]}));
     }
-    if (synList && synList->GetCount() > 1 && !menu.items.empty()) {
+    if (synList && synList->Count() > 1 && !menu.items.empty()) {
         menu.items.push_back(separator());
         AltMenuItem head;
         head.submenu = true;
@@ -157,8 +156,8 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
         const QString lower = in.word.toLower();
         int n = 0;
         bool more = false;
-        for (int32_t i = 0; i < synList->GetCount(); ++i) {
-            const QString syn = synList->GetVal(i)->AsString();
+        for (int32_t i = 0; i < synList->Count(); ++i) {
+            const QString syn = synList->At(i);
             if (syn == lower)
                 continue;
             if (n == kMaxSynonyms) {
@@ -172,7 +171,7 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
         if (more) {
             head.children.push_back(separator());
             head.children.push_back(item(QStringLiteral("replaseonnewsyn_w_n_") + QString::number(kMaxSynonyms + 1),
-                                         formatD(qx::str::lookallsynonimofword.Text(), synList->GetCount()), 5,
+                                         formatD(qx::str::lookallsynonimofword.Text(), synList->Count()), 5,
                                          AltCommand{QStringLiteral("ACTION"), QStringLiteral("VIEWFORMNEWSYN"), upper,
                                                     menu.tag}));
         }
@@ -215,37 +214,39 @@ QString AgreeWord(const QString &newWord, const QString &pattern, SynMorphology 
     }
 }
 
-AltApply ApplyNewWord(TValList *replaced, int32_t tag, const QString &newWord)
+AltApply ApplyNewWord(ReplacedWordList *replaced, int32_t tag, const QString &newWord)
 {
     AltApply r;
-    if (!replaced || tag < 0 || tag >= replaced->GetCount())
+    if (!replaced || tag < 0 || size_t(tag) >= replaced->size())
         return r;
-    TVal *entry = replaced->GetVal(tag);
-    const QString oldKey = entry->Key;
-    entry->Key = newWord;
+    const QString oldKey = std::exchange((*replaced)[size_t(tag)].key, newWord);
     r.entryChanged = true;
-    for (int32_t i = 0; i < replaced->GetCount(); ++i)
-        if (replaced->GetVal(i)->Key == oldKey)
+    for (const ReplacedWord &entry : *replaced)
+        if (entry.key == oldKey)
             return r;
     r.unhighlight = true;
     return r;
 }
 
-const TValList *EntrySynonymList(const TValList *replaced, int32_t tag)
+namespace {
+
+const ReplacedWord *entryAt(const ReplacedWordList *replaced, int32_t tag)
 {
-    if (!replaced || tag < 0 || tag >= replaced->GetCount())
-        return nullptr;
-    const TValList *fields = replaced->GetVal(tag)->AsList();
-    return fields ? fields->GetList(QStringLiteral("synlist")) : nullptr;
+    return replaced && tag >= 0 && size_t(tag) < replaced->size() ? &(*replaced)[size_t(tag)] : nullptr;
 }
 
-QStringList EntrySynonyms(const TValList *replaced, int32_t tag)
+} // namespace
+
+std::unique_ptr<TValList> EntrySynonymList(const ReplacedWordList *replaced, int32_t tag)
 {
-    QStringList out;
-    const TValList *synList = EntrySynonymList(replaced, tag);
-    for (int32_t i = 0; synList && i < synList->GetCount(); ++i)
-        out << synList->GetVal(i)->AsString();
-    return out;
+    const ReplacedWord *entry = entryAt(replaced, tag);
+    return entry ? std::unique_ptr<TValList>(synbase::SynonymsFromData(entry->data)) : nullptr;
+}
+
+QStringList EntrySynonyms(const ReplacedWordList *replaced, int32_t tag)
+{
+    const ReplacedWord *entry = entryAt(replaced, tag);
+    return entry ? synbase::SynonymChoices(entry->data).All() : QStringList();
 }
 
 bool IsRefusedReplacementChar(QChar c)

@@ -2,10 +2,13 @@
 // The alternatives menu of the synonymizer's result editor, without widgets: the item tree built from
 // the replaced-words list, the word at the caret and the morphology, and the commands its items run.
 // The window turns the tree into a QMenu and carries each item's command in the action's data.
+#include "SynReplacedWords.h"
+
 #include <QString>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TValList;
@@ -46,7 +49,7 @@ struct AltMenuInput {
     QString word;              // the word at the caret of the result editor
     int32_t caretLine = 0;     // the caret's line index
     int32_t lineCount = 0;     // the editor's line count
-    TValList *replaced = nullptr;
+    const ReplacedWordList *replaced = nullptr;
     TValList *blackList = nullptr; // null: no black list
     SynMorphology *morphology = nullptr;
     bool formsGroup = true;    // getallformssyn in force (and useresulthelpmenu on)
@@ -77,10 +80,11 @@ struct AltApply {
     bool entryChanged = false;
     bool unhighlight = false;
 };
-AltApply ApplyNewWord(TValList *replaced, int32_t tag, const QString &newWord);
-// The synonyms ("synlist") of the replaced-words entry at `tag`; empty (null) when no entry is there.
-QStringList EntrySynonyms(const TValList *replaced, int32_t tag);
-const TValList *EntrySynonymList(const TValList *replaced, int32_t tag);
+AltApply ApplyNewWord(ReplacedWordList *replaced, int32_t tag, const QString &newWord);
+// The synonyms of the replaced-words entry at `tag`, read from its stored data; empty (null) when no
+// entry is there.
+QStringList EntrySynonyms(const ReplacedWordList *replaced, int32_t tag);
+std::unique_ptr<TValList> EntrySynonymList(const ReplacedWordList *replaced, int32_t tag);
 
 // The replacement dialog's rules: the keys refused while typing, and whether OK may be pressed.
 bool IsRefusedReplacementChar(QChar c);

@@ -5,6 +5,8 @@
 #include "foundation/helpers/SqlText.h"
 #include "foundation/text/ValListText.h"
 
+#include <memory>
+
 namespace qx::synbase {
 
 const char *const kCreateTable =
@@ -179,6 +181,35 @@ TValList *SynonymsFromData(const QString &storedData)
     // Damaged stored data keeps the synonyms read before the damage.
     (void)LoadListFromString(qx::EncodeFromSQL(storedData), list, true);
     return list ? list : new TValList;
+}
+
+SynonymChoices::SynonymChoices(const QString &storedData)
+{
+    const std::unique_ptr<TValList> list(SynonymsFromData(storedData));
+    qsizetype length = 0;
+    for (int32_t i = 0; i < list->GetCount(); ++i)
+        length += list->GetVal(i)->AsString().size();
+    m_chars.reserve(length);
+    m_ends.reserve(size_t(list->GetCount()));
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+        m_chars += list->GetVal(i)->AsString();
+        m_ends.push_back(m_chars.size());
+    }
+}
+
+QString SynonymChoices::At(int32_t position) const
+{
+    const qsizetype start = position > 0 ? m_ends[size_t(position - 1)] : 0;
+    return m_chars.mid(start, m_ends[size_t(position)] - start);
+}
+
+QStringList SynonymChoices::All() const
+{
+    QStringList out;
+    out.reserve(Count());
+    for (int32_t i = 0; i < Count(); ++i)
+        out << At(i);
+    return out;
 }
 
 } // namespace qx::synbase

@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 class TValList;
 
@@ -54,5 +56,21 @@ QString SynonymsToText(const QStringList &synonyms);
 // Reads stored fdata (EncodeFromSQL, then the value-list text): the synonyms read before any fault.
 // The caller owns the list (never null).
 TValList *SynonymsFromData(const QString &storedData);
+
+// The synonyms of stored fdata, read the way SynonymsFromData reads them, held as one text with the
+// end of each synonym: a word's synonyms cost two allocations instead of a value per synonym.
+class SynonymChoices {
+public:
+    SynonymChoices() = default;
+    explicit SynonymChoices(const QString &storedData);
+    int32_t Count() const { return int32_t(m_ends.size()); }
+    // The synonym at 0..Count()-1.
+    QString At(int32_t position) const;
+    QStringList All() const;
+
+private:
+    QString m_chars;
+    std::vector<qsizetype> m_ends;
+};
 
 } // namespace qx::synbase

@@ -126,25 +126,21 @@ void TSynonimizer::AbortSinonimizeText()
         m_stopWords->StopLoad();
 }
 
-QString TSynonimizer::chooseSynonym(TValList *list)
+QString TSynonimizer::chooseSynonym(const qx::synbase::SynonymChoices &choices)
 {
-    if (!list || list->GetCount() == 0)
+    const int32_t count = choices.Count();
+    if (count == 0)
         return {};
-    TVal *v = nullptr;
     switch (ChoiceType) {
     case 0:
-        v = list->GetVal(0);
-        break;
+        return choices.At(0);
     case 1:
-        v = list->GetVal(list->GetCount() - 1);
-        break;
+        return choices.At(count - 1);
     case 2:
-        v = list->GetVal(int32_t(std::uniform_int_distribution<int64_t>(0, list->GetCount() - 1)(m_random)));
-        break;
+        return choices.At(int32_t(std::uniform_int_distribution<int64_t>(0, count - 1)(m_random)));
     default:
         return {};
     }
-    return v ? v->AsString() : QString();
 }
 
 // The word scan -------------------------------------------------------------------------------------------
@@ -229,20 +225,20 @@ bool TSynonimizer::GetNextWord(TWordFound &out)
 
 // Synonyms ----------------------------------------------------------------------------------------------
 
-bool TSynonimizer::getDoubleAddedWord(const QString &upper, QString &synonym, TValList *&list)
+bool TSynonimizer::getDoubleAddedWord(const QString &upper, QString &synonym, QString &data)
 {
-    list = nullptr;
-    const auto it = m_cacheIndex.constFind(upper);
-    if (it == m_cacheIndex.constEnd() || !m_running.load())
+    const auto it = m_cacheIndex.find(upper);
+    if (it == m_cacheIndex.end() || !m_running.load())
         return false;
-    // The first entry's synonyms serve this word too: the new entry shares that list (a copy per
-    // entry would cost more than the look-up it saves, synonym lists being long).
-    list = *it;
-    synonym = chooseSynonym(list);
+    // The first entry's synonyms serve this word too; the new entry shares that entry's text.
+    data = it->data;
+    if (!it->choices)
+        it->choices = std::make_shared<const qx::synbase::SynonymChoices>(data);
+    synonym = chooseSynonym(*it->choices);
     return true;
 }
 
-TValList *TSynonimizer::GetSynonimForWord(const QString &upperWord, QString &synonym)
+std::optional<QString> TSynonimizer::GetSynonimForWord(const QString &upperWord, QString &synonym)
 {
     synonym.clear();
     QStringList keys;
@@ -254,13 +250,13 @@ TValList *TSynonimizer::GetSynonimForWord(const QString &upperWord, QString &syn
                 array_unique(forms.get());
         }
         if (!m_running.load())
-            return nullptr;
+            return std::nullopt;
         keys << qx::EncodeToSQL(upperWord.toLower());
         if (forms) {
             int taken = 0;
             for (int32_t i = 0; i < forms->GetCount(); ++i) {
                 if (!m_running.load())
-                    return nullptr;
+                    return std::nullopt;
                 if (MaxBaseForms > 0 && taken >= MaxBaseForms)
                     break;
                 const QString form = forms->GetVal(i)->AsString();
@@ -271,7 +267,7 @@ TValList *TSynonimizer::GetSynonimForWord(const QString &upperWord, QString &syn
             }
         }
         if (!m_running.load())
-            return nullptr;
+            return std::nullopt;
     } catch (const std::exception &e) {
         throw std::runtime_error(
             formatS(qx::str::errorinphpmorphyanaliz, {QString::fromUtf8(e.what())}).toStdString());
@@ -287,12 +283,9 @@ TValList *TSynonimizer::GetSynonimForWord(const QString &upperWord, QString &syn
             throw;
         }
         m_connection.Commit();
-        if (!data)
-            return nullptr;
-        TValList *list = qx::synbase::SynonymsFromData(*data);
-        if (m_running.load())
-            synonym = chooseSynonym(list);
-        return list;
+        if (data && m_running.load())
+            synonym = chooseSynonym(qx::synbase::SynonymChoices(*data));
+        return data;
     } catch (const std::exception &e) {
         throw std::runtime_error(
             formatS(qx::str::erroringetsyndataexception, {QString::fromUtf8(e.what())}).toStdString());
@@ -343,12 +336,9 @@ QString TSynonimizer::SinonimizeText(const QString &text)
         for (int32_t i = 0; i < m_blackList->GetCount(); ++i)
             m_blackKeys.insert(m_blackList->GetVal(i)->Key);
     m_cacheIndex.clear();
-    for (int32_t i = 0; i < m_replacedWords->GetCount(); ++i) {
-        TValList *entry = m_replacedWords->GetVal(i)->AsList();
-        TVal *upper = entry ? entry->GetVal(QStringLiteral("upperword")) : nullptr;
-        if (upper && !m_cacheIndex.contains(upper->AsString()))
-            m_cacheIndex.insert(upper->AsString(), entry->GetList(QStringLiteral("synlist")));
-    }
+    for (const qx::synonymizer::ReplacedWord &entry : *m_replacedWords)
+        if (!m_cacheIndex.contains(entry.upper))
+            m_cacheIndex.insert(entry.upper, {entry.data, {}});
 
     const auto finish = [&] {
         Elapsed = m_watch.GetTime();
@@ -357,6 +347,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
         if (SimilaritySum != WeightSum)
             Uniqueness = std::clamp(100 - GetPosX(WeightSum, SimilaritySum), 0, 100);
         m_running.store(false);
+        m_cacheIndex.clear();
         std::lock_guard<std::mutex> lock(m_stopWordsLock);
         m_stopWords.reset();
     };
@@ -380,14 +371,12 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                         continue;
                     replaceCounter = 0;
                 }
-                QString synonym;
-                TValList *cached = nullptr;
-                const bool wasCached = getDoubleAddedWord(w.upper, synonym, cached);
+                QString synonym, data;
+                const bool wasCached = getDoubleAddedWord(w.upper, synonym, data);
                 if (!m_running.load())
                     break;
-                std::unique_ptr<TValList> synList;
                 if (!wasCached) {
-                    synList.reset(GetSynonimForWord(w.upper, synonym));
+                    data = GetSynonimForWord(w.upper, synonym).value_or(QString());
                     if (!m_running.load())
                         break;
                 }
@@ -399,16 +388,10 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                         synonym = Translit(synonym);
                         translitCounter = 0;
                     }
-                    // Every replacement is appended (the list takes duplicate keys) with its fields.
-                    auto *entry = new TValList;
-                    m_replacedWords->AddVal(synonym.toUpper())->SetData(static_cast<TObject *>(entry));
-                    TValList *held = cached ? cached->Share() : synList.release();
-                    entry->AddVal(QStringLiteral("synlist"))->SetData(static_cast<TObject *>(held));
-                    entry->AddVal(QStringLiteral("word"))->SetData(w.word);
-                    entry->AddVal(QStringLiteral("upperword"))->SetData(w.upper);
-                    entry->AddVal(QStringLiteral("wordlength"))->SetData(int32_t(w.length));
+                    // Every replacement is appended, a word replaced before too.
+                    m_replacedWords->push_back({synonym.toUpper(), data, w.word, w.upper, {}, int32_t(w.length)});
                     if (!wasCached)
-                        m_cacheIndex.insert(w.upper, held);
+                        m_cacheIndex.insert(w.upper, {data, {}});
                     if (OnAddHigl)
                         OnAddHigl(w.upper, synonym);
                     ++ReplacedWords;
@@ -417,7 +400,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     synonym = synonym.toLower();
                     if (!w.word.isEmpty() && isCapital(w.word[0]))
                         synonym = ucfirst(synonym);
-                    entry->AddVal(QStringLiteral("synonimwordcorrect"))->SetData(synonym);
+                    m_replacedWords->back().corrected = synonym;
                     // The result is built alongside the unchanged source, so a replacement costs its
                     // own length only; the scan goes on just past the character that ended the word.
                     m_result += QStringView(m_text).mid(m_copied, w.start - m_copied);

@@ -6,7 +6,9 @@
 // Threads: the initialisation and a run execute on a worker; the base list, the black list and the
 // connection are touched on the main thread only while no run is active. The abort calls
 // (AbortSinonimizeText, AbortInitialize) come from the main thread and write atomic flags only.
+#include "SynBase.h"
 #include "SynMorphology.h"
+#include "SynReplacedWords.h"
 #include "foundation/core/TObject.h"
 #include "foundation/core/TimeGetClass.h"
 #include "foundation/sqlite/SqliteDatabase.h"
@@ -19,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 
 class TValList;
@@ -35,11 +38,12 @@ public:
     using TStartEndEvent = std::function<void(bool start)>;
     using TStatusEvent = std::function<void(const QString &text, int32_t value)>;
 
-    // `replacedWords` belongs to the caller. Its entries' "synlist" lists are read-only: every later
-    // replacement of a word shares the list of the word's first replacement (TValList::Share).
+    // `replacedWords` belongs to the caller (null: no runs). Each entry keeps its word's stored synonym
+    // data as text (shared by every replacement of the word); a synonym list is read from it only when
+    // asked for (qx::synbase::SynonymChoices).
     // `settings` gives use-morphology and keep-in-memory (the
     // defaults when null). The language is the localization object's (Russian without one).
-    explicit TSynonimizer(TValList *replacedWords, const qx::TSettingsSnapshot *settings = nullptr);
+    explicit TSynonimizer(qx::synonymizer::ReplacedWordList *replacedWords, const qx::TSettingsSnapshot *settings = nullptr);
     ~TSynonimizer() override;
 
     // Options of the next run, from a snapshot taken on the main thread.
@@ -64,8 +68,9 @@ public:
         qsizetype length = 0;
     };
     bool GetNextWord(TWordFound &out);
-    // The synonym list (owned by the caller, may be null) and the chosen synonym of an upper-case word.
-    TValList *GetSynonimForWord(const QString &upperWord, QString &synonym);
+    // The stored synonym data of an upper-case word (nothing when the base has no row for it) and the
+    // synonym chosen from it.
+    std::optional<QString> GetSynonimForWord(const QString &upperWord, QString &synonym);
     QString GetTransformedWord(const QString &synonym, const QString &upperWord);
 
     // Initialisation (loader worker) --------------------------------------------------------------
@@ -138,14 +143,14 @@ private:
     // Whether the scan takes the word; `upper` gets its upper-case form once the simple rules pass.
     bool acceptWord(const QString &word, bool cyrillic, QString &upper);
     bool checkForStopWord(const QString &upper);
-    QString chooseSynonym(TValList *list);
-    // The synonym list of the first replacement of `upper` (shared, owned by that entry; null when the
-    // entry has none) and the choice from it; false when no earlier entry replaced the word.
-    bool getDoubleAddedWord(const QString &upper, QString &synonym, TValList *&list);
+    QString chooseSynonym(const qx::synbase::SynonymChoices &choices);
+    // The stored data of the first replacement of `upper` (empty when the entry has none) and the choice
+    // from it; false when no earlier entry replaced the word.
+    bool getDoubleAddedWord(const QString &upper, QString &synonym, QString &data);
     void status(const QString &text, int32_t value);
     void setNewCurrentDataBase(const QString &fileName, bool retry);
 
-    TValList *m_replacedWords;
+    qx::synonymizer::ReplacedWordList *m_replacedWords;
     std::unique_ptr<TValList> m_baseList;
     std::unique_ptr<TValList> m_blackList;
     std::unique_ptr<qx::SynMorphology> m_morphy;
@@ -171,6 +176,11 @@ private:
     int64_t m_sourceLength = 0;
     // Indexes valid during a run: the black-list keys, the first cache entry of each upper-case word.
     QSet<QString> m_blackKeys;
-    QHash<QString, TValList *> m_cacheIndex; // the entry's synonym list (owned by the entry)
+    // the entry's stored synonym data and, once the word came again, its synonyms
+    struct TCachedWord {
+        QString data;
+        std::shared_ptr<const qx::synbase::SynonymChoices> choices;
+    };
+    QHash<QString, TCachedWord> m_cacheIndex;
     std::mt19937_64 m_random{std::random_device{}()};
 };

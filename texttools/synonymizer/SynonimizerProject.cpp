@@ -40,12 +40,10 @@ bool entryBool(TValList *entry, const QString &key)
 
 } // namespace
 
-TSynonimizer::TSynonimizer(TValList *replacedWords, const qx::TSettingsSnapshot *settings)
+TSynonimizer::TSynonimizer(qx::synonymizer::ReplacedWordList *replacedWords, const qx::TSettingsSnapshot *settings)
     : SynFolder(qx::DataPath(QStringLiteral("projects/synlib/"))), m_replacedWords(replacedWords),
       m_baseList(std::make_unique<TValList>()), m_morphyFactory(qx::DefaultSynMorphologyFactory())
 {
-    if (m_replacedWords)
-        m_replacedWords->Duplicates = true;
     if (TLacaleAppObject *locale = LacaleAppObject())
         m_language = locale->Language();
     const QString section = QStringLiteral("SynonimizerphpMorphyLib");

@@ -180,7 +180,7 @@ bool SynRunModel::StartRun(const QString &text, const TSettingsSnapshot &setting
         return false;
     m_scanner.reset();
     if (settings.Bool(QStringLiteral("Synonimizer"), QStringLiteral("clearcashwordscheck")))
-        m_replaced.Clear();
+        m_replaced.clear();
     m_percent.store(0);
     m_position.store(0);
     {
@@ -215,7 +215,7 @@ void SynRunModel::Shutdown()
 void SynRunModel::ClearReplaced()
 {
     if (!m_busy.load())
-        m_replaced.Clear();
+        m_replaced.clear();
 }
 
 QString SynRunModel::StatusText() const

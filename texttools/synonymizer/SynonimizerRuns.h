@@ -88,7 +88,7 @@ public:
 
     TSynonimizer &Engine() { return *m_engine; }
     const TSynonimizer &Engine() const { return *m_engine; }
-    TValList &Replaced() { return m_replaced; }
+    synonymizer::ReplacedWordList &Replaced() { return m_replaced; }
     SynHighlightWords &SourceWords() { return m_sourceWords; }
     SynHighlightWords &ResultWords() { return m_resultWords; }
 
@@ -136,7 +136,7 @@ private:
     void loaderFinished(const QString &message);
     void scannerFinished(const QString &text, const QString &message);
 
-    TValList m_replaced;
+    synonymizer::ReplacedWordList m_replaced;
     std::unique_ptr<TSynonimizer> m_engine;
     SynHighlightWords m_sourceWords, m_resultWords;
     WorkerPtr<TSynonimizerLoader> m_loader;

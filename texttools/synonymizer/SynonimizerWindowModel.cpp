@@ -138,25 +138,18 @@ bool AddWordToBlackList(TSynonimizer &engine, const QString &word)
     return true;
 }
 
-QStringList ReplacedWordsLines(const TValList &replaced)
+QStringList ReplacedWordsLines(const synonymizer::ReplacedWordList &replaced)
 {
-    auto field = [](const TValList *entry, const char *key) {
-        const TVal *v = entry ? entry->GetVal(QString::fromLatin1(key)) : nullptr;
-        return v ? v : nullptr;
-    };
     int width = 0;
-    for (int i = 0; i < replaced.GetCount(); ++i)
-        if (const TVal *len = field(replaced.GetVal(i)->AsList(), "wordlength"))
-            width = std::max(width, int(len->AsInteger()));
+    for (const synonymizer::ReplacedWord &entry : replaced)
+        width = std::max(width, int(entry.length));
     QStringList out;
-    for (int i = 0; i < replaced.GetCount(); ++i) {
-        const TValList *entry = replaced.GetVal(i)->AsList();
-        const TVal *w = field(entry, "word");
-        const TVal *s = field(entry, "synonimwordcorrect");
-        QString word = w ? w->AsString() : QString();
+    out.reserve(qsizetype(replaced.size()));
+    for (const synonymizer::ReplacedWord &entry : replaced) {
+        QString word = entry.word;
         if (word.size() < width)
             word += QString(width - word.size(), u' ');
-        out << word + QStringLiteral(" = ") + (s ? s->AsString() : QString());
+        out << word + QStringLiteral(" = ") + entry.corrected;
     }
     return out;
 }

@@ -2,6 +2,8 @@
 // What the synonymizer window shows and decides, without widgets: the enable rules of its commands,
 // the base menu, the black list from the lines editor, the list of replacements, the highlight looks,
 // the highlight word lists and the window's own settings file (dtopt.ini).
+#include "SynReplacedWords.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -59,7 +61,7 @@ void SaveBlackListFromNewList(TSynonimizer &engine, const QStringList &lines);
 // holds the word already; throws when the write fails.
 bool AddWordToBlackList(TSynonimizer &engine, const QString &word);
 // One line a replacement: the word padded to the longest word length, " = ", the synonym as inserted.
-QStringList ReplacedWordsLines(const TValList &replaced);
+QStringList ReplacedWordsLines(const synonymizer::ReplacedWordList &replaced);
 
 // Highlighting ------------------------------------------------------------------------------------------
 

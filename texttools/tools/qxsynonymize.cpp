@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     store.LoadAll();
     const qx::TSettingsSnapshot settings = store.Snapshot();
 
-    TValList replaced;
+    qx::synonymizer::ReplacedWordList replaced;
     int rc = 0;
     {
         TSynonimizer syn(&replaced, &settings);
@@ -94,14 +94,8 @@ int main(int argc, char **argv)
             }
             err(QString("processed=%1\nreplaced=%2\nuniqueness=%3\n")
                     .arg(syn.ProcessedWords).arg(syn.ReplacedWords).arg(syn.Uniqueness));
-            for (int32_t i = 0; i < replaced.GetCount(); ++i) {
-                TValList *entry = replaced.GetVal(i)->AsList();
-                if (!entry)
-                    continue;
-                const TVal *w = entry->GetVal("word");
-                const TVal *s = entry->GetVal("synonimwordcorrect");
-                err("replace\t" + (w ? w->AsString() : QString()) + "\t" + (s ? s->AsString() : QString()) + "\n");
-            }
+            for (const qx::synonymizer::ReplacedWord &entry : replaced)
+                err("replace\t" + entry.word + "\t" + entry.corrected + "\n");
         }
     }
     SetLacaleAppObject(nullptr);

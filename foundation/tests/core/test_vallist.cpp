@@ -1,6 +1,7 @@
 #include "foundation/core/StringLists.h"
 #include "foundation/core/ValList.h"
 
+#include <cfloat>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +131,11 @@ TEST(ValList, Conversions)
     EXPECT_EQ(v->AsInt64(), 2147483647);
     v->SetData(1e10L);
     EXPECT_EQ(v->AsInt64(), 10000000000LL);
+    const long double fine = 1.0L + LDBL_EPSILON; // more precision than a double holds
+    v->SetData(fine);
+    EXPECT_EQ(v->AsExtended(), fine);
+    v->SetData(QStringLiteral("7"));
+    EXPECT_EQ(v->AsExtended(), 7.0L);
 }
 
 TEST(ValList, ObjectValuesHaveAnIdentifyingText)

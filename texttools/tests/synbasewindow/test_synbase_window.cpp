@@ -71,7 +71,7 @@ void typeText(QWidget *w, const QString &text)
 // An engine over a data root whose list knows ru_sdb.db (current) and second.db; the user's answers.
 struct Editor {
     DataRoot root;
-    TValList replaced;
+    qx::synonymizer::ReplacedWordList replaced;
     std::unique_ptr<TSynonimizer> engine;
     QStringList messages, notices;
     bool answer = true;

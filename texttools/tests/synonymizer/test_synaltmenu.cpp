@@ -3,6 +3,7 @@
 #include "texttools/tests/synonymizer/SynFixture.h"
 #include "texttools/synonymizer/SynMorphology.h"
 #include "foundation/core/ValList.h"
+#include "foundation/helpers/SqlText.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>
@@ -36,16 +37,11 @@ public:
 
 // A replaced-words list: entries (inserted synonym, replaced word, synonym list).
 struct Replaced {
-    TValList list;
+    ReplacedWordList list;
     void add(const QString &synonym, const QString &word, const QStringList &syns)
     {
-        auto *entry = new TValList;
-        list.AddVal(synonym.toUpper())->SetData(static_cast<TObject *>(entry));
-        entry->AddVal("synlist")->SetData(static_cast<TObject *>(FormsMorphy::list(syns)));
-        entry->AddVal("word")->SetData(word);
-        entry->AddVal("upperword")->SetData(word.toUpper());
-        entry->AddVal("wordlength")->SetData(int32_t(word.size()));
-        entry->AddVal("synonimwordcorrect")->SetData(synonym);
+        list.push_back({synonym.toUpper(), qx::EncodeToSQL(qx::synbase::SynonymsToText(syns)), word, word.toUpper(),
+                        synonym, int32_t(word.size())});
     }
 };
 
@@ -188,7 +184,7 @@ TEST(SynAltMenuCommand, ApplyRekeysAndUnhighlightsOnlyTheLastCarrier)
     AltApply a = ApplyNewWord(&r.list, 0, "КОТЯРА");
     EXPECT_TRUE(a.entryChanged);
     EXPECT_FALSE(a.unhighlight);
-    EXPECT_EQ(r.list.GetVal(0)->Key, "КОТЯРА");
+    EXPECT_EQ(r.list[0].key, "КОТЯРА");
     a = ApplyNewWord(&r.list, 1, "КОШАК");
     EXPECT_TRUE(a.unhighlight);
     // A tag past the list (cleared meanwhile) touches nothing.

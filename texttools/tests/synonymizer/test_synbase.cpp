@@ -92,12 +92,25 @@ TEST(SynBaseRules, WordsBlackListWordsAndSynonymTexts)
     EXPECT_EQ(partial->GetVal(0)->AsString(), "а");
     std::unique_ptr<TValList> none(sb::SynonymsFromData("garbage"));
     EXPECT_EQ(none->GetCount(), 0);
+
+    // The one-text form of a word's synonyms reads what the value list reads.
+    const char *stored[] = {"(=d:(0=кошак)d:(1=ко#68тик))", "(=d:(0=а)d:(1=б", "garbage", "(=)", "",
+                            "(=d:(0=a)d:(0=b)d:(1=c))", "(=d:(0=)d:(1=x))"};
+    for (const char *text : stored) {
+        std::unique_ptr<TValList> list(sb::SynonymsFromData(QString::fromUtf8(text)));
+        QStringList expected;
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            expected << list->GetVal(i)->AsString();
+        const sb::SynonymChoices choices(QString::fromUtf8(text));
+        EXPECT_EQ(choices.All(), expected) << text;
+        EXPECT_EQ(choices.Count(), expected.size()) << text;
+    }
 }
 
 TEST(SynBaseList, DefaultEntryFirstActiveBaseAndCurrentChoice)
 {
     DataRoot root;
-    TValList replaced;
+    qx::synonymizer::ReplacedWordList replaced;
     TSynonimizer syn(&replaced);
     ASSERT_EQ(syn.BaseList()->GetCount(), 1);
     TValList *general = syn.BaseList()->GetList("ru_sdb.db");
@@ -149,7 +162,7 @@ TEST(SynBaseList, BlackListSaveKeepsModifiedFlagOnFailure)
     DataRoot root;
     root.makeBase("ru_sdb.db", "");
     root.writeFile("projects/synlib/blacklist.inc", "(=d:(ПЛОХО=1))");
-    TValList replaced;
+    qx::synonymizer::ReplacedWordList replaced;
     TSynonimizer syn(&replaced);
     syn.SetMorphologyFactory({});
     syn.InitializeProject();

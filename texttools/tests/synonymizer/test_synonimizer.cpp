@@ -1,5 +1,7 @@
 #include "SynFixture.h"
 
+#include "texttools/synonymizer/SynAltMenu.h"
+
 #include "foundation/helpers/SqlText.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/text/FuzzyMatch.h"
@@ -43,7 +45,7 @@ private:
 };
 
 struct Engine {
-    TValList replaced;
+    qx::synonymizer::ReplacedWordList replaced;
     TSynonimizer syn{&replaced};
     FakeMorphy *morphy = nullptr;
 
@@ -72,8 +74,8 @@ struct Engine {
     QStringList inserted() const
     {
         QStringList out;
-        for (int i = 0; i < replaced.GetCount(); ++i)
-            out << replaced.GetVal(i)->AsList()->GetVal("synonimwordcorrect")->AsString();
+        for (const qx::synonymizer::ReplacedWord &entry : replaced)
+            out << entry.corrected;
         return out;
     }
 };
@@ -107,20 +109,21 @@ TEST(SynonimizerRun, ReplacesKeepingCaseAndScoresUniqueness)
     EXPECT_EQ(e.syn.ReplacedWords, 1);
     EXPECT_EQ(e.syn.TextLength, 10);
     EXPECT_EQ(e.syn.ResultLength, 8);
-    ASSERT_EQ(e.replaced.GetCount(), 1);
-    TValList *entry = e.replaced.GetVal(0)->AsList();
-    EXPECT_EQ(e.replaced.GetVal(0)->Key, "КОТ");
-    EXPECT_EQ(entry->GetVal("word")->AsString(), "Кошка");
-    EXPECT_EQ(entry->GetVal("upperword")->AsString(), "КОШКА");
-    EXPECT_EQ(entry->GetVal("wordlength")->AsInteger(), 5);
-    EXPECT_EQ(entry->GetList("synlist")->GetCount(), 2);
+    ASSERT_EQ(e.replaced.size(), 1u);
+    const qx::synonymizer::ReplacedWord &entry = e.replaced[0];
+    EXPECT_EQ(entry.key, "КОТ");
+    EXPECT_EQ(entry.word, "Кошка");
+    EXPECT_EQ(entry.upper, "КОШКА");
+    EXPECT_EQ(entry.length, 5);
+    EXPECT_EQ(entry.corrected, "Кот");
+    EXPECT_EQ(qx::synonymizer::EntrySynonyms(&e.replaced, 0), QStringList({"кот", "котяра"}));
 
     const int shared = IndistinctMatching(4, "Кот", "КОШКА");
     EXPECT_EQ(e.syn.Uniqueness, 100 - TSynonimizer::GetPosX(200, 100 + shared));
 
     EXPECT_EQ(e.run("КОШКА и кошка; ДОМ"), "Кот и кот; Изба");
     EXPECT_EQ(e.syn.ProcessedWords, 3); // "и" is below the minimum length
-    e.replaced.Clear();
+    e.replaced.clear();
     EXPECT_EQ(e.run("дом ум утро"), "изба ум рассвет"); // "ум" is below the minimum length
     EXPECT_EQ(e.syn.Uniqueness, 100 - TSynonimizer::GetPosX(200, IndistinctMatching(4, "рассвет", "УТРО")));
     EXPECT_EQ(e.run("дом"), "изба");
@@ -180,23 +183,21 @@ TEST(SynonimizerRun, CacheOfEarlierReplacementsAndRandomChoice)
     // The base loses its row; the list kept from the earlier run still serves the word.
     ASSERT_EQ(sh("sqlite3 " + q(root.base()) + " 'DELETE FROM wlist'"), 0);
     EXPECT_EQ(e.run("Кошка дом"), "Кот дом");
-    ASSERT_EQ(e.replaced.GetCount(), 2);
-    EXPECT_EQ(e.replaced.GetVal(1)->Key, "КОТ");
-    EXPECT_EQ(e.replaced.GetVal(1)->AsList()->GetVal("word")->AsString(), "Кошка");
+    ASSERT_EQ(e.replaced.size(), 2u);
+    EXPECT_EQ(e.replaced[1].key, "КОТ");
+    EXPECT_EQ(e.replaced[1].word, "Кошка");
     e.options({{"Synonimizer/syngettype", "2"}});
     QSet<QString> seen;
     for (int i = 0; i < 40; ++i)
         seen.insert(e.run("кошка"));
     EXPECT_EQ(seen, QSet<QString>({"кот", "котяра"}));
-    // Every later replacement shares the first one's synonym list, which outlives that entry.
-    TValList *first = e.replaced.GetVal(0)->AsList()->GetList("synlist");
-    for (int i = 0; i < e.replaced.GetCount(); ++i)
-        if (e.replaced.GetVal(i)->AsList()->GetVal("upperword")->AsString() == "КОШКА")
-            EXPECT_EQ(e.replaced.GetVal(i)->AsList()->GetList("synlist"), first);
-    e.replaced.DeleteVal(0);
-    TValList *kept = e.replaced.GetVal(e.replaced.GetCount() - 1)->AsList()->GetList("synlist");
-    ASSERT_EQ(kept->GetCount(), 2);
-    EXPECT_EQ(kept->GetVal(0)->AsString() + "," + kept->GetVal(1)->AsString(), "кот,котяра");
+    // Every later replacement shares the first one's stored synonym text, which outlives that entry.
+    for (const qx::synonymizer::ReplacedWord &entry : e.replaced)
+        if (entry.upper == "КОШКА")
+            EXPECT_EQ(entry.data.constData(), e.replaced[0].data.constData());
+    e.replaced.erase(e.replaced.begin());
+    EXPECT_EQ(qx::synonymizer::EntrySynonyms(&e.replaced, int32_t(e.replaced.size()) - 1),
+              QStringList({"кот", "котяра"}));
 }
 
 TEST(SynonimizerRun, BlackListAndStopWords)
@@ -228,7 +229,7 @@ TEST(SynonimizerRun, MorphologyFormsAndBaseForms)
     EXPECT_EQ(e.run("Кошки"), "Коты");
     EXPECT_EQ(e.run("домами"), "изба"); // no agreed form: the base's own form
     EXPECT_EQ(e.run("бах кошка"), "бах кот");
-    e.replaced.Clear(); // no cached lists from here on
+    e.replaced.clear(); // no cached lists from here on
     e.options({{"Synonimizer/maxformsnormcount", "0"}, {"Synonimizer/usenormform", "0"}});
     EXPECT_EQ(e.run("домами"), "домами");
     e.options({{"SynonimizerphpMorphyLib/IGNORE_PREDICT", "1"}, {"SynonimizerphpMorphyLib/CASH", "0"}});
@@ -242,7 +243,7 @@ TEST(SynonimizerRun, MorphologyFormsAndBaseForms)
     EXPECT_EQ(e.run("Кошки"), "Кошки");
     e.options({{"Synonimizer/maxformsnormcount", "1"}});
     EXPECT_EQ(e.run("Кошки"), "Коты"); // "КОШКИ" itself and "" are not counted
-    e.replaced.Clear();
+    e.replaced.clear();
     e.morphy->bases["КОШКИ"] = {"КОШКИ", "", "МЫШЬ", "КОШКА"};
     EXPECT_EQ(e.run("Кошки"), "Кошки");
     e.options({{"Synonimizer/maxformsnormcount", "2"}});
@@ -262,12 +263,12 @@ TEST(SynonimizerRun, BaseErrorsAreWrappedAndKeepTheScoreSoFar)
     DataRoot root;
     root.makeBase("ru_sdb.db", baseRows());
     Engine e;
-    TValList other;
+    qx::synonymizer::ReplacedWordList other;
     TSynonimizer idle(&other);
     idle.SetMorphologyFactory({});
     EXPECT_THROW(idle.SinonimizeText("дом"), std::runtime_error); // not initialised
     EXPECT_EQ(e.run("дом"), "изба");
-    e.replaced.Clear();
+    e.replaced.clear();
     e.syn.OnAddHigl = [&](const QString &, const QString &) {
         sh("sqlite3 " + q(root.base()) + " 'DROP TABLE wlist'");
     };
@@ -321,7 +322,7 @@ TEST(SynonimizerRun, GetPosXRoundsHalvesToEven)
 TEST(SynonimizerInit, StatesMessagesAndNoFileCreated)
 {
     DataRoot root;
-    TValList replaced;
+    qx::synonymizer::ReplacedWordList replaced;
     {
         TSynonimizer syn(&replaced);
         syn.SetMorphologyFactory({});
@@ -388,7 +389,7 @@ TEST(SynonimizerThreads, AbortFromAnotherThreadMidRun)
     DataRoot root;
     root.makeBaseInProcess("ru_sdb.db", {{"кошка", {"кот"}}, {"дом", {"изба"}}});
     Engine e;
-    e.replaced.Clear();
+    e.replaced.clear();
     std::atomic<int> replacements{0};
     e.syn.OnAddHigl = [&](const QString &, const QString &) { replacements.fetch_add(1); };
     const QString text = QString("дом кошка ").repeated(20000);

@@ -276,15 +276,15 @@ TEST(SynRunsWorkers, RunFeedsHighlightsInOrderBeforeTheEnd)
     EXPECT_EQ(events, QStringList({"start", "ДОМ>ИЗБА", "КОШКА>КОТ", "ДОМ>ИЗБА", "end"}));
     EXPECT_EQ(r.model->SourceWords().Words(), QStringList({"ДОМ", "КОШКА"}));
     EXPECT_EQ(r.model->ResultWords().Words(), QStringList({"ИЗБА", "КОТ"}));
-    EXPECT_EQ(r.model->Replaced().GetCount(), 3);
+    EXPECT_EQ(r.model->Replaced().size(), 3u);
 
     // hgl1 off: the source list stays empty; clearcashwordscheck off: the list grows.
     r.model->SourceWords().Clear();
     r.run("дом", r.runSettings({{"Synonimizer/hgl1", "0"}, {"Synonimizer/clearcashwordscheck", "0"}}));
     EXPECT_TRUE(r.model->SourceWords().IsEmpty());
-    EXPECT_EQ(r.model->Replaced().GetCount(), 4);
+    EXPECT_EQ(r.model->Replaced().size(), 4u);
     r.run("дом", r.runSettings());
-    EXPECT_EQ(r.model->Replaced().GetCount(), 1);
+    EXPECT_EQ(r.model->Replaced().size(), 1u);
 }
 
 TEST(SynRunsWorkers, RaisingRunKeepsTheInputAndSaysWhy)

@@ -170,7 +170,7 @@ TEST(SynWindowRun, OpensTypesRunsHighlightsAndSummarises)
     // New project empties everything; the replaced-words list goes with it.
     w.action("NewProjectAction")->trigger();
     EXPECT_TRUE(w.form->OriginalSource()->text().isEmpty());
-    EXPECT_EQ(w.form->Model().Replaced().GetCount(), 0);
+    EXPECT_EQ(w.form->Model().Replaced().size(), 0u);
     EXPECT_FALSE(w.action("RestoreHigkihtWords")->isEnabled());
 }
 
@@ -487,7 +487,7 @@ TEST(SynAltMenuWindow, ClickOffersAlternativesAndEachIsOneUndoStep)
     w.menuItem("restoreoriginal_w_0")->trigger();
     EXPECT_EQ(e->text(), "A=b дом.");
     EXPECT_TRUE(w.form->Model().ResultWords().Contains(u"ИЗБА"));
-    EXPECT_EQ(w.form->Model().Replaced().GetVal(1)->Key, "ИЗБА");
+    EXPECT_EQ(w.form->Model().Replaced()[1].key, "ИЗБА");
 }
 
 TEST(SynAltMenuWindow, TypedWordDeleteAndAStaleTag)

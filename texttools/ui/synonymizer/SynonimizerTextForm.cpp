@@ -5,6 +5,7 @@
 #include "SynSearchDialogs.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/TextCodec.h"
+#include "foundation/core/ValList.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/threads/BusyCursor.h"
@@ -556,7 +557,7 @@ void TSynonimizerTextForm::UpdateButtonState()
     in.initState = m_model->Engine().InitState();
     in.busy = m_model->Busy();
     in.sourceEmpty = m_source->length() == 0;
-    in.replacedEmpty = in.busy || m_model->Replaced().GetCount() == 0;
+    in.replacedEmpty = in.busy || m_model->Replaced().empty();
     in.wordAvailable = m_wordAvailable;
     in.currentBaseFile = m_model->Engine().CurrentBaseFile;
     in.searchText = SearchState().searchText;
@@ -927,7 +928,7 @@ void TSynonimizerTextForm::DoShowBlackListControllerForm()
 
 void TSynonimizerTextForm::ShowAllReplacedWords()
 {
-    if (m_model->Busy() || m_model->Replaced().GetCount() == 0)
+    if (m_model->Busy() || m_model->Replaced().empty())
         return;
     const auto &open = qx::SynonimizerPlugins().linesViewer;
     if (!open) {
@@ -1226,7 +1227,7 @@ void TSynonimizerTextForm::ResultSourceMouseMove(const QPoint &point)
 
 void TSynonimizerTextForm::ResultSourceMouseUp(const QPoint &point)
 {
-    if (m_model->Busy() || m_model->Replaced().GetCount() == 0 ||
+    if (m_model->Busy() || m_model->Replaced().empty() ||
         !currentSettings().Bool(kSyn, QStringLiteral("useresulthelpmenu")) || !CursorInWordReplaced(m_result, point))
         return;
     if (!m_helpMenu) {
@@ -1351,10 +1352,10 @@ void TSynonimizerTextForm::DoExecuteHelpMenuIten(QAction *item)
             message(formatS(qx::str::wordisaddedtoblacklist, c.value.toLower()));
         return;
     } else if (c.kind == u"ACTION" && c.sub == u"VIEWFORMNEWSYN") {
-        if (c.tag < 0 || c.tag >= m_model->Replaced().GetCount())
+        if (c.tag < 0 || size_t(c.tag) >= m_model->Replaced().size())
             return;
         const QString chosen =
-            m_hooks.pickSynonym(this, qx::synonymizer::EntrySynonymList(&m_model->Replaced(), c.tag), c.value.toLower());
+            m_hooks.pickSynonym(this, qx::synonymizer::EntrySynonymList(&m_model->Replaced(), c.tag).get(), c.value.toLower());
         if (chosen.isEmpty())
             return;
         newWord = chosen.toUpper();
