@@ -327,6 +327,8 @@ void TSiteMapNewScaner::InitializeDataBase(bool restart, const std::function<boo
         m_project->InitDB();
     m_project->SetStatusText(qx::str::sm_scan_db);
     const bool pendingKept = db.PrepareTables(restart, stopped);
+    // The links' look-ups answer from memory while the scan runs.
+    db.TrackKeys(true);
     Continued = !restart;
     if (restart)
         RefreshURLParameters();
@@ -642,6 +644,7 @@ void TSiteMapScanerItem::DoActionDataList()
     }
     if (m_last) {
         saveElementItem(false);
+        Scanner->Project()->Database().TrackKeys(false);
         Scanner->ClosePool();
     }
     Scanner->WorkerEnded();
