@@ -1,9 +1,11 @@
-// The crawler against wget and linkchecker on the same loopback site, in one run: a generated site of
-// 10,000 pages (and a few broken links) served by lighttpd on 127.0.0.1, crawled with 1 and 5 threads
-// (a fresh data root each), then by `wget --spider -r -l inf` and by linkchecker with 10 threads. Each
-// reports pages per second; BM_Ratios reports 5 threads against wget (goal at least 1) and 1 thread
-// against linkchecker (goal at least 5). A crawl whose URL set differs from wget's, or whose broken
-// links differ from linkchecker's, fails.
+// The crawler against wget, wget2 and linkchecker on the same loopback site, in one run: a generated site
+// of 10,000 pages (and a few broken links) served by lighttpd on 127.0.0.1, crawled with 1 and 5 threads
+// (a fresh data root each), then by `wget --spider -r -l inf`, by `wget2 --spider -r -l inf
+// --max-threads=5` and by linkchecker with 10 threads. Each reports pages per second; BM_Ratios reports
+// 1 thread against wget (goal at least 3), 5 threads against 1 (goal at least 3), 5 threads against
+// wget2 (goal at least 1) and 1 thread against linkchecker (goal at least 5). A crawl whose URL set
+// differs from wget's, or whose broken links differ from linkchecker's, fails; so does a peer that
+// finds another set. The crawls also report the most crawl threads alive at once and how many were made.
 //
 // BM_Generate writes the sitemap of 10,000 and 100,000 rows (split, gzip): time per row should be flat.
 #include "sitemap/lib/SiteMapItemsNew.h"
@@ -42,7 +44,7 @@ struct Site {
 Site *g_site = nullptr;
 
 // Figures of the run, for the ratios.
-double g_ours1 = 0, g_ours5 = 0, g_wget = 0, g_linkchecker = 0;
+double g_ours1 = 0, g_ours5 = 0, g_wget = 0, g_wget2 = 0, g_linkchecker = 0;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -153,6 +155,8 @@ void BM_CrawlThreads(benchmark::State &state)
         }
         state.counters["peak_threads"] = p->Scanner()->PeakThreads.load();
         state.counters["hand_offs"] = p->Scanner()->HandOffs.load();
+        state.counters["threads_made"] = p->Scanner()->WorkersMade.load();
+        state.counters["threads_alive_peak"] = p->Scanner()->PeakWorkers.load();
         state.ResumeTiming();
     }
     const double pps = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
@@ -188,6 +192,46 @@ void BM_Wget(benchmark::State &state)
     }
     g_wget = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
     state.counters["pages_per_s"] = g_wget;
+}
+
+void BM_Wget2(benchmark::State &state)
+{
+    double seconds = 0;
+    QString csv;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        QProcess wget2;
+        wget2.setWorkingDirectory(work.path());
+        wget2.setProcessChannelMode(QProcess::MergedChannels);
+        const QString stats = work.filePath("site.csv");
+        QElapsedTimer t;
+        t.start();
+        wget2.start("wget2", {"--spider", "-r", "-l", "inf", "-q", "--no-proxy", "--max-threads=5",
+                              "--stats-site=csv:" + stats, g_site->base() + "/"});
+        wget2.waitForFinished(-1);
+        seconds += t.elapsed() / 1000.0;
+        QFile f(stats);
+        csv = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // ID,ParentID,URL,Status,...: the pages answered 200, the links answered 404.
+    QSet<QString> pages, broken;
+    for (const QString &line : csv.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(',');
+        if (f.size() < 4 || f[2].endsWith(QLatin1String("/robots.txt")))
+            continue;
+        if (f[3] == QLatin1String("200"))
+            pages.insert(f[2]);
+        else if (f[3] == QLatin1String("404"))
+            broken.insert(f[2]);
+    }
+    if (pages != g_site->pages || broken != g_site->broken) {
+        state.SkipWithError(QStringLiteral("wget2 found %1 pages and %2 broken links, the site has %3 and %4")
+                                .arg(pages.size()).arg(broken.size()).arg(g_site->pages.size())
+                                .arg(g_site->broken.size()).toUtf8().constData());
+        return;
+    }
+    g_wget2 = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
+    state.counters["pages_per_s"] = g_wget2;
 }
 
 void BM_Linkchecker(benchmark::State &state)
@@ -229,7 +273,11 @@ void BM_Ratios(benchmark::State &state)
     for (auto _ : state) {
     }
     if (g_wget > 0)
-        state.counters["threads5_vs_wget"] = g_ours5 / g_wget; // goal >= 1
+        state.counters["threads1_vs_wget"] = g_ours1 / g_wget; // goal >= 3
+    if (g_ours1 > 0)
+        state.counters["threads5_vs_threads1"] = g_ours5 / g_ours1; // goal >= 3
+    if (g_wget2 > 0)
+        state.counters["threads5_vs_wget2"] = g_ours5 / g_wget2; // goal >= 1
     if (g_linkchecker > 0)
         state.counters["threads1_vs_linkchecker"] = g_ours1 / g_linkchecker; // goal >= 5
 }
@@ -272,6 +320,7 @@ void BM_Generate(benchmark::State &state)
 
 BENCHMARK(BM_CrawlThreads)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Wget)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Wget2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Linkchecker)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Ratios)->Iterations(1);
 BENCHMARK(BM_Generate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
