@@ -13,6 +13,7 @@
 #include "sitemap/lib/SiteMapNewScaner.h"
 
 #include "foundation/threads/MainThreadQueue.h"
+#include "web/tests/http/ProxyPeers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,11 +22,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr int kBrokenEvery = 500;
 
 struct Site {
     QTemporaryDir dir;
-    QProcess server;
+    std::unique_ptr<WebServerPeer> server;
     int port = 0;
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
     QSet<QString> pages;  // every page a crawl must find (as absolute URLs)
@@ -65,13 +65,6 @@ QByteArray page(int n)
            "</body></html>\n";
 }
 
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-    return probe.serverPort();
-}
-
 bool startSite(Site &s)
 {
     const QString root = s.dir.filePath("www");
@@ -80,38 +73,22 @@ bool startSite(Site &s)
     for (int n = 0; n < kPages; ++n)
         if (!writeFile(root + QStringLiteral("/p/%1.html").arg(n), page(n)))
             return false;
-    s.port = freePort();
+    // The "LinkChecker" header lets linkchecker go above 10 requests a second on this host; several
+    // server processes keep the server from being what five crawl threads measure.
+    s.server = std::make_unique<WebServerPeer>(
+        root, "server.modules = (\"mod_setenv\")\nsetenv.add-response-header = (\"LinkChecker\" => \"benchmark\")\n"
+              "server.max-worker = 4\n");
+    if (!s.server->Ready()) {
+        std::fprintf(stderr, "%s\n", s.server->Problem().toUtf8().constData());
+        return false;
+    }
+    s.port = s.server->Port();
     s.pages.insert(s.base() + "/");
     for (int n = 0; n < kPages; ++n)
         s.pages.insert(s.base() + QStringLiteral("/p/%1.html").arg(n));
     for (int n = 0; n < kPages; n += kBrokenEvery)
         s.broken.insert(s.base() + QStringLiteral("/missing/%1.html").arg(n));
-    const QString conf = s.dir.filePath("lighttpd.conf");
-    // The "LinkChecker" header lets linkchecker go above 10 requests a second on this host.
-    const QByteArray text = "server.document-root = \"" + root.toUtf8() + "\"\n"
-                            "server.bind = \"127.0.0.1\"\n"
-                            "server.port = " + QByteArray::number(s.port) + "\n"
-                            "server.modules = (\"mod_setenv\")\n"
-                            "index-file.names = (\"index.html\")\n"
-                            "mimetype.assign = (\".html\" => \"text/html\", \".txt\" => \"text/plain\")\n"
-                            "setenv.add-response-header = (\"LinkChecker\" => \"benchmark\")\n"
-                            "server.max-keep-alive-requests = 100000\n"
-                            "server.errorlog = \"" + s.dir.filePath("error.log").toUtf8() + "\"\n";
-    if (!writeFile(conf, text))
-        return false;
-    s.server.start("lighttpd", {"-D", "-f", conf});
-    if (!s.server.waitForStarted(30000))
-        return false;
-    // Ready when it accepts a connection.
-    for (int attempt = 0; attempt < 3000; ++attempt) {
-        QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(s.port));
-        if (socket.waitForConnected(100))
-            return true;
-        if (s.server.state() == QProcess::NotRunning)
-            return false;
-    }
-    return false;
+    return true;
 }
 
 QSet<QString> column(TSiteMapItemNew *p, const char *sql, const QString &base)
@@ -337,7 +314,5 @@ int main(int argc, char **argv)
     g_site = &site;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    site.server.terminate();
-    site.server.waitForFinished(30000);
     return 0;
 }
