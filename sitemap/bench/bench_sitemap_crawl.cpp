@@ -1,9 +1,11 @@
-// The crawler against wget and linkchecker on the same loopback site, in one run: a generated site of
-// 10,000 pages (and a few broken links) served by lighttpd on 127.0.0.1, crawled with 1 and 5 threads
-// (a fresh data root each), then by `wget --spider -r -l inf` and by linkchecker with 10 threads. Each
-// reports pages per second; BM_Ratios reports 5 threads against wget (goal at least 1) and 1 thread
-// against linkchecker (goal at least 5). A crawl whose URL set differs from wget's, or whose broken
-// links differ from linkchecker's, fails.
+// The crawler against wget, wget2 and linkchecker on the same loopback site, in one run: a generated site
+// of 10,000 pages (and a few broken links) served by lighttpd on 127.0.0.1, crawled with 1 and 5 threads
+// (a fresh data root each), then by `wget --spider -r -l inf`, by `wget2 --spider -r -l inf
+// --max-threads=5` and by linkchecker with 10 threads. Each reports pages per second; BM_Ratios reports
+// 1 thread against wget (goal at least 3), 5 threads against 1 (goal at least 3), 5 threads against
+// wget2 (goal at least 1) and 1 thread against linkchecker (goal at least 5). A crawl whose URL set
+// differs from wget's, or whose broken links differ from linkchecker's, fails; so does a peer that
+// finds another set. The crawls also report the most crawl threads alive at once and how many were made.
 //
 // BM_Generate writes the sitemap of 10,000 and 100,000 rows (split, gzip): time per row should be flat.
 #include "sitemap/lib/SiteMapItemsNew.h"
@@ -11,6 +13,7 @@
 #include "sitemap/lib/SiteMapNewScaner.h"
 
 #include "foundation/threads/MainThreadQueue.h"
+#include "web/tests/http/ProxyPeers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,11 +22,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -33,7 +35,7 @@ constexpr int kBrokenEvery = 500;
 
 struct Site {
     QTemporaryDir dir;
-    QProcess server;
+    std::unique_ptr<WebServerPeer> server;
     int port = 0;
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
     QSet<QString> pages;  // every page a crawl must find (as absolute URLs)
@@ -42,7 +44,7 @@ struct Site {
 Site *g_site = nullptr;
 
 // Figures of the run, for the ratios.
-double g_ours1 = 0, g_ours5 = 0, g_wget = 0, g_linkchecker = 0;
+double g_ours1 = 0, g_ours5 = 0, g_wget = 0, g_wget2 = 0, g_linkchecker = 0;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -63,13 +65,6 @@ QByteArray page(int n)
            "</body></html>\n";
 }
 
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-    return probe.serverPort();
-}
-
 bool startSite(Site &s)
 {
     const QString root = s.dir.filePath("www");
@@ -78,38 +73,22 @@ bool startSite(Site &s)
     for (int n = 0; n < kPages; ++n)
         if (!writeFile(root + QStringLiteral("/p/%1.html").arg(n), page(n)))
             return false;
-    s.port = freePort();
+    // The "LinkChecker" header lets linkchecker go above 10 requests a second on this host; several
+    // server processes keep the server from being what five crawl threads measure.
+    s.server = std::make_unique<WebServerPeer>(
+        root, "server.modules = (\"mod_setenv\")\nsetenv.add-response-header = (\"LinkChecker\" => \"benchmark\")\n"
+              "server.max-worker = 4\n");
+    if (!s.server->Ready()) {
+        std::fprintf(stderr, "%s\n", s.server->Problem().toUtf8().constData());
+        return false;
+    }
+    s.port = s.server->Port();
     s.pages.insert(s.base() + "/");
     for (int n = 0; n < kPages; ++n)
         s.pages.insert(s.base() + QStringLiteral("/p/%1.html").arg(n));
     for (int n = 0; n < kPages; n += kBrokenEvery)
         s.broken.insert(s.base() + QStringLiteral("/missing/%1.html").arg(n));
-    const QString conf = s.dir.filePath("lighttpd.conf");
-    // The "LinkChecker" header lets linkchecker go above 10 requests a second on this host.
-    const QByteArray text = "server.document-root = \"" + root.toUtf8() + "\"\n"
-                            "server.bind = \"127.0.0.1\"\n"
-                            "server.port = " + QByteArray::number(s.port) + "\n"
-                            "server.modules = (\"mod_setenv\")\n"
-                            "index-file.names = (\"index.html\")\n"
-                            "mimetype.assign = (\".html\" => \"text/html\", \".txt\" => \"text/plain\")\n"
-                            "setenv.add-response-header = (\"LinkChecker\" => \"benchmark\")\n"
-                            "server.max-keep-alive-requests = 100000\n"
-                            "server.errorlog = \"" + s.dir.filePath("error.log").toUtf8() + "\"\n";
-    if (!writeFile(conf, text))
-        return false;
-    s.server.start("lighttpd", {"-D", "-f", conf});
-    if (!s.server.waitForStarted(30000))
-        return false;
-    // Ready when it accepts a connection.
-    for (int attempt = 0; attempt < 3000; ++attempt) {
-        QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(s.port));
-        if (socket.waitForConnected(100))
-            return true;
-        if (s.server.state() == QProcess::NotRunning)
-            return false;
-    }
-    return false;
+    return true;
 }
 
 QSet<QString> column(TSiteMapItemNew *p, const char *sql, const QString &base)
@@ -153,6 +132,8 @@ void BM_CrawlThreads(benchmark::State &state)
         }
         state.counters["peak_threads"] = p->Scanner()->PeakThreads.load();
         state.counters["hand_offs"] = p->Scanner()->HandOffs.load();
+        state.counters["threads_made"] = p->Scanner()->WorkersMade.load();
+        state.counters["threads_alive_peak"] = p->Scanner()->PeakWorkers.load();
         state.ResumeTiming();
     }
     const double pps = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
@@ -188,6 +169,46 @@ void BM_Wget(benchmark::State &state)
     }
     g_wget = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
     state.counters["pages_per_s"] = g_wget;
+}
+
+void BM_Wget2(benchmark::State &state)
+{
+    double seconds = 0;
+    QString csv;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        QProcess wget2;
+        wget2.setWorkingDirectory(work.path());
+        wget2.setProcessChannelMode(QProcess::MergedChannels);
+        const QString stats = work.filePath("site.csv");
+        QElapsedTimer t;
+        t.start();
+        wget2.start("wget2", {"--spider", "-r", "-l", "inf", "-q", "--no-proxy", "--max-threads=5",
+                              "--stats-site=csv:" + stats, g_site->base() + "/"});
+        wget2.waitForFinished(-1);
+        seconds += t.elapsed() / 1000.0;
+        QFile f(stats);
+        csv = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // ID,ParentID,URL,Status,...: the pages answered 200, the links answered 404.
+    QSet<QString> pages, broken;
+    for (const QString &line : csv.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(',');
+        if (f.size() < 4 || f[2].endsWith(QLatin1String("/robots.txt")))
+            continue;
+        if (f[3] == QLatin1String("200"))
+            pages.insert(f[2]);
+        else if (f[3] == QLatin1String("404"))
+            broken.insert(f[2]);
+    }
+    if (pages != g_site->pages || broken != g_site->broken) {
+        state.SkipWithError(QStringLiteral("wget2 found %1 pages and %2 broken links, the site has %3 and %4")
+                                .arg(pages.size()).arg(broken.size()).arg(g_site->pages.size())
+                                .arg(g_site->broken.size()).toUtf8().constData());
+        return;
+    }
+    g_wget2 = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
+    state.counters["pages_per_s"] = g_wget2;
 }
 
 void BM_Linkchecker(benchmark::State &state)
@@ -229,7 +250,11 @@ void BM_Ratios(benchmark::State &state)
     for (auto _ : state) {
     }
     if (g_wget > 0)
-        state.counters["threads5_vs_wget"] = g_ours5 / g_wget; // goal >= 1
+        state.counters["threads1_vs_wget"] = g_ours1 / g_wget; // goal >= 3
+    if (g_ours1 > 0)
+        state.counters["threads5_vs_threads1"] = g_ours5 / g_ours1; // goal >= 3
+    if (g_wget2 > 0)
+        state.counters["threads5_vs_wget2"] = g_ours5 / g_wget2; // goal >= 1
     if (g_linkchecker > 0)
         state.counters["threads1_vs_linkchecker"] = g_ours1 / g_linkchecker; // goal >= 5
 }
@@ -272,6 +297,7 @@ void BM_Generate(benchmark::State &state)
 
 BENCHMARK(BM_CrawlThreads)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Wget)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Wget2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Linkchecker)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Ratios)->Iterations(1);
 BENCHMARK(BM_Generate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
@@ -288,7 +314,5 @@ int main(int argc, char **argv)
     g_site = &site;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    site.server.terminate();
-    site.server.waitForFinished(30000);
     return 0;
 }

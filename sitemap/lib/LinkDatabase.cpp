@@ -62,6 +62,7 @@ QString LinkDateToday() { return QDate::currentDate().toString(QStringLiteral("d
 void LinkDatabase::Open(const QString &path)
 {
     Guard g(m_lock);
+    untrack();
     m_db.Close();
     try {
         m_db.Open(path, SqliteDatabase::OpenMode::ReadWriteCreate, 30000);
@@ -81,14 +82,79 @@ void LinkDatabase::Close()
         Commit();
     } catch (...) {
     }
+    untrack();
     m_db.Close();
 }
 
 void LinkDatabase::Commit()
 {
     Guard g(m_lock);
-    if (m_db.IsOpen() && m_db.InTransaction())
-        m_db.Commit();
+    if (m_db.IsOpen() && m_db.InTransaction()) {
+        try {
+            m_db.Commit();
+        } catch (...) {
+            // What the keys hold may not have reached the file.
+            untrack();
+            throw;
+        }
+    }
+}
+
+void LinkDatabase::untrack()
+{
+    std::lock_guard k(m_keyLock);
+    m_tracking = false;
+    for (auto &set : m_keys)
+        set = {};
+    m_pendingIds = {};
+    m_pendingKeys = {};
+}
+
+void LinkDatabase::TrackKeys(bool on)
+{
+    Guard g(m_lock);
+    untrack();
+    if (!on)
+        return;
+    // Only text values: a look-up binds its key as text, which never equals a stored blob.
+    static const char *const kKeySql[3] = {
+        "SELECT lowerurl FROM dumptable WHERE typeof(lowerurl)='text'",
+        "SELECT lowerurl FROM dumpouturl WHERE typeof(lowerurl)='text'",
+        "SELECT imglowerurl FROM dumpimages WHERE typeof(imglowerurl)='text'"};
+    QSet<QByteArray> keys[3];
+    for (int i = 0; i < 3; ++i) {
+        SqliteStatement st(m_db, kKeySql[i]);
+        while (st.Step())
+            keys[i].insert(st.ColumnBytes(0));
+    }
+    QMultiHash<QByteArray, qint64> pendingIds;
+    QHash<qint64, QByteArray> pendingKeys;
+    SqliteStatement st(m_db, "SELECT urlid,lowerurl FROM templisturl WHERE typeof(lowerurl)='text'");
+    while (st.Step()) {
+        const qint64 id = st.ColumnInt64(0);
+        const QByteArray key = st.ColumnBytes(1);
+        pendingIds.insert(key, id);
+        pendingKeys.insert(id, key);
+    }
+    std::lock_guard k(m_keyLock);
+    for (int i = 0; i < 3; ++i)
+        m_keys[i].swap(keys[i]);
+    m_pendingIds.swap(pendingIds);
+    m_pendingKeys.swap(pendingKeys);
+    m_tracking = true;
+}
+
+bool LinkDatabase::TracksKeys() const
+{
+    std::lock_guard k(m_keyLock);
+    return m_tracking;
+}
+
+void LinkDatabase::track(int set, const QByteArray &key)
+{
+    std::lock_guard k(m_keyLock);
+    if (m_tracking)
+        m_keys[set].insert(key);
 }
 
 void LinkDatabase::CheckTransaction()
@@ -113,8 +179,10 @@ bool LinkDatabase::PrepareTables(bool restart, const std::function<bool()> &stop
             }
             const TableDef &def = kDefs[i];
             if (m_db.TableExists(QString::fromLatin1(def.name))) {
-                if (restart)
+                if (restart) {
+                    untrack();
                     m_db.Exec(kDelete[i]);
+                }
                 else if (i == 3)
                     pendingKept = true;
             } else {
@@ -132,8 +200,13 @@ bool LinkDatabase::PrepareTables(bool restart, const std::function<bool()> &stop
     return pendingKept;
 }
 
-bool LinkDatabase::has(const QByteArray &sql, const QString &lowerUrl)
+bool LinkDatabase::has(const QByteArray &sql, const QString &lowerUrl, int set)
 {
+    {
+        std::lock_guard k(m_keyLock);
+        if (m_tracking)
+            return set < 0 ? m_pendingIds.contains(text(lowerUrl)) : m_keys[set].contains(text(lowerUrl));
+    }
     Guard g(m_lock);
     SqliteStatement &st = m_db.Cached(sql);
     st.Bind(1, text(lowerUrl));
@@ -142,10 +215,22 @@ bool LinkDatabase::has(const QByteArray &sql, const QString &lowerUrl)
     return found;
 }
 
-bool LinkDatabase::HasPage(const QString &l) { return has("SELECT urlid FROM dumptable WHERE lowerurl=?1 LIMIT 1", l); }
-bool LinkDatabase::HasOutside(const QString &l) { return has("SELECT urlid FROM dumpouturl WHERE lowerurl=?1 LIMIT 1", l); }
-bool LinkDatabase::HasImage(const QString &l) { return has("SELECT imgid FROM dumpimages WHERE imglowerurl=?1 LIMIT 1", l); }
-bool LinkDatabase::HasPending(const QString &l) { return has("SELECT urlid FROM templisturl WHERE lowerurl=?1 LIMIT 1", l); }
+bool LinkDatabase::HasPage(const QString &l)
+{
+    return has("SELECT urlid FROM dumptable WHERE lowerurl=?1 LIMIT 1", l, PageKeys);
+}
+bool LinkDatabase::HasOutside(const QString &l)
+{
+    return has("SELECT urlid FROM dumpouturl WHERE lowerurl=?1 LIMIT 1", l, OutsideKeys);
+}
+bool LinkDatabase::HasImage(const QString &l)
+{
+    return has("SELECT imgid FROM dumpimages WHERE imglowerurl=?1 LIMIT 1", l, ImageKeys);
+}
+bool LinkDatabase::HasPending(const QString &l)
+{
+    return has("SELECT urlid FROM templisturl WHERE lowerurl=?1 LIMIT 1", l, -1);
+}
 
 void LinkDatabase::InsertPage(const LinkPageRow &r)
 {
@@ -158,6 +243,7 @@ void LinkDatabase::InsertPage(const LinkPageRow &r)
     st.Bind(5, text(r.dateScan)).Bind(6, r.broken).Bind(7, text(r.dateLostUpdate)).Bind(8, text(r.freqUpdate));
     st.Bind(9, text(r.priority)).Bind(10, text(r.errorText)).Bind(11, text(r.targetUrl));
     st.Exec();
+    track(PageKeys, text(r.lowerUrl));
 }
 
 void LinkDatabase::InsertOutside(const LinkOutsideRow &r)
@@ -169,6 +255,7 @@ void LinkDatabase::InsertOutside(const LinkOutsideRow &r)
     st.Bind(1, text(r.url)).Bind(2, text(r.lowerUrl)).Bind(3, r.sizeKb).Bind(4, text(r.dateScan));
     st.Bind(5, r.broken).Bind(6, text(r.errorText)).Bind(7, text(r.targetUrl));
     st.Exec();
+    track(OutsideKeys, text(r.lowerUrl));
 }
 
 void LinkDatabase::InsertImage(const LinkImageRow &r)
@@ -180,6 +267,7 @@ void LinkDatabase::InsertImage(const LinkImageRow &r)
     st.Bind(1, text(r.url)).Bind(2, text(r.lowerUrl)).Bind(3, text(r.originalUrl)).Bind(4, text(r.targetUrl));
     st.Bind(5, text(r.dateScan)).Bind(6, r.broken).Bind(7, text(r.errorText));
     st.Exec();
+    track(ImageKeys, text(r.lowerUrl));
 }
 
 void LinkDatabase::AddLinkToTempList(const QString &url, const QString &lowerUrl, const QString &originalUrl,
@@ -194,24 +282,56 @@ void LinkDatabase::AddLinkToTempList(const QString &url, const QString &lowerUrl
     st.Bind(1, text(url)).Bind(2, text(lowerUrl)).Bind(3, text(linkType == 2 ? QString() : originalUrl));
     st.Bind(4, text(LinkDateToday())).Bind(5, linkType).Bind(6, pageMeta).Bind(7, linkRel).Bind(8, text(referrer));
     st.Exec();
+    std::lock_guard k(m_keyLock);
+    if (m_tracking) {
+        const qint64 id = m_db.LastInsertRowId();
+        m_pendingIds.insert(text(lowerUrl), id);
+        m_pendingKeys.insert(id, text(lowerUrl));
+    }
 }
 
 void LinkDatabase::DeleteLinkFromTempList(const QString &lowerUrl)
 {
+    const QByteArray key = text(lowerUrl);
+    {
+        // Most crawled pages never were pending: no statement for them.
+        std::lock_guard k(m_keyLock);
+        if (m_tracking && !m_pendingIds.contains(key))
+            return;
+    }
     Guard g(m_lock);
     try {
         CheckTransaction(); // committed with the crawl's other rows
-        m_db.Exec("DELETE FROM templisturl WHERE lowerurl=?1", {text(lowerUrl)});
+        SqliteStatement &st = m_db.Cached("DELETE FROM templisturl WHERE lowerurl=?1");
+        st.Bind(1, key);
+        st.Exec();
+        std::lock_guard k(m_keyLock);
+        for (const qint64 id : m_pendingIds.values(key))
+            m_pendingKeys.remove(id);
+        m_pendingIds.remove(key);
     } catch (...) {
     }
 }
 
 void LinkDatabase::DeleteLinkFromTempList(qint64 urlId)
 {
+    {
+        std::lock_guard k(m_keyLock);
+        if (m_tracking && !m_pendingKeys.contains(urlId))
+            return;
+    }
     Guard g(m_lock);
     try {
         CheckTransaction(); // committed with the crawl's other rows
-        m_db.Exec("DELETE FROM templisturl WHERE urlid=?1", {urlId});
+        SqliteStatement &st = m_db.Cached("DELETE FROM templisturl WHERE urlid=?1");
+        st.Bind(1, urlId);
+        st.Exec();
+        std::lock_guard k(m_keyLock);
+        const auto it = m_pendingKeys.constFind(urlId);
+        if (it != m_pendingKeys.constEnd()) {
+            m_pendingIds.remove(it.value(), urlId);
+            m_pendingKeys.erase(it);
+        }
     } catch (...) {
     }
 }
@@ -296,6 +416,7 @@ bool LinkDatabase::ReadRows(int tab, const std::function<bool(SqliteStatement &)
 void LinkDatabase::DeleteRows(int tab, const QVector<qint64> &ids)
 {
     Guard g(m_lock);
+    untrack();
     CheckTransaction();
     SqliteStatement st(m_db, QByteArray("DELETE FROM ") + EditTableName(tab) + " WHERE " + keyColumn(tab) + "=?1");
     for (qint64 id : ids) {
@@ -309,6 +430,7 @@ void LinkDatabase::DeleteRows(int tab, const QVector<qint64> &ids)
 void LinkDatabase::DeleteAllRows(int tab)
 {
     Guard g(m_lock);
+    untrack();
     CheckTransaction();
     m_db.Exec(QByteArray("DELETE FROM ") + EditTableName(tab));
     m_db.Commit();

@@ -6,9 +6,17 @@
 //
 // One connection per project, shared by its crawl threads: every call takes the database lock
 // (re-entrant, so a save can hold it around several calls). Failures throw qx::SqliteError.
+//
+// A crawl keeps the look-up keys in memory (TrackKeys): read once, then kept in step with every insert
+// and delete made through this class, so that the look-ups answer without a statement and without the
+// database lock. Anything that changes the tables otherwise ends the tracking.
 #include "foundation/sqlite/SqliteDatabase.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QMultiHash>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -72,6 +80,11 @@ public:
     // Returns whether templisturl existed and was kept (its rows are then worth reading).
     bool PrepareTables(bool restart, const std::function<bool()> &stopped = {});
 
+    // Reads the look-up keys of the four tables and answers the Has* look-ups from them until Close,
+    // Open, a failed commit or an editor change; off forgets them.
+    void TrackKeys(bool on);
+    bool TracksKeys() const;
+
     bool HasPage(const QString &lowerUrl);
     bool HasOutside(const QString &lowerUrl);
     bool HasImage(const QString &lowerUrl);
@@ -110,10 +123,19 @@ public:
     SqliteDatabase &Sqlite() { return m_db; }
 
 private:
-    bool has(const QByteArray &sql, const QString &lowerUrl);
+    enum KeySet { PageKeys, OutsideKeys, ImageKeys };
+    bool has(const QByteArray &sql, const QString &lowerUrl, int set);
+    void track(int set, const QByteArray &key);
+    void untrack();
 
     std::recursive_mutex m_lock;
     SqliteDatabase m_db;
+    // The tracked keys (under m_keyLock, taken inside m_lock when both are held).
+    mutable std::mutex m_keyLock;
+    bool m_tracking = false;
+    QSet<QByteArray> m_keys[3];
+    QMultiHash<QByteArray, qint64> m_pendingIds; // pending key -> its rows
+    QHash<qint64, QByteArray> m_pendingKeys;     // pending row -> its key
 };
 
 // The look-up key of a link (lowerurl, imglowerurl): the lower-cased link in its stored form.

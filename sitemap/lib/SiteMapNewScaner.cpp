@@ -68,6 +68,7 @@ TSiteMapNewScaner::TSiteMapNewScaner(TSiteMapItemNew *project) : m_project(proje
 TSiteMapNewScaner::~TSiteMapNewScaner()
 {
     StopScaning();
+    ClosePool();
     m_root.reset();
     std::vector<qx::WorkerPtr<TSiteMapScanerItem>> children;
     {
@@ -126,10 +127,14 @@ void TSiteMapNewScaner::StartScaning(bool restart)
     {
         std::lock_guard g(ThreadListLock);
         Threads.clear();
-        Reserved = 0;
+        Queued.clear();
+        m_workers = 1; // the root
+        m_closed = false;
     }
     PeakThreads = 0;
     HandOffs = 0;
+    WorkersMade = 1;
+    PeakWorkers = 0;
     LastCommitMs = NowMs();
     // Marked here, not in the thread's first step: a second start right after this one finds it.
     ScanningFlag = true;
@@ -161,14 +166,25 @@ bool TSiteMapNewScaner::HandOff(const QString &url, int linkType, const QString 
     const QString key = qx::LinkLookupKey(url.trimmed());
     if (CheckTemp(key, linkType == 2 ? CheckedOutsideLinks : VisitedPages))
         return true;
+    bool makeWorker = false;
     {
         std::lock_guard g(ThreadListLock);
-        if (m_stop.stop_requested() || Threads.size() + Reserved >= ThreadLimit())
+        if (m_stop.stop_requested() || m_closed || Threads.size() + qsizetype(Queued.size()) >= ThreadLimit())
             return false;
-        ++Reserved;
+        Queued.push_back({url, referrer, pageMeta, linkRel});
         ThreadStartPending = true;
+        ++HandOffs;
+        // Every thread not busy takes a queued link before it waits: a new one is needed only when the
+        // queue outnumbers them.
+        makeWorker = m_workers < Threads.size() + qsizetype(Queued.size());
+        if (makeWorker)
+            ++m_workers;
     }
-    auto child = qx::MakeWorker<TSiteMapScanerItem>(this, url, referrer, pageMeta, linkRel, false, false);
+    if (!makeWorker) {
+        m_handOffWait.notify_one();
+        return true;
+    }
+    auto child = qx::MakeWorker<TSiteMapScanerItem>(this, QString(), QString(), 0, 0, false, false);
     child->setStackSize(2 * 1024 * 1024);
     if (QCoreApplication *app = QCoreApplication::instance())
         child->moveToThread(app->thread());
@@ -177,24 +193,74 @@ bool TSiteMapNewScaner::HandOff(const QString &url, int linkType, const QString 
         std::lock_guard g(m_childLock);
         m_children.push_back(std::move(child));
     }
-    ++HandOffs;
+    ++WorkersMade;
     raw->ProcessAction();
     return true;
 }
+
+bool TSiteMapNewScaner::TakeHandOff(TSiteMapScanerItem *worker, HandOffLink &link)
+{
+    std::unique_lock lk(ThreadListLock);
+    m_handOffWait.wait(lk, [&] { return !Queued.empty() || m_closed || !worker->Running(); });
+    if (Queued.empty()) {
+        --m_workers;
+        return false;
+    }
+    link = std::move(Queued.front());
+    Queued.pop_front();
+    ThreadStartPending = !Queued.empty();
+    Threads.push_back(worker);
+    const int count = int(Threads.size());
+    m_project->Stats.ThreadCount = count;
+    if (count > PeakThreads.load())
+        PeakThreads = count;
+    return true;
+}
+
+void TSiteMapNewScaner::ClosePool()
+{
+    {
+        std::lock_guard g(ThreadListLock);
+        m_closed = true;
+    }
+    m_handOffWait.notify_all();
+}
+
+void TSiteMapNewScaner::WakePool()
+{
+    {
+        // Taken so that a thread between its check and its wait cannot miss the wake-up.
+        std::lock_guard g(ThreadListLock);
+    }
+    m_handOffWait.notify_all();
+}
+
+void TSiteMapNewScaner::WorkerStarted()
+{
+    const int now = ++m_alive;
+    for (int seen = PeakWorkers.load(); now > seen && !PeakWorkers.compare_exchange_weak(seen, now);) {
+    }
+}
+
+void TSiteMapNewScaner::WorkerEnded() { --m_alive; }
 
 void TSiteMapNewScaner::StopScaning()
 {
     m_stop.request_stop();
     if (!Scanning())
         return;
+    // The threads live until the scanner lets them go: stopped outside the lock, which a stop takes
+    // to wake a thread waiting for a hand-off.
+    QVector<TSiteMapScanerItem *> busy;
     {
         std::lock_guard g(ThreadListLock);
-        for (TSiteMapScanerItem *t : Threads)
-            if (t->Running())
-                t->StopScan(true);
-        if (m_root && Threads.isEmpty() && m_root->Running())
-            m_root->StopScan(true);
+        busy = Threads;
+        if (m_root && Threads.isEmpty())
+            busy.push_back(m_root.get());
     }
+    for (TSiteMapScanerItem *t : std::as_const(busy))
+        if (t->Running())
+            t->StopScan(true);
     // Threads waiting for robots.txt see the stop at once.
     std::lock_guard g(RobotsLock);
     RobotsLoaded.notify_all();
@@ -261,6 +327,8 @@ void TSiteMapNewScaner::InitializeDataBase(bool restart, const std::function<boo
         m_project->InitDB();
     m_project->SetStatusText(qx::str::sm_scan_db);
     const bool pendingKept = db.PrepareTables(restart, stopped);
+    // The links' look-ups answer from memory while the scan runs.
+    db.TrackKeys(true);
     Continued = !restart;
     if (restart)
         RefreshURLParameters();
@@ -312,6 +380,7 @@ void TSiteMapScanerItem::Stop(bool normal)
             m_http->Stop();
     }
     WakeWaits();
+    Scanner->WakePool();
 }
 
 void TSiteMapScanerItem::WakeWaits()
@@ -342,17 +411,16 @@ void TSiteMapScanerItem::defaultStatus()
 
 void TSiteMapScanerItem::PrepereToAction()
 {
-    if (!Running())
+    // Only the root marks the scan running: a thread made for a hand-off that another thread took may
+    // start after the scan has ended.
+    if (!Running() || !IsRoot)
         return;
     Scanner->ScanningFlag = true;
-    if (IsRoot) {
-        TSiteMapItemsNew *list = Scanner->Project()->List();
-        if (list) {
-            ++list->RunningCount;
-            if (list->OnBeginAction)
-                list->OnBeginAction();
-            list->JobEvent(qx::TSiteMapJobKind::Crawl, Scanner->Project(), true);
-        }
+    if (TSiteMapItemsNew *list = Scanner->Project()->List()) {
+        ++list->RunningCount;
+        if (list->OnBeginAction)
+            list->OnBeginAction();
+        list->JobEvent(qx::TSiteMapJobKind::Crawl, Scanner->Project(), true);
     }
 }
 
@@ -380,14 +448,11 @@ void TSiteMapScanerItem::FinishedAction()
 
 bool TSiteMapScanerItem::registerThread()
 {
+    // The root's registration; the other threads register as they take a hand-off.
     std::lock_guard g(Scanner->ThreadListLock);
-    if (!IsRoot && Scanner->Reserved > 0)
-        --Scanner->Reserved;
-    Scanner->ThreadStartPending = Scanner->Reserved > 0;
-    const bool stopped = !Running() || (!IsRoot && Scanner->StopToken().stop_requested());
-    // A child has its slot reserved; only the root can find the list full (never, as it comes first).
-    if (stopped || (IsRoot && Scanner->Threads.size() >= Scanner->ThreadLimit())) {
-        m_last = Scanner->Threads.isEmpty() && Scanner->Reserved == 0;
+    Scanner->ThreadStartPending = !Scanner->Queued.empty();
+    if (!Running() || Scanner->Threads.size() >= Scanner->ThreadLimit()) {
+        m_last = Scanner->Threads.isEmpty() && Scanner->Queued.empty();
         return false;
     }
     Scanner->Threads.push_back(this);
@@ -407,7 +472,7 @@ bool TSiteMapScanerItem::unregisterThread()
         m_registered = false;
     }
     Scanner->Project()->Stats.ThreadCount = int(Scanner->Threads.size());
-    m_last = Scanner->Threads.isEmpty() && Scanner->Reserved == 0;
+    m_last = Scanner->Threads.isEmpty() && Scanner->Queued.empty();
     return m_last;
 }
 
@@ -417,7 +482,7 @@ void TSiteMapScanerItem::workPendingAndLeave()
         TSiteMapNewScaner::PendingEntry *entry = nullptr;
         {
             std::lock_guard g(Scanner->ThreadListLock);
-            const bool alone = Scanner->Threads.size() <= 1 && Scanner->Reserved == 0;
+            const bool alone = Scanner->Threads.size() <= 1 && Scanner->Queued.empty();
             if (alone && running())
                 entry = Scanner->TakeNextPending();
             if (!entry) {
@@ -426,7 +491,7 @@ void TSiteMapScanerItem::workPendingAndLeave()
                 Scanner->Threads.removeAll(this);
                 m_registered = false;
                 Scanner->Project()->Stats.ThreadCount = int(Scanner->Threads.size());
-                m_last = Scanner->Threads.isEmpty() && Scanner->Reserved == 0;
+                m_last = Scanner->Threads.isEmpty() && Scanner->Queued.empty();
                 return;
             }
         }
@@ -553,29 +618,49 @@ void TSiteMapScanerItem::waitForLoadRobots()
 
 void TSiteMapScanerItem::DoActionDataList()
 {
-    TSiteMapItemNew *project = Scanner->Project();
-    if (!registerThread()) {
-        // A child stopped before its link was processed keeps the link for the next continued scan.
-        if (!IsRoot) {
-            try {
-                project->Database().AddLinkToTempList(qx::StringToSQL(m_startUrl), qx::LinkLookupKey(m_startUrl),
-                                                      qx::StringToSQL(m_startUrl), qx::StringToSQL(m_startReferrer),
-                                                      GetLinkTypeOfState(hostPart(project->URL), m_startUrl, true),
-                                                      m_pageMeta, m_linkRel);
-            } catch (...) {
-            }
-        }
-        if (m_last)
-            saveElementItem(false);
-        return;
-    }
+    Scanner->WorkerStarted();
     applyPriority();
+    if (!IsRoot || registerThread()) {
+        if (IsRoot) {
+            m_registered = true;
+            m_startLink = true;
+            runLink();
+            m_startLink = false;
+        }
+        // Then the links other threads hand off, until the scan is over.
+        TSiteMapNewScaner::HandOffLink link;
+        while (!m_last && Scanner->TakeHandOff(this, link)) {
+            m_registered = true;
+            m_startUrl = link.url;
+            m_startReferrer = link.referrer;
+            m_pageMeta = link.pageMeta;
+            m_linkRel = link.linkRel;
+            runLink();
+        }
+    }
+    {
+        std::lock_guard g(m_httpLock);
+        m_http.reset();
+    }
+    if (m_last) {
+        saveElementItem(false);
+        Scanner->Project()->Database().TrackKeys(false);
+        Scanner->ClosePool();
+    }
+    Scanner->WorkerEnded();
+}
+
+void TSiteMapScanerItem::runLink()
+{
+    TSiteMapItemNew *project = Scanner->Project();
     bool left = false;
+    m_errorText.clear();
     try {
-        if (IsRoot || project->StatusText().isEmpty())
+        if (m_startLink || project->StatusText().isEmpty())
             setStatus(qx::str::sm_scan_init);
-        initializeHttp();
-        if (IsRoot)
+        if (!m_http)
+            initializeHttp();
+        if (m_startLink)
             Scanner->InitializeDataBase(m_restart, [this] { return !running(); });
         initializeRobotsTxt();
         defaultStatus();
@@ -587,11 +672,11 @@ void TSiteMapScanerItem::DoActionDataList()
         if (ProcessScaning(m_startUrl, m_startUrl, m_startReferrer, type, m_pageMeta, m_linkRel, -1)) {
             workPendingAndLeave();
             left = true;
-        } else if (!IsRoot) {
-            // Stopped before the start link was taken: nobody else keeps it.
+        } else if (!m_startLink) {
+            // A handed-off link stopped before it was taken: nobody else keeps it.
             const QString key = qx::LinkLookupKey(m_startUrl.trimmed());
             if (!Scanner->CheckTemp(key, type == 2 ? TSiteMapNewScaner::CheckedOutsideLinks
-                                                   : TSiteMapNewScaner::VisitedPages))
+                                                              : TSiteMapNewScaner::VisitedPages))
                 project->Database().AddLinkToTempList(qx::StringToSQL(m_startUrl.trimmed()), key,
                                                       qx::StringToSQL(m_startUrl), qx::StringToSQL(m_startReferrer),
                                                       type, m_pageMeta, m_linkRel);
@@ -607,12 +692,6 @@ void TSiteMapScanerItem::DoActionDataList()
     }
     if (!left || m_registered)
         (void)unregisterThread();
-    {
-        std::lock_guard g(m_httpLock);
-        m_http.reset();
-    }
-    if (m_last)
-        saveElementItem(false);
 }
 
 void TSiteMapScanerItem::incCurrentLinksOnDomain(int64_t n)
@@ -849,7 +928,7 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
         GetLinkTypeOfState(hostPart(project->URL), finalUrl, opts.WwwSameHost) == linkType) {
         const QString finalKey = qx::LinkLookupKey(finalUrl);
         Scanner->AddTemp(finalKey, TSiteMapNewScaner::VisitedPages);
-        if (u == m_startUrl && IsRoot) {
+        if (u == m_startUrl && m_startLink) {
             recorded = finalUrl;
             recordedKey = finalKey;
             Scanner->SetScheme(ParseURL(finalUrl).Protocol.toLower());

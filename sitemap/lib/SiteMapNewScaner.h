@@ -7,9 +7,12 @@
 //
 // The link loop keeps its pages on an explicit stack of frames (a page's links and image sources, not
 // its body), so long chains of links need no deep call stack. A thread that has followed two links of
-// a page in a row hands the page's further links to new threads while the thread limit leaves a slot;
-// the slot is reserved under the thread-list lock when the child is made, so a started child is never
-// refused. The scanner owns every thread of the scan.
+// a page in a row hands the page's further links to other threads while the thread limit leaves a slot.
+// The threads are a pool that lives for the scan: at most the limit of them, each with one HTTP client
+// (its connection kept alive between requests). A hand-off queues the link under the thread-list lock,
+// counting as a busy slot until a waiting thread takes it (a new thread is made only when none is free
+// to take it); the thread that leaves the busy list last with nothing queued ends the scan and lets the
+// others go. The scanner owns every thread of the scan.
 #include "LinkDatabase.h"
 
 #include "foundation/core/TObject.h"
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <vector>
 #include <mutex>
@@ -64,17 +68,37 @@ public:
     static constexpr int kMaxThreadsCap = 64;
     // The thread limit in force (MaxScanThreads, "no limit" capped).
     int ThreadLimit() const;
-    // Hands a link to a new thread when a slot is free: true when a thread took it (or it is already
-    // taken by the scan), false when the caller must process it itself.
+    // Hands a link to another thread when a slot is free: true when a thread will take it (or it is
+    // already taken by the scan), false when the caller must process it itself.
     bool HandOff(const QString &url, int linkType, const QString &referrer, uint8_t pageMeta, uint8_t linkRel);
-    // The most threads registered at once during the last scan, and how many hand-offs started one.
+    // Of the last scan: the most threads busy at once, how many links were handed off, how many crawl
+    // threads were made and the most of them alive at once.
     std::atomic<int> PeakThreads{0};
     std::atomic<int> HandOffs{0};
+    std::atomic<int> WorkersMade{0};
+    std::atomic<int> PeakWorkers{0};
+
+    // A handed-off link waiting for a thread.
+    struct HandOffLink {
+        QString url, referrer;
+        uint8_t pageMeta = 0, linkRel = 0;
+    };
+    // Waits until a handed-off link is queued and takes it, registering `worker` as busy in the same
+    // lock hold. False when the scan is over (or the worker was stopped) and nothing is queued.
+    bool TakeHandOff(TSiteMapScanerItem *worker, HandOffLink &link);
+    // The scan is over: waiting threads end.
+    void ClosePool();
+    // Wakes the threads waiting for a hand-off (after a stop of one of them).
+    void WakePool();
+    // A crawl thread's life, for the alive counts.
+    void WorkerStarted();
+    void WorkerEnded();
 
     // The threads' shared state ------------------------------------------------------------------------
     std::mutex ThreadListLock;
-    QVector<TSiteMapScanerItem *> Threads;
-    int Reserved = 0; // slots of children made but not yet registered (under ThreadListLock)
+    QVector<TSiteMapScanerItem *> Threads; // the busy threads
+    // Handed-off links not yet taken (under ThreadListLock).
+    std::deque<HandOffLink> Queued;
     std::mutex ExistenceLock;
     std::mutex ThreadStartLock;
     std::atomic<bool> ThreadStartPending{false};
@@ -107,6 +131,11 @@ private:
     qx::WorkerPtr<TSiteMapScanerItem> m_root;
     std::mutex m_childLock;
     std::vector<qx::WorkerPtr<TSiteMapScanerItem>> m_children;
+    // Under ThreadListLock: the crawl threads made and not yet gone, and whether the scan is over.
+    int m_workers = 0;
+    bool m_closed = false;
+    std::condition_variable m_handOffWait;
+    std::atomic<int> m_alive{0};
 };
 
 class TSiteMapScanerItem : public TThreadObject {
@@ -173,7 +202,10 @@ private:
     void incCurrentLinksOnDomain(int64_t n);
     void saveElementItem(bool periodic);
     void addCriticalScanError(const QString &message);
+    // The root's registration for its start link.
     bool registerThread();
+    // The thread's current link (the start link, or a handed-off one) and, depth first, what it leads to.
+    void runLink();
     // Leaves the thread list; true when this was the scan's last thread (one lock hold).
     bool unregisterThread();
     // The pending links of a continued scan, taken one by one while this is the only thread; leaves
@@ -193,4 +225,5 @@ private:
     QString m_errorText;
     bool m_last = false;       // left the thread list as the scan's last thread
     bool m_registered = false;
+    bool m_startLink = false;  // the root works the scan's start link
 };

@@ -43,6 +43,7 @@ void THTMLLinkParser::SetData(const QString &text, const QString &pageUrl, int32
     RobotsData = 0;
     RobotsLength = length;
     RobotsRead = false;
+    m_robotsRulesRead = false;
     PageURL = pageUrl;
     THTMLTagParser::SetData(text, QStringLiteral("a"), length);
 }
@@ -114,9 +115,14 @@ void THTMLLinkParser::CreateNewLink(bool simple)
         type = GetLinkTypeOfState(Host, url, IgnoreWwwInType);
         if (OnLinkFilter && !OnLinkFilter(url, type))
             return;
-        if (type != ltOutside && CheckRobotsTxt && ObeyRobots &&
-            CheckLokedLinkInRobotsTXTFile(RobotsTxtLines, url, Running, false))
-            return;
+        if (type != ltOutside && CheckRobotsTxt && ObeyRobots) {
+            if (!m_robotsRulesRead) {
+                m_robotsRules = RobotsRulesFor(RobotsTxtLines, false);
+                m_robotsRulesRead = true;
+            }
+            if (CheckLockedByRules(m_robotsRules, url, Running))
+                return;
+        }
     }
 
     THTMLLinkParserItem *item = Items.Add();
@@ -179,12 +185,14 @@ QString THTMLLinkParser::StripTags(const QString &text)
         }
         out += c;
     }
-    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
-    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    out.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    if (out.contains(QLatin1Char('&'))) {
+        out.replace(QLatin1String("&quot;"), QLatin1String("\""));
+        out.replace(QLatin1String("&apos;"), QLatin1String("'"));
+        out.replace(QLatin1String("&gt;"), QLatin1String(">"));
+        out.replace(QLatin1String("&lt;"), QLatin1String("<"));
+        out.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        out.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    }
     // Runs of spaces become one.
     QString collapsed;
     collapsed.reserve(out.size());

@@ -91,4 +91,9 @@ public:
     // Anchor markup as plain text: tags become one space, the common entities are decoded, runs of
     // spaces are reduced and the ends trimmed.
     static QString StripTags(const QString &text);
+
+private:
+    // The robots.txt rules that apply, read from RobotsTxtLines at the page's first link.
+    QStringList m_robotsRules;
+    bool m_robotsRulesRead = false;
 };

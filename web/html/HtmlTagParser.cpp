@@ -26,9 +26,9 @@ void THTMLTagParser::SetData(const QString &text, const QString &tagName, int32_
     Scanner.SetData(text, length);
 }
 
-QString THTMLTagParser::ReadName()
+bool THTMLTagParser::ReadNameIsTag()
 {
-    return Scanner.StringToken(kSpaceOrGt, TCharSet::NameChars(), true);
+    return Scanner.TokenIs(kSpaceOrGt, TCharSet::NameChars(), TagName);
 }
 
 bool THTMLTagParser::ReadTagParametersData()
@@ -39,7 +39,7 @@ bool THTMLTagParser::ReadTagParametersData()
         if (c == QLatin1Char('>'))
             return true;
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const int32_t close = s.FindString(QString(c), s.Position + 1);
+            const int32_t close = s.FindChar(c, s.Position + 1);
             if (close == 0 || close > s.EndPos) {
                 s.Position = s.EndPos + 1;
                 return false;
@@ -79,7 +79,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
         start = s.Position;
         if (!s.Next() || !s.FreeSpace())
             return false;
-        if (ReadName() == TagName)
+        if (ReadNameIsTag())
             break;
     }
     if (!ReadTagParametersData())
@@ -112,7 +112,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
         if (s.Token() == QLatin1Char('/')) {
             if (!s.Next() || !s.FreeSpace())
                 return false;
-            if (ReadName() != TagName)
+            if (!ReadNameIsTag())
                 continue;
             if (!s.FreeSpace())
                 return false;
@@ -124,7 +124,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
             finish(lt);
             return true;
         }
-        if (ReadName() == TagName) {
+        if (ReadNameIsTag()) {
             if (TagName == QLatin1String("A")) {
                 // Links do not nest: a new link ends the one before it.
                 finish(lt);
@@ -164,25 +164,27 @@ QString THTMLTagParser::GetParamValueX(const QString &name, const QString &tagTe
         return {};
     a.Next();
     a.FreeSpace();
-    a.StringToken(TCharSet(), TCharSet::NameChars(), false);
+    a.TokenIs(TCharSet(), TCharSet::NameChars(), QString());
 
     while (!a.Eof() && a.Token() != QLatin1Char('>')) {
         if (!a.FreeSpace())
             return {};
-        const QString attr = a.StringToken(kSpaceOrEq, TCharSet::NameChars(), true);
+        const int32_t nameStart = a.Position;
+        const bool isWanted = a.TokenIs(kSpaceOrEq, TCharSet::NameChars(), wanted);
+        const bool noName = a.Position <= nameStart;
         if (!a.FreeSpace())
             return {};
         if (a.Token() != QLatin1Char('=')) {
             // A valueless attribute ends here; anything else that is not a name is stepped over.
-            if (attr.isEmpty())
+            if (noName)
                 ++a.Position;
             continue;
         }
         if (!a.Next())
             return {};
-        const QString value = a.ReadParamValue();
-        if (attr == wanted)
-            return value;
+        if (isWanted)
+            return a.ReadParamValue();
+        a.SkipParamValue();
     }
     return {};
 }

@@ -43,5 +43,6 @@ public:
     static bool CheckForListWords(const QString &word, const QStringList &list) { return list.contains(word); }
 
 private:
-    QString ReadName(); // a tag name at the scanner, upper-cased
+    // Reads the tag name at the scanner: true when it is TagName.
+    bool ReadNameIsTag();
 };

@@ -71,6 +71,14 @@ int32_t THTMLTextParser::FindString(const QString &s, int32_t from) const
     return p < 0 ? 0 : int32_t(p + 1);
 }
 
+int32_t THTMLTextParser::FindChar(QChar c, int32_t from) const
+{
+    if (from < 1)
+        from = 1;
+    const qsizetype p = Text.indexOf(c, from - 1);
+    return p < 0 ? 0 : int32_t(p + 1);
+}
+
 bool THTMLTextParser::FindStringInPosition(const QString &s)
 {
     Position = FindString(s, Position);
@@ -92,18 +100,41 @@ QString THTMLTextParser::StringToken(const TCharSet &stop, const TCharSet &allow
     return upper ? s.toUpper() : s;
 }
 
-QString THTMLTextParser::ReadParamValue()
+bool THTMLTextParser::TokenIs(const TCharSet &stop, const TCharSet &allowed, const QString &upper)
+{
+    const int32_t start = Position;
+    while (!Eof()) {
+        const QChar c = Text.at(Position - 1);
+        if (stop.Has(c) || !allowed.Has(c))
+            break;
+        ++Position;
+    }
+    const qsizetype n = (start < 1 || Position <= start) ? 0 : Position - start;
+    if (n != upper.size())
+        return false;
+    const QChar *t = Text.constData() + (start - 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = t[i].unicode();
+        if (c >= 'a' && c <= 'z')
+            c = char16_t(c - 32);
+        if (c != upper.at(i).unicode())
+            return false;
+    }
+    return true;
+}
+
+QStringView THTMLTextParser::ReadParamValueView()
 {
     if (!FreeSpace())
         return {};
     const QChar q = Token();
     if (q == QLatin1Char('"') || q == QLatin1Char('\'')) {
         const int32_t start = Position + 1;
-        int32_t close = FindString(QString(q), start);
+        int32_t close = FindChar(q, start);
         if (close == 0 || close > EndPos)
             close = EndPos + 1;
         Position = close + 1;
-        return Text.mid(start - 1, close - start);
+        return QStringView(Text).mid(start - 1, close - start);
     }
     const int32_t start = Position;
     while (!Eof()) {
@@ -113,7 +144,7 @@ QString THTMLTextParser::ReadParamValue()
             break;
         ++Position;
     }
-    return Text.mid(start - 1, Position - start);
+    return QStringView(Text).mid(start - 1, Position - start);
 }
 
 void THTMLTextParser::EraseSpecialElements()

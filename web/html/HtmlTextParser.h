@@ -55,12 +55,19 @@ public:
     bool FreeSpace();
     // The position of the first `s` at or after `from` (below 1 counts as 1), 0 when none.
     int32_t FindString(const QString &s, int32_t from) const;
+    int32_t FindChar(QChar c, int32_t from) const;
     bool FindStringInPosition(const QString &s);
     bool CheckToken(const TCharSet &set) const { return !Eof() && set.Has(Token()); }
     // Reads until Eof, a character of `stop`, or (when `allowed` is not empty) one outside `allowed`.
     QString StringToken(const TCharSet &stop, const TCharSet &allowed, bool upper);
+    // Reads the same token without building it: true when, upper-cased, it equals `upper`. `allowed`
+    // must hold ASCII characters only.
+    bool TokenIs(const TCharSet &stop, const TCharSet &allowed, const QString &upper);
     // A quoted value (to the same quote, which is passed over) or an unquoted one (to a blank or ">").
-    QString ReadParamValue();
+    QString ReadParamValue() { return ReadParamValueView().toString(); }
+    void SkipParamValue() { (void)ReadParamValueView(); }
+    // The value as a view of Text (valid while Text is unchanged).
+    QStringView ReadParamValueView();
     // Once per SetData: removes comments, scripts, styles and, when asked, noindex blocks from Text.
     void EraseSpecialElements();
 };

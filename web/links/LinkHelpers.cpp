@@ -31,6 +31,21 @@ QString WithoutFragment(const QString &url)
     return p < 0 ? url : url.left(p);
 }
 
+// The parts of a page's address without its fragment. A page's links are resolved one after the other:
+// the last page's parts are kept (per thread).
+TUrlParts PageParts(const QString &pageUrl)
+{
+    thread_local bool known = false;
+    thread_local QString lastUrl;
+    thread_local TUrlParts lastParts;
+    if (!known || lastUrl != pageUrl || lastUrl.isNull() != pageUrl.isNull()) {
+        lastParts = ParseURL(WithoutFragment(pageUrl));
+        lastUrl = pageUrl;
+        known = true;
+    }
+    return lastParts;
+}
+
 // The scheme and authority of the page, for results built from parts.
 QString PageRoot(const TUrlParts &page)
 {
@@ -140,7 +155,7 @@ QString GetRight(const QString &text, QChar ch)
 
 QString CheckBeginInsided(const QString &link, const QString &pageUrl)
 {
-    const TUrlParts page = ParseURL(WithoutFragment(pageUrl));
+    const TUrlParts page = PageParts(pageUrl);
     if (page.Path.isEmpty() || page.Path == QLatin1String("/"))
         return PageRoot(page) + QLatin1Char('/') + link;
     QString base = PageRoot(page) + page.Path;
@@ -150,7 +165,7 @@ QString CheckBeginInsided(const QString &link, const QString &pageUrl)
 
 QString GetUpedPath(const QString &link, const QString &pageUrl)
 {
-    const TUrlParts page = ParseURL(WithoutFragment(pageUrl));
+    const TUrlParts page = PageParts(pageUrl);
     const QString root = PageRoot(page);
 
     QString rest = link;
@@ -232,7 +247,7 @@ QString CorrectLinkToHostAndPort(const QString &host, const QString &protocol, c
     const QString lowHost = host.toLower();
 
     // Results built from parts keep the page's scheme and port when the page is on the site's host.
-    const TUrlParts page = ParseURL(WithoutFragment(pageUrl));
+    const TUrlParts page = PageParts(pageUrl);
     const QString pageHost = page.Host.toLower();
     const bool pageOnHost = !pageUrl.trimmed().isEmpty() && !lowHost.isEmpty() &&
                             (pageHost == lowHost || StripWww(pageHost) == StripWww(lowHost));

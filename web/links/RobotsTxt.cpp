@@ -133,8 +133,19 @@ bool CheckForLocked(const QString &line, const QString &tested, bool lowerLines)
     return !v.isEmpty() && tested.startsWith(v);
 }
 
-bool CheckLokedLinkInRobotsTXTFile(const QStringList &lines, const QString &url, const std::atomic<bool> &running,
-                                   bool lowerLines, const QString &agent)
+QStringList RobotsRulesFor(const QStringList &lines, bool lowerLines, const QString &agent)
+{
+    QStringList out;
+    for (const QString &line : RulesFor(lines, agent)) {
+        // Compacting twice gives the same text: the rules can be tested as they are.
+        const QString c = Compact(lowerLines ? line.toLower() : line);
+        if (!c.isEmpty())
+            out << c;
+    }
+    return out;
+}
+
+bool CheckLockedByRules(const QStringList &rules, const QString &url, const std::atomic<bool> &running)
 {
     if (!running.load())
         return false;
@@ -146,15 +157,19 @@ bool CheckLokedLinkInRobotsTXTFile(const QStringList &lines, const QString &url,
     QString tested = parts.Path;
     if (!parts.Query.isEmpty())
         tested += QLatin1Char('?') + parts.Query;
-
-    const QStringList rules = RulesFor(lines, agent);
-    for (const QString &line : rules) {
+    for (const QString &rule : rules) {
         if (!running.load())
             return false;
-        if (line.trimmed().isEmpty())
-            continue;
-        if (CheckForLocked(line, tested, lowerLines))
+        if (CheckForLocked(rule, tested, false))
             return true;
     }
     return false;
+}
+
+bool CheckLokedLinkInRobotsTXTFile(const QStringList &lines, const QString &url, const std::atomic<bool> &running,
+                                   bool lowerLines, const QString &agent)
+{
+    if (!running.load())
+        return false;
+    return CheckLockedByRules(RobotsRulesFor(lines, lowerLines, agent), url, running);
 }

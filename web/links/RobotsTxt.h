@@ -17,3 +17,8 @@ bool CheckForLocked(const QString &line, const QString &tested, bool lowerLines)
 // that closes the URL decides. A cleared `running` answers false.
 bool CheckLokedLinkInRobotsTXTFile(const QStringList &lines, const QString &url, const std::atomic<bool> &running,
                                    bool lowerLines, const QString &agent = RobotsAgentToken());
+
+// The same test in two steps, for many URLs against one file: the rule lines that apply to `agent`,
+// each reduced to its compact form (lower-cased when `lowerLines`), then each URL against them.
+QStringList RobotsRulesFor(const QStringList &lines, bool lowerLines, const QString &agent = RobotsAgentToken());
+bool CheckLockedByRules(const QStringList &rules, const QString &url, const std::atomic<bool> &running);

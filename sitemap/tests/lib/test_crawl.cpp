@@ -399,10 +399,16 @@ TEST_F(SitemapThreads, ThreadLimitsGiveTheOneThreadSetAndNeverMoreThreads)
         EXPECT_EQ(query("select count(*) = count(distinct lowerurl) from dumptable"), "1");
         EXPECT_LE(p->Scanner()->PeakThreads.load(), c.expectedCap);
         EXPECT_LE(m_peak.load(), c.expectedCap);
-        if (c.limit != 1)
-            EXPECT_GT(p->Scanner()->HandOffs.load(), 0);
-        else
+        // The crawl threads are a pool of the scan: never more made, nor alive at once, than the limit,
+        // however many links they hand each other.
+        EXPECT_LE(p->Scanner()->WorkersMade.load(), c.expectedCap);
+        EXPECT_LE(p->Scanner()->PeakWorkers.load(), c.expectedCap);
+        if (c.limit == 1)
             EXPECT_EQ(p->Scanner()->HandOffs.load(), 0);
+        else if (c.limit == 5) // dozens of hand-offs on five threads
+            EXPECT_GT(p->Scanner()->HandOffs.load(), p->Scanner()->WorkersMade.load());
+        else
+            EXPECT_GT(p->Scanner()->HandOffs.load(), 0);
         EXPECT_EQ(m_ends.load(), ends + 1); // the completion runs once per scan
         EXPECT_EQ(m_list->RunningCount.load(), 0);
         EXPECT_EQ(p->Stats.ThreadCount.load(), 0);

@@ -159,3 +159,59 @@ TEST(LinkDatabase, OldFileWithoutPendingTableGetsItAndAFileThatIsNoDatabaseFails
     EXPECT_THROW(db.Open(junk), qx::SqliteError);
     EXPECT_FALSE(db.IsOpen());
 }
+
+TEST(LinkDatabase, TrackedKeysAnswerAsTheTablesDo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("k.db");
+    LinkDatabase db;
+    db.Open(path);
+    db.PrepareTables(false);
+    // Rows already in the file, one of them stored as a blob (never found by a text look-up).
+    db.InsertPage(page("http://a.test/Old"));
+    db.AddLinkToTempList("http://a.test/p1", "http://a.test/p1", "", "", 1, 0, 0);
+    db.AddLinkToTempList("http://a.test/p2", "http://a.test/p2", "", "", 1, 0, 0);
+    db.Sqlite().Exec("INSERT INTO dumptable (lowerurl) VALUES (CAST('http://a.test/blob' AS BLOB))");
+    const qint64 p1 = db.ReadPending().first().urlId;
+    db.Commit();
+
+    const QStringList keys{"http://a.test/old", "http://a.test/blob", "http://a.test/p1", "http://a.test/p2",
+                           "http://a.test/new", "http://b.test/out", "http://a.test/i.png", "http://a.test/p3"};
+    // Each look-up with the keys tracked, then the same against the tables.
+    const auto answers = [&] {
+        QStringList out;
+        for (const QString &k : keys)
+            out << QStringLiteral("%1 %2%3%4%5").arg(k).arg(db.HasPage(k)).arg(db.HasOutside(k)).arg(db.HasImage(k))
+                       .arg(db.HasPending(k));
+        return out;
+    };
+    db.TrackKeys(true);
+    ASSERT_TRUE(db.TracksKeys());
+    // The crawl's changes: pages, outside links and images found, pending rows taken by id and by key,
+    // one added again and one new.
+    db.InsertPage(page("http://a.test/new"));
+    qx::LinkOutsideRow out;
+    out.url = out.lowerUrl = "http://b.test/out";
+    db.InsertOutside(out);
+    qx::LinkImageRow image;
+    image.url = image.lowerUrl = "http://a.test/i.png";
+    db.InsertImage(image);
+    db.DeleteLinkFromTempList(p1);
+    db.DeleteLinkFromTempList(QStringLiteral("http://a.test/p2"));
+    db.AddLinkToTempList("http://a.test/p2", "http://a.test/p2", "", "", 1, 0, 0);
+    db.AddLinkToTempList("http://a.test/p3", "http://a.test/p3", "", "", 1, 0, 0);
+    db.DeleteLinkFromTempList(QStringLiteral("http://a.test/p3"));
+    const QStringList tracked = answers();
+    db.TrackKeys(false);
+    EXPECT_EQ(tracked, answers());
+    // Flags: page, outside, image, pending.
+    EXPECT_EQ(tracked, QStringList({"http://a.test/old 1000", "http://a.test/blob 0000", "http://a.test/p1 0000",
+                                    "http://a.test/p2 0001", "http://a.test/new 1000", "http://b.test/out 0100",
+                                    "http://a.test/i.png 0010", "http://a.test/p3 0000"}));
+
+    // An editor change ends the tracking: the look-ups ask the tables again.
+    db.TrackKeys(true);
+    db.DeleteAllRows(0);
+    EXPECT_FALSE(db.TracksKeys());
+    EXPECT_FALSE(db.HasPage("http://a.test/new"));
+}

@@ -193,3 +193,43 @@ ProxyPeer::~ProxyPeer()
     if (m_pid)
         endGroup(m_pid);
 }
+
+WebServerPeer::WebServerPeer(const QString &documentRoot, const QByteArray &extraConfig)
+{
+    const QString exe = findProgram("lighttpd");
+    if (exe.isEmpty()) {
+        m_problem = QStringLiteral("lighttpd is not installed");
+        return;
+    }
+    m_port = freePort();
+    const QString conf = m_dir.filePath("lighttpd.conf");
+    QFile f(conf);
+    f.open(QIODevice::WriteOnly);
+    f.write("server.document-root = \"" + documentRoot.toUtf8() + "\"\n"
+            "server.bind = \"127.0.0.1\"\n"
+            "server.port = " + QByteArray::number(m_port) + "\n"
+            "index-file.names = (\"index.html\")\n"
+            "mimetype.assign = (\".html\" => \"text/html\", \".txt\" => \"text/plain\")\n"
+            "server.max-keep-alive-requests = 100000\n"
+            "server.errorlog = \"" + m_dir.filePath("error.log").toUtf8() + "\"\n" + extraConfig);
+    f.close();
+    const QString log = m_dir.filePath("peer.log");
+    m_pid = spawn(exe, {"-D", "-f", conf}, log);
+    if (!m_pid || !waitForPort(m_port)) {
+        m_problem = QStringLiteral("lighttpd did not start: %1%2")
+                        .arg(QString::fromUtf8(fileBytes(log)), QString::fromUtf8(fileBytes(m_dir.filePath("error.log"))));
+        return;
+    }
+    m_ready = true;
+}
+
+WebServerPeer::~WebServerPeer()
+{
+    if (m_pid)
+        endGroup(m_pid);
+}
+
+QString WebServerPeer::Url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path;
+}

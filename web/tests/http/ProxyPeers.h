@@ -31,5 +31,27 @@ private:
     pid_t m_pid = 0;
 };
 
+// lighttpd on 127.0.0.1 serving a folder (".html" as text/html, keep-alive for up to 100,000 requests
+// a connection), for the benchmarks that measure crawls and clients against a real server. `extraConfig`
+// is added to its configuration. Started on a free port and stopped when the object ends.
+class WebServerPeer {
+public:
+    explicit WebServerPeer(const QString &documentRoot, const QByteArray &extraConfig = {});
+    ~WebServerPeer();
+
+    bool Ready() const { return m_ready; }
+    const QString &Problem() const { return m_problem; }
+    int Port() const { return m_port; }
+    // "http://127.0.0.1:PORT" followed by `path`.
+    QString Url(const QString &path = QString()) const;
+
+private:
+    int m_port = 0;
+    bool m_ready = false;
+    QString m_problem;
+    QTemporaryDir m_dir;
+    pid_t m_pid = 0;
+};
+
 // Runs a program to its end (at most `timeoutMs`), its output in `output`; the exit code, or -1.
 int RunProgram(const QString &program, const QStringList &args, QByteArray *output, int timeoutMs);
