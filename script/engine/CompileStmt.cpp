@@ -177,6 +177,17 @@ template <int O> struct IfCmp : If {
         return else_ ? runStmt(else_, c) : Flow::Normal;
     }
 };
+// ... with the operand kinds fixed when compiled
+template <int O, int KA, int KB> struct IfCmpK final : IfCmp<O> {
+    Flow exec(Ctx &c) override
+    {
+        const int64_t x = this->fa.template at<KA>(c);
+        const int64_t y = this->fb.template at<KB>(c);
+        if (cmpInts<O>(x, y, this->uns)) return this->then_ ? runStmt(this->then_, c) : Flow::Normal;
+        return this->else_ ? runStmt(this->else_, c) : Flow::Normal;
+    }
+};
+template <int O> struct IfCmpKOf { template <int KA, int KB> using T = IfCmpK<O, KA, KB>; };
 
 inline bool loopFlow(Flow f, Flow &out)
 {
@@ -215,15 +226,30 @@ template <int O> struct WhileCmp : While {
         return Flow::Normal;
     }
 };
+template <int O, int KA, int KB> struct WhileCmpK final : WhileCmp<O> {
+    Flow exec(Ctx &c) override
+    {
+        Flow out = Flow::Normal;
+        for (;;) {
+            const int64_t x = this->fa.template at<KA>(c);
+            const int64_t y = this->fb.template at<KB>(c);
+            if (!cmpInts<O>(x, y, this->uns)) break;
+            c.loopPass();
+            if (loopFlow(runStmt(this->body, c), out)) return out;
+        }
+        return Flow::Normal;
+    }
+};
+template <int O> struct WhileCmpKOf { template <int KA, int KB> using T = WhileCmpK<O, KA, KB>; };
 
 // S<O> (IfCmp, WhileCmp) for a condition that is an integer comparison; nullptr for any other.
-template <template <int> class S, class Plain> Plain *cmpStmt(ProgramData &prog, Expr *cond)
+template <template <int> class S, template <int> class SK, class Plain> Plain *cmpStmt(ProgramData &prog, Expr *cond)
 {
     Plain *r = nullptr;
     auto one = [&]<int O>() {
         auto *k = r ? nullptr : dynamic_cast<CmpI<O> *>(cond);
         if (!k) return;
-        auto *s = prog.make<S<O>>();
+        auto *s = makeByKinds<SK<O>::template T, S<O>>(prog, k->a, k->b);
         s->fa = k->fa;
         s->fb = k->fb;
         s->uns = k->unsignedCmp;
@@ -633,7 +659,7 @@ Stmt *Compiler::parseIf()
     next();
     const SrcPos p = tok.pos;
     Expr *cond = coerce(parseExpr(), tBool, p);
-    If *s = cmpStmt<IfCmp, If>(prog, cond);
+    If *s = cmpStmt<IfCmp, IfCmpKOf, If>(prog, cond);
     if (!s) s = prog.make<If>();
     s->cond = cond;
     s->fc.bind(cond);
@@ -648,7 +674,7 @@ Stmt *Compiler::parseWhile()
     next();
     const SrcPos p = tok.pos;
     Expr *cond = coerce(parseExpr(), tBool, p);
-    While *s = cmpStmt<WhileCmp, While>(prog, cond);
+    While *s = cmpStmt<WhileCmp, WhileCmpKOf, While>(prog, cond);
     if (!s) s = prog.make<While>();
     s->cond = cond;
     s->fc.bind(cond);

@@ -12,6 +12,24 @@ enum Op { opAdd, opSub, opMul, opDivF, opIDiv, opMod, opAnd, opOr, opXor, opShl,
 [[noreturn]] void raiseRange(Ctx &c);
 
 // wrap: 0 none, 1 to 32-bit signed, 2 to 32-bit unsigned
+template <int O> inline int64_t intOp(Ctx &c, int64_t x, int64_t y, int wrap)
+{
+    int64_t r;
+    if constexpr (O == opAdd) r = int64_t(uint64_t(x) + uint64_t(y));
+    else if constexpr (O == opSub) r = int64_t(uint64_t(x) - uint64_t(y));
+    else if constexpr (O == opMul) r = int64_t(uint64_t(x) * uint64_t(y));
+    else if constexpr (O == opIDiv) { if (y == 0) raiseDivByZero(c); r = (y == -1) ? int64_t(0 - uint64_t(x)) : x / y; }
+    else if constexpr (O == opMod) { if (y == 0) raiseDivByZero(c); r = (y == -1) ? 0 : x % y; }
+    else if constexpr (O == opAnd) r = x & y;
+    else if constexpr (O == opOr) r = x | y;
+    else if constexpr (O == opXor) r = x ^ y;
+    else if constexpr (O == opShl) r = wrap == 0 ? int64_t(uint64_t(x) << (y & 63)) : int64_t(uint64_t(x) << (y & 31));
+    else if constexpr (O == opShr) r = wrap == 0 ? int64_t(uint64_t(x) >> (y & 63)) : int64_t(uint64_t(uint32_t(x)) >> (y & 31));
+    if (wrap == 1) return int32_t(r);
+    if (wrap == 2) return uint32_t(r);
+    return r;
+}
+
 template <int O> struct BinI : Expr {
     Expr *a, *b;
     IntOperand fa, fb;
@@ -19,22 +37,48 @@ template <int O> struct BinI : Expr {
     void finish() override { fa.bind(a); fb.bind(b); }
     int64_t evI(Ctx &c) override
     {
-        int64_t x = fa.get(c), y = fb.get(c), r;
-        if constexpr (O == opAdd) r = int64_t(uint64_t(x) + uint64_t(y));
-        else if constexpr (O == opSub) r = int64_t(uint64_t(x) - uint64_t(y));
-        else if constexpr (O == opMul) r = int64_t(uint64_t(x) * uint64_t(y));
-        else if constexpr (O == opIDiv) { if (y == 0) raiseDivByZero(c); r = (y == -1) ? int64_t(0 - uint64_t(x)) : x / y; }
-        else if constexpr (O == opMod) { if (y == 0) raiseDivByZero(c); r = (y == -1) ? 0 : x % y; }
-        else if constexpr (O == opAnd) r = x & y;
-        else if constexpr (O == opOr) r = x | y;
-        else if constexpr (O == opXor) r = x ^ y;
-        else if constexpr (O == opShl) r = wrap == 0 ? int64_t(uint64_t(x) << (y & 63)) : int64_t(uint64_t(x) << (y & 31));
-        else if constexpr (O == opShr) r = wrap == 0 ? int64_t(uint64_t(x) >> (y & 63)) : int64_t(uint64_t(uint32_t(x)) >> (y & 31));
-        if (wrap == 1) return int32_t(r);
-        if (wrap == 2) return uint32_t(r);
-        return r;
+        const int64_t x = fa.get(c);   // left operand first
+        const int64_t y = fb.get(c);
+        return intOp<O>(c, x, y, wrap);
     }
 };
+// The same with the kinds of both operands fixed when compiled: no look at them per evaluation.
+template <int O, int KA, int KB> struct BinIK final : BinI<O> {
+    int64_t evI(Ctx &c) override
+    {
+        const int64_t x = this->fa.template at<KA>(c);
+        const int64_t y = this->fb.template at<KB>(c);
+        return intOp<O>(c, x, y, this->wrap);
+    }
+};
+
+// A node of class N<KA, KB> for the operand kinds of a and b (IntOperand's kinds); G when the left one
+// is a constant.
+template <template <int, int> class N, class G> G *makeByKinds(ProgramData &prog, Expr *a, Expr *b)
+{
+    IntOperand x, y;
+    x.bind(a);
+    y.bind(b);
+    auto right = [&]<int KA>() -> G * {
+        switch (y.kind) {
+        case 0: return prog.make<N<KA, 0>>();
+        case 1: return prog.make<N<KA, 1>>();
+        case 2: return prog.make<N<KA, 2>>();
+        default: return prog.make<N<KA, 3>>();
+        }
+    };
+    switch (x.kind) {
+    case 0: return prog.make<G>();
+    case 1: return right.template operator()<1>();
+    case 2: return right.template operator()<2>();
+    default: return right.template operator()<3>();
+    }
+}
+template <int O> struct BinIKOf { template <int KA, int KB> using T = BinIK<O, KA, KB>; };
+template <int O> BinI<O> *makeBinI(ProgramData &prog, Expr *a, Expr *b)
+{
+    return makeByKinds<BinIKOf<O>::template T, BinI<O>>(prog, a, b);
+}
 
 template <int O> struct BinF : Expr {
     Expr *a, *b;

@@ -165,6 +165,13 @@ struct IntOperand {
         default: return e->evI(c);
         }
     }
+    template <int K> inline int64_t at(Ctx &c) const
+    {
+        if constexpr (K == 0) return k;
+        else if constexpr (K == 1) return c.fp[slot].i;
+        else if constexpr (K == 2) return c.globals[slot].i;
+        else return e->evI(c);
+    }
 };
 
 // Calls a script or native routine. Arguments are already converted to the parameter types.
