@@ -26,6 +26,7 @@ struct Block : Stmt {
         }
         return Flow::Normal;
     }
+    Stmt *only() override { return items.size() == 1 && labels.empty() ? items[0] : nullptr; }
 };
 
 struct Empty : Stmt { Flow exec(Ctx &) override { return Flow::Normal; } };

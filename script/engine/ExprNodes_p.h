@@ -333,16 +333,14 @@ struct SetCtor : Expr {
     std::vector<Item> items;
     void ev(Ctx &c, Value &out) override
     {
-        Value v;
-        v.t = VT::Set;
-        std::memset(v.bits, 0, sizeof v.bits);
+        uint64_t bits[4] = {0, 0, 0, 0};
         for (auto &it : items) {
             int64_t a = it.lo->evI(c), b = it.hi ? it.hi->evI(c) : a;
             if (a < 0) a = 0;
             if (b > 255) b = 255;
-            for (int64_t n = a; n <= b; ++n) v.bits[n >> 6] |= uint64_t(1) << (n & 63);
+            for (int64_t n = a; n <= b; ++n) bits[n >> 6] |= uint64_t(1) << (n & 63);
         }
-        out = std::move(v);
+        out.setSet(bits);
     }
 };
 struct SetIn : Expr {
@@ -352,8 +350,7 @@ struct SetIn : Expr {
         int64_t e = elem->evI(c);
         Value s;
         set->ev(c, s);
-        if (e < 0 || e > 255 || s.t != VT::Set) return 0;
-        return (s.bits[e >> 6] >> (e & 63)) & 1;
+        return s.setHas(e);
     }
 };
 struct SetBin : Expr {
@@ -364,13 +361,12 @@ struct SetBin : Expr {
         Value x, y;
         a->ev(c, x);
         b->ev(c, y);
-        Value r;
-        r.t = VT::Set;
+        uint64_t bits[4];
         for (int n = 0; n < 4; ++n) {
-            uint64_t p = x.t == VT::Set ? x.bits[n] : 0, q = y.t == VT::Set ? y.bits[n] : 0;
-            r.bits[n] = op == opAdd ? (p | q) : op == opSub ? (p & ~q) : (p & q);
+            const uint64_t p = x.setWord(n), q = y.setWord(n);
+            bits[n] = op == opAdd ? (p | q) : op == opSub ? (p & ~q) : (p & q);
         }
-        out = std::move(r);
+        out.setSet(bits);
     }
 };
 struct SetCmp : Expr {
@@ -383,7 +379,7 @@ struct SetCmp : Expr {
         b->ev(c, y);
         bool eq = true, sub = true, sup = true;
         for (int n = 0; n < 4; ++n) {
-            uint64_t p = x.t == VT::Set ? x.bits[n] : 0, q = y.t == VT::Set ? y.bits[n] : 0;
+            const uint64_t p = x.setWord(n), q = y.setWord(n);
             if (p != q) eq = false;
             if (p & ~q) sub = false;
             if (q & ~p) sup = false;

@@ -35,6 +35,8 @@ struct Stmt : Node {
     SrcPos pos;
     bool lineEvent = true;   // false for begin..end blocks: only the statements inside have line events
     virtual Flow exec(Ctx &c) = 0;
+    // a block of one statement and no labels: that statement (a routine runs it without the block)
+    virtual Stmt *only() { return nullptr; }
 };
 
 inline Flow runStmt(const Stmt *s, Ctx &c)
