@@ -123,6 +123,22 @@ template <TK K> struct AssignCell : Stmt {
     }
 };
 
+// ... into an element of an array variable, the value read without a call when it is a constant or
+// a plain variable
+template <TK K, bool Global> struct AssignElem : Stmt {
+    VarIndexExpr<Global> *lhs;
+    IntOperand rhs;
+    Flow exec(Ctx &c) override
+    {
+        const int64_t v = rhs.get(c);
+        HeapObj *keep = nullptr;
+        Value *p = lhs->ref(c, keep);
+        if constexpr (K == TK::Bool) p->setBool(v != 0);
+        else p->setInt(v);
+        return Flow::Normal;
+    }
+};
+
 struct AssignStrChar : Stmt {
     Expr *str, *index, *ch;
     Flow exec(Ctx &c) override
@@ -592,6 +608,13 @@ Stmt *Compiler::makeAssign(Expr *lhs, Expr *rhs, const SrcPos &pos)
     if (t->isOrdinal() || t->k == TK::Float) {
         auto cell = [&](auto *a) -> Stmt * { a->lhs = lhs; a->rhs = rhs; return a; };
         if (t->k == TK::Float) return cell(prog.make<AssignCell<TK::Float>>());
+        auto elem = [&]<bool G>(VarIndexExpr<G> *x) -> Stmt * {
+            auto ordinal = [&](auto *a) -> Stmt * { a->lhs = x; a->rhs.bind(rhs); return a; };
+            if (t->k == TK::Bool) return ordinal(prog.make<AssignElem<TK::Bool, G>>());
+            return ordinal(prog.make<AssignElem<TK::Int, G>>());
+        };
+        if (auto *x = dynamic_cast<VarIndexExpr<false> *>(lhs)) return elem(x);
+        if (auto *x = dynamic_cast<VarIndexExpr<true> *>(lhs)) return elem(x);
         if (t->k == TK::Bool) return cell(prog.make<AssignCell<TK::Bool>>());
         return cell(prog.make<AssignCell<TK::Int>>());
     }

@@ -270,7 +270,7 @@ struct IndexExpr : Expr {
 };
 
 // Fast paths: element of an array held directly in a local or global variable (no copy of the array).
-template <bool Global> struct VarIndexExpr : Expr {
+template <bool Global> struct VarIndexExpr final : Expr {
     int slot = 0;
     Expr *index;
     IntOperand fi;
