@@ -46,9 +46,10 @@ template <bool Global> struct AssignSlotI : Stmt {
     Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e->evI(c); return Flow::Normal; }
 };
 // ... of a constant or another plain variable
-template <bool Global> struct CopySlotI : Stmt {
+// (K: the operand's kind, IntOperand's)
+template <bool Global, int K> struct CopySlotI : Stmt {
     int slot; IntOperand e;
-    Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e.get(c); return Flow::Normal; }
+    Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e.template at<K>(c); return Flow::Normal; }
 };
 template <bool Global> struct AssignSlotF : Stmt {
     int slot; Expr *e;
@@ -579,8 +580,13 @@ Stmt *Compiler::makeAssign(Expr *lhs, Expr *rhs, const SrcPos &pos)
             IntOperand op;
             op.bind(rhs);
             if (op.kind != 3) {
-                if (lv) { auto *a = prog.make<CopySlotI<false>>(); a->slot = slot; a->e = op; return a; }
-                auto *a = prog.make<CopySlotI<true>>(); a->slot = slot; a->e = op; return a;
+                auto copy = [&]<bool G>() -> Stmt * {
+                    auto fill = [&](auto *a) -> Stmt * { a->slot = slot; a->e = op; return a; };
+                    if (op.kind == 0) return fill(prog.make<CopySlotI<G, 0>>());
+                    if (op.kind == 1) return fill(prog.make<CopySlotI<G, 1>>());
+                    return fill(prog.make<CopySlotI<G, 2>>());
+                };
+                return lv ? copy.template operator()<false>() : copy.template operator()<true>();
             }
             if (lv) { auto *a = prog.make<AssignSlotI<false>>(); a->slot = slot; a->e = rhs; return a; }
             auto *a = prog.make<AssignSlotI<true>>(); a->slot = slot; a->e = rhs; return a;
