@@ -163,8 +163,8 @@ void Compiler::registerBuiltins()
     N("function StringReplace(const S, OldPattern, NewPattern: string; Flags: TReplaceFlags): string;", [](NC &c) {
         const QString &s = c.toStr(0), &from = c.toStr(1), &to = c.toStr(2);
         const Value &f = c.arg(3);
-        const bool all = f.t == VT::Set && (f.bits[0] & 1);
-        const bool ic = f.t == VT::Set && (f.bits[0] & 2);
+        const bool all = f.setWord(0) & 1;
+        const bool ic = f.setWord(0) & 2;
         if (from.isEmpty()) { c.setStr(s); return; }
         const Qt::CaseSensitivity cs = ic ? Qt::CaseInsensitive : Qt::CaseSensitive;
         QString r;

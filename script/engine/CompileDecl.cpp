@@ -600,6 +600,7 @@ void Compiler::parseRoutine(bool isFunction, bool inInterface)
     parseDeclarations(false);
     if (!isKw(KW::Begin)) error(QStringLiteral("'BEGIN' expected"));
     r->body = parseCompound();
+    r->bodyOnly = r->body->only();
     // slot 0 holds only the static link; a Variant slot (Empty at first) may later own a string
     r->trivial = true;
     for (size_t k = 1; k < r->init.size(); ++k) {

@@ -517,7 +517,7 @@ Expr *Compiler::binary(int op, Expr *a, Expr *b, const SrcPos &pos)
         Type *rt = commonIntType(ta, tb);
         const int wrap = rt == tInt ? 1 : rt == tCardinal ? 2 : 0;
         switch (op) {
-#define B(o) case o: { auto *n = prog.make<BinI<o>>(); n->a = a; n->b = b; n->wrap = wrap; r = n; break; }
+#define B(o) case o: { auto *n = makeBinI<o>(prog, a, b); n->a = a; n->b = b; n->wrap = wrap; r = n; break; }
         B(opAdd) B(opSub) B(opMul) B(opIDiv) B(opMod) B(opAnd) B(opOr) B(opXor) B(opShl) B(opShr)
 #undef B
 #define C(o) case o: { auto *n = prog.make<CmpI<o>>(); n->a = a; n->b = b; n->unsignedCmp = ta->ik == IK::U64 && tb->ik == IK::U64; r = n; break; }

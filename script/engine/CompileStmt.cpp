@@ -26,6 +26,7 @@ struct Block : Stmt {
         }
         return Flow::Normal;
     }
+    Stmt *only() override { return items.size() == 1 && labels.empty() ? items[0] : nullptr; }
 };
 
 struct Empty : Stmt { Flow exec(Ctx &) override { return Flow::Normal; } };
@@ -45,9 +46,10 @@ template <bool Global> struct AssignSlotI : Stmt {
     Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e->evI(c); return Flow::Normal; }
 };
 // ... of a constant or another plain variable
-template <bool Global> struct CopySlotI : Stmt {
+// (K: the operand's kind, IntOperand's)
+template <bool Global, int K> struct CopySlotI : Stmt {
     int slot; IntOperand e;
-    Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e.get(c); return Flow::Normal; }
+    Flow exec(Ctx &c) override { (Global ? c.globals : c.fp)[slot].i = e.template at<K>(c); return Flow::Normal; }
 };
 template <bool Global> struct AssignSlotF : Stmt {
     int slot; Expr *e;
@@ -122,6 +124,22 @@ template <TK K> struct AssignCell : Stmt {
     }
 };
 
+// ... into an element of an array variable, the value read without a call when it is a constant or
+// a plain variable
+template <TK K, bool Global> struct AssignElem : Stmt {
+    VarIndexExpr<Global> *lhs;
+    IntOperand rhs;
+    Flow exec(Ctx &c) override
+    {
+        const int64_t v = rhs.get(c);
+        HeapObj *keep = nullptr;
+        Value *p = lhs->ref(c, keep);
+        if constexpr (K == TK::Bool) p->setBool(v != 0);
+        else p->setInt(v);
+        return Flow::Normal;
+    }
+};
+
 struct AssignStrChar : Stmt {
     Expr *str, *index, *ch;
     Flow exec(Ctx &c) override
@@ -177,6 +195,17 @@ template <int O> struct IfCmp : If {
         return else_ ? runStmt(else_, c) : Flow::Normal;
     }
 };
+// ... with the operand kinds fixed when compiled
+template <int O, int KA, int KB> struct IfCmpK final : IfCmp<O> {
+    Flow exec(Ctx &c) override
+    {
+        const int64_t x = this->fa.template at<KA>(c);
+        const int64_t y = this->fb.template at<KB>(c);
+        if (cmpInts<O>(x, y, this->uns)) return this->then_ ? runStmt(this->then_, c) : Flow::Normal;
+        return this->else_ ? runStmt(this->else_, c) : Flow::Normal;
+    }
+};
+template <int O> struct IfCmpKOf { template <int KA, int KB> using T = IfCmpK<O, KA, KB>; };
 
 inline bool loopFlow(Flow f, Flow &out)
 {
@@ -215,15 +244,30 @@ template <int O> struct WhileCmp : While {
         return Flow::Normal;
     }
 };
+template <int O, int KA, int KB> struct WhileCmpK final : WhileCmp<O> {
+    Flow exec(Ctx &c) override
+    {
+        Flow out = Flow::Normal;
+        for (;;) {
+            const int64_t x = this->fa.template at<KA>(c);
+            const int64_t y = this->fb.template at<KB>(c);
+            if (!cmpInts<O>(x, y, this->uns)) break;
+            c.loopPass();
+            if (loopFlow(runStmt(this->body, c), out)) return out;
+        }
+        return Flow::Normal;
+    }
+};
+template <int O> struct WhileCmpKOf { template <int KA, int KB> using T = WhileCmpK<O, KA, KB>; };
 
 // S<O> (IfCmp, WhileCmp) for a condition that is an integer comparison; nullptr for any other.
-template <template <int> class S, class Plain> Plain *cmpStmt(ProgramData &prog, Expr *cond)
+template <template <int> class S, template <int> class SK, class Plain> Plain *cmpStmt(ProgramData &prog, Expr *cond)
 {
     Plain *r = nullptr;
     auto one = [&]<int O>() {
         auto *k = r ? nullptr : dynamic_cast<CmpI<O> *>(cond);
         if (!k) return;
-        auto *s = prog.make<S<O>>();
+        auto *s = makeByKinds<SK<O>::template T, S<O>>(prog, k->a, k->b);
         s->fa = k->fa;
         s->fb = k->fb;
         s->uns = k->unsignedCmp;
@@ -536,8 +580,13 @@ Stmt *Compiler::makeAssign(Expr *lhs, Expr *rhs, const SrcPos &pos)
             IntOperand op;
             op.bind(rhs);
             if (op.kind != 3) {
-                if (lv) { auto *a = prog.make<CopySlotI<false>>(); a->slot = slot; a->e = op; return a; }
-                auto *a = prog.make<CopySlotI<true>>(); a->slot = slot; a->e = op; return a;
+                auto copy = [&]<bool G>() -> Stmt * {
+                    auto fill = [&](auto *a) -> Stmt * { a->slot = slot; a->e = op; return a; };
+                    if (op.kind == 0) return fill(prog.make<CopySlotI<G, 0>>());
+                    if (op.kind == 1) return fill(prog.make<CopySlotI<G, 1>>());
+                    return fill(prog.make<CopySlotI<G, 2>>());
+                };
+                return lv ? copy.template operator()<false>() : copy.template operator()<true>();
             }
             if (lv) { auto *a = prog.make<AssignSlotI<false>>(); a->slot = slot; a->e = rhs; return a; }
             auto *a = prog.make<AssignSlotI<true>>(); a->slot = slot; a->e = rhs; return a;
@@ -565,6 +614,13 @@ Stmt *Compiler::makeAssign(Expr *lhs, Expr *rhs, const SrcPos &pos)
     if (t->isOrdinal() || t->k == TK::Float) {
         auto cell = [&](auto *a) -> Stmt * { a->lhs = lhs; a->rhs = rhs; return a; };
         if (t->k == TK::Float) return cell(prog.make<AssignCell<TK::Float>>());
+        auto elem = [&]<bool G>(VarIndexExpr<G> *x) -> Stmt * {
+            auto ordinal = [&](auto *a) -> Stmt * { a->lhs = x; a->rhs.bind(rhs); return a; };
+            if (t->k == TK::Bool) return ordinal(prog.make<AssignElem<TK::Bool, G>>());
+            return ordinal(prog.make<AssignElem<TK::Int, G>>());
+        };
+        if (auto *x = dynamic_cast<VarIndexExpr<false> *>(lhs)) return elem(x);
+        if (auto *x = dynamic_cast<VarIndexExpr<true> *>(lhs)) return elem(x);
         if (t->k == TK::Bool) return cell(prog.make<AssignCell<TK::Bool>>());
         return cell(prog.make<AssignCell<TK::Int>>());
     }
@@ -633,7 +689,7 @@ Stmt *Compiler::parseIf()
     next();
     const SrcPos p = tok.pos;
     Expr *cond = coerce(parseExpr(), tBool, p);
-    If *s = cmpStmt<IfCmp, If>(prog, cond);
+    If *s = cmpStmt<IfCmp, IfCmpKOf, If>(prog, cond);
     if (!s) s = prog.make<If>();
     s->cond = cond;
     s->fc.bind(cond);
@@ -648,7 +704,7 @@ Stmt *Compiler::parseWhile()
     next();
     const SrcPos p = tok.pos;
     Expr *cond = coerce(parseExpr(), tBool, p);
-    While *s = cmpStmt<WhileCmp, While>(prog, cond);
+    While *s = cmpStmt<WhileCmp, WhileCmpKOf, While>(prog, cond);
     if (!s) s = prog.make<While>();
     s->cond = cond;
     s->fc.bind(cond);

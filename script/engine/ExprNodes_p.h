@@ -12,6 +12,24 @@ enum Op { opAdd, opSub, opMul, opDivF, opIDiv, opMod, opAnd, opOr, opXor, opShl,
 [[noreturn]] void raiseRange(Ctx &c);
 
 // wrap: 0 none, 1 to 32-bit signed, 2 to 32-bit unsigned
+template <int O> inline int64_t intOp(Ctx &c, int64_t x, int64_t y, int wrap)
+{
+    int64_t r;
+    if constexpr (O == opAdd) r = int64_t(uint64_t(x) + uint64_t(y));
+    else if constexpr (O == opSub) r = int64_t(uint64_t(x) - uint64_t(y));
+    else if constexpr (O == opMul) r = int64_t(uint64_t(x) * uint64_t(y));
+    else if constexpr (O == opIDiv) { if (y == 0) raiseDivByZero(c); r = (y == -1) ? int64_t(0 - uint64_t(x)) : x / y; }
+    else if constexpr (O == opMod) { if (y == 0) raiseDivByZero(c); r = (y == -1) ? 0 : x % y; }
+    else if constexpr (O == opAnd) r = x & y;
+    else if constexpr (O == opOr) r = x | y;
+    else if constexpr (O == opXor) r = x ^ y;
+    else if constexpr (O == opShl) r = wrap == 0 ? int64_t(uint64_t(x) << (y & 63)) : int64_t(uint64_t(x) << (y & 31));
+    else if constexpr (O == opShr) r = wrap == 0 ? int64_t(uint64_t(x) >> (y & 63)) : int64_t(uint64_t(uint32_t(x)) >> (y & 31));
+    if (wrap == 1) return int32_t(r);
+    if (wrap == 2) return uint32_t(r);
+    return r;
+}
+
 template <int O> struct BinI : Expr {
     Expr *a, *b;
     IntOperand fa, fb;
@@ -19,22 +37,48 @@ template <int O> struct BinI : Expr {
     void finish() override { fa.bind(a); fb.bind(b); }
     int64_t evI(Ctx &c) override
     {
-        int64_t x = fa.get(c), y = fb.get(c), r;
-        if constexpr (O == opAdd) r = int64_t(uint64_t(x) + uint64_t(y));
-        else if constexpr (O == opSub) r = int64_t(uint64_t(x) - uint64_t(y));
-        else if constexpr (O == opMul) r = int64_t(uint64_t(x) * uint64_t(y));
-        else if constexpr (O == opIDiv) { if (y == 0) raiseDivByZero(c); r = (y == -1) ? int64_t(0 - uint64_t(x)) : x / y; }
-        else if constexpr (O == opMod) { if (y == 0) raiseDivByZero(c); r = (y == -1) ? 0 : x % y; }
-        else if constexpr (O == opAnd) r = x & y;
-        else if constexpr (O == opOr) r = x | y;
-        else if constexpr (O == opXor) r = x ^ y;
-        else if constexpr (O == opShl) r = wrap == 0 ? int64_t(uint64_t(x) << (y & 63)) : int64_t(uint64_t(x) << (y & 31));
-        else if constexpr (O == opShr) r = wrap == 0 ? int64_t(uint64_t(x) >> (y & 63)) : int64_t(uint64_t(uint32_t(x)) >> (y & 31));
-        if (wrap == 1) return int32_t(r);
-        if (wrap == 2) return uint32_t(r);
-        return r;
+        const int64_t x = fa.get(c);   // left operand first
+        const int64_t y = fb.get(c);
+        return intOp<O>(c, x, y, wrap);
     }
 };
+// The same with the kinds of both operands fixed when compiled: no look at them per evaluation.
+template <int O, int KA, int KB> struct BinIK final : BinI<O> {
+    int64_t evI(Ctx &c) override
+    {
+        const int64_t x = this->fa.template at<KA>(c);
+        const int64_t y = this->fb.template at<KB>(c);
+        return intOp<O>(c, x, y, this->wrap);
+    }
+};
+
+// A node of class N<KA, KB> for the operand kinds of a and b (IntOperand's kinds); G when the left one
+// is a constant.
+template <template <int, int> class N, class G> G *makeByKinds(ProgramData &prog, Expr *a, Expr *b)
+{
+    IntOperand x, y;
+    x.bind(a);
+    y.bind(b);
+    auto right = [&]<int KA>() -> G * {
+        switch (y.kind) {
+        case 0: return prog.make<N<KA, 0>>();
+        case 1: return prog.make<N<KA, 1>>();
+        case 2: return prog.make<N<KA, 2>>();
+        default: return prog.make<N<KA, 3>>();
+        }
+    };
+    switch (x.kind) {
+    case 0: return prog.make<G>();
+    case 1: return right.template operator()<1>();
+    case 2: return right.template operator()<2>();
+    default: return right.template operator()<3>();
+    }
+}
+template <int O> struct BinIKOf { template <int KA, int KB> using T = BinIK<O, KA, KB>; };
+template <int O> BinI<O> *makeBinI(ProgramData &prog, Expr *a, Expr *b)
+{
+    return makeByKinds<BinIKOf<O>::template T, BinI<O>>(prog, a, b);
+}
 
 template <int O> struct BinF : Expr {
     Expr *a, *b;
@@ -226,7 +270,7 @@ struct IndexExpr : Expr {
 };
 
 // Fast paths: element of an array held directly in a local or global variable (no copy of the array).
-template <bool Global> struct VarIndexExpr : Expr {
+template <bool Global> struct VarIndexExpr final : Expr {
     int slot = 0;
     Expr *index;
     IntOperand fi;
@@ -289,16 +333,14 @@ struct SetCtor : Expr {
     std::vector<Item> items;
     void ev(Ctx &c, Value &out) override
     {
-        Value v;
-        v.t = VT::Set;
-        std::memset(v.bits, 0, sizeof v.bits);
+        uint64_t bits[4] = {0, 0, 0, 0};
         for (auto &it : items) {
             int64_t a = it.lo->evI(c), b = it.hi ? it.hi->evI(c) : a;
             if (a < 0) a = 0;
             if (b > 255) b = 255;
-            for (int64_t n = a; n <= b; ++n) v.bits[n >> 6] |= uint64_t(1) << (n & 63);
+            for (int64_t n = a; n <= b; ++n) bits[n >> 6] |= uint64_t(1) << (n & 63);
         }
-        out = std::move(v);
+        out.setSet(bits);
     }
 };
 struct SetIn : Expr {
@@ -308,8 +350,7 @@ struct SetIn : Expr {
         int64_t e = elem->evI(c);
         Value s;
         set->ev(c, s);
-        if (e < 0 || e > 255 || s.t != VT::Set) return 0;
-        return (s.bits[e >> 6] >> (e & 63)) & 1;
+        return s.setHas(e);
     }
 };
 struct SetBin : Expr {
@@ -320,13 +361,12 @@ struct SetBin : Expr {
         Value x, y;
         a->ev(c, x);
         b->ev(c, y);
-        Value r;
-        r.t = VT::Set;
+        uint64_t bits[4];
         for (int n = 0; n < 4; ++n) {
-            uint64_t p = x.t == VT::Set ? x.bits[n] : 0, q = y.t == VT::Set ? y.bits[n] : 0;
-            r.bits[n] = op == opAdd ? (p | q) : op == opSub ? (p & ~q) : (p & q);
+            const uint64_t p = x.setWord(n), q = y.setWord(n);
+            bits[n] = op == opAdd ? (p | q) : op == opSub ? (p & ~q) : (p & q);
         }
-        out = std::move(r);
+        out.setSet(bits);
     }
 };
 struct SetCmp : Expr {
@@ -339,7 +379,7 @@ struct SetCmp : Expr {
         b->ev(c, y);
         bool eq = true, sub = true, sup = true;
         for (int n = 0; n < 4; ++n) {
-            uint64_t p = x.t == VT::Set ? x.bits[n] : 0, q = y.t == VT::Set ? y.bits[n] : 0;
+            const uint64_t p = x.setWord(n), q = y.setWord(n);
             if (p != q) eq = false;
             if (p & ~q) sub = false;
             if (q & ~p) sup = false;

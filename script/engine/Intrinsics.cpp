@@ -195,8 +195,10 @@ struct InclExcl : Stmt {
         HeapObj *keep = nullptr;
         Value *v = set->ref(c, keep);
         if (e < 0 || e > 255 || v->t != VT::Set) return Flow::Normal;
-        if (incl) v->bits[e >> 6] |= uint64_t(1) << (e & 63);
-        else v->bits[e >> 6] &= ~(uint64_t(1) << (e & 63));
+        if (incl == v->setHas(e)) return Flow::Normal;
+        uint64_t *bits = v->setBits();
+        if (incl) bits[e >> 6] |= uint64_t(1) << (e & 63);
+        else bits[e >> 6] &= ~(uint64_t(1) << (e & 63));
         return Flow::Normal;
     }
 };

@@ -35,6 +35,8 @@ struct Stmt : Node {
     SrcPos pos;
     bool lineEvent = true;   // false for begin..end blocks: only the statements inside have line events
     virtual Flow exec(Ctx &c) = 0;
+    // a block of one statement and no labels: that statement (a routine runs it without the block)
+    virtual Stmt *only() { return nullptr; }
 };
 
 inline Flow runStmt(const Stmt *s, Ctx &c)
@@ -164,6 +166,13 @@ struct IntOperand {
         case 2: return c.globals[slot].i;
         default: return e->evI(c);
         }
+    }
+    template <int K> inline int64_t at(Ctx &c) const
+    {
+        if constexpr (K == 0) return k;
+        else if constexpr (K == 1) return c.fp[slot].i;
+        else if constexpr (K == 2) return c.globals[slot].i;
+        else return e->evI(c);
     }
 };
 

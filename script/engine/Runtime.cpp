@@ -244,7 +244,7 @@ void normalize(Type *t, Value &v)
     case TK::Bool: if (v.t != VT::Bool) v.setBool(v.t == VT::Int && v.i != 0); break;
     case TK::Float: if (v.t != VT::Float) v.setFloat(v.t == VT::Int ? (long double)v.i : 0); break;
     case TK::Str: if (v.t != VT::Str) v.setStr(QString()); break;
-    case TK::Set: if (v.t != VT::Set) { v.clear(); v.t = VT::Set; std::memset(v.bits, 0, sizeof v.bits); } break;
+    case TK::Set: if (v.t != VT::Set) v = Value::emptySet(); break;
     case TK::Proc: if (v.t != VT::Proc) { v.clear(); v.t = VT::Proc; v.p = nullptr; } break;
     case TK::Variant: if (v.t == VT::Ref || v.t == VT::Heap || v.t == VT::Set || v.t == VT::Proc) v.clear(); break;
     case TK::Class:
@@ -354,7 +354,8 @@ namespace {
     c.fp = frame;
     c.routine = r->index;
     ++c.depth;
-    r->body->exec(c);
+    if (r->bodyOnly) runStmt(r->bodyOnly, c);
+    else r->body->exec(c);
     if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
 }
 } // namespace

@@ -35,6 +35,7 @@ struct Routine {
     int resultSlot = -1;
     std::vector<Value> init;        // initial contents of every slot
     Stmt *body = nullptr;
+    Stmt *bodyOnly = nullptr;       // the body's single statement, when it is a block of one
     NativeFn native;                // host and built-in routines
     Value resultInit;               // native functions answering a record or static array: its empty value
     bool forward = false;           // declared, body still to come

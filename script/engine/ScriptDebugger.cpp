@@ -66,7 +66,7 @@ QString valueText(const Value &cell, const Type *t, int depth = 0)
         if (v.t != VT::Set) return QStringLiteral("[]");
         QStringList items;
         for (int b = 0; b < 256 && items.size() < kMaxElements; ++b)
-            if (v.bits[b / 64] >> (b % 64) & 1) items << ordinalText(b, t->base);
+            if (v.setHas(b)) items << ordinalText(b, t->base);
         return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     case TK::Record: {

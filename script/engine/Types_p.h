@@ -96,7 +96,7 @@ template <class Spend> Value defaultValueOf(const Type *t, Spend &&spend)
     case TK::Bool: return Value::fromBool(false);
     case TK::Float: return Value::fromFloat(0);
     case TK::Str: return Value::fromStr(QString());
-    case TK::Set: { Value v; v.t = VT::Set; std::memset(v.bits, 0, sizeof v.bits); return v; }
+    case TK::Set: return Value::emptySet();
     case TK::Record: {
         spend(int64_t(t->fields.size()));
         auto *a = new ArrayObj;

@@ -1,8 +1,9 @@
 #pragma once
 // The value cell of the script run time. Every variable, parameter, array element and record field is
 // one Value. Ordinals (integers, Boolean, Char, enumerations) live in `i`, floats in `f` (80-bit),
-// strings are QString (16-bit characters, shared and copy-on-write), sets are an inline 256-bit map,
-// records, arrays and objects are reference-counted heap objects. A Variant is simply a Value whose
+// strings are QString (16-bit characters, shared and copy-on-write), sets are a shared 256-bit map
+// (copied on write; none for the empty set), records, arrays and objects are reference-counted heap
+// objects. A Variant is simply a Value whose
 // tag says what it holds at the moment.
 #include <QString>
 #include <atomic>
@@ -36,6 +37,17 @@ struct HeapObj {
 inline void incRef(HeapObj *h) { if (h) ++h->refs; }
 inline void decRef(HeapObj *h) { if (h && --h->refs == 0) delete h; }
 
+// The 256 bits of a set, shared by the cells that hold it.
+struct SetObj : HeapObj {
+    uint64_t bits[4] = {0, 0, 0, 0};
+    HeapObj *clone() const override
+    {
+        auto *s = new SetObj;
+        std::memcpy(s->bits, bits, sizeof bits);
+        return s;
+    }
+};
+
 // An 80-bit float kept on an 8-byte boundary: a cell is 40 bytes instead of the 48 a 16-byte aligned
 // long double would make it (array elements, frames and records are all cells).
 struct Float80 {
@@ -61,16 +73,16 @@ struct Value {
         HeapObj *h;
         struct { Value *to; HeapObj *keep; } r;
         const void *p;
-        uint64_t bits[4];
         alignas(QString) unsigned char sbuf[sizeof(QString)];
     };
 
     Value() : i(0) {}
     ~Value() { release(); }
-    Value(const Value &o)
+    // inline everywhere: filling an array with a number is then a plain loop of stores
+    [[gnu::always_inline]] Value(const Value &o)
     {
-        // numbers, sets and procedures own nothing: their cell is copied as it stands
-        if (o.t != VT::Str && o.t != VT::Heap && o.t != VT::Ref) {
+        // numbers and procedures own nothing: their cell is copied as it stands
+        if (o.t != VT::Str && o.t != VT::Heap && o.t != VT::Ref && o.t != VT::Set) {
             std::memcpy(static_cast<void *>(this), static_cast<const void *>(&o), sizeof(Value));
             return;
         }
@@ -105,6 +117,34 @@ struct Value {
     static Value fromStr(const QString &s) { Value x; x.setStr(s); return x; }
     static Value fromStr(QString &&s) { Value x; x.setStr(std::move(s)); return x; }
     static Value fromHeap(HeapObj *o) { Value x; x.t = VT::Heap; x.h = o; incRef(o); return x; }
+    static Value fromSet(const uint64_t (&w)[4]) { Value x; x.setSet(w); return x; }
+    static Value emptySet() { Value x; x.t = VT::Set; x.h = nullptr; return x; }
+
+    // Word n (0..3) of a set's bits; 0 for a cell that holds no set.
+    uint64_t setWord(int n) const { return t == VT::Set && h ? static_cast<const SetObj *>(h)->bits[n] : 0; }
+    bool setHas(int64_t e) const { return e >= 0 && e <= 255 && ((setWord(int(e >> 6)) >> (e & 63)) & 1); }
+    // This cell becomes the set of these bits.
+    void setSet(const uint64_t (&w)[4])
+    {
+        SetObj *s = nullptr;
+        if (w[0] | w[1] | w[2] | w[3]) {
+            s = new SetObj;
+            std::memcpy(s->bits, w, sizeof s->bits);
+        }
+        setHeap(s);
+        t = VT::Set;
+    }
+    // The bits of the set this cell holds, its own for writing.
+    uint64_t *setBits()
+    {
+        auto *s = static_cast<SetObj *>(h);
+        if (s && s->refs == 1) return s->bits;
+        auto *own = s ? static_cast<SetObj *>(s->clone()) : new SetObj;
+        own->refs = 1;
+        decRef(s);
+        h = own;
+        return own->bits;
+    }
 
     QString &str() { return *std::launder(reinterpret_cast<QString *>(sbuf)); }
     const QString &str() const { return *std::launder(reinterpret_cast<const QString *>(sbuf)); }
@@ -148,18 +188,17 @@ private:
     {
         switch (t) {
         case VT::Str: str().~QString(); break;
-        case VT::Heap: decRef(h); break;
+        case VT::Heap: case VT::Set: decRef(h); break;
         case VT::Ref: decRef(r.keep); break;
         default: break;
         }
     }
-    void copyFrom(const Value &o)
+    [[gnu::noinline]] void copyFrom(const Value &o)
     {
         switch (o.t) {
         case VT::Str: new (sbuf) QString(o.str()); break;
-        case VT::Heap: h = o.h; incRef(h); break;
+        case VT::Heap: case VT::Set: h = o.h; incRef(h); break;
         case VT::Ref: r = o.r; incRef(r.keep); break;
-        case VT::Set: std::memcpy(bits, o.bits, sizeof bits); break;
         case VT::Float: f = o.f; break;
         default: i = o.i; break;
         }
@@ -168,9 +207,8 @@ private:
     {
         switch (o.t) {
         case VT::Str: new (sbuf) QString(std::move(o.str())); o.str().~QString(); break;
-        case VT::Heap: h = o.h; break;
+        case VT::Heap: case VT::Set: h = o.h; break;
         case VT::Ref: r = o.r; break;
-        case VT::Set: std::memcpy(bits, o.bits, sizeof bits); break;
         case VT::Float: f = o.f; break;
         default: i = o.i; break;
         }
@@ -179,7 +217,7 @@ private:
     }
 };
 
-static_assert(alignof(Value) == 8 && sizeof(Value) <= 40, "a cell stays small: arrays are vectors of cells");
+static_assert(alignof(Value) == 8 && sizeof(Value) <= 32, "a cell stays small: arrays are vectors of cells");
 
 // Records, static arrays, dynamic arrays, open arrays and `array of const` share one storage: a vector
 // of cells. Records and static arrays are copied on write; dynamic arrays are shared like Delphi's.

@@ -249,11 +249,8 @@ void buildLinkExtractor(ScriptEngine &e, const Classes &k)
     prop(e, links, "UseReshotka: boolean", [](NativeCall &c) { c.setBool(self<TLinkExtractor>(c)->UseReshotka); },
          [](NativeCall &c) { self<TLinkExtractor>(c)->UseReshotka = c.toBool(1); });
     prop(e, links, "RobotsData: TMetaRobots", [](NativeCall &c) {
-        Value &r = c.result();
-        r.clear();
-        r.t = pscript::VT::Set;
-        std::memset(r.bits, 0, sizeof r.bits);
-        r.bits[0] = uint64_t(self<TLinkExtractor>(c)->RobotsData);
+        const uint64_t w[4] = {uint64_t(self<TLinkExtractor>(c)->RobotsData), 0, 0, 0};
+        c.result().setSet(w);
     });
 }
 

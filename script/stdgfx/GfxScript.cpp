@@ -71,16 +71,13 @@ std::vector<QPoint> PointsArg(NativeCall &c, int n)
 uint8_t SetArg(NativeCall &c, int n)
 {
     const Value &v = c.arg(n);
-    return v.t == VT::Set ? uint8_t(v.bits[0] & 0xFF) : 0;
+    return uint8_t(v.setWord(0) & 0xFF);
 }
 
 void SetSetResult(NativeCall &c, uint64_t bits)
 {
-    Value &r = c.result();
-    r.clear();
-    r.t = VT::Set;
-    std::memset(r.bits, 0, sizeof r.bits);
-    r.bits[0] = bits;
+    const uint64_t w[4] = {bits, 0, 0, 0};
+    c.result().setSet(w);
 }
 
 void Check(NativeCall &c, const IoResult &r)

@@ -195,10 +195,8 @@ TEST(HostBridge, DeclarationsAsTheUnitsWriteThem)
                                          c.setBool(true);
                                      });
                 eng.registerFunction(QStringLiteral("function Robots: TMetaRobots;"), [](NativeCall &c) {
-                    Value &set = c.result();
-                    set.t = pscript::VT::Set;
-                    std::memset(set.bits, 0, sizeof set.bits);
-                    set.bits[0] = 1u << 1 | 1u << 0;   // ikNOFOLOW, ikNOINDEX
+                    const uint64_t w[4] = {1u << 1 | 1u << 0, 0, 0, 0};   // ikNOFOLOW, ikNOINDEX
+                    c.result().setSet(w);
                 });
                 eng.registerFunction(QStringLiteral("function ExtractName(const FileName: TFileName): TFileName;"),
                                      [](NativeCall &c) { c.setStr(c.toStr(0).section(QLatin1Char('\\'), -1)); });

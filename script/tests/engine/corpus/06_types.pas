@@ -49,6 +49,14 @@ begin
   ch := ['a'..'z', '_'];
   Writeln('q' in ch, ' ', 'Q' in ch, ' ', '_' in ch);
   Writeln(5 in [1..10], ' ', 11 in [1..10]);
+  cs := [clRed];
+  cs2 := cs;
+  Include(cs2, clGreen);
+  Exclude(cs, clRed);
+  Writeln(clRed in cs, ' ', clRed in cs2, ' ', clGreen in cs, ' ', clGreen in cs2, ' ', cs = [], ' ', cs2 = [clRed, clGreen]);
+  ch := [#255, #0];
+  Include(ch, #254);
+  Writeln(#255 in ch, ' ', #254 in ch, ' ', #0 in ch, ' ', #1 in ch, ' ', ch >= [#0, #255]);
   p.X := 1; p.Y := 2;
   q := p;
   q.X := 100;
