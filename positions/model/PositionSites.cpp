@@ -909,15 +909,25 @@ void TPositionURLListElement::PackHistory(const Progress &progress, QObject *wor
     StopRequest = false;
 }
 
-void TPositionURLListElement::DeleteHistoryItemElement(int64_t recNo)
+bool TPositionURLListElement::DeleteHistoryItemElement(int64_t recNo, QString *error)
 {
     std::lock_guard lock(m_lock);
-    TableUse use(*this);
-    if (recNo < 1 || recNo > Table.RecordCount())
-        return;
-    Table.GoToRecord(int32_t(recNo));
-    Table.SetDeleteStatus(true);
-    Table.PackTable();
+    try {
+        TableUse use(*this);
+        if (recNo < 1 || recNo > Table.RecordCount()) {
+            if (error)
+                *error = QStringLiteral("%1: no history record %2").arg(GetDbFileName()).arg(recNo);
+            return false;
+        }
+        Table.GoToRecord(int32_t(recNo));
+        Table.SetDeleteStatus(true);
+        Table.PackTable();
+    } catch (const ED &e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    return true;
 }
 
 void TPositionURLListElement::DeleteData()

@@ -169,7 +169,9 @@ public:
     void ClearElementMemory();
     void ClearEngineMemory();
     void ClearQueryDatas();
-    void DeleteHistoryItemElement(int64_t recNo);
+    // Deletes the table row `recNo` (1-based) and packs the table. False with the reason when the number
+    // is out of range or the table refused (read-only, locked by another opener).
+    [[nodiscard]] bool DeleteHistoryItemElement(int64_t recNo, QString *error = nullptr);
     // DeleteURL's part: graph files, memory, table, site file, ini section.
     void DeleteData();
 
