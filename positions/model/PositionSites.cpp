@@ -171,7 +171,8 @@ void TPositionQueryElement::ReadGraphData(const QString &columnId, qx::PositionG
     line.visible = ini.ReadBool(columnId, QStringLiteral("Visible"), line.visible);
 }
 
-void TPositionQueryElement::WriteGraphData(const QString &columnId, const qx::PositionGraphLine &line) const
+bool TPositionQueryElement::WriteGraphData(const QString &columnId, const qx::PositionGraphLine &line,
+                                           QString *error) const
 {
     QDir().mkpath(Site->Sites()->Folder() + QStringLiteral("mUl"));
     TMemIniFile ini(GetFileNamed());
@@ -180,7 +181,7 @@ void TPositionQueryElement::WriteGraphData(const QString &columnId, const qx::Po
     ini.WriteInteger(columnId, QStringLiteral("Width"), line.width);
     ini.WriteBool(columnId, QStringLiteral("Checked"), line.checked);
     ini.WriteBool(columnId, QStringLiteral("Visible"), line.visible);
-    (void)ini.UpdateFile();
+    return ini.UpdateFile(error);
 }
 
 void TPositionQueryElement::DeleteParamData(const QString &columnId)

@@ -100,7 +100,8 @@ public:
     QString GetFileNamed() const;
     void DeleteGraphFile() const;
     void ReadGraphData(const QString &columnId, qx::PositionGraphLine &line) const;
-    void WriteGraphData(const QString &columnId, const qx::PositionGraphLine &line) const;
+    // False with the reason when the file could not be written.
+    bool WriteGraphData(const QString &columnId, const qx::PositionGraphLine &line, QString *error = nullptr) const;
     void DeleteParamData(const QString &columnId);
     TPositionURLListElement *GetURL() const { return Site; }
 };

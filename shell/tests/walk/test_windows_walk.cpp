@@ -27,6 +27,7 @@
 #include "positions/ui/competitors/AddEnginePositionForm.h"
 #include "positions/ui/competitors/FindConcurentForm.h"
 #include "positions/ui/dialogs/PositionSiteDialogs.h"
+#include "positions/ui/history/PositionGraphWindowForm.h"
 #include "positions/ui/history/PositionHistoryForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemap/ui/SiteMapPosterForm.h"
@@ -96,6 +97,7 @@ void registerProgramWindows()
     RegisterFindConcurentWindow();
     RegisterPositionDialogs();
     RegisterPositionHistoryWindow();
+    RegisterPositionGraphWindow();
     RegisterEngineEditorInCatalog();
     RegisterSelectRegionFormInCatalog();
     RegisterBackLinkChecker();
