@@ -14,7 +14,6 @@
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "positions/ui/monitor/PositionMonitorHooks.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QFont>
 #include <QHBoxLayout>
@@ -22,9 +21,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -137,109 +134,29 @@ void qx::TreeComboBox::hidePopup()
 TPositionHistoryForm::TPositionHistoryForm(QWidget *parent, TPositionColumnListElements *columns,
                                            TPositionURLListElement *site, TPositionQueryElement *query,
                                            QWidget *graphWindow, const QString &folder)
-    : QDialog(parent), m_columns(columns), m_site(site), m_query(query), m_graphWindow(graphWindow)
+    : qx::HistoryListWindow(parent, QString::fromLatin1(kPlacement)), m_columns(columns), m_site(site),
+      m_query(query), m_graphWindow(graphWindow)
 {
     setObjectName(QStringLiteral("TPositionHistoryForm"));
     setWindowTitle(QStringLiteral("История проверки запросов"));
-    setModal(true);
     resize(800, 520);
-
     m_proxy = new HistoryViewProxy(this);
     m_proxy->setSourceModel(&m_model);
-    uList = new QTreeView(this);
-    uList->setObjectName(QStringLiteral("uList"));
     uList->setModel(m_proxy);
-    uList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    uList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    uList->setUniformRowHeights(true);
-    uList->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView *header = uList->header();
-    header->setSectionsClickable(true);
-    header->setSectionsMovable(true);
-    header->setSortIndicatorShown(false);
-    header->setStretchLastSection(false);
     header->resizeSection(0, 300);
     for (int c = 1; c < qx::PositionHistoryModel::Columns; ++c)
         header->resizeSection(c, 110);
-    connect(header, &QHeaderView::sectionClicked, this, &TPositionHistoryForm::uListHeaderClick);
+    N4->setText(QStringLiteral("&Удалить запись(и) истории"));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("&Свернуть всё"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2 = PopupMenu1->addAction(QStringLiteral("&Развернуть всё"));
-    N2->setObjectName(QStringLiteral("N2"));
-    PopupMenu1->addSeparator();
-    N4 = PopupMenu1->addAction(QStringLiteral("&Удалить запись(и) истории"));
-    N4->setObjectName(QStringLiteral("N4"));
-    N4->setShortcut(QKeySequence::Delete);
-    N4->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    uList->addAction(N4);
-    connect(N1, &QAction::triggered, this, &TPositionHistoryForm::N1Click);
-    connect(N2, &QAction::triggered, this, &TPositionHistoryForm::N2Click);
-    connect(N4, &QAction::triggered, this, &TPositionHistoryForm::N4Click);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TPositionHistoryForm::PopupMenu1Popup);
-    connect(uList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        const QModelIndex at = uList->indexAt(pos);
-        if (at.isValid())
-            uList->setCurrentIndex(at);
-        PopupMenu1->popup(uList->viewport()->mapToGlobal(pos));
-    });
-
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(uList, 1);
-
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto *progressRow = new QHBoxLayout(Panel2);
-    progressRow->setContentsMargins(0, 0, 0, 0);
-    Label2 = new QLabel(QStringLiteral("Ожидание..."), Panel2);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    pr1 = new QProgressBar(Panel2);
-    pr1->setObjectName(QStringLiteral("pr1"));
-    pr1->setRange(0, 100);
-    pr1->setValue(0);
-    pr1->setTextVisible(false);
-    Button2 = new QPushButton(QStringLiteral("&Прервать"), Panel2);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setEnabled(false);
-    progressRow->addWidget(Label2);
-    progressRow->addWidget(pr1, 1);
-    progressRow->addWidget(Button2);
-    Panel2->hide();
-    root->addWidget(Panel2);
-
-    auto *bottom = new QHBoxLayout;
-    auto *tip = new QLabel(QStringLiteral("!!Для управления списком - правый\nклик мыши по элементам списка"), this);
-    tip->setObjectName(QStringLiteral("Label1"));
-    tip->setStyleSheet(QStringLiteral("QLabel { background: #FFFFE1; border: 1px solid #C0C0C0; border-radius: 6px; padding: 3px; }"));
-    auto *filterLabel = new QLabel(QStringLiteral("Фильтр показа"), this);
-    filterLabel->setObjectName(QStringLiteral("Label3"));
     ff = new qx::TreeComboBox(this);
     ff->setObjectName(QStringLiteral("ff"));
     ff->setMinimumWidth(260);
     ff->setMaxVisibleItems(20);
-    ff->setEnabled(false);
     m_filterTree = new QStandardItemModel(this);
     ff->SetTreeModel(m_filterTree);
-    Button1 = new QPushButton(QStringLiteral("&Закрыть"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setEnabled(false);
-    bottom->addWidget(tip);
-    bottom->addStretch(1);
-    bottom->addWidget(filterLabel);
-    bottom->addWidget(ff);
-    bottom->addWidget(Button1);
-    root->addLayout(bottom);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    SetFilterControl(ff);
     connect(ff, &qx::TreeComboBox::ClosedUp, this, &TPositionHistoryForm::ffCloseUp);
-
-    Timer1.setObjectName(QStringLiteral("Timer1"));
-    Timer1.setInterval(300);
-    Timer1.setSingleShot(true);
-    connect(&Timer1, &QTimer::timeout, this, &TPositionHistoryForm::Timer1Timer);
-    m_follow.setInterval(100);
-    connect(&m_follow, &QTimer::timeout, this, &TPositionHistoryForm::followWorker);
 
     LoadFormLanguage(this);
     const TLacaleAppObject *language = ::LacaleAppObject();
@@ -248,11 +165,9 @@ TPositionHistoryForm::TPositionHistoryForm(QWidget *parent, TPositionColumnListE
         base = m_columns ? m_columns->Folder() : qx::DataPath(QStringLiteral("projects/engines/"));
     if (!base.endsWith(u'/'))
         base += u'/';
-    FHeaderFile = base + (language ? language->GetLangNameEx(QStringLiteral("hl_p_col%s.bin")) : QStringLiteral("hl_p_col.bin"));
     if (m_site)
         setWindowTitle(windowTitle() + QStringLiteral(" [") + m_site->Text + QStringLiteral("]"));
-    LoadColumns();
-    qx::EnabledCloseButton(this, false);
+    LoadColumns(base + (language ? language->GetLangNameEx(QStringLiteral("hl_p_col%s.bin")) : QStringLiteral("hl_p_col.bin")));
     CreatePhilterList();
 }
 
@@ -337,135 +252,40 @@ void TPositionHistoryForm::ffCloseUp(bool changed)
     DoFilter();
 }
 
-// --- the header layout ---------------------------------------------------------------------------------
+// --- the worker's run ---------------------------------------------------------------------------------
 
-void TPositionHistoryForm::LoadColumns()
+void TPositionHistoryForm::FillStarted()
 {
-    QFile file(FHeaderFile);
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray state = file.read(1 << 20);
-        const QByteArray design = uList->header()->saveState();
-        if (!uList->header()->restoreState(state) || uList->header()->count() != qx::PositionHistoryModel::Columns)
-            uList->header()->restoreState(design);
-        if (uList->header()->isSortIndicatorShown()) {
-            m_sortColumn = uList->header()->sortIndicatorSection();
-            m_sortOrder = uList->header()->sortIndicatorOrder();
-        }
-    }
-    qx::LoadFormPositionAction(this, QString::fromLatin1(kPlacement), 0);
-}
-
-void TPositionHistoryForm::SaveColumns()
-{
-    QSaveFile file(FHeaderFile);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(uList->header()->saveState());
-        if (!file.commit())
-            file.cancelWriting();
-    }
-    (void)qx::SaveFormPositionAction(this, QString::fromLatin1(kPlacement));
-}
-
-// --- the worker ----------------------------------------------------------------------------------------
-
-void TPositionHistoryForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_prepared && !m_finished && !Timer1.isActive())
-        Timer1.start();
-}
-
-void TPositionHistoryForm::Timer1Timer()
-{
-    Timer1.stop();
-    if (!m_worker) {
-        finished(QString());
-        return;
-    }
-    m_worker->ProcessAction();
-    m_follow.start();
-}
-
-void TPositionHistoryForm::followWorker()
-{
-    if (m_finished || !m_worker)
-        return;
-    const bool started = m_worker->JobStarted();
-    if (started && !m_prepared && !m_progress.canClose)
-        prepared();
-    if (m_prepared)
-        pr1->setValue(qBound(0, m_progress.percent1, 100));
-    if (started ? m_progress.canClose : m_worker->Ended())
-        finished(started ? m_progress.resultText : m_worker->ResultText());
-}
-
-void TPositionHistoryForm::prepared()
-{
-    m_prepared = true;
-    Panel2->show();
-    TThreadObject *worker = m_worker;
-    m_stop = connect(Button2, &QPushButton::clicked, worker, [worker, this] { worker->StopClicked(Button2); });
-    Button2->setEnabled(true);
-    FCanClose = false;
     ff->setEnabled(false);
-    uList->setUpdatesEnabled(false);
-    Label2->setText(m_progress.line1);
 }
 
-void TPositionHistoryForm::finished(const QString &resultText)
+void TPositionHistoryForm::FillFinished()
 {
-    m_finished = true;
-    m_follow.stop();
-    Button2->setEnabled(false);
-    QObject::disconnect(m_stop);
-    if (!resultText.isEmpty())
-        (void)qx::AskPositionMonitor(this, resultText, TDefaultMessageBox::mOK);
-    FCanClose = true;
-    qx::EnabledCloseButton(this, true);
-    Panel2->hide();
-    Button1->setEnabled(true);
     ff->setEnabled(true);
-    uList->setUpdatesEnabled(true);
     DoFilter();
-    if (m_sortColumn >= 0)
-        m_proxy->sort(m_sortColumn, m_sortOrder);
+}
+
+void TPositionHistoryForm::ShowResultText(const QString &text)
+{
+    (void)qx::AskPositionMonitor(this, text, TDefaultMessageBox::mOK);
+}
+
+void TPositionHistoryForm::SortBy(int column, Qt::SortOrder order)
+{
+    m_proxy->sort(column, order);
 }
 
 // --- sorting, menu, deleting -------------------------------------------------------------------------
-
-void TPositionHistoryForm::uListHeaderClick(int column)
-{
-    if (column == m_sortColumn)
-        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    else
-        m_sortColumn = column;
-    qx::BusyCursor busy;
-    uList->header()->setSortIndicatorShown(true);
-    uList->header()->setSortIndicator(m_sortColumn, m_sortOrder);
-    m_proxy->sort(m_sortColumn, m_sortOrder);
-}
 
 void TPositionHistoryForm::PopupMenu1Popup()
 {
     const QModelIndex current = uList->currentIndex();
     const qx::PositionHistoryRow *row = m_model.Row(m_proxy->mapToSource(current));
-    N4->setEnabled(FCanClose && row && row->level == 2 &&
+    N4->setEnabled(CanClose() && row && row->level == 2 &&
                    uList->selectionModel()->isRowSelected(current.row(), current.parent()));
     const bool rows = m_proxy->rowCount() > 0;
     N1->setEnabled(rows);
     N2->setEnabled(rows);
-}
-
-void TPositionHistoryForm::N1Click()
-{
-    qx::BusyCursor busy;
-    uList->collapseAll();
-}
-
-void TPositionHistoryForm::N2Click()
-{
-    qx::BusyCursor busy;
-    uList->expandAll();
 }
 
 std::vector<qx::PositionHistoryRow *> TPositionHistoryForm::SelectedChecks() const
@@ -534,25 +354,6 @@ void TPositionHistoryForm::SelectAllItems(bool checksOnly)
     };
     walk(QModelIndex());
     uList->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
-}
-
-// --- closing ---------------------------------------------------------------------------------------------
-
-void TPositionHistoryForm::closeEvent(QCloseEvent *event)
-{
-    if (!FCanClose) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event); // rejects a visible dialog, which saves the header
-}
-
-void TPositionHistoryForm::reject()
-{
-    if (!FCanClose)
-        return;
-    SaveColumns();
-    QDialog::reject();
 }
 
 // --- the hook ------------------------------------------------------------------------------------------

@@ -4,27 +4,20 @@
 // creator (SetWorker), which this window starts 300 ms after it shows and which fills Model() in the GUI
 // thread; until it has finished the window cannot close. The user filters by column or query (a tree in
 // the drop-down `ff`), sorts by a header click, folds and unfolds the rows and deletes wrong checks from
-// the site's history table (RecordsDeleted tells the opener to reload the history).
+// the site's history table (RecordsDeleted tells the opener to reload the history). The worker, the
+// progress panel, sorting and closing are the shared history list window's.
 #include "positions/history/PositionHistory.h"
-#include "shell/progress/ScanProgress.h"
+#include "shell/ui/HistoryListWindow.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QPersistentModelIndex>
-#include <QTimer>
+#include <vector>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QPushButton;
 class QStandardItem;
 class QStandardItemModel;
-class QTreeView;
 class TPositionColumnListElements;
 class TPositionQueryElement;
 class TPositionURLListElement;
-class TThreadObject;
 
 namespace qx {
 
@@ -50,7 +43,7 @@ private:
 
 } // namespace qx
 
-class TPositionHistoryForm : public QDialog {
+class TPositionHistoryForm : public qx::HistoryListWindow {
     Q_OBJECT
 public:
     // `query`: the query the window opens filtered to, or null. `graphWindow`: the graph window that
@@ -60,16 +53,10 @@ public:
                          const QString &folder = QString());
     ~TPositionHistoryForm() override;
 
-    // The history creator to start (owned by the opener), filling Model() and writing Progress().
-    void SetWorker(TThreadObject *worker) { m_worker = worker; }
     qx::PositionHistoryModel *Model() { return &m_model; }
     qx::PositionHistoryProxy *Proxy() { return m_proxy; }
-    qx::ScanProgress *Progress() { return &m_progress; }
-
     bool RecordsDeleted() const { return FChanged; }
-    bool CanClose() const { return FCanClose; }
     QWidget *GraphWindow() const { return m_graphWindow; }
-    QString HeaderFile() const { return FHeaderFile; }
     QStandardItemModel *FilterTree() const { return m_filterTree; }
 
     void CreatePhilterList();
@@ -77,42 +64,23 @@ public:
     QStandardItem *GetHostNode_2(const QString &columnId, const QString &name);
     void DoFilter();
     void ffCloseUp(bool changed);
-    void uListHeaderClick(int column);
-    void PopupMenu1Popup();
-    void N1Click();
-    void N2Click();
+    void PopupMenu1Popup() override;
     // Asks, then deletes the selected check rows from the history table.
-    void N4Click();
+    void N4Click() override;
     void UpdateTargetItems();
     void SelectAllItems(bool checksOnly);
-    // The source rows of the selection, in the order the tree shows them.
+    // The source rows of the selected check rows, in the order the tree shows them.
     std::vector<qx::PositionHistoryRow *> SelectedChecks() const;
 
-    QTreeView *uList = nullptr;
     qx::TreeComboBox *ff = nullptr;
-    QPushButton *Button1 = nullptr; // "&Закрыть"
-    QWidget *Panel2 = nullptr;
-    QLabel *Label2 = nullptr;
-    QPushButton *Button2 = nullptr; // "&Прервать"
-    QProgressBar *pr1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *N4 = nullptr;
-    QTimer Timer1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    void FillStarted() override;
+    void FillFinished() override;
+    void ShowResultText(const QString &text) override;
+    void SortBy(int column, Qt::SortOrder order) override;
 
 private:
-    void Timer1Timer();
-    void followWorker();
-    void prepared();
-    void finished(const QString &resultText);
-    void LoadColumns();
-    void SaveColumns();
     void SetNodeState(QStandardItem *node, bool column);
 
     TPositionColumnListElements *m_columns;
@@ -122,17 +90,7 @@ private:
     qx::PositionHistoryModel m_model;
     qx::PositionHistoryProxy *m_proxy = nullptr;
     QStandardItemModel *m_filterTree = nullptr;
-    qx::ScanProgress m_progress;
-    TThreadObject *m_worker = nullptr;
-    QTimer m_follow;
-    QMetaObject::Connection m_stop;
-    QString FHeaderFile;
     bool FChanged = false;
-    bool FCanClose = false;
-    bool m_prepared = false;
-    bool m_finished = false;
-    int m_sortColumn = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 namespace qx {
