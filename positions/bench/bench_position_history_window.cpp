@@ -64,8 +64,8 @@ void BM_HistoryWindowFilled(benchmark::State &state)
             state.SkipWithError("rows lost");
         state.PauseTiming();
         form->close();
-        form.reset();
         worker.reset();
+        form.reset();
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
@@ -82,6 +82,7 @@ void BM_HistoryWindowSorted(benchmark::State &state)
         form->uListHeaderClick(0);
     }
     form->close();
+    worker.reset(); // before the window its rows go to
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_HistoryWindowSorted)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);

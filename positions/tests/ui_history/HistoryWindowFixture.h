@@ -45,8 +45,8 @@ protected:
     }
     void TearDown() override
     {
-        form.reset();
         worker.reset();
+        form.reset();
         qx::SetPositionMonitorAsker({});
         PositionWindow::TearDown();
     }

@@ -58,8 +58,8 @@ TEST_F(PositionHistoryWindow, FillsThenFiltersSortsAndKeepsItsLayout)
     // The sort comes back with the next window; a window opened for a query starts filtered to it.
     ASSERT_TRUE(form->close());
     EXPECT_TRUE(QFile::exists(form->HeaderFile()));
-    form.reset();
     worker.reset();
+    form.reset();
     openWindow(site->GetQuery("окна"));
     built();
     EXPECT_EQ(shown(), QStringList({"Google", "  окна", "    02.12.2026|3|Москва", "    01.12.2026|5|Москва"}));
@@ -114,8 +114,8 @@ TEST_F(PositionHistoryWindow, AHeaderFileItCannotReadLeavesTheDefaultLayout)
     const QString file = form->HeaderFile();
     const QByteArray design = form->uList->header()->saveState();
     form->close();
-    form.reset();
     worker.reset();
+    form.reset();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     QByteArray noise(777, '\0');
