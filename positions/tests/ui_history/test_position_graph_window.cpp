@@ -4,6 +4,8 @@
 // stores nothing, a failed store said and undone, the balloon's colours, the options kept in pow.ini
 // beside the monitor's own keys, and the history link rebuilding the chart after a delete.
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "positions/tests/ui_history/HistoryWindowFixture.h"
 #include "positions/ui/history/PositionGraphWindowForm.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -245,6 +248,59 @@ TEST_F(PositionGraphWindow, KeepsItsOptionsBesideTheMonitorsKeysAndTheChartSetti
     EXPECT_EQ(graph->df1->date(), QDate(2026, 11, 30));
     EXPECT_FALSE(graph->uList->isColumnHidden(4));
     EXPECT_EQ(graph->Chart().gridColor, 0x123456u);
+}
+
+TEST_F(PositionGraphWindow, ReadsLooksWrittenByPythonAndSurvivesABrokenChartFile)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    markForCharts("Google");
+    // "двери": a look for Google only, written by python's configparser.
+    const QString qur = site->GetQuery("двери")->GetFileNamed();
+    QDir().mkpath(QFileInfo(qur).path());
+    const qx::test::ChildResult r = qx::test::RunChild(
+        "/usr/bin/python3",
+        {"-c",
+         "import sys, configparser\n"
+         "c = configparser.ConfigParser()\n"
+         "c.optionxform = str\n"
+         "c[sys.argv[2]] = {'LineColor': '65280', 'TextColor': '16711680', 'Width': '4', 'Checked': '0', 'Visible': '1'}\n"
+         "with open(sys.argv[1], 'w') as f:\n"
+         "    c.write(f, space_around_delimiters=False)\n",
+         qur, googleId});
+    ASSERT_TRUE(r.Ok()) << r.err.toStdString();
+    // A chart settings file with 0 grid steps, then one cut short.
+    {
+        TGraphPlotClass chart;
+        chart.yDivisions = 0;
+        chart.gridColor = 0x00FF00;
+        ASSERT_TRUE(chart.SaveData(folder() + "graph_p.bin"));
+    }
+    openGraph();
+    const qx::PositionGraphLine &doors = graph->Lines()[size_t(row("двери"))].line;
+    EXPECT_EQ(doors.lineColor, 65280u);
+    EXPECT_EQ(doors.textColor, 16711680u);
+    EXPECT_EQ(doors.width, 4);
+    EXPECT_FALSE(doors.checked);
+    EXPECT_EQ(graph->uList->topLevelItem(row("двери"))->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(graph->Chart().gridColor, 0x00FF00u);
+    EXPECT_GE(graph->Chart().yDivisions, 1);
+    shown();
+    EXPECT_EQ(graph->LastBuild().columns, 1);
+    // No section for Yandex: the default line.
+    graph->EngineList->setCurrentIndex(graph->EngineList->findText("Яндекс"));
+    EXPECT_EQ(graph->Lines()[size_t(row("двери"))].line.width, 1);
+    EXPECT_TRUE(graph->Lines()[size_t(row("двери"))].line.checked);
+    graph.reset();
+
+    QFile file(folder() + "graph_p.bin");
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 40);
+    ASSERT_TRUE(file.resize(40));
+    file.close();
+    openGraph();
+    shown();
+    EXPECT_GE(graph->Chart().yDivisions, 1);
+    EXPECT_EQ(graph->LastBuild().columns, 1);
 }
 
 TEST_F(PositionGraphWindow, TheHistoryLinkRebuildsTheChartOnlyAfterADelete)
