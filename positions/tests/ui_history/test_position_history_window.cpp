@@ -54,6 +54,15 @@ TEST_F(PositionHistoryWindow, FillsThenFiltersSortsAndKeepsItsLayout)
     form->ff->Choose(tree->item(0)->index());
     form->ffCloseUp(true);
     EXPECT_EQ(shown().size(), 10);
+    // Through the drop-down: a press on a query node, then the list closes.
+    form->ff->showPopup();
+    emit static_cast<QTreeView *>(form->ff->view())->pressed(tree->item(2)->child(0)->index());
+    form->ff->hidePopup();
+    EXPECT_EQ(form->ff->Chosen(), tree->item(2)->child(0)->index());
+    EXPECT_EQ(form->ff->currentText(), "окна");
+    EXPECT_EQ(shown(), QStringList({"Яндекс", "  окна", "    02.12.2026|7|Архангельск"}));
+    form->ff->Choose(tree->item(0)->index());
+    form->ffCloseUp(true);
 
     // The sort comes back with the next window; a window opened for a query starts filtered to it.
     ASSERT_TRUE(form->close());

@@ -171,7 +171,11 @@ TPositionHistoryForm::TPositionHistoryForm(QWidget *parent, TPositionColumnListE
     CreatePhilterList();
 }
 
-TPositionHistoryForm::~TPositionHistoryForm() = default;
+TPositionHistoryForm::~TPositionHistoryForm()
+{
+    // The drop-down closes its list when the dialog's children go; this window is gone by then.
+    disconnect(ff, nullptr, this, nullptr);
+}
 
 // --- the filter tree ---------------------------------------------------------------------------------
 
