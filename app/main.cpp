@@ -15,6 +15,8 @@
 #include "positions/regions/YandexRegionImporter.h"
 #include "positions/ui/competitors/FindConcurentForm.h"
 #include "positions/ui/dialogs/PositionSiteDialogs.h"
+#include "positions/ui/history/PositionGraphWindowForm.h"
+#include "positions/ui/history/PositionHistoryForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemap/ui/SiteMapPosterForm.h"
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
@@ -81,6 +83,8 @@ int main(int argc, char *argv[])
     qx::RegisterPositionMonitorWindow();
     qx::RegisterFindConcurentWindow();
     qx::RegisterPositionDialogs();
+    qx::RegisterPositionHistoryWindow();
+    qx::RegisterPositionGraphWindow();
     // The script editor's settings are page 7 of the settings window, which also keeps its code templates.
     qx::SetScriptEditorSettingsOpener([](QWidget *) {
         if (TOptForm *settings = TOptForm::Instance())

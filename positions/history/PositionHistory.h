@@ -6,6 +6,8 @@
 #include "foundation/threads/ThreadObject.h"
 #include "shell/progress/ScanProgress.h"
 
+#include <QAbstractItemModel>
+#include <QSortFilterProxyModel>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -46,17 +48,87 @@ struct PositionHistoryRow {
     std::vector<std::unique_ptr<PositionHistoryRow>> children;
 };
 
-class PositionHistoryModel : public PositionHistorySink {
+// What the history filter shows: everything, one engine column, or one query of one column.
+struct PositionHistoryFilter {
+    enum Kind { All, Column, Query };
+    Kind kind = All;
+    QString columnId;
+    QString query; // as the table keeps it (TPositionURLListElement::StoredQuery)
+    static bool Passes(const PositionHistoryRow &row, const PositionHistoryFilter &filter);
+};
+
+// The history tree as an item model: five columns ("Дата проверки", "Позиция", "Страница", "Регион",
+// "Всего результатов"); column and query rows bold, column rows blue; ImageRole gives a row's image.
+class PositionHistoryModel : public QAbstractItemModel, public PositionHistorySink {
+    Q_OBJECT
 public:
+    static constexpr int ImageRole = Qt::UserRole + 1;
+    static constexpr int Columns = 5;
+
+    explicit PositionHistoryModel(QObject *parent = nullptr);
+
     void AddCheck(const PositionHistoryCheck &check) override;
     const std::vector<std::unique_ptr<PositionHistoryRow>> &Rows() const { return m_rows; }
     // Check rows in all.
     int CheckCount() const { return m_checks; }
     void Clear();
 
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The column captions (a language file replaces them).
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
+
+    // The row of an index; null for an invalid one.
+    PositionHistoryRow *Row(const QModelIndex &index) const;
+    QModelIndex IndexOf(const PositionHistoryRow *row, int column = 0) const;
+
+    // -1, 0 or 1 in the ascending sense: column rows by name and query rows by query (case-insensitive);
+    // check rows by the column: 0 the date, 1 position, 2 page, 4 found count, where the later date and
+    // the larger number come first, 3 the region from A to Z. A date that does not parse compares as text.
+    static int CompareRows(const PositionHistoryRow &a, const PositionHistoryRow &b, int column);
+
+    // Every check row whose record number is above `recNo` moves down by one: the packed table moved
+    // those records up.
+    void DecRecNumbers(int64_t recNo);
+    // Removes a check row (its query and column rows stay).
+    void RemoveCheck(PositionHistoryRow *check);
+    // Removes every row that is no check row and has no children; the number removed. Twice in a row it
+    // takes the emptied query rows, then the emptied column rows.
+    int UpdateTargetItems();
+    // Deletes `checks` (check rows, in tree order) from the site's history table one after the other:
+    // each with its current record number, then DecRecNumbers and the row goes. Stops at the first
+    // failure with the table's text; the rows not yet deleted stay. The number deleted.
+    int DeleteChecks(TPositionURLListElement &site, const std::vector<PositionHistoryRow *> &checks,
+                     QString *error = nullptr);
+
 private:
+    int rowOf(const PositionHistoryRow *row) const;
+    std::vector<std::unique_ptr<PositionHistoryRow>> &siblings(const PositionHistoryRow *row);
+
     std::vector<std::unique_ptr<PositionHistoryRow>> m_rows;
     int m_checks = 0;
+    QString m_captions[Columns];
+};
+
+// The history tree as the window shows it: filtered by a PositionHistoryFilter and sorted by
+// PositionHistoryModel::CompareRows.
+class PositionHistoryProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit PositionHistoryProxy(QObject *parent = nullptr);
+    void SetFilter(const PositionHistoryFilter &filter);
+    const PositionHistoryFilter &Filter() const { return m_filter; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    PositionHistoryFilter m_filter;
 };
 
 } // namespace qx

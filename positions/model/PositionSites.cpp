@@ -171,7 +171,8 @@ void TPositionQueryElement::ReadGraphData(const QString &columnId, qx::PositionG
     line.visible = ini.ReadBool(columnId, QStringLiteral("Visible"), line.visible);
 }
 
-void TPositionQueryElement::WriteGraphData(const QString &columnId, const qx::PositionGraphLine &line) const
+bool TPositionQueryElement::WriteGraphData(const QString &columnId, const qx::PositionGraphLine &line,
+                                           QString *error) const
 {
     QDir().mkpath(Site->Sites()->Folder() + QStringLiteral("mUl"));
     TMemIniFile ini(GetFileNamed());
@@ -180,7 +181,7 @@ void TPositionQueryElement::WriteGraphData(const QString &columnId, const qx::Po
     ini.WriteInteger(columnId, QStringLiteral("Width"), line.width);
     ini.WriteBool(columnId, QStringLiteral("Checked"), line.checked);
     ini.WriteBool(columnId, QStringLiteral("Visible"), line.visible);
-    (void)ini.UpdateFile();
+    return ini.UpdateFile(error);
 }
 
 void TPositionQueryElement::DeleteParamData(const QString &columnId)
@@ -909,15 +910,25 @@ void TPositionURLListElement::PackHistory(const Progress &progress, QObject *wor
     StopRequest = false;
 }
 
-void TPositionURLListElement::DeleteHistoryItemElement(int64_t recNo)
+bool TPositionURLListElement::DeleteHistoryItemElement(int64_t recNo, QString *error)
 {
     std::lock_guard lock(m_lock);
-    TableUse use(*this);
-    if (recNo < 1 || recNo > Table.RecordCount())
-        return;
-    Table.GoToRecord(int32_t(recNo));
-    Table.SetDeleteStatus(true);
-    Table.PackTable();
+    try {
+        TableUse use(*this);
+        if (recNo < 1 || recNo > Table.RecordCount()) {
+            if (error)
+                *error = QStringLiteral("%1: no history record %2").arg(GetDbFileName()).arg(recNo);
+            return false;
+        }
+        Table.GoToRecord(int32_t(recNo));
+        Table.SetDeleteStatus(true);
+        Table.PackTable();
+    } catch (const ED &e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    return true;
 }
 
 void TPositionURLListElement::DeleteData()

@@ -100,7 +100,8 @@ public:
     QString GetFileNamed() const;
     void DeleteGraphFile() const;
     void ReadGraphData(const QString &columnId, qx::PositionGraphLine &line) const;
-    void WriteGraphData(const QString &columnId, const qx::PositionGraphLine &line) const;
+    // False with the reason when the file could not be written.
+    bool WriteGraphData(const QString &columnId, const qx::PositionGraphLine &line, QString *error = nullptr) const;
     void DeleteParamData(const QString &columnId);
     TPositionURLListElement *GetURL() const { return Site; }
 };
@@ -169,7 +170,9 @@ public:
     void ClearElementMemory();
     void ClearEngineMemory();
     void ClearQueryDatas();
-    void DeleteHistoryItemElement(int64_t recNo);
+    // Deletes the table row `recNo` (1-based) and packs the table. False with the reason when the number
+    // is out of range or the table refused (read-only, locked by another opener).
+    [[nodiscard]] bool DeleteHistoryItemElement(int64_t recNo, QString *error = nullptr);
     // DeleteURL's part: graph files, memory, table, site file, ini section.
     void DeleteData();
 

@@ -22,6 +22,17 @@
 // box and fills it, and presses OK; column opens the column dialog over a new column or the column of
 // that header caption, sets the name, the type and operation indexes and presses OK. A dialog still open
 // after OK is cancelled. Messages and questions print as above, then the rows.
+//
+//   qxposwindow [--data DIR] [--lang ru|en] history HOST [--query TEXT] [--delete-record N]...
+//   qxposwindow [--data DIR] [--lang ru|en] chart HOST [--column CAPTION] [--interval N] [--grab FILE.ppm]
+//
+// history opens the site's (or with --query the query's) check history as the window's history commands
+// do, waits for its worker, selects the check rows of those record numbers together and deletes them
+// answering OK; then prints "check<TAB>RECNO<TAB>DATE<TAB>POSITION<TAB>QUERY" per check row left, in
+// tree order, and "changed<TAB>0|1". chart opens the site's graph window as the window's graph command
+// does, chooses the engine column of that caption, types the interval, presses "&Обновить график" and
+// prints "chart<TAB>TITLE" and "point<TAB>SERIES<TAB>DATE<TAB>VALUE" per point, oldest first; --grab
+// saves the chart's picture. Both close their window; messages print as above, then the rows.
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/locale/LacaleAppObject.h"
@@ -31,6 +42,8 @@
 #include "positions/model/PositionColumns.h"
 #include "positions/ui/dialogs/PositionColumnDialog.h"
 #include "positions/ui/dialogs/PositionSiteDialogs.h"
+#include "positions/ui/history/PositionGraphWindowForm.h"
+#include "positions/ui/history/PositionHistoryForm.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "positions/ui/monitor/PositionMonitorTree.h"
 #include "settings/SettingsStore.h"
@@ -40,6 +53,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QDir>
 #include <QHeaderView>
@@ -57,7 +71,10 @@ int usage()
                "                   [--select HOST[/QUERY]]... [--answer ok|cancel]... [--run METHOD[:TAG]]...\n"
                "       qxposwindow [--data DIR] [--lang ru|en] add-site URL [LINE]... [--answer ok|cancel]...\n"
                "       qxposwindow [--data DIR] [--lang ru|en] column --new|--edit CAPTION [--name N] [--type T]\n"
-               "                   [--action A] [--answer ok|cancel]...\n",
+               "                   [--action A] [--answer ok|cancel]...\n"
+               "       qxposwindow [--data DIR] [--lang ru|en] history HOST [--query TEXT] [--delete-record N]...\n"
+               "       qxposwindow [--data DIR] [--lang ru|en] chart HOST [--column CAPTION] [--interval N]\n"
+               "                   [--grab FILE.ppm]\n",
                stderr);
     return 3;
 }
@@ -127,6 +144,74 @@ int selectRows(TPositionMonitorForm &w, const QStringList &names)
     return 0;
 }
 
+// Waits for the history, deletes the checks of `records` together answering OK, prints the check rows.
+void runHistory(TPositionHistoryForm &form, const QList<int64_t> &records, QStringList &answers)
+{
+    form.show();
+    if (!qx::test::WaitFor([&] { return form.CanClose(); })) {
+        std::fputs("the history did not load\n", stderr);
+        return;
+    }
+    const QAbstractItemModel *view = form.uList->model();
+    auto checks = [&](const std::function<void(const QModelIndex &, const qx::PositionHistoryRow &)> &visit) {
+        for (int c = 0; c < view->rowCount(); ++c)
+            for (int q = 0; q < view->rowCount(view->index(c, 0)); ++q) {
+                const QModelIndex query = view->index(q, 0, view->index(c, 0));
+                for (int k = 0; k < view->rowCount(query); ++k) {
+                    const QModelIndex check = view->index(k, 0, query);
+                    if (const qx::PositionHistoryRow *row = form.Model()->Row(form.Proxy()->mapToSource(check)))
+                        visit(check, *row);
+                }
+            }
+    };
+    if (!records.isEmpty()) {
+        QItemSelectionModel *selection = form.uList->selectionModel();
+        selection->clear();
+        QModelIndex first;
+        checks([&](const QModelIndex &index, const qx::PositionHistoryRow &row) {
+            if (!records.contains(row.recNo))
+                return;
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            if (!first.isValid())
+                first = index;
+        });
+        if (first.isValid()) {
+            selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            answers.prepend(QStringLiteral("ok"));
+            form.N4Click();
+        }
+    }
+    checks([](const QModelIndex &, const qx::PositionHistoryRow &row) {
+        if (row.check)
+            out(QStringLiteral("check\t%1\t%2\t%3\t%4").arg(row.recNo).arg(row.check->Date).arg(row.check->Position).arg(row.query));
+    });
+    out(QStringLiteral("changed\t%1").arg(form.RecordsDeleted() ? 1 : 0));
+    form.close();
+}
+
+// Chooses the column, types the interval, builds the chart and prints it.
+void runChart(THistoryPositionGraphWindowForm &form, const QString &column, const QString &interval,
+              const QString &grabFile)
+{
+    if (!column.isEmpty())
+        form.EngineList->setCurrentIndex(form.EngineList->findText(column));
+    form.show();
+    if (!qx::test::WaitFor([&] { return form.Shown(); })) {
+        std::fputs("the chart was not drawn\n", stderr);
+        return;
+    }
+    if (!interval.isEmpty())
+        form.Edit1->setText(interval);
+    form.Button2->click();
+    out(QStringLiteral("chart\t") + form.Chart().title);
+    for (const auto &group : form.Chart().DateGroups())
+        for (const auto &point : group.points)
+            out(QStringLiteral("point\t%1\t%2\t%3").arg(point.name, group.label).arg(point.value));
+    if (!grabFile.isEmpty() && !form.Chart().Bitmap().save(grabFile, "PPM"))
+        std::fprintf(stderr, "cannot save %s\n", qPrintable(grabFile));
+    form.close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -156,7 +241,36 @@ int main(int argc, char **argv)
     QString editCaption, newName;
     bool newColumn = false;
     int type = -1, action = -1;
-    if (command == QLatin1String("add-site") || command == QLatin1String("column")) {
+    // history and chart.
+    QString host, historyQuery, chartColumn, grabFile, interval;
+    QList<int64_t> deleteRecords;
+    if (command == QLatin1String("history") || command == QLatin1String("chart")) {
+        if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
+            return usage();
+        host = args.takeFirst();
+        const bool history = command == QLatin1String("history");
+        while (!args.isEmpty()) {
+            const QString a = args.takeFirst();
+            if (args.isEmpty())
+                return usage();
+            const QString value = args.takeFirst();
+            bool ok = true;
+            if (history && a == QLatin1String("--query"))
+                historyQuery = value;
+            else if (history && a == QLatin1String("--delete-record"))
+                deleteRecords << value.toLongLong(&ok);
+            else if (!history && a == QLatin1String("--column"))
+                chartColumn = value;
+            else if (!history && a == QLatin1String("--interval"))
+                interval = value;
+            else if (!history && a == QLatin1String("--grab"))
+                grabFile = value;
+            else
+                return usage();
+            if (!ok)
+                return usage();
+        }
+    } else if (command == QLatin1String("add-site") || command == QLatin1String("column")) {
         while (!args.isEmpty()) {
             const QString a = args.takeFirst();
             if (a == QLatin1String("--new") && command == QLatin1String("column")) {
@@ -256,6 +370,8 @@ int main(int argc, char **argv)
         return !answers.isEmpty() && answers.takeFirst() == QLatin1String("ok") ? 1 : 2;
     });
     qx::RegisterPositionDialogs();
+    qx::RegisterPositionHistoryWindow();
+    qx::RegisterPositionGraphWindow();
     // The dialogs are filled as asked and OK pressed; a dialog still open then is cancelled, and any
     // other dialog they open is cancelled.
     qx::SetPositionMonitorDialogRunner([&](QDialog *dialog) {
@@ -275,6 +391,12 @@ int main(int argc, char **argv)
             if (action >= 0)
                 column->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentIndex(action);
             column->Button2Click();
+        } else if (auto *history = qobject_cast<TPositionHistoryForm *>(dialog)) {
+            runHistory(*history, deleteRecords, answers);
+        } else if (auto *graph = qobject_cast<THistoryPositionGraphWindowForm *>(dialog)) {
+            runChart(*graph, chartColumn, interval, grabFile);
+        } else if (command == QLatin1String("history") || command == QLatin1String("chart")) {
+            return dialog->exec(); // the history loader's progress window runs to its end
         }
         return dialog->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
@@ -298,8 +420,19 @@ int main(int argc, char **argv)
             if (tab >= 0)
                 w->TabSet1()->setCurrentIndex(tab);
             loaded = true;
+            if (command == QLatin1String("history") || command == QLatin1String("chart"))
+                selects = {historyQuery.isEmpty() ? host : host + u'/' + historyQuery};
             rc = selectRows(*w, selects);
-            if (command == QLatin1String("add-site")) {
+            if (rc == 0 && command == QLatin1String("history")) {
+                w->UpdateButtonState();
+                if (historyQuery.isEmpty())
+                    w->HistoryBClick();
+                else
+                    w->HistoryBQClick();
+            } else if (rc == 0 && command == QLatin1String("chart")) {
+                w->UpdateButtonState();
+                w->GraphURLClick();
+            } else if (command == QLatin1String("add-site")) {
                 w->AddNewURL();
             } else if (command == QLatin1String("column")) {
                 int index = -1;

@@ -40,16 +40,16 @@ QString PointBalloonTitle(const TGraphExtPointItem &point)
     return point.caption;
 }
 
-QString GetOtklonenieData(int64_t diff)
+QString GetOtklonenieData(int64_t diff, const DeviationColours &colours)
 {
     if (diff < 0)
-        return QStringLiteral("<FONT color=\"#FF0000\">%1</FONT>").arg(diff);
+        return QStringLiteral("<FONT color=\"%1\">%2</FONT>").arg(colours.fall).arg(diff);
     if (diff > 0)
-        return QStringLiteral("<FONT color=\"#008000\">+%1</FONT>").arg(diff);
+        return QStringLiteral("<FONT color=\"%1\">+%2</FONT>").arg(colours.rise).arg(diff);
     return QStringLiteral("<U><FONT color=\"#0000FF\">%1</FONT></U>!").arg(esc(qx::str::gr_balloon_same));
 }
 
-QString PointBalloonHtml(const TGraphExtPointItem &point)
+QString PointBalloonHtml(const TGraphExtPointItem &point, const DeviationColours &colours)
 {
     const QString ind = QStringLiteral("<IND x=\"7\">");
     QString html = QStringLiteral("<B><FONT color=\"%1\">______________________</FONT></B><BR><BR>").arg(hexColour(point.color));
@@ -59,7 +59,7 @@ QString PointBalloonHtml(const TGraphExtPointItem &point)
     if (point.prevLabel.isEmpty())
         return html;
     const int64_t diff = point.value - point.prevValue;
-    const QString mark = GetOtklonenieData(diff);
+    const QString mark = GetOtklonenieData(diff, colours);
     html += QStringLiteral("<BR><BR><B><FONT color=\"#004080\">%1</FONT></B><BR>").arg(esc(qx::str::gr_balloon_before));
     html += ind + esc(qx::str::gr_balloon_value_on) + QStringLiteral("<U>%1</U>").arg(esc(point.prevLabel)) +
             esc(qx::str::gr_balloon_is) + QStringLiteral("<B>%1</B>, ").arg(point.prevValue) +

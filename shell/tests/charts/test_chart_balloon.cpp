@@ -51,6 +51,17 @@ TEST(ChartBalloon, TextsByChange)
     }
 }
 
+TEST(ChartBalloon, PositionChartsMarkAFallGreenAndARiseRed)
+{
+    const qx::chart::DeviationColours positions = qx::chart::PositionDeviationColours();
+    const QString fell = qx::chart::PointBalloonHtml(point(3, 10, QStringLiteral("01.01.2024")), positions);
+    EXPECT_TRUE(fell.contains("отклонение составляет <FONT color=\"#008000\">-7</FONT>")) << fell.toStdString();
+    const QString rose = qx::chart::PointBalloonHtml(point(12, 10, QStringLiteral("01.01.2024")), positions);
+    EXPECT_TRUE(rose.contains("<SUP><FONT color=\"#FF0000\">+2</FONT></SUP>")) << rose.toStdString();
+    EXPECT_TRUE(qx::chart::PointBalloonHtml(point(10, 10, QStringLiteral("01.01.2024")), positions)
+                    .contains("Изменений не было</FONT></U>!"));
+}
+
 TEST(ChartBalloon, LongTitleIsCut)
 {
     TGraphExtPointItem p;

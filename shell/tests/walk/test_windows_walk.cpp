@@ -27,6 +27,8 @@
 #include "positions/ui/competitors/AddEnginePositionForm.h"
 #include "positions/ui/competitors/FindConcurentForm.h"
 #include "positions/ui/dialogs/PositionSiteDialogs.h"
+#include "positions/ui/history/PositionGraphWindowForm.h"
+#include "positions/ui/history/PositionHistoryForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemap/ui/SiteMapPosterForm.h"
 #include "sitemonitor/ui/history/HistoryWindowsCatalog.h"
@@ -94,6 +96,8 @@ void registerProgramWindows()
     RegisterPositionMonitorWindow();
     RegisterFindConcurentWindow();
     RegisterPositionDialogs();
+    RegisterPositionHistoryWindow();
+    RegisterPositionGraphWindow();
     RegisterEngineEditorInCatalog();
     RegisterSelectRegionFormInCatalog();
     RegisterBackLinkChecker();

@@ -1,255 +1,39 @@
 #include "sitemonitor/ui/history/HistoryGraphWindoForm.h"
 
 #include "foundation/core/DataFolder.h"
-#include "foundation/core/DelphiNumbers.h"
-#include "foundation/helpers/TextFormats.h"
-#include "foundation/ini/IniFile.h"
-#include "foundation/locale/ProgramString.h"
-#include "foundation/threads/BusyCursor.h"
-#include "foundation/threads/ThreadObject.h"
-#include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/locale/FormLanguage.h"
-#include "shell/charts/ChartBalloon.h"
-#include "shell/ui/ClickLabel.h"
-#include "shell/ui/GraphWaitWindowCreateForm.h"
-#include "shell/ui/charts/GraphParamsForm.h"
-#include "shell/ui/charts/GraphPlotView.h"
 #include "sitemonitor/history/FullParamsMonitorGraphScaner.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
 
-#include <QCheckBox>
-#include <QCloseEvent>
-#include <QDateEdit>
+#include <QDebug>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QScreen>
-#include <QSplitter>
 #include <QTreeWidget>
-#include <QVBoxLayout>
-
-namespace qx::str {
-QX_PROGRAM_STRING(fm_graph_no_data, u"Нет данных для отображения..");
-QX_PROGRAM_STRING(fm_graph_title, u"Статистика с %s по %s");
-QX_PROGRAM_STRING(fm_graph_yes, u"Да");
-QX_PROGRAM_STRING(fm_graph_no, u"Нет");
-} // namespace qx::str
-
-namespace {
-
-const QString kSection = QStringLiteral("GraphOptData");
-
-QLabel *label(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-qx::ClickLabel *link(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new qx::ClickLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->SetHoverColors(true);
-    return l;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(qx::Today(), parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return d;
-}
-
-} // namespace
 
 THistoryGraphWindoForm::THistoryGraphWindoForm(QWidget *parent, TColumnListElements *columns, TURLListElement *site,
                                                const QString &folder, const QString &chartFile)
-    : QDialog(parent, Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint), m_columns(columns),
-      m_site(site)
+    : qx::HistoryGraphWindow(parent, (folder.isEmpty() ? qx::MonitorFolder() : folder) + QStringLiteral("pow.ini"),
+                             chartFile.isEmpty() ? qx::DataPath(QStringLiteral("projects/full_c_analiz/graph.bin"))
+                                                 : chartFile),
+      m_columns(columns), m_site(site)
 {
     setObjectName(QStringLiteral("THistoryGraphWindoForm"));
     setWindowTitle(QStringLiteral("Изминение показателей истории сайта"));
-    setModal(true);
-    setMinimumSize(876, 271);
-    resize(1000, 600);
-    FParamsFile = (folder.isEmpty() ? qx::MonitorFolder() : folder) + QStringLiteral("pow.ini");
-    FChartFile = chartFile.isEmpty() ? qx::DataPath(QStringLiteral("projects/full_c_analiz/graph.bin")) : chartFile;
-    m_chart.borderOn = false;
-    m_chart.title = qx::str::fm_graph_no_data;
-    m_chart.Clear();
-
-    auto *root = new QVBoxLayout(this);
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-
-    auto *leftPart = new QWidget(Splitter1);
-    auto *leftLayout = new QVBoxLayout(leftPart);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    auto *panel4 = new QWidget(leftPart);
-    panel4->setObjectName(QStringLiteral("Panel4"));
-    auto *filterRow = new QHBoxLayout(panel4);
-    filterRow->setContentsMargins(0, 0, 0, 0);
-    QLabel *from = label(panel4, "Label1", QStringLiteral("С"));
-    df1Check = new QCheckBox(panel4);
-    df1Check->setObjectName(QStringLiteral("df1Check"));
-    df1 = datePicker(panel4, "df1");
-    QLabel *to = label(panel4, "Label5", QStringLiteral("по"));
-    df2Check = new QCheckBox(panel4);
-    df2Check->setObjectName(QStringLiteral("df2Check"));
-    df2 = datePicker(panel4, "df2");
-    CheckBox2 = new QCheckBox(QStringLiteral("Фильтр включен"), panel4);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    Label6 = link(panel4, "Label6", QStringLiteral("Параметры графика"));
-    for (QWidget *w : {static_cast<QWidget *>(from), static_cast<QWidget *>(df1Check), static_cast<QWidget *>(df1),
-                       static_cast<QWidget *>(to), static_cast<QWidget *>(df2Check), static_cast<QWidget *>(df2),
-                       static_cast<QWidget *>(CheckBox2)})
-        filterRow->addWidget(w);
-    filterRow->addStretch(1);
-    filterRow->addWidget(Label6);
-    leftLayout->addWidget(panel4);
-    Image1 = new qx::GraphPlotView(&m_chart, leftPart);
-    leftLayout->addWidget(Image1, 1);
-
-    Panel3 = new QWidget(Splitter1);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setMinimumWidth(298);
-    auto *rightLayout = new QVBoxLayout(Panel3);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *group = new QGroupBox(QStringLiteral("Значения сайта"), Panel3);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-    auto *groupLayout = new QVBoxLayout(group);
-    uList = new QTreeWidget(group);
-    uList->setObjectName(QStringLiteral("uList"));
-    uList->setRootIsDecorated(false);
-    uList->setColumnCount(5);
-    uList->setHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Цвет"), QStringLiteral("Текст"),
-                            QStringLiteral("Отображать текст"), QStringLiteral("Толщина линии")});
-    uList->setColumnHidden(3, true);
-    uList->setColumnHidden(4, true);
-    uList->header()->resizeSection(0, 150);
-    uList->setContextMenuPolicy(Qt::CustomContextMenu);
-    groupLayout->addWidget(uList);
-    CheckBox1 = new QCheckBox(QStringLiteral("Не использовать скрытые значения"), group);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(true);
-    groupLayout->addWidget(CheckBox1);
-    rightLayout->addWidget(group);
-    Splitter1->addWidget(leftPart);
-    Splitter1->addWidget(Panel3);
-    Splitter1->setStretchFactor(0, 1);
-    root->addWidget(Splitter1, 1);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(label(this, "Label2", QStringLiteral("Интервал в ")));
-    Edit1 = new QLineEdit(QStringLiteral("2"), this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaximumWidth(50);
-    bottom->addWidget(Edit1);
-    bottom->addWidget(label(this, "Label3", QStringLiteral("дня(й)")));
-    bottom->addWidget(label(this, "Label4", QStringLiteral("Обновлений:")));
-    Edit2 = new QLineEdit(QStringLiteral("15"), this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setMaximumWidth(50);
-    bottom->addWidget(Edit2);
-    Label7 = link(this, "Label7", QStringLiteral("Смотреть историю обновлений"));
-    bottom->addWidget(Label7);
-    bottom->addStretch(1);
-    Button2 = new QPushButton(QStringLiteral("&Обновить график"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1 = new QPushButton(QStringLiteral("&Закрыть"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setEnabled(false);
-    Button2->setEnabled(false);
-    bottom->addWidget(Button2);
-    bottom->addWidget(Button1);
-    root->addLayout(bottom);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("Установить цвет линии графика"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2 = PopupMenu1->addAction(QStringLiteral("Установить цвет подписей линии графика"));
-    N2->setObjectName(QStringLiteral("N2"));
-    N3 = PopupMenu1->addAction(QStringLiteral("Отображать текст точек линии"));
-    N3->setObjectName(QStringLiteral("N3"));
-    N3->setCheckable(true);
-    N4 = PopupMenu1->addMenu(QStringLiteral("Толщина линии"));
-    N4->setObjectName(QStringLiteral("N4"));
-    for (int w = 1; w <= 4; ++w) {
-        QAction *item = N4->addAction(QStringLiteral("Толщина %1").arg(w));
-        item->setObjectName(QStringLiteral("N%1%2").arg(w).arg(1));
-        item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, w] { N11Click(w); });
-        widthItems << item;
-    }
-    PopupMenu1->addSeparator();
-    N6 = PopupMenu1->addMenu(QStringLiteral("Отображать колонки"));
-    N6->setObjectName(QStringLiteral("N6"));
-    connect(N1, &QAction::triggered, this, [this] { SetsColor(0); });
-    connect(N2, &QAction::triggered, this, [this] { SetsColor(1); });
-    connect(N3, &QAction::triggered, this, &THistoryGraphWindoForm::N3Click);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &THistoryGraphWindoForm::PopupMenu1Popup);
-    connect(uList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (QTreeWidgetItem *item = uList->itemAt(pos))
-            uList->setCurrentItem(item);
-        PopupMenu1->popup(uList->viewport()->mapToGlobal(pos));
-    });
-
-    m_balloon = new qx::BalloonHint(this);
-    m_balloon->setObjectName(QStringLiteral("HBalloon"));
-    Timer1.setInterval(500);
-    Timer1.setSingleShot(true);
-    Timer2.setInterval(300);
-    Timer2.setSingleShot(true);
-    Timer3.setInterval(150);
-    Timer3.setSingleShot(true);
-    connect(&Timer1, &QTimer::timeout, this, &THistoryGraphWindoForm::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &THistoryGraphWindoForm::Timer2Timer);
-    connect(&Timer3, &QTimer::timeout, this, &THistoryGraphWindoForm::Timer3Timer);
-
-    connect(Button2, &QPushButton::clicked, this, &THistoryGraphWindoForm::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
-    connect(CheckBox1, &QCheckBox::toggled, this, &THistoryGraphWindoForm::UpdateColumnsList);
-    connect(CheckBox2, &QCheckBox::toggled, this, &THistoryGraphWindoForm::UpdateColumnsList);
-    connect(uList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
-        if (column == 0)
-            uListChecked(item);
-    });
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
-        if (FShown)
-            ProcessUpdate();
-    });
-    connect(Label6, &qx::ClickLabel::clicked, this, &THistoryGraphWindoForm::Label6Click);
-    connect(Label7, &qx::ClickLabel::clicked, this, &THistoryGraphWindoForm::Label7Click);
-    connect(Image1, &qx::GraphPlotView::MouseMoved, this, &THistoryGraphWindoForm::Image1MouseMove);
-
+    GroupBox1->setTitle(QStringLiteral("Значения сайта"));
+    uList->headerItem()->setText(0, QStringLiteral("Параметр"));
     LoadFormLanguage(this);
     if (m_site)
         setWindowTitle(windowTitle() + QStringLiteral(" [") + m_site->ID + QStringLiteral("]"));
     CreateColumnsList();
     LoadColumns();
-    m_chart.LoadData(FChartFile);
-    m_chart.title = qx::str::fm_graph_no_data;
+    LoadChartSettings();
     UpdateGraph();
 }
 
 THistoryGraphWindoForm::~THistoryGraphWindoForm() = default;
 
-// --- the column list ------------------------------------------------------------------------------
-
 void THistoryGraphWindoForm::CreateColumnsList()
 {
-    m_filling = true;
-    uList->clear();
     m_rows.clear();
     if (m_columns)
         for (int32_t i = 0; i < m_columns->GetCount(); ++i) {
@@ -266,426 +50,58 @@ void THistoryGraphWindoForm::CreateColumnsList()
             c->LoadGraphRecord(&row.record);
             row.visible = c->FVisible;
             m_rows.push_back(row);
-            auto *item = new QTreeWidgetItem(uList);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, row.record.checked ? Qt::Checked : Qt::Unchecked);
-            showRow(int(m_rows.size()) - 1);
         }
-    m_filling = false;
+    FillList();
     UpdateColumnsList();
 }
 
-void THistoryGraphWindoForm::showRow(int index)
+QString THistoryGraphWindoForm::LineCaption(int line) const
 {
-    QTreeWidgetItem *item = uList->topLevelItem(index);
-    if (!item || index >= int(m_rows.size()))
-        return;
-    const bool filling = m_filling;
-    m_filling = true;
-    const Row &row = m_rows[size_t(index)];
-    item->setText(0, row.column ? row.column->Title() : QString());
-    item->setText(1, QStringLiteral("Line"));
-    item->setForeground(1, qx::chart::ToQColor(row.record.lineColor));
-    item->setText(2, QStringLiteral("Text"));
-    item->setForeground(2, qx::chart::ToQColor(row.record.textColor));
-    item->setText(3, row.record.showValues ? qx::str::fm_graph_yes.Text() : qx::str::fm_graph_no.Text());
-    item->setForeground(3, row.record.showValues ? QColor(0, 128, 0) : QColor(255, 0, 0));
-    item->setText(4, QString::number(row.record.lineWidth));
-    m_filling = filling;
+    const Row &row = m_rows[size_t(line)];
+    return row.column ? row.column->Title() : QString();
 }
 
-void THistoryGraphWindoForm::UpdateColumnsList()
+qx::chart::LineLook THistoryGraphWindoForm::LineLook(int line) const
 {
-    for (int i = 0; i < uList->topLevelItemCount() && i < int(m_rows.size()); ++i)
-        uList->topLevelItem(i)->setHidden(!(m_rows[size_t(i)].visible || !CheckBox1->isChecked()));
-    const bool filter = CheckBox2->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(df1), static_cast<QWidget *>(df2), static_cast<QWidget *>(df1Check),
-                       static_cast<QWidget *>(df2Check), findChild<QWidget *>(QStringLiteral("Label1")),
-                       findChild<QWidget *>(QStringLiteral("Label5"))})
-        if (w)
-            w->setEnabled(filter);
-    UpdateButtonState();
+    const qx::TGraphRecord &r = m_rows[size_t(line)].record;
+    return {r.lineColor, r.textColor, r.showValues, r.lineWidth, r.checked};
 }
 
-void THistoryGraphWindoForm::UpdateButtonState()
+bool THistoryGraphWindoForm::SetLineLook(int line, const qx::chart::LineLook &look)
 {
-    if (FShown)
-        Button2->setEnabled(uList->topLevelItemCount() > 0);
-}
-
-void THistoryGraphWindoForm::saveRecord(Row &row)
-{
+    Row &row = m_rows[size_t(line)];
+    row.record.lineColor = look.lineColor;
+    row.record.textColor = look.textColor;
+    row.record.showValues = look.showValues;
+    row.record.lineWidth = look.width;
+    row.record.checked = look.checked;
     if (!row.column)
-        return;
+        return true;
     row.column->SaveGraphRecord(&row.record);
     if (m_columns) {
         QString error;
         if (!m_columns->SaveIndex(&error))
             qWarning() << "column index:" << error;
     }
+    return true;
 }
 
-void THistoryGraphWindoForm::uListChecked(QTreeWidgetItem *item)
+qx::WorkerPtr<TThreadObject> THistoryGraphWindoForm::MakeChartWorker(qx::ScanProgress *progress,
+                                                                     const std::vector<int> &lines,
+                                                                     const BuildParams &params)
 {
-    if (m_filling)
-        return;
-    const int index = uList->indexOfTopLevelItem(item);
-    if (index < 0 || index >= int(m_rows.size()))
-        return;
-    Row &row = m_rows[size_t(index)];
-    const bool checked = item->checkState(0) == Qt::Checked;
-    if (checked == row.record.checked)
-        return;
-    qx::BusyCursor busy;
-    row.record.checked = checked;
-    saveRecord(row);
-}
-
-// --- the list menu ---------------------------------------------------------------------------------
-
-void THistoryGraphWindoForm::PopupMenu1Popup()
-{
-    const int index = uList->indexOfTopLevelItem(uList->currentItem());
-    const Row *row = index >= 0 && index < int(m_rows.size()) && m_rows[size_t(index)].column ? &m_rows[size_t(index)] : nullptr;
-    for (QAction *a : {N1, N2, N3, N4->menuAction()})
-        a->setEnabled(row);
-    N3->setChecked(row && row->record.showValues);
-    for (int w = 0; w < widthItems.size(); ++w)
-        widthItems[w]->setChecked(row && row->record.lineWidth == w + 1);
-    N6->clear();
-    for (int c = 1; c < uList->columnCount(); ++c) {
-        QAction *item = N6->addAction(uList->headerItem()->text(c));
-        item->setCheckable(true);
-        item->setChecked(!uList->isColumnHidden(c));
-        connect(item, &QAction::triggered, this, [this, c](bool on) { DoShowHideColumn(c, on); });
-    }
-}
-
-void THistoryGraphWindoForm::DoShowHideColumn(int column, bool shown)
-{
-    if (column > 0 && column < uList->columnCount())
-        uList->setColumnHidden(column, !shown);
-}
-
-void THistoryGraphWindoForm::SetsColor(int which)
-{
-    const int index = uList->indexOfTopLevelItem(uList->currentItem());
-    if (index < 0 || index >= int(m_rows.size()) || !m_rows[size_t(index)].column)
-        return;
-    Row &row = m_rows[size_t(index)];
-    TColor &target = which == 0 ? row.record.lineColor : row.record.textColor;
-    QColor colour = qx::chart::ToQColor(target);
-    if (!TGraphParamsForm::PickColor(this, colour))
-        return;
-    target = qx::chart::FromQColor(colour);
-    saveRecord(row);
-    showRow(index);
-}
-
-void THistoryGraphWindoForm::N3Click()
-{
-    const int index = uList->indexOfTopLevelItem(uList->currentItem());
-    if (index < 0 || index >= int(m_rows.size()) || !m_rows[size_t(index)].column)
-        return;
-    Row &row = m_rows[size_t(index)];
-    if (N3->isChecked() == row.record.showValues)
-        return;
-    row.record.showValues = N3->isChecked();
-    saveRecord(row);
-    showRow(index);
-}
-
-void THistoryGraphWindoForm::N11Click(int width)
-{
-    const int index = uList->indexOfTopLevelItem(uList->currentItem());
-    if (index < 0 || index >= int(m_rows.size()) || !m_rows[size_t(index)].column)
-        return;
-    Row &row = m_rows[size_t(index)];
-    if (row.record.lineWidth == width)
-        return;
-    row.record.lineWidth = width;
-    saveRecord(row);
-    showRow(index);
-}
-
-// --- building and drawing --------------------------------------------------------------------------
-
-void THistoryGraphWindoForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!FShown && !Timer2.isActive() && m_builds == 0) {
-        UpdateButtonState();
-        Timer2.start();
-    }
-}
-
-void THistoryGraphWindoForm::Timer2Timer()
-{
-    Timer2.stop();
-    Button2->setEnabled(true);
-    Button1->setEnabled(true);
-    Button2Click();
-    FShown = true;
-    m_sizeAtStart = size();
-    m_lastState = windowState();
-}
-
-void THistoryGraphWindoForm::Button2Click()
-{
-    qx::BusyCursor busy;
-    Timer3.stop();
-    Button2->setEnabled(false);
-    Button1->setEnabled(false);
-    FHoverPoint = nullptr;
-    m_balloon->HideHint();
-    m_chart.Clear();
     std::vector<qx::GraphColumnRecord> records;
-    for (int i = 0; i < uList->topLevelItemCount() && i < int(m_rows.size()); ++i) {
-        const QTreeWidgetItem *item = uList->topLevelItem(i);
-        if (!item->isHidden() && item->checkState(0) == Qt::Checked && m_rows[size_t(i)].column)
-            records.push_back({m_rows[size_t(i)].column, m_rows[size_t(i)].record});
-    }
-    m_lastBuild = BuildParams();
-    m_lastBuild.columns = int(records.size());
-    if (records.empty()) {
-        m_chart.title = qx::str::fm_graph_no_data;
-    } else {
-        qx::ScanProgress progress;
-        TGraphWaitWindowCreateForm wait(this, this);
-        auto worker = qx::MakeWorker<TFullParamsMonitorGraphScaner>(&progress, m_site, records, &m_chart);
-        int32_t v = 0;
-        if (qx::TryStrToInt(Edit1->text(), v))
-            worker->FInterval = v;
-        if (qx::TryStrToInt(Edit2->text(), v))
-            worker->FPointLimit = v;
-        if (CheckBox2->isChecked()) {
-            if (df1Check->isChecked())
-                worker->FStartDate = df1->date();
-            if (df2Check->isChecked())
-                worker->FEndDate = df2->date();
-        }
-        m_lastBuild.interval = worker->FInterval;
-        m_lastBuild.pointLimit = worker->FPointLimit;
-        m_lastBuild.start = worker->FStartDate;
-        m_lastBuild.end = worker->FEndDate;
-        wait.SetWorker(worker.get());
-        // The worker reports through `progress` from its GUI-thread steps; this copies it to the wait window.
-        QTimer bridge;
-        bridge.setInterval(50);
-        bool prepared = false, finished = false;
-        TFullParamsMonitorGraphScaner *w = worker.get();
-        connect(&bridge, &QTimer::timeout, &wait, [&] {
-            if (finished)
-                return;
-            const bool started = w->JobStarted();
-            if (started && !prepared && !progress.canClose) {
-                prepared = true;
-                wait.WorkerPrepared(w);
-                wait.StartCopyTimer();
-            }
-            wait.SetStatusText(progress.line1);
-            wait.SetPercent(progress.percent1);
-            if (started ? progress.canClose : w->Ended()) {
-                finished = true;
-                wait.WorkerFinished(started ? progress.resultText : w->ResultText());
-            }
-        });
-        bridge.start();
-        wait.exec();
-        bridge.stop();
-    }
-    Button2->setEnabled(true);
-    Button1->setEnabled(true);
-    QString first = m_chart.GetFirstLostNameInfo(true), last = m_chart.GetFirstLostNameInfo(false);
-    if (!first.isEmpty() || !last.isEmpty()) {
-        if (first.isEmpty())
-            first = last;
-        if (last.isEmpty())
-            last = first;
-        QString title = qx::str::fm_graph_title;
-        title.replace(title.indexOf(QStringLiteral("%s")), 2, first);
-        const int at = title.indexOf(QStringLiteral("%s"));
-        if (at >= 0)
-            title.replace(at, 2, last);
-        m_chart.title = title;
-    }
-    ++m_builds;
-    UpdateGraph();
-}
-
-void THistoryGraphWindoForm::UpdateGraph()
-{
-    FHoverPoint = nullptr;
-    m_chart.imageWidth = Image1->width();
-    m_chart.imageHeight = Image1->height();
-    m_chart.UpdateGraph();
-    Image1->update();
-    ++m_redraws;
-}
-
-void THistoryGraphWindoForm::ProcessUpdate()
-{
-    Timer3.start();
-}
-
-void THistoryGraphWindoForm::Timer3Timer()
-{
-    Timer3.stop();
-    qx::BusyCursor busy;
-    UpdateGraph();
-}
-
-void THistoryGraphWindoForm::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    if (FShown && size() != m_sizeAtStart) {
-        m_sizeAtStart = size();
-        ProcessUpdate();
-    }
-}
-
-void THistoryGraphWindoForm::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    const Qt::WindowStates state = windowState();
-    if (state.testFlag(Qt::WindowMinimized) || state == m_lastState)
-        return;
-    m_lastState = state;
-    if (FShown)
-        ProcessUpdate();
-}
-
-void THistoryGraphWindoForm::Label6Click()
-{
-    TGraphParamsForm dialog(&m_chart, this);
-    if (dialog.exec() == QDialog::Accepted)
-        ProcessUpdate();
+    for (int line : lines)
+        records.push_back({m_rows[size_t(line)].column, m_rows[size_t(line)].record});
+    auto worker = qx::MakeWorker<TFullParamsMonitorGraphScaner>(progress, m_site, records, &Chart());
+    worker->FInterval = params.interval;
+    worker->FPointLimit = params.pointLimit;
+    worker->FStartDate = params.start;
+    worker->FEndDate = params.end;
+    return worker;
 }
 
 void THistoryGraphWindoForm::Label7Click()
 {
     emit HistoryListRequested();
-}
-
-// --- the balloon -----------------------------------------------------------------------------------
-
-void THistoryGraphWindoForm::Image1MouseMove(const QPoint &pos)
-{
-    Timer1.stop();
-    FHoverPoint = m_chart.FindGraphPoint(pos.x(), pos.y());
-    FMousePos = pos;
-    if (FHoverPoint) {
-        FBalloonAnchor = Image1->mapToGlobal(FHoverPoint->centre);
-        Timer1.start();
-        Image1->setCursor(Qt::PointingHandCursor);
-    } else {
-        Image1->unsetCursor();
-    }
-}
-
-void THistoryGraphWindoForm::Timer1Timer()
-{
-    Timer1.stop();
-    if (!FHoverPoint)
-        return;
-    if (!m_balloon->IsShowing() || !FHoverPoint->CheckPosition(FShownPos.x(), FShownPos.y())) {
-        m_balloon->ShowHint(qx::chart::PointBalloonTitle(*FHoverPoint), qx::chart::PointBalloonHtml(*FHoverPoint),
-                            FBalloonAnchor);
-        FShownPos = FMousePos;
-    }
-}
-
-// --- options and closing ---------------------------------------------------------------------------
-
-void THistoryGraphWindoForm::LoadColumns()
-{
-    const TMemIniFile ini(FParamsFile);
-    for (int n = 1; n <= 4; ++n)
-        uList->setColumnHidden(n, !ini.ReadBool(kSection, QStringLiteral("Cols_%1").arg(n), !uList->isColumnHidden(n)));
-    CheckBox1->setChecked(ini.ReadBool(kSection, QStringLiteral("NoUseHiddenCols"), true));
-    const int panelWidth = ini.ReadInteger(kSection, QStringLiteral("WidthColumns"), Panel3->width());
-    const int total = std::max(Splitter1->width(), panelWidth + 300);
-    Splitter1->setSizes({std::max(100, total - panelWidth), std::max(Panel3->minimumWidth(), panelWidth)});
-    Edit1->setText(ini.ReadString(kSection, QStringLiteral("Interval"), QStringLiteral("2")));
-    Edit2->setText(ini.ReadString(kSection, QStringLiteral("UpdatesCount"), QStringLiteral("15")));
-    for (auto [picker, key] : {std::pair{df1, QStringLiteral("DateFilter1")}, std::pair{df2, QStringLiteral("DateFilter2")}}) {
-        const QDate d = qx::StrToDate(ini.ReadString(kSection, key, QString()));
-        picker->setDate(d.isValid() ? d : qx::Today());
-    }
-    df1Check->setChecked(ini.ReadBool(kSection, QStringLiteral("DateFilter1Use"), df1Check->isChecked()));
-    df2Check->setChecked(ini.ReadBool(kSection, QStringLiteral("DateFilter2Use"), df2Check->isChecked()));
-    CheckBox2->setChecked(ini.ReadBool(kSection, QStringLiteral("UseDateFilter"), false));
-    const QRect g = geometry();
-    const int top = ini.ReadInteger(kSection, QStringLiteral("HWindowTop"), g.top());
-    const int left = ini.ReadInteger(kSection, QStringLiteral("HWindowLeft"), g.left());
-    const int w = ini.ReadInteger(kSection, QStringLiteral("HWindowWidth"), g.width());
-    const int h = ini.ReadInteger(kSection, QStringLiteral("HWindowHeight"), g.height());
-    const int mode = ini.ReadInteger(kSection, QStringLiteral("HWindowPosT"), 4);
-    const int state = ini.ReadInteger(kSection, QStringLiteral("HWindowState"), 0);
-    if (w > 0 && h > 0 && w < 32768 && h < 32768)
-        resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
-    if (mode == 0) {
-        move(left, top);
-    } else if (const QScreen *screen = this->screen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
-    if (state == 2)
-        setWindowState(Qt::WindowMaximized);
-    UpdateColumnsList();
-}
-
-void THistoryGraphWindoForm::SaveColumns()
-{
-    TMemIniFile ini(FParamsFile); // read again: the monitor window keeps its own keys in the file
-    if (!ini.LoadError().isEmpty()) {
-        qWarning() << "pow.ini:" << ini.LoadError();
-        return;
-    }
-    for (int n = 1; n <= 4; ++n)
-        ini.WriteBool(kSection, QStringLiteral("Cols_%1").arg(n), !uList->isColumnHidden(n));
-    ini.WriteBool(kSection, QStringLiteral("NoUseHiddenCols"), CheckBox1->isChecked());
-    ini.WriteInteger(kSection, QStringLiteral("WidthColumns"), Panel3->width());
-    ini.WriteString(kSection, QStringLiteral("Interval"), Edit1->text());
-    ini.WriteString(kSection, QStringLiteral("UpdatesCount"), Edit2->text());
-    ini.WriteString(kSection, QStringLiteral("DateFilter1"), qx::DateToStr(df1->date()));
-    ini.WriteString(kSection, QStringLiteral("DateFilter2"), qx::DateToStr(df2->date()));
-    ini.WriteBool(kSection, QStringLiteral("DateFilter1Use"), df1Check->isChecked());
-    ini.WriteBool(kSection, QStringLiteral("DateFilter2Use"), df2Check->isChecked());
-    ini.WriteBool(kSection, QStringLiteral("UseDateFilter"), CheckBox2->isChecked());
-    const Qt::WindowStates state = windowState();
-    if (!state.testFlag(Qt::WindowMaximized) && !state.testFlag(Qt::WindowMinimized)) {
-        const QRect g = geometry();
-        ini.WriteInteger(kSection, QStringLiteral("HWindowTop"), g.top());
-        ini.WriteInteger(kSection, QStringLiteral("HWindowLeft"), g.left());
-        ini.WriteInteger(kSection, QStringLiteral("HWindowWidth"), g.width());
-        ini.WriteInteger(kSection, QStringLiteral("HWindowHeight"), g.height());
-        ini.WriteInteger(kSection, QStringLiteral("HWindowPosT"), 0);
-    }
-    ini.WriteInteger(kSection, QStringLiteral("HWindowState"),
-                     state.testFlag(Qt::WindowMaximized) ? 2 : (state.testFlag(Qt::WindowMinimized) ? 1 : 0));
-    QString error;
-    if (!ini.UpdateFile(&error))
-        qWarning() << "pow.ini:" << error;
-}
-
-void THistoryGraphWindoForm::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event); // rejects a visible dialog, which saves
-}
-
-void THistoryGraphWindoForm::reject()
-{
-    if (!m_closing) {
-        m_closing = true;
-        Timer3.stop();
-        SaveColumns();
-        QString error;
-        if (!m_chart.SaveData(FChartFile, &error))
-            qWarning() << "graph.bin:" << error;
-    }
-    QDialog::reject();
-    m_closing = false;
 }
