@@ -13,6 +13,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -58,8 +59,13 @@ TEST(SynWindowShell, OpenedFromTheMenuRunsAndCloses)
         EXPECT_EQ(main.GetActiveFormType(), qx::kServiceSynonimizer);
 
         window->OriginalSource()->setText("Кошка и дом.");
+        // F9 is a shortcut of the window: it reaches the form only once the main window is active (the
+        // platform activates it some time after show) and the editor has the focus.
+        ASSERT_TRUE(qx::test::WaitFor([&] { return QApplication::activeWindow() == &main; }));
         window->OriginalSource()->setFocus();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return window->OriginalSource()->hasFocus(); }));
         QTest::keyClick(window->OriginalSource(), Qt::Key_F9);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return window->Model().Busy() || !window->ResultSource()->text().isEmpty(); }));
         ASSERT_TRUE(qx::test::WaitFor([&] { return !window->Model().Busy(); }));
         EXPECT_EQ(window->ResultSource()->text(), "Кот и изба.");
         EXPECT_TRUE(window->StatusLabel()->text().contains("Уникальность текста"));
