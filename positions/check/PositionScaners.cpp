@@ -60,6 +60,29 @@ bool skipColumn(TPositionQueryElement *query, TPositionColumnListElement *column
     return column->DateDoubleIgnore && query->Site->CheckForDoubleAnaliz(column, today, query->Text);
 }
 
+// The query's values reach the site file in one write once its columns are checked: `check` runs the
+// columns and sets `measured` when one stored a value; the site is saved then, also when `check` threw
+// (its error is the one reported).
+template <class Check>
+void checkThenSave(TPositionURLListElement *site, Check check)
+{
+    bool measured = false;
+    try {
+        check(measured);
+    } catch (...) {
+        if (measured) {
+            try {
+                saveSite(site);
+            } catch (...) {
+                // the checking's own error is the one reported
+            }
+        }
+        throw;
+    }
+    if (measured)
+        saveSite(site);
+}
+
 } // namespace
 
 // --- single thread -------------------------------------------------------------------------------------
@@ -159,28 +182,30 @@ void TPositionMonitorScaner::DoActionDataList()
             s.queryCount = n;
         });
         FProgress = int32_t(GetPosX(i, n));
-        for (int j = 0; j < m && Running(); ++j) {
-            TPositionColumnListElement *column = m_columns[size_t(j)];
-            if (column->ColumnType == qx::pctQuery)
-                continue;
-            m_columnName = column->Text;
-            m_columnNumber = j + 1;
-            const QString valueLine =
-                qx::Format(qx::str::position_status_value, {qx::FormatArg::fromStr(m_columnName)});
-            setStatus([&](Status &s) {
-                s.valueLine = valueLine;
-                s.valuePos = j + 1;
-                s.valueCount = m;
-            });
-            if (skipColumn(query, column, m_skipHidden, today))
-                continue;
-            (void)m_checker->ActionQuery(query, column);
-            if (Running()) {
-                saveSite(query->Site);
-                if (OnUnitDone)
-                    OnUnitDone(query, column);
+        checkThenSave(query->Site, [&](bool &measured) {
+            for (int j = 0; j < m && Running(); ++j) {
+                TPositionColumnListElement *column = m_columns[size_t(j)];
+                if (column->ColumnType == qx::pctQuery)
+                    continue;
+                m_columnName = column->Text;
+                m_columnNumber = j + 1;
+                const QString valueLine =
+                    qx::Format(qx::str::position_status_value, {qx::FormatArg::fromStr(m_columnName)});
+                setStatus([&](Status &s) {
+                    s.valueLine = valueLine;
+                    s.valuePos = j + 1;
+                    s.valueCount = m;
+                });
+                if (skipColumn(query, column, m_skipHidden, today))
+                    continue;
+                (void)m_checker->ActionQuery(query, column);
+                if (Running()) {
+                    measured = true;
+                    if (OnUnitDone)
+                        OnUnitDone(query, column);
+                }
             }
-        }
+        });
     }
     if (!Running())
         return;
@@ -260,23 +285,27 @@ void TPositionMonitorMultiScaner::DoProcess()
     OnStatusPage(query->Text);
     TObjList *columns = Row()->ExtraList;
     const int m = columns ? int(columns->Count()) : 0;
-    for (int j = 0; j < m && Running(); ++j) {
-        auto *column = static_cast<TPositionColumnListElement *>(columns->GetItem(uint32_t(j)));
-        if (column->ColumnType == qx::pctQuery)
-            continue;
-        m_columnName = column->Text;
-        m_columnNumber = j + 1;
-        DoPersent(j + 1, m);
-        OnStatusPage(qx::Format(qx::str::position_status_analysis, {qx::FormatArg::fromStr(m_columnName)}));
-        if (skipColumn(query, column, m_skipHidden, today))
-            continue;
-        (void)m_checker->ActionQuery(query, column);
-        if (!Running())
-            return;
-        saveSite(query->Site);
-        if (OnUnitDone)
-            OnUnitDone(query, column);
-    }
+    checkThenSave(query->Site, [&](bool &measured) {
+        for (int j = 0; j < m && Running(); ++j) {
+            auto *column = static_cast<TPositionColumnListElement *>(columns->GetItem(uint32_t(j)));
+            if (column->ColumnType == qx::pctQuery)
+                continue;
+            m_columnName = column->Text;
+            m_columnNumber = j + 1;
+            DoPersent(j + 1, m);
+            OnStatusPage(qx::Format(qx::str::position_status_analysis, {qx::FormatArg::fromStr(m_columnName)}));
+            if (skipColumn(query, column, m_skipHidden, today))
+                continue;
+            (void)m_checker->ActionQuery(query, column);
+            if (!Running())
+                return;
+            measured = true;
+            if (OnUnitDone)
+                OnUnitDone(query, column);
+        }
+    });
+    if (!Running())
+        return;
     DoPersent(100, 100);
     OnStatusPage(qx::str::position_status_done);
 }

@@ -55,7 +55,8 @@ private:
     TDBF &m_table;
 };
 
-void writeCheck(TObjectsStream &s, const TPositionURLListHistoryElement &c)
+template <class Stream>
+void writeCheck(Stream &s, const TPositionURLListHistoryElement &c)
 {
     s.WriteData(c.ColumnId);
     s.WriteDataInt64(c.Position);
@@ -540,10 +541,9 @@ bool TPositionURLListElement::CheckForDoubleAnaliz(const TPositionColumnListElem
 
 // --- site file -----------------------------------------------------------------------------------------
 
-void TPositionURLListElement::writeSiteFile()
+QByteArray TPositionURLListElement::siteFileBytes() const
 {
-    QDir().mkpath(Sites()->Folder() + QStringLiteral("mUl"));
-    TObjectsStream s(GetSiteFileName(), fmCreate);
+    TStreamEx s;
     s.WriteHeaderDataInfo();
     s.WriteDataInt(int32_t(Datas.size()));
     for (const auto &d : Datas) {
@@ -589,8 +589,42 @@ void TPositionURLListElement::writeSiteFile()
         s.WriteHeaderDataInfo();
     }
     s.WriteHeaderDataInfo();
-    if (!s.Commit())
-        throw std::runtime_error("Error saving the site file " + GetSiteFileName().toStdString());
+    return s.Bytes();
+}
+
+bool TPositionURLListElement::writeSiteFile(uint64_t generation, QString *error)
+{
+    // Threads that finish values of this site while another one writes it wait here; the first of them
+    // writes the newest contents for all of them, the others find their values already on disk.
+    std::lock_guard fileLock(m_fileLock);
+    if (m_writtenGeneration >= generation)
+        return true;
+    QByteArray bytes;
+    uint64_t newest = 0;
+    {
+        std::lock_guard lock(m_unwrittenLock);
+        bytes = m_unwritten;
+        newest = m_generation;
+    }
+    QDir().mkpath(Sites()->Folder() + QStringLiteral("mUl"));
+    QString why;
+    try {
+        TObjectsStream s(GetSiteFileName(), fmCreate);
+        if (s.Write(bytes.constData(), bytes.size()) != bytes.size() || !s.Commit())
+            why = QStringLiteral("Error saving the site file ") + GetSiteFileName();
+    } catch (const std::exception &e) {
+        why = QString::fromStdString(e.what());
+    }
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    m_writtenGeneration = newest;
+    std::lock_guard lock(m_unwrittenLock);
+    if (m_generation == newest)
+        m_unwritten.clear();
+    return true;
 }
 
 void TPositionURLListElement::readSiteFile()
@@ -686,7 +720,7 @@ void TPositionURLListElement::LoadData()
 
 bool TPositionURLListElement::SaveData(QString *error)
 {
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
     if (!Modified || !Owner)
         return true;
     {
@@ -702,15 +736,29 @@ bool TPositionURLListElement::SaveData(QString *error)
             return false;
         }
     }
+    // The contents are taken under the lock; the file is written outside it, so measuring goes on while
+    // the disk works.
+    QByteArray bytes;
     try {
-        writeSiteFile();
+        bytes = siteFileBytes();
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromStdString(e.what());
         return false;
     }
+    uint64_t generation = 0;
+    {
+        std::lock_guard unwritten(m_unwrittenLock);
+        m_unwritten = std::move(bytes);
+        generation = ++m_generation;
+    }
     Modified = false;
-    return true;
+    lock.unlock();
+    if (writeSiteFile(generation, error))
+        return true;
+    lock.lock();
+    Modified = true;
+    return false;
 }
 
 void TPositionURLListElement::LoadSections()

@@ -10,6 +10,7 @@
 #include "foundation/core/ElementLists.h"
 #include "foundation/formats/Dbf.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <atomic>
 #include <functional>
@@ -190,12 +191,20 @@ private:
     // The engine values of `datas` take `check` (rows come newest first).
     void addEngineData(DataList &datas, TPositionURLListHistoryElement *check) const;
     void readSiteFile();
-    void writeSiteFile();
+    // The site file's contents; under the lock.
+    QByteArray siteFileBytes() const;
+    // Writes the newest contents taken by SaveData unless a write of `generation` or later is done.
+    bool writeSiteFile(uint64_t generation, QString *error);
     void markRowsDeleted(const std::function<bool()> &match);
     bool queryMatches(const QString &stored, const QString &query) const;
     void freeChecks();
 
     std::recursive_mutex m_lock;
+    std::mutex m_fileLock;                // one writer of the site file at a time; taken before the next
+    std::mutex m_unwrittenLock;           // guards the two below, never held while taking another lock
+    QByteArray m_unwritten;               // the newest contents taken for the file
+    uint64_t m_generation = 0;            // contents taken so far
+    uint64_t m_writtenGeneration = 0;     // under m_fileLock: the newest contents on disk
     std::vector<std::unique_ptr<TPositionURLListHistoryElement>> m_checks; // every check the site holds
 };
 

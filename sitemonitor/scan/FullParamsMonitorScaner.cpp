@@ -108,15 +108,29 @@ void TFullParamsMonitorScaner::DoActionDataList()
         TURLListElement *site = m_sites[k];
         ShowURLStatus(int(k + 1), site->URL());
         measurer.SetSite(site);
-        for (size_t j = 0; j < m_columns.size() && Running(); ++j) {
-            ShowValStatus(int(j + 1), m_columns[j]->Title());
-            const auto outcome = measurer.Measure(site, m_columns[j], today);
-            if (outcome == qx::ColumnMeasurer::Outcome::Stored) {
-                QString error;
-                if (!site->SaveData(&error))
-                    throw std::runtime_error(error.toStdString());
+        // The site's values reach the disk in one write once its columns are measured (or the measuring
+        // ended early): a crash loses the site being measured at most.
+        bool stored = false;
+        const auto save = [&] {
+            QString error;
+            if (stored && !site->SaveData(&error))
+                throw std::runtime_error(error.toStdString());
+        };
+        try {
+            for (size_t j = 0; j < m_columns.size() && Running(); ++j) {
+                ShowValStatus(int(j + 1), m_columns[j]->Title());
+                if (measurer.Measure(site, m_columns[j], today) == qx::ColumnMeasurer::Outcome::Stored)
+                    stored = true;
             }
+        } catch (...) {
+            try {
+                save();
+            } catch (...) {
+                // the measuring's own error is the one reported
+            }
+            throw;
         }
+        save();
     }
     if (!Running())
         return;

@@ -4,12 +4,15 @@
 
 #include "foundation/formats/Dbf.h"
 #include "foundation/testsupport/ClosedPort.h"
+#include "foundation/testsupport/FileSizeLimit.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QUrl>
 #include <thread>
@@ -247,6 +250,52 @@ TEST_F(PositionScan, XmlSearchBodyAndErrorBothWays)
     ASSERT_EQ(int(errors().size()), errorsBefore + 1);
     EXPECT_FALSE(errors().last().contains(QStringLiteral("key=")));
     EXPECT_TRUE(errors().last().contains(QStringLiteral("/yandsearch?text=")));
+}
+
+// Each value reaches the disk before the next one is measured: a disk that fills up while the third value
+// is saved ends the run and loses that value's site only, whose file stays as it was.
+TEST_F(PositionScan, ADiskFillingUpMidScanLosesOnlyTheSiteBeingMeasured)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    m_google.on("/search", [](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
+        QStringList hosts = OtherHosts(4);
+        hosts[1] = QStringLiteral("small.example");
+        hosts[2] = QStringLiteral("big.example");
+        send(TFakeHttpService::response(200, "Content-Type: text/html\r\n", GooglePage(hosts, 40)));
+    });
+    TPositionColumnListElement *google = engineColumn(QStringLiteral("Google"), 3);
+    TPositionQueryElement *one = query(QStringLiteral("small.example"), QStringLiteral("one"));
+    TPositionQueryElement *two = query(QStringLiteral("small.example"), QStringLiteral("two"));
+    TPositionQueryElement *big = query(QStringLiteral("big.example"), QStringLiteral("q0"));
+    for (int i = 1; i < 300; ++i)
+        (void)query(QStringLiteral("big.example"), QStringLiteral("q%1").arg(i));
+    ASSERT_TRUE(one->Site->SaveData());
+    ASSERT_TRUE(big->Site->SaveData());
+    const auto readAll = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QString bigFile = big->Site->GetSiteFileName();
+    const QByteArray bigBefore = readAll(bigFile);
+    constexpr rlim_t kLimit = 4000;
+    ASSERT_GT(bigBefore.size(), qsizetype(kLimit));
+
+    const int code = RunWithFileSizeLimit(kLimit, [&] { return scan({google}, {one, two, big}).isEmpty() ? 0 : 1; });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(readAll(bigFile), bigBefore);
+    const QString columnId = google->ID;
+    openModel();
+    m_sites->LoadList();
+    TPositionURLListElement *small = m_sites->GetURL(QStringLiteral("small.example"), -1);
+    ASSERT_NE(small, nullptr);
+    for (const QString &text : {QStringLiteral("one"), QStringLiteral("two")}) {
+        TPositionURLListDataElement *d = small->GetData(columnId, {TPositionURLListDataElement::kEngine}, text);
+        ASSERT_TRUE(d && d->Current) << text.toStdString();
+        EXPECT_EQ(d->Current->Position, 2) << text.toStdString();
+    }
+    TPositionURLListElement *reloaded = m_sites->GetURL(QStringLiteral("big.example"), -1);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->GetData(columnId, {TPositionURLListDataElement::kEngine}, QStringLiteral("q0")), nullptr);
 }
 
 TEST_F(PositionScan, ThreeThreadsKeepOneGoogleRequestInFlight)

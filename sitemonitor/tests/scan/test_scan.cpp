@@ -3,6 +3,8 @@
 #include "ScanFixture.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/helpers/TextFormats.h"
+#include "foundation/testsupport/FileSizeLimit.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
@@ -16,6 +18,7 @@
 #include "web/tests/http/ProxyPeers.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <mutex>
 
@@ -90,6 +93,41 @@ protected:
     QString m_lastResult;
     TObjList m_queue, m_extra;
 };
+
+// A site's values reach the disk once its columns are measured: a disk that fills up while the third site
+// is saved ends the run, the first two sites are on disk and the third site's file stays as it was.
+TEST_F(Scan, ADiskFillingUpMidScanLosesOnlyTheSiteBeingMeasured)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    auto sites = addSites(3);
+    sites[2]->SetFHint(QString(8000, QLatin1Char('h')));
+    for (auto *site : sites)
+        ASSERT_TRUE(site->SaveData());
+    const auto readAll = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QString bigFile = sites[2]->GetBinFileName();
+    const QByteArray bigBefore = readAll(bigFile);
+    constexpr rlim_t kLimit = 4000;
+    ASSERT_GT(bigBefore.size(), qsizetype(kLimit));
+
+    EXPECT_EQ(qx::test::RunWithFileSizeLimit(kLimit, [&] {
+                  (void)runSingle(sites);
+                  return m_lastResult.isEmpty() ? 0 : 1;
+              }),
+              1);
+    EXPECT_EQ(readAll(bigFile), bigBefore);
+    TURLListElements again(m_folder, QString(), nullptr);
+    for (int i = 1; i <= 2; ++i) {
+        TURLListElement *copy = again.AddURL(QString(), sites[size_t(i - 1)]->SiteID(), true);
+        copy->LoadData();
+        expectMeasured(copy, i);
+    }
+    TURLListElement *third = again.AddURL(QString(), sites[2]->SiteID(), true);
+    third->LoadData();
+    EXPECT_EQ(third->GetParamData(columns()[0]->ColumnID()), nullptr);
+}
 
 TEST_F(Scan, SingleThreadMeasuresEveryColumnAndSavesEachSite)
 {
