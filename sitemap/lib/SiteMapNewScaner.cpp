@@ -8,6 +8,7 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/helpers/SqlText.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "foundation/threads/UnsharedCopy.h"
 #include "web/html/HtmlLinkParser.h"
 #include "web/http/HttpClass.h"
 #include "web/links/LinkHelpers.h"
@@ -171,7 +172,8 @@ bool TSiteMapNewScaner::HandOff(const QString &url, int linkType, const QString 
         std::lock_guard g(ThreadListLock);
         if (m_stop.stop_requested() || m_closed || Threads.size() + qsizetype(Queued.size()) >= ThreadLimit())
             return false;
-        Queued.push_back({url, referrer, pageMeta, linkRel});
+        // The link goes to another thread: it takes strings of its own (see UnsharedCopy).
+        Queued.push_back({qx::UnsharedCopy(url), qx::UnsharedCopy(referrer), pageMeta, linkRel});
         ThreadStartPending = true;
         ++HandOffs;
         // Every thread not busy takes a queued link before it waits: a new one is needed only when the

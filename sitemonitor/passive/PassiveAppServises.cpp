@@ -6,6 +6,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/FixedWords.h"
 #include "foundation/sitelist/SiteListFiles.h"
+#include "foundation/threads/UnsharedCopy.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
@@ -18,16 +19,6 @@
 
 namespace {
 TPassiveAppServises *g_services = nullptr;
-
-// The texts handed to the GUI thread share no buffer with the worker's own strings (a site's address
-// shares one with the index file the worker frees at its end). The two threads would still release such a
-// buffer in a sound order, through Qt's atomic reference count, but the GUI thread's last release happens
-// inside QtCore (a label's or a line's assignment), where ThreadSanitizer cannot see it: with an unshared
-// copy, nothing the worker frees is ever reached from the GUI thread.
-QString UnsharedCopy(const QString &text)
-{
-    return QString(text.constData(), text.size());
-}
 } // namespace
 
 // ------------------------------------------------------------------------------------------ worker
@@ -68,7 +59,7 @@ bool TAppScanerData::pause(int ms)
 void TAppScanerData::ShowProgress1(const QString &text, int64_t total, int64_t position)
 {
     const int percent = int(GetPosX(position, total));
-    DoPost([this, text = UnsharedCopy(text), percent] {
+    DoPost([this, text = qx::UnsharedCopy(text), percent] {
         if (m_services && m_services->m_setup.view)
             m_services->m_setup.view->ShowProgress1(text, percent);
     });
@@ -77,7 +68,7 @@ void TAppScanerData::ShowProgress1(const QString &text, int64_t total, int64_t p
 void TAppScanerData::ShowProgress2(const QString &text, int64_t total, int64_t position)
 {
     const int percent = int(GetPosX(position, total));
-    DoPost([this, text = UnsharedCopy(text), percent] {
+    DoPost([this, text = qx::UnsharedCopy(text), percent] {
         if (m_services && m_services->m_setup.view)
             m_services->m_setup.view->ShowProgress2(text, percent);
     });
