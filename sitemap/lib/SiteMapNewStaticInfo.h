@@ -1,7 +1,9 @@
 #pragma once
 // The statistics and resume point of a site project's scans. Crawl threads update them while the
-// window reads them: counters are atomics, texts are replaced whole under a lock.
+// window reads them: counters are atomics, texts are replaced whole under a lock, and every text going in
+// or out is a copy of its own (see UnsharedCopy), so no two threads ever share a text's buffer.
 #include "foundation/core/TObject.h"
+#include "foundation/threads/UnsharedCopy.h"
 
 #include <QString>
 #include <atomic>
@@ -21,12 +23,27 @@ public:
     std::atomic<uint8_t> CurrentPageMeta{0};
     std::atomic<uint8_t> CurrentLinkRel{0};
 
-    QString CurrentURL() const { std::lock_guard g(m_lock); return m_currentUrl; }
-    QString CurrentReferrer() const { std::lock_guard g(m_lock); return m_currentReferrer; }
-    QString LastStart() const { std::lock_guard g(m_lock); return m_lastStart; }
-    void SetCurrentURL(const QString &v) { std::lock_guard g(m_lock); m_currentUrl = v; }
-    void SetCurrentReferrer(const QString &v) { std::lock_guard g(m_lock); m_currentReferrer = v; }
-    void SetLastStart(const QString &v) { std::lock_guard g(m_lock); m_lastStart = v; }
+    QString CurrentURL() const { std::lock_guard g(m_lock); return qx::UnsharedCopy(m_currentUrl); }
+    QString CurrentReferrer() const { std::lock_guard g(m_lock); return qx::UnsharedCopy(m_currentReferrer); }
+    QString LastStart() const { std::lock_guard g(m_lock); return qx::UnsharedCopy(m_lastStart); }
+    void SetCurrentURL(const QString &v)
+    {
+        QString own = qx::UnsharedCopy(v);
+        std::lock_guard g(m_lock);
+        m_currentUrl.swap(own);
+    }
+    void SetCurrentReferrer(const QString &v)
+    {
+        QString own = qx::UnsharedCopy(v);
+        std::lock_guard g(m_lock);
+        m_currentReferrer.swap(own);
+    }
+    void SetLastStart(const QString &v)
+    {
+        QString own = qx::UnsharedCopy(v);
+        std::lock_guard g(m_lock);
+        m_lastStart.swap(own);
+    }
 
     // LinksProcessed * 100 / LinksFound (LinksFound below 1 is first set to 1).
     double PersentPosition();

@@ -1,6 +1,7 @@
 #include "LinkHelpers.h"
 
 #include "foundation/idn/DomainConverter.h"
+#include "foundation/threads/UnsharedCopy.h"
 #include "ParseUrl.h"
 
 #include <QStringList>
@@ -40,7 +41,8 @@ TUrlParts PageParts(const QString &pageUrl)
     thread_local TUrlParts lastParts;
     if (!known || lastUrl != pageUrl || lastUrl.isNull() != pageUrl.isNull()) {
         lastParts = ParseURL(WithoutFragment(pageUrl));
-        lastUrl = pageUrl;
+        // Kept until the thread ends: a buffer of its own, none shared with the caller's strings.
+        lastUrl = qx::UnsharedCopy(pageUrl);
         known = true;
     }
     return lastParts;
