@@ -127,10 +127,7 @@ template <TK K, bool Global> struct AssignElem : Stmt {
     IntOperand rhs;
     Flow exec(Ctx &c) override
     {
-        const int64_t v = rhs.get(c);
-        size_t k;
-        HeapObj *keep = nullptr;
-        lhs->writeAt(c, k, keep)->setOrdinal(k, v, K == TK::Bool);
+        lhs->storeOrdinalHere(c, rhs.get(c), K == TK::Bool);
         return Flow::Normal;
     }
 };

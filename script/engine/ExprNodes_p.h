@@ -302,7 +302,7 @@ template <bool Global> struct VarIndexExpr final : Expr {
     int64_t lo = 0;
     bool cow = false;
     void finish() override { fi.bind(index); }
-    ArrayObj *array(Ctx &c, size_t &k) const
+    [[gnu::always_inline]] ArrayObj *array(Ctx &c, size_t &k) const
     {
         Value *b = Global ? &c.globals[slot] : &c.fp[slot];
         b = b->deref();
@@ -321,13 +321,25 @@ template <bool Global> struct VarIndexExpr final : Expr {
     }
     int64_t evI(Ctx &c) override
     {
-        size_t k;
-        return array(c, k)->ordinal(k);
+        const Value *b = (Global ? &c.globals[slot] : &c.fp[slot])->deref();
+        const int64_t k = fi.get(c) - lo;
+        auto *a = static_cast<const ArrayObj *>(b->h);
+        int64_t x;
+        if (!a || !a->ordinalAt(uint64_t(k), x)) raiseRange(c);
+        return x;
+    }
+    // the store of `a[i] := <ordinal>`
+    [[gnu::always_inline]] void storeOrdinalHere(Ctx &c, int64_t x, bool asBool)
+    {
+        Value *b = (Global ? &c.globals[slot] : &c.fp[slot])->deref();
+        const int64_t k = fi.get(c) - lo;
+        ArrayObj *a = cow ? uniqueArray(c, b) : static_cast<ArrayObj *>(b->h);
+        if (!a || !a->setOrdinalAt(uint64_t(k), x, asBool)) raiseRange(c);
     }
     long double evF(Ctx &c) override { Value e; return get(c, e).f; }
     QString evS(Ctx &c) override { Value e; return get(c, e).str(); }
     void ev(Ctx &c, Value &out) override { Value e; out = get(c, e); }
-    ArrayObj *writeAt(Ctx &c, size_t &k, HeapObj *&keep)
+    [[gnu::always_inline]] ArrayObj *writeAt(Ctx &c, size_t &k, HeapObj *&keep)
     {
         Value *b = Global ? &c.globals[slot] : &c.fp[slot];
         b = b->deref();
@@ -343,7 +355,7 @@ template <bool Global> struct VarIndexExpr final : Expr {
         size_t k;
         return &writeAt(c, k, keep)->cells()[k];
     }
-    void storeOrdinal(Ctx &c, int64_t x, bool asBool) override { storeOrdinalAt(*this, c, x, asBool); }
+    void storeOrdinal(Ctx &c, int64_t x, bool asBool) override { storeOrdinalHere(c, x, asBool); }
     bool isLvalue() const override { return true; }
 };
 

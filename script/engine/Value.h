@@ -278,6 +278,28 @@ struct ArrayObj : HeapObj {
         default: return v_[k].i;
         }
     }
+    // Element k as an ordinal in `out`; false when there is no element k.
+    bool ordinalAt(uint64_t k, int64_t &out) const
+    {
+        switch (form) {
+        case Form::Ints: if (k >= ints.size()) return false; out = ints[k]; return true;
+        case Form::Bools: if (k >= bools.size()) return false; out = bools[k]; return true;
+        default: if (k >= v_.size()) return false; out = v_[k].i; return true;
+        }
+    }
+    // Element k becomes this ordinal (a Boolean when asBool); false when there is no element k.
+    bool setOrdinalAt(uint64_t k, int64_t x, bool asBool)
+    {
+        switch (form) {
+        case Form::Ints: if (k >= ints.size()) return false; ints[k] = x; return true;
+        case Form::Bools: if (k >= bools.size()) return false; bools[k] = x != 0; return true;
+        default:
+            if (k >= v_.size()) return false;
+            if (asBool) v_[k].setBool(x != 0);
+            else v_[k].setInt(x);
+            return true;
+        }
+    }
     // Element k becomes this ordinal (a Boolean when asBool); k < size().
     void setOrdinal(size_t k, int64_t x, bool asBool)
     {
