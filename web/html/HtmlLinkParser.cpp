@@ -5,17 +5,20 @@
 
 THTMLLinkParserItem *THTMLLinkParserItems::Add()
 {
-    auto *item = new THTMLLinkParserItem(this);
-    item->Index = GetCount();
-    m_items.emplace_back(item);
-    return item;
+    if (m_count % kChunk == 0) {
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(kChunk);
+    }
+    THTMLLinkParserItem &item = m_chunks.back().emplace_back(this);
+    item.Index = m_count++;
+    return &item;
 }
 
 THTMLLinkParserItem *THTMLLinkParserItems::GetItem(int32_t index) const
 {
     if (index < 0 || index >= GetCount())
         return nullptr;
-    return m_items[size_t(index)].get();
+    return const_cast<THTMLLinkParserItem *>(&m_chunks[size_t(index / kChunk)][size_t(index % kChunk)]);
 }
 
 THTMLLinkParserItem *THTMLLinkParserItems::First()
@@ -90,7 +93,8 @@ void THTMLLinkParser::CreateNewLink(bool simple)
         }
     } restore{Running, wasRunning};
 
-    QString href = GetParamValue(QStringLiteral("href"));
+    // Attribute names upper-cased already, as the attribute search wants them.
+    QString href = GetParamValue(QStringLiteral("HREF"));
     href.remove(QLatin1Char('\r'));
     href.remove(QLatin1Char('\n'));
     href = href.trimmed();
@@ -134,9 +138,7 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     item->Href = href;
     item->LinkType = uint8_t(type);
     if (!simple) {
-        QString text = GetParamValue(QString());
-        if (StripAnchorTags)
-            text = StripTags(text);
+        QString text = StripAnchorTags ? StripTags(InnerTextView()) : GetParamValue(QString());
         if (RemoveAnchorBreaks) {
             text.remove(QLatin1Char('\r'));
             text.remove(QLatin1Char('\n'));
@@ -144,7 +146,7 @@ void THTMLLinkParser::CreateNewLink(bool simple)
         item->Text = text;
     }
     if (ReadRel) {
-        const QString rel = GetParamValue(QStringLiteral("rel")).toUpper().trimmed();
+        const QString rel = GetParamValue(QStringLiteral("REL")).toUpper().trimmed();
         if (rel.contains(QLatin1String("NOFOLLOW")))
             item->RelFlags |= 1;
         if (rel.contains(QLatin1String("NOINDEX")))
@@ -154,12 +156,21 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     }
 }
 
-QString THTMLLinkParser::StripTags(const QString &text)
+QString THTMLLinkParser::StripTags(QStringView text)
 {
     if (text.isEmpty())
         return {};
+    // Tags become one space and a blank before another blank or a tag is dropped. Without "&" in the
+    // text runs of spaces are folded on the way; otherwise after the entities are replaced, since
+    // "&nbsp;" becomes a space too.
+    const bool entities = text.contains(QLatin1Char('&'));
     QString out;
     out.reserve(text.size());
+    auto put = [&](QChar c) {
+        if (!entities && c == QLatin1Char(' ') && !out.isEmpty() && out.back() == QLatin1Char(' '))
+            return;
+        out += c;
+    };
     bool inTag = false;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -167,7 +178,7 @@ QString THTMLLinkParser::StripTags(const QString &text)
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             continue;
         if (c == QLatin1Char('<')) {
-            out += QLatin1Char(' ');
+            put(QLatin1Char(' '));
             inTag = true;
             continue;
         }
@@ -183,8 +194,10 @@ QString THTMLLinkParser::StripTags(const QString &text)
                 d == QLatin1Char('<'))
                 continue;
         }
-        out += c;
+        put(c);
     }
+    if (!entities)
+        return std::move(out).trimmed();
     if (out.contains(QLatin1Char('&'))) {
         out.replace(QLatin1String("&quot;"), QLatin1String("\""));
         out.replace(QLatin1String("&apos;"), QLatin1String("'"));
@@ -201,5 +214,5 @@ QString THTMLLinkParser::StripTags(const QString &text)
             continue;
         collapsed += c;
     }
-    return collapsed.trimmed();
+    return std::move(collapsed).trimmed();
 }

@@ -5,7 +5,6 @@
 #include "MetaTagReader.h"
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class THTMLLinkParser;
@@ -37,14 +36,21 @@ public:
 
     THTMLLinkParser *Parser;
     THTMLLinkParserItem *Add();
-    void Clear() { m_items.clear(); }
-    int32_t GetCount() const { return int32_t(m_items.size()); }
+    void Clear()
+    {
+        m_chunks.clear();
+        m_count = 0;
+    }
+    int32_t GetCount() const { return m_count; }
     THTMLLinkParserItem *GetItem(int32_t index) const;
     THTMLLinkParserItem *First();
     THTMLLinkParserItem *Next();
 
 private:
-    std::vector<std::unique_ptr<THTMLLinkParserItem>> m_items; // owned, freed first to last
+    // Items live in chunks whose room is reserved up front, so an item never moves once added.
+    static constexpr int32_t kChunk = 256;
+    std::vector<std::vector<THTMLLinkParserItem>> m_chunks; // freed first to last
+    int32_t m_count = 0;
     int32_t m_cursor = 0;
 };
 
@@ -90,7 +96,8 @@ public:
 
     // Anchor markup as plain text: tags become one space, the common entities are decoded, runs of
     // spaces are reduced and the ends trimmed.
-    static QString StripTags(const QString &text);
+    static QString StripTags(const QString &text) { return StripTags(QStringView(text)); }
+    static QString StripTags(QStringView text);
 
 private:
     // The robots.txt rules that apply, read from RobotsTxtLines at the page's first link.
