@@ -164,17 +164,18 @@ QString THTMLLinkParser::StripTags(QStringView text)
     // text runs of spaces are folded on the way; otherwise after the entities are replaced, since
     // "&nbsp;" becomes a space too.
     const bool entities = text.contains(QLatin1Char('&'));
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *const begin = out.data();
+    QChar *w = begin;
     auto put = [&](QChar c) {
-        if (!entities && c == QLatin1Char(' ') && !out.isEmpty() && out.back() == QLatin1Char(' '))
+        if (!entities && c == QLatin1Char(' ') && w != begin && w[-1] == QLatin1Char(' '))
             return;
-        out += c;
+        *w++ = c;
     };
     bool inTag = false;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
+        const QChar c = text[i];
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             continue;
         if (c == QLatin1Char('<')) {
@@ -189,13 +190,14 @@ QString THTMLLinkParser::StripTags(QStringView text)
         if (inTag)
             continue;
         if ((c == QLatin1Char(' ') || c == QLatin1Char('\t')) && i + 1 < n) {
-            const QChar d = text.at(i + 1);
+            const QChar d = text[i + 1];
             if (d == QLatin1Char('\t') || d == QLatin1Char('\n') || d == QLatin1Char('\r') || d == QLatin1Char(' ') ||
                 d == QLatin1Char('<'))
                 continue;
         }
         put(c);
     }
+    out.truncate(w - begin);
     if (!entities)
         return std::move(out).trimmed();
     if (out.contains(QLatin1Char('&'))) {

@@ -62,9 +62,14 @@ qsizetype MatchClosing(QStringView t, qsizetype i, const char *word)
 qsizetype FindLiteral(QStringView t, QLatin1String literal, qsizetype from)
 {
     const QChar first(literal.front());
-    for (qsizetype i = t.indexOf(first, from); i >= 0; i = t.indexOf(first, i + 1))
-        if (t.mid(i).startsWith(literal))
+    const qsizetype n = literal.size();
+    for (qsizetype i = t.indexOf(first, from); i >= 0 && i + n <= t.size(); i = t.indexOf(first, i + 1)) {
+        qsizetype k = 1;
+        while (k < n && t[i + k] == QLatin1Char(literal[k]))
+            ++k;
+        if (k == n)
             return i;
+    }
     return -1;
 }
 

@@ -35,7 +35,13 @@ TUrlSpans SplitUrl(QStringView url)
 {
     TUrlSpans r;
     QStringView rest = url;
-    const qsizetype sep = url.indexOf(QLatin1String("://"));
+    qsizetype sep = -1;
+    for (qsizetype i = url.indexOf(QLatin1Char(':')); i >= 0 && i + 2 < url.size(); i = url.indexOf(QLatin1Char(':'), i + 1)) {
+        if (url[i + 1] == QLatin1Char('/') && url[i + 2] == QLatin1Char('/')) {
+            sep = i;
+            break;
+        }
+    }
     if (sep >= 0) {
         r.Protocol = url.left(sep);
         r.HasScheme = true;

@@ -161,14 +161,18 @@ bool CheckLockedByRules(const QStringList &rules, const QString &url, const std:
     if (hash >= 0)
         view.truncate(hash);
     const TUrlSpans parts = SplitUrl(view);
-    QString tested;
-    tested.reserve(parts.Path.size() + parts.Query.size() + 2);
-    if (!parts.Path.startsWith(QLatin1Char('/')))
-        tested += QLatin1Char('/');
-    tested += parts.Path;
-    if (!parts.Query.isEmpty()) {
-        tested += QLatin1Char('?');
-        tested += parts.Query;
+    // The path and "?" and the query; the query follows the path in the link itself, so with a path
+    // that begins with "/" the tested text is a part of the link.
+    QString built;
+    QStringView tested;
+    if (parts.Path.startsWith(QLatin1Char('/'))) {
+        tested = parts.Query.isEmpty() ? parts.Path
+                                       : QStringView(parts.Path.data(), parts.Query.data() + parts.Query.size());
+    } else {
+        built = QLatin1Char('/') + parts.Path.toString();
+        if (!parts.Query.isEmpty())
+            built += QLatin1Char('?') + parts.Query.toString();
+        tested = built;
     }
     for (const QString &rule : rules) {
         if (!running.load())
