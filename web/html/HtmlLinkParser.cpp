@@ -5,12 +5,8 @@
 
 THTMLLinkParserItem *THTMLLinkParserItems::Add()
 {
-    if (m_count % kChunk == 0) {
-        m_chunks.emplace_back();
-        m_chunks.back().reserve(kChunk);
-    }
-    THTMLLinkParserItem &item = m_chunks.back().emplace_back(this);
-    item.Index = m_count++;
+    THTMLLinkParserItem &item = m_items.emplace_back(this);
+    item.Index = GetCount() - 1;
     return &item;
 }
 
@@ -18,7 +14,7 @@ THTMLLinkParserItem *THTMLLinkParserItems::GetItem(int32_t index) const
 {
     if (index < 0 || index >= GetCount())
         return nullptr;
-    return const_cast<THTMLLinkParserItem *>(&m_chunks[size_t(index / kChunk)][size_t(index % kChunk)]);
+    return const_cast<THTMLLinkParserItem *>(&m_items[size_t(index)]);
 }
 
 THTMLLinkParserItem *THTMLLinkParserItems::First()

@@ -4,6 +4,7 @@
 #include "HtmlTagParser.h"
 #include "MetaTagReader.h"
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -36,21 +37,16 @@ public:
 
     THTMLLinkParser *Parser;
     THTMLLinkParserItem *Add();
-    void Clear()
-    {
-        m_chunks.clear();
-        m_count = 0;
-    }
-    int32_t GetCount() const { return m_count; }
+    void Clear() { m_items.clear(); }
+    int32_t GetCount() const { return int32_t(m_items.size()); }
     THTMLLinkParserItem *GetItem(int32_t index) const;
     THTMLLinkParserItem *First();
     THTMLLinkParserItem *Next();
 
 private:
-    // Items live in chunks whose room is reserved up front, so an item never moves once added.
-    static constexpr int32_t kChunk = 256;
-    std::vector<std::vector<THTMLLinkParserItem>> m_chunks; // freed first to last
-    int32_t m_count = 0;
+    // An item never moves once added. The deque's blocks are small: a page's items come without the large
+    // allocations that make the allocator merge all the small blocks freed before.
+    std::deque<THTMLLinkParserItem> m_items; // freed first to last
     int32_t m_cursor = 0;
 };
 
