@@ -141,7 +141,7 @@ int GetLinkTypeOfState(const QString &siteHost, const QString &link, bool ignore
         folded = AsciiHost(linkHost.toString().toLower());
         linkHost = folded;
     }
-    const QString siteText = AsciiHost(siteHost.toLower());
+    const QString siteText = AsciiHost(LowerCased(siteHost));
     QStringView site = siteText;
     if (ignoreWww) {
         site = StripWww(site);
@@ -430,7 +430,7 @@ QString CorrectLinkToHostAndPort(const QString &host, const QString &protocol, c
         return {};
 
     const TLinkBase &b = LinkBase(host, protocol, pageUrl, ignoredPrefixes);
-    const QString lowL = L.toLower();
+    const QString lowL = LowerCased(L);
 
     if (L == QLatin1String("/"))
         return qx::UnsharedCopy(b.root);

@@ -96,6 +96,15 @@ TUrlSpans SplitUrl(QStringView url)
     return r;
 }
 
+QString LowerCased(const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    bool plain = true;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        plain &= p[i] < 128 && !(p[i] >= 'A' && p[i] <= 'Z');
+    return plain ? text : text.toLower();
+}
+
 TUrlParts ParseURL(const QString &url)
 {
     const TUrlSpans s = SplitUrl(url);

@@ -34,6 +34,10 @@ struct TUrlSpans {
 };
 TUrlSpans SplitUrl(QStringView url);
 
+// `text` lower-cased as QString::toLower does it. Text of lower-case ASCII only (the usual link) comes
+// back as it is after one quick look, without the Unicode case tables.
+QString LowerCased(const QString &text);
+
 // Splits `url` into its parts. The host ends at the first "/", "?" or "#"; the query is what follows
 // the first "?" of the rest.
 TUrlParts ParseURL(const QString &url);

@@ -155,7 +155,7 @@ bool CheckLockedByRules(const QStringList &rules, const QString &url, const std:
     if (!running.load())
         return false;
     // The lower-cased path and query, as ParseURL gives them, without building the other parts.
-    const QString lowUrl = url.toLower();
+    const QString lowUrl = LowerCased(url);
     QStringView view(lowUrl);
     const qsizetype hash = view.indexOf(QLatin1Char('#'));
     if (hash >= 0)
