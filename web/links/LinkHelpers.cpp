@@ -303,19 +303,6 @@ bool HasBlank(QStringView s)
     return false;
 }
 
-bool IsRfcScheme(QStringView s)
-{
-    if (s.isEmpty())
-        return false;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!alpha && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))
-            return false;
-    }
-    return true;
-}
-
 const TLinkBase &LinkBase(const QString &host, const QString &protocol, const QString &pageUrl,
                           const QString &ignoredPrefixes)
 {
@@ -351,9 +338,12 @@ const TLinkBase &LinkBase(const QString &host, const QString &protocol, const QS
             b.ignored << qx::UnsharedCopy(prefix);
     }
 
+    // The RFC reads the same scheme and host ("scheme://host" up to "/", "?" or "#").
     const TUrlSpans spans = SplitUrl(b.page);
-    b.resolvable = spans.HasScheme && IsRfcScheme(spans.Protocol) && !spans.HasUserInfo && !spans.PortGiven &&
-                   !spans.BracketHost && !spans.Host.isEmpty() && !HasDotSegment(spans.Path) && !HasBlank(b.page);
+    const TUriReference rfc = SplitUriReference(b.page);
+    b.resolvable = spans.HasScheme && rfc.HasScheme && rfc.HasAuthority && rfc.Scheme == spans.Protocol &&
+                   !spans.HasUserInfo && !spans.PortGiven && !spans.BracketHost && !spans.Host.isEmpty() &&
+                   !HasDotSegment(spans.Path) && !HasBlank(b.page);
     const QString trimmedPath = page.Path.trimmed();
     b.pageAtRoot = trimmedPath.isEmpty() || trimmedPath == QLatin1String("/");
     b.known = true;
