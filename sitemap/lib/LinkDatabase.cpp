@@ -275,49 +275,47 @@ bool LinkDatabase::HasPending(const QString &l)
     return has("SELECT urlid FROM templisturl WHERE lowerurl=?1 LIMIT 1", l, -1);
 }
 
-LinkDatabase::QueuedRow LinkDatabase::rowOf(const LinkPageRow &r)
+namespace {
+
+// The texts every table has.
+template <class Queued, class Row>
+Queued commonRow(int set, const Row &r)
 {
-    QueuedRow q;
-    q.set = PageKeys;
+    Queued q;
+    q.set = set;
     q.texts[0] = text(r.url);
     q.texts[1] = text(r.lowerUrl);
-    q.texts[2] = text(r.originalUrl);
     q.texts[3] = text(r.dateScan);
+    q.texts[7] = text(r.errorText);
+    q.texts[8] = text(r.targetUrl);
+    q.broken = r.broken;
+    return q;
+}
+
+} // namespace
+
+LinkDatabase::QueuedRow LinkDatabase::rowOf(const LinkPageRow &r)
+{
+    QueuedRow q = commonRow<QueuedRow>(PageKeys, r);
+    q.texts[2] = text(r.originalUrl);
     q.texts[4] = text(r.dateLostUpdate);
     q.texts[5] = text(r.freqUpdate);
     q.texts[6] = text(r.priority);
-    q.texts[7] = text(r.errorText);
-    q.texts[8] = text(r.targetUrl);
     q.sizeKb = r.sizeKb;
-    q.broken = r.broken;
     return q;
 }
 
 LinkDatabase::QueuedRow LinkDatabase::rowOf(const LinkOutsideRow &r)
 {
-    QueuedRow q;
-    q.set = OutsideKeys;
-    q.texts[0] = text(r.url);
-    q.texts[1] = text(r.lowerUrl);
-    q.texts[3] = text(r.dateScan);
-    q.texts[7] = text(r.errorText);
-    q.texts[8] = text(r.targetUrl);
+    QueuedRow q = commonRow<QueuedRow>(OutsideKeys, r);
     q.sizeKb = r.sizeKb;
-    q.broken = r.broken;
     return q;
 }
 
 LinkDatabase::QueuedRow LinkDatabase::rowOf(const LinkImageRow &r)
 {
-    QueuedRow q;
-    q.set = ImageKeys;
-    q.texts[0] = text(r.url);
-    q.texts[1] = text(r.lowerUrl);
+    QueuedRow q = commonRow<QueuedRow>(ImageKeys, r);
     q.texts[2] = text(r.originalUrl);
-    q.texts[3] = text(r.dateScan);
-    q.texts[7] = text(r.errorText);
-    q.texts[8] = text(r.targetUrl);
-    q.broken = r.broken;
     return q;
 }
 
@@ -354,32 +352,17 @@ void LinkDatabase::insert(const QueuedRow &q)
     }
 }
 
-void LinkDatabase::InsertPage(const LinkPageRow &r)
+void LinkDatabase::insertNow(const QueuedRow &q)
 {
-    const QueuedRow q = rowOf(r);
     Guard g(m_lock);
     writeQueued();
     insert(q);
     track(q.set, q.texts[1]);
 }
 
-void LinkDatabase::InsertOutside(const LinkOutsideRow &r)
-{
-    const QueuedRow q = rowOf(r);
-    Guard g(m_lock);
-    writeQueued();
-    insert(q);
-    track(q.set, q.texts[1]);
-}
-
-void LinkDatabase::InsertImage(const LinkImageRow &r)
-{
-    const QueuedRow q = rowOf(r);
-    Guard g(m_lock);
-    writeQueued();
-    insert(q);
-    track(q.set, q.texts[1]);
-}
+void LinkDatabase::InsertPage(const LinkPageRow &r) { insertNow(rowOf(r)); }
+void LinkDatabase::InsertOutside(const LinkOutsideRow &r) { insertNow(rowOf(r)); }
+void LinkDatabase::InsertImage(const LinkImageRow &r) { insertNow(rowOf(r)); }
 
 void LinkDatabase::QueuePage(const LinkPageRow &r) { queue(rowOf(r)); }
 void LinkDatabase::QueueOutside(const LinkOutsideRow &r) { queue(rowOf(r)); }

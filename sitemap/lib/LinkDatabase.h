@@ -148,7 +148,8 @@ private:
     static QueuedRow rowOf(const LinkPageRow &row);
     static QueuedRow rowOf(const LinkOutsideRow &row);
     static QueuedRow rowOf(const LinkImageRow &row);
-    void insert(const QueuedRow &row);
+    void insert(const QueuedRow &row); // under m_lock
+    void insertNow(const QueuedRow &row);
     void queue(QueuedRow &&row);
     void writeQueued(); // under m_lock
     bool has(const QByteArray &sql, const QString &lowerUrl, int set);
