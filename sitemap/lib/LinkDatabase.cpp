@@ -85,7 +85,8 @@ QString LinkDateToday()
         if (day.until <= now)
             day.until = now + 60;
     }
-    return day.text;
+    // A text of its own: the caller may hand it to another thread.
+    return QString(day.text.constData(), day.text.size());
 }
 
 void LinkDatabase::Open(const QString &path)
