@@ -162,7 +162,7 @@ Value Compiler::parseTypedConst(Type *type)
         const int64_t n = type->hi - type->lo + 1;
         spendCells(n);
         for (int64_t k = 0; k < n; ++k) {
-            a->v.push_back(parseTypedConst(type->base));
+            a->cells().push_back(parseTypedConst(type->base));
             if (k + 1 < n) expectSym(",", QStringLiteral("comma (',') expected"));
         }
         a->recount();
@@ -179,7 +179,7 @@ Value Compiler::parseTypedConst(Type *type)
             int idx = type->fieldIndex(f.toUpper());
             if (idx < 0) errorAt(QStringLiteral("Unknown identifier '%1'").arg(f), p);
             expectSym(":", QStringLiteral("colon (':') expected"));
-            a->v[size_t(idx)] = parseTypedConst(type->fields[size_t(idx)].type);
+            a->cells()[size_t(idx)] = parseTypedConst(type->fields[size_t(idx)].type);
             if (!acceptSym(";")) break;
         }
         expectSym(")", QStringLiteral("Closing parenthesis (')') expected"));

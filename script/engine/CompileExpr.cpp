@@ -103,7 +103,7 @@ struct ArrayLit : Expr {
         c.checkCells(int64_t(items.size()));
         auto *a = new ArrayObj(items.size());
         Value hold = Value::fromHeap(a);
-        for (size_t n = 0; n < items.size(); ++n) items[n]->ev(c, a->v[n]);
+        for (size_t n = 0; n < items.size(); ++n) items[n]->ev(c, a->cells()[n]);
         out = std::move(hold);
     }
 };

@@ -114,11 +114,7 @@ template <TK K> struct AssignCell : Stmt {
             const long double v = rhs->evF(c);
             if (Value *p = lhs->ref(c, keep)) p->setFloat(v);
         } else {
-            const int64_t v = rhs->evI(c);
-            if (Value *p = lhs->ref(c, keep)) {
-                if constexpr (K == TK::Bool) p->setBool(v != 0);
-                else p->setInt(v);
-            }
+            lhs->storeOrdinal(c, rhs->evI(c), K == TK::Bool);
         }
         return Flow::Normal;
     }
@@ -131,11 +127,7 @@ template <TK K, bool Global> struct AssignElem : Stmt {
     IntOperand rhs;
     Flow exec(Ctx &c) override
     {
-        const int64_t v = rhs.get(c);
-        HeapObj *keep = nullptr;
-        Value *p = lhs->ref(c, keep);
-        if constexpr (K == TK::Bool) p->setBool(v != 0);
-        else p->setInt(v);
+        lhs->storeOrdinalHere(c, rhs.get(c), K == TK::Bool);
         return Flow::Normal;
     }
 };

@@ -223,7 +223,7 @@ struct FieldExpr : Expr {
     {
         base->ev(c, tmp);
         auto *a = static_cast<ArrayObj *>(tmp.h);
-        return a->v[size_t(idx)];
+        return a->cells()[size_t(idx)];
     }
     int64_t evI(Ctx &c) override { Value t; return get(c, t).i; }
     long double evF(Ctx &c) override { Value t; return get(c, t).f; }
@@ -235,37 +235,62 @@ struct FieldExpr : Expr {
         if (!b) return nullptr;
         ArrayObj *a = uniqueArray(c, b);
         keep = a;
-        return &a->v[size_t(idx)];
+        return &a->cells()[size_t(idx)];
     }
     bool isLvalue() const override { return base->isLvalue(); }
 };
+
+// An ordinal stored into an element without making a cell of it (a packed array stays packed).
+template <class E> inline void storeOrdinalAt(E &e, Ctx &c, int64_t x, bool asBool)
+{
+    size_t k;
+    HeapObj *keep = nullptr;
+    if (ArrayObj *a = e.writeAt(c, k, keep)) a->setOrdinal(k, x, asBool);
+}
 
 struct IndexExpr : Expr {
     Expr *base, *index;
     int64_t lo = 0;
     bool cow = false;   // static array: copy on write
-    const Value &get(Ctx &c, Value &tmp) const
+    // the array in `tmp` and the element's number in it
+    size_t find(Ctx &c, Value &tmp) const
     {
         int64_t k = index->evI(c) - lo;
         base->ev(c, tmp);
         auto *a = static_cast<ArrayObj *>(tmp.h);
-        if (!a || k < 0 || k >= int64_t(a->v.size())) raiseRange(c);
-        return a->v[size_t(k)];
+        if (!a || k < 0 || k >= int64_t(a->size())) raiseRange(c);
+        return size_t(k);
     }
-    int64_t evI(Ctx &c) override { Value t; return get(c, t).i; }
-    long double evF(Ctx &c) override { Value t; return get(c, t).f; }
-    QString evS(Ctx &c) override { Value t; return get(c, t).str(); }
-    void ev(Ctx &c, Value &out) override { Value t; const Value &v = get(c, t); out = v; }
-    Value *ref(Ctx &c, HeapObj *&keep) override
+    const Value &get(Ctx &c, Value &tmp, Value &elem) const
     {
-        int64_t k = index->evI(c) - lo;
+        const size_t k = find(c, tmp);
+        auto *a = static_cast<ArrayObj *>(tmp.h);
+        if (a->form != ArrayObj::Form::Cells) return elem = a->at(k);
+        return a->cells()[k];
+    }
+    int64_t evI(Ctx &c) override { Value t; const size_t k = find(c, t); return static_cast<ArrayObj *>(t.h)->ordinal(k); }
+    long double evF(Ctx &c) override { Value t, e; return get(c, t, e).f; }
+    QString evS(Ctx &c) override { Value t, e; return get(c, t, e).str(); }
+    void ev(Ctx &c, Value &out) override { Value t, e; const Value &v = get(c, t, e); out = v; }
+    // the array made ready for a write (nullptr when the base is no variable) and the element's number
+    ArrayObj *writeAt(Ctx &c, size_t &k, HeapObj *&keep)
+    {
+        const int64_t n = index->evI(c) - lo;
         Value *b = base->ref(c, keep);
         if (!b) return nullptr;
         ArrayObj *a = cow ? uniqueArray(c, b) : static_cast<ArrayObj *>(b->h);
-        if (!a || k < 0 || k >= int64_t(a->v.size())) raiseRange(c);
+        if (!a || n < 0 || n >= int64_t(a->size())) raiseRange(c);
         keep = a;
-        return &a->v[size_t(k)];
+        k = size_t(n);
+        return a;
     }
+    Value *ref(Ctx &c, HeapObj *&keep) override
+    {
+        size_t k;
+        ArrayObj *a = writeAt(c, k, keep);
+        return a ? &a->cells()[k] : nullptr;
+    }
+    void storeOrdinal(Ctx &c, int64_t x, bool asBool) override { storeOrdinalAt(*this, c, x, asBool); }
     bool isLvalue() const override { return base->isLvalue(); }
 };
 
@@ -277,29 +302,60 @@ template <bool Global> struct VarIndexExpr final : Expr {
     int64_t lo = 0;
     bool cow = false;
     void finish() override { fi.bind(index); }
-    Value &cell(Ctx &c) const
+    [[gnu::always_inline]] ArrayObj *array(Ctx &c, size_t &k) const
     {
         Value *b = Global ? &c.globals[slot] : &c.fp[slot];
         b = b->deref();
-        int64_t k = fi.get(c) - lo;
+        const int64_t n = fi.get(c) - lo;
         auto *a = static_cast<ArrayObj *>(b->h);
-        if (!a || uint64_t(k) >= uint64_t(a->v.size())) raiseRange(c);
-        return a->v[size_t(k)];
+        if (!a || uint64_t(n) >= uint64_t(a->size())) raiseRange(c);
+        k = size_t(n);
+        return a;
     }
-    int64_t evI(Ctx &c) override { return cell(c).i; }
-    long double evF(Ctx &c) override { return cell(c).f; }
-    QString evS(Ctx &c) override { return cell(c).str(); }
-    void ev(Ctx &c, Value &out) override { out = cell(c); }
+    const Value &get(Ctx &c, Value &elem) const
+    {
+        size_t k;
+        ArrayObj *a = array(c, k);
+        if (a->form != ArrayObj::Form::Cells) return elem = a->at(k);
+        return a->cells()[k];
+    }
+    int64_t evI(Ctx &c) override
+    {
+        const Value *b = (Global ? &c.globals[slot] : &c.fp[slot])->deref();
+        const int64_t k = fi.get(c) - lo;
+        auto *a = static_cast<const ArrayObj *>(b->h);
+        int64_t x;
+        if (!a || !a->ordinalAt(uint64_t(k), x)) raiseRange(c);
+        return x;
+    }
+    // the store of `a[i] := <ordinal>`
+    [[gnu::always_inline]] void storeOrdinalHere(Ctx &c, int64_t x, bool asBool)
+    {
+        Value *b = (Global ? &c.globals[slot] : &c.fp[slot])->deref();
+        const int64_t k = fi.get(c) - lo;
+        ArrayObj *a = cow ? uniqueArray(c, b) : static_cast<ArrayObj *>(b->h);
+        if (!a || !a->setOrdinalAt(uint64_t(k), x, asBool)) raiseRange(c);
+    }
+    long double evF(Ctx &c) override { Value e; return get(c, e).f; }
+    QString evS(Ctx &c) override { Value e; return get(c, e).str(); }
+    void ev(Ctx &c, Value &out) override { Value e; out = get(c, e); }
+    [[gnu::always_inline]] ArrayObj *writeAt(Ctx &c, size_t &k, HeapObj *&keep)
+    {
+        Value *b = Global ? &c.globals[slot] : &c.fp[slot];
+        b = b->deref();
+        const int64_t n = fi.get(c) - lo;
+        ArrayObj *a = cow ? uniqueArray(c, b) : static_cast<ArrayObj *>(b->h);
+        if (!a || uint64_t(n) >= uint64_t(a->size())) raiseRange(c);
+        keep = a;
+        k = size_t(n);
+        return a;
+    }
     Value *ref(Ctx &c, HeapObj *&keep) override
     {
-        Value *b = Global ? &c.globals[slot] : &c.fp[slot];
-        b = b->deref();
-        int64_t k = fi.get(c) - lo;
-        ArrayObj *a = cow ? uniqueArray(c, b) : static_cast<ArrayObj *>(b->h);
-        if (!a || uint64_t(k) >= uint64_t(a->v.size())) raiseRange(c);
-        keep = a;
-        return &a->v[size_t(k)];
+        size_t k;
+        return &writeAt(c, k, keep)->cells()[k];
     }
+    void storeOrdinal(Ctx &c, int64_t x, bool asBool) override { storeOrdinalHere(c, x, asBool); }
     bool isLvalue() const override { return true; }
 };
 

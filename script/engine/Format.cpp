@@ -43,7 +43,7 @@ QString NativeCall::format(const QString &fmt, int n)
     static const std::vector<Value> none;
     const Value &v = arg(n);
     auto *a = v.t == VT::Heap && v.h ? dynamic_cast<ArrayObj *>(v.h) : nullptr;
-    return delphiFormat(ctx_, fmt, a ? a->v : none);
+    return delphiFormat(ctx_, fmt, a ? a->cells() : none);
 }
 
 void NativeCall::checkLength(int64_t n) { ctx_.checkLength(n); }

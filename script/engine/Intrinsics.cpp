@@ -75,6 +75,22 @@ struct IncAny : Stmt {
     }
 };
 
+// ... of an array element (a packed array stays packed)
+template <class E> struct IncElem : Stmt {
+    E *target; Expr *delta; int sign; Type *t;
+    Flow exec(Ctx &c) override
+    {
+        const int64_t d = delta ? delta->evI(c) : 1;
+        size_t k;
+        HeapObj *keep = nullptr;
+        ArrayObj *a = target->writeAt(c, k, keep);
+        if (!a) return Flow::Normal;
+        const int64_t r = int64_t(uint64_t(a->ordinal(k)) + uint64_t(sign * d));
+        a->setOrdinal(k, t->k == TK::Int ? wrapInt(t->ik, r) : t->k == TK::Char ? int64_t(uint16_t(r)) : r, false);
+        return Flow::Normal;
+    }
+};
+
 struct StrLen : Expr {
     Expr *a;
     int64_t evI(Ctx &c) override { return a->evS(c).size(); }
@@ -90,7 +106,7 @@ struct ArrLen : Expr {
         Value v;
         a->ev(c, v);
         auto *o = static_cast<ArrayObj *>(v.h);
-        return (o ? int64_t(o->v.size()) : 0) - minus;
+        return (o ? int64_t(o->size()) : 0) - minus;
     }
 };
 
@@ -124,22 +140,28 @@ struct SetLengthNode : Stmt {
         const int64_t n = ns[level];
         auto *a = static_cast<ArrayObj *>(v->h);
         if (n == 0) { v->setHeap(nullptr); return; }
+        const Value &fill = defaults[level];
         if (!a || a->refs > 1) {
             c.checkCells(n);
-            auto *b = new ArrayObj;
-            b->v.reserve(size_t(n));
-            if (a) for (size_t k = 0; k < a->v.size() && int64_t(k) < n; ++k) b->v.push_back(a->v[k]);
-            b->v.resize(size_t(n), defaults[level]);
-            b->recount();
+            // a new array of ordinals or Booleans is packed; a copy keeps the form of its original
+            ArrayObj *b;
+            if (a) {
+                b = a->slice(0, std::min(a->size(), size_t(n)));
+            } else {
+                b = new ArrayObj(fill.t == VT::Int ? ArrayObj::Form::Ints
+                                 : fill.t == VT::Bool ? ArrayObj::Form::Bools : ArrayObj::Form::Cells);
+            }
             v->setHeap(b);
+            b->resize(size_t(n), fill);
+            b->recount();
             a = b;
         } else {
-            c.checkCells(n - int64_t(a->v.size()));
-            a->v.resize(size_t(n), defaults[level]);
+            c.checkCells(n - int64_t(a->size()));
+            a->resize(size_t(n), fill);
             a->recount();
         }
         if (level + 1 < ns.size())
-            for (Value &e : a->v) resize(c, &e, ns, level + 1);
+            for (Value &e : a->cells()) resize(c, &e, ns, level + 1);
     }
 };
 
@@ -162,17 +184,14 @@ struct CopyArr : Expr {
         Value v;
         a->ev(c, v);
         auto *o = static_cast<ArrayObj *>(v.h);
-        const int64_t size = o ? int64_t(o->v.size()) : 0;
+        const int64_t size = o ? int64_t(o->size()) : 0;
         int64_t i = from ? from->evI(c) : 0, n = count ? count->evI(c) : size;
         if (i < 0) i = 0;
         if (i > size) i = size;
         if (n > size - i) n = size - i;
         if (n <= 0) { out.setHeap(nullptr); return; }
         c.checkCells(n);
-        auto *b = new ArrayObj;
-        b->v.assign(o->v.begin() + i, o->v.begin() + i + n);
-        b->recount();
-        out.setHeap(b);
+        out.setHeap(o->slice(size_t(i), size_t(n)));
     }
 };
 
@@ -317,9 +336,14 @@ Expr *Compiler::intrinsic(int id, const SrcPos &pos, bool wantStmt, Stmt **asStm
             if (lv) { auto *s = prog.make<IncSlot<false>>(); s->slot = lv->slot; s->delta = delta; s->ik = t->type->ik; return asStatement(s); }
             auto *s = prog.make<IncSlot<true>>(); s->slot = gv->slot; s->delta = delta; s->ik = t->type->ik; return asStatement(s);
         }
-        auto *s = prog.make<IncAny>();
-        s->target = t; s->delta = d; s->sign = sign; s->t = t->type;
-        return asStatement(s);
+        auto any = [&](auto *s) { s->target = t; s->delta = d; s->sign = sign; s->t = t->type; return asStatement(s); };
+        auto elem = [&](auto *x, auto *s) { s->target = x; s->delta = d; s->sign = sign; s->t = t->type; return asStatement(s); };
+        if (t->type->k != TK::Bool) {
+            if (auto *x = dynamic_cast<VarIndexExpr<false> *>(t)) return elem(x, prog.make<IncElem<VarIndexExpr<false>>>());
+            if (auto *x = dynamic_cast<VarIndexExpr<true> *>(t)) return elem(x, prog.make<IncElem<VarIndexExpr<true>>>());
+            if (auto *x = dynamic_cast<IndexExpr *>(t)) return elem(x, prog.make<IncElem<IndexExpr>>());
+        }
+        return any(prog.make<IncAny>());
     }
     case inLength: {
         open();

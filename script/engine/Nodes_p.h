@@ -22,6 +22,16 @@ struct Expr : Node {
     // The cell of an assignable expression, made unique for writing. `keep` receives the heap object
     // that owns the cell, if any, so that a reference can keep it alive.
     virtual Value *ref(Ctx &, HeapObj *&) { return nullptr; }
+    // Stores an ordinal (a Boolean when asBool) into the variable this expression names; an element of
+    // a packed array stays packed.
+    virtual void storeOrdinal(Ctx &c, int64_t x, bool asBool)
+    {
+        HeapObj *keep = nullptr;
+        if (Value *p = ref(c, keep)) {
+            if (asBool) p->setBool(x != 0);
+            else p->setInt(x);
+        }
+    }
     virtual bool isLvalue() const { return false; }
     virtual bool isConstant() const { return false; }
     // a routine call that may stand alone as a statement (a function's result is dropped then)
@@ -211,7 +221,7 @@ inline ArrayObj *uniqueArray(Ctx &c, Value *cell)
 {
     ArrayObj *a = static_cast<ArrayObj *>(cell->h);
     if (a && a->refs > 1) {
-        c.checkCells(int64_t(a->v.size()));
+        c.checkCells(int64_t(a->size()));
         auto *copy = static_cast<ArrayObj *>(a->clone());
         cell->setHeap(copy);
         return copy;

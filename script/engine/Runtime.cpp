@@ -223,9 +223,9 @@ bool fits(const Type *t, const Value &v)
     case TK::Record: case TK::StaticArray: {
         auto *a = v.t == VT::Heap && v.h ? dynamic_cast<ArrayObj *>(v.h) : nullptr;
         const size_t n = t->k == TK::Record ? t->fields.size() : size_t(t->hi - t->lo + 1);
-        if (!a || a->v.size() != n) return false;
+        if (!a || a->size() != n) return false;
         for (size_t k = 0; k < n; ++k)
-            if (!fits(t->k == TK::Record ? t->fields[k].type : t->base, a->v[k])) return false;
+            if (!fits(t->k == TK::Record ? t->fields[k].type : t->base, a->at(k))) return false;
         return true;
     }
     default: return true;
@@ -254,14 +254,14 @@ void normalize(Type *t, Value &v)
         // a record or static array is always there: what has the wrong shape becomes its empty value
         auto *a = v.t == VT::Heap && v.h ? dynamic_cast<ArrayObj *>(v.h) : nullptr;
         const size_t n = t->k == TK::Record ? t->fields.size() : size_t(t->hi - t->lo + 1);
-        if (!a || a->v.size() != n) {
+        if (!a || a->size() != n) {
             v = defaultValueOf(t, [](int64_t) {});
             break;
         }
         // its cells keep their types as well (a shared one is copied before it is changed)
         if (fits(t, v)) break;
         if (a->refs > 1) { v.setHeap(a->clone()); a = static_cast<ArrayObj *>(v.h); }
-        for (size_t k = 0; k < n; ++k) normalize(t->k == TK::Record ? t->fields[k].type : t->base, a->v[k]);
+        for (size_t k = 0; k < n; ++k) normalize(t->k == TK::Record ? t->fields[k].type : t->base, a->cells()[k]);
         break;
     }
     case TK::DynArray: case TK::OpenArray: case TK::ArrayOfConst:
@@ -280,8 +280,9 @@ Value deepCopy(const Value &v)
     if (v.t != VT::Heap || !v.h) return v;
     auto *src = dynamic_cast<const ArrayObj *>(v.h);
     if (!src) return v;
-    auto *a = new ArrayObj(src->v.size());
-    for (size_t k = 0; k < src->v.size(); ++k) a->v[k] = deepCopy(src->v[k]);
+    if (src->form != ArrayObj::Form::Cells) return Value::fromHeap(src->slice(0, src->size()));
+    auto *a = new ArrayObj(src->size());
+    for (size_t k = 0; k < src->size(); ++k) a->cells()[k] = deepCopy(src->at(k));
     return Value::fromHeap(a);
 }
 } // namespace

@@ -73,8 +73,8 @@ QString valueText(const Value &cell, const Type *t, int depth = 0)
         const auto *a = v.t == VT::Heap ? static_cast<const ArrayObj *>(v.h) : nullptr;
         if (!a) return QStringLiteral("()");
         QStringList items;
-        for (size_t n = 0; n < t->fields.size() && n < a->v.size() && items.size() < kMaxElements; ++n)
-            items << t->fields[n].name + QStringLiteral(": ") + valueText(a->v[n], t->fields[n].type, depth + 1);
+        for (size_t n = 0; n < t->fields.size() && n < a->size() && items.size() < kMaxElements; ++n)
+            items << t->fields[n].name + QStringLiteral(": ") + valueText(a->at(n), t->fields[n].type, depth + 1);
         if (t->fields.size() > size_t(kMaxElements)) items << QStringLiteral("...");
         return QLatin1Char('(') + items.join(QStringLiteral("; ")) + QLatin1Char(')');
     }
@@ -83,8 +83,8 @@ QString valueText(const Value &cell, const Type *t, int depth = 0)
         if (!a) return QStringLiteral("[]");
         QStringList items;
         const Type *elem = t->k == TK::ArrayOfConst ? nullptr : t->base;
-        for (size_t n = 0; n < a->v.size() && n < size_t(kMaxElements); ++n) items << valueText(a->v[n], elem, depth + 1);
-        if (a->v.size() > size_t(kMaxElements)) items << QStringLiteral("...");
+        for (size_t n = 0; n < a->size() && n < size_t(kMaxElements); ++n) items << valueText(a->at(n), elem, depth + 1);
+        if (a->size() > size_t(kMaxElements)) items << QStringLiteral("...");
         return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     case TK::Class: {

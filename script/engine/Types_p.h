@@ -100,8 +100,8 @@ template <class Spend> Value defaultValueOf(const Type *t, Spend &&spend)
     case TK::Record: {
         spend(int64_t(t->fields.size()));
         auto *a = new ArrayObj;
-        a->v.reserve(t->fields.size());
-        for (auto &f : t->fields) a->v.push_back(defaultValueOf(f.type, spend));
+        a->cells().reserve(t->fields.size());
+        for (auto &f : t->fields) a->cells().push_back(defaultValueOf(f.type, spend));
         a->recount();
         return Value::fromHeap(a);
     }
@@ -109,7 +109,7 @@ template <class Spend> Value defaultValueOf(const Type *t, Spend &&spend)
         spend(t->hi - t->lo + 1);
         auto *a = new ArrayObj;
         const Value d = defaultValueOf(t->base, spend);
-        a->v.assign(size_t(t->hi - t->lo + 1), d);
+        a->cells().assign(size_t(t->hi - t->lo + 1), d);
         a->recount();
         return Value::fromHeap(a);
     }

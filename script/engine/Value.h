@@ -7,6 +7,7 @@
 // tag says what it holds at the moment.
 #include <QString>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -220,7 +221,8 @@ private:
 static_assert(alignof(Value) == 8 && sizeof(Value) <= 32, "a cell stays small: arrays are vectors of cells");
 
 // Records, static arrays, dynamic arrays, open arrays and `array of const` share one storage: a vector
-// of cells. Records and static arrays are copied on write; dynamic arrays are shared like Delphi's.
+// of cells, or a packed one for dynamic arrays of ordinals. Records and static arrays are copied on
+// write; dynamic arrays are shared like Delphi's.
 
 // Cells held by the arrays and records one run made or resized, against that run's memory limit. An
 // array keeps the budget it was charged to (the budget lives while one of them does), so cells made
@@ -235,18 +237,109 @@ struct CellBudget {
 inline thread_local CellBudget *currentCells = nullptr;
 
 struct ArrayObj : HeapObj {
-    std::vector<Value> v;
+    // How the elements are kept. A dynamic array of ordinals or Booleans that SetLength makes is packed
+    // (8 bytes or 1 byte an element instead of a cell); it becomes cells when one of its elements is
+    // wanted as a cell of its own (a var argument, an element reference, a host's look at `cells()`).
+    enum class Form : uint8_t { Cells, Ints, Bools };
+    Form form = Form::Cells;
+    std::vector<int64_t> ints;   // Form::Ints
+    std::vector<uint8_t> bools;  // Form::Bools
     int64_t counted = 0;
     CellBudget *budget = nullptr;
     ArrayObj() = default;
-    explicit ArrayObj(size_t n) : v(n) { recount(); }
+    explicit ArrayObj(size_t n) : v_(n) { recount(); }
+    explicit ArrayObj(Form f) : form(f) {}
     ~ArrayObj() override
     {
         if (!budget) return;
         budget->cells.fetch_sub(counted, std::memory_order_relaxed);
         budget->release();
     }
-    // call after changing the size of v
+    size_t size() const
+    {
+        switch (form) {
+        case Form::Ints: return ints.size();
+        case Form::Bools: return bools.size();
+        default: return v_.size();
+        }
+    }
+    // The elements as cells (a packed array is unpacked first, once).
+    std::vector<Value> &cells()
+    {
+        if (form != Form::Cells) unpack();
+        return v_;
+    }
+    // Element k as an ordinal (k < size()).
+    int64_t ordinal(size_t k) const
+    {
+        switch (form) {
+        case Form::Ints: return ints[k];
+        case Form::Bools: return bools[k];
+        default: return v_[k].i;
+        }
+    }
+    // Element k as an ordinal in `out`; false when there is no element k.
+    bool ordinalAt(uint64_t k, int64_t &out) const
+    {
+        switch (form) {
+        case Form::Ints: if (k >= ints.size()) return false; out = ints[k]; return true;
+        case Form::Bools: if (k >= bools.size()) return false; out = bools[k]; return true;
+        default: if (k >= v_.size()) return false; out = v_[k].i; return true;
+        }
+    }
+    // Element k becomes this ordinal (a Boolean when asBool); false when there is no element k.
+    bool setOrdinalAt(uint64_t k, int64_t x, bool asBool)
+    {
+        switch (form) {
+        case Form::Ints: if (k >= ints.size()) return false; ints[k] = x; return true;
+        case Form::Bools: if (k >= bools.size()) return false; bools[k] = x != 0; return true;
+        default:
+            if (k >= v_.size()) return false;
+            if (asBool) v_[k].setBool(x != 0);
+            else v_[k].setInt(x);
+            return true;
+        }
+    }
+    // Element k becomes this ordinal (a Boolean when asBool); k < size().
+    void setOrdinal(size_t k, int64_t x, bool asBool)
+    {
+        switch (form) {
+        case Form::Ints: ints[k] = x; break;
+        case Form::Bools: bools[k] = x != 0; break;
+        default: if (asBool) v_[k].setBool(x != 0); else v_[k].setInt(x); break;
+        }
+    }
+    // A copy of element k (k < size()).
+    Value at(size_t k) const
+    {
+        switch (form) {
+        case Form::Ints: return Value::fromInt(ints[k]);
+        case Form::Bools: return Value::fromBool(bools[k] != 0);
+        default: return v_[k];
+        }
+    }
+    // n elements; new ones are copies of `fill`.
+    void resize(size_t n, const Value &fill)
+    {
+        switch (form) {
+        case Form::Ints: ints.resize(n, fill.i); break;
+        case Form::Bools: bools.resize(n, uint8_t(fill.i != 0)); break;
+        default: v_.resize(n, fill); break;
+        }
+    }
+    // A new array of the same form holding elements [from, from + n) (counted against the run).
+    ArrayObj *slice(size_t from, size_t n) const
+    {
+        auto *a = new ArrayObj(form);
+        switch (form) {
+        case Form::Ints: a->ints.assign(ints.begin() + std::ptrdiff_t(from), ints.begin() + std::ptrdiff_t(from + n)); break;
+        case Form::Bools: a->bools.assign(bools.begin() + std::ptrdiff_t(from), bools.begin() + std::ptrdiff_t(from + n)); break;
+        default: a->v_.assign(v_.begin() + std::ptrdiff_t(from), v_.begin() + std::ptrdiff_t(from + n)); break;
+        }
+        a->recount();
+        return a;
+    }
+    // call after changing the size
     void recount()
     {
         if (!budget) {
@@ -254,10 +347,29 @@ struct ArrayObj : HeapObj {
             budget = currentCells;
             budget->addRef();
         }
-        budget->cells.fetch_add(int64_t(v.size()) - counted, std::memory_order_relaxed);
-        counted = int64_t(v.size());
+        // elements count alike in every form: the limit is on elements, and a packed array's turn to
+        // cells needs no room of its own
+        const int64_t n = int64_t(size());
+        budget->cells.fetch_add(n - counted, std::memory_order_relaxed);
+        counted = n;
     }
-    HeapObj *clone() const override { auto *a = new ArrayObj; a->v = v; a->recount(); return a; }
+    HeapObj *clone() const override { return slice(0, size()); }
+
+private:
+    void unpack()
+    {
+        std::vector<Value> cells;
+        cells.reserve(size());
+        if (form == Form::Ints)
+            for (const int64_t x : ints) cells.push_back(Value::fromInt(x));
+        else
+            for (const uint8_t x : bools) cells.push_back(Value::fromBool(x != 0));
+        v_ = std::move(cells);
+        ints = {};
+        bools = {};
+        form = Form::Cells;
+    }
+    std::vector<Value> v_;   // Form::Cells
 };
 
 } // namespace pscript

@@ -63,7 +63,7 @@ Value record(std::initializer_list<Value> fields)
 {
     auto *a = new pscript::ArrayObj(fields.size());
     size_t i = 0;
-    for (const Value &f : fields) a->v[i++] = f;
+    for (const Value &f : fields) a->cells()[i++] = f;
     return Value::fromHeap(a);
 }
 Value i64(int64_t v) { return Value::fromInt(v); }
@@ -74,14 +74,14 @@ QStringList stringArray(const Value &v)
     QStringList out;
     if (v.t != pscript::VT::Heap || !v.h) return out;
     if (auto *a = dynamic_cast<pscript::ArrayObj *>(v.h))
-        for (const Value &x : a->v) out << (x.t == pscript::VT::Str ? x.str() : QString());
+        for (const Value &x : a->cells()) out << (x.t == pscript::VT::Str ? x.str() : QString());
     return out;
 }
 
 Value stringArrayValue(const QStringList &list)
 {
     auto *a = new pscript::ArrayObj(size_t(list.size()));
-    for (int i = 0; i < list.size(); ++i) a->v[size_t(i)].setStr(list[i]);
+    for (int i = 0; i < list.size(); ++i) a->cells()[size_t(i)].setStr(list[i]);
     return Value::fromHeap(a);
 }
 

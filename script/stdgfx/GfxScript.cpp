@@ -29,13 +29,13 @@ int64_t FieldInt(const Value &rec, size_t i)
     const Value *cell = const_cast<Value &>(rec).deref();
     if (cell->t != VT::Heap || !cell->h) return 0;
     auto *a = dynamic_cast<ArrayObj *>(cell->h);
-    return a && i < a->v.size() ? a->v[i].i : 0;
+    return a && i < a->size() ? a->ordinal(i) : 0;
 }
 Value IntRecord(std::initializer_list<int> fields)
 {
     auto *a = new ArrayObj(fields.size());
     size_t i = 0;
-    for (int f : fields) a->v[i++].setInt(f);
+    for (int f : fields) a->cells()[i++].setInt(f);
     return Value::fromHeap(a);
 }
 } // namespace
@@ -63,8 +63,8 @@ std::vector<QPoint> PointsArg(NativeCall &c, int n)
     if (v.t != VT::Heap || !v.h) return out;
     auto *a = dynamic_cast<ArrayObj *>(v.h);
     if (!a) return out;
-    out.reserve(a->v.size());
-    for (const Value &p : a->v) out.emplace_back(int(FieldInt(p, 0)), int(FieldInt(p, 1)));
+    out.reserve(a->size());
+    for (const Value &p : a->cells()) out.emplace_back(int(FieldInt(p, 0)), int(FieldInt(p, 1)));
     return out;
 }
 

@@ -4,7 +4,11 @@
 #include "foundation/helpers/SqlText.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <algorithm>
+#include <ctime>
+#include <exception>
 #include <iterator>
 
 namespace qx {
@@ -12,6 +16,11 @@ namespace qx {
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
+
+// Queued rows are written once this many are waiting (by a thread that finds the lock free), and by a
+// thread that waits for the lock once four times as many are.
+constexpr size_t kBatchRows = 64;
+constexpr size_t kMostQueuedRows = 4 * kBatchRows;
 
 QByteArray text(const QString &s) { return s.toUtf8(); }
 
@@ -57,11 +66,36 @@ const char *const LinkDatabase::kTables[4] = {"dumptable", "dumpimages", "dumpou
 
 QString LinkLookupKey(const QString &link) { return StringToSQL(link.toLower()); }
 
-QString LinkDateToday() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
+QString LinkDateToday()
+{
+    // The local date takes the time-zone lock every thread shares; each thread asks again only once its
+    // day is over (or the clock went back).
+    struct Day {
+        QString text;
+        std::time_t from = 0, until = 0;
+    };
+    thread_local Day day;
+    const std::time_t now = std::time(nullptr);
+    if (now < day.from || now >= day.until) {
+        const QDate today = QDate::currentDate();
+        day.text = today.toString(QStringLiteral("dd.MM.yyyy"));
+        day.from = std::time_t(QDateTime(today, QTime(0, 0)).toSecsSinceEpoch());
+        day.until = std::time_t(QDateTime(today.addDays(1), QTime(0, 0)).toSecsSinceEpoch());
+        // A day whose midnight the zone skips: asked again within the minute.
+        if (day.until <= now)
+            day.until = now + 60;
+    }
+    // A text of its own: the caller may hand it to another thread.
+    return QString(day.text.constData(), day.text.size());
+}
 
 void LinkDatabase::Open(const QString &path)
 {
     Guard g(m_lock);
+    try {
+        writeQueued();
+    } catch (...) {
+    }
     untrack();
     m_db.Close();
     try {
@@ -79,6 +113,10 @@ void LinkDatabase::Close()
 {
     Guard g(m_lock);
     try {
+        writeQueued();
+    } catch (...) {
+    }
+    try {
         Commit();
     } catch (...) {
     }
@@ -89,6 +127,7 @@ void LinkDatabase::Close()
 void LinkDatabase::Commit()
 {
     Guard g(m_lock);
+    writeQueued();
     if (m_db.IsOpen() && m_db.InTransaction()) {
         try {
             m_db.Commit();
@@ -113,6 +152,7 @@ void LinkDatabase::untrack()
 void LinkDatabase::TrackKeys(bool on)
 {
     Guard g(m_lock);
+    writeQueued();
     untrack();
     if (!on)
         return;
@@ -167,6 +207,7 @@ void LinkDatabase::CheckTransaction()
 bool LinkDatabase::PrepareTables(bool restart, const std::function<bool()> &stopped)
 {
     Guard g(m_lock);
+    writeQueued();
     bool pendingKept = false;
     // One transaction: a restart empties the four tables together or, stopped half-way, none of them.
     Commit();
@@ -202,14 +243,17 @@ bool LinkDatabase::PrepareTables(bool restart, const std::function<bool()> &stop
 
 bool LinkDatabase::has(const QByteArray &sql, const QString &lowerUrl, int set)
 {
+    const QByteArray key = text(lowerUrl);
     {
         std::lock_guard k(m_keyLock);
         if (m_tracking)
-            return set < 0 ? m_pendingIds.contains(text(lowerUrl)) : m_keys[set].contains(text(lowerUrl));
+            return set < 0 ? m_pendingIds.contains(key) : m_keys[set].contains(key);
     }
     Guard g(m_lock);
+    if (set >= 0)
+        writeQueued();
     SqliteStatement &st = m_db.Cached(sql);
-    st.Bind(1, text(lowerUrl));
+    st.Bind(1, key);
     const bool found = st.Step();
     st.Reset();
     return found;
@@ -232,42 +276,151 @@ bool LinkDatabase::HasPending(const QString &l)
     return has("SELECT urlid FROM templisturl WHERE lowerurl=?1 LIMIT 1", l, -1);
 }
 
-void LinkDatabase::InsertPage(const LinkPageRow &r)
+namespace {
+
+// The texts every table has.
+template <class Queued, class Row>
+Queued commonRow(int set, const Row &r)
 {
-    Guard g(m_lock);
-    CheckTransaction();
-    SqliteStatement &st = m_db.Cached(
-        "INSERT INTO dumptable (url,lowerurl,originalurl,urlsize,datescan,isbreakurl,datelostupdate,fregupdate,"
-        "proirityurl,errorurl,targeturl) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
-    st.Bind(1, text(r.url)).Bind(2, text(r.lowerUrl)).Bind(3, text(r.originalUrl)).Bind(4, r.sizeKb);
-    st.Bind(5, text(r.dateScan)).Bind(6, r.broken).Bind(7, text(r.dateLostUpdate)).Bind(8, text(r.freqUpdate));
-    st.Bind(9, text(r.priority)).Bind(10, text(r.errorText)).Bind(11, text(r.targetUrl));
-    st.Exec();
-    track(PageKeys, text(r.lowerUrl));
+    Queued q;
+    q.set = set;
+    q.texts[0] = text(r.url);
+    q.texts[1] = text(r.lowerUrl);
+    q.texts[3] = text(r.dateScan);
+    q.texts[7] = text(r.errorText);
+    q.texts[8] = text(r.targetUrl);
+    q.broken = r.broken;
+    return q;
 }
 
-void LinkDatabase::InsertOutside(const LinkOutsideRow &r)
+} // namespace
+
+LinkDatabase::QueuedRow LinkDatabase::rowOf(const LinkPageRow &r)
 {
-    Guard g(m_lock);
-    CheckTransaction();
-    SqliteStatement &st = m_db.Cached("INSERT INTO dumpouturl (url,lowerurl,urlsize,datescan,isbreakurl,errorurl,"
-                                      "targeturl) VALUES (?1,?2,?3,?4,?5,?6,?7)");
-    st.Bind(1, text(r.url)).Bind(2, text(r.lowerUrl)).Bind(3, r.sizeKb).Bind(4, text(r.dateScan));
-    st.Bind(5, r.broken).Bind(6, text(r.errorText)).Bind(7, text(r.targetUrl));
-    st.Exec();
-    track(OutsideKeys, text(r.lowerUrl));
+    QueuedRow q = commonRow<QueuedRow>(PageKeys, r);
+    q.texts[2] = text(r.originalUrl);
+    q.texts[4] = text(r.dateLostUpdate);
+    q.texts[5] = text(r.freqUpdate);
+    q.texts[6] = text(r.priority);
+    q.sizeKb = r.sizeKb;
+    return q;
 }
 
-void LinkDatabase::InsertImage(const LinkImageRow &r)
+LinkDatabase::QueuedRow LinkDatabase::rowOf(const LinkOutsideRow &r)
+{
+    QueuedRow q = commonRow<QueuedRow>(OutsideKeys, r);
+    q.sizeKb = r.sizeKb;
+    return q;
+}
+
+LinkDatabase::QueuedRow LinkDatabase::rowOf(const LinkImageRow &r)
+{
+    QueuedRow q = commonRow<QueuedRow>(ImageKeys, r);
+    q.texts[2] = text(r.originalUrl);
+    return q;
+}
+
+void LinkDatabase::insert(const QueuedRow &q)
+{
+    // Under m_lock.
+    if (!m_db.InTransaction())
+        m_db.BeginTransaction();
+    const QByteArray *t = q.texts;
+    switch (q.set) {
+    case OutsideKeys: {
+        SqliteStatement &st = m_db.Cached("INSERT INTO dumpouturl (url,lowerurl,urlsize,datescan,isbreakurl,"
+                                          "errorurl,targeturl) VALUES (?1,?2,?3,?4,?5,?6,?7)");
+        st.Bind(1, t[0]).Bind(2, t[1]).Bind(3, q.sizeKb).Bind(4, t[3]).Bind(5, q.broken).Bind(6, t[7]).Bind(7, t[8]);
+        st.Exec();
+        break;
+    }
+    case ImageKeys: {
+        SqliteStatement &st = m_db.Cached("INSERT INTO dumpimages (imgurl,imglowerurl,imgoriginalurl,imgtargeturl,"
+                                          "datescan,isbreakimg,errorimg) VALUES (?1,?2,?3,?4,?5,?6,?7)");
+        st.Bind(1, t[0]).Bind(2, t[1]).Bind(3, t[2]).Bind(4, t[8]).Bind(5, t[3]).Bind(6, q.broken).Bind(7, t[7]);
+        st.Exec();
+        break;
+    }
+    default: {
+        SqliteStatement &st = m_db.Cached(
+            "INSERT INTO dumptable (url,lowerurl,originalurl,urlsize,datescan,isbreakurl,datelostupdate,fregupdate,"
+            "proirityurl,errorurl,targeturl) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
+        st.Bind(1, t[0]).Bind(2, t[1]).Bind(3, t[2]).Bind(4, q.sizeKb).Bind(5, t[3]).Bind(6, q.broken);
+        st.Bind(7, t[4]).Bind(8, t[5]).Bind(9, t[6]).Bind(10, t[7]).Bind(11, t[8]);
+        st.Exec();
+        break;
+    }
+    }
+}
+
+void LinkDatabase::insertNow(const QueuedRow &q)
 {
     Guard g(m_lock);
-    CheckTransaction();
-    SqliteStatement &st = m_db.Cached("INSERT INTO dumpimages (imgurl,imglowerurl,imgoriginalurl,imgtargeturl,"
-                                      "datescan,isbreakimg,errorimg) VALUES (?1,?2,?3,?4,?5,?6,?7)");
-    st.Bind(1, text(r.url)).Bind(2, text(r.lowerUrl)).Bind(3, text(r.originalUrl)).Bind(4, text(r.targetUrl));
-    st.Bind(5, text(r.dateScan)).Bind(6, r.broken).Bind(7, text(r.errorText));
-    st.Exec();
-    track(ImageKeys, text(r.lowerUrl));
+    writeQueued();
+    insert(q);
+    track(q.set, q.texts[1]);
+}
+
+void LinkDatabase::InsertPage(const LinkPageRow &r) { insertNow(rowOf(r)); }
+void LinkDatabase::InsertOutside(const LinkOutsideRow &r) { insertNow(rowOf(r)); }
+void LinkDatabase::InsertImage(const LinkImageRow &r) { insertNow(rowOf(r)); }
+
+void LinkDatabase::QueuePage(const LinkPageRow &r) { queue(rowOf(r)); }
+void LinkDatabase::QueueOutside(const LinkOutsideRow &r) { queue(rowOf(r)); }
+void LinkDatabase::QueueImage(const LinkImageRow &r) { queue(rowOf(r)); }
+
+void LinkDatabase::queue(QueuedRow &&q)
+{
+    // Known at once: the look-ups count a queued row as written.
+    track(q.set, q.texts[1]);
+    size_t waiting = 0;
+    {
+        std::lock_guard k(m_queueLock);
+        m_queued.push_back(std::move(q));
+        waiting = m_queued.size();
+        m_queuedCount = waiting;
+    }
+    if (waiting < kBatchRows)
+        return;
+    std::unique_lock<std::recursive_mutex> g(m_lock, std::defer_lock);
+    if (waiting >= kMostQueuedRows)
+        g.lock();
+    else if (!g.try_lock())
+        return;
+    writeQueued();
+}
+
+void LinkDatabase::WriteQueued()
+{
+    Guard g(m_lock);
+    writeQueued();
+}
+
+void LinkDatabase::writeQueued()
+{
+    if (m_queuedCount.load() == 0)
+        return;
+    // Taken under m_lock: batches are written in the order they were taken.
+    std::vector<QueuedRow> rows;
+    {
+        std::lock_guard k(m_queueLock);
+        rows.swap(m_queued);
+        m_queuedCount = 0;
+    }
+    std::exception_ptr failed;
+    for (const QueuedRow &q : rows) {
+        try {
+            insert(q);
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+    }
+    if (failed) {
+        // The keys of the rows lost would answer for rows the tables do not have.
+        untrack();
+        std::rethrow_exception(failed);
+    }
 }
 
 void LinkDatabase::AddLinkToTempList(const QString &url, const QString &lowerUrl, const QString &originalUrl,
@@ -395,6 +548,7 @@ bool LinkDatabase::EditTableExists(int tab)
 qint64 LinkDatabase::CountRows(int tab)
 {
     Guard g(m_lock);
+    writeQueued();
     if (!EditTableExists(tab))
         return 0;
     const SqliteTable t = m_db.Query(QByteArray("SELECT count(*) FROM ") + EditTableName(tab));
@@ -404,6 +558,7 @@ qint64 LinkDatabase::CountRows(int tab)
 bool LinkDatabase::ReadRows(int tab, const std::function<bool(SqliteStatement &)> &row)
 {
     Guard g(m_lock);
+    writeQueued();
     if (!EditTableExists(tab))
         return false;
     SqliteStatement st(m_db, QByteArray("SELECT * FROM ") + EditTableName(tab));
@@ -416,6 +571,7 @@ bool LinkDatabase::ReadRows(int tab, const std::function<bool(SqliteStatement &)
 void LinkDatabase::DeleteRows(int tab, const QVector<qint64> &ids)
 {
     Guard g(m_lock);
+    writeQueued();
     untrack();
     CheckTransaction();
     SqliteStatement st(m_db, QByteArray("DELETE FROM ") + EditTableName(tab) + " WHERE " + keyColumn(tab) + "=?1");
@@ -430,6 +586,7 @@ void LinkDatabase::DeleteRows(int tab, const QVector<qint64> &ids)
 void LinkDatabase::DeleteAllRows(int tab)
 {
     Guard g(m_lock);
+    writeQueued();
     untrack();
     CheckTransaction();
     m_db.Exec(QByteArray("DELETE FROM ") + EditTableName(tab));
@@ -453,6 +610,7 @@ void LinkDatabase::UpdateRow(int tab, qint64 id, const QVector<QPair<QByteArray,
     params << id;
     sql += " WHERE " + keyColumn(tab) + "=?" + QByteArray::number(params.size());
     Guard g(m_lock);
+    writeQueued();
     m_db.Exec(sql, params);
 }
 

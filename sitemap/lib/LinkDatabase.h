@@ -10,6 +10,11 @@
 // A crawl keeps the look-up keys in memory (TrackKeys): read once, then kept in step with every insert
 // and delete made through this class, so that the look-ups answer without a statement and without the
 // database lock. Anything that changes the tables otherwise ends the tracking.
+//
+// The crawl's rows go through Queue*: the texts are converted by the calling thread, the row is queued
+// and its key tracked at once, and whichever thread fills a batch writes the queued rows in one hold of
+// the database lock (a thread that finds the lock taken goes on crawling). Every other call that reads
+// or changes the tables, a commit and a close write the queued rows first, in the order they came.
 #include "foundation/sqlite/SqliteDatabase.h"
 
 #include <QByteArray>
@@ -20,8 +25,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace qx {
 
@@ -93,6 +100,12 @@ public:
     void InsertPage(const LinkPageRow &row);
     void InsertOutside(const LinkOutsideRow &row);
     void InsertImage(const LinkImageRow &row);
+    // The same rows queued (see above); they may throw the error of a queued row written meanwhile.
+    void QueuePage(const LinkPageRow &row);
+    void QueueOutside(const LinkOutsideRow &row);
+    void QueueImage(const LinkImageRow &row);
+    // Writes the queued rows (for a reader that goes to Sqlite() directly).
+    void WriteQueued();
     // A pending row unless one with the same lowerurl exists; originalurl empty for outside links.
     void AddLinkToTempList(const QString &url, const QString &lowerUrl, const QString &originalUrl,
                            const QString &referrer, int linkType, int pageMeta, int linkRel);
@@ -124,6 +137,21 @@ public:
 
 private:
     enum KeySet { PageKeys, OutsideKeys, ImageKeys };
+    // A row's texts in their bound form: url, lowerurl, originalurl, date, datelostupdate, frequency,
+    // priority, error, target (the slots its table has).
+    struct QueuedRow {
+        int set = PageKeys;
+        QByteArray texts[9];
+        double sizeKb = 0;
+        int broken = 0;
+    };
+    static QueuedRow rowOf(const LinkPageRow &row);
+    static QueuedRow rowOf(const LinkOutsideRow &row);
+    static QueuedRow rowOf(const LinkImageRow &row);
+    void insert(const QueuedRow &row); // under m_lock
+    void insertNow(const QueuedRow &row);
+    void queue(QueuedRow &&row);
+    void writeQueued(); // under m_lock
     bool has(const QByteArray &sql, const QString &lowerUrl, int set);
     void track(int set, const QByteArray &key);
     void untrack();
@@ -136,6 +164,10 @@ private:
     QSet<QByteArray> m_keys[3];
     QMultiHash<QByteArray, qint64> m_pendingIds; // pending key -> its rows
     QHash<qint64, QByteArray> m_pendingKeys;     // pending row -> its key
+    // The queued rows (under m_queueLock, taken inside m_lock when both are held) and their count.
+    std::mutex m_queueLock;
+    std::vector<QueuedRow> m_queued;
+    std::atomic<size_t> m_queuedCount{0};
 };
 
 // The look-up key of a link (lowerurl, imglowerurl): the lower-cased link in its stored form.

@@ -410,6 +410,7 @@ void TSiteMapNewFileCreaterSuspend::PrepereToGenerateData()
     std::lock_guard g(db.Lock());
     if (!db.IsOpen())
         Site->InitDB();
+    db.WriteQueued();
     const qx::SqliteTable t =
         db.Sqlite().Query("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='dumptable'");
     if (t.rows.isEmpty() || t.rows[0].value(0).toInt() == 0)

@@ -408,7 +408,13 @@ void TSiteMapScanerItem::setStatus(const QString &text) { Scanner->Project()->Se
 
 void TSiteMapScanerItem::defaultStatus()
 {
-    setStatus(qx::SmFormat(qx::str::sm_scan_run, {QString::number(Scanner->Project()->Stats.ThreadCount.load())}));
+    // Shown before every link: formatted again only when the thread count has changed.
+    const int count = Scanner->Project()->Stats.ThreadCount.load();
+    if (count != m_statusCount || m_statusText.isEmpty()) {
+        m_statusText = qx::SmFormat(qx::str::sm_scan_run, {QString::number(count)});
+        m_statusCount = count;
+    }
+    setStatus(m_statusText);
 }
 
 void TSiteMapScanerItem::PrepereToAction()
@@ -844,7 +850,7 @@ void TSiteMapScanerItem::record(int linkType, const QString &url, const QString 
         r.broken = broken ? 1 : 0;
         r.errorText = error;
         r.targetUrl = qx::StringToSQL(referrer);
-        project->Database().InsertOutside(r);
+        project->Database().QueueOutside(r);
         if (broken)
             ++project->Stats.BrokenOutsideLinks;
         return;
@@ -861,7 +867,7 @@ void TSiteMapScanerItem::record(int linkType, const QString &url, const QString 
     r.priority = GetPriorityLink(url);
     r.errorText = error;
     r.targetUrl = qx::StringToSQL(referrer);
-    project->Database().InsertPage(r);
+    project->Database().QueuePage(r);
     if (broken)
         ++project->Stats.BrokenLinks;
 }
@@ -1095,7 +1101,7 @@ void TSiteMapScanerItem::checkImagesOnPage(const Frame &page)
         r.dateScan = qx::LinkDateToday();
         r.broken = ok ? 0 : 1;
         r.errorText = ok ? QString() : qx::StringToSQL(m_http->Error);
-        db.InsertImage(r);
+        db.QueueImage(r);
         if (!ok)
             ++project->Stats.BrokenImages;
         ++project->Stats.LinksFound;

@@ -223,6 +223,8 @@ private:
     std::mutex m_httpLock;
     int64_t m_lastStreamPos = 0;
     QString m_errorText;
+    QString m_statusText; // the running status for m_statusCount threads
+    int m_statusCount = -1;
     bool m_last = false;       // left the thread list as the scan's last thread
     bool m_registered = false;
     bool m_startLink = false;  // the root works the scan's start link

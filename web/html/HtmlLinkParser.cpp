@@ -5,17 +5,16 @@
 
 THTMLLinkParserItem *THTMLLinkParserItems::Add()
 {
-    auto *item = new THTMLLinkParserItem(this);
-    item->Index = GetCount();
-    m_items.emplace_back(item);
-    return item;
+    THTMLLinkParserItem &item = m_items.emplace_back(this);
+    item.Index = GetCount() - 1;
+    return &item;
 }
 
 THTMLLinkParserItem *THTMLLinkParserItems::GetItem(int32_t index) const
 {
     if (index < 0 || index >= GetCount())
         return nullptr;
-    return m_items[size_t(index)].get();
+    return const_cast<THTMLLinkParserItem *>(&m_items[size_t(index)]);
 }
 
 THTMLLinkParserItem *THTMLLinkParserItems::First()
@@ -90,7 +89,8 @@ void THTMLLinkParser::CreateNewLink(bool simple)
         }
     } restore{Running, wasRunning};
 
-    QString href = GetParamValue(QStringLiteral("href"));
+    // Attribute names upper-cased already, as the attribute search wants them.
+    QString href = GetParamValue(QStringLiteral("HREF"));
     href.remove(QLatin1Char('\r'));
     href.remove(QLatin1Char('\n'));
     href = href.trimmed();
@@ -134,9 +134,7 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     item->Href = href;
     item->LinkType = uint8_t(type);
     if (!simple) {
-        QString text = GetParamValue(QString());
-        if (StripAnchorTags)
-            text = StripTags(text);
+        QString text = StripAnchorTags ? StripTags(InnerTextView()) : GetParamValue(QString());
         if (RemoveAnchorBreaks) {
             text.remove(QLatin1Char('\r'));
             text.remove(QLatin1Char('\n'));
@@ -144,7 +142,7 @@ void THTMLLinkParser::CreateNewLink(bool simple)
         item->Text = text;
     }
     if (ReadRel) {
-        const QString rel = GetParamValue(QStringLiteral("rel")).toUpper().trimmed();
+        const QString rel = GetParamValue(QStringLiteral("REL")).toUpper().trimmed();
         if (rel.contains(QLatin1String("NOFOLLOW")))
             item->RelFlags |= 1;
         if (rel.contains(QLatin1String("NOINDEX")))
@@ -154,20 +152,30 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     }
 }
 
-QString THTMLLinkParser::StripTags(const QString &text)
+QString THTMLLinkParser::StripTags(QStringView text)
 {
     if (text.isEmpty())
         return {};
-    QString out;
-    out.reserve(text.size());
+    // Tags become one space and a blank before another blank or a tag is dropped. Without "&" in the
+    // text runs of spaces are folded on the way; otherwise after the entities are replaced, since
+    // "&nbsp;" becomes a space too.
+    const bool entities = text.contains(QLatin1Char('&'));
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *const begin = out.data();
+    QChar *w = begin;
+    auto put = [&](QChar c) {
+        if (!entities && c == QLatin1Char(' ') && w != begin && w[-1] == QLatin1Char(' '))
+            return;
+        *w++ = c;
+    };
     bool inTag = false;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
+        const QChar c = text[i];
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             continue;
         if (c == QLatin1Char('<')) {
-            out += QLatin1Char(' ');
+            put(QLatin1Char(' '));
             inTag = true;
             continue;
         }
@@ -178,13 +186,16 @@ QString THTMLLinkParser::StripTags(const QString &text)
         if (inTag)
             continue;
         if ((c == QLatin1Char(' ') || c == QLatin1Char('\t')) && i + 1 < n) {
-            const QChar d = text.at(i + 1);
+            const QChar d = text[i + 1];
             if (d == QLatin1Char('\t') || d == QLatin1Char('\n') || d == QLatin1Char('\r') || d == QLatin1Char(' ') ||
                 d == QLatin1Char('<'))
                 continue;
         }
-        out += c;
+        put(c);
     }
+    out.truncate(w - begin);
+    if (!entities)
+        return std::move(out).trimmed();
     if (out.contains(QLatin1Char('&'))) {
         out.replace(QLatin1String("&quot;"), QLatin1String("\""));
         out.replace(QLatin1String("&apos;"), QLatin1String("'"));
@@ -201,5 +212,5 @@ QString THTMLLinkParser::StripTags(const QString &text)
             continue;
         collapsed += c;
     }
-    return collapsed.trimmed();
+    return std::move(collapsed).trimmed();
 }

@@ -4,8 +4,8 @@
 #include "HtmlTagParser.h"
 #include "MetaTagReader.h"
 
+#include <deque>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class THTMLLinkParser;
@@ -44,7 +44,9 @@ public:
     THTMLLinkParserItem *Next();
 
 private:
-    std::vector<std::unique_ptr<THTMLLinkParserItem>> m_items; // owned, freed first to last
+    // An item never moves once added. The deque's blocks are small: a page's items come without the large
+    // allocations that make the allocator merge all the small blocks freed before.
+    std::deque<THTMLLinkParserItem> m_items; // freed first to last
     int32_t m_cursor = 0;
 };
 
@@ -90,7 +92,8 @@ public:
 
     // Anchor markup as plain text: tags become one space, the common entities are decoded, runs of
     // spaces are reduced and the ends trimmed.
-    static QString StripTags(const QString &text);
+    static QString StripTags(const QString &text) { return StripTags(QStringView(text)); }
+    static QString StripTags(QStringView text);
 
 private:
     // The robots.txt rules that apply, read from RobotsTxtLines at the page's first link.

@@ -4,7 +4,6 @@ namespace {
 
 const TCharSet kSpaceOrGt = TCharSet::Of(" >");
 const TCharSet kSpaceOrEq = TCharSet::Of(" =");
-const QString kLt = QStringLiteral("<");
 
 } // namespace
 
@@ -74,7 +73,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
             return false;
         TagText.clear();
         TagLength = 0;
-        if (!s.FindStringInPosition(kLt))
+        if (!s.FindCharInPosition(QLatin1Char('<')))
             return false;
         start = s.Position;
         if (!s.Next() || !s.FreeSpace())
@@ -99,12 +98,16 @@ bool THTMLTagParser::GetNextTag(bool simple)
     const int32_t contentStart = s.Position;
     int32_t depth = 1;
     auto finish = [&](int32_t lt) {
-        ElementText = TagText + s.Text.mid(contentStart - 1, lt - contentStart) + CloseTag;
+        const QStringView content = QStringView(s.Text).mid(contentStart - 1, lt - contentStart);
+        ElementText.reserve(TagText.size() + content.size() + CloseTag.size());
+        ElementText += TagText;
+        ElementText += content;
+        ElementText += CloseTag;
         ElementLength = TagLength + (lt - contentStart) + int32_t(CloseTag.size());
     };
     while (Running.load(std::memory_order_relaxed)) {
         ElementText.clear();
-        if (!s.FindStringInPosition(kLt))
+        if (!s.FindCharInPosition(QLatin1Char('<')))
             return false;
         const int32_t lt = s.Position;
         if (!s.Next() || !s.FreeSpace())
@@ -140,6 +143,14 @@ bool THTMLTagParser::GetNextTag(bool simple)
     return false;
 }
 
+QStringView THTMLTagParser::InnerText(QStringView elementText, int32_t tagLength, int32_t elementLength,
+                                      const QString &closeTag)
+{
+    if (tagLength <= 0 || tagLength >= elementLength)
+        return {};
+    return elementText.mid(tagLength, elementLength - tagLength - closeTag.size());
+}
+
 QString THTMLTagParser::GetParamValue(const QString &name)
 {
     return GetParamValueX(name, TagText, TagLength, ElementText, ElementLength, CloseTag);
@@ -151,11 +162,8 @@ QString THTMLTagParser::GetParamValueX(const QString &name, const QString &tagTe
     if (tagLength <= 0)
         return {};
     const QString wanted = name.toUpper().trimmed();
-    if (wanted.isEmpty()) {
-        if (tagLength < elementLength)
-            return elementText.mid(tagLength, elementLength - tagLength - closeTag.size());
-        return {};
-    }
+    if (wanted.isEmpty())
+        return InnerText(elementText, tagLength, elementLength, closeTag).toString();
 
     THTMLTextParser &a = AttrScanner;
     a.SetData(tagText, tagLength);

@@ -36,6 +36,9 @@ public:
 
     // The value of an attribute of the current opening tag; an empty name gives the inner text.
     QString GetParamValue(const QString &name);
+    // The inner text of the current element as a view of ElementText (what GetParamValue gives for an
+    // empty name).
+    QStringView InnerTextView() const { return InnerText(ElementText, TagLength, ElementLength, CloseTag); }
     QString GetParamValueX(const QString &name, const QString &tagText, int32_t tagLength,
                            const QString &elementText, int32_t elementLength, const QString &closeTag);
     // Passes over the attributes of a tag up to its ">" (quoted parts may hold ">"); true on ">".
@@ -43,6 +46,8 @@ public:
     static bool CheckForListWords(const QString &word, const QStringList &list) { return list.contains(word); }
 
 private:
+    static QStringView InnerText(QStringView elementText, int32_t tagLength, int32_t elementLength,
+                                 const QString &closeTag);
     // Reads the tag name at the scanner: true when it is TagName.
     bool ReadNameIsTag();
 };

@@ -85,6 +85,12 @@ bool THTMLTextParser::FindStringInPosition(const QString &s)
     return !Eof();
 }
 
+bool THTMLTextParser::FindCharInPosition(QChar c)
+{
+    Position = FindChar(c, Position);
+    return !Eof();
+}
+
 QString THTMLTextParser::StringToken(const TCharSet &stop, const TCharSet &allowed, bool upper)
 {
     const int32_t start = Position;

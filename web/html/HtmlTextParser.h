@@ -57,6 +57,7 @@ public:
     int32_t FindString(const QString &s, int32_t from) const;
     int32_t FindChar(QChar c, int32_t from) const;
     bool FindStringInPosition(const QString &s);
+    bool FindCharInPosition(QChar c);
     bool CheckToken(const TCharSet &set) const { return !Eof() && set.Has(Token()); }
     // Reads until Eof, a character of `stop`, or (when `allowed` is not empty) one outside `allowed`.
     QString StringToken(const TCharSet &stop, const TCharSet &allowed, bool upper);

@@ -57,6 +57,19 @@ public:
         }
         return s;
     }
+    // The same name token without building it: true when, upper-cased, it is `upper`.
+    bool NameIs(const QString &upper)
+    {
+        const qsizetype start = m_pos;
+        while (!Eof() && IsNameChar(Token()))
+            ++m_pos;
+        if (m_pos - start != upper.size())
+            return false;
+        for (qsizetype i = 0; i < upper.size(); ++i)
+            if (AsciiUpper(m_text.at(start + i)) != upper.at(i))
+                return false;
+        return true;
+    }
     // After the attribute name: "=" and the value. Answers false when there is no "=".
     bool ReadValue(QString &value, bool upper, bool selector)
     {
@@ -119,7 +132,7 @@ bool GetMetaTagValue(const QString &source, QString &value, const std::atomic<bo
         s.Next();
         if (!s.FreeSpace())
             return false;
-        if (s.NameToken() != tag)
+        if (!s.NameIs(tag))
             continue;
 
         for (;;) {

@@ -1,5 +1,7 @@
 #include "SpecialElements.h"
 
+#include <cstring>
+
 namespace {
 
 // "\s" of the regular-expression engine: space, tab, LF, VT, FF, CR.
@@ -9,9 +11,9 @@ bool IsRegexSpace(QChar c)
     return u == ' ' || (u >= 9 && u <= 13);
 }
 
-qsizetype SkipSpaces(const QString &t, qsizetype i)
+qsizetype SkipSpaces(QStringView t, qsizetype i)
 {
-    while (i < t.size() && IsRegexSpace(t.at(i)))
+    while (i < t.size() && IsRegexSpace(t[i]))
         ++i;
     return i;
 }
@@ -24,105 +26,134 @@ bool LetterMatches(QChar c, char lower)
 }
 
 // The end of `word` (any case) at i, or -1.
-qsizetype MatchWord(const QString &t, qsizetype i, const char *word)
+qsizetype MatchWord(QStringView t, qsizetype i, const char *word)
 {
     for (const char *w = word; *w; ++w, ++i)
-        if (i >= t.size() || !LetterMatches(t.at(i), *w))
+        if (i >= t.size() || !LetterMatches(t[i], *w))
             return -1;
     return i;
 }
 
 // "<\s*word" (plus "\s*>" when `closed`): the end of the match at i, or -1.
-qsizetype MatchOpening(const QString &t, qsizetype i, const char *word, bool closed)
+qsizetype MatchOpening(QStringView t, qsizetype i, const char *word, bool closed)
 {
     qsizetype j = MatchWord(t, SkipSpaces(t, i + 1), word);
     if (j < 0 || !closed)
         return j;
     j = SkipSpaces(t, j);
-    return (j < t.size() && t.at(j) == QLatin1Char('>')) ? j + 1 : -1;
+    return (j < t.size() && t[j] == QLatin1Char('>')) ? j + 1 : -1;
 }
 
 // "<\s*/\s*word\s*>": the end of the match at i, or -1.
-qsizetype MatchClosing(const QString &t, qsizetype i, const char *word)
+qsizetype MatchClosing(QStringView t, qsizetype i, const char *word)
 {
     qsizetype j = SkipSpaces(t, i + 1);
-    if (j >= t.size() || t.at(j) != QLatin1Char('/'))
+    if (j >= t.size() || t[j] != QLatin1Char('/'))
         return -1;
     j = MatchWord(t, SkipSpaces(t, j + 1), word);
     if (j < 0)
         return -1;
     j = SkipSpaces(t, j);
-    return (j < t.size() && t.at(j) == QLatin1Char('>')) ? j + 1 : -1;
+    return (j < t.size() && t[j] == QLatin1Char('>')) ? j + 1 : -1;
+}
+
+// The first `literal` at or after `from`, or -1: its first character is looked for with the vectorised
+// character search.
+qsizetype FindLiteral(QStringView t, QLatin1String literal, qsizetype from)
+{
+    const QChar first(literal.front());
+    const qsizetype n = literal.size();
+    for (qsizetype i = t.indexOf(first, from); i >= 0 && i + n <= t.size(); i = t.indexOf(first, i + 1)) {
+        qsizetype k = 1;
+        while (k < n && t[i + k] == QLatin1Char(literal[k]))
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return -1;
+}
+
+// The next element of the kind at or after `from`: its start and the end of its closing, or false when
+// there is none (an opening without its closing means no later opening can close either).
+bool NextElement(QStringView text, TSpecialElement kind, qsizetype from, qsizetype &start, qsizetype &closeEnd)
+{
+    const char *word = kind == TSpecialElement::Script  ? "script"
+                       : kind == TSpecialElement::Style ? "style"
+                                                        : "noindex";
+    qsizetype openEnd = -1;
+    start = -1;
+    if (kind == TSpecialElement::Comment) {
+        start = FindLiteral(text, QLatin1String("<!--"), from);
+        openEnd = start < 0 ? -1 : start + 4;
+    } else {
+        const bool closedOpening = kind == TSpecialElement::Noindex;
+        for (qsizetype lt = text.indexOf(QLatin1Char('<'), from); lt >= 0; lt = text.indexOf(QLatin1Char('<'), lt + 1)) {
+            const qsizetype e = MatchOpening(text, lt, word, closedOpening);
+            if (e >= 0) {
+                start = lt;
+                openEnd = e;
+                break;
+            }
+        }
+    }
+    if (start < 0)
+        return false;
+    closeEnd = -1;
+    if (kind == TSpecialElement::Comment) {
+        const qsizetype c = FindLiteral(text, QLatin1String("-->"), openEnd);
+        closeEnd = c < 0 ? -1 : c + 3;
+    } else {
+        for (qsizetype lt = text.indexOf(QLatin1Char('<'), openEnd); lt >= 0;
+             lt = text.indexOf(QLatin1Char('<'), lt + 1)) {
+            const qsizetype e = MatchClosing(text, lt, word);
+            if (e >= 0) {
+                closeEnd = e;
+                break;
+            }
+        }
+    }
+    return closeEnd >= 0;
+}
+
+// Removes the elements from `text` in its own buffer: the kept parts move towards the front, behind the
+// search, which reads only text that has not moved yet. A text without any such element is not touched
+// (nor copied when its buffer is shared).
+void EraseInPlace(QString &text, TSpecialElement kind)
+{
+    qsizetype start = 0, closeEnd = 0;
+    if (!NextElement(text, kind, 0, start, closeEnd))
+        return;
+    const qsizetype n = text.size();
+    QChar *data = text.data(); // a buffer of its own from here on
+    const QStringView view(data, n);
+    qsizetype written = start; // the text before `start` stays where it is
+    qsizetype kept = closeEnd; // the next kept part begins here
+    while (NextElement(view, kind, kept, start, closeEnd)) {
+        std::memmove(data + written, data + kept, size_t(start - kept) * sizeof(QChar));
+        written += start - kept;
+        kept = closeEnd;
+    }
+    std::memmove(data + written, data + kept, size_t(n - kept) * sizeof(QChar));
+    text.truncate(written + (n - kept));
 }
 
 } // namespace
 
 QString EraseElements(const QString &text, TSpecialElement kind)
 {
-    const char *word = kind == TSpecialElement::Script  ? "script"
-                       : kind == TSpecialElement::Style ? "style"
-                                                        : "noindex";
-    const bool comment = kind == TSpecialElement::Comment;
-    const bool closedOpening = kind == TSpecialElement::Noindex;
-
-    QString out;
-    qsizetype copied = 0; // text before this position is decided
-    qsizetype from = 0;
-    for (;;) {
-        // The next opening.
-        qsizetype start = -1, openEnd = -1;
-        if (comment) {
-            start = text.indexOf(QLatin1String("<!--"), from);
-            openEnd = start < 0 ? -1 : start + 4;
-        } else {
-            for (qsizetype lt = text.indexOf(QLatin1Char('<'), from); lt >= 0;
-                 lt = text.indexOf(QLatin1Char('<'), lt + 1)) {
-                const qsizetype e = MatchOpening(text, lt, word, closedOpening);
-                if (e >= 0) {
-                    start = lt;
-                    openEnd = e;
-                    break;
-                }
-            }
-        }
-        if (start < 0)
-            break;
-        // The first closing after it; without one, no later opening can close either.
-        qsizetype closeEnd = -1;
-        if (comment) {
-            const qsizetype c = text.indexOf(QLatin1String("-->"), openEnd);
-            closeEnd = c < 0 ? -1 : c + 3;
-        } else {
-            for (qsizetype lt = text.indexOf(QLatin1Char('<'), openEnd); lt >= 0;
-                 lt = text.indexOf(QLatin1Char('<'), lt + 1)) {
-                const qsizetype e = MatchClosing(text, lt, word);
-                if (e >= 0) {
-                    closeEnd = e;
-                    break;
-                }
-            }
-        }
-        if (closeEnd < 0)
-            break;
-        if (out.isEmpty() && copied == 0)
-            out.reserve(text.size());
-        out += QStringView(text).mid(copied, start - copied);
-        copied = closeEnd;
-        from = closeEnd;
-    }
-    if (copied == 0)
-        return text;
-    out += QStringView(text).mid(copied);
-    return out;
+    QString t = text;
+    EraseInPlace(t, kind);
+    return t;
 }
 
 QString EraseSpecial(const QString &text, bool noindexBlocks)
 {
-    QString t = EraseElements(text, TSpecialElement::Comment);
-    t = EraseElements(t, TSpecialElement::Script);
-    t = EraseElements(t, TSpecialElement::Style);
+    QString t = text;
+    EraseInPlace(t, TSpecialElement::Comment);
+    EraseInPlace(t, TSpecialElement::Script);
+    EraseInPlace(t, TSpecialElement::Style);
     if (noindexBlocks)
-        t = EraseElements(t, TSpecialElement::Noindex);
+        EraseInPlace(t, TSpecialElement::Noindex);
     return t;
 }
 

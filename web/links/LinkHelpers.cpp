@@ -3,8 +3,11 @@
 #include "foundation/idn/DomainConverter.h"
 #include "foundation/threads/UnsharedCopy.h"
 #include "ParseUrl.h"
+#include "UrlResolver.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +16,22 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString StripWww(const QString &host)
 {
     return host.startsWith(QLatin1String("www.")) ? host.mid(4) : host;
+}
+
+QStringView StripWww(QStringView host)
+{
+    return host.startsWith(QLatin1String("www.")) ? host.mid(4) : host;
+}
+
+// Only characters that case-folding and the ASCII form of a host leave as they are.
+bool IsLowerAscii(QStringView s)
+{
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u > 'z' || (u >= 'A' && u <= 'Z'))
+            return false;
+    }
+    return true;
 }
 
 // The lower-cased host in its ASCII form, so that a readable international host and its "xn--" form
@@ -111,14 +130,26 @@ int GetLinkTypeOfState(const QString &siteHost, const QString &link, bool ignore
 {
     if (link.isEmpty())
         return ltNone;
-    QString linkHost = AsciiHost(ParseURL(link.toLower()).Host);
-    QString site = AsciiHost(siteHost.toLower());
+    // The link's host as ParseURL finds it in the lower-cased link: the characters that end or split a
+    // host are ASCII and case-folding leaves them where they are, so only the host needs folding.
+    const QStringView written = SplitUrl(link).Host;
+    QString folded;
+    QStringView linkHost = written;
+    if (linkHost.isEmpty()) {
+        linkHost = u"localhost";
+    } else if (!IsLowerAscii(linkHost)) {
+        folded = AsciiHost(linkHost.toString().toLower());
+        linkHost = folded;
+    }
+    const QString siteText = AsciiHost(LowerCased(siteHost));
+    QStringView site = siteText;
     if (ignoreWww) {
         site = StripWww(site);
         linkHost = StripWww(linkHost);
     }
     int type = linkHost == site ? ltInside : ltOutside;
-    if (linkHost.size() > site.size() && linkHost.endsWith(QLatin1Char('.') + site))
+    if (linkHost.size() > site.size() && linkHost.endsWith(site) &&
+        linkHost.at(linkHost.size() - site.size() - 1) == QLatin1Char('.'))
         type = ltSubdomain;
     return type;
 }
@@ -235,6 +266,149 @@ QString GetUpedPath(const QString &link, const QString &pageUrl)
     return root + folder + QLatin1Char('/') + tail;
 }
 
+namespace {
+
+// What the correction of a page's links needs from the site and the page, worked out once for all of
+// them (per thread: a page's links are corrected one after the other). Every text is a buffer of its
+// own, none shared with the caller's strings, since it is kept until the thread ends.
+struct TLinkBase {
+    bool known = false;
+    QString host, protocol, pageUrl, ignoredPrefixes; // what it was worked out for
+    bool pageUrlNull = false;
+
+    QString lowHost, wwwLowHost; // "www." + lowHost
+    QString scheme;              // of results built from parts
+    QString root;                // scheme "://" host and the page's port when the page is on the site
+    QString page;                // the page without its fragment
+    QString pageWithoutQuery;
+    QString ownScheme; // the lower-cased protocol and "://"
+    QStringList ignored;
+    // The page's address is one where RFC 3986 resolution of a plain relative link gives exactly what the
+    // folder rules below give: a scheme, a host without user or port, no "." or ".." segment, no blanks.
+    bool resolvable = false;
+    bool pageAtRoot = false; // the page's path is "/"
+
+    bool Matches(const QString &h, const QString &p, const QString &url, const QString &prefixes) const
+    {
+        return known && host == h && protocol == p && pageUrl == url && pageUrlNull == url.isNull() &&
+               ignoredPrefixes == prefixes;
+    }
+};
+
+bool HasBlank(QStringView s)
+{
+    for (const QChar c : s)
+        if (c.unicode() <= ' ' || c.isSpace())
+            return true;
+    return false;
+}
+
+const TLinkBase &LinkBase(const QString &host, const QString &protocol, const QString &pageUrl,
+                          const QString &ignoredPrefixes)
+{
+    thread_local TLinkBase b;
+    if (b.Matches(host, protocol, pageUrl, ignoredPrefixes))
+        return b;
+    b.host = qx::UnsharedCopy(host);
+    b.protocol = qx::UnsharedCopy(protocol);
+    b.pageUrl = pageUrl.isNull() ? QString() : qx::UnsharedCopy(pageUrl);
+    b.pageUrlNull = pageUrl.isNull();
+    b.ignoredPrefixes = qx::UnsharedCopy(ignoredPrefixes);
+
+    b.lowHost = qx::UnsharedCopy(host.toLower());
+    b.wwwLowHost = QLatin1String("www.") + b.lowHost;
+    const TUrlParts page = PageParts(pageUrl);
+    const QString pageHost = page.Host.toLower();
+    const bool pageOnHost = !pageUrl.trimmed().isEmpty() && !b.lowHost.isEmpty() &&
+                            (pageHost == b.lowHost || StripWww(pageHost) == StripWww(b.lowHost));
+    b.scheme = qx::UnsharedCopy(pageOnHost ? page.Protocol : protocol);
+    b.root = b.scheme + QLatin1String("://") + host + (pageOnHost ? page.NonDefaultPortSuffix() : QString());
+    b.page = qx::UnsharedCopy(WithoutFragment(pageUrl));
+    b.pageWithoutQuery = b.page;
+    const qsizetype q = b.pageWithoutQuery.indexOf(QLatin1Char('?'));
+    if (q >= 0)
+        b.pageWithoutQuery.truncate(q);
+    b.pageWithoutQuery = qx::UnsharedCopy(b.pageWithoutQuery);
+    b.ownScheme = protocol.toLower() + QLatin1String("://");
+    b.ignored.clear();
+    QString rest = ignoredPrefixes;
+    while (!rest.isEmpty()) {
+        const QString prefix = Fetch(rest, kCrLf);
+        if (!prefix.isEmpty())
+            b.ignored << qx::UnsharedCopy(prefix);
+    }
+
+    // The RFC reads the same scheme and host ("scheme://host" up to "/", "?" or "#").
+    const TUrlSpans spans = SplitUrl(b.page);
+    const TUriReference rfc = SplitUriReference(b.page);
+    b.resolvable = spans.HasScheme && rfc.HasScheme && rfc.HasAuthority && rfc.Scheme == spans.Protocol &&
+                   !spans.HasUserInfo && !spans.PortGiven && !spans.BracketHost && !spans.Host.isEmpty() &&
+                   !HasDotSegment(spans.Path) && !HasBlank(b.page);
+    const QString trimmedPath = page.Path.trimmed();
+    b.pageAtRoot = trimmedPath.isEmpty() || trimmedPath == QLatin1String("/");
+    b.known = true;
+    return b;
+}
+
+// The path part of a reference: up to its query or fragment.
+QStringView PathPart(QStringView ref)
+{
+    for (qsizetype i = 0; i < ref.size(); ++i)
+        if (ref[i] == QLatin1Char('?') || ref[i] == QLatin1Char('#'))
+            return ref.left(i);
+    return ref;
+}
+
+// A link the folder rules resolve (relative to the page's folder, no leading "/", "?" or "#"), that
+// RFC 3986 reads as a relative path too (no ":" in its first segment) and whose path has no "." or ".."
+// segment: the folder rules keep those, the RFC removes them.
+bool IsPlainRelative(QStringView link)
+{
+    const QStringView path = PathPart(link);
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    const QStringView first = slash < 0 ? path : path.left(slash);
+    if (link.isEmpty() || link.front() == QLatin1Char('/') || link.front() == QLatin1Char('?') ||
+        link.front() == QLatin1Char('#'))
+        return false;
+    return !first.contains(QLatin1Char(':')) && !HasDotSegment(path);
+}
+
+// "../" once or more and a plain rest, without "//" (the ".." rules fold repeated closing slashes) and
+// without blanks (they are trimmed around each "/"): the ".." rules and RFC 3986 agree on these. On a
+// page at the root the ".." rules drop the "/" of a rest of one segment and a "/" ("../a/" gives "/a").
+bool IsPlainUpwards(QStringView link, bool pageAtRoot)
+{
+    if (!link.startsWith(QLatin1String("../")) || link.contains(QLatin1String("//")) || HasBlank(link))
+        return false;
+    QStringView rest = link;
+    while (rest.startsWith(QLatin1String("../")))
+        rest = rest.mid(3);
+    if (pageAtRoot && rest.indexOf(QLatin1Char('/')) == rest.size() - 1)
+        return false;
+    return !rest.isEmpty() && !rest.startsWith(QLatin1Char('.')) && !HasDotSegment(PathPart(rest));
+}
+
+// StartsWithHost("www." + text, prefix) without building the text.
+bool StartsWithHostAfterWww(const QString &text, const QString &prefix)
+{
+    static const QLatin1String www("www.");
+    const qsizetype n = prefix.size();
+    if (n == 0 || n > text.size() + 4)
+        return false;
+    const qsizetype head = std::min<qsizetype>(n, 4);
+    if (QStringView(prefix).left(head) != www.left(head))
+        return false;
+    if (n > 4 && !text.startsWith(QStringView(prefix).mid(4)))
+        return false;
+    if (text.size() + 4 == n)
+        return true;
+    const QChar next = n < 4 ? QChar(www.at(n)) : text.at(n - 4);
+    return next == QLatin1Char('/') || next == QLatin1Char('?') || next == QLatin1Char('#') ||
+           next == QLatin1Char(':');
+}
+
+} // namespace
+
 QString CorrectLinkToHostAndPort(const QString &host, const QString &protocol, const QString &pageUrl,
                                  const QString &link, bool dropHashLinks, bool wwwEquivalent,
                                  const QString &ignoredPrefixes)
@@ -245,60 +419,55 @@ QString CorrectLinkToHostAndPort(const QString &host, const QString &protocol, c
     if (dropHashLinks && CheckForReshotkaLink(L))
         return {};
 
-    const QString lowL = L.toLower();
-    const QString lowHost = host.toLower();
-
-    // Results built from parts keep the page's scheme and port when the page is on the site's host.
-    const TUrlParts page = PageParts(pageUrl);
-    const QString pageHost = page.Host.toLower();
-    const bool pageOnHost = !pageUrl.trimmed().isEmpty() && !lowHost.isEmpty() &&
-                            (pageHost == lowHost || StripWww(pageHost) == StripWww(lowHost));
-    const QString scheme = pageOnHost ? page.Protocol : protocol;
-    const QString root = scheme + QLatin1String("://") + host + (pageOnHost ? page.NonDefaultPortSuffix() : QString());
+    const TLinkBase &b = LinkBase(host, protocol, pageUrl, ignoredPrefixes);
+    const QString lowL = LowerCased(L);
 
     if (L == QLatin1String("/"))
-        return root;
+        return qx::UnsharedCopy(b.root);
     if (L.startsWith(QLatin1String("//")))
-        return scheme + QLatin1Char(':') + L;
+        return b.scheme + QLatin1Char(':') + L;
     if (L.startsWith(QLatin1Char('/')))
-        return root + L;
+        return b.root + L;
     if (L.startsWith(QLatin1Char('#')))
-        return WithoutFragment(pageUrl) + L;
-    if (L.startsWith(QLatin1Char('?'))) {
-        QString base = WithoutFragment(pageUrl);
-        const qsizetype q = base.indexOf(QLatin1Char('?'));
-        if (q >= 0)
-            base.truncate(q);
-        return base + L;
-    }
+        return b.page + L;
+    if (L.startsWith(QLatin1Char('?')))
+        return b.pageWithoutQuery + L;
 
-    const QString ownScheme = protocol.toLower() + QLatin1String("://");
-    if (lowL.startsWith(ownScheme))
-        return lowL == ownScheme ? QString() : L;
-    static const char *const kSchemes[] = {"http", "https", "ftp", "telnet", "news", "gopher", "file", "wais"};
-    for (const char *s : kSchemes) {
-        const QString prefix = QLatin1String(s) + QLatin1String("://");
+    if (lowL.startsWith(b.ownScheme))
+        return lowL == b.ownScheme ? QString() : L;
+    static const QLatin1String kSchemes[] = {QLatin1String("http://"),   QLatin1String("https://"),
+                                             QLatin1String("ftp://"),    QLatin1String("telnet://"),
+                                             QLatin1String("news://"),   QLatin1String("gopher://"),
+                                             QLatin1String("file://"),   QLatin1String("wais://")};
+    for (const QLatin1String &prefix : kSchemes)
         if (lowL.startsWith(prefix))
             return lowL == prefix ? QString() : L;
-    }
 
     if (wwwEquivalent) {
-        if (StartsWithHost(lowL, lowHost) || StartsWithHost(lowL, QLatin1String("www.") + lowHost))
-            return scheme + QLatin1String("://") + L;
-        if (StartsWithHost(QLatin1String("www.") + lowL, lowHost))
-            return scheme + QLatin1String("://www.") + L;
+        if (StartsWithHost(lowL, b.lowHost) || StartsWithHost(lowL, b.wwwLowHost))
+            return b.scheme + QLatin1String("://") + L;
+        if (StartsWithHostAfterWww(lowL, b.lowHost))
+            return b.scheme + QLatin1String("://www.") + L;
     }
 
-    if (CheckIgnored(lowL, ignoredPrefixes))
-        return {};
+    for (const QString &prefix : b.ignored)
+        if (prefix.size() <= lowL.size() && lowL.startsWith(prefix))
+            return {};
 
     if (L.startsWith(QLatin1String("./"))) {
         while (L.startsWith(QLatin1String("./")))
             L.remove(0, 2);
+        if (b.resolvable && IsPlainRelative(L))
+            return ResolveUrlReference(b.page, L);
         return CheckBeginInsided(L, pageUrl);
     }
-    if (L.startsWith(QLatin1Char('.')))
+    if (L.startsWith(QLatin1Char('.'))) {
+        if (b.resolvable && IsPlainUpwards(L, b.pageAtRoot))
+            return ResolveUrlReference(b.page, L);
         return GetUpedPath(L, pageUrl);
+    }
+    if (b.resolvable && IsPlainRelative(L))
+        return ResolveUrlReference(b.page, L);
     return CheckBeginInsided(L, pageUrl);
 }
 

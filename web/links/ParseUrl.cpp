@@ -17,31 +17,42 @@ QString TUrlParts::NonDefaultPortSuffix() const
     return QLatin1Char(':') + Port;
 }
 
-TUrlParts ParseURL(const QString &url)
+namespace {
+
+qsizetype AuthorityEnd(QStringView s)
 {
-    TUrlParts r;
-    r.Protocol = QStringLiteral("http");
-    QString rest = url;
-    const qsizetype sep = url.indexOf(QLatin1String("://"));
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c == '/' || c == '?' || c == '#')
+            return i;
+    }
+    return s.size();
+}
+
+} // namespace
+
+TUrlSpans SplitUrl(QStringView url)
+{
+    TUrlSpans r;
+    QStringView rest = url;
+    qsizetype sep = -1;
+    for (qsizetype i = url.indexOf(QLatin1Char(':')); i >= 0 && i + 2 < url.size(); i = url.indexOf(QLatin1Char(':'), i + 1)) {
+        if (url[i + 1] == QLatin1Char('/') && url[i + 2] == QLatin1Char('/')) {
+            sep = i;
+            break;
+        }
+    }
     if (sep >= 0) {
         r.Protocol = url.left(sep);
+        r.HasScheme = true;
         rest = url.mid(sep + 3);
     }
-    r.Port = DefaultPortOf(r.Protocol);
-
-    auto authorityEnd = [](const QString &s) {
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            const QChar c = s.at(i);
-            if (c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#'))
-                return i;
-        }
-        return s.size();
-    };
 
     const qsizetype at = rest.indexOf(QLatin1Char('@'));
-    if (at >= 0 && at < authorityEnd(rest)) {
-        const QString userInfo = rest.left(at);
+    if (at >= 0 && at < AuthorityEnd(rest)) {
+        const QStringView userInfo = rest.left(at);
         rest = rest.mid(at + 1);
+        r.HasUserInfo = true;
         const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
         if (colon >= 0) {
             r.User = userInfo.left(colon);
@@ -51,16 +62,15 @@ TUrlParts ParseURL(const QString &url)
         }
     }
 
-    const qsizetype end = authorityEnd(rest);
-    QString authority = rest.left(end);
-    QString tail = rest.mid(end);
-    if (!tail.startsWith(QLatin1Char('/')))
-        tail.prepend(QLatin1Char('/'));
+    const qsizetype end = AuthorityEnd(rest);
+    const QStringView authority = rest.left(end);
+    const QStringView tail = rest.mid(end);
 
     if (authority.startsWith(QLatin1Char('['))) {
+        r.BracketHost = true;
         const qsizetype close = authority.indexOf(QLatin1Char(']'));
         r.Host = close >= 0 ? authority.mid(1, close - 1) : authority.mid(1);
-        const QString after = close >= 0 ? authority.mid(close + 1) : QString();
+        const QStringView after = close >= 0 ? authority.mid(close + 1) : QStringView();
         if (after.startsWith(QLatin1Char(':'))) {
             r.Port = after.mid(1);
             r.PortGiven = true;
@@ -83,8 +93,32 @@ TUrlParts ParseURL(const QString &url)
     } else {
         r.Path = tail;
     }
-    if (r.Host.isEmpty())
-        r.Host = QStringLiteral("localhost");
+    return r;
+}
+
+QString LowerCased(const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    bool plain = true;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        plain &= p[i] < 128 && !(p[i] >= 'A' && p[i] <= 'Z');
+    return plain ? text : text.toLower();
+}
+
+TUrlParts ParseURL(const QString &url)
+{
+    const TUrlSpans s = SplitUrl(url);
+    TUrlParts r;
+    r.Protocol = s.HasScheme ? s.Protocol.toString() : QStringLiteral("http");
+    r.User = s.User.toString();
+    r.Password = s.Password.toString();
+    r.Host = s.Host.isEmpty() ? QStringLiteral("localhost") : s.Host.toString();
+    r.PortGiven = s.PortGiven;
+    r.Port = s.PortGiven ? s.Port.toString() : DefaultPortOf(r.Protocol);
+    r.Path = s.Path.toString();
+    if (!r.Path.startsWith(QLatin1Char('/')))
+        r.Path.prepend(QLatin1Char('/'));
+    r.Query = s.Query.toString();
     return r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Splitting URLs and list texts the way the link helpers need them.
 #include <QString>
+#include <QStringView>
 
 struct TUrlParts {
     QString Protocol; // "http" when the text has no "://"
@@ -15,6 +16,27 @@ struct TUrlParts {
     // ":" + port when the URL named a port other than its protocol's default, else empty.
     QString NonDefaultPortSuffix() const;
 };
+
+// The same parts as views of the text, without defaults: empty Protocol when there is no "://", empty
+// Host when none is written, Port only when named, Path as written (it need not begin with "/").
+struct TUrlSpans {
+    QStringView Protocol;
+    QStringView User;
+    QStringView Password;
+    QStringView Host;
+    QStringView Port;
+    QStringView Path;
+    QStringView Query;
+    bool HasScheme = false;
+    bool HasUserInfo = false;
+    bool PortGiven = false;
+    bool BracketHost = false; // "[...]"
+};
+TUrlSpans SplitUrl(QStringView url);
+
+// `text` lower-cased as QString::toLower does it. Text of lower-case ASCII only (the usual link) comes
+// back as it is after one quick look, without the Unicode case tables.
+QString LowerCased(const QString &text);
 
 // Splits `url` into its parts. The host ends at the first "/", "?" or "#"; the query is what follows
 // the first "?" of the rest.

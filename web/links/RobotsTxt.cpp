@@ -94,32 +94,27 @@ QString RobotsAgentToken()
     return QStringLiteral("quorvex");
 }
 
-bool CheckForLocked(const QString &line, const QString &tested, bool lowerLines)
+namespace {
+
+// A compact rule line against the tested text.
+bool RuleCloses(QStringView c, QStringView tested)
 {
-    const QString c = Compact(lowerLines ? line.toLower() : line);
-    if (c.isEmpty())
-        return false;
-    QString v;
-    bool allow = false;
-    if (c.startsWith(QLatin1String("allow:"))) {
-        allow = true;
-        v = c.mid(6);
-    } else if (c.startsWith(QLatin1String("disallow:"))) {
+    QStringView v;
+    if (c.startsWith(QLatin1String("allow:")))
+        return c.size() == 6;
+    if (c.startsWith(QLatin1String("disallow:")))
         v = c.mid(9);
-    } else {
+    else
         return false;
-    }
-    if (allow)
-        return v.isEmpty();
     if (v == QLatin1String("/"))
         return true;
     if (v.startsWith(QLatin1Char('*')) || v.startsWith(QLatin1String("/*"))) {
-        QString p = v.mid(v.startsWith(QLatin1Char('/')) ? 2 : 1);
+        QStringView p = v.mid(v.startsWith(QLatin1Char('/')) ? 2 : 1);
         if (p.isEmpty())
             return false;
         const qsizetype star = p.indexOf(QLatin1Char('*'));
         if (star >= 0) {
-            const QString part = p.left(star);
+            const QStringView part = p.left(star);
             return !part.isEmpty() && tested.contains(part);
         }
         while (p.endsWith(QLatin1Char('$')))
@@ -127,10 +122,20 @@ bool CheckForLocked(const QString &line, const QString &tested, bool lowerLines)
         return !p.isEmpty() && tested.endsWith(p);
     }
     if (v.endsWith(QLatin1Char('$'))) {
-        const QString exact = v.chopped(1);
-        return tested == exact || tested + QLatin1Char('/') == exact;
+        // The whole path, or the path with a closing "/".
+        const QStringView exact = v.chopped(1);
+        return tested == exact ||
+               (exact.size() == tested.size() + 1 && exact.endsWith(QLatin1Char('/')) && exact.startsWith(tested));
     }
     return !v.isEmpty() && tested.startsWith(v);
+}
+
+} // namespace
+
+bool CheckForLocked(const QString &line, const QString &tested, bool lowerLines)
+{
+    const QString c = Compact(lowerLines ? line.toLower() : line);
+    return !c.isEmpty() && RuleCloses(c, tested);
 }
 
 QStringList RobotsRulesFor(const QStringList &lines, bool lowerLines, const QString &agent)
@@ -149,18 +154,31 @@ bool CheckLockedByRules(const QStringList &rules, const QString &url, const std:
 {
     if (!running.load())
         return false;
-    QString lowUrl = url.toLower();
-    const qsizetype hash = lowUrl.indexOf(QLatin1Char('#'));
+    // The lower-cased path and query, as ParseURL gives them, without building the other parts.
+    const QString lowUrl = LowerCased(url);
+    QStringView view(lowUrl);
+    const qsizetype hash = view.indexOf(QLatin1Char('#'));
     if (hash >= 0)
-        lowUrl.truncate(hash);
-    const TUrlParts parts = ParseURL(lowUrl);
-    QString tested = parts.Path;
-    if (!parts.Query.isEmpty())
-        tested += QLatin1Char('?') + parts.Query;
+        view.truncate(hash);
+    const TUrlSpans parts = SplitUrl(view);
+    // The path and "?" and the query; the query follows the path in the link itself, so with a path
+    // that begins with "/" the tested text is a part of the link.
+    QString built;
+    QStringView tested;
+    if (parts.Path.startsWith(QLatin1Char('/'))) {
+        tested = parts.Query.isEmpty() ? parts.Path
+                                       : QStringView(parts.Path.data(), parts.Query.data() + parts.Query.size());
+    } else {
+        built = QLatin1Char('/') + parts.Path.toString();
+        if (!parts.Query.isEmpty())
+            built += QLatin1Char('?') + parts.Query.toString();
+        tested = built;
+    }
     for (const QString &rule : rules) {
         if (!running.load())
             return false;
-        if (CheckForLocked(rule, tested, false))
+        // The rules are compact already (compacting twice gives the same text).
+        if (!rule.isEmpty() && RuleCloses(rule, tested))
             return true;
     }
     return false;

@@ -169,7 +169,7 @@ TEST(Debugger, PausedFrameShowsStackAndVariables)
 {
     const QString src = QStringLiteral(
         "type TPoint = record X, Y: Integer; end;\n"   // 1
-        "var P: TPoint; A: array of string; F: Boolean;\n"   // 2
+        "var P: TPoint; A: array of string; F: Boolean; B: array of Boolean; I: array of Integer;\n"   // 2
         "function Calc(const Name: string; var Count: Integer): Integer;\n"   // 3
         "var Tmp: Double;\n"                            // 4
         "begin\n"                                       // 5
@@ -178,7 +178,7 @@ TEST(Debugger, PausedFrameShowsStackAndVariables)
         "end;\n"                                        // 8
         "var N: Integer;\n"                             // 9
         "begin\n"                                       // 10
-        "  P.X := 3; SetLength(A, 150); A[0] := 'it''s'; N := 41;\n"   // 11
+        "  P.X := 3; SetLength(A, 150); A[0] := 'it''s'; N := 41; SetLength(B, 2); B[1] := True; SetLength(I, 3); I[2] := -7;\n"   // 11
         "  N := Calc('ab', N);\n"                       // 12
         "end.\n");
     ScriptEngine e;
@@ -213,10 +213,17 @@ TEST(Debugger, PausedFrameShowsStackAndVariables)
     const auto arr = std::find_if(inner.begin(), inner.end(), [](const VariableView &v) { return v.name == QLatin1String("A"); });
     ASSERT_NE(arr, inner.end());
     EXPECT_TRUE(arr->value.startsWith(QStringLiteral("['it''s', '', ")));
+    // arrays of Booleans and ordinals, kept packed, show their elements the same way
+    const auto valueOf = [&](const char *name) {
+        const auto v = std::find_if(inner.begin(), inner.end(), [&](const VariableView &x) { return x.name == QLatin1String(name); });
+        return v == inner.end() ? QString() : v->value;
+    };
+    EXPECT_EQ(valueOf("B"), QStringLiteral("[False, True]"));
+    EXPECT_EQ(valueOf("I"), QStringLiteral("[0, 0, -7]"));
     EXPECT_TRUE(arr->value.endsWith(QStringLiteral(", ...]")));
     EXPECT_EQ(arr->value.count(QLatin1Char(',')), 100);
     // the outer frame is the main block: globals only
-    EXPECT_EQ(outer.size(), 4);
+    EXPECT_EQ(outer.size(), 6);
     EXPECT_TRUE(d.frameVariables(2).isEmpty());
     EXPECT_TRUE(d.callStack().isEmpty());   // not paused any more
 }

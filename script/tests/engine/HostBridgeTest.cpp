@@ -184,13 +184,13 @@ TEST(HostBridge, DeclarationsAsTheUnitsWriteThem)
                 eng.registerFunction(QStringLiteral("function GetCy: TCYData;"), [](NativeCall &c) {
                     Value &rec = c.result();   // a record arrives as its cells, in field order
                     auto *a = static_cast<pscript::ArrayObj *>(rec.h);
-                    a->v[0].setInt(int64_t(1) << 40);
-                    a->v[1].setInt(7);
+                    a->cells()[0].setInt(int64_t(1) << 40);
+                    a->cells()[1].setInt(7);
                 });
                 eng.registerFunction(QStringLiteral("function preg_match_all(const ext, sourcestr: string; var match: TMatchList; const count: integer): boolean;"),
                                      [](NativeCall &c) {
                                          auto *a = new pscript::ArrayObj(size_t(c.toInt(3)));
-                                         for (size_t k = 0; k < a->v.size(); ++k) a->v[k].setStr(QStringLiteral("m%1").arg(k));
+                                         for (size_t k = 0; k < a->size(); ++k) a->cells()[k].setStr(QStringLiteral("m%1").arg(k));
                                          c.arg(2).setHeap(a);
                                          c.setBool(true);
                                      });

@@ -400,7 +400,7 @@ TEST(EngineHost, ARecordOrStaticArrayAHostRoutineSpoilsHoldsItsEmptyValue)
             c.arg(0).setInt(7);                                   // no record at all
             c.arg(1).setStr(QStringLiteral("x"));
             auto *o = static_cast<pscript::ArrayObj *>(c.arg(2).h);
-            o->v[0] = Value::fromInt(1);                          // a field of the wrong kind
+            o->cells()[0] = Value::fromInt(1);                          // a field of the wrong kind
         });
         eng.registerFunction(QStringLiteral("function Made: TPair;"), [](NativeCall &c) { c.setStr(QStringLiteral("not a record")); });
         return true;

@@ -162,6 +162,30 @@ TEST(EngineRun, CompileRefusesDeclarationsBeyondTheCellLimit)
     EXPECT_EQ(r.messages.value(0).row, 1);
 }
 
+TEST(EngineRun, PackedArraysCountTheirElementsOnceInEitherForm)
+{
+    // arrays of Booleans and Integers are kept packed until an element is passed by reference: the
+    // budget counts their elements, once, before and after, and gets them back when they go
+    const ScriptRun r = RunScript(QStringLiteral(
+        "var a: array of Integer; b: array of Boolean; n: Integer;\n"
+        "procedure P(var x: Integer); begin Inc(x); end;\n"
+        "procedure Q(var x: Boolean); begin x := True; end;\n"
+        "begin\n"
+        "  for n := 1 to 3 do begin\n"
+        "    SetLength(a, 1500000); SetLength(b, 1500000);\n"
+        "    P(a[n]); Q(b[n]); a[0] := a[0] + a[n] + Ord(b[n]);\n"
+        "    SetLength(a, 0); SetLength(b, 0);\n"
+        "  end;\n"
+        "  Writeln('ok');\n"
+        "end."), {}, [](pscript::ScriptEngine &e) { pscript::RunLimits l; l.maxCells = 3100000; e.setLimits(l); });
+    ASSERT_TRUE(r.ran) << r.error.text.toStdString();
+    EXPECT_EQ(r.output.toStdString(), "ok\n");
+    const ScriptRun over = RunScript(QStringLiteral("var b: array of Boolean;\nbegin\n  SetLength(b, 3200000);\nend."), {},
+                                     [](pscript::ScriptEngine &e) { pscript::RunLimits l; l.maxCells = 3100000; e.setLimits(l); });
+    EXPECT_FALSE(over.ran);
+    EXPECT_EQ(over.error.text.toStdString(), "Out of memory");
+}
+
 TEST(EngineRun, HaltEndsTheRunWithoutError)
 {
     const ScriptRun r = RunScript(QStringLiteral("begin\n  Writeln('a');\n  Halt;\n  Writeln('b');\nend."));

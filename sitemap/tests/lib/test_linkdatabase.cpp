@@ -7,7 +7,10 @@
 #include "web/tests/http/ProxyPeers.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using qx::LinkDatabase;
 
@@ -214,4 +217,86 @@ TEST(LinkDatabase, TrackedKeysAnswerAsTheTablesDo)
     db.DeleteAllRows(0);
     EXPECT_FALSE(db.TracksKeys());
     EXPECT_FALSE(db.HasPage("http://a.test/new"));
+}
+
+TEST(LinkDatabase, QueuedRowsOfSeveralThreadsReachTheTablesAsInsertedRowsWould)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("q.db");
+    LinkDatabase db;
+    db.Open(path);
+    db.PrepareTables(false);
+    db.TrackKeys(true);
+    // Enough rows that batches are written while threads still queue, some by a thread that waits.
+    constexpr int kThreads = 4, kRows = 400;
+    std::atomic<int> unseen{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRows; ++i) {
+                const QString key = QStringLiteral("http://a.test/%1/%2").arg(t).arg(i);
+                if (i % 10 == 9) {
+                    qx::LinkImageRow r;
+                    r.url = r.lowerUrl = key;
+                    db.QueueImage(r);
+                    unseen += !db.HasImage(key);
+                } else if (i % 10 == 8) {
+                    qx::LinkOutsideRow r;
+                    r.url = r.lowerUrl = key;
+                    db.QueueOutside(r);
+                    unseen += !db.HasOutside(key);
+                } else {
+                    db.QueuePage(page(key));
+                    unseen += !db.HasPage(key); // known the moment it is queued
+                }
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(unseen.load(), 0);
+    EXPECT_EQ(db.CountRows(0) + db.CountRows(1) + db.CountRows(2), kThreads * kRows);
+
+    // Each field as InsertPage writes it; queued and closed without a commit, the row is in the file.
+    qx::LinkPageRow full = page("http://a.test/Full'");
+    full.sizeKb = 1.5;
+    full.broken = 1;
+    full.dateLostUpdate = "01.02.2026";
+    full.freqUpdate = "weekly";
+    full.priority = "0.8";
+    full.errorText = "404 #68";
+    full.targetUrl = "http://a.test/";
+    db.InsertPage(full);
+    full.url += "q";
+    full.lowerUrl += "q";
+    db.QueuePage(full);
+    db.Close();
+    const QString columns = "substr(url,1,21),originalurl,urlsize,datescan,isbreakurl,datelostupdate,fregupdate,"
+                            "proirityurl,errorurl,targeturl";
+    const QStringList two = cli(path, "select " + columns + " from dumptable where url like '%Full%' order by urlid")
+                                .split('\n');
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[0], two[1]);
+    EXPECT_EQ(cli(path, "select count(*) from dumptable"), QString::number(kThreads * kRows * 8 / 10 + 2));
+    // Each thread's pages in the order it queued them.
+    for (int t = 0; t < kThreads; ++t) {
+        const QStringList urls =
+            cli(path, QStringLiteral("select url from dumptable where url like 'http://a.test/%1/%%' order by urlid").arg(t))
+                .split('\n');
+        QStringList want;
+        for (int i = 0; i < kRows; ++i)
+            if (i % 10 < 8)
+                want << QStringLiteral("http://a.test/%1/%2").arg(t).arg(i);
+        EXPECT_EQ(urls, want) << t;
+    }
+
+    // A queued row that cannot be written fails the commit and ends the tracking: its key would answer
+    // for a row the table does not have.
+    db.Open(path);
+    db.TrackKeys(true);
+    db.Sqlite().Exec("DROP TABLE dumpouturl");
+    qx::LinkOutsideRow lost;
+    lost.url = lost.lowerUrl = "http://b.test/lost";
+    db.QueueOutside(lost);
+    EXPECT_THROW(db.Commit(), qx::SqliteError);
+    EXPECT_FALSE(db.TracksKeys());
 }
