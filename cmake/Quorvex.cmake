@@ -2,11 +2,12 @@
 #
 #   qx_library(NAME <target> DIR <folder> [DEPS <libs...>])
 #       A static library of every .cpp/.h in <folder> (not recursive).
-#   qx_tests(NAME <target> DIR <folder> LABEL <label> [DEPS <libs...>] [QT_CORE | QT_GUI])
+#   qx_tests(NAME <target> DIR <folder> LABEL <label> [DEPS <libs...>] [QT_CORE | QT_GUI] [COST <n>])
 #       A GoogleTest executable of every .cpp in <folder>, registered with CTest under <label>: as one test
 #       that runs all its cases in one process, or one test per case with QUORVEX_TEST_PER_CASE.
 #       QT_CORE runs the tests inside a QCoreApplication, QT_GUI inside a QApplication; every test runs
-#       under the offscreen platform. The test sees QX_TEST_DATA_DIR (<folder>/data) and QX_SOURCE_DIR.
+#       under the offscreen platform. COST <n> (about its seconds under the sanitizers) has CTest start a
+#       long program among the first, so that it does not run alone at the end. The test sees QX_TEST_DATA_DIR (<folder>/data) and QX_SOURCE_DIR.
 #   qx_benchmark(NAME <target> SOURCES <files...> [DEPS <libs...>])
 #       A Google Benchmark program; built by the test command, never run by it.
 #   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>] [SEEDS <dir>])
@@ -38,10 +39,20 @@ function(qx_define_pch)
   foreach(_kind test guitest)
     qx_test_code_options(qx_pch_${_kind})
   endforeach()
+  qx_fuzz_coverage(qx_pch_core)
   target_link_libraries(qx_pch_core PRIVATE Qt6::Core)
   target_link_libraries(qx_pch_gui PRIVATE Qt6::Widgets)
   target_link_libraries(qx_pch_test PRIVATE Qt6::Core GTest::gtest)
   target_link_libraries(qx_pch_guitest PRIVATE Qt6::Widgets GTest::gtest)
+endfunction()
+
+# libFuzzer's coverage, in the libraries a fuzzer can reach (every library but the windows'); the fuzz
+# targets add the driver. Tests and windows are built without it: it only slowed them. A precompiled header
+# must match its users, so the core one gets it too.
+function(qx_fuzz_coverage TARGET)
+  if(QUORVEX_FUZZ)
+    target_compile_options(${TARGET} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # A test program's own code is compiled without optimisation in every build: the code under test keeps the
@@ -105,11 +116,12 @@ function(qx_library)
     qx_use_pch(${A_NAME} gui)
   else()
     qx_use_pch(${A_NAME} core)
+    qx_fuzz_coverage(${A_NAME})
   endif()
 endfunction()
 
 function(qx_tests)
-  cmake_parse_arguments(A "QT_CORE;QT_GUI" "NAME;DIR;LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT_CORE;QT_GUI" "NAME;DIR;LABEL;COST" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   if(A_QT_GUI)
     add_executable(${A_NAME} ${_src} ${PROJECT_SOURCE_DIR}/cmake/test_main_gui.cpp)
@@ -143,6 +155,9 @@ function(qx_tests)
       PROPERTIES ${_props})
   else()
     add_test(NAME ${A_NAME} COMMAND ${A_NAME})
+    if(A_COST)
+      list(APPEND _props COST ${A_COST})
+    endif()
     set_tests_properties(${A_NAME} PROPERTIES ${_props})
   endif()
 endfunction()
