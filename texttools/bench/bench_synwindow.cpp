@@ -1,6 +1,7 @@
 // The synonymizer window against its engine: a run of 200,000 words of a mythes-ru base through the
 // real window (worker, highlight hand-over, progress timer, result editor, restyling) and the same
-// run straight through the engine, in one process (a text of paragraphs); counter "window_over_engine" is their ratio.
+// run straight through the engine, in one process (a text of paragraphs); counter "window_over_engine" is
+// the median of their ratios over alternating pairs, "load1" the machine's load average meanwhile.
 // BM_Restyle: styling a whole editor of N words with the replaced words highlighted (linear in N).
 // BM_SortLinesTool: the ascending sort tool on a 100,000-line text in the result editor against GNU
 // `sort -f` on the same lines in the same run; counter "tool_over_sort" is their ratio.
@@ -17,10 +18,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -75,6 +80,36 @@ std::unique_ptr<TSynonimizerTextForm> readyWindow(const qx::TSettingsSnapshot &s
     return form;
 }
 
+// One run of the text through a ready window: from F9 to the result shown and styled.
+double windowSeconds(const QString &text, const qx::TSettingsSnapshot &settings)
+{
+    std::unique_ptr<TSynonimizerTextForm> form = readyWindow(settings);
+    form->OriginalSource()->setText(text);
+    QElapsedTimer t;
+    t.start();
+    form->StartAnalizClick();
+    TMainThreadQueue::Instance().ServeUntil([&] { return !form->Model().Busy(); }, -1);
+    QCoreApplication::processEvents();
+    form->ResultSource()->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
+    return t.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
+}
+
+// Pairs of an engine run and a window run, the order alternating from pair to pair so that neither
+// side always meets a warmer or a busier machine; the counters are medians over the pairs, so one
+// run slowed by other work on the machine does not move them. QX_PAIRS sets the number of pairs.
 void BM_WindowRun(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -84,29 +119,35 @@ void BM_WindowRun(benchmark::State &state)
     }
     const QString text = paragraphs(f.text(int(state.range(0))));
     const qx::TSettingsSnapshot settings = benchSettings();
-    double window = 0, engine = 0;
+    const int asked = qEnvironmentVariableIntValue("QX_PAIRS");
+    const int pairs = asked > 0 ? asked : 7;
+    std::vector<double> window, engine, ratio;
+    const double loadBefore = loadAverage();
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<TSynonimizerTextForm> form = readyWindow(settings);
-        form->OriginalSource()->setText(text);
-        engine += engineSeconds(text, settings);
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        form->StartAnalizClick();
-        TMainThreadQueue::Instance().ServeUntil([&] { return !form->Model().Busy(); }, -1);
-        QCoreApplication::processEvents();
-        form->ResultSource()->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
-        window += t.nsecsElapsed() / 1e9;
-        state.PauseTiming();
-        form.reset();
-        state.ResumeTiming();
+        for (int i = 0; i < pairs; ++i) {
+            double w = 0, e = 0;
+            if (i % 2 == 0) {
+                e = engineSeconds(text, settings);
+                w = windowSeconds(text, settings);
+            } else {
+                w = windowSeconds(text, settings);
+                e = engineSeconds(text, settings);
+            }
+            window.push_back(w);
+            engine.push_back(e);
+            ratio.push_back(w / e);
+        }
+        state.SetIterationTime(median(window));
     }
-    state.counters["window_s"] = window / state.iterations();
-    state.counters["engine_s"] = engine / state.iterations();
-    state.counters["window_over_engine"] = window / engine;
+    state.counters["pairs"] = double(ratio.size());
+    state.counters["window_s"] = median(window);
+    state.counters["engine_s"] = median(engine);
+    state.counters["window_over_engine"] = median(ratio);
+    state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
+    state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
+    state.counters["load1"] = (loadBefore + loadAverage()) / 2;
 }
-BENCHMARK(BM_WindowRun)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WindowRun)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_Restyle(benchmark::State &state)
 {
