@@ -151,7 +151,7 @@ void BM_WindowRun(benchmark::State &state)
     const qx::TSettingsSnapshot settings = benchSettings();
     const int asked = qEnvironmentVariableIntValue("QX_PAIRS");
     const int pairs = asked > 0 ? asked : 7;
-    std::vector<double> window, engine, engineMain, ratio, ratioMain, cpuRatio;
+    std::vector<double> window, engine, engineMain, ratio, ratioMain, cpuRatio, windowCpu, engineCpu;
     const double loadBefore = loadAverage();
     for (auto _ : state) {
         for (int i = 0; i < pairs; ++i) {
@@ -170,6 +170,8 @@ void BM_WindowRun(benchmark::State &state)
             ratio.push_back(w.wall / e.wall);
             ratioMain.push_back(w.wall / m.wall);
             cpuRatio.push_back(w.cpu / e.cpu);
+            windowCpu.push_back(w.cpu);
+            engineCpu.push_back(e.cpu);
         }
         state.SetIterationTime(median(window));
     }
@@ -180,6 +182,8 @@ void BM_WindowRun(benchmark::State &state)
     state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
     state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
     state.counters["cpu_window_over_engine"] = median(cpuRatio);
+    state.counters["window_cpu_s"] = median(windowCpu);
+    state.counters["engine_cpu_s"] = median(engineCpu);
     state.counters["engine_main_s"] = median(engineMain);
     state.counters["window_over_engine_main"] = median(ratioMain);
     state.counters["load1"] = (loadBefore + loadAverage()) / 2;

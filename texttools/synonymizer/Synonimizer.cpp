@@ -111,7 +111,7 @@ int32_t TSynonimizer::GetPosX(int64_t total, int64_t part)
 
 void TSynonimizer::status(const QString &text, int32_t value)
 {
-    {
+    if (m_running.load()) {
         std::lock_guard<std::mutex> lock(m_scanLock);
         m_scanWordLength = -1;
         m_scanNote = qx::UnsharedCopy(text);
@@ -122,17 +122,21 @@ void TSynonimizer::status(const QString &text, int32_t value)
 
 void TSynonimizer::publishScan(const QString &word, int64_t position)
 {
-    m_scanLength.store(TextLength, std::memory_order_relaxed);
-    m_scanPosition.store(position, std::memory_order_relaxed);
     const int n = int(std::min<qsizetype>(word.size(), kScanShown + 1));
-    std::lock_guard<std::mutex> lock(m_scanLock);
-    std::copy_n(word.utf16(), n, m_scanWord);
-    m_scanWordLength = int(std::min<qsizetype>(word.size(), INT_MAX));
+    {
+        std::lock_guard<std::mutex> lock(m_scanLock);
+        std::copy_n(word.utf16(), n, m_scanWord);
+        m_scanWordLength = int(std::min<qsizetype>(word.size(), INT_MAX));
+    }
+    // After the word: a reader that sees the position finds the word too.
+    m_scanLength.store(TextLength, std::memory_order_relaxed);
+    m_scanPosition.store(position, std::memory_order_release);
 }
 
 int32_t TSynonimizer::ScanPercent() const
 {
-    return GetPosX(m_scanLength.load(std::memory_order_relaxed), m_scanPosition.load(std::memory_order_relaxed));
+    const int64_t position = m_scanPosition.load(std::memory_order_acquire);
+    return GetPosX(m_scanLength.load(std::memory_order_relaxed), position);
 }
 
 QString TSynonimizer::ScanStatus() const

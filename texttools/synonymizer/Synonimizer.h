@@ -140,7 +140,7 @@ public:
     int64_t WeightSum = 0;
     bool Running() const { return m_running.load(); }
     // How far the running scan has come, in characters of the result (any thread).
-    int64_t ScanPosition() const { return m_scanPosition.load(std::memory_order_relaxed); }
+    int64_t ScanPosition() const { return m_scanPosition.load(std::memory_order_acquire); }
     // The running scan's share of the text in percent (any thread).
     int32_t ScanPercent() const;
     // What the running scan is doing (any thread): the word under analysis, or the text of the last step
