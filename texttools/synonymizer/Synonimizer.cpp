@@ -142,13 +142,15 @@ int32_t TSynonimizer::ScanPercent() const
 QString TSynonimizer::ScanStatus() const
 {
     QString shown;
+    bool cut = false;
     {
         std::lock_guard<std::mutex> lock(m_scanLock);
         if (m_scanWordLength < 0)
             return qx::UnsharedCopy(m_scanNote);
         shown = QString(reinterpret_cast<const QChar *>(m_scanWord), std::min(m_scanWordLength, kScanShown));
+        cut = m_scanWordLength > kScanShown;
     }
-    if (m_scanWordLength > kScanShown)
+    if (cut)
         shown += QStringLiteral("..");
     return formatS(qx::str::checkworddata, {shown});
 }
