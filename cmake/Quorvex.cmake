@@ -10,7 +10,8 @@
 #   qx_benchmark(NAME <target> SOURCES <files...> [DEPS <libs...>])
 #       A Google Benchmark program; built by the test command, never run by it.
 #   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>] [SEEDS <dir>])
-#       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds. It starts from the
+#       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds, or for
+#       QUORVEX_FUZZ_SECONDS when that is set (a longer search before a change to a parser lands). It starts from the
 #       committed seed files in <dir> (read, never written); what it finds goes to a corpus in the build.
 
 # Precompiled headers: four are made once per build (cmake/pch/), and every library and test program reuses
@@ -34,10 +35,20 @@ function(qx_define_pch)
       target_compile_options(qx_pch_${_kind} PRIVATE -Xclang -fno-pch-timestamp)
     endforeach()
   endif()
+  foreach(_kind test guitest)
+    qx_test_code_options(qx_pch_${_kind})
+  endforeach()
   target_link_libraries(qx_pch_core PRIVATE Qt6::Core)
   target_link_libraries(qx_pch_gui PRIVATE Qt6::Widgets)
   target_link_libraries(qx_pch_test PRIVATE Qt6::Core GTest::gtest)
   target_link_libraries(qx_pch_guitest PRIVATE Qt6::Widgets GTest::gtest)
+endfunction()
+
+# A test program's own code is compiled without optimisation in every build: the code under test keeps the
+# build's optimisation (it lives in the libraries), while optimising the test cases and GoogleTest's macros
+# cost a third of an optimised build. A test's precompiled header must match, so it gets the same options.
+function(qx_test_code_options TARGET)
+  target_compile_options(${TARGET} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O0>)
 endfunction()
 
 function(qx_use_pch TARGET KIND)
@@ -58,6 +69,26 @@ function(qx_automoc_when_needed TARGET)
     endif()
   endforeach()
   set_target_properties(${TARGET} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# Every target that runs moc runs it through cmake/moc.sh.in (see there); called once, after every folder.
+function(qx_moc_own_includes_only)
+  get_target_property(QX_REAL_MOC Qt6::moc LOCATION)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.sh.in ${PROJECT_BINARY_DIR}/qx-moc @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(_dirs ${PROJECT_SOURCE_DIR})
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_subdirs})
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_t ${_targets})
+      get_target_property(_moc ${_t} AUTOMOC)
+      if(_moc)
+        set_target_properties(${_t} PROPERTIES AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/qx-moc)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
 
 function(qx_library)
@@ -91,6 +122,7 @@ function(qx_tests)
     target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   qx_automoc_when_needed(${A_NAME} ${_src})
+  qx_test_code_options(${A_NAME})
   if(A_QT_GUI)
     qx_use_pch(${A_NAME} guitest)
   else()
@@ -132,6 +164,9 @@ function(qx_fuzzer)
   cmake_parse_arguments(A "" "NAME;SECONDS;LABEL;SEEDS" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SECONDS)
     set(A_SECONDS 20)
+  endif()
+  if(QUORVEX_FUZZ_SECONDS)
+    set(A_SECONDS ${QUORVEX_FUZZ_SECONDS})
   endif()
   if(NOT A_LABEL)
     set(A_LABEL fuzz)

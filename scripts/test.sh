@@ -6,15 +6,19 @@
 #                   step aside there); the windows are not built in it
 #   QX_TSAN_LABELS  the suites the TSan run takes, as a ctest label pattern ('.' for every suite; the default
 #                   names every subsystem's suite)
+#   QX_FUZZ_SECONDS how long each fuzzer runs (by default its own time, 15-20 s; CI gives each 5 s, a change
+#                   to a parser deserves a longer search)
 #   QX_STRESS=1     runs the suites many at a time and each test up to three times, stopping a test at its
 #                   first failure: a test that passes only on a quiet machine shows up here
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 qx_phase install qx_install_packages
 
-CTEST_RUN=(-j "$(nproc)")
+# Twice as many test programs as processors: about half of a program's time is spent waiting for its local
+# peers, child programs and timers, which the other one fills.
+CTEST_RUN=(-j "$((2 * $(nproc)))")
 FUZZ_RUN=()
 if [ "${QX_STRESS:-0}" = "1" ]; then
-  CTEST_RUN=(-j "$((3 * $(nproc)))" --repeat until-fail:3)
+  CTEST_RUN=(-j "$((4 * $(nproc)))" --repeat until-fail:3)
   FUZZ_RUN=(-LE fuzz) # the fuzzers run for a set time whatever the load: once in the normal run is enough
 fi
 
@@ -33,7 +37,8 @@ if [ "${QX_SANITIZE:-1}" = "1" ]; then
   SAN_UI=ON
   if [ "${QX_SAN_UI:-1}" = "0" ]; then SAN_UI=OFF; fi
   qx_phase asan-build qx_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug \
-    -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_UI=$SAN_UI -DQUORVEX_BENCH=OFF
+    -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_FUZZ_SECONDS="${QX_FUZZ_SECONDS:-}" -DQUORVEX_UI=$SAN_UI \
+    -DQUORVEX_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$ROOT/cmake/lsan.supp" \
     qx_phase asan-tests qx_ctest "$ROOT/build/asan" "${CTEST_RUN[@]}" "${FUZZ_RUN[@]}" --timeout 900
 fi
