@@ -1,6 +1,8 @@
 // The synonymizer window against its engine: a run of 200,000 words of a mythes-ru base through the
 // real window (worker, highlight hand-over, progress timer, result editor, restyling) and the same
-// run straight through the engine, in one process (a text of paragraphs); counter "window_over_engine" is their ratio.
+// run straight through the engine on a thread of its own, in one process (a text of paragraphs); counter
+// "window_over_engine" is the median of their ratios over alternating pairs, "cpu_window_over_engine" the
+// same for the CPU time of the process (all threads), "load1" the machine's load average meanwhile.
 // BM_Restyle: styling a whole editor of N words with the replaced words highlighted (linear in N).
 // BM_SortLinesTool: the ascending sort tool on a 100,000-line text in the result editor against GNU
 // `sort -f` on the same lines in the same run; counter "tool_over_sort" is their ratio.
@@ -17,10 +19,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -48,7 +56,21 @@ QString paragraphs(QString text)
     return text;
 }
 
-double engineSeconds(const QString &text, const qx::TSettingsSnapshot &settings)
+// CPU time of the whole process (every thread) in seconds.
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The seconds of a run: on the clock and in CPU time of the process.
+struct RunCost {
+    double wall = 0, cpu = 0;
+};
+
+// The engine alone: set up and run on the calling thread.
+RunCost engineRun(const QString &text, const qx::TSettingsSnapshot &settings)
 {
     qx::synonymizer::ReplacedWordList replaced;
     TSynonimizer syn(&replaced, &settings);
@@ -56,11 +78,22 @@ double engineSeconds(const QString &text, const qx::TSettingsSnapshot &settings)
     syn.SetRandomSeed(1);
     syn.InitializeProject();
     syn.SetAllOptions(settings);
-    if (qEnvironmentVariableIsSet("QX_STATUS")) syn.OnStatus = [](const QString &, int32_t) {};
+    const double cpu = processCpuSeconds();
     QElapsedTimer t;
     t.start();
     benchmark::DoNotOptimize(syn.SinonimizeText(text));
-    return t.nsecsElapsed() / 1e9;
+    return {t.nsecsElapsed() / 1e9, processCpuSeconds() - cpu};
+}
+
+// The engine on a thread of its own, as the window's run and as qxsynonymize (a program of its own)
+// meet it: a heap the thread starts afresh. On the benchmark's main thread the run reuses memory the
+// earlier runs left there, which spares it most page faults ("engine_main_s", for comparison).
+RunCost engineOnThread(const QString &text, const qx::TSettingsSnapshot &settings)
+{
+    RunCost cost;
+    std::thread run([&] { cost = engineRun(text, settings); });
+    run.join();
+    return cost;
 }
 
 std::unique_ptr<TSynonimizerTextForm> readyWindow(const qx::TSettingsSnapshot &settings)
@@ -75,6 +108,38 @@ std::unique_ptr<TSynonimizerTextForm> readyWindow(const qx::TSettingsSnapshot &s
     return form;
 }
 
+// One run of the text through a ready window: from F9 to the result shown and styled.
+RunCost windowRun(const QString &text, const qx::TSettingsSnapshot &settings)
+{
+    std::unique_ptr<TSynonimizerTextForm> form = readyWindow(settings);
+    form->OriginalSource()->setText(text);
+    const double cpu = processCpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    form->StartAnalizClick();
+    TMainThreadQueue::Instance().ServeUntil([&] { return !form->Model().Busy(); }, -1);
+    QCoreApplication::processEvents();
+    form->ResultSource()->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
+    return {t.nsecsElapsed() / 1e9, processCpuSeconds() - cpu};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
+}
+
+// Pairs of an engine run and a window run, the order alternating from pair to pair so that neither
+// side always meets a warmer or a busier machine; the counters are medians over the pairs, so one
+// run slowed by other work on the machine does not move them. Each pair is followed by a run on the main
+// thread for "window_over_engine_main". QX_PAIRS sets the number of pairs.
 void BM_WindowRun(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -84,29 +149,46 @@ void BM_WindowRun(benchmark::State &state)
     }
     const QString text = paragraphs(f.text(int(state.range(0))));
     const qx::TSettingsSnapshot settings = benchSettings();
-    double window = 0, engine = 0;
+    const int asked = qEnvironmentVariableIntValue("QX_PAIRS");
+    const int pairs = asked > 0 ? asked : 7;
+    std::vector<double> window, engine, engineMain, ratio, ratioMain, cpuRatio, windowCpu, engineCpu;
+    const double loadBefore = loadAverage();
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<TSynonimizerTextForm> form = readyWindow(settings);
-        form->OriginalSource()->setText(text);
-        engine += engineSeconds(text, settings);
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        form->StartAnalizClick();
-        TMainThreadQueue::Instance().ServeUntil([&] { return !form->Model().Busy(); }, -1);
-        QCoreApplication::processEvents();
-        form->ResultSource()->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
-        window += t.nsecsElapsed() / 1e9;
-        state.PauseTiming();
-        form.reset();
-        state.ResumeTiming();
+        for (int i = 0; i < pairs; ++i) {
+            RunCost w, e;
+            if (i % 2 == 0) {
+                e = engineOnThread(text, settings);
+                w = windowRun(text, settings);
+            } else {
+                w = windowRun(text, settings);
+                e = engineOnThread(text, settings);
+            }
+            const RunCost m = engineRun(text, settings);
+            window.push_back(w.wall);
+            engine.push_back(e.wall);
+            engineMain.push_back(m.wall);
+            ratio.push_back(w.wall / e.wall);
+            ratioMain.push_back(w.wall / m.wall);
+            cpuRatio.push_back(w.cpu / e.cpu);
+            windowCpu.push_back(w.cpu);
+            engineCpu.push_back(e.cpu);
+        }
+        state.SetIterationTime(median(window));
     }
-    state.counters["window_s"] = window / state.iterations();
-    state.counters["engine_s"] = engine / state.iterations();
-    state.counters["window_over_engine"] = window / engine;
+    state.counters["pairs"] = double(ratio.size());
+    state.counters["window_s"] = median(window);
+    state.counters["engine_s"] = median(engine);
+    state.counters["window_over_engine"] = median(ratio);
+    state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
+    state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
+    state.counters["cpu_window_over_engine"] = median(cpuRatio);
+    state.counters["window_cpu_s"] = median(windowCpu);
+    state.counters["engine_cpu_s"] = median(engineCpu);
+    state.counters["engine_main_s"] = median(engineMain);
+    state.counters["window_over_engine_main"] = median(ratioMain);
+    state.counters["load1"] = (loadBefore + loadAverage()) / 2;
 }
-BENCHMARK(BM_WindowRun)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WindowRun)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_Restyle(benchmark::State &state)
 {

@@ -1,9 +1,10 @@
 #pragma once
 // The replaced-words list of the synonymizer: one entry a replacement, in the order of the text. A run
-// of a long text makes one entry for most of its words, so an entry is a plain record of strings.
+// of a long text makes one entry for most of its words, so an entry is a plain record of strings, and the
+// list grows in blocks (a growing array would copy it again and again and touch twice its memory).
 #include <QString>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 namespace qx::synonymizer {
 
@@ -16,6 +17,6 @@ struct ReplacedWord {
     int32_t length = 0; // the source word's length
 };
 
-using ReplacedWordList = std::vector<ReplacedWord>;
+using ReplacedWordList = std::deque<ReplacedWord>;
 
 } // namespace qx::synonymizer

@@ -9,10 +9,13 @@
 #include "foundation/text/PhpArrays.h"
 #include "foundation/text/PhpStrings.h"
 #include "foundation/text/SynonymText.h"
+#include "foundation/threads/UnsharedCopy.h"
 #include "settings/SettingsStore.h"
 #include "texttools/content/StopWordsClass.h"
 #include "web/cache/VariableListClass.h"
 
+#include <algorithm>
+#include <climits>
 #include <stdexcept>
 #include <utility>
 
@@ -108,8 +111,57 @@ int32_t TSynonimizer::GetPosX(int64_t total, int64_t part)
 
 void TSynonimizer::status(const QString &text, int32_t value)
 {
+    if (m_running.load()) {
+        std::lock_guard<std::mutex> lock(m_scanLock);
+        m_scanWordLength = -1;
+        m_scanNote = qx::UnsharedCopy(text);
+    }
     if (OnStatus)
         OnStatus(text, value);
+}
+
+void TSynonimizer::publishScan(const QString &word, int64_t position)
+{
+    const int n = int(std::min<qsizetype>(word.size(), kScanShown + 1));
+    {
+        std::lock_guard<std::mutex> lock(m_scanLock);
+        std::copy_n(word.utf16(), n, m_scanWord);
+        m_scanWordLength = int(std::min<qsizetype>(word.size(), INT_MAX));
+    }
+    // After the word: a reader that sees the position finds the word too.
+    m_scanLength.store(TextLength, std::memory_order_relaxed);
+    m_scanPosition.store(position, std::memory_order_release);
+}
+
+int32_t TSynonimizer::ScanPercent() const
+{
+    const int64_t position = m_scanPosition.load(std::memory_order_acquire);
+    return GetPosX(m_scanLength.load(std::memory_order_relaxed), position);
+}
+
+QString TSynonimizer::ScanStatus() const
+{
+    QString shown;
+    bool cut = false;
+    {
+        std::lock_guard<std::mutex> lock(m_scanLock);
+        if (m_scanWordLength < 0)
+            return qx::UnsharedCopy(m_scanNote);
+        shown = QString(reinterpret_cast<const QChar *>(m_scanWord), std::min(m_scanWordLength, kScanShown));
+        cut = m_scanWordLength > kScanShown;
+    }
+    if (cut)
+        shown += QStringLiteral("..");
+    return formatS(qx::str::checkworddata, {shown});
+}
+
+void TSynonimizer::ClearScanStatus()
+{
+    m_scanLength.store(0);
+    m_scanPosition.store(0);
+    std::lock_guard<std::mutex> lock(m_scanLock);
+    m_scanWordLength = -1;
+    m_scanNote.clear();
 }
 
 void TSynonimizer::DoFOnStartEndAnalizEvent(bool start)
@@ -322,7 +374,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
     TextLength = text.size();
     m_sourceLength = TextLength;
     m_pos = 0;
-    m_scanPosition.store(0);
+    ClearScanStatus();
     Uniqueness = 0;
     Elapsed = 0;
     m_watch.StartTime();
@@ -330,6 +382,8 @@ QString TSynonimizer::SinonimizeText(const QString &text)
     int32_t replaceCounter = 0, translitCounter = 0;
     SimilaritySum = WeightSum = 0;
     m_running.store(true);
+    if (OnScanStarted)
+        OnScanStarted();
 
     m_blackKeys.clear();
     if (m_blackList)
@@ -357,11 +411,12 @@ QString TSynonimizer::SinonimizeText(const QString &text)
             TWordFound w;
             while (m_running.load() && GetNextWord(w)) {
                 // The scan position counted in the result so far (every replacement lies before it).
-                m_scanPosition.store(m_pos + 1 + (TextLength - m_sourceLength));
+                const int64_t at = m_pos + 1 + (TextLength - m_sourceLength);
+                publishScan(w.word, at);
                 if (OnStatus) {
-                    const QString shown = w.word.size() <= 20 ? w.word : w.word.left(20) + QStringLiteral("..");
-                    OnStatus(formatS(qx::str::checkworddata, {shown}),
-                             GetPosX(TextLength, m_pos + 1 + (TextLength - m_sourceLength)));
+                    const QString shown =
+                        w.word.size() <= kScanShown ? w.word : w.word.left(kScanShown) + QStringLiteral("..");
+                    OnStatus(formatS(qx::str::checkworddata, {shown}), GetPosX(TextLength, at));
                 }
                 ++ProcessedWords;
                 if (!m_running.load())

@@ -110,7 +110,11 @@ public:
     // Events and results -----------------------------------------------------------------------------
     TAddHiglEvent OnAddHigl;
     TStartEndEvent OnStartEndAnaliz;
+    // Every status step, and during a run every word (a formatted text each: see ScanStatus for a reader
+    // that looks only now and then).
     TStatusEvent OnStatus;
+    // Called once a run has begun, on the run's thread: an abort from then on ends it.
+    std::function<void()> OnScanStarted;
 
     QString SynFolder;
     QString CurrentBaseTitle;
@@ -136,7 +140,15 @@ public:
     int64_t WeightSum = 0;
     bool Running() const { return m_running.load(); }
     // How far the running scan has come, in characters of the result (any thread).
-    int64_t ScanPosition() const { return m_scanPosition.load(); }
+    int64_t ScanPosition() const { return m_scanPosition.load(std::memory_order_acquire); }
+    // The running scan's share of the text in percent (any thread).
+    int32_t ScanPercent() const;
+    // What the running scan is doing (any thread): the word under analysis, or the text of the last step
+    // reported since (loading the stop words); empty before either. A run only records where it is; the
+    // text is built here, when a reader asks, so a run costs the same whoever watches it.
+    QString ScanStatus() const;
+    // Forgets the last run's status and position (a run begins with it too).
+    void ClearScanStatus();
 
 private:
     QString langSuffix() const;
@@ -148,6 +160,8 @@ private:
     // from it; false when no earlier entry replaced the word.
     bool getDoubleAddedWord(const QString &upper, QString &synonym, QString &data);
     void status(const QString &text, int32_t value);
+    // Records the word under analysis and the scan position for ScanStatus/ScanPercent.
+    void publishScan(const QString &word, int64_t position);
     void setNewCurrentDataBase(const QString &fileName, bool retry);
 
     qx::synonymizer::ReplacedWordList *m_replacedWords;
@@ -162,6 +176,14 @@ private:
     std::atomic<int> m_initState{0};
     std::atomic<bool> m_running{false};
     std::atomic<int64_t> m_scanPosition{0};
+    std::atomic<int64_t> m_scanLength{0}; // the result's length as the scan position was taken
+    // The scan's word (its first kScanShown + 1 characters; length -1: a step's text instead), under
+    // m_scanLock. Kept as characters so a run neither allocates nor shares a buffer with the reader.
+    static constexpr int kScanShown = 20;
+    mutable std::mutex m_scanLock;
+    char16_t m_scanWord[kScanShown + 1] = {};
+    int m_scanWordLength = -1;
+    QString m_scanNote;
     mutable std::mutex m_initErrorLock;
     QString m_initError;
 

@@ -3,6 +3,8 @@
 #include "SynonimizerStrings.h"
 #include "shell/services/ShellServices.h"
 
+#include <QMetaMethod>
+
 #include <cmath>
 #include <utility>
 
@@ -89,7 +91,12 @@ void TSynonimizerScaner::PrepereToAction()
 
 void TSynonimizerScaner::DoActionDataList()
 {
-    m_engine->OnStatus = [this](const QString &text, int32_t percent) { DoStatusAnalizText(text, percent); };
+    // The window reads the run's word and position from the engine on its timer: no status per word here.
+    // A stop that came before the engine's run began is taken as it begins (Stop marks the worker first).
+    m_engine->OnScanStarted = [this] {
+        if (!Running())
+            m_engine->AbortSinonimizeText();
+    };
     m_engine->OnAddHigl = [this](const QString &word, const QString &synonym) { DoAddUdensHigl(word, synonym); };
     m_sincePost.start();
     // Whatever way the run ends: callbacks off, the last highlights handed over (before the end step).
@@ -97,7 +104,7 @@ void TSynonimizerScaner::DoActionDataList()
         TSynonimizerScaner *scanner;
         ~Unhook()
         {
-            scanner->m_engine->OnStatus = nullptr;
+            scanner->m_engine->OnScanStarted = nullptr;
             scanner->m_engine->OnAddHigl = nullptr;
             scanner->postHighlights();
         }
@@ -108,32 +115,24 @@ void TSynonimizerScaner::DoActionDataList()
     m_text = m_engine->SinonimizeText(m_text);
 }
 
-void TSynonimizerScaner::DoStatusAnalizText(const QString &text, int32_t percent)
-{
-    // A stop that came before the engine's run began is taken at the next word.
-    if (!Running())
-        m_engine->AbortSinonimizeText();
-    m_model->setProgress(text, percent, m_engine->ScanPosition());
-}
-
 void TSynonimizerScaner::DoAddUdensHigl(const QString &word, const QString &synonym)
 {
-    m_pending.push_back({word, synonym});
-    // Handed over in batches: a GUI-thread wake-up per replacement would cost more than the run.
-    if (m_pending.size() >= 256 || m_sincePost.elapsed() >= 100)
+    // Handed over in batches of plain characters: a GUI-thread wake-up per replacement would cost more
+    // than the run, and a batch shares no buffer with the run's own texts.
+    m_pending.Append(word, synonym);
+    if (m_pending.Count() >= 256 || m_sincePost.elapsed() >= 100)
         postHighlights();
 }
 
 void TSynonimizerScaner::postHighlights()
 {
     m_sincePost.start();
-    if (m_pending.isEmpty())
+    if (m_pending.Count() == 0)
         return;
     qx::SynRunModel *model = m_model;
     const bool source = m_hgl1, result = m_hgl2;
     DoPost([model, pairs = std::exchange(m_pending, {}), source, result] {
-        for (const auto &[word, synonym] : pairs)
-            model->addHighlight(word, synonym, source, result);
+        model->addHighlights(pairs, source, result);
     });
 }
 
@@ -144,8 +143,9 @@ void TSynonimizerScaner::FinishedAction()
 
 void TSynonimizerScaner::Stop(bool)
 {
-    m_engine->AbortSinonimizeText();
+    // The worker first: a run that begins after this sees it (OnScanStarted), one begun before is aborted.
     TThreadObject::Stop(false);
+    m_engine->AbortSinonimizeText();
 }
 
 // Model ---------------------------------------------------------------------------------------------------
@@ -181,12 +181,7 @@ bool SynRunModel::StartRun(const QString &text, const TSettingsSnapshot &setting
     m_scanner.reset();
     if (settings.Bool(QStringLiteral("Synonimizer"), QStringLiteral("clearcashwordscheck")))
         m_replaced.clear();
-    m_percent.store(0);
-    m_position.store(0);
-    {
-        std::lock_guard<std::mutex> lock(m_statusLock);
-        m_status = str::preperetostartsynonimize;
-    }
+    m_engine->ClearScanStatus();
     m_busy.store(true);
     m_scanner = MakeWorker<TSynonimizerScaner>(this, m_engine.get(), text, settings);
     m_scanner->ProcessAction();
@@ -220,27 +215,22 @@ void SynRunModel::ClearReplaced()
 
 QString SynRunModel::StatusText() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_status;
+    const QString status = m_engine->ScanStatus();
+    return status.isEmpty() ? str::preperetostartsynonimize.Text() : status;
 }
 
-void SynRunModel::setProgress(const QString &text, int percent, int64_t position)
+void SynRunModel::addHighlights(const synonymizer::HighlightBatch &pairs, bool source, bool result)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_statusLock);
-        m_status = text;
+    const bool told = isSignalConnected(QMetaMethod::fromSignal(&SynRunModel::HighlightAdded));
+    for (qsizetype i = 0; i < pairs.Count(); ++i) {
+        const QStringView word = pairs.Word(i), synonym = pairs.Synonym(i);
+        if (source)
+            m_sourceWords.Add(word);
+        if (result)
+            m_resultWords.Add(synonym);
+        if (told)
+            emit HighlightAdded(word.toString(), synonym.toString());
     }
-    m_percent.store(percent);
-    m_position.store(position);
-}
-
-void SynRunModel::addHighlight(const QString &word, const QString &synonym, bool source, bool result)
-{
-    if (source)
-        m_sourceWords.Add(word);
-    if (result)
-        m_resultWords.Add(synonym);
-    emit HighlightAdded(word, synonym);
 }
 
 void SynRunModel::loaderFinished(const QString &message)

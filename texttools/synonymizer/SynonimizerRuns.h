@@ -6,8 +6,8 @@
 // through signals.
 //
 // Threads: the model lives on the GUI thread. A run's progress (percent, position, status text) is
-// written by the worker and read by the window's timer; highlights come back as posted steps, in order,
-// all run before the run's end step. The replaced-words list belongs to the worker while a run is
+// recorded by the engine on the worker and read (the text built) when the window's timer asks; highlights
+// come back in batches as posted steps, in order, all run before the run's end step. The replaced-words list belongs to the worker while a run is
 // active: the window reads it only when Busy() is false.
 #include "Synonimizer.h"
 #include "SynonimizerWindowModel.h"
@@ -17,15 +17,45 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPair>
-#include <QVector>
+#include <QString>
+#include <QStringView>
 #include <atomic>
 #include <memory>
-#include <mutex>
+#include <vector>
 
 namespace qx {
 class SynRunModel;
 }
+
+namespace qx::synonymizer {
+
+// Replacements' word pairs (the word, its synonym) as one run of characters and their ends: a run hands
+// them to the GUI thread in one piece that shares no buffer with the run's own texts.
+class HighlightBatch {
+public:
+    void Append(const QString &word, const QString &synonym)
+    {
+        m_text += word;
+        m_ends.push_back(m_text.size());
+        m_text += synonym;
+        m_ends.push_back(m_text.size());
+    }
+    qsizetype Count() const { return qsizetype(m_ends.size() / 2); }
+    QStringView Word(qsizetype i) const { return piece(2 * i); }
+    QStringView Synonym(qsizetype i) const { return piece(2 * i + 1); }
+
+private:
+    QStringView piece(qsizetype k) const
+    {
+        const qsizetype from = k > 0 ? m_ends[size_t(k - 1)] : 0;
+        return QStringView(m_text).mid(from, m_ends[size_t(k)] - from);
+    }
+
+    QString m_text;
+    std::vector<qsizetype> m_ends;
+};
+
+} // namespace qx::synonymizer
 
 class TSynonimizerLoader : public TThreadObject {
     Q_OBJECT
@@ -62,14 +92,13 @@ protected:
     void FinishedAction() override;
 
 private:
-    void DoStatusAnalizText(const QString &text, int32_t percent);
     void DoAddUdensHigl(const QString &word, const QString &synonym);
     void postHighlights();
 
     qx::SynRunModel *m_model;
     TSynonimizer *m_engine;
     QString m_text;
-    QVector<QPair<QString, QString>> m_pending; // worker thread only
+    qx::synonymizer::HighlightBatch m_pending; // worker thread only
     QElapsedTimer m_sincePost;
     qx::TSettingsSnapshot m_settings;
     bool m_hgl1 = true;
@@ -109,9 +138,9 @@ public:
     // Clears the replaced-words list (never during a run).
     void ClearReplaced();
 
-    // A run's progress, written by the scanner, read by the window's timer.
-    int Percent() const { return m_percent.load(); }
-    int64_t Position() const { return m_position.load(); }
+    // A run's progress, recorded by the engine, read by the window's timer.
+    int Percent() const { return m_engine->ScanPercent(); }
+    int64_t Position() const { return m_engine->ScanPosition(); }
     QString StatusText() const;
 
     // Tests and tools: the engine's morphology and random choice (before the first initialisation).
@@ -131,8 +160,7 @@ signals:
 private:
     friend class ::TSynonimizerLoader;
     friend class ::TSynonimizerScaner;
-    void setProgress(const QString &text, int percent, int64_t position);
-    void addHighlight(const QString &word, const QString &synonym, bool source, bool result);
+    void addHighlights(const synonymizer::HighlightBatch &pairs, bool source, bool result);
     void loaderFinished(const QString &message);
     void scannerFinished(const QString &text, const QString &message);
 
@@ -144,10 +172,6 @@ private:
     std::atomic<bool> m_initializing{false};
     std::atomic<bool> m_busy{false};
     bool m_closing = false;
-    std::atomic<int> m_percent{0};
-    std::atomic<int64_t> m_position{0};
-    mutable std::mutex m_statusLock;
-    QString m_status;
 };
 
 } // namespace qx

@@ -179,34 +179,38 @@ SynHighlightStyles SynHighlightStylesFrom(const TSettingsSnapshot &s)
     return {one(QStringLiteral("hgl1"), 5329233, 16777215), one(QStringLiteral("hgl2"), 16711680, 16777215)};
 }
 
-bool SynHighlightWords::Remove(const QString &word)
+const QString &SynHighlightWords::upperKey(QStringView word) const
 {
-    const QString key = word.toUpper();
-    m_words.remove(key);
-    return m_keys.remove(key);
+    m_key.resize(word.size());
+    std::copy(word.begin(), word.end(), m_key.data());
+    m_key = std::move(m_key).toUpper(); // in place while the buffer is not shared
+    return m_key;
 }
 
-bool SynHighlightWords::Add(const QString &word)
+bool SynHighlightWords::Remove(const QString &word)
+{
+    return m_words.remove(upperKey(word));
+}
+
+bool SynHighlightWords::Add(QStringView word)
 {
     if (word.isEmpty())
         return false;
-    const QString key = word.toUpper();
-    if (m_keys.contains(key))
+    const QString &key = upperKey(word);
+    if (m_words.contains(key))
         return false;
-    m_keys.insert(key);
-    m_words.insert(key, word);
+    m_words.insert(key, word.toString());
     return true;
 }
 
 void SynHighlightWords::Clear()
 {
-    m_keys.clear();
     m_words.clear();
 }
 
 QStringList SynHighlightWords::Words() const
 {
-    QStringList keys(m_keys.begin(), m_keys.end());
+    QStringList keys = m_words.keys();
     std::sort(keys.begin(), keys.end());
     QStringList out;
     out.reserve(keys.size());

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVector>
 #include <algorithm>
 #include <cstdint>
@@ -79,23 +80,27 @@ struct SynHighlightStyles {
 SynHighlightStyles SynHighlightStylesFrom(const TSettingsSnapshot &settings);
 uint32_t WindowsColourToRgb(int64_t colour);
 
-// A highlighter's words: compared without regard to case, each once, kept sorted.
+// A highlighter's words: compared without regard to case, each once, kept sorted. GUI thread only (the
+// look-ups share one buffer for the upper-case form, so styling a text allocates nothing per word).
 class SynHighlightWords {
 public:
     // False when the list holds the word already (or it is empty).
-    bool Add(const QString &word);
+    bool Add(QStringView word);
+    bool Add(const QString &word) { return Add(QStringView(word)); }
     // False when the list does not hold the word.
     bool Remove(const QString &word);
-    bool Contains(QStringView word) const { return m_keys.contains(word.toString().toUpper()); }
+    bool Contains(QStringView word) const { return m_words.contains(upperKey(word)); }
     void Clear();
-    bool IsEmpty() const { return m_keys.isEmpty(); }
-    int Count() const { return int(m_keys.size()); }
+    bool IsEmpty() const { return m_words.isEmpty(); }
+    int Count() const { return int(m_words.size()); }
     // Sorted by their upper-case forms.
     QStringList Words() const;
 
 private:
-    QSet<QString> m_keys;             // upper case
-    QHash<QString, QString> m_words;  // upper case -> as added first
+    const QString &upperKey(QStringView word) const;
+
+    QHash<QString, QString> m_words; // upper case -> as added first
+    mutable QString m_key;
 };
 
 // The highlighted words of a text: [start, start + length) in QString positions, in text order. Words

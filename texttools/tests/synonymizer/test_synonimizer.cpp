@@ -217,6 +217,38 @@ TEST(SynonimizerRun, BlackListAndStopWords)
     EXPECT_TRUE(statuses.contains("Анализ слова [дом]"));
 }
 
+TEST(SynonimizerRun, ScanStatusIsBuiltWhenAsked)
+{
+    DataRoot root;
+    root.makeBase("ru_sdb.db", baseRows());
+    root.writeFile("projects/content_analiz/stopwords.txt", "Утро\n");
+    Engine e(false, {{"Synonimizer/ignorestopwords", "1"}});
+    EXPECT_EQ(e.syn.ScanStatus(), "");
+    // Asked at any step of a run, the status and percentage are those the step's event carries.
+    const QString longWord = QString("ж").repeated(25);
+    QStringList statuses;
+    e.syn.OnStatus = [&](const QString &text, int percent) {
+        statuses << text;
+        EXPECT_EQ(e.syn.ScanStatus(), text);
+        EXPECT_EQ(e.syn.ScanPercent(), percent) << text.toStdString();
+    };
+    EXPECT_EQ(e.run("Кошка утро " + longWord + " дом"), "Кот утро " + longWord + " изба");
+    EXPECT_EQ(statuses, QStringList({"Загрузка списка стоп-слов..", "Анализ слова [Кошка]",
+                                     "Анализ слова [" + longWord.left(20) + "..]", "Анализ слова [дом]"}));
+    // Nobody watching: the run records the same for a later look.
+    e.syn.OnStatus = nullptr;
+    e.run("дом " + longWord.left(21));
+    EXPECT_EQ(e.syn.ScanStatus(), "Анализ слова [" + longWord.left(20) + "..]");
+    EXPECT_GE(e.syn.ScanPercent(), 100);
+    e.syn.ClearScanStatus();
+    EXPECT_EQ(e.syn.ScanStatus(), "");
+    EXPECT_EQ(e.syn.ScanPosition(), 0);
+    // An abort as the run begins ends it before its first word.
+    e.syn.OnScanStarted = [&] { e.syn.AbortSinonimizeText(); };
+    EXPECT_EQ(e.run("дом кошка"), "дом кошка");
+    EXPECT_EQ(e.syn.ProcessedWords, 0);
+}
+
 TEST(SynonimizerRun, MorphologyFormsAndBaseForms)
 {
     DataRoot root;

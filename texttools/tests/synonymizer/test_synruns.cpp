@@ -328,6 +328,7 @@ TEST(SynRunsWorkers, NotReadyOrBusyRefusesAndStopTwice)
     ASSERT_TRUE(r.model->StartRun(text, r.runSettings()));
     EXPECT_FALSE(r.model->StartRun(text, r.runSettings()));
     ASSERT_TRUE(qx::test::WaitFor([&] { return r.model->Position() > 0; }));
+    EXPECT_TRUE(r.model->StatusText().startsWith("Анализ слова [")) << r.model->StatusText().toStdString();
     r.model->StopRun(nullptr);
     r.model->StopRun(nullptr);
     ASSERT_TRUE(qx::test::WaitFor([&] { return !r.model->Busy(); }));
