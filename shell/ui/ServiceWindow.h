@@ -15,6 +15,12 @@
 // same way; the main window makes the dialog under the busy cursor, shows it modally and frees it:
 //
 //   qx::RegisterCommandFactory(QStringLiteral("N151"), [](QWidget *owner) { return new TCheckLinkSetOnURLForm(owner); });
+//
+// Keys: a window's own action (one added to the window with QWidget::addAction, in the
+// WidgetWithChildrenShortcut or WindowShortcut context) whose key the main window's menu also binds
+// wins while the focus is inside the window: the window claims the key's ShortcutOverride and
+// triggers its action on the key press. Elsewhere in the main window the menu keeps the key. Without
+// this rule Qt finds two live shortcuts, reports "Ambiguous shortcut overload" and runs neither.
 #include "shell/services/ServiceTypes.h"
 
 #include <QString>
@@ -22,7 +28,9 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
 class QDialog;
+class QKeySequence;
 class QMenu;
 class TProxySwitcherList;
 
@@ -63,8 +71,13 @@ public:
 signals:
     void LoadStateChanged(int state);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    class KeyRelay;
     int m_loadState = Loaded;
+    KeyRelay *m_keyRelay = nullptr;
 };
 
 namespace qx {
@@ -74,6 +87,10 @@ using ServiceFactory = std::function<TServiceWindow *()>;
 void RegisterServiceFactory(int type, ServiceFactory factory);
 // The maker of a type; empty when none is registered.
 ServiceFactory ServiceFactoryFor(int type);
+
+// The enabled action of `window` bound to `key` when an enabled action outside it, live in the whole
+// top-level window (the main menu's), is bound to the same key; else null. See "Keys" above.
+QAction *OwnActionOverWindowKey(const TServiceWindow &window, const QKeySequence &key);
 
 using CommandFactory = std::function<QDialog *(QWidget *owner)>;
 // Registers (or, with an empty function, removes) the maker of the modal window of a menu item

@@ -1,6 +1,7 @@
 // The main window driven offscreen with fake service windows of every type code, a fake tray and
 // hooks for the desktop, the questions and the pause between closing windows.
 #include "foundation/ipc/MessagesResiver.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "shell/services/ModuleObjects.h"
 #include "shell/services/PassiveMode.h"
 #include "shell/services/PassiveRun.h"
@@ -28,7 +29,10 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -48,6 +52,24 @@ public:
 
 private:
     int m_type;
+};
+
+// A service window with an editor whose own save key is the main menu's quick-start key (Ctrl+S).
+class KeyedFakeService : public MainWindowFakeService {
+public:
+    explicit KeyedFakeService(int type) : MainWindowFakeService(type)
+    {
+        auto *layout = new QVBoxLayout(this);
+        editor = new QPlainTextEdit(this);
+        layout->addWidget(editor);
+        auto *save = new QAction(QStringLiteral("save"), this);
+        save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(save, &QAction::triggered, this, [this] { ++saves; });
+        addAction(save);
+    }
+    QPlainTextEdit *editor = nullptr;
+    int saves = 0;
 };
 
 class FakeTray : public TAppTray {
@@ -380,4 +402,30 @@ TEST_F(MainWindow, SettingsOpensFromTheMenuAndFromTheProxyListHook)
     EXPECT_TRUE(ShowProxyOptionsPage());
     EXPECT_EQ(page, 4);
     SetProxyOptionsPageHook(nullptr);
+}
+
+TEST_F(MainWindow, ServiceWindowKeyWinsOverTheMenuKeyOnlyWhileItHasTheFocus)
+{
+    RegisterServiceFactory(kServiceMassCheck, [] { return new KeyedFakeService(kServiceMassCheck); });
+    m_form->show();
+    ASSERT_TRUE(test::WaitFor([&] { return QApplication::activeWindow() == m_form.get(); }));
+    ASSERT_NE(m_form->OpenService(kServiceMassCheck), nullptr);
+    auto *service = static_cast<KeyedFakeService *>(m_form->ServiceWindow(kServiceMassCheck));
+    service->editor->setFocus();
+    ASSERT_TRUE(test::WaitFor([&] { return service->editor->hasFocus(); }));
+
+    QTest::keyClick(service->editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(service->saves, 1);
+    EXPECT_EQ(m_form->ServiceWindow(kServiceQuickStart), nullptr);
+    EXPECT_TRUE(service->editor->toPlainText().isEmpty());
+    // Other keys still reach the editor.
+    QTest::keyClick(service->editor, Qt::Key_A);
+    EXPECT_EQ(service->editor->toPlainText(), QStringLiteral("a"));
+
+    // Focus outside any service window: the menu's key opens the quick start.
+    service->editor->clearFocus();
+    ASSERT_TRUE(test::WaitFor([&] { return !service->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(m_form.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::WaitFor([&] { return m_form->ServiceWindow(kServiceQuickStart) != nullptr; }));
+    EXPECT_EQ(service->saves, 1);
 }

@@ -7,6 +7,7 @@
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceMenuGroups.h"
+#include "shell/ui/ServiceWindow.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +26,16 @@
 #include <QTest>
 
 using namespace synfix;
+
+namespace {
+
+// Stands in for the quick start, which the main menu's Ctrl+S opens.
+class QuickStartStandIn : public TServiceWindow {
+public:
+    int ServiceType() const override { return qx::kServiceQuickStart; }
+};
+
+} // namespace
 
 
 TEST(SynWindowShell, OpenedFromTheMenuRunsAndCloses)
@@ -41,7 +53,10 @@ TEST(SynWindowShell, OpenedFromTheMenuRunsAndCloses)
     qx::TSettingsStore::SetInstance(&store);
     QStringList messages, opened;
     qx::DefaultSynWindowHooks().message = [&](QWidget *, const QString &t) { messages << t; };
+    QString saveName;
+    qx::DefaultSynWindowHooks().saveFileName = [&](QWidget *, const QString &) { return saveName; };
     qx::RegisterSynonimizerWindow();
+    qx::RegisterServiceFactory(qx::kServiceQuickStart, [] { return new QuickStartStandIn; });
     {
         TQuorvexAppForm main;
         main.Hooks().openAddress = [&](const QString &a) {
@@ -70,6 +85,25 @@ TEST(SynWindowShell, OpenedFromTheMenuRunsAndCloses)
         EXPECT_EQ(window->ResultSource()->text(), "Кот и изба.");
         EXPECT_TRUE(window->StatusLabel()->text().contains("Уникальность текста"));
 
+        // Ctrl+S is also the main menu's quick-start key: inside the window it saves the result.
+        saveName = root.path("result.txt");
+        window->ResultSource()->setFocus();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return window->ResultSource()->hasFocus(); }));
+        QTest::keyClick(window->ResultSource(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return QFile::exists(saveName); }));
+        QFile saved(saveName);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(saved.readAll()), "Кот и изба.");
+        EXPECT_EQ(window->ResultSource()->text(), "Кот и изба.");
+        EXPECT_EQ(main.ServiceWindow(qx::kServiceQuickStart), nullptr);
+        // Outside the window the menu keeps it.
+        window->ResultSource()->clearFocus();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return !window->isAncestorOf(QApplication::focusWidget()); }));
+        QTest::keyClick(&main, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return main.ServiceWindow(qx::kServiceQuickStart) != nullptr; }));
+        main.MDInavigate->setActiveSubWindow(main.MDInavigate->subWindowList().first());
+        ASSERT_EQ(main.GetActiveFormType(), qx::kServiceSynonimizer);
+
         // The dictionary group of the main menu runs the window's commands.
         main.ServiceMenus->OpenGroup("N199");
         QAction *download = main.ServiceMenus->Item("N226");
@@ -89,6 +123,7 @@ TEST(SynWindowShell, OpenedFromTheMenuRunsAndCloses)
         EXPECT_TRUE(QFile::exists(root.path("projects/synlib/dtopt.ini")));
     }
     qx::RegisterServiceFactory(qx::kServiceSynonimizer, {});
+    qx::RegisterServiceFactory(qx::kServiceQuickStart, {});
     qx::DefaultSynWindowHooks() = {};
     qx::TSettingsStore::SetInstance(nullptr);
 }
