@@ -24,7 +24,11 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
+
+#include <chrono>
+#include <thread>
 
 using namespace synfix;
 
@@ -113,9 +117,17 @@ struct Window {
         form->OriginalSource()->setFocus();
         QTest::keyClick(form->OriginalSource(), Qt::Key_F9);
     }
-    // A run long enough to be caught in the middle: true once it has scanned its first words.
+    // A run caught in the middle: true once it has scanned its first words. The run's thread is held after
+    // its eighth word until the run is stopped: left to itself, the run could end between two looks of the
+    // test on a busy machine.
     bool startLongRun()
     {
+        TSynonimizer &engine = form->Model().Engine();
+        engine.OnStatus = [&engine, words = 0](const QString &, int32_t) mutable {
+            if (QThread::currentThread() != qApp->thread() && ++words == 8)
+                while (engine.Running())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
         typeSource(QString("дом кошка ").repeated(40000));
         pressF9();
         return qx::test::WaitFor([&] { return form->Model().Position() > 0; });
