@@ -13,12 +13,17 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 qx_phase install qx_install_packages
 
-# Twice as many test programs as processors: about half of a program's time is spent waiting for its local
-# peers, child programs and timers, which the other one fills.
+# The release suite runs twice as many test programs as processors: about half of a program's time is spent
+# waiting for its local peers, child programs and timers, which the other one fills. Under the sanitizers a
+# program needs several times the processor time, and some tests still wait for a state that a machine that
+# busy can pass by (seen: a run that ends before the test looks, a stop before a script's first line), so
+# those suites run one program per processor.
 CTEST_RUN=(-j "$((2 * $(nproc)))")
+SAN_RUN=(-j "$(nproc)")
 FUZZ_RUN=()
 if [ "${QX_STRESS:-0}" = "1" ]; then
   CTEST_RUN=(-j "$((4 * $(nproc)))" --repeat until-fail:3)
+  SAN_RUN=("${CTEST_RUN[@]}")
   FUZZ_RUN=(-LE fuzz) # the fuzzers run for a set time whatever the load: once in the normal run is enough
 fi
 
@@ -40,12 +45,12 @@ if [ "${QX_SANITIZE:-1}" = "1" ]; then
     -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_FUZZ_SECONDS="${QX_FUZZ_SECONDS:-}" -DQUORVEX_UI=$SAN_UI \
     -DQUORVEX_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$ROOT/cmake/lsan.supp" \
-    qx_phase asan-tests qx_ctest "$ROOT/build/asan" "${CTEST_RUN[@]}" "${FUZZ_RUN[@]}" --timeout 900
+    qx_phase asan-tests qx_ctest "$ROOT/build/asan" "${SAN_RUN[@]}" "${FUZZ_RUN[@]}" --timeout 900
 fi
 
 if [ "${QX_TSAN:-1}" = "1" ]; then
   qx_phase tsan-build qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug \
     -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
-  qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${CTEST_RUN[@]}" \
+  qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${SAN_RUN[@]}" \
     -L "${QX_TSAN_LABELS:-^(foundation|settings|web|script|shell|sitemonitor|positions|sitemap|audits|texttools)\$}" -LE fuzz --timeout 900
 fi
