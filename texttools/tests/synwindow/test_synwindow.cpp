@@ -124,9 +124,13 @@ struct Window {
     {
         TSynonimizer &engine = form->Model().Engine();
         engine.OnStatus = [&engine, words = 0](const QString &, int32_t) mutable {
-            if (QThread::currentThread() != qApp->thread() && ++words == 8)
-                while (engine.Running())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (QThread::currentThread() != qApp->thread() && ++words == 8) {
+                // The stop only clears the engine's flag, so the hold looks at it; a stop that never comes
+                // lets the run go on after the usual wait bound instead of hanging the test.
+                const auto bound = std::chrono::steady_clock::now() + qx::test::kWaitBound;
+                while (engine.Running() && std::chrono::steady_clock::now() < bound)
+                    std::this_thread::yield();
+            }
         };
         typeSource(QString("дом кошка ").repeated(40000));
         pressF9();
