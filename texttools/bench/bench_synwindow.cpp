@@ -1,5 +1,5 @@
 // The synonymizer window against its engine: a run of 200,000 words of a mythes-ru base through the
-// real window (worker, highlight hand-over, progress timer, result editor, restyling) and the same
+// real window (worker, highlight hand-over, progress timer, result editor, painting) and the same
 // run straight through the engine on a thread of its own, in one process (a text of paragraphs); counter
 // "window_over_engine" is the median of their ratios over alternating pairs, "cpu_window_over_engine" the
 // same for the CPU time of the process (all threads), "load1" the machine's load average meanwhile.
@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
@@ -108,19 +109,47 @@ std::unique_ptr<TSynonimizerTextForm> readyWindow(const qx::TSettingsSnapshot &s
     return form;
 }
 
-// One run of the text through a ready window: from F9 to the result shown and styled.
-RunCost windowRun(const QString &text, const qx::TSettingsSnapshot &settings)
+// Whether the editor's visible lines are styled and, with `highlighted`, show a highlighted word.
+bool visibleStyled(QsciScintilla *e, bool highlighted)
+{
+    const long lines = e->SendScintilla(QsciScintilla::SCI_GETLINECOUNT);
+    const long first = e->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+    const long last = std::min(lines - 1, first + e->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+    const long from = e->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, first);
+    const long to = e->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, last);
+    if (e->SendScintilla(QsciScintilla::SCI_GETENDSTYLED) < to)
+        return false;
+    if (!highlighted)
+        return true;
+    for (long p = from; p < to; ++p)
+        if (e->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, p) == 1)
+            return true;
+    return false;
+}
+
+// One run of the text through a ready window, its event loop served as the program's: from F9 to the
+// result, the summary and the highlights on the screen (the editors style what they show as they paint;
+// BM_Restyle measures styling whole texts). A run that ends otherwise fails the benchmark.
+RunCost windowRun(const QString &text, const qx::TSettingsSnapshot &settings, benchmark::State &state)
 {
     std::unique_ptr<TSynonimizerTextForm> form = readyWindow(settings);
     form->OriginalSource()->setText(text);
+    QCoreApplication::processEvents();
     const double cpu = processCpuSeconds();
     QElapsedTimer t;
     t.start();
     form->StartAnalizClick();
-    TMainThreadQueue::Instance().ServeUntil([&] { return !form->Model().Busy(); }, -1);
+    while (form->Model().Busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
-    form->ResultSource()->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
-    return {t.nsecsElapsed() / 1e9, processCpuSeconds() - cpu};
+    form->repaint();
+    const RunCost cost{t.nsecsElapsed() / 1e9, processCpuSeconds() - cpu};
+    const QLabel *summary = form->StatusLabel();
+    if (form->ResultSource()->length() == 0 || !visibleStyled(form->OriginalSource(), true) ||
+        !visibleStyled(form->ResultSource(), true) || !summary->isVisible() ||
+        summary->text() != form->Model().Engine().GetOperationStringStatus())
+        state.SkipWithError("the run did not end with the result, its highlights and the summary shown");
+    return cost;
 }
 
 double median(std::vector<double> values)
@@ -158,9 +187,9 @@ void BM_WindowRun(benchmark::State &state)
             RunCost w, e;
             if (i % 2 == 0) {
                 e = engineOnThread(text, settings);
-                w = windowRun(text, settings);
+                w = windowRun(text, settings, state);
             } else {
-                w = windowRun(text, settings);
+                w = windowRun(text, settings, state);
                 e = engineOnThread(text, settings);
             }
             const RunCost m = engineRun(text, settings);
@@ -285,6 +314,7 @@ void BM_ReplaceAll(benchmark::State &state)
     TSynonimizerTextForm::SearchState() = {};
 }
 BENCHMARK(BM_ReplaceAll)->RangeMultiplier(2)->Range(1250, 10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 
 } // namespace
 

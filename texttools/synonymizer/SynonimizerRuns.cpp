@@ -119,8 +119,11 @@ void TSynonimizerScaner::DoAddUdensHigl(const QString &word, const QString &syno
 {
     // Handed over in batches of plain characters: a GUI-thread wake-up per replacement would cost more
     // than the run, and a batch shares no buffer with the run's own texts.
+    constexpr qsizetype kBatch = 256;
+    if (m_pending.Count() == 0)
+        m_pending.Reserve(kBatch, kBatch * 32); // grown a piece at a time, a batch cost the run more than its hand-over
     m_pending.Append(word, synonym);
-    if (m_pending.Count() >= 256 || m_sincePost.elapsed() >= 100)
+    if (m_pending.Count() >= kBatch || m_sincePost.elapsed() >= 100)
         postHighlights();
 }
 

@@ -40,6 +40,12 @@ public:
         m_text += synonym;
         m_ends.push_back(m_text.size());
     }
+    // Room for `pairs` pairs of `chars` characters together: a batch filled to its size then allocates once.
+    void Reserve(qsizetype pairs, qsizetype chars)
+    {
+        m_text.reserve(chars);
+        m_ends.reserve(size_t(2 * pairs));
+    }
     qsizetype Count() const { return qsizetype(m_ends.size() / 2); }
     QStringView Word(qsizetype i) const { return piece(2 * i); }
     QStringView Synonym(qsizetype i) const { return piece(2 * i + 1); }

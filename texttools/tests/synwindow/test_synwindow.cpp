@@ -183,6 +183,20 @@ TEST(SynWindowRun, OpensTypesRunsHighlightsAndSummarises)
     EXPECT_FALSE(w.form->findChild<QWidget *>("Panel2")->isVisible());
     EXPECT_TRUE(w.action("RestoreHigkihtWords")->isEnabled());
 
+    // The result is no undo step of its own; an edit after it is one, and is reported.
+    QsciScintilla *result = w.form->ResultSource();
+    EXPECT_FALSE(result->isUndoAvailable());
+    int changes = 0;
+    QObject::connect(result, &QsciScintilla::textChanged, result, [&] { ++changes; });
+    result->setFocus();
+    QTest::keyClicks(result, "X");
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(result->text(), "XСкорый изба, кот ёлка.");
+    ASSERT_TRUE(result->isUndoAvailable());
+    result->undo();
+    EXPECT_EQ(result->text(), "Скорый изба, кот ёлка.");
+    EXPECT_FALSE(result->isUndoAvailable());
+
     // New project empties everything; the replaced-words list goes with it.
     w.action("NewProjectAction")->trigger();
     EXPECT_TRUE(w.form->OriginalSource()->text().isEmpty());

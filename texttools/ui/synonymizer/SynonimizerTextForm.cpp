@@ -150,6 +150,20 @@ qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
     return hooks;
 }
 
+// Sets a long text at once. setText empties the undo history afterwards, so the editor need not record
+// the text first; nor is the insertion reported piece by piece (each report copies the text once more as
+// a QString): one textChanged follows instead.
+void setWholeText(QsciScintilla *e, const QString &text)
+{
+    const long mask = e->SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK);
+    e->SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0L);
+    e->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0L);
+    e->setText(text);
+    e->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1L);
+    e->SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, mask);
+    emit e->textChanged();
+}
+
 } // namespace
 
 TSynonimizerTextForm::TSynonimizerTextForm(QWidget *parent, std::unique_ptr<qx::SynRunModel> model)
@@ -164,7 +178,7 @@ TSynonimizerTextForm::TSynonimizerTextForm(QWidget *parent, std::unique_ptr<qx::
 
     connect(m_model.get(), &qx::SynRunModel::RunBeginEnd, this, &TSynonimizerTextForm::OnBeginEndAnaliz);
     connect(m_model.get(), &qx::SynRunModel::RunFinished, this, [this](const QString &text, const QString &msg) {
-        m_result->setText(text);
+        setWholeText(m_result, text);
         if (QAction *stop = m_actions.value(QStringLiteral("StopAction")))
             stop->setEnabled(false);
         m_buttons.value(QStringLiteral("StopAnaliz"))->setEnabled(false);
