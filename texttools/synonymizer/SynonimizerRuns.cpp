@@ -120,8 +120,10 @@ void TSynonimizerScaner::DoAddUdensHigl(const QString &word, const QString &syno
     // Handed over in batches of plain characters: a GUI-thread wake-up per replacement would cost more
     // than the run, and a batch shares no buffer with the run's own texts.
     constexpr qsizetype kBatch = 256;
-    if (m_pending.Count() == 0)
+    if (m_pending.Count() == 0) {
+        m_pending = m_model->takeBatch();
         m_pending.Reserve(kBatch, kBatch * 32); // grown a piece at a time, a batch cost the run more than its hand-over
+    }
     m_pending.Append(word, synonym);
     if (m_pending.Count() >= kBatch || m_sincePost.elapsed() >= 100)
         postHighlights();
@@ -134,8 +136,9 @@ void TSynonimizerScaner::postHighlights()
         return;
     qx::SynRunModel *model = m_model;
     const bool source = m_hgl1, result = m_hgl2;
-    DoPost([model, pairs = std::exchange(m_pending, {}), source, result] {
+    DoPost([model, pairs = std::exchange(m_pending, {}), source, result]() mutable {
         model->addHighlights(pairs, source, result);
+        model->giveBackBatch(std::move(pairs));
     });
 }
 
@@ -234,6 +237,24 @@ void SynRunModel::addHighlights(const synonymizer::HighlightBatch &pairs, bool s
         if (told)
             emit HighlightAdded(word.toString(), synonym.toString());
     }
+}
+
+synonymizer::HighlightBatch SynRunModel::takeBatch()
+{
+    std::lock_guard<std::mutex> lock(m_batchLock);
+    if (m_spareBatches.empty())
+        return {};
+    synonymizer::HighlightBatch batch = std::move(m_spareBatches.back());
+    m_spareBatches.pop_back();
+    return batch;
+}
+
+void SynRunModel::giveBackBatch(synonymizer::HighlightBatch &&batch)
+{
+    batch.Clear();
+    std::lock_guard<std::mutex> lock(m_batchLock);
+    if (m_spareBatches.size() < 8)
+        m_spareBatches.push_back(std::move(batch));
 }
 
 void SynRunModel::loaderFinished(const QString &message)

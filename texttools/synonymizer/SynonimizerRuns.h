@@ -21,6 +21,7 @@
 #include <QStringView>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qx {
@@ -45,6 +46,12 @@ public:
     {
         m_text.reserve(chars);
         m_ends.reserve(size_t(2 * pairs));
+    }
+    // Empties the batch, keeping its memory.
+    void Clear()
+    {
+        m_text.truncate(0);
+        m_ends.clear();
     }
     qsizetype Count() const { return qsizetype(m_ends.size() / 2); }
     QStringView Word(qsizetype i) const { return piece(2 * i); }
@@ -167,6 +174,10 @@ private:
     friend class ::TSynonimizerLoader;
     friend class ::TSynonimizerScaner;
     void addHighlights(const synonymizer::HighlightBatch &pairs, bool source, bool result);
+    // Emptied batches, handed back by the GUI thread for the run's next ones (any thread): their memory
+    // goes to and fro instead of being allocated on the run's thread and freed on this one.
+    synonymizer::HighlightBatch takeBatch();
+    void giveBackBatch(synonymizer::HighlightBatch &&batch);
     void loaderFinished(const QString &message);
     void scannerFinished(const QString &text, const QString &message);
 
@@ -178,6 +189,8 @@ private:
     std::atomic<bool> m_initializing{false};
     std::atomic<bool> m_busy{false};
     bool m_closing = false;
+    std::mutex m_batchLock;
+    std::vector<synonymizer::HighlightBatch> m_spareBatches; // under m_batchLock
 };
 
 } // namespace qx
