@@ -119,10 +119,12 @@ void TSynonimizerScaner::DoAddUdensHigl(const QString &word, const QString &syno
 {
     // Handed over in batches of plain characters: a GUI-thread wake-up per replacement would cost more
     // than the run, and a batch shares no buffer with the run's own texts.
+    // A batch is one emptied before, sized at once: grown a piece at a time and freed on the GUI thread,
+    // batches cost the run more than their hand-over.
     constexpr qsizetype kBatch = 256;
     if (m_pending.Count() == 0) {
         m_pending = m_model->takeBatch();
-        m_pending.Reserve(kBatch, kBatch * 32); // grown a piece at a time, a batch cost the run more than its hand-over
+        m_pending.Reserve(kBatch, kBatch * 32);
     }
     m_pending.Append(word, synonym);
     if (m_pending.Count() >= kBatch || m_sincePost.elapsed() >= 100)
