@@ -1,5 +1,6 @@
 #include "web/tests/fakes/FakeServices.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/ini/IniFile.h"
 #include "settings/SettingsStore.h"
 #include "web/http/HttpClass.h"
@@ -151,6 +152,30 @@ TEST(FakeServices, StalledConnectionsCountTowardsThePeak)
     char c;
     EXPECT_EQ(::recv(b, &c, 1, 0), 0);
     ::close(b);
+}
+
+// A connection is served beside a stalled one, and the thread that served it serves the next ones: no
+// thread is made per connection.
+TEST(FakeServices, ServingThreadsAreUsedAgainForLaterConnections)
+{
+    TFakeHttpService http;
+    TFakeHttpService::Route route;
+    route.target = QStringLiteral("/stall");
+    route.stall = true;
+    http.addRoute(route);
+    http.routeBody(QStringLiteral("/x"), "text/plain", "seen");
+    const int stalled = connectTo(http.host(), http.port());
+    ASSERT_GE(stalled, 0);
+    ::send(stalled, "GET /stall HTTP/1.0\r\n\r\n", 23, MSG_NOSIGNAL);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return http.requestCount() == 1; }));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(exchange(http.host(), http.port(), "GET /x HTTP/1.0\r\n\r\n").endsWith("seen")) << i;
+        // The answering thread is back waiting before the next connection comes.
+        ASSERT_TRUE(qx::test::WaitFor([&] { return http.idleServingThreads() == 1; })) << i;
+    }
+    EXPECT_EQ(http.servingThreads(), 2);
+    EXPECT_EQ(http.peakConnections(), 2);
+    ::close(stalled);
 }
 
 TEST(FakeServices, WhoisAnswersRecordsAndStaysSilent)
