@@ -1,7 +1,8 @@
 // Position monitor speed: each extraction rule over a result page of 1,000 results (about 1 MB), with
 // python3-lxml's XPath over the same page as the yardstick; and scans of 50, 200 and 800 queries in two
 // engine columns, two pages each, without pause, on 1 and 4 threads, for a gated engine (Google: one
-// request at a time across threads) and for ungated ones (Bing, Mail).
+// request at a time across threads) and for ungated ones (Bing, Mail). BM_ScanRatios reports what four
+// threads gain over one on the 800-query scans of the same run (`threads4_vs_threads1`).
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
@@ -16,8 +17,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -161,10 +166,8 @@ struct ScanWorld {
             c->EngineType = uint8_t(engines[k]);
         }
         for (int i = 0; i < n; ++i) {
-            TPositionURLListElement *site = sites->AddURL(QStringLiteral("site%1.example").arg(i % 10),
-                                                          QString(), false);
-            if (i >= 10)
-                site = sites->GetURL(QStringLiteral("site%1.example").arg(i % 10), -1);
+            const QString host = QStringLiteral("site%1.example").arg(i % 10);
+            TPositionURLListElement *site = i < 10 ? sites->AddURL(host, QString(), false) : sites->GetURL(host, -1);
             TPositionQueryElement *q = site->AddNewQuery(QStringLiteral("query %1").arg(i));
             for (int k = 0; k < 2; ++k)
                 q->AddRegion(columns->GetColumn(k)->ID, QString(), 20, QString());
@@ -178,6 +181,18 @@ struct ScanWorld {
     }
 };
 
+// Seconds of each scan row, by queries, threads and gating, for the ratios below.
+std::map<std::tuple<int, int, bool>, std::vector<double>> g_scanSeconds;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 void BM_Scan(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -185,18 +200,20 @@ void BM_Scan(benchmark::State &state)
     const bool gated = state.range(2) != 0;
     state.SetLabel(gated ? "google (gated)" : "bing+mail");
     for (auto _ : state) {
+        // Only the scan is timed: the world's making and its removal (hundreds of files) are not.
         state.PauseTiming();
-        ScanWorld world(n, gated);
+        auto world = std::make_unique<ScanWorld>(n, gated);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         if (threads == 1) {
-            auto worker = qx::MakeWorker<TPositionMonitorScaner>(nullptr, nullptr, world.columnList(), world.queries);
+            auto worker = qx::MakeWorker<TPositionMonitorScaner>(nullptr, nullptr, world->columnList(), world->queries);
             worker->ProcessAction();
             (void)worker->WaitFor();
         } else {
             TObjList queue, extra;
-            for (TPositionQueryElement *q : world.queries)
+            for (TPositionQueryElement *q : world->queries)
                 queue.Add(static_cast<TObject *>(q));
-            for (TPositionColumnListElement *c : world.columnList())
+            for (TPositionColumnListElement *c : world->columnList())
                 extra.Add(c);
             TThreadsListAction runner(&queue, threads, nullptr, &extra);
             runner.OnCreateThread = [](TMultiThreadObject *&worker, TMultiThreadItem *row) {
@@ -207,10 +224,11 @@ void BM_Scan(benchmark::State &state)
             runner.Start();
             (void)qx::test::WaitFor([&] { return finished; }, std::chrono::minutes(30));
         }
-        state.counters["requests"] = world.engine.requestCount();
+        g_scanSeconds[{n, threads, gated}].push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
-        world.sites.reset();
-        world.columns.reset();
+        state.counters["requests"] = world->engine.requestCount();
+        world.reset();
         state.ResumeTiming();
     }
     state.counters["units"] = double(n) * 2;
@@ -222,6 +240,24 @@ BENCHMARK(BM_Scan)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// How much four threads gain over one on the 800-query scans of this run (medians over repetitions):
+// ungated engines (goal >= 3), and the gated one, where one request at a time is the engine's rule.
+void BM_ScanRatios(benchmark::State &state)
+{
+    for (auto _ : state) {
+    }
+    const auto ratio = [](bool gated) {
+        const double one = median(g_scanSeconds[{800, 1, gated}]);
+        const double four = median(g_scanSeconds[{800, 4, gated}]);
+        return one > 0 && four > 0 ? one / four : 0.0;
+    };
+    if (const double r = ratio(false); r > 0)
+        state.counters["threads4_vs_threads1"] = r; // goal >= 3
+    if (const double r = ratio(true); r > 0)
+        state.counters["gated_threads4_vs_threads1"] = r;
+}
+BENCHMARK(BM_ScanRatios)->Iterations(1);
 
 } // namespace
 
