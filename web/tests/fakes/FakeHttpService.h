@@ -91,6 +91,11 @@ public:
     int idleServingThreads() const { return m_listener.idleServers(); }
     // Called for every request as it arrives (before it is answered), on the connection's thread.
     void setObserver(std::function<void(const Request &)> observer);
+    // Kept connections: after an answer the connection waits for the client's next request (unless the
+    // client asked to close, or the route closes). The handlers must then frame their answers
+    // (Content-Length) and say "Connection: keep-alive" to an HTTP/1.0 client. Off by default: one
+    // request per connection.
+    void setKeepAlive(bool on) { m_keepAlive = on; }
 
     static QByteArray response(int code, const QByteArray &headers, const QByteArray &body);
     // A raw response with its Content-Length added when the head has none.
@@ -106,6 +111,7 @@ private:
     void *m_tls = nullptr; // SSL_CTX when the service speaks TLS
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_cut{0};
+    std::atomic<bool> m_keepAlive{false};
     mutable std::mutex m_lock;
     std::condition_variable m_stopped;
     std::vector<Route> m_routes;
