@@ -2,7 +2,8 @@
 // python3-lxml's XPath over the same page as the yardstick; and scans of 50, 200 and 800 queries in two
 // engine columns, two pages each, without pause, on 1 and 4 threads, for a gated engine (Google: one
 // request at a time across threads) and for ungated ones (Bing, Mail). BM_ScanRatios reports what four
-// threads gain over one on the 800-query scans of the same run (`threads4_vs_threads1`).
+// threads gain over one on the 800-query scans of the same run (`threads4_vs_threads1`). The data folder
+// is in memory, and for the 800-query Bing+Mail scans also on disk (last argument 1).
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
@@ -13,6 +14,8 @@
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,7 +24,9 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,6 +134,16 @@ void BM_ExtractionRule(benchmark::State &state)
 }
 BENCHMARK(BM_ExtractionRule)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The data folder's place: in memory unless `onDisk`. Every checked query rewrites its site's file and
+// syncs it; on disk those syncs wait for the file system's journal commits, which run one at a time for
+// the whole machine, so a disk row measures the disk's commits as much as the scan.
+QString dataFolderTemplate(bool onDisk)
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    const QString base = !onDisk && QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm : QDir::tempPath();
+    return base + QStringLiteral("/bench_positions-XXXXXX");
+}
+
 // A data folder, the settings store and an engine stand-in answering every result page with ten
 // other sites, so each unit reads two pages at depth 20.
 struct ScanWorld {
@@ -139,7 +154,7 @@ struct ScanWorld {
     std::unique_ptr<TPositionURLListElements> sites;
     std::vector<TPositionQueryElement *> queries;
 
-    ScanWorld(int n, bool gated)
+    ScanWorld(int n, bool gated, bool onDisk) : dir(dataFolderTemplate(onDisk))
     {
         qputenv("QUORVEX_HOME", dir.path().toUtf8());
         store = std::make_unique<qx::TSettingsStore>(dir.path() + QStringLiteral("/dataparam.ini"));
@@ -147,6 +162,8 @@ struct ScanWorld {
         store->SetValueOf(QStringLiteral("Edit15"), QStringLiteral("0"));
         for (const char *name : {"google.search", "bing.search", "mail.search"})
             store->SetEndpoint(QString::fromLatin1(name), engine.url());
+        // Engines keep their connections, as the real ones do.
+        engine.setKeepAlive(true);
         engine.on("/search", [](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
             QByteArray page = "<html><body><div class=\"med\" id=\"res\"><ul class=\"sb_results\" id=\"wg0\">";
             for (int i = 0; i < 10; ++i) {
@@ -154,7 +171,8 @@ struct ScanWorld {
                 page += "<h3 class=\"r\">" + a + "</h3><div class=\"sb_tlst\">" + a + "</div><li class=\"num\">" + a +
                         "</li>";
             }
-            send(qx::TFakeHttpService::response(200, "Content-Type: text/html\r\n", page + "</ul></div></body></html>"));
+            send(qx::TFakeHttpService::response(200, "Content-Type: text/html\r\nConnection: keep-alive\r\n",
+                                                page + "</ul></div></body></html>"));
         });
         const QString folder = dir.path() + QStringLiteral("/projects/engines/");
         columns = std::make_unique<TPositionColumnListElements>(folder, QString());
@@ -182,7 +200,7 @@ struct ScanWorld {
 };
 
 // Seconds of each scan row, by queries, threads and gating, for the ratios below.
-std::map<std::tuple<int, int, bool>, std::vector<double>> g_scanSeconds;
+std::map<std::tuple<int, int, bool, bool>, std::vector<double>> g_scanSeconds;
 
 double median(std::vector<double> v)
 {
@@ -198,11 +216,12 @@ void BM_Scan(benchmark::State &state)
     const int n = int(state.range(0));
     const int threads = int(state.range(1));
     const bool gated = state.range(2) != 0;
-    state.SetLabel(gated ? "google (gated)" : "bing+mail");
+    const bool onDisk = state.range(3) != 0;
+    state.SetLabel(std::string(gated ? "google (gated)" : "bing+mail") + (onDisk ? ", on disk" : ""));
     for (auto _ : state) {
         // Only the scan is timed: the world's making and its removal (hundreds of files) are not.
         state.PauseTiming();
-        auto world = std::make_unique<ScanWorld>(n, gated);
+        auto world = std::make_unique<ScanWorld>(n, gated, onDisk);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         if (threads == 1) {
@@ -224,7 +243,7 @@ void BM_Scan(benchmark::State &state)
             runner.Start();
             (void)qx::test::WaitFor([&] { return finished; }, std::chrono::minutes(30));
         }
-        g_scanSeconds[{n, threads, gated}].push_back(
+        g_scanSeconds[{n, threads, gated, onDisk}].push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         state.counters["requests"] = world->engine.requestCount();
@@ -236,26 +255,33 @@ void BM_Scan(benchmark::State &state)
                                                                           benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Scan)
-    ->ArgsProduct({{50, 200, 800}, {1, 4}, {1, 0}})
+    ->ArgsProduct({{50, 200, 800}, {1, 4}, {1, 0}, {0}})
+    ->Args({800, 1, 0, 1})
+    ->Args({800, 4, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
 
 // How much four threads gain over one on the 800-query scans of this run (medians over repetitions):
-// ungated engines (goal >= 3), and the gated one, where one request at a time is the engine's rule.
+// ungated engines with the data in memory (`threads4_vs_threads1`, goal >= 3) and on disk, and the gated
+// engine, where one request at a time is the engine's rule.
 void BM_ScanRatios(benchmark::State &state)
 {
     for (auto _ : state) {
     }
-    const auto ratio = [](bool gated) {
-        const double one = median(g_scanSeconds[{800, 1, gated}]);
-        const double four = median(g_scanSeconds[{800, 4, gated}]);
+    const auto ratio = [](bool gated, bool onDisk) {
+        const double one = median(g_scanSeconds[{800, 1, gated, onDisk}]);
+        const double four = median(g_scanSeconds[{800, 4, gated, onDisk}]);
         return one > 0 && four > 0 ? one / four : 0.0;
     };
-    if (const double r = ratio(false); r > 0)
-        state.counters["threads4_vs_threads1"] = r; // goal >= 3
-    if (const double r = ratio(true); r > 0)
-        state.counters["gated_threads4_vs_threads1"] = r;
+    const std::pair<const char *, double> ratios[] = {
+        {"threads4_vs_threads1", ratio(false, false)}, // goal >= 3
+        {"threads4_vs_threads1_on_disk", ratio(false, true)},
+        {"gated_threads4_vs_threads1", ratio(true, false)},
+    };
+    for (const auto &[name, value] : ratios)
+        if (value > 0)
+            state.counters[name] = value;
 }
 BENCHMARK(BM_ScanRatios)->Iterations(1);
 
