@@ -1,7 +1,9 @@
 // Position monitor speed: each extraction rule over a result page of 1,000 results (about 1 MB), with
 // python3-lxml's XPath over the same page as the yardstick; and scans of 50, 200 and 800 queries in two
 // engine columns, two pages each, without pause, on 1 and 4 threads, for a gated engine (Google: one
-// request at a time across threads) and for ungated ones (Bing, Mail).
+// request at a time across threads) and for ungated ones (Bing, Mail). BM_ScanRatios reports what four
+// threads gain over one on the 800-query scans of the same run (`threads4_vs_threads1`). The data folder
+// is in memory, and for the 800-query Bing+Mail scans also on disk (last argument 1).
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
@@ -12,12 +14,20 @@
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -124,6 +134,16 @@ void BM_ExtractionRule(benchmark::State &state)
 }
 BENCHMARK(BM_ExtractionRule)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The data folder's place: in memory unless `onDisk`. Every checked query rewrites its site's file and
+// syncs it; on disk those syncs wait for the file system's journal commits, which run one at a time for
+// the whole machine, so a disk row measures the disk's commits as much as the scan.
+QString dataFolderTemplate(bool onDisk)
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    const QString base = !onDisk && QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm : QDir::tempPath();
+    return base + QStringLiteral("/bench_positions-XXXXXX");
+}
+
 // A data folder, the settings store and an engine stand-in answering every result page with ten
 // other sites, so each unit reads two pages at depth 20.
 struct ScanWorld {
@@ -134,7 +154,7 @@ struct ScanWorld {
     std::unique_ptr<TPositionURLListElements> sites;
     std::vector<TPositionQueryElement *> queries;
 
-    ScanWorld(int n, bool gated)
+    ScanWorld(int n, bool gated, bool onDisk) : dir(dataFolderTemplate(onDisk))
     {
         qputenv("QUORVEX_HOME", dir.path().toUtf8());
         store = std::make_unique<qx::TSettingsStore>(dir.path() + QStringLiteral("/dataparam.ini"));
@@ -142,6 +162,8 @@ struct ScanWorld {
         store->SetValueOf(QStringLiteral("Edit15"), QStringLiteral("0"));
         for (const char *name : {"google.search", "bing.search", "mail.search"})
             store->SetEndpoint(QString::fromLatin1(name), engine.url());
+        // Engines keep their connections, as the real ones do.
+        engine.setKeepAlive(true);
         engine.on("/search", [](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
             QByteArray page = "<html><body><div class=\"med\" id=\"res\"><ul class=\"sb_results\" id=\"wg0\">";
             for (int i = 0; i < 10; ++i) {
@@ -149,7 +171,8 @@ struct ScanWorld {
                 page += "<h3 class=\"r\">" + a + "</h3><div class=\"sb_tlst\">" + a + "</div><li class=\"num\">" + a +
                         "</li>";
             }
-            send(qx::TFakeHttpService::response(200, "Content-Type: text/html\r\n", page + "</ul></div></body></html>"));
+            send(qx::TFakeHttpService::response(200, "Content-Type: text/html\r\nConnection: keep-alive\r\n",
+                                                page + "</ul></div></body></html>"));
         });
         const QString folder = dir.path() + QStringLiteral("/projects/engines/");
         columns = std::make_unique<TPositionColumnListElements>(folder, QString());
@@ -161,10 +184,8 @@ struct ScanWorld {
             c->EngineType = uint8_t(engines[k]);
         }
         for (int i = 0; i < n; ++i) {
-            TPositionURLListElement *site = sites->AddURL(QStringLiteral("site%1.example").arg(i % 10),
-                                                          QString(), false);
-            if (i >= 10)
-                site = sites->GetURL(QStringLiteral("site%1.example").arg(i % 10), -1);
+            const QString host = QStringLiteral("site%1.example").arg(i % 10);
+            TPositionURLListElement *site = i < 10 ? sites->AddURL(host, QString(), false) : sites->GetURL(host, -1);
             TPositionQueryElement *q = site->AddNewQuery(QStringLiteral("query %1").arg(i));
             for (int k = 0; k < 2; ++k)
                 q->AddRegion(columns->GetColumn(k)->ID, QString(), 20, QString());
@@ -178,25 +199,40 @@ struct ScanWorld {
     }
 };
 
+// Seconds of each scan row, by queries, threads and gating, for the ratios below.
+std::map<std::tuple<int, int, bool, bool>, std::vector<double>> g_scanSeconds;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 void BM_Scan(benchmark::State &state)
 {
     const int n = int(state.range(0));
     const int threads = int(state.range(1));
     const bool gated = state.range(2) != 0;
-    state.SetLabel(gated ? "google (gated)" : "bing+mail");
+    const bool onDisk = state.range(3) != 0;
+    state.SetLabel(std::string(gated ? "google (gated)" : "bing+mail") + (onDisk ? ", on disk" : ""));
     for (auto _ : state) {
+        // Only the scan is timed: the world's making and its removal (hundreds of files) are not.
         state.PauseTiming();
-        ScanWorld world(n, gated);
+        auto world = std::make_unique<ScanWorld>(n, gated, onDisk);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         if (threads == 1) {
-            auto worker = qx::MakeWorker<TPositionMonitorScaner>(nullptr, nullptr, world.columnList(), world.queries);
+            auto worker = qx::MakeWorker<TPositionMonitorScaner>(nullptr, nullptr, world->columnList(), world->queries);
             worker->ProcessAction();
             (void)worker->WaitFor();
         } else {
             TObjList queue, extra;
-            for (TPositionQueryElement *q : world.queries)
+            for (TPositionQueryElement *q : world->queries)
                 queue.Add(static_cast<TObject *>(q));
-            for (TPositionColumnListElement *c : world.columnList())
+            for (TPositionColumnListElement *c : world->columnList())
                 extra.Add(c);
             TThreadsListAction runner(&queue, threads, nullptr, &extra);
             runner.OnCreateThread = [](TMultiThreadObject *&worker, TMultiThreadItem *row) {
@@ -207,10 +243,11 @@ void BM_Scan(benchmark::State &state)
             runner.Start();
             (void)qx::test::WaitFor([&] { return finished; }, std::chrono::minutes(30));
         }
-        state.counters["requests"] = world.engine.requestCount();
+        g_scanSeconds[{n, threads, gated, onDisk}].push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
-        world.sites.reset();
-        world.columns.reset();
+        state.counters["requests"] = world->engine.requestCount();
+        world.reset();
         state.ResumeTiming();
     }
     state.counters["units"] = double(n) * 2;
@@ -218,10 +255,35 @@ void BM_Scan(benchmark::State &state)
                                                                           benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Scan)
-    ->ArgsProduct({{50, 200, 800}, {1, 4}, {1, 0}})
+    ->ArgsProduct({{50, 200, 800}, {1, 4}, {1, 0}, {0}})
+    ->Args({800, 1, 0, 1})
+    ->Args({800, 4, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// How much four threads gain over one on the 800-query scans of this run (medians over repetitions):
+// ungated engines with the data in memory (`threads4_vs_threads1`, goal >= 3) and on disk, and the gated
+// engine, where one request at a time is the engine's rule.
+void BM_ScanRatios(benchmark::State &state)
+{
+    for (auto _ : state) {
+    }
+    const auto ratio = [](bool gated, bool onDisk) {
+        const double one = median(g_scanSeconds[{800, 1, gated, onDisk}]);
+        const double four = median(g_scanSeconds[{800, 4, gated, onDisk}]);
+        return one > 0 && four > 0 ? one / four : 0.0;
+    };
+    const std::pair<const char *, double> ratios[] = {
+        {"threads4_vs_threads1", ratio(false, false)}, // goal >= 3
+        {"threads4_vs_threads1_on_disk", ratio(false, true)},
+        {"gated_threads4_vs_threads1", ratio(true, false)},
+    };
+    for (const auto &[name, value] : ratios)
+        if (value > 0)
+            state.counters[name] = value;
+}
+BENCHMARK(BM_ScanRatios)->Iterations(1);
 
 } // namespace
 

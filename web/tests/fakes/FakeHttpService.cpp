@@ -296,96 +296,112 @@ void TFakeHttpService::serve(int fd)
             SSL_free(conn.ssl);
         ::close(fd);
     };
-    QByteArray data;
+    QByteArray data; // read and not yet taken as a request
     char buf[65536];
-    qsizetype headEnd = -1;
-    while (headEnd < 0) {
-        const ssize_t n = conn.read(buf, sizeof buf, 5000);
-        if (n <= 0)
-            break;
-        data.append(buf, n);
-        headEnd = data.indexOf("\r\n\r\n");
-    }
-    if (headEnd < 0) {
-        finish();
-        return;
-    }
-    Request req;
-    req.head = data.left(headEnd);
-    const QList<QByteArray> first = req.requestLine().split(' ');
-    req.method = first.value(0);
-    req.target = first.value(1);
-    req.path = req.target;
-    if (req.path.startsWith("http://") || req.path.startsWith("https://")) { // absolute form: a proxy's
-        req.proxied = true;
-        const qsizetype slash = req.path.indexOf('/', req.path.indexOf("//") + 2);
-        req.path = slash < 0 ? QByteArray("/") : req.path.mid(slash);
-    }
-    const qsizetype want = req.header("Content-Length").toLongLong();
-    req.body = data.mid(headEnd + 4);
-    while (req.body.size() < want) {
-        const ssize_t n = conn.read(buf, sizeof buf, 5000);
-        if (n <= 0)
-            break;
-        req.body.append(buf, n);
-    }
-    Route chosen;
-    bool routed = false;
-    std::function<void(const Request &)> observer;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_requests.push_back(req);
-        observer = m_observer;
-        for (const Route &route : m_routes)
-            if (routeMatches(route, req)) {
-                chosen = route;
-                routed = true;
-                break;
-            }
-        if (!routed) {
-            const int q = req.path.indexOf('?');
-            const auto it = m_handlers.find(q >= 0 ? req.path.left(q) : req.path);
-            if (it != m_handlers.end()) {
-                chosen.handler = it->second;
-                routed = true;
-            }
-        }
-    }
-    if (observer)
-        observer(req);
-    bool alive = true;
-    Send send = [&](const QByteArray &bytes) {
-        qsizetype off = 0;
-        while (alive && off < bytes.size()) {
-            const ssize_t n = conn.write(bytes.constData() + off, size_t(bytes.size() - off));
-            if (n <= 0)
-                alive = false;
-            else
-                off += n;
-        }
-        return alive;
-    };
-    if (chosen.delayMs > 0 && waitStop(chosen.delayMs)) {
-        finish();
-        return;
-    }
-    if (chosen.stall) {
-        // Silent until the client hangs up or the service stops.
-        while (!m_stop) {
+    // Serves one request; true when the connection is kept for another.
+    const auto serveOne = [&](bool firstRequest) -> bool {
+        // A kept connection waits for its next request until the client hangs up or the service stops.
+        while (!firstRequest && data.isEmpty() && !m_stop) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0)
+            if ((conn.ssl && SSL_pending(conn.ssl) > 0) || ::poll(&p, 1, 100) != 0)
                 break;
         }
-        finish();
-        return;
+        if (!firstRequest && data.isEmpty() && m_stop)
+            return false;
+        qsizetype headEnd = data.indexOf("\r\n\r\n");
+        while (headEnd < 0) {
+            const ssize_t n = conn.read(buf, sizeof buf, 5000);
+            if (n <= 0)
+                break;
+            data.append(buf, n);
+            headEnd = data.indexOf("\r\n\r\n");
+        }
+        if (headEnd < 0)
+            return false;
+        Request req;
+        req.head = data.left(headEnd);
+        const QList<QByteArray> first = req.requestLine().split(' ');
+        req.method = first.value(0);
+        req.target = first.value(1);
+        req.path = req.target;
+        if (req.path.startsWith("http://") || req.path.startsWith("https://")) { // absolute form: a proxy's
+            req.proxied = true;
+            const qsizetype slash = req.path.indexOf('/', req.path.indexOf("//") + 2);
+            req.path = slash < 0 ? QByteArray("/") : req.path.mid(slash);
+        }
+        const qsizetype want = req.header("Content-Length").toLongLong();
+        req.body = data.mid(headEnd + 4);
+        data.clear();
+        while (req.body.size() < want) {
+            const ssize_t n = conn.read(buf, sizeof buf, 5000);
+            if (n <= 0)
+                break;
+            req.body.append(buf, n);
+        }
+        const bool keep = m_keepAlive && req.header("Connection").toLower() != "close";
+        if (keep && req.body.size() > want) { // the start of the next request
+            data = req.body.mid(want);
+            req.body.truncate(want);
+        }
+        Route chosen;
+        bool routed = false;
+        std::function<void(const Request &)> observer;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_requests.push_back(req);
+            observer = m_observer;
+            for (const Route &route : m_routes)
+                if (routeMatches(route, req)) {
+                    chosen = route;
+                    routed = true;
+                    break;
+                }
+            if (!routed) {
+                const int q = req.path.indexOf('?');
+                const auto it = m_handlers.find(q >= 0 ? req.path.left(q) : req.path);
+                if (it != m_handlers.end()) {
+                    chosen.handler = it->second;
+                    routed = true;
+                }
+            }
+        }
+        if (observer)
+            observer(req);
+        bool alive = true;
+        Send send = [&](const QByteArray &bytes) {
+            qsizetype off = 0;
+            while (alive && off < bytes.size()) {
+                const ssize_t n = conn.write(bytes.constData() + off, size_t(bytes.size() - off));
+                if (n <= 0)
+                    alive = false;
+                else
+                    off += n;
+            }
+            return alive;
+        };
+        if (chosen.delayMs > 0 && waitStop(chosen.delayMs)) {
+            return false;
+        }
+        if (chosen.stall) {
+            // Silent until the client hangs up or the service stops.
+            while (!m_stop) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 100) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0)
+                    break;
+            }
+            return false;
+        }
+        if (!routed)
+            send(response(404, "Content-Type: text/html\r\n", "<html>not here</html>"));
+        else if (chosen.handler)
+            chosen.handler(req, send);
+        if (!alive)
+            ++m_cut;
+        if (chosen.close)
+            drain = false;
+        return keep && alive && !chosen.close && !m_stop;
+    };
+    for (bool firstRequest = true; serveOne(firstRequest); firstRequest = false) {
     }
-    if (!routed)
-        send(response(404, "Content-Type: text/html\r\n", "<html>not here</html>"));
-    else if (chosen.handler)
-        chosen.handler(req, send);
-    if (!alive)
-        ++m_cut;
-    if (chosen.close)
-        drain = false;
     finish();
 }

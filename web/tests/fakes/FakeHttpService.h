@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for an outside HTTP service, on a loopback address, for tests only. One thread accepts,
-// one thread serves each connection. A request is answered by the first route that matches its method
+// one thread serves each connection (threads are kept and used again for later connections). A request is answered by the first route that matches its method
 // and target (exact "path?query", or a regular expression), else by a handler registered for its path
 // (query ignored), else by 404. A route answers with bytes (a whole raw response, odd ones included),
 // a file, or a handler that writes what it likes; it may wait first, stall until the client hangs up,
@@ -85,8 +85,17 @@ public:
     // Connections that ended before their handler finished writing (the client hung up).
     int cutConnections() const { return m_cut; }
     int peakConnections() const { return m_listener.peak(); }
+    // Threads made to serve connections, and those of them idle now (each serves one at a time and is
+    // used again for a later one).
+    int servingThreads() const { return m_listener.servers(); }
+    int idleServingThreads() const { return m_listener.idleServers(); }
     // Called for every request as it arrives (before it is answered), on the connection's thread.
     void setObserver(std::function<void(const Request &)> observer);
+    // Kept connections: after an answer the connection waits for the client's next request (unless the
+    // client asked to close, or the route closes). The handlers must then frame their answers
+    // (Content-Length) and say "Connection: keep-alive" to an HTTP/1.0 client. Off by default: one
+    // request per connection.
+    void setKeepAlive(bool on) { m_keepAlive = on; }
 
     static QByteArray response(int code, const QByteArray &headers, const QByteArray &body);
     // A raw response with its Content-Length added when the head has none.
@@ -102,6 +111,7 @@ private:
     void *m_tls = nullptr; // SSL_CTX when the service speaks TLS
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_cut{0};
+    std::atomic<bool> m_keepAlive{false};
     mutable std::mutex m_lock;
     std::condition_variable m_stopped;
     std::vector<Route> m_routes;

@@ -8,6 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+qx::LoopbackListener::~LoopbackListener()
+{
+    stop();
+}
+
 void qx::LoopbackListener::start(const QByteArray &host, std::function<void(int)> serve)
 {
     std::signal(SIGPIPE, SIG_IGN);
@@ -37,8 +42,27 @@ void qx::LoopbackListener::stop()
     m_acceptor.join();
     ::close(m_listen);
     m_listen = -1;
-    while (m_active > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Connections already accepted are still served; then the serving threads end.
+    {
+        std::lock_guard guard(m_lock);
+        m_closing = true;
+    }
+    m_wake.notify_all();
+    for (std::thread &t : m_servers)
+        t.join();
+    m_servers.clear();
+}
+
+int qx::LoopbackListener::servers() const
+{
+    std::lock_guard guard(m_lock);
+    return int(m_servers.size());
+}
+
+int qx::LoopbackListener::idleServers() const
+{
+    std::lock_guard guard(m_lock);
+    return m_idle;
 }
 
 void qx::LoopbackListener::acceptLoop(int listenFd)
@@ -52,13 +76,38 @@ void qx::LoopbackListener::acceptLoop(int listenFd)
             continue;
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::unique_lock guard(m_lock);
+        m_waiting.push_back(fd);
         const int now = ++m_active;
-        int peak = m_peak.load();
-        while (now > peak && !m_peak.compare_exchange_weak(peak, now)) {
+        if (now > m_peak)
+            m_peak = now;
+        // Only this thread adds serving threads, so a connection never waits for one that is busy.
+        if (m_idle >= int(m_waiting.size())) {
+            guard.unlock();
+            m_wake.notify_one();
+        } else {
+            m_servers.emplace_back([this] { serveLoop(); });
         }
-        std::thread([this, fd] {
-            m_serve(fd);
-            --m_active;
-        }).detach();
+    }
+}
+
+void qx::LoopbackListener::serveLoop()
+{
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        if (m_waiting.empty()) {
+            if (m_closing)
+                return;
+            ++m_idle;
+            m_wake.wait(guard, [this] { return !m_waiting.empty() || m_closing; });
+            --m_idle;
+            continue;
+        }
+        const int fd = m_waiting.front();
+        m_waiting.pop_front();
+        guard.unlock();
+        m_serve(fd);
+        guard.lock();
+        --m_active;
     }
 }

@@ -1,5 +1,6 @@
 #include "web/tests/fakes/FakeServices.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/ini/IniFile.h"
 #include "settings/SettingsStore.h"
 #include "web/http/HttpClass.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -71,6 +74,33 @@ QByteArray exchange(const QByteArray &host, int port, const QByteArray &bytes)
     }
     ::close(fd);
     return out;
+}
+
+// Reads one answer framed by its Content-Length; `rest` keeps what came after it. Empty when the peer
+// closed first.
+QByteArray readAnswer(int fd, QByteArray &rest)
+{
+    QByteArray out = std::exchange(rest, {});
+    char buf[4096];
+    for (;;) {
+        const qsizetype head = out.indexOf("\r\n\r\n");
+        if (head >= 0) {
+            const qsizetype at = out.indexOf("Content-Length: ");
+            const qsizetype length = at < 0 ? 0 : out.mid(at + 16, out.indexOf("\r\n", at) - at - 16).toLongLong();
+            if (out.size() >= head + 4 + length) {
+                rest = out.mid(head + 4 + length);
+                out.truncate(head + 4 + length);
+                return out;
+            }
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 30000) <= 0)
+            return {};
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return {};
+        out.append(buf, n);
+    }
 }
 
 QString get(const QString &url, int *code = nullptr)
@@ -151,6 +181,65 @@ TEST(FakeServices, StalledConnectionsCountTowardsThePeak)
     char c;
     EXPECT_EQ(::recv(b, &c, 1, 0), 0);
     ::close(b);
+}
+
+// A connection is served beside a stalled one, and the thread that served it serves the next ones: no
+// thread is made per connection.
+TEST(FakeServices, ServingThreadsAreUsedAgainForLaterConnections)
+{
+    TFakeHttpService http;
+    TFakeHttpService::Route route;
+    route.target = QStringLiteral("/stall");
+    route.stall = true;
+    http.addRoute(route);
+    http.routeBody(QStringLiteral("/x"), "text/plain", "seen");
+    const int stalled = connectTo(http.host(), http.port());
+    ASSERT_GE(stalled, 0);
+    ::send(stalled, "GET /stall HTTP/1.0\r\n\r\n", 23, MSG_NOSIGNAL);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return http.requestCount() == 1; }));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(exchange(http.host(), http.port(), "GET /x HTTP/1.0\r\n\r\n").endsWith("seen")) << i;
+        // The answering thread is back waiting before the next connection comes.
+        ASSERT_TRUE(qx::test::WaitFor([&] { return http.idleServingThreads() == 1; })) << i;
+    }
+    EXPECT_EQ(http.servingThreads(), 2);
+    EXPECT_EQ(http.peakConnections(), 2);
+    ::close(stalled);
+}
+
+// With kept connections one connection carries request after request, two sent at once included,
+// until the client asks to close; without, the service closes after each answer.
+TEST(FakeServices, KeptConnectionsServeRequestsUntilTheClientAsksToClose)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "one request each");
+        TFakeHttpService http;
+        http.setKeepAlive(keep);
+        http.routeBody(QStringLiteral("/x"), "text/plain", "seen");
+        const int fd = connectTo(http.host(), http.port());
+        ASSERT_GE(fd, 0);
+        QByteArray rest;
+        const QByteArray one = "GET /x HTTP/1.1\r\n\r\n";
+        ::send(fd, one.constData(), one.size(), MSG_NOSIGNAL);
+        EXPECT_TRUE(readAnswer(fd, rest).endsWith("seen"));
+        if (keep) {
+            const QByteArray two = one + one;
+            ::send(fd, two.constData(), two.size(), MSG_NOSIGNAL);
+            EXPECT_TRUE(readAnswer(fd, rest).endsWith("seen"));
+            EXPECT_TRUE(readAnswer(fd, rest).endsWith("seen"));
+            const QByteArray last = "GET /x HTTP/1.1\r\nConnection: close\r\n\r\n";
+            ::send(fd, last.constData(), last.size(), MSG_NOSIGNAL);
+            EXPECT_TRUE(readAnswer(fd, rest).endsWith("seen"));
+        }
+        pollfd p{fd, POLLIN, 0};
+        char c;
+        EXPECT_TRUE(::poll(&p, 1, 30000) == 1 && ::recv(fd, &c, 1, 0) == 0) << "the service closes";
+        ::close(fd);
+        EXPECT_EQ(http.requestCount(), keep ? 4 : 1);
+        ASSERT_GE(http.requestCount(), 1);
+        EXPECT_EQ(http.requests().back().path, "/x");
+        EXPECT_EQ(http.peakConnections(), 1);
+    }
 }
 
 TEST(FakeServices, WhoisAnswersRecordsAndStaysSilent)
