@@ -3,6 +3,8 @@
 #include "web/links/LinkHelpers.h"
 #include "web/links/RobotsTxt.h"
 
+#include <algorithm>
+
 THTMLLinkParserItem *THTMLLinkParserItems::Add()
 {
     THTMLLinkParserItem &item = m_items.emplace_back(this);
@@ -90,10 +92,17 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     } restore{Running, wasRunning};
 
     // Attribute names upper-cased already, as the attribute search wants them.
-    QString href = GetParamValue(QStringLiteral("HREF"));
-    href.remove(QLatin1Char('\r'));
-    href.remove(QLatin1Char('\n'));
-    href = href.trimmed();
+    static const QString kHref = QStringLiteral("HREF"), kRel = QStringLiteral("REL");
+    const QStringView hrefView = ParamValueView(kHref);
+    QString href;
+    if (hrefView.contains(QLatin1Char('\r')) || hrefView.contains(QLatin1Char('\n'))) {
+        href = hrefView.toString();
+        href.remove(QLatin1Char('\r'));
+        href.remove(QLatin1Char('\n'));
+        href = href.trimmed();
+    } else {
+        href = hrefView.trimmed().toString();
+    }
     if (href.isEmpty())
         return;
 
@@ -126,8 +135,6 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     }
 
     THTMLLinkParserItem *item = Items.Add();
-    item->TagText = TagText;
-    item->ElementText = ElementText;
     item->TagLength = TagLength;
     item->ElementLength = ElementLength;
     item->URL = url;
@@ -142,12 +149,17 @@ void THTMLLinkParser::CreateNewLink(bool simple)
         item->Text = text;
     }
     if (ReadRel) {
-        const QString rel = GetParamValue(QStringLiteral("REL")).toUpper().trimmed();
-        if (rel.contains(QLatin1String("NOFOLLOW")))
+        // An ASCII value is read in place; other characters may upper-case to ASCII letters ("ı" to "I").
+        const QStringView relView = ParamValueView(kRel);
+        const bool ascii = std::all_of(relView.begin(), relView.end(), [](QChar c) { return c.unicode() < 128; });
+        QString upper;
+        const QStringView rel = ascii ? relView : QStringView(upper = relView.toString().toUpper());
+        const Qt::CaseSensitivity cs = ascii ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (rel.contains(QLatin1String("NOFOLLOW"), cs))
             item->RelFlags |= 1;
-        if (rel.contains(QLatin1String("NOINDEX")))
+        if (rel.contains(QLatin1String("NOINDEX"), cs))
             item->RelFlags |= 2;
-        if (rel.contains(QLatin1String("ALL")))
+        if (rel.contains(QLatin1String("ALL"), cs))
             item->RelFlags = 0;
     }
 }

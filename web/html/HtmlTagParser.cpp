@@ -58,7 +58,8 @@ bool THTMLTagParser::GetNextTag(bool simple)
         s.EraseSpecialElements();
     Running = true;
     s.Running = true;
-    ElementText.clear();
+    // The texts of the last tag are emptied, not freed: the next tag is copied into the same buffers.
+    ElementText.resize(0);
     ElementLength = 0;
 
     struct TEnd {
@@ -71,7 +72,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
     for (;;) {
         if (!Running.load(std::memory_order_relaxed))
             return false;
-        TagText.clear();
+        TagText.resize(0);
         TagLength = 0;
         if (!s.FindCharInPosition(QLatin1Char('<')))
             return false;
@@ -83,7 +84,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
     }
     if (!ReadTagParametersData())
         return false;
-    TagText = s.Text.mid(start - 1, s.Position - start + 1);
+    TagText.append(QStringView(s.Text).mid(start - 1, s.Position - start + 1));
     TagLength = int32_t(TagText.size());
     if (simple) {
         ElementText = TagText;
@@ -106,7 +107,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
         ElementLength = TagLength + (lt - contentStart) + int32_t(CloseTag.size());
     };
     while (Running.load(std::memory_order_relaxed)) {
-        ElementText.clear();
+        ElementText.resize(0);
         if (!s.FindCharInPosition(QLatin1Char('<')))
             return false;
         const int32_t lt = s.Position;
@@ -164,9 +165,24 @@ QString THTMLTagParser::GetParamValueX(const QString &name, const QString &tagTe
     const QString wanted = name.toUpper().trimmed();
     if (wanted.isEmpty())
         return InnerText(elementText, tagLength, elementLength, closeTag).toString();
+    return AttributeValue(wanted, tagText, tagLength).toString();
+}
 
+QStringView THTMLTagParser::ParamValueView(const QString &upperName)
+{
+    if (TagLength <= 0)
+        return {};
+    return AttributeValue(upperName, TagText, TagLength);
+}
+
+QStringView THTMLTagParser::AttributeValue(const QString &upperName, const QString &tagText, int32_t tagLength)
+{
     THTMLTextParser &a = AttrScanner;
     a.SetData(tagText, tagLength);
+    struct TLetGo {
+        THTMLTextParser &scanner;
+        ~TLetGo() { scanner.SetData(QString()); }
+    } letGo{a};
     // "<" and the tag's name.
     if (!a.FreeSpace() || a.Token() != QLatin1Char('<'))
         return {};
@@ -178,7 +194,7 @@ QString THTMLTagParser::GetParamValueX(const QString &name, const QString &tagTe
         if (!a.FreeSpace())
             return {};
         const int32_t nameStart = a.Position;
-        const bool isWanted = a.TokenIs(kSpaceOrEq, TCharSet::NameChars(), wanted);
+        const bool isWanted = a.TokenIs(kSpaceOrEq, TCharSet::NameChars(), upperName);
         const bool noName = a.Position <= nameStart;
         if (!a.FreeSpace())
             return {};
@@ -191,7 +207,7 @@ QString THTMLTagParser::GetParamValueX(const QString &name, const QString &tagTe
         if (!a.Next())
             return {};
         if (isWanted)
-            return a.ReadParamValue();
+            return a.ReadParamValueView();
         a.SkipParamValue();
     }
     return {};

@@ -41,6 +41,9 @@ public:
     QStringView InnerTextView() const { return InnerText(ElementText, TagLength, ElementLength, CloseTag); }
     QString GetParamValueX(const QString &name, const QString &tagText, int32_t tagLength,
                            const QString &elementText, int32_t elementLength, const QString &closeTag);
+    // The value of an attribute of the current opening tag as a view of TagText, valid until the next
+    // search; `upperName` is the attribute's name upper-cased, not empty.
+    QStringView ParamValueView(const QString &upperName);
     // Passes over the attributes of a tag up to its ">" (quoted parts may hold ">"); true on ">".
     bool ReadTagParametersData();
     static bool CheckForListWords(const QString &word, const QStringList &list) { return list.contains(word); }
@@ -50,4 +53,7 @@ private:
                                  const QString &closeTag);
     // Reads the tag name at the scanner: true when it is TagName.
     bool ReadNameIsTag();
+    // The value of the attribute `upperName` in `tagText`, as a view of it. The attribute scanner lets go
+    // of the text afterwards, so that the buffer of the current tag is not shared and the next tag reuses it.
+    QStringView AttributeValue(const QString &upperName, const QString &tagText, int32_t tagLength);
 };
