@@ -92,8 +92,10 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     } restore{Running, wasRunning};
 
     // Attribute names upper-cased already, as the attribute search wants them.
-    static const QString kHref = QStringLiteral("HREF"), kRel = QStringLiteral("REL");
-    const QStringView hrefView = ParamValueView(kHref);
+    static const QString kNames[] = {QStringLiteral("HREF"), QStringLiteral("REL")};
+    QStringView values[2];
+    ParamValueViews(kNames, values, ReadRel ? 2 : 1);
+    const QStringView hrefView = values[0];
     QString href;
     if (hrefView.contains(QLatin1Char('\r')) || hrefView.contains(QLatin1Char('\n'))) {
         href = hrefView.toString();
@@ -129,7 +131,7 @@ void THTMLLinkParser::CreateNewLink(bool simple)
                 m_robotsRules = RobotsRulesFor(RobotsTxtLines, false);
                 m_robotsRulesRead = true;
             }
-            if (CheckLockedByRules(m_robotsRules, url, Running))
+            if (!m_robotsRules.isEmpty() && CheckLockedByRules(m_robotsRules, url, Running))
                 return;
         }
     }
@@ -150,7 +152,7 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     }
     if (ReadRel) {
         // An ASCII value is read in place; other characters may upper-case to ASCII letters ("ı" to "I").
-        const QStringView relView = ParamValueView(kRel);
+        const QStringView relView = values[1];
         const bool ascii = std::all_of(relView.begin(), relView.end(), [](QChar c) { return c.unicode() < 128; });
         QString upper;
         const QStringView rel = ascii ? relView : QStringView(upper = relView.toString().toUpper());

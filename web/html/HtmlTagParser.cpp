@@ -1,5 +1,10 @@
 #include "HtmlTagParser.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 const TCharSet kSpaceOrGt = TCharSet::Of(" >");
@@ -165,17 +170,20 @@ QString THTMLTagParser::GetParamValueX(const QString &name, const QString &tagTe
     const QString wanted = name.toUpper().trimmed();
     if (wanted.isEmpty())
         return InnerText(elementText, tagLength, elementLength, closeTag).toString();
-    return AttributeValue(wanted, tagText, tagLength).toString();
+    QStringView value;
+    AttributeValues(&wanted, &value, 1, tagText, tagLength);
+    return value.toString();
 }
 
-QStringView THTMLTagParser::ParamValueView(const QString &upperName)
+void THTMLTagParser::ParamValueViews(const QString *upperNames, QStringView *values, int count)
 {
-    if (TagLength <= 0)
-        return {};
-    return AttributeValue(upperName, TagText, TagLength);
+    std::fill(values, values + count, QStringView());
+    if (TagLength > 0)
+        AttributeValues(upperNames, values, count, TagText, TagLength);
 }
 
-QStringView THTMLTagParser::AttributeValue(const QString &upperName, const QString &tagText, int32_t tagLength)
+void THTMLTagParser::AttributeValues(const QString *upperNames, QStringView *values, int count,
+                                     const QString &tagText, int32_t tagLength)
 {
     THTMLTextParser &a = AttrScanner;
     a.SetData(tagText, tagLength);
@@ -185,19 +193,23 @@ QStringView THTMLTagParser::AttributeValue(const QString &upperName, const QStri
     } letGo{a};
     // "<" and the tag's name.
     if (!a.FreeSpace() || a.Token() != QLatin1Char('<'))
-        return {};
+        return;
     a.Next();
     a.FreeSpace();
-    a.TokenIs(TCharSet(), TCharSet::NameChars(), QString());
+    a.ReadTokenView(TCharSet(), TCharSet::NameChars());
 
+    // The first attribute of each name counts; a value is read the same way whether it is wanted or not.
+    Q_ASSERT(count <= 64);
+    uint64_t found = 0;
+    int missing = count;
     while (!a.Eof() && a.Token() != QLatin1Char('>')) {
         if (!a.FreeSpace())
-            return {};
+            return;
         const int32_t nameStart = a.Position;
-        const bool isWanted = a.TokenIs(kSpaceOrEq, TCharSet::NameChars(), upperName);
+        const QStringView name = a.ReadTokenView(kSpaceOrEq, TCharSet::NameChars());
         const bool noName = a.Position <= nameStart;
         if (!a.FreeSpace())
-            return {};
+            return;
         if (a.Token() != QLatin1Char('=')) {
             // A valueless attribute ends here; anything else that is not a name is stepped over.
             if (noName)
@@ -205,10 +217,15 @@ QStringView THTMLTagParser::AttributeValue(const QString &upperName, const QStri
             continue;
         }
         if (!a.Next())
-            return {};
-        if (isWanted)
-            return a.ReadParamValueView();
-        a.SkipParamValue();
+            return;
+        const QStringView value = a.ReadParamValueView();
+        for (int i = 0; i < count; ++i) {
+            if (!(found >> i & 1u) && THTMLTextParser::IsUpperOf(name, upperNames[i])) {
+                found |= uint64_t(1) << i;
+                values[i] = value;
+                if (--missing == 0)
+                    return;
+            }
+        }
     }
-    return {};
 }
