@@ -4,6 +4,7 @@
 #include "web/links/RobotsTxt.h"
 
 #include <algorithm>
+#include <utility>
 
 THTMLLinkParserItem *THTMLLinkParserItems::Add()
 {
@@ -116,7 +117,7 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     if (ObeyRobots && RobotsHas(RobotsData, ikNOINDEX))
         return;
 
-    QString url = href;
+    QString url;
     int type = 0;
     if (correct) {
         url = CorrectLinkToHostAndPort(Host, Protocol, PageURL, DecodeHrefAmpersands(href), DropHashLinks,
@@ -139,8 +140,8 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     THTMLLinkParserItem *item = Items.Add();
     item->TagLength = TagLength;
     item->ElementLength = ElementLength;
-    item->URL = url;
-    item->Href = href;
+    item->URL = correct ? std::move(url) : href;
+    item->Href = std::move(href);
     item->LinkType = uint8_t(type);
     if (!simple) {
         QString text = StripAnchorTags ? StripTags(InnerTextView()) : GetParamValue(QString());
@@ -148,7 +149,7 @@ void THTMLLinkParser::CreateNewLink(bool simple)
             text.remove(QLatin1Char('\r'));
             text.remove(QLatin1Char('\n'));
         }
-        item->Text = text;
+        item->Text = std::move(text);
     }
     if (ReadRel) {
         // An ASCII value is read in place; other characters may upper-case to ASCII letters ("ı" to "I").

@@ -75,7 +75,7 @@ int32_t THTMLTextParser::FindChar(QChar c, int32_t from) const
 {
     if (from < 1)
         from = 1;
-    const qsizetype p = Text.indexOf(c, from - 1);
+    const qsizetype p = IndexOfChar(Text, c, from - 1);
     return p < 0 ? 0 : int32_t(p + 1);
 }
 

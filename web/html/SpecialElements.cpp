@@ -90,7 +90,7 @@ bool NextElement(QStringView text, TSpecialElement kind, qsizetype from, qsizety
         openEnd = start < 0 ? -1 : start + 4;
     } else {
         const bool closedOpening = kind == TSpecialElement::Noindex;
-        for (qsizetype lt = text.indexOf(QLatin1Char('<'), from); lt >= 0; lt = text.indexOf(QLatin1Char('<'), lt + 1)) {
+        for (qsizetype lt = IndexOfChar(text, QLatin1Char('<'), from); lt >= 0; lt = IndexOfChar(text, QLatin1Char('<'), lt + 1)) {
             const qsizetype e = MatchOpening(text, lt, word, closedOpening);
             if (e >= 0) {
                 start = lt;
@@ -106,8 +106,8 @@ bool NextElement(QStringView text, TSpecialElement kind, qsizetype from, qsizety
         const qsizetype c = FindLiteral(text, QLatin1String("-->"), openEnd, 0);
         closeEnd = c < 0 ? -1 : c + 3;
     } else {
-        for (qsizetype lt = text.indexOf(QLatin1Char('<'), openEnd); lt >= 0;
-             lt = text.indexOf(QLatin1Char('<'), lt + 1)) {
+        for (qsizetype lt = IndexOfChar(text, QLatin1Char('<'), openEnd); lt >= 0;
+             lt = IndexOfChar(text, QLatin1Char('<'), lt + 1)) {
             const qsizetype e = MatchClosing(text, lt, word);
             if (e >= 0) {
                 closeEnd = e;

@@ -7,8 +7,26 @@
 //   styles    <\s*style  ... <\s*/\s*style\s*>
 //   noindex   <\s*noindex\s*> ... <\s*/\s*noindex\s*>
 #include <QString>
+#include <QStringView>
+
+#include <algorithm>
 
 enum class TSpecialElement { Comment, Script, Style, Noindex };
+
+// The first `c` in `t` at or after `from` (below 0 counts as 0), or -1. Markup is dense: the characters
+// of a short gap are looked at one by one before the vectorised search takes over.
+inline qsizetype IndexOfChar(QStringView t, QChar c, qsizetype from)
+{
+    if (from < 0)
+        from = 0;
+    const qsizetype near = std::min<qsizetype>(t.size(), from + 32);
+    const char16_t *p = t.utf16();
+    const char16_t u = c.unicode();
+    for (qsizetype i = from; i < near; ++i)
+        if (p[i] == u)
+            return i;
+    return near < t.size() ? t.indexOf(c, near) : -1;
+}
 
 // `text` without every element of that kind, earliest first; an opening without its closing stays.
 QString EraseElements(const QString &text, TSpecialElement kind);
