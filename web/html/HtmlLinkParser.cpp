@@ -98,7 +98,8 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     ParamValueViews(kNames, values, ReadRel ? 2 : 1);
     const QStringView hrefView = values[0];
     QString href;
-    if (hrefView.contains(QLatin1Char('\r')) || hrefView.contains(QLatin1Char('\n'))) {
+    if (std::any_of(hrefView.begin(), hrefView.end(),
+                    [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); })) {
         href = hrefView.toString();
         href.remove(QLatin1Char('\r'));
         href.remove(QLatin1Char('\n'));
@@ -151,7 +152,7 @@ void THTMLLinkParser::CreateNewLink(bool simple)
         }
         item->Text = std::move(text);
     }
-    if (ReadRel) {
+    if (ReadRel && !values[1].isEmpty()) {
         // An ASCII value is read in place; other characters may upper-case to ASCII letters ("ı" to "I").
         const QStringView relView = values[1];
         const bool ascii = std::all_of(relView.begin(), relView.end(), [](QChar c) { return c.unicode() < 128; });
