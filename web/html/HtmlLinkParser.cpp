@@ -3,6 +3,9 @@
 #include "web/links/LinkHelpers.h"
 #include "web/links/RobotsTxt.h"
 
+#include <algorithm>
+#include <utility>
+
 THTMLLinkParserItem *THTMLLinkParserItems::Add()
 {
     THTMLLinkParserItem &item = m_items.emplace_back(this);
@@ -90,10 +93,20 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     } restore{Running, wasRunning};
 
     // Attribute names upper-cased already, as the attribute search wants them.
-    QString href = GetParamValue(QStringLiteral("HREF"));
-    href.remove(QLatin1Char('\r'));
-    href.remove(QLatin1Char('\n'));
-    href = href.trimmed();
+    static const QString kNames[] = {QStringLiteral("HREF"), QStringLiteral("REL")};
+    QStringView values[2];
+    ParamValueViews(kNames, values, ReadRel ? 2 : 1);
+    const QStringView hrefView = values[0];
+    QString href;
+    if (std::any_of(hrefView.begin(), hrefView.end(),
+                    [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); })) {
+        href = hrefView.toString();
+        href.remove(QLatin1Char('\r'));
+        href.remove(QLatin1Char('\n'));
+        href = href.trimmed();
+    } else {
+        href = hrefView.trimmed().toString();
+    }
     if (href.isEmpty())
         return;
 
@@ -105,7 +118,7 @@ void THTMLLinkParser::CreateNewLink(bool simple)
     if (ObeyRobots && RobotsHas(RobotsData, ikNOINDEX))
         return;
 
-    QString url = href;
+    QString url;
     int type = 0;
     if (correct) {
         url = CorrectLinkToHostAndPort(Host, Protocol, PageURL, DecodeHrefAmpersands(href), DropHashLinks,
@@ -120,18 +133,16 @@ void THTMLLinkParser::CreateNewLink(bool simple)
                 m_robotsRules = RobotsRulesFor(RobotsTxtLines, false);
                 m_robotsRulesRead = true;
             }
-            if (CheckLockedByRules(m_robotsRules, url, Running))
+            if (!m_robotsRules.isEmpty() && CheckLockedByRules(m_robotsRules, url, Running))
                 return;
         }
     }
 
     THTMLLinkParserItem *item = Items.Add();
-    item->TagText = TagText;
-    item->ElementText = ElementText;
     item->TagLength = TagLength;
     item->ElementLength = ElementLength;
-    item->URL = url;
-    item->Href = href;
+    item->URL = correct ? std::move(url) : href;
+    item->Href = std::move(href);
     item->LinkType = uint8_t(type);
     if (!simple) {
         QString text = StripAnchorTags ? StripTags(InnerTextView()) : GetParamValue(QString());
@@ -139,15 +150,20 @@ void THTMLLinkParser::CreateNewLink(bool simple)
             text.remove(QLatin1Char('\r'));
             text.remove(QLatin1Char('\n'));
         }
-        item->Text = text;
+        item->Text = std::move(text);
     }
-    if (ReadRel) {
-        const QString rel = GetParamValue(QStringLiteral("REL")).toUpper().trimmed();
-        if (rel.contains(QLatin1String("NOFOLLOW")))
+    if (ReadRel && !values[1].isEmpty()) {
+        // An ASCII value is read in place; other characters may upper-case to ASCII letters ("ı" to "I").
+        const QStringView relView = values[1];
+        const bool ascii = std::all_of(relView.begin(), relView.end(), [](QChar c) { return c.unicode() < 128; });
+        QString upper;
+        const QStringView rel = ascii ? relView : QStringView(upper = relView.toString().toUpper());
+        const Qt::CaseSensitivity cs = ascii ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (rel.contains(QLatin1String("NOFOLLOW"), cs))
             item->RelFlags |= 1;
-        if (rel.contains(QLatin1String("NOINDEX")))
+        if (rel.contains(QLatin1String("NOINDEX"), cs))
             item->RelFlags |= 2;
-        if (rel.contains(QLatin1String("ALL")))
+        if (rel.contains(QLatin1String("ALL"), cs))
             item->RelFlags = 0;
     }
 }

@@ -23,8 +23,6 @@ public:
     QString URL;
     QString Href;
     QString Text;
-    QString TagText;
-    QString ElementText;
     int32_t Index = -1;
     int32_t TagLength = 0;
     int32_t ElementLength = 0;

@@ -1,5 +1,10 @@
 #include "HtmlTagParser.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 const TCharSet kSpaceOrGt = TCharSet::Of(" >");
@@ -58,7 +63,8 @@ bool THTMLTagParser::GetNextTag(bool simple)
         s.EraseSpecialElements();
     Running = true;
     s.Running = true;
-    ElementText.clear();
+    // The texts of the last tag are emptied, not freed: the next tag is copied into the same buffers.
+    ElementText.resize(0);
     ElementLength = 0;
 
     struct TEnd {
@@ -71,7 +77,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
     for (;;) {
         if (!Running.load(std::memory_order_relaxed))
             return false;
-        TagText.clear();
+        TagText.resize(0);
         TagLength = 0;
         if (!s.FindCharInPosition(QLatin1Char('<')))
             return false;
@@ -83,7 +89,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
     }
     if (!ReadTagParametersData())
         return false;
-    TagText = s.Text.mid(start - 1, s.Position - start + 1);
+    TagText.append(QStringView(s.Text).mid(start - 1, s.Position - start + 1));
     TagLength = int32_t(TagText.size());
     if (simple) {
         ElementText = TagText;
@@ -106,7 +112,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
         ElementLength = TagLength + (lt - contentStart) + int32_t(CloseTag.size());
     };
     while (Running.load(std::memory_order_relaxed)) {
-        ElementText.clear();
+        ElementText.resize(0);
         if (!s.FindCharInPosition(QLatin1Char('<')))
             return false;
         const int32_t lt = s.Position;
@@ -164,24 +170,46 @@ QString THTMLTagParser::GetParamValueX(const QString &name, const QString &tagTe
     const QString wanted = name.toUpper().trimmed();
     if (wanted.isEmpty())
         return InnerText(elementText, tagLength, elementLength, closeTag).toString();
+    QStringView value;
+    AttributeValues(&wanted, &value, 1, tagText, tagLength);
+    return value.toString();
+}
 
+void THTMLTagParser::ParamValueViews(const QString *upperNames, QStringView *values, int count)
+{
+    std::fill(values, values + count, QStringView());
+    if (TagLength > 0)
+        AttributeValues(upperNames, values, count, TagText, TagLength);
+}
+
+void THTMLTagParser::AttributeValues(const QString *upperNames, QStringView *values, int count,
+                                     const QString &tagText, int32_t tagLength)
+{
     THTMLTextParser &a = AttrScanner;
     a.SetData(tagText, tagLength);
+    struct TLetGo {
+        THTMLTextParser &scanner;
+        ~TLetGo() { scanner.SetData(QString()); }
+    } letGo{a};
     // "<" and the tag's name.
     if (!a.FreeSpace() || a.Token() != QLatin1Char('<'))
-        return {};
+        return;
     a.Next();
     a.FreeSpace();
-    a.TokenIs(TCharSet(), TCharSet::NameChars(), QString());
+    a.ReadTokenView(TCharSet(), TCharSet::NameChars());
 
+    // The first attribute of each name counts; a value is read the same way whether it is wanted or not.
+    Q_ASSERT(count <= 64);
+    uint64_t found = 0;
+    int missing = count;
     while (!a.Eof() && a.Token() != QLatin1Char('>')) {
         if (!a.FreeSpace())
-            return {};
+            return;
         const int32_t nameStart = a.Position;
-        const bool isWanted = a.TokenIs(kSpaceOrEq, TCharSet::NameChars(), wanted);
+        const QStringView name = a.ReadTokenView(kSpaceOrEq, TCharSet::NameChars());
         const bool noName = a.Position <= nameStart;
         if (!a.FreeSpace())
-            return {};
+            return;
         if (a.Token() != QLatin1Char('=')) {
             // A valueless attribute ends here; anything else that is not a name is stepped over.
             if (noName)
@@ -189,10 +217,15 @@ QString THTMLTagParser::GetParamValueX(const QString &name, const QString &tagTe
             continue;
         }
         if (!a.Next())
-            return {};
-        if (isWanted)
-            return a.ReadParamValue();
-        a.SkipParamValue();
+            return;
+        const QStringView value = a.ReadParamValueView();
+        for (int i = 0; i < count; ++i) {
+            if (!(found >> i & 1u) && THTMLTextParser::IsUpperOf(name, upperNames[i])) {
+                found |= uint64_t(1) << i;
+                values[i] = value;
+                if (--missing == 0)
+                    return;
+            }
+        }
     }
-    return {};
 }

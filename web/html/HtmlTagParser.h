@@ -41,6 +41,10 @@ public:
     QStringView InnerTextView() const { return InnerText(ElementText, TagLength, ElementLength, CloseTag); }
     QString GetParamValueX(const QString &name, const QString &tagText, int32_t tagLength,
                            const QString &elementText, int32_t elementLength, const QString &closeTag);
+    // The values of `count` attributes of the current opening tag, read in one pass, as views of TagText
+    // valid until the next search; the names are upper-cased and not empty. An attribute that is not
+    // there gives an empty view.
+    void ParamValueViews(const QString *upperNames, QStringView *values, int count);
     // Passes over the attributes of a tag up to its ">" (quoted parts may hold ">"); true on ">".
     bool ReadTagParametersData();
     static bool CheckForListWords(const QString &word, const QStringList &list) { return list.contains(word); }
@@ -50,4 +54,9 @@ private:
                                  const QString &closeTag);
     // Reads the tag name at the scanner: true when it is TagName.
     bool ReadNameIsTag();
+    // The values of the attributes `upperNames` in `tagText` (the first of each name), as views of it.
+    // The attribute scanner lets go of the text afterwards, so that the buffer of the current tag is not
+    // shared and the next tag reuses it.
+    void AttributeValues(const QString *upperNames, QStringView *values, int count, const QString &tagText,
+                         int32_t tagLength);
 };

@@ -75,7 +75,7 @@ int32_t THTMLTextParser::FindChar(QChar c, int32_t from) const
 {
     if (from < 1)
         from = 1;
-    const qsizetype p = Text.indexOf(c, from - 1);
+    const qsizetype p = IndexOfChar(Text, c, from - 1);
     return p < 0 ? 0 : int32_t(p + 1);
 }
 
@@ -106,7 +106,7 @@ QString THTMLTextParser::StringToken(const TCharSet &stop, const TCharSet &allow
     return upper ? s.toUpper() : s;
 }
 
-bool THTMLTextParser::TokenIs(const TCharSet &stop, const TCharSet &allowed, const QString &upper)
+QStringView THTMLTextParser::ReadTokenView(const TCharSet &stop, const TCharSet &allowed)
 {
     const int32_t start = Position;
     while (!Eof()) {
@@ -116,11 +116,16 @@ bool THTMLTextParser::TokenIs(const TCharSet &stop, const TCharSet &allowed, con
         ++Position;
     }
     const qsizetype n = (start < 1 || Position <= start) ? 0 : Position - start;
+    return n == 0 ? QStringView() : QStringView(Text).mid(start - 1, n);
+}
+
+bool THTMLTextParser::IsUpperOf(QStringView token, const QString &upper)
+{
+    const qsizetype n = token.size();
     if (n != upper.size())
         return false;
-    const QChar *t = Text.constData() + (start - 1);
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t c = t[i].unicode();
+        char16_t c = token[i].unicode();
         if (c >= 'a' && c <= 'z')
             c = char16_t(c - 32);
         if (c != upper.at(i).unicode())

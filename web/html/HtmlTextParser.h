@@ -63,7 +63,14 @@ public:
     QString StringToken(const TCharSet &stop, const TCharSet &allowed, bool upper);
     // Reads the same token without building it: true when, upper-cased, it equals `upper`. `allowed`
     // must hold ASCII characters only.
-    bool TokenIs(const TCharSet &stop, const TCharSet &allowed, const QString &upper);
+    bool TokenIs(const TCharSet &stop, const TCharSet &allowed, const QString &upper)
+    {
+        return IsUpperOf(ReadTokenView(stop, allowed), upper);
+    }
+    // Reads the same token as a view of Text (`allowed` not empty).
+    QStringView ReadTokenView(const TCharSet &stop, const TCharSet &allowed);
+    // True when `token`, its ASCII letters upper-cased, equals `upper`.
+    static bool IsUpperOf(QStringView token, const QString &upper);
     // A quoted value (to the same quote, which is passed over) or an unquoted one (to a blank or ">").
     QString ReadParamValue() { return ReadParamValueView().toString(); }
     void SkipParamValue() { (void)ReadParamValueView(); }

@@ -1,5 +1,7 @@
 #include "MetaTagReader.h"
 
+#include "SpecialElements.h"
+
 namespace {
 
 bool IsNameChar(QChar c)
@@ -41,7 +43,7 @@ public:
     }
     bool SeekLessThan()
     {
-        const qsizetype p = m_text.indexOf(QLatin1Char('<'), m_pos);
+        const qsizetype p = IndexOfChar(m_text, QLatin1Char('<'), m_pos);
         if (p < 0 || p >= m_limit)
             return false;
         m_pos = p;

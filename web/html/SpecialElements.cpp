@@ -57,14 +57,17 @@ qsizetype MatchClosing(QStringView t, qsizetype i, const char *word)
     return (j < t.size() && t[j] == QLatin1Char('>')) ? j + 1 : -1;
 }
 
-// The first `literal` at or after `from`, or -1: its first character is looked for with the vectorised
-// character search.
-qsizetype FindLiteral(QStringView t, QLatin1String literal, qsizetype from)
+// The first `literal` at or after `from`, or -1: its character at `key` (one that is rare in pages) is
+// looked for with the vectorised character search.
+qsizetype FindLiteral(QStringView t, QLatin1String literal, qsizetype from, qsizetype key)
 {
-    const QChar first(literal.front());
+    const QChar rare(literal[key]);
     const qsizetype n = literal.size();
-    for (qsizetype i = t.indexOf(first, from); i >= 0 && i + n <= t.size(); i = t.indexOf(first, i + 1)) {
-        qsizetype k = 1;
+    for (qsizetype j = t.indexOf(rare, from + key); j >= 0; j = t.indexOf(rare, j + 1)) {
+        const qsizetype i = j - key;
+        if (i + n > t.size())
+            return -1;
+        qsizetype k = 0;
         while (k < n && t[i + k] == QLatin1Char(literal[k]))
             ++k;
         if (k == n)
@@ -83,11 +86,11 @@ bool NextElement(QStringView text, TSpecialElement kind, qsizetype from, qsizety
     qsizetype openEnd = -1;
     start = -1;
     if (kind == TSpecialElement::Comment) {
-        start = FindLiteral(text, QLatin1String("<!--"), from);
+        start = FindLiteral(text, QLatin1String("<!--"), from, 1);
         openEnd = start < 0 ? -1 : start + 4;
     } else {
         const bool closedOpening = kind == TSpecialElement::Noindex;
-        for (qsizetype lt = text.indexOf(QLatin1Char('<'), from); lt >= 0; lt = text.indexOf(QLatin1Char('<'), lt + 1)) {
+        for (qsizetype lt = IndexOfChar(text, QLatin1Char('<'), from); lt >= 0; lt = IndexOfChar(text, QLatin1Char('<'), lt + 1)) {
             const qsizetype e = MatchOpening(text, lt, word, closedOpening);
             if (e >= 0) {
                 start = lt;
@@ -100,11 +103,11 @@ bool NextElement(QStringView text, TSpecialElement kind, qsizetype from, qsizety
         return false;
     closeEnd = -1;
     if (kind == TSpecialElement::Comment) {
-        const qsizetype c = FindLiteral(text, QLatin1String("-->"), openEnd);
+        const qsizetype c = FindLiteral(text, QLatin1String("-->"), openEnd, 0);
         closeEnd = c < 0 ? -1 : c + 3;
     } else {
-        for (qsizetype lt = text.indexOf(QLatin1Char('<'), openEnd); lt >= 0;
-             lt = text.indexOf(QLatin1Char('<'), lt + 1)) {
+        for (qsizetype lt = IndexOfChar(text, QLatin1Char('<'), openEnd); lt >= 0;
+             lt = IndexOfChar(text, QLatin1Char('<'), lt + 1)) {
             const qsizetype e = MatchClosing(text, lt, word);
             if (e >= 0) {
                 closeEnd = e;

@@ -76,7 +76,7 @@ QString PageRoot(const TUrlParts &page)
 // True when `text` starts with `prefix` and the prefix ends where a host ends.
 bool StartsWithHost(const QString &text, const QString &prefix)
 {
-    if (prefix.isEmpty() || !text.startsWith(prefix))
+    if (prefix.isEmpty() || text.isEmpty() || text.front() != prefix.front() || !text.startsWith(prefix))
         return false;
     if (text.size() == prefix.size())
         return true;
@@ -433,15 +433,18 @@ QString CorrectLinkToHostAndPort(const QString &host, const QString &protocol, c
     if (L.startsWith(QLatin1Char('?')))
         return b.pageWithoutQuery + L;
 
-    if (lowL.startsWith(b.ownScheme))
-        return lowL == b.ownScheme ? QString() : L;
-    static const QLatin1String kSchemes[] = {QLatin1String("http://"),   QLatin1String("https://"),
-                                             QLatin1String("ftp://"),    QLatin1String("telnet://"),
-                                             QLatin1String("news://"),   QLatin1String("gopher://"),
-                                             QLatin1String("file://"),   QLatin1String("wais://")};
-    for (const QLatin1String &prefix : kSchemes)
-        if (lowL.startsWith(prefix))
-            return lowL == prefix ? QString() : L;
+    // Every scheme prefix holds ":": a link without one starts with none of them.
+    if (lowL.contains(QLatin1Char(':'))) {
+        if (lowL.startsWith(b.ownScheme))
+            return lowL == b.ownScheme ? QString() : L;
+        static const QLatin1String kSchemes[] = {QLatin1String("http://"),   QLatin1String("https://"),
+                                                 QLatin1String("ftp://"),    QLatin1String("telnet://"),
+                                                 QLatin1String("news://"),   QLatin1String("gopher://"),
+                                                 QLatin1String("file://"),   QLatin1String("wais://")};
+        for (const QLatin1String &prefix : kSchemes)
+            if (lowL.startsWith(prefix))
+                return lowL == prefix ? QString() : L;
+    }
 
     if (wwwEquivalent) {
         if (StartsWithHost(lowL, b.lowHost) || StartsWithHost(lowL, b.wwwLowHost))
@@ -451,7 +454,7 @@ QString CorrectLinkToHostAndPort(const QString &host, const QString &protocol, c
     }
 
     for (const QString &prefix : b.ignored)
-        if (prefix.size() <= lowL.size() && lowL.startsWith(prefix))
+        if (prefix.size() <= lowL.size() && lowL.front() == prefix.front() && lowL.startsWith(prefix))
             return {};
 
     if (L.startsWith(QLatin1String("./"))) {
@@ -473,27 +476,27 @@ QString CorrectLinkToHostAndPort(const QString &host, const QString &protocol, c
 
 QString DecodeHrefAmpersands(const QString &href)
 {
-    if (!href.contains(QLatin1Char('&')))
+    qsizetype amp = href.indexOf(QLatin1Char('&'));
+    if (amp < 0)
         return href;
     QString out;
     out.reserve(href.size());
-    for (qsizetype i = 0; i < href.size(); ++i) {
-        if (href.at(i) == QLatin1Char('&')) {
-            static const char *const kForms[] = {"&amp;", "&#38;", "&#x26;", "&#038;"};
-            bool replaced = false;
-            for (const char *f : kForms) {
-                const QLatin1String form(f);
-                if (QStringView(href).mid(i).startsWith(form, Qt::CaseInsensitive)) {
-                    out += QLatin1Char('&');
-                    i += form.size() - 1;
-                    replaced = true;
-                    break;
-                }
+    const QStringView text(href);
+    qsizetype copied = 0;
+    while (amp >= 0) {
+        static const char *const kForms[] = {"&amp;", "&#38;", "&#x26;", "&#038;"};
+        qsizetype next = amp + 1;
+        for (const char *f : kForms) {
+            const QLatin1String form(f);
+            if (text.mid(amp).startsWith(form, Qt::CaseInsensitive)) {
+                out += text.mid(copied, amp - copied);
+                out += QLatin1Char('&');
+                copied = next = amp + form.size();
+                break;
             }
-            if (replaced)
-                continue;
         }
-        out += href.at(i);
+        amp = text.indexOf(QLatin1Char('&'), next);
     }
+    out += text.mid(copied);
     return out;
 }

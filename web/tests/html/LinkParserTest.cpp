@@ -118,6 +118,30 @@ TEST(LinkParser, NoindexBlocksAndSimpleMode)
     EXPECT_EQ(s.Items.GetItem(2), nullptr);
 }
 
+// href and rel are read in one pass over the tag: the first attribute of each name counts, wherever
+// the other one stands, and a rel that is not ASCII is upper-cased by the Unicode rules ("ı" is "I").
+TEST(LinkParser, HrefAndRelOfOneTag)
+{
+    const struct {
+        const char *html;
+        const char *url;
+        int rel;
+    } cases[] = {
+        {R"(<a rel="nofollow" href="/x">x</a>)", "http://site.ru/x", 1},
+        {R"(<a href=/a href=/b rel=noindex rel=nofollow>x</a>)", "http://site.ru/a", 2},
+        {R"(<a rel='NoFollow All' title="href=/t" href='/y'>y</a>)", "http://site.ru/y", 0},
+        {"<a rel=\"no\xc4\xb1ndex\" href=/z>z</a>", "http://site.ru/z", 2},
+        {"<a href=/k rel=\"\xe2\x84\xaa\">k</a>", "http://site.ru/k", 0},
+        {R"(<a data-rel="nofollow" href="/d">d</a>)", "http://site.ru/d", 0},
+    };
+    for (const auto &c : cases) {
+        const auto links = ParseOnSite(c.html);
+        ASSERT_EQ(links.size(), 1u) << c.html;
+        EXPECT_EQ(links[0].url, QString::fromUtf8(c.url)) << c.html;
+        EXPECT_EQ(links[0].rel, c.rel) << c.html;
+    }
+}
+
 TEST(LinkParser, PageOnAPortKeepsIt)
 {
     const auto links = ParseOnSite(R"(<a href="/x">x</a><a href="y">y</a>)", "http://site.ru:8080/a/");
