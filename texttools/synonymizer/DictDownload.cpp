@@ -26,8 +26,6 @@
 
 #include <cstdio>
 
-#include <openssl/crypto.h>
-
 namespace {
 
 QString fill(QString pattern, const QString &value)
@@ -496,8 +494,4 @@ void TFileToLoaderDictsDownLoader::DoActionDataList()
     if (failures > 0 && ResultText().isEmpty())
         SetResultText(QString(qx::str::dictsnotloaded).replace(QStringLiteral("%d"), QString::number(failures)));
     m_fetcher.reset();
-    // The thread's OpenSSL state (the fetcher's and the signature check's) goes with the job, not while the
-    // thread winds down after its owner stopped waiting: a program that ends right after the run would
-    // otherwise report it as leaked.
-    OPENSSL_thread_stop();
 }
