@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <set>
 
+#include <openssl/crypto.h>
+
 namespace {
 
 // The workers released and not yet ended. A worker leaves the list when its job is over, before its
@@ -195,6 +197,10 @@ void TThreadObject::SetResultText(const QString &text)
 void TThreadObject::run()
 {
     Execute();
+    // The thread's OpenSSL state (a fetch client's, a signature check's) goes with the job, not when the
+    // thread winds down after its owner stopped waiting: a program that ends right after a run (a console
+    // driver) would otherwise have it reported as leaked.
+    OPENSSL_thread_stop();
     // Ended before it leaves the list: whoever sees the list empty (a drain) sees every worker ended.
     // An owner that sees the end first and destroys the worker joins this thread before anything goes,
     // so the list still only ever names whole workers.

@@ -13,8 +13,9 @@
 // or "error: <text>" (exit code 1). --debug and --break run in editor mode with a headless editor:
 // --debug starts as F7/F8 and repeats it at each pause, --break runs as F9 and resumes at each pause
 // unless --hold; each pause prints "pause <file>:<row>" and, with --vars, "<name>: <type> = <value>"
-// lines of the paused frame. Editor messages go to stderr. --stop-after calls Stop from another thread,
-// in every kind of run (a Readln waiting for input ends then too).
+// lines of the paused frame. Editor messages go to stderr. --stop-after calls Stop from another thread
+// MS milliseconds after the run's first statement began (the compile does not count), in every kind of
+// run (a Readln waiting for input ends then too).
 #include "script/host/HeadlessEditorBridge.h"
 #include "script/host/ScriptExecClass.h"
 #include "script/host/ScriptOutput.h"
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <thread>
@@ -104,17 +106,19 @@ bool readStdinLine(QString &text, const std::function<bool()> &stopped)
     }
 }
 
-// --stop-after: Stop from another thread after the given time, unless the run ends first.
+// --stop-after: Stop from another thread the given time after the run's first statement began, unless the
+// run ends first. The clock starts at the first statement, not before the compile: on a slow machine the
+// compile alone could take the whole time, and the script would be stopped before it did anything.
 class Stopper {
 public:
     explicit Stopper(int ms) : m_ms(ms) {}
     ~Stopper() { End(); }
-    void Start(std::function<void()> stop)
+    // Starts the clock when `host`'s next run reaches its first statement.
+    void StartWithRun(qx::TScriptExecClass &host)
     {
         if (m_ms < 0) return;
-        m_thread = std::thread([this, stop = std::move(stop)] {
-            std::unique_lock<std::mutex> lock(m_lock);
-            if (!m_cv.wait_for(lock, std::chrono::milliseconds(m_ms), [this] { return m_finished; })) stop();
+        host.Engine().setLineHandler([this, &host](const QString &, int) {
+            if (!m_thread.joinable()) start([&host] { host.Stop(); });
         });
     }
     void End()
@@ -128,6 +132,14 @@ public:
     }
 
 private:
+    void start(std::function<void()> stop)
+    {
+        m_thread = std::thread([this, stop = std::move(stop)] {
+            std::unique_lock<std::mutex> lock(m_lock);
+            if (!m_cv.wait_for(lock, std::chrono::milliseconds(m_ms), [this] { return m_finished; })) stop();
+        });
+    }
+
     int m_ms;
     std::mutex m_lock;
     std::condition_variable m_cv;
@@ -178,7 +190,7 @@ int runProgram(const QString &source, const QString &scriptPath, const QString &
     int code = 0;
     {
         qx::TScriptExecClass host(nullptr, {folder}, folder);
-        stopper.Start([&host] { host.Stop(); });
+        stopper.StartWithRun(host);
         pscript::ScriptEngine &e = host.Engine();
         if (!e.compile(source, QFileInfo(scriptPath).fileName())) {
             out(QStringLiteral("error: ") + e.firstErrorText());
@@ -243,7 +255,7 @@ int main(int argc, char **argv)
                                           : entry == QLatin1String("keygen") ? qx::ScriptCallerKind::KeywordGenerator
                                                                              : qx::ScriptCallerKind::ParamsScanner;
         ToolCaller caller(kind, source);
-        stopper.Start([&host] { host.Stop(); });
+        stopper.StartWithRun(host);
         int code = 0;
         try {
             if (kind == qx::ScriptCallerKind::PositionCheck) {
@@ -287,7 +299,7 @@ int main(int argc, char **argv)
         else if (debug == QLatin1String("over")) bridge.Post([&] { host.StepOver(); });
         else if (!hold) bridge.Post([&] { host.Run(false); });
     };
-    stopper.Start([&host] { host.Stop(); });
+    stopper.StartWithRun(host);
     bool ok;
     if (debug == QLatin1String("into")) { host.TraceInfo(); ok = true; }
     else if (debug == QLatin1String("over")) { host.StepOver(); ok = true; }

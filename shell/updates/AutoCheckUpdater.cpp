@@ -2,8 +2,6 @@
 
 #include "UpdateChecker.h"
 
-#include <openssl/crypto.h>
-
 TAutoCheckUpdater::TAutoCheckUpdater(QObject *window, TFound found, qx::TUpdateConfig config)
     : TThreadObject(window), m_window(window), m_found(std::move(found)), m_config(std::move(config))
 {
@@ -34,13 +32,6 @@ QString TAutoCheckUpdater::Description() const
 }
 
 void TAutoCheckUpdater::DoActionDataList()
-{
-    check();
-    // See TUpdateLoader: the thread's crypto state goes with the job.
-    OPENSSL_thread_stop();
-}
-
-void TAutoCheckUpdater::check()
 {
     TUpdateCheckerClass checker(m_config, m_stop.get_token());
     const bool found = checker.CheckUpdates() && Running();

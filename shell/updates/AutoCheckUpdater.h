@@ -31,7 +31,6 @@ protected:
     void DoActionDataList() override;
 
 private:
-    void check();
     void ShowInfoAboutApdate();
 
     QPointer<QObject> m_window;

@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <openssl/crypto.h>
-
 namespace qx {
 
 QString UpdaterProgramName() { return QStringLiteral("Fennup"); }
@@ -121,9 +119,6 @@ void TUpdateLoader::DoActionDataList()
         if (FErrorText.isEmpty())
             FErrorText = qx::str::upd_stopped;
     }
-    // The thread's TLS and hash state goes now, not while the thread winds down after its owner stopped
-    // waiting (a program that ends right after the run would otherwise report it as leaked).
-    OPENSSL_thread_stop();
 }
 
 void TUpdateLoader::runSteps()

@@ -94,7 +94,9 @@ end.)").arg(web.url(QStringLiteral("/stats")));
 }
 
 // Readln reads standard input in an entry point's run too, and --stop-after ends a whole program: one
-// that never ends by itself, and one waiting in Readln for input that never comes.
+// that never ends by itself, and one waiting in Readln for input that never comes. The clock starts at the
+// run's first statement, so each program's first statement is the one the stop must end, whenever the
+// stop comes: the outcome does not depend on the machine's speed.
 TEST(QxhostProgram, ReadlnAndStopAfterInEveryKindOfRun)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
@@ -109,12 +111,14 @@ end.)"), "one\r\ntwo", {QStringLiteral("--entry"), QStringLiteral("params")});
     EXPECT_EQ(entry.out, QStringLiteral("result: one+two\n"));
 
     const QStringList stop{QStringLiteral("--stop-after"), QStringLiteral("200")};
-    const Outcome endless = runQxhost(home.path(), QStringLiteral("program P; var N: Integer; begin Writeln('start'); "
-                                                                  "N := 0; while True do N := N + 1; end."), {}, stop);
+    const Outcome endless = runQxhost(home.path(), QStringLiteral("program P; var N: Integer;\nbegin\n"
+                                                                  "  while True do N := N + 1;\nend."), {}, stop);
     EXPECT_EQ(endless.code, 1);
-    EXPECT_TRUE(endless.out.startsWith(QStringLiteral("start\nerror: "))) << endless.out.toStdString();
-    const Outcome waiting = runQxhost(home.path(), QStringLiteral("program P; var S: string; begin Writeln('asking'); "
-                                                                  "Readln(S); Writeln('got ' + S); end."), {}, stop, true);
+    EXPECT_TRUE(endless.out.startsWith(QStringLiteral("error: Stopped (3:"))) << endless.out.toStdString();
+    const Outcome waiting = runQxhost(home.path(), QStringLiteral("program P; var S: string;\nbegin\n"
+                                                                  "  Readln(S);\n  Writeln('got ' + S);\nend."), {}, stop, true);
     EXPECT_EQ(waiting.code, 1);
-    EXPECT_TRUE(waiting.out.startsWith(QStringLiteral("asking\nerror: "))) << waiting.out.toStdString();
+    // Seen at the Readln when the stop came before it began to wait, else at the statement after it.
+    EXPECT_TRUE(waiting.out == QStringLiteral("error: Stopped (4:3)\n") || waiting.out == QStringLiteral("error: Stopped (3:3)\n"))
+        << waiting.out.toStdString();
 }

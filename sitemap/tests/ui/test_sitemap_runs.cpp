@@ -59,10 +59,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_root = m_dir.path() + QLatin1Char('/');
         QDir().mkpath(m_root + QStringLiteral("projects/sitemap"));
-        for (TFakeHttpService *s : {&m_a, &m_b}) {
-            s->routeBody("/", "text/html", runPage("<a href=\"/p1\">1</a>"));
+        for (TFakeHttpService *s : {&m_a, &m_b})
             s->routeBody("/p1", "text/html", runPage(""));
-        }
     }
     void TearDown() override
     {
@@ -75,6 +73,9 @@ protected:
     // where nothing listens.
     void make(const QStringList &hosts, bool ftp = false)
     {
+        // The start pages: a held one (hold) was routed before and answers first.
+        for (TFakeHttpService *s : {&m_a, &m_b})
+            s->routeBody("/", "text/html", runPage("<a href=\"/p1\">1</a>"));
         TSiteMapItemsNew projects(m_root);
         for (const QString &h : hosts) {
             TSiteMapItemNew *p = projects.AddURL(h);
@@ -154,6 +155,21 @@ protected:
         return m_window->Projects()->RunningCount.load() <= 0;
     }
     void waitIdle() { ASSERT_TRUE(qx::test::WaitFor([this] { return idle(); }, std::chrono::minutes(5))); }
+    // What a failed wait saw: each site's job state and status, the count of running jobs, the requests.
+    std::string state() const
+    {
+        QString text = QStringLiteral("running jobs %1").arg(m_window->Projects()->RunningCount.load());
+        for (int r = 0; r < m_window->Rows()->rowCount(); ++r) {
+            const TSiteMapItemNew *s = m_window->Rows()->Site(r);
+            text += QStringLiteral("; %1 %2 \"%3\"").arg(s->URL, s->FInProcess() ? QStringLiteral("busy") : QStringLiteral("idle"), s->StatusText());
+        }
+        for (const TFakeHttpService *s : {&m_a, &m_b}) {
+            text += QStringLiteral("; asked");
+            for (const auto &q : s->requests())
+                text += QLatin1Char(' ') + QString::fromLatin1(q.path);
+        }
+        return text.toStdString();
+    }
     int asked(const TFakeHttpService &s, const QByteArray &path) const
     {
         int n = 0;
@@ -161,7 +177,8 @@ protected:
             n += r.path == path ? 1 : 0;
         return n;
     }
-    // A held start page: the crawl runs until it is stopped.
+    // A held start page: the crawl runs until it is stopped. Called before make(), which routes the
+    // answering start pages: the service answers with the first route that matches.
     static void hold(TFakeHttpService &s)
     {
         TFakeHttpService::Route held;
@@ -278,7 +295,7 @@ TEST_F(SitemapRuns, PanelStopEndsTheSitesCrawlAndResetsTheCompletionAction)
     ASSERT_TRUE(start && stop);
     ASSERT_TRUE(start->isEnabled());
     start->click();
-    ASSERT_TRUE(qx::test::WaitFor([&] { return m_a.requestCount() >= 1 && site(hostA())->FInProcess(); }));
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_a.requestCount() >= 1 && site(hostA())->FInProcess(); })) << state();
     m_window->UpdateButtonState();
     ASSERT_TRUE(stop->isEnabled());
     stop->click();
@@ -301,11 +318,12 @@ TEST_F(SitemapRuns, MenuStopEndsEverySelectedSitesJobs)
     open();
     select({hostA(), hostB()});
     m_window->Action("Action_start_scan")->trigger();
-    ASSERT_TRUE(qx::test::WaitFor([&] { return m_window->Projects()->RunningCount.load() == 2; }));
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_window->Projects()->RunningCount.load() == 2; })) << state();
     m_window->Projects()->SetFCompliteAction(9);
     m_window->RunCommand(QStringLiteral("Action_stop_all_action_sel_urlsExecute"), 0);
     EXPECT_EQ(m_window->Projects()->CompliteAction.load(), 0);
     waitIdle();
+    EXPECT_EQ(asked(m_a, "/p1") + asked(m_b, "/p1"), 0); // both crawls were held at their start pages
 }
 
 // --- uploads ---------------------------------------------------------------------------------------

@@ -356,5 +356,5 @@ TEST(DictDownloadDriver, RunsTheCheckUnderTheDataRootWithTheProgramsEndpoints)
     auto english = run({"--lang", "eng"});
     EXPECT_EQ(english.exitCode, 1);
     EXPECT_TRUE(english.out.contains("common_aut.en_en.bin\tСписок файлов сервера не прошел проверку!"));
-    EXPECT_EQ(english.err.trimmed(), QByteArray("5 не загружены!"));
+    EXPECT_EQ(english.err.trimmed(), QByteArray("5 не загружены!")) << english.err.toStdString();
 }
