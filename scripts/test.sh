@@ -6,7 +6,7 @@
 #                   step aside there); the windows are not built in it
 #   QX_TSAN_LABELS  the suites the TSan run takes, as a ctest label pattern ('.' for every suite; the default
 #                   names every subsystem's suite)
-#   QX_FUZZ_SECONDS how long each fuzzer runs (by default its own time, 15-20 s; CI gives each 5 s, a change
+#   QX_FUZZ_SECONDS how long each fuzzer runs (by default its own time, 15-20 s; CI gives each 2 s, a change
 #                   to a parser deserves a longer search)
 #   QX_STRESS=1     runs the suites many at a time and each test up to three times, stopping a test at its
 #                   first failure: a test that passes only on a quiet machine shows up here
