@@ -17,8 +17,9 @@
 
 # Precompiled headers: four are made once per build (cmake/pch/), and every library and test program reuses
 # the one that fits it: window libraries "gui", other libraries "core", window tests "guitest", other tests
-# "test". Parsing the Qt and GoogleTest headers was most of the time of every unit. The programs and the
-# fuzzers compile without them. QUORVEX_PCH=OFF builds without any (a file includes every header it uses).
+# "test"; benchmarks and fuzzers that of the libraries they drive. Parsing the Qt and GoogleTest headers was
+# most of the time of every unit. The programs compile without them. QUORVEX_PCH=OFF builds without any (a
+# file includes every header it uses).
 function(qx_define_pch)
   if(NOT QUORVEX_PCH)
     return()
@@ -66,6 +67,18 @@ function(qx_use_pch TARGET KIND)
   if(QUORVEX_PCH)
     target_precompile_headers(${TARGET} REUSE_FROM qx_pch_${KIND})
   endif()
+endfunction()
+
+# A benchmark or a fuzzer is compiled as the libraries it drives are, so it takes their precompiled header:
+# the windows' one when it links a window library or the widgets.
+function(qx_use_library_pch TARGET)
+  set(_kind core)
+  foreach(_dep ${ARGN})
+    if(_dep STREQUAL "Qt6::Widgets" OR _dep MATCHES "_ui(_|$)")
+      set(_kind gui)
+    endif()
+  endforeach()
+  qx_use_pch(${TARGET} ${_kind})
 endfunction()
 
 # moc runs only for targets with a file that declares Q_OBJECT, Q_GADGET or Q_NAMESPACE: on the others its
@@ -170,6 +183,7 @@ function(qx_benchmark)
   add_executable(${A_NAME} ${A_SOURCES})
   qx_automoc_when_needed(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark)
+  qx_use_library_pch(${A_NAME} ${A_DEPS})
 endfunction()
 
 function(qx_fuzzer)
@@ -188,9 +202,11 @@ function(qx_fuzzer)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   qx_automoc_when_needed(${A_NAME} ${A_SOURCES})
-  target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  # Compiled with the libraries' coverage (as their precompiled header is), linked with libFuzzer's driver.
+  qx_fuzz_coverage(${A_NAME})
   target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+  qx_use_library_pch(${A_NAME} ${A_DEPS})
   set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus)
   file(MAKE_DIRECTORY ${_corpus})
   set(_seeds "")

@@ -6,20 +6,17 @@
 #                   step aside there); the windows are not built in it
 #   QX_TSAN_LABELS  the suites the TSan run takes, as a ctest label pattern ('.' for every suite; the default
 #                   names every subsystem's suite)
-#   QX_FUZZ_SECONDS how long each fuzzer runs (by default its own time, 15-20 s; CI gives each 5 s, a change
+#   QX_FUZZ_SECONDS how long each fuzzer runs (by default its own time, 15-20 s; CI gives each 2 s, a change
 #                   to a parser deserves a longer search)
 #   QX_STRESS=1     runs the suites many at a time and each test up to three times, stopping a test at its
 #                   first failure: a test that passes only on a quiet machine shows up here
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 qx_phase install qx_install_packages
 
-# The release suite runs twice as many test programs as processors: about half of a program's time is spent
-# waiting for its local peers, child programs and timers, which the other one fills. Under the sanitizers a
-# program needs several times the processor time, and some tests still wait for a state that a machine that
-# busy can pass by (seen: a run that ends before the test looks, a stop before a script's first line), so
-# those suites run one program per processor.
+# Every suite runs twice as many test programs as processors: about half of a program's time is spent
+# waiting for its local peers, child programs and timers, which the other one fills.
 CTEST_RUN=(-j "$((2 * $(nproc)))")
-SAN_RUN=(-j "$(nproc)")
+SAN_RUN=("${CTEST_RUN[@]}")
 FUZZ_RUN=()
 if [ "${QX_STRESS:-0}" = "1" ]; then
   CTEST_RUN=(-j "$((4 * $(nproc)))" --repeat until-fail:3)
