@@ -1,11 +1,12 @@
 // The crawler against wget, wget2 and linkchecker on the same loopback site, in one run: a generated site
 // of 10,000 pages (and a few broken links) served by lighttpd on 127.0.0.1, crawled with 1 and 5 threads
-// (a fresh data root each), then by `wget --spider -r -l inf`, by `wget2 --spider -r -l inf
-// --max-threads=5` and by linkchecker with 10 threads. Each reports pages per second; BM_Ratios reports
-// 1 thread against wget (goal at least 3), 5 threads against 1 (goal at least 3), 5 threads against
-// wget2 (goal at least 1) and 1 thread against linkchecker (goal at least 5). A crawl whose URL set
-// differs from wget's, or whose broken links differ from linkchecker's, fails; so does a peer that
-// finds another set. The crawls also report the most crawl threads alive at once and how many were made.
+// (five crawls of each, taken in turns, a fresh data root each; the median counts), then by `wget --spider
+// -r -l inf`, by `wget2 --spider -r -l inf --max-threads=5` and by linkchecker with 10 threads. Each reports
+// pages per second; BM_Ratios reports 1 thread against wget (goal at least 3), 5 threads against 1 (goal at
+// least 3), 5 threads against wget2 (goal at least 1) and 1 thread against linkchecker (goal at least 5).
+// A crawl whose URL set differs from wget's, or whose broken links differ from linkchecker's, fails; so
+// does a peer that finds another set. The crawls also report the most crawl threads alive at once and how
+// many were made.
 //
 // BM_Generate writes the sitemap of 10,000 and 100,000 rows (split, gzip): time per row should be flat.
 #include "sitemap/lib/SiteMapItemsNew.h"
@@ -23,9 +24,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -105,40 +109,100 @@ QSet<QString> column(TSiteMapItemNew *p, const char *sql, const QString &base)
     return out;
 }
 
+// One crawl of the site with a fresh data root: its pages per second, or why it failed.
+struct Crawl {
+    double pagesPerSecond = 0;
+    QString problem;
+    int peakThreads = 0, handOffs = 0, threadsMade = 0, threadsAlivePeak = 0;
+};
+
+Crawl crawl(int threads)
+{
+    Crawl c;
+    QTemporaryDir root;
+    TSiteMapItemsNew list(root.path() + "/");
+    list.Options.MaxScanThreads = threads;
+    list.Options.TimeoutMs = 60000;
+    TSiteMapItemNew *p = list.AddURL(QStringLiteral("127.0.0.1:%1").arg(g_site->port));
+    p->Params.UseOnlyWorkLinks = false;
+    QElapsedTimer t;
+    t.start();
+    p->Scanner()->StartScaning(true);
+    p->Scanner()->WaitForEnd();
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const QSet<QString> found = column(p, "select url from dumptable where isbreakurl=0", g_site->base());
+    const QSet<QString> broken = column(p, "select url from dumptable where isbreakurl=1", g_site->base());
+    if (found != g_site->pages || broken != g_site->broken) {
+        c.problem = QStringLiteral("URL set differs with %1 threads: %2 pages (want %3), %4 broken (want %5)")
+                        .arg(threads).arg(found.size()).arg(g_site->pages.size()).arg(broken.size())
+                        .arg(g_site->broken.size());
+        return c;
+    }
+    c.pagesPerSecond = double(g_site->pages.size() + g_site->broken.size()) / seconds;
+    c.peakThreads = p->Scanner()->PeakThreads.load();
+    c.handOffs = p->Scanner()->HandOffs.load();
+    c.threadsMade = p->Scanner()->WorkersMade.load();
+    c.threadsAlivePeak = p->Scanner()->PeakWorkers.load();
+    return c;
+}
+
+// The crawls of both thread counts, taken in turns (1, 5, 1, 5, ...) so that a busy stretch of the machine
+// falls on both alike; each count reports the median of its runs.
+constexpr int kCrawlRuns = 5;
+
+struct CrawlSeries {
+    QString problem;
+    std::map<int, std::vector<Crawl>> runs;
+};
+
+const CrawlSeries &crawlSeries()
+{
+    static const CrawlSeries series = [] {
+        CrawlSeries s;
+        for (int i = 0; i < kCrawlRuns && s.problem.isEmpty(); ++i)
+            for (int threads : {1, 5}) {
+                Crawl c = crawl(threads);
+                if (!c.problem.isEmpty()) {
+                    s.problem = c.problem;
+                    break;
+                }
+                s.runs[threads].push_back(c);
+            }
+        return s;
+    }();
+    return series;
+}
+
 void BM_CrawlThreads(benchmark::State &state)
 {
     const int threads = int(state.range(0));
-    double seconds = 0;
-    for (auto _ : state) {
-        QTemporaryDir root;
-        TSiteMapItemsNew list(root.path() + "/");
-        list.Options.MaxScanThreads = threads;
-        list.Options.TimeoutMs = 60000;
-        TSiteMapItemNew *p = list.AddURL(QStringLiteral("127.0.0.1:%1").arg(g_site->port));
-        p->Params.UseOnlyWorkLinks = false;
-        QElapsedTimer t;
-        t.start();
-        p->Scanner()->StartScaning(true);
-        p->Scanner()->WaitForEnd();
-        seconds += t.elapsed() / 1000.0;
-        state.PauseTiming();
-        const QSet<QString> found = column(p, "select url from dumptable where isbreakurl=0", g_site->base());
-        const QSet<QString> broken = column(p, "select url from dumptable where isbreakurl=1", g_site->base());
-        if (found != g_site->pages || broken != g_site->broken) {
-            state.SkipWithError(QStringLiteral("URL set differs: %1 pages (want %2), %3 broken (want %4)")
-                                    .arg(found.size()).arg(g_site->pages.size()).arg(broken.size())
-                                    .arg(g_site->broken.size()).toUtf8().constData());
-            return;
-        }
-        state.counters["peak_threads"] = p->Scanner()->PeakThreads.load();
-        state.counters["hand_offs"] = p->Scanner()->HandOffs.load();
-        state.counters["threads_made"] = p->Scanner()->WorkersMade.load();
-        state.counters["threads_alive_peak"] = p->Scanner()->PeakWorkers.load();
-        state.ResumeTiming();
+    const CrawlSeries &series = crawlSeries();
+    if (!series.problem.isEmpty()) {
+        state.SkipWithError(series.problem.toUtf8().constData());
+        return;
     }
-    const double pps = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
-    state.counters["pages_per_s"] = pps;
-    (threads == 1 ? g_ours1 : g_ours5) = pps;
+    std::vector<Crawl> runs = series.runs.at(threads);
+    std::sort(runs.begin(), runs.end(),
+              [](const Crawl &a, const Crawl &b) { return a.pagesPerSecond < b.pagesPerSecond; });
+    const double median = runs[runs.size() / 2].pagesPerSecond;
+    for (auto _ : state)
+        state.SetIterationTime(double(g_site->pages.size() + g_site->broken.size()) / median);
+    // The thread counters: the most any run reached.
+    const auto most = [&](int Crawl::*field) {
+        int m = 0;
+        for (const Crawl &c : runs)
+            m = std::max(m, c.*field);
+        return m;
+    };
+    state.counters["peak_threads"] = most(&Crawl::peakThreads);
+    state.counters["hand_offs"] = most(&Crawl::handOffs);
+    state.counters["threads_made"] = most(&Crawl::threadsMade);
+    state.counters["threads_alive_peak"] = most(&Crawl::threadsAlivePeak);
+    state.counters["runs"] = double(runs.size());
+    state.counters["pages_per_s"] = median;
+    state.counters["pages_per_s_min"] = runs.front().pagesPerSecond;
+    state.counters["pages_per_s_max"] = runs.back().pagesPerSecond;
+    (threads == 1 ? g_ours1 : g_ours5) = median;
 }
 
 void BM_Wget(benchmark::State &state)
@@ -295,7 +359,7 @@ void BM_Generate(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_CrawlThreads)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CrawlThreads)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Wget)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Wget2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Linkchecker)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
