@@ -1,6 +1,8 @@
 // The link database's pace through the SQLite wrapper beside the sqlite3 program running the same
 // statements: inserting page rows in one transaction, then looking each one up by its lowerurl.
 // Look-ups per row should cost the same at 10,000 and 100,000 rows (the lowerurl index).
+// BM_OpenAndPrepare: what every scan pays before its first fetch, opening the file and setting up its
+// tables, on a fresh file (Arg 0) and on one an earlier scan left (Arg 1).
 #include "sitemap/lib/LinkDatabase.h"
 
 #include <QFile>
@@ -38,6 +40,25 @@ void BM_WrapperInsert(benchmark::State &state)
         QFile::remove(dir.filePath("w.db"));
     }
     state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_OpenAndPrepare(benchmark::State &state)
+{
+    const bool existing = state.range(0) != 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("o.db");
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!existing) {
+            for (const char *tail : {"", "-wal", "-shm"})
+                QFile::remove(path + QLatin1String(tail));
+        }
+        state.ResumeTiming();
+        qx::LinkDatabase db;
+        db.Open(path);
+        db.PrepareTables(true);
+        db.Close();
+    }
 }
 
 void BM_WrapperLookup(benchmark::State &state)
@@ -89,5 +110,6 @@ void BM_CliInsertAndLookup(benchmark::State &state)
 
 BENCHMARK(BM_WrapperInsert)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WrapperLookup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAndPrepare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 BENCHMARK(BM_CliInsertAndLookup)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
