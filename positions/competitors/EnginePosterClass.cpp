@@ -104,6 +104,7 @@ TEnginePosterClass::~TEnginePosterClass()
         m_shared->alive = false;
     }
     wait();
+    m_exit.Await();
 }
 
 void TEnginePosterClass::ProcessPost()
@@ -169,6 +170,7 @@ void TEnginePosterClass::ShowStatus(const QString &text)
 
 void TEnginePosterClass::run()
 {
+    TThreadExitMark::Scope exiting(m_exit);
     if (m_terminated.load())
         return;
     m_start->Wait();

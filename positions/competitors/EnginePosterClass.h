@@ -9,6 +9,8 @@
 // rows and status texts are posted there as values.
 //
 // The destructor stops the run and waits for its thread, serving its GUI-thread steps.
+#include "foundation/threads/ThreadExitMark.h"
+
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -102,6 +104,7 @@ private:
     TProxySwitcherList *m_proxies;
     QString m_folder;
     std::unique_ptr<TAutoResetEvent> m_start;
+    TThreadExitMark m_exit;
     std::unique_ptr<qx::TScriptExecClass> m_script;
     std::unique_ptr<TValParameterClass> m_fetcher;
     std::stop_source m_stop;

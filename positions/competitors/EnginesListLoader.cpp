@@ -47,6 +47,7 @@ TEnginesListLoader::~TEnginesListLoader()
         m_shared->alive = false;
     }
     wait();
+    m_exit.Await();
 }
 
 void TEnginesListLoader::ProcessLoad()
@@ -77,6 +78,7 @@ void TEnginesListLoader::main(const std::function<void()> &step)
 
 void TEnginesListLoader::run()
 {
+    TThreadExitMark::Scope exiting(m_exit);
     if (m_terminated.load())
         return;
     m_start->Wait();

@@ -5,6 +5,8 @@
 // through a EnginesLoaderView (the console driver and the tests record them).
 //
 // The destructor stops the loader and waits for its thread, serving its GUI-thread steps.
+#include "foundation/threads/ThreadExitMark.h"
+
 #include <QString>
 #include <QSet>
 #include <QStringList>
@@ -81,6 +83,7 @@ private:
     TProxySwitcherList *m_proxies;
     QString m_folder;
     std::unique_ptr<TAutoResetEvent> m_start;
+    TThreadExitMark m_exit;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_finished{false};

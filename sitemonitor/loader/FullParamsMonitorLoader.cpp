@@ -33,6 +33,7 @@ TFullParamsMonitorLoader::~TFullParamsMonitorLoader()
     if (queue.IsMainThread())
         queue.ServeUntil([this] { return isFinished(); });
     wait();
+    m_exit.Await();
 }
 
 void TFullParamsMonitorLoader::ProcessLoad()
@@ -84,6 +85,7 @@ void TFullParamsMonitorLoader::main(const std::function<void()> &step)
 
 void TFullParamsMonitorLoader::run()
 {
+    TThreadExitMark::Scope exiting(m_exit);
     if (m_terminated.load())
         return;
     m_start->Wait();

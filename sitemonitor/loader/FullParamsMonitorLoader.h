@@ -6,6 +6,7 @@
 // The destructor stops the loader and waits for its thread, serving its GUI-thread steps, so the
 // model lists it fills are never freed under a running loader.
 #include "sitemonitor/model/SectionCounters.h"
+#include "foundation/threads/ThreadExitMark.h"
 
 #include <QString>
 #include <QThread>
@@ -90,6 +91,7 @@ private:
     TProxySwitcherList *m_proxies;
     bool m_russian;
     std::unique_ptr<TAutoResetEvent> m_start;
+    TThreadExitMark m_exit;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_finished{false};
