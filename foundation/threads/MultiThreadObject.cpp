@@ -22,7 +22,26 @@ void TMultiThreadObject::OnStatusPage(const QString &text)
     if (!Running())
         return;
     FStatusText = text;
-    DoPost([this, page = FPageText, text] { ShowPageStatus(page, text); });
+    // Lines can come many times per item, far faster than a screen shows them: each one would wake the
+    // GUI thread. The queued step shows whichever line is the newest when it runs.
+    {
+        std::lock_guard lock(FStatusLock);
+        FPostedPage = FPageText;
+        FPostedStatus = text;
+        if (FStatusPosted)
+            return;
+        FStatusPosted = true;
+    }
+    DoPost([this] {
+        QString page, status;
+        {
+            std::lock_guard lock(FStatusLock);
+            page = std::move(FPostedPage);
+            status = std::move(FPostedStatus);
+            FStatusPosted = false;
+        }
+        ShowPageStatus(page, status);
+    });
 }
 
 void TMultiThreadObject::OnAddTrafic(int64_t position)

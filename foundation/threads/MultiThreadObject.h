@@ -2,13 +2,15 @@
 // The worker of one runner row: takes items from the runner one by one in GUI-thread steps, processes
 // each (DoProcess, supplied by subclasses) and removes its row when the queue is empty or it was stopped.
 // An item whose DoProcess throws is recorded in the run's failure list with its text; the worker goes
-// on with the next item. Status lines are posted (the worker does not wait for them); progress and
-// traffic are counters the window reads on its timer.
+// on with the next item. Status lines are posted (the worker does not wait for them), one step at a time:
+// a line not yet shown when the next comes is replaced by it. Progress and traffic are counters the window
+// reads on its timer.
 #include "ThreadObject.h"
 
 #include <QVariant>
 
 #include <cstdint>
+#include <mutex>
 
 class TMultiThreadItem;
 
@@ -61,4 +63,11 @@ protected:
     int64_t FLastPosition = 0;
     QVariant FIcon;
     int FIconIndex = -1;
+
+private:
+    // The status line waiting for its GUI-thread step, and whether that step is queued.
+    std::mutex FStatusLock;
+    QString FPostedPage;
+    QString FPostedStatus;
+    bool FStatusPosted = false;
 };

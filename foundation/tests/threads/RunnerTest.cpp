@@ -293,6 +293,24 @@ TEST(RunnerTest, IconsGoThroughTheCallbackInTheGuiThread)
     EXPECT_EQ(indexes, (std::vector<int>{7, -1}));
 }
 
+// Status lines that come faster than the GUI thread shows them give way to the newest, and a burst after
+// one has been shown is shown as well: a GUI-thread step of the worker sees the last line of each burst.
+TEST(RunnerTest, TheRowShowsTheNewestStatusLineOfEachBurst)
+{
+    Fixture f(1);
+    TThreadsListAction runner(&f.queue, 1, nullptr, nullptr);
+    QStringList shown;
+    UseJobWorkers(runner, [&](JobWorker &w, Job &) {
+        for (const char *burst : {"a", "b"}) {
+            for (int i = 0; i < 200; ++i)
+                w.OnStatusPage(QStringLiteral("%1%2").arg(QLatin1String(burst)).arg(i));
+            w.DoSynchronize([&] { shown << w.Row()->PageText + QLatin1Char(' ') + w.Row()->ActionText; });
+        }
+    });
+    ASSERT_TRUE(RunToEnd(runner));
+    EXPECT_EQ(shown, QStringList({"job 0 a199", "job 0 b199"}));
+}
+
 // Items are handed out in queue order, passed-over ones stay behind in their order, and the caller's
 // queue ends with exactly the items never handed out, also across the batched removal of long runs.
 TEST(RunnerTest, HandingOutKeepsTheOrderAndLeavesOnlyThePassedOverItemsInTheQueue)
