@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <memory>
 #include <zip.h>
 #include <zlib.h>
@@ -20,14 +19,6 @@ namespace {
 [[noreturn]] void gzError(const QString &file, const QString &reason)
 {
     throw SiteMapIoError(QStringLiteral("%1 [%2]: %3").arg(str::sm_gen_gz_error.Text(), file, reason));
-}
-
-QString reasonOf(const SiteMapIoError &e)
-{
-    // The writer's text names the file and the system's reason; only the reason is repeated.
-    const QString text = QString::fromUtf8(e.what());
-    const qsizetype at = text.lastIndexOf(QStringLiteral("]: "));
-    return at < 0 ? text : text.mid(at + 3);
 }
 
 } // namespace
@@ -42,31 +33,26 @@ void GzipFile(const QString &source, const QString &target)
     if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         gzError(target, QStringLiteral("zlib cannot start"));
     std::unique_ptr<z_stream, void (*)(z_stream *)> guard(&z, [](z_stream *s) { deflateEnd(s); });
-    try {
-        SiteMapOutFile out(target);
-        QByteArray chunk, packed(256 * 1024, Qt::Uninitialized);
-        int flush = Z_NO_FLUSH;
+    // A failed write throws the writer's error, which names the file and the reason.
+    SiteMapOutFile out(target);
+    QByteArray chunk, packed(256 * 1024, Qt::Uninitialized);
+    int flush = Z_NO_FLUSH;
+    do {
+        chunk = in.read(256 * 1024);
+        if (chunk.isEmpty() && in.error() != QFile::NoError)
+            gzError(source, in.errorString());
+        flush = in.atEnd() ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef *>(chunk.data());
+        z.avail_in = uInt(chunk.size());
         do {
-            chunk = in.read(256 * 1024);
-            if (chunk.isEmpty() && in.error() != QFile::NoError)
-                gzError(source, in.errorString());
-            flush = in.atEnd() ? Z_FINISH : Z_NO_FLUSH;
-            z.next_in = reinterpret_cast<Bytef *>(chunk.data());
-            z.avail_in = uInt(chunk.size());
-            do {
-                z.next_out = reinterpret_cast<Bytef *>(packed.data());
-                z.avail_out = uInt(packed.size());
-                if (deflate(&z, flush) == Z_STREAM_ERROR)
-                    gzError(target, QStringLiteral("zlib stream error"));
-                out.Write(packed.constData(), packed.size() - z.avail_out);
-            } while (z.avail_out == 0);
-        } while (flush != Z_FINISH);
-        out.Close();
-    } catch (const SiteMapIoError &e) {
-        if (QString::fromUtf8(e.what()).startsWith(str::sm_gen_gz_error.Text()))
-            throw;
-        gzError(target, reasonOf(e));
-    }
+            z.next_out = reinterpret_cast<Bytef *>(packed.data());
+            z.avail_out = uInt(packed.size());
+            if (deflate(&z, flush) == Z_STREAM_ERROR)
+                gzError(target, QStringLiteral("zlib stream error"));
+            out.Write(packed.constData(), packed.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    out.Close();
 }
 
 void ZipFiles(const QStringList &files, const QString &archive, bool gzipEach)

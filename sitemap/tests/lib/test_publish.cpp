@@ -191,31 +191,33 @@ TEST_F(SitemapPublish, AFullDiskLeavesThePublishedSetAndGivesTheCause)
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     struct Case {
         const char *what;
-        bool split, tmpfs;
+        bool split, gzip, tmpfs;
         int newEntries;
         const char *cause;
     } cases[] = {
-        {"split, output disk full while copying", true, true, 300, std::strerror(ENOSPC)},
-        {"single file, output disk full", false, true, 3000, std::strerror(ENOSPC)},
-        {"split, a file grows past the limit", true, false, 3000, std::strerror(EFBIG)},
-        {"single file grows past the limit", false, false, 3000, std::strerror(EFBIG)},
+        {"split, output disk full while copying", true, false, true, 300, std::strerror(ENOSPC)},
+        {"split, output disk full while packing", true, true, true, 300, std::strerror(ENOSPC)},
+        {"single file, output disk full", false, false, true, 3000, std::strerror(ENOSPC)},
+        {"split, a file grows past the limit", true, false, false, 3000, std::strerror(EFBIG)},
+        {"single file grows past the limit", false, false, false, 3000, std::strerror(EFBIG)},
     };
     bool skipped = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QDir(m_out).removeRecursively();
-        const QMap<QString, QByteArray> before = publishOld(c.split, false);
+        const QMap<QString, QByteArray> before = publishOld(c.split, c.gzip);
         const QString cause = QString::fromLocal8Bit(c.cause);
         auto body = [&] {
             if (c.tmpfs)
                 restore(m_out, before);
             auto run = qx::MakeWorker<TSiteMapNewFileCreaterByDB>(nullptr, entries(c.newEntries, "new"), m_site);
-            const QString result = start(run, c.split, false);
-            std::fprintf(stderr, "result: %s\n", result.toUtf8().constData());
+            const QString result = start(run, c.split, c.gzip);
             if (result.isEmpty())
                 return int(kReportedSuccess);
-            if (!result.contains(cause))
+            if (!result.contains(cause)) {
+                std::fprintf(stderr, "result: %s\n", result.toUtf8().constData());
                 return int(kNoCause);
+            }
             if (run->Outcome() != TSiteMapNewFileCreater::TOutcome::Failed)
                 return int(kNotFailed);
             if (snapshot(m_out) != before) {
