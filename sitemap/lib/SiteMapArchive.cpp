@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void gzError(const QString &file, const QString &reason)
 {
-    throw SiteMapIoError(QStringLiteral("%1 [%2]: %3").arg(str::sm_gen_gz_error.Text(), file, reason));
+    throw SiteMapIoError(QStringLiteral("%1 %2 [%3]").arg(str::sm_gen_gz_error.Text(), reason, file));
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void GzipFile(const QString &source, const QString &target)
 void ZipFiles(const QStringList &files, const QString &archive, bool gzipEach)
 {
     auto zipError = [&](const QString &reason) {
-        throw SiteMapIoError(QStringLiteral("%1 [%2]: %3").arg(str::sm_gen_zip_error.Text(), archive, reason));
+        throw SiteMapIoError(QStringLiteral("%1 %2 [%3]").arg(str::sm_gen_zip_error.Text(), reason, archive));
     };
     QTemporaryDir packed;
     if (gzipEach && !packed.isValid())

@@ -67,7 +67,8 @@ QString SystemErrorText(const QString &what, const QString &path, int error)
 {
     char buffer[256];
     const char *reason = ::strerror_r(error, buffer, sizeof buffer);
-    return QStringLiteral("I/O error: %1 [%2]: %3").arg(what, path, QString::fromLocal8Bit(reason));
+    // The reason first: a status line that has to cut the text keeps it.
+    return QStringLiteral("I/O error: %1, %2 [%3]").arg(QString::fromLocal8Bit(reason), what, path);
 }
 
 // Output file ---------------------------------------------------------------------------------------------

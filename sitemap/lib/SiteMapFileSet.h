@@ -40,7 +40,7 @@ private:
 // A copy of `source` in `target` (created or emptied), made with checked writes.
 void CopyWholeFile(const QString &source, const QString &target);
 
-// "<what> [<path>]: <the system's reason for errno>".
+// "I/O error: <the system's reason for errno>, <what> [<path>]".
 QString SystemErrorText(const QString &what, const QString &path, int error);
 
 class SiteMapFileSet {
