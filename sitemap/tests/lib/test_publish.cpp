@@ -290,7 +290,8 @@ protected:
     {
         QStringList line{"QUORVEX_HOME=" + m_home.path(), "XDG_CONFIG_HOME=" + m_home.path() + "/config"};
         if (killAt > 0)
-            line << "strace" << "-f" << "-qq" << "-o" << "/dev/null" << "-e" << "trace=rename,renameat,renameat2" << "-e"
+            // LeakSanitizer cannot work under ptrace: in the sanitizer build a run strace let end would fail.
+            line << "ASAN_OPTIONS=detect_leaks=0" << "strace" << "-f" << "-qq" << "-o" << "/dev/null" << "-e" << "trace=rename,renameat,renameat2" << "-e"
                  << QStringLiteral("inject=rename,renameat,renameat2:signal=SIGKILL:when=%1").arg(killAt);
         line << QX_SITEMAP_TOOL << "generate" << "example.test" << args;
         return qx::test::RunChild("env", line, {}, 120000);
