@@ -336,15 +336,11 @@ TEST_F(SitemapPublishTool, AKillAtAnyRenameLeavesOnlyWholeNamedFiles)
         ASSERT_TRUE(before.contains(c.index)) << names(before).toStdString();
         ASSERT_EQ(tool(c.newArgs).exitCode, 0);
         const QMap<QString, QByteArray> after = published();
-        int killed = 0;
-        for (int n = 1; n <= 20; ++n) {
+        for (int n = 1; n <= c.renames; ++n) {
             SCOPED_TRACE(n);
             restore(m_out, before);
             const qx::test::ChildResult r = tool(c.newArgs, n);
-            if (r.exitCode == 0)
-                break;
-            ASSERT_EQ(r.exitCode, -1) << r.err.toStdString();
-            ++killed;
+            ASSERT_EQ(r.exitCode, -1) << "not killed: " << r.err.toStdString();
             const QMap<QString, QByteArray> seen = published();
             EXPECT_EQ(seen.value(c.index), before.value(c.index));
             const QByteArray index = seen.value(c.index);
@@ -360,8 +356,8 @@ TEST_F(SitemapPublishTool, AKillAtAnyRenameLeavesOnlyWholeNamedFiles)
                     if (it.key() != c.index)
                         EXPECT_EQ(seen.value(it.key()), it.value()) << it.key().toStdString();
         }
-        EXPECT_EQ(killed, c.renames);
-        // A whole run after the last kill: the new set alone, nothing left of the killed ones.
+        // A whole run after the last kill, with no rename beyond those: the new set alone, nothing left of
+        // the killed ones.
         ASSERT_EQ(tool(c.newArgs, c.renames + 1).exitCode, 0);
         EXPECT_EQ(snapshot(m_out), after) << names(snapshot(m_out)).toStdString();
     }
