@@ -180,7 +180,7 @@ void TSiteMapItemsNew::DoRunCompliteAction(TThreadObject *ended)
         f.Kind = qx::TSiteMapJobKind::SiteRun;
         site = run->Site;
         f.Manual = !run->StartedByChain;
-        f.Failed = run->Outcome() != TSiteMapNewFileCreater::TOutcome::Done;
+        f.Failed = run->Outcome() != TSiteMapNewFileCreater::RunOutcome::Done;
     } else if (auto *upload = dynamic_cast<TSiteMapFTPActioner *>(ended)) {
         f.Kind = qx::TSiteMapJobKind::Upload;
         site = upload->Account->Site;
@@ -198,12 +198,12 @@ void TSiteMapItemsNew::DoRunCompliteAction(TThreadObject *ended)
     const qx::TCompletionPlan p = qx::DecideCompletion(f);
 
     if (p.Halted) {
-        if (site) {
-            const QString why = run ? run->ResultText() : QString();
+        // Told where the site's state is shown: what was to follow does not, and why.
+        const QString why = run ? run->ResultText() : QString();
+        if (site)
             site->SetStatusText(qx::SmFormat(qx::str::sm_chain_halted, {why}));
-        }
         if (OnChainHalted)
-            OnChainHalted(site, run ? run->ResultText() : QString());
+            OnChainHalted(site, why);
         return;
     }
     if (p.EndSessionFirst)

@@ -132,15 +132,14 @@ void TSiteMapNewFileCreater::AddCriticalScanError(const QString &message)
 
 void TSiteMapNewFileCreater::DoActionDataList()
 {
-    m_outcome = TOutcome::Failed;
     try {
         generate();
     } catch (const std::exception &e) {
-        m_outcome = TOutcome::Failed;
+        m_outcome = RunOutcome::Failed;
         AddCriticalScanError(QString::fromUtf8(e.what()));
         throw;
     }
-    if (m_outcome == TOutcome::Stopped) {
+    if (m_outcome == RunOutcome::Stopped) {
         // A stop that asked for its own text (the wait window's) keeps it.
         if (ResultText().isEmpty())
             SetResultText(qx::str::sm_gen_stopped);
@@ -190,7 +189,7 @@ void TSiteMapNewFileCreater::generate()
 
     PrepereToGenerateData();
     if (!Running()) {
-        m_outcome = TOutcome::Stopped;
+        m_outcome = RunOutcome::Stopped;
         return;
     }
     const QString ext = GetExtType();
@@ -237,7 +236,7 @@ void TSiteMapNewFileCreater::generate()
     while (GetNextItem(entry)) {
         if (!Running()) {
             // Stopped: nothing is closed, packed or put in place.
-            m_outcome = TOutcome::Stopped;
+            m_outcome = RunOutcome::Stopped;
             return;
         }
         if (SkipBroken && entry.Broken == 1)
@@ -285,7 +284,7 @@ void TSiteMapNewFileCreater::generate()
         writeEntry(current, entry);
     }
     if (!Running()) {
-        m_outcome = TOutcome::Stopped;
+        m_outcome = RunOutcome::Stopped;
         return;
     }
     // Closing lines.
@@ -308,7 +307,7 @@ void TSiteMapNewFileCreater::generate()
         qx::GzipFile(packList.first(), publication.Stage(TargetFile, true));
     } else if (Split && !out.isEmpty()) {
         if (!CopyFilesToGeneralPath(packList, indexFile, publication)) {
-            m_outcome = TOutcome::Stopped;
+            m_outcome = RunOutcome::Stopped;
             return;
         }
     } else if (Split && !packList.isEmpty()) {
@@ -316,12 +315,12 @@ void TSiteMapNewFileCreater::generate()
     }
     // The last moment a stop leaves everything as it was.
     if (!Running()) {
-        m_outcome = TOutcome::Stopped;
+        m_outcome = RunOutcome::Stopped;
         return;
     }
     publication.Place();
     m_written = publication.Placed();
-    m_outcome = TOutcome::Done;
+    m_outcome = RunOutcome::Done;
     removeEarlierFiles(out);
 }
 
@@ -487,7 +486,7 @@ void TSiteMapNewFileCreaterSuspend::FinishedGenerateData()
 void TSiteMapNewFileCreaterSuspend::FinishedAction()
 {
     const QString error = ResultText();
-    if (Outcome() == TOutcome::Stopped)
+    if (Outcome() == RunOutcome::Stopped)
         Site->SetStatusText(qx::str::sm_gen_stopped_status);
     else if (!error.isEmpty())
         Site->SetStatusText(qx::SmFormat(qx::str::sm_gen_error, {error}));

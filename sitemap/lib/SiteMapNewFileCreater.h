@@ -74,8 +74,8 @@ public:
 
     // How the run ended: its files all in place, stopped before they were, or failed (also a run that
     // never got to its end). Stopped and failed runs changed nothing published; ResultText says why.
-    enum class TOutcome { Done, Stopped, Failed };
-    TOutcome Outcome() const { return m_outcome.load(); }
+    enum class RunOutcome { Done, Stopped, Failed };
+    RunOutcome Outcome() const { return m_outcome.load(); }
     // The files the run put in place (output folder or target file), in the order written.
     QStringList WrittenFiles() const;
     // Set when a run without split made a file beyond the protocol's limits.
@@ -113,7 +113,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_ownTemp;
     QStringList m_written;
-    std::atomic<TOutcome> m_outcome{TOutcome::Failed};
+    std::atomic<RunOutcome> m_outcome{RunOutcome::Failed};
 };
 
 // The site run: every page row of the site's link database, in the order the crawler recorded them.

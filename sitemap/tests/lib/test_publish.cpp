@@ -177,7 +177,7 @@ TEST_F(SitemapPublish, AStopWhileThePartsAreCopiedLeavesThePublishedSetAndSaysSo
         auto run = qx::MakeWorker<StoppedWhileCopying>(nullptr, entries(300, "new"), m_site);
         const QString result = start(run, true, gzip);
         EXPECT_EQ(result, qx::str::sm_gen_stopped.Text());
-        EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::TOutcome::Stopped);
+        EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Stopped);
         EXPECT_TRUE(run->WrittenFiles().isEmpty());
         EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
     }
@@ -218,7 +218,7 @@ TEST_F(SitemapPublish, AFullDiskLeavesThePublishedSetAndGivesTheCause)
                 std::fprintf(stderr, "result: %s\n", result.toUtf8().constData());
                 return int(kNoCause);
             }
-            if (run->Outcome() != TSiteMapNewFileCreater::TOutcome::Failed)
+            if (run->Outcome() != TSiteMapNewFileCreater::RunOutcome::Failed)
                 return int(kNotFailed);
             if (snapshot(m_out) != before) {
                 std::fprintf(stderr, "left: %s\n", names(snapshot(m_out)).toUtf8().constData());
@@ -248,7 +248,7 @@ TEST_F(SitemapPublish, ARefusedPlacementPutsBackThePartsAlreadyPlaced)
     auto run = qx::MakeWorker<TSiteMapNewFileCreaterByDB>(nullptr, entries(300, "new"), m_site);
     const QString result = start(run, true, false);
     EXPECT_TRUE(result.contains("example.test_sitemap3.xml")) << result.toStdString();
-    EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::TOutcome::Failed);
+    EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Failed);
     EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
     EXPECT_EQ(m_site->CriticalErrors().size(), 1);
 }

@@ -474,7 +474,7 @@ TEST_F(SitemapUpload, AFailedOrStoppedSiteRunEndsTheChainAndSaysWhy)
         m_site->Generator.Busy = true;
         run->ProcessAction();
         ASSERT_TRUE(run->WaitFor(60000));
-        EXPECT_NE(run->Outcome(), TSiteMapNewFileCreater::TOutcome::Done);
+        EXPECT_NE(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Done);
         EXPECT_EQ(run->ResultText(), c.why);
         EXPECT_EQ(a.CurrentUpload(), nullptr);
         EXPECT_FALSE(a.Busy);
@@ -491,7 +491,7 @@ TEST_F(SitemapUpload, AFailedOrStoppedSiteRunEndsTheChainAndSaysWhy)
     m_site->Generator.Busy = true;
     run->ProcessAction();
     ASSERT_TRUE(run->WaitFor(60000));
-    EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::TOutcome::Done);
+    EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Done);
     EXPECT_NE(a.CurrentUpload(), nullptr);
     ASSERT_TRUE(a.WaitForUpload(60000));
     EXPECT_TRUE(halted.isEmpty());
