@@ -6,14 +6,14 @@
 //
 // Opens the window, waits until it is loaded (else prints the message and exits 1), resizes the named
 // columns as a drag does, selects tab N and the named rows (the first focused), runs the commands in
-// order through the window's RunCommand (each ends when its modal windows closed: a progress window
+// order through the window's RunCommand (each ends when its modal windows closed, a progress window
 // when its work ended; exit 1 for a method the window does not know), every question and every other
 // dialog taking the next answer (cancel when none is left; ok presses a dialog's default button), each
-// message box printed as "message<TAB>TEXT" and each answered dialog as "dialog<TAB>NAME"; then prints "tab<TAB>TEXT" per tab, "column<TAB>CAPTION<TAB>
-// VISIBLE<TAB>WIDTH" per column in header order, per visible row "row<TAB>LEVEL<TAB>TEXT" followed by
-// "cell<TAB>CAPTION<TAB>LINE<TAB>PART..." per drawn cell line, each part "FONT=TEXT" ("-" the tree's own
-// font, "^" before a raised part); closes the window as the shell does. Exit 0, 1 on a failed load, 3 on
-// bad arguments.
+// message box printed as "message<TAB>TEXT" and each answered dialog as "dialog<TAB>NAME"; then prints
+// "tab<TAB>TEXT" per tab, "column<TAB>CAPTION<TAB>VISIBLE<TAB>WIDTH" per column in header order, per
+// visible row "row<TAB>LEVEL<TAB>TEXT" followed by "cell<TAB>CAPTION<TAB>LINE<TAB>PART..." per drawn
+// cell line, each part "FONT=TEXT" ("-" the tree's own font, "^" before a raised part); closes the
+// window as the shell does. Exit 0, 1 on a failed load, 3 on bad arguments.
 //
 //   qxposwindow [--data DIR] [--lang ru|en] add-site URL [LINE]... [--answer ok|cancel]...
 //   qxposwindow [--data DIR] [--lang ru|en] column --new|--edit CAPTION [--name N] [--type T] [--action A]

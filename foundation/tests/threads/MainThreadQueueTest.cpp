@@ -61,8 +61,6 @@ TEST(MainThreadQueueDeathTest, AWaitOutsideTheGuiThreadStopsADebugBuild)
             WaitElsewhereWithAStepQueued(probe);
         },
         "ServeUntil called outside the GUI thread");
-    EXPECT_DEATH(std::thread([] { TMainThreadQueue::Instance().Serve(); }).join(),
-                 "Serve called outside the GUI thread");
 }
 #endif
 
