@@ -122,10 +122,12 @@ def check_start(root, tmp, failures):
                 if title == LANGUAGE_TITLE and not answered:
                     press(dpy, w, 'Return')  # the default button: Russian, as a user who only confirms
                     answered = True
+                    print('answered the first-start language window', flush=True)
                 elif title.startswith(MAIN_TITLE_PREFIX):
                     geometry = w.get_geometry()
                     if geometry.width > 100 and geometry.height > 100:
                         main = w
+                        print(f'main window up: "{title}", {geometry.width}x{geometry.height}', flush=True)
             time.sleep(0.2)
         if main is None:
             failures.append('the main window did not come up' if app.poll() is None
@@ -139,6 +141,7 @@ def check_start(root, tmp, failures):
             close_like_a_window_manager(dpy, main)
             try:
                 code = app.wait(BOUND)
+                print(f'closed; the program ended with {code}', flush=True)
                 if code != 0:
                     failures.append(f'closing the main window ended the program with {code}')
             except subprocess.TimeoutExpired:
