@@ -7,19 +7,21 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build/package"
 JOBS="${QX_JOBS:-$(nproc)}"
 
-# Debian's own build flags, as its packages are built: fortified functions, the stack protector, read-only
+# Debian's own build flags, as its packages are built: -O2, fortified functions, the stack protector, read-only
 # relocations bound at start (relro, -z now). CMake takes CPPFLAGS from neither variable, so they go with the
-# compile flags.
+# compile flags. Debug information is left out: the package's binaries are stripped (a quarter of the
+# compile time).
 export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
+no_debug_info() { sed -E 's/(^| )-g( |$)/ /'; }
 CPPFLAGS="$(dpkg-buildflags --get CPPFLAGS)"
-export CFLAGS="$(dpkg-buildflags --get CFLAGS) $CPPFLAGS"
-export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $CPPFLAGS"
+export CFLAGS="$(dpkg-buildflags --get CFLAGS | no_debug_info) $CPPFLAGS"
+export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS | no_debug_info) $CPPFLAGS"
 export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 
 # The system's default compiler (g++ on Debian), unlike the test builds, which take clang for speed.
 rm -rf "$BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEX_BENCH=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+  -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 cmake --build "$BUILD" -j "$JOBS" --target quorvex Fennup quorvex_docs
 (cd "$BUILD" && cpack -G DEB)
 DEB="$(ls "$BUILD"/quorvex_*.deb)"
