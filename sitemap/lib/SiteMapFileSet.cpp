@@ -246,10 +246,12 @@ void SiteMapFileSet::RemoveLeftovers(const QString &folder, const QString &prefi
 {
     if (prefix.isEmpty())
         return;
+    // Compared as text, not as a name filter: a prefix may hold characters a filter reads as wildcards.
     const QDir dir(folder);
-    for (const char *suffix : {kStagingSuffix, kKeptSuffix})
-        for (const QString &name : dir.entryList({QLatin1Char('.') + prefix + QLatin1Char('*') + QLatin1String(suffix)},
-                                                 QDir::Files | QDir::Hidden | QDir::System))
+    const QString start = QLatin1Char('.') + prefix;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(start) &&
+            (name.endsWith(QLatin1String(kStagingSuffix)) || name.endsWith(QLatin1String(kKeptSuffix))))
             ::unlink(native(dir.filePath(name)).constData());
 }
 

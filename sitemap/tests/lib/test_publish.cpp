@@ -1,6 +1,7 @@
 // Publishing a sitemap as a whole: the files of a run reach the output folder only together, the index
 // last, and a stop, a full disk, a refused rename or a kill at any rename leaves a set whose index names
 // only whole files (after a stop or an error: the set published before, byte for byte).
+#include "sitemap/lib/SiteMapFileSet.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SitemapStrings.h"
@@ -251,6 +252,26 @@ TEST_F(SitemapPublish, ARefusedPlacementPutsBackThePartsAlreadyPlaced)
     EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Failed);
     EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
     EXPECT_EQ(m_site->CriticalErrors().size(), 1);
+}
+
+// What a killed run left is cleared for its own site only: another site's staging files in the same
+// folder (a run of it may be placing them) and the published files stay, whatever the address holds.
+TEST(SitemapFileSet, LeftoversAreClearedForTheirOwnSiteOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + "/";
+    const QStringList own = {".a*b.test_sitemap1.xml.part", ".a*b.test_sitemap-index.xml.kept"};
+    const QStringList kept = {"a*b.test_sitemap1.xml", ".axxb.test_sitemap1.xml.part", ".a[b].test_sitemap.xml.kept",
+                              ".a*b.test_notes.txt"};
+    for (const QString &name : own + kept)
+        writeFile(folder + name, "x");
+    qx::SiteMapFileSet::RemoveLeftovers(folder, "a*b.test_");
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 namespace {
