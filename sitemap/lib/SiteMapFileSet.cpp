@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -60,6 +61,7 @@ QString sideName(const QString &finalPath, const char *suffix)
 
 constexpr const char *kStagingSuffix = ".part";
 constexpr const char *kKeptSuffix = ".kept";
+constexpr const char *kPlacingSuffix = ".placing";
 
 } // namespace
 
@@ -158,7 +160,7 @@ QString SiteMapFileSet::Stage(const QString &finalPath, bool last)
 
 void SiteMapFileSet::Place()
 {
-    if (m_done)
+    if (m_done || m_files.isEmpty())
         return;
     QVector<int> order;
     for (int pass = 0; pass < 2; ++pass)
@@ -179,6 +181,18 @@ void SiteMapFileSet::Place()
             }
         }
     };
+    // Says, beside the file placed last, that the set is being placed: a process killed before the set
+    // is whole leaves it, and RemoveLeftovers then puts the kept files back.
+    m_marker = sideName(m_files[order.last()].finalPath, kPlacingSuffix);
+    try {
+        SiteMapOutFile marker(m_marker);
+        marker.Close(true);
+    } catch (const SiteMapIoError &) {
+        ::unlink(native(m_marker).constData());
+        m_marker.clear();
+        throw;
+    }
+    syncFolders(true);
     bool partsSynced = false;
     for (int i : order) {
         File &f = m_files[i];
@@ -209,6 +223,8 @@ void SiteMapFileSet::Place()
         }
         f.placed = true;
     }
+    ::unlink(native(m_marker).constData());
+    m_marker.clear();
     syncFolders(false);
     m_done = true;
     for (File &f : m_files) {
@@ -233,6 +249,9 @@ void SiteMapFileSet::putBack()
         }
         f.kept.clear();
     }
+    if (!m_marker.isEmpty())
+        ::unlink(native(m_marker).constData());
+    m_marker.clear();
 }
 
 void SiteMapFileSet::removeStaging()
@@ -249,9 +268,28 @@ void SiteMapFileSet::RemoveLeftovers(const QString &folder, const QString &prefi
     // Compared as text, not as a name filter: a prefix may hold characters a filter reads as wildcards.
     const QDir dir(folder);
     const QString start = QLatin1Char('.') + prefix;
+    QStringList names;
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (name.startsWith(start) &&
-            (name.endsWith(QLatin1String(kStagingSuffix)) || name.endsWith(QLatin1String(kKeptSuffix))))
+        if (name.startsWith(start))
+            names << name;
+    const QLatin1String kept(kKeptSuffix), placing(kPlacingSuffix);
+    // A placement cut short (its mark is still there): every file it replaced gets its old content back,
+    // so the set published before is whole again. Without the mark the new set was whole and the kept
+    // copies are only left over.
+    const bool cutShort = std::any_of(names.cbegin(), names.cend(), [&](const QString &n) { return n.endsWith(placing); });
+    for (const QString &name : std::as_const(names)) {
+        if (cutShort && name.endsWith(kept)) {
+            const QString finalName = name.mid(1, name.size() - 1 - kept.size());
+            ::rename(native(dir.filePath(name)).constData(), native(dir.filePath(finalName)).constData());
+            // Still there when it is a second link of the file it names (killed before that rename).
+            ::unlink(native(dir.filePath(name)).constData());
+        } else if (name.endsWith(QLatin1String(kStagingSuffix)) || name.endsWith(kept)) {
+            ::unlink(native(dir.filePath(name)).constData());
+        }
+    }
+    // The mark goes last: a process killed while putting back does it again at the next run.
+    for (const QString &name : std::as_const(names))
+        if (name.endsWith(placing))
             ::unlink(native(dir.filePath(name)).constData());
 }
 

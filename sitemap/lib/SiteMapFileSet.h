@@ -10,7 +10,8 @@
 // missing or cut part. A set that is not placed (a stop, an error) removes its staging files and leaves
 // the files published before untouched. A placement that fails halfway puts back the files it had
 // already replaced. A process killed while placing leaves whole files only: the old index with parts
-// that are each either the old or the new one.
+// that are each either the old or the new one, and a mark that makes the next RemoveLeftovers put the
+// old parts back.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -60,7 +61,8 @@ public:
     bool IsEmpty() const { return m_files.isEmpty(); }
 
     // Staging and keeping names of files whose final name starts with `prefix` in `folder`, left by a
-    // process killed while it published: removed.
+    // process killed while it published: removed; when it was killed before the set was whole, the
+    // files it had replaced get their old content back first.
     static void RemoveLeftovers(const QString &folder, const QString &prefix);
 
 private:
@@ -74,6 +76,7 @@ private:
 
     QVector<File> m_files;
     QStringList m_placed;
+    QString m_marker;
     bool m_done = false;
 };
 

@@ -334,7 +334,8 @@ protected:
 } // namespace
 
 // strace kills the driver as it begins each rename in turn. After every kill the index (or the single
-// file) is the one published before, and every file it names is whole: the old one or the new one.
+// file) is the one published before, and every file it names is whole: the old one or the new one; the
+// next run's clearing brings back the old set byte for byte.
 TEST_F(SitemapPublishTool, AKillAtAnyRenameLeavesOnlyWholeNamedFiles)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
@@ -376,6 +377,10 @@ TEST_F(SitemapPublishTool, AKillAtAnyRenameLeavesOnlyWholeNamedFiles)
                 for (auto it = after.cbegin(); it != after.cend(); ++it)
                     if (it.key() != c.index)
                         EXPECT_EQ(seen.value(it.key()), it.value()) << it.key().toStdString();
+            // What the next run clears first: the set published before comes back whole, nothing else
+            // is left.
+            qx::SiteMapFileSet::RemoveLeftovers(m_out, "example.test_");
+            EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
         }
         // A whole run after the last kill, with no rename beyond those: the new set alone, nothing left of
         // the killed ones.
