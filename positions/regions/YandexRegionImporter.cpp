@@ -77,6 +77,7 @@ bool TYandexRegionImporter::fetch(const char *endpoint, const char *path, QStrin
     while (base.endsWith(u'/'))
         base.chop(1);
     request.url = base + QLatin1String(path);
+    request.bodyLimit = qx::kPageAnswerLimit; // a page or a data file of regions
     qx::Fetcher fetcher;
     const qx::FetchResult result = fetcher.fetch(request, token);
     if (!result.ok() || !m_running.load())
