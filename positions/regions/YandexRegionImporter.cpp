@@ -157,8 +157,9 @@ void TYandexRegionImporter::ParseAport(const QString &body)
                                     "[\\s]*[\"|']([^\"|^']*)[\"|']"));
     bool more = re.Exec(body);
     while (more && m_running.load()) {
-        if (re.SubExprMatchCount() >= 2 && !re.Match(2).isEmpty())
-            OnGetRegion(re.Match(2), re.Match(1));
+        const QString name = re.SubExprMatchCount() >= 2 ? re.Match(2).trimmed() : QString();
+        if (!name.isEmpty())
+            OnGetRegion(name, re.Match(1));
         more = re.ExecNext();
     }
 }

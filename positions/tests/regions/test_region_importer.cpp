@@ -175,6 +175,12 @@ TEST_F(RegionImport, NoCallbackMeansNoFetch)
 
 } // namespace
 
+TEST_F(RegionImport, AportNamesOfBlanksAloneAreNoRegions)
+{
+    serve("regions.aport", "/js/regions.js", "[{\"id\": 5, \"name\": \"   \"}, {\"id\": 6, \"name\": \" Тула \"}]");
+    EXPECT_EQ(run(&TYandexRegionImporter::GetAportRegions), R({{"Тула", "6"}}));
+}
+
 TEST_F(RegionImport, AnEndlessAnswerEndsAtTheReadersLimitWithNoRegions)
 {
     std::atomic<qint64> sent{0};
