@@ -250,17 +250,19 @@ TEST_F(SitemapUpload, ANewSiteUploadsOnlyOverTlsUnlessPlainFtpIsChosen)
     // A server with TLS takes the new site's upload.
     TFakeFtpPeer::TestCa ca;
     QString why;
-    if (!TFakeFtpPeer::MakeTestCa(m_dir.path() + "/ca", &ca, &why))
-        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/ca"));
+    ASSERT_TRUE(TFakeFtpPeer::MakeTestCa(m_dir.path() + "/ca", &ca, &why)) << why.toStdString();
     TFakeFtpPeer::Options tls;
     tls.CertFile = ca.CertFile;
     tls.KeyFile = ca.KeyFile;
     m_peer.Stop();
     PEER(tls);
+    ASSERT_TRUE(QFile::remove(remote("sitemap.xml"))); // the plain upload's
+    writeFile(m_out + "example.test_sitemap.xml", "<urlset>tls</urlset>");
     m_site->FTPInfo.Tls = 2;
     m_site->FTPInfo.CaFile = ca.CaFile;
     EXPECT_EQ(upload(), "");
-    EXPECT_EQ(readAll(remote("sitemap.xml")), "<urlset/>");
+    EXPECT_EQ(readAll(remote("sitemap.xml")), "<urlset>tls</urlset>");
 }
 
 TEST_F(SitemapUpload, StoredSitesKeepTheirEncryptionSetting)
