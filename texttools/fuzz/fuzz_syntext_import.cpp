@@ -1,11 +1,7 @@
 // Feeds text files of any bytes to the synonym base's text import ("word|synonym|synonym" lines, with the
 // separators the user chose; the first byte picks a pair). Every import ends without a crash; each word
 // it keeps passes the word rules, and the line reader's word and synonyms come from the line itself.
-#include "texttools/synonymizer/SynBaseTransfer.h"
-
-#include <QByteArray>
-#include <QFile>
-#include <QTemporaryDir>
+#include "texttools/fuzz/SynBaseImportFuzz.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,31 +18,21 @@ const std::pair<const char *, const char *> kSeparators[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const QString file = dir.filePath("in.txt");
-    static qx::SqliteDatabase db;
-    if (!db.IsOpen()) {
-        db.Open(dir.filePath("base.db"), qx::SqliteDatabase::OpenMode::ReadWriteCreate);
-        qx::synbase::Create(db);
-    }
+    static qx::fuzz::SynBaseImportBench bench("in.txt");
     if (size < 1)
         return 0;
     const auto &[wordSep, synSep] = kSeparators[data[0] % std::size(kSeparators)];
     const QString wordSeparator = QString::fromUtf8(wordSep), synonymSeparator = QString::fromUtf8(synSep);
     const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            return 0;
-        f.write(bytes);
-    }
+    if (!bench.Write(bytes))
+        return 0;
     qx::synbase::TransferHooks hooks;
     hooks.added = [](const qx::synbase::Row &row) {
         if (row.fword.isEmpty() || row.fsyncount < 1)
             std::abort();
     };
-    (void)qx::synbase::LoadFromText(db, file, wordSeparator, synonymSeparator, hooks);
-    qx::synbase::DeleteAll(db);
+    (void)qx::synbase::LoadFromText(bench.Base(), bench.File(), wordSeparator, synonymSeparator, hooks);
+    qx::synbase::DeleteAll(bench.Base());
 
     // The line reader on the first line, as the import lower-cases it.
     const QString line = QString::fromUtf8(bytes.left(4096)).section(QLatin1Char('\n'), 0, 0).toLower();
