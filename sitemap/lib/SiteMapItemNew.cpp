@@ -275,6 +275,7 @@ void TSiteMapItemNew::LoadParams()
         iniError();
     auto lock = m_list->LockIni();
     Params.LoadParams(m_list->ListFile(), ID);
+    // A site stored before the setting existed keeps what it did then: TLS when the server offers it.
     FTPInfo.Tls = std::clamp(m_list->ListFile().ReadInteger(ID, "FtpTls", 1), 0, 2);
 }
 

@@ -231,6 +231,76 @@ TEST_F(SitemapUpload, FailuresAreOneCriticalErrorWithoutThePasswordAndLeaveTheLi
     }
 }
 
+TEST_F(SitemapUpload, ANewSiteUploadsOnlyOverTlsUnlessPlainFtpIsChosen)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer and openssl are child processes
+    EXPECT_EQ(m_site->FTPInfo.Tls, 2); // as the site was made
+    writeFile(m_out + "example.test_sitemap.xml", "<urlset/>");
+    m_list->CompliteAction = 5;
+
+    // A server without TLS gets nothing from a new site, its password included.
+    PEER();
+    m_site->FTPInfo.Tls = 2;
+    EXPECT_TRUE(upload().contains("TLS required"));
+    EXPECT_FALSE(QFile::exists(remote("sitemap.xml")));
+    // Plain FTP goes only where the user chose it.
+    m_site->FTPInfo.Tls = 0;
+    EXPECT_EQ(upload(), "");
+    EXPECT_EQ(readAll(remote("sitemap.xml")), "<urlset/>");
+
+    // A server with TLS takes the new site's upload.
+    TFakeFtpPeer::TestCa ca;
+    QString why;
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/ca"));
+    ASSERT_TRUE(TFakeFtpPeer::MakeTestCa(m_dir.path() + "/ca", &ca, &why)) << why.toStdString();
+    TFakeFtpPeer::Options tls;
+    tls.CertFile = ca.CertFile;
+    tls.KeyFile = ca.KeyFile;
+    m_peer.Stop();
+    PEER(tls);
+    ASSERT_TRUE(QFile::remove(remote("sitemap.xml"))); // the plain upload's
+    writeFile(m_out + "example.test_sitemap.xml", "<urlset>tls</urlset>");
+    m_site->FTPInfo.Tls = 2;
+    m_site->FTPInfo.CaFile = ca.CaFile;
+    EXPECT_EQ(upload(), "");
+    EXPECT_EQ(readAll(remote("sitemap.xml")), "<urlset>tls</urlset>");
+}
+
+TEST_F(SitemapUpload, StoredSitesKeepTheirEncryptionSetting)
+{
+    const int stored[] = {0, 1, 2};
+    for (int tls : stored) {
+        TSiteMapItemNew *s = m_list->AddURL(QString("tls%1.test").arg(tls));
+        ASSERT_NE(s, nullptr);
+        s->FTPInfo.Tls = tls;
+        ASSERT_TRUE(s->SaveParams());
+        ASSERT_TRUE(s->SaveData());
+    }
+    // A site stored before the setting existed went out as it may: TLS when the server offers it.
+    TSiteMapItemNew *older = m_list->AddURL("older.test");
+    ASSERT_NE(older, nullptr);
+    ASSERT_TRUE(older->SaveParams());
+    ASSERT_TRUE(older->SaveData());
+    const QString iniPath = m_dir.path() + "/projects/sitemap/mUlList.ini";
+    QString text = QString::fromUtf8(readAll(iniPath));
+    const qsizetype section = text.indexOf("[" + older->Id() + "]");
+    ASSERT_GE(section, 0);
+    const qsizetype key = text.indexOf("FtpTls=", section);
+    ASSERT_GE(key, 0);
+    text.remove(key, text.indexOf('\n', key) - key + 1);
+    writeFile(iniPath, text.toUtf8());
+
+    TSiteMapItemsNew again(m_dir.path() + "/");
+    again.LoadAll();
+    for (int tls : stored) {
+        TSiteMapItemNew *s = again.GetURL(QString("tls%1.test").arg(tls), -1);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->FTPInfo.Tls, tls);
+    }
+    ASSERT_NE(again.GetURL("older.test", -1), nullptr);
+    EXPECT_EQ(again.GetURL("older.test", -1)->FTPInfo.Tls, 1);
+}
+
 TEST_F(SitemapUpload, TheAccountIsStoredProtectedAndASaveThatCannotProtectItFails)
 {
     TSiteMapFTPInfo &a = m_site->FTPInfo;
