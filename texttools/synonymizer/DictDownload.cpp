@@ -1,6 +1,7 @@
 #include "DictDownload.h"
 
 #include "DictDownloadStrings.h"
+#include "OpenDictsStrings.h"
 #include "SynBase.h"
 #include "Synonimizer.h"
 
@@ -115,11 +116,38 @@ QString GetProgressString(const TFileToLoaderDicts &file)
         return error;
     const int64_t expected = file.ExpectedSize > 0 ? file.ExpectedSize : 1;
     const int64_t received = file.Received.load();
+    if (const int percent = file.BuildPercent.load(); percent >= 0)
+        return fill(qx::str::opendictsbuildingpercent, QString::number(percent) + u'%');
     if (file.Loading.load())
         return fill(qx::str::dictsloadingpercent,
                     QString::number(double(received) * 100.0 / double(expected), 'f', 2) + u'%');
     if (received >= file.ExpectedSize || file.Done.load())
         return qx::str::dictsloadcomplete;
+    return QString();
+}
+
+QString FailureReasons(const std::vector<std::unique_ptr<TFileToLoaderDicts>> &files)
+{
+    QStringList lines;
+    for (const auto &f : files)
+        if (const QString error = f->Error(); !error.isEmpty())
+            lines.append(f->FileName + QStringLiteral(": ") + error);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString PlaceFile(const QString &temp, const QString &target, const QString &fileName, const QString &sha)
+{
+    if (!CheckFileFormat(temp, fileName, true)) {
+        QFile::remove(temp);
+        return fill(qx::str::dictsfilenottrusted, fileName);
+    }
+    // A valid file already in place stays; anything else there is replaced in one step.
+    if (CheckFileFormat(target, fileName, true) && qx::FileSha256Hex(target) == sha) {
+        QFile::remove(temp);
+    } else if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        return fill(qx::str::dictscopyerror, target);
+    }
     return QString();
 }
 
@@ -425,17 +453,8 @@ QString TFileToLoaderDictsDownLoader::downloadOne(TFileToLoaderDicts &file, cons
             return fill(qx::str::dictscopyerror, target);
         }
     }
-    if (!qx::dicts::CheckFileFormat(temp, file.FileName, true)) {
-        QFile::remove(temp);
-        return refused;
-    }
-    // A valid file already in place stays; anything else there is replaced in one step.
-    if (qx::dicts::CheckFileFormat(target, file.FileName, true) && qx::FileSha256Hex(target) == sha) {
-        QFile::remove(temp);
-    } else if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        return fill(qx::str::dictscopyerror, target);
-    }
+    if (const QString placed = qx::dicts::PlaceFile(temp, target, file.FileName, sha); !placed.isEmpty())
+        return placed;
     if (file.AfterDownload)
         file.AfterDownload(file);
     return QString();
