@@ -126,15 +126,6 @@ QString GetProgressString(const TFileToLoaderDicts &file)
     return QString();
 }
 
-QString FailureReasons(const std::vector<std::unique_ptr<TFileToLoaderDicts>> &files)
-{
-    QStringList lines;
-    for (const auto &f : files)
-        if (const QString error = f->Error(); !error.isEmpty())
-            lines.append(f->FileName + QStringLiteral(": ") + error);
-    return lines.join(QStringLiteral("\r\n"));
-}
-
 QString PlaceFile(const QString &temp, const QString &target, const QString &fileName, const QString &sha)
 {
     if (!CheckFileFormat(temp, fileName, true)) {

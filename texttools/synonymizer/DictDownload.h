@@ -70,8 +70,6 @@ inline constexpr char kSynonimsPath[] = "/quorvex/update/dicts/synonims/";
 
 // The status text of a file (error, "Загрузка 45.20%", "Сборка 45%", "Загрузка завершена!" or empty).
 QString GetProgressString(const TFileToLoaderDicts &file);
-// Every failed file with its whole reason, one "name: reason" a line.
-QString FailureReasons(const std::vector<std::unique_ptr<TFileToLoaderDicts>> &files);
 
 // Places a checked file: `temp` (beside `target`, same file system) must pass the full format check of
 // `fileName`; a valid target with the same SHA-256 stays, anything else there is replaced in one rename.

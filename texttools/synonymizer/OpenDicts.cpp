@@ -478,10 +478,10 @@ QString toolError(const QString &program, const QString &why)
 
 } // namespace
 
-bool Enumerate(const Sources &sources, const QStringList &patterns, QVector<Analysis> &out,
-               const std::stop_token &stop, std::atomic<qint64> *lines, QString *error)
+bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_token &stop,
+               std::atomic<qint64> *lines, QString *error)
 {
-    const QStringList wanted = patterns.isEmpty() ? QStringList{QStringLiteral("*<*>")} : patterns;
+    const QStringList wanted = sources.patterns.isEmpty() ? QStringList{QStringLiteral("*<*>")} : sources.patterns;
     Analysis a;
     const QString why = runTool(sources.lister, {QStringLiteral("-a"), sources.analyser},
                                 (wanted.join(u'\n') + u'\n').toUtf8(), stop, [&](QStringView line) {
@@ -838,7 +838,7 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
         }
         progress.SetStage(qx::str::opendictsstagelisting);
         QVector<Analysis> analyses;
-        if (!Enumerate(request.sources, request.patterns, analyses, stop, &progress.analyses, &result.error) ||
+        if (!Enumerate(request.sources, analyses, stop, &progress.analyses, &result.error) ||
             !DropAlternatives(request.language, request.sources, analyses, stop, &result.error))
             return result;
         if (stopped())

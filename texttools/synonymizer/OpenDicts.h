@@ -44,6 +44,7 @@ struct Sources {
     QString generator; // the generator of the same dictionary (.bin; optional): which spelling is the usual
     QString lister = QStringLiteral("lt-paradigm");
     QString generatorProgram = QStringLiteral("lt-proc");
+    QStringList patterns; // lt-paradigm's patterns, a slice of the analyser; empty: "*<*>", every analysis
     QStringList packages; // the analyser's, the thesaurus's and lttoolbox
 };
 // 0 Russian (apertium-rus-ukr, mythes-ru), 1 English (apertium-eng-spa, mythes-en-us).
@@ -85,10 +86,10 @@ QString MorphyCode(int language);
 // failure or stop.
 bool DropAlternatives(int language, const Sources &sources, QVector<Analysis> &analyses, const std::stop_token &stop,
                       QString *error);
-// Lists the analyses of `analyser` that match `patterns` (lt-paradigm's, "*<*>" for all) with the
-// sources' lister. `lines` gets the count read so far (any thread). False with `error` on failure or stop.
-bool Enumerate(const Sources &sources, const QStringList &patterns, QVector<Analysis> &out,
-               const std::stop_token &stop, std::atomic<qint64> *lines, QString *error);
+// Lists the analyses of the sources' analyser that match their patterns with their lister. `lines` gets
+// the count read so far (any thread). False with `error` on failure or stop.
+bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_token &stop,
+               std::atomic<qint64> *lines, QString *error);
 
 // A head word of the thesaurus and its synonyms (the base's word rules kept, single words only).
 struct ThesaurusEntry {
@@ -123,7 +124,6 @@ struct BuildRequest {
     QString baseFolder;   // with a trailing '/'
     QString baseFile;
     Sources sources;
-    QStringList patterns; // the analyser's slice; empty: every analysis
 };
 
 // Read by the window's timer while a build runs.

@@ -56,6 +56,7 @@ int main(int argc, char **argv)
             sources.thesaurus = thesaurus;
         if (!lister.isEmpty())
             sources.lister = lister;
+        sources.patterns = patterns;
         const char *name = language == 1 ? "eng" : "rus";
         if (const QStringList missing = qx::opendicts::MissingPackages(sources); !missing.isEmpty()) {
             std::fprintf(stderr, "%s: missing %s\n", name, missing.join(u' ').toUtf8().constData());
