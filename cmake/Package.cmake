@@ -19,5 +19,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, adwaita-icon-theme | breeze-icon-theme")
+# The synonymizer's dictionaries are built from these when the user asks (texttools/synonymizer/OpenDicts.h).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "lttoolbox, apertium-rus-ukr, apertium-eng-spa, mythes-ru, mythes-en-us")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvex.org/")
 include(CPack)
