@@ -1,6 +1,7 @@
 #include "DictDownload.h"
 
 #include "DictDownloadStrings.h"
+#include "FillPattern_p.h"
 #include "OpenDictsStrings.h"
 #include "SynBase.h"
 #include "Synonimizer.h"
@@ -29,13 +30,7 @@
 
 namespace {
 
-QString fill(QString pattern, const QString &value)
-{
-    const qsizetype i = pattern.indexOf(QStringLiteral("%s"));
-    if (i >= 0)
-        pattern.replace(i, 2, value);
-    return pattern;
-}
+constexpr auto fill = &qx::FillPattern;
 
 uint32_t u32At(const QByteArray &bytes, int offset)
 {

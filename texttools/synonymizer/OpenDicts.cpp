@@ -1,6 +1,7 @@
 #include "OpenDicts.h"
 
 #include "DictDownload.h"
+#include "FillPattern_p.h"
 #include "OpenDictsStrings.h"
 #include "SynBase.h"
 #include "SynonimizerStrings.h"
@@ -34,13 +35,7 @@ namespace qx::opendicts {
 
 namespace {
 
-QString fill(QString pattern, const QString &value)
-{
-    const qsizetype i = pattern.indexOf(QStringLiteral("%s"));
-    if (i >= 0)
-        pattern.replace(i, 2, value);
-    return pattern;
-}
+constexpr auto fill = &qx::FillPattern;
 
 // Ё is no letter of the synonymizer's words (the scan ends a word there), so the dictionaries hold Е.
 QString foldYo(QString text)
@@ -72,6 +67,26 @@ struct Tags {
     bool has(const char *tag) const { return list.contains(QLatin1String(tag)); }
 };
 
+// One analysis being mapped: its tags, its kind (the first tag), its lemma and the line it gives.
+struct Mapping {
+    Tags t;
+    QString kind;
+    QString lemma;
+    TableLine l;
+    QVector<TableLine> line(const QString &key, const QString &pos, int rank)
+    {
+        l.lemma = key + u'|' + lemma;
+        l.pos = pos;
+        l.rank = rank;
+        return {l};
+    }
+    QVector<TableLine> line(const QString &key, const char16_t *pos, int rank)
+    {
+        return line(key, QString::fromUtf16(pos), rank);
+    }
+    QVector<TableLine> line(const QString &key, const char *pos, int rank) { return line(key, QLatin1String(pos), rank); }
+};
+
 // Russian ----------------------------------------------------------------------------------------------
 
 void addMapped(QStringList &out, const Tags &t, std::initializer_list<std::pair<const char *, const char16_t *>> map)
@@ -96,18 +111,11 @@ int adjectiveRank(const Tags &t)
     return t.has("nom") && t.has("sg") && (t.has("m") || t.has("mfn")) && !t.has("aa") ? 0 : 5;
 }
 
-QVector<TableLine> mapRussian(const Analysis &a, const QString &lemma, const QString &form)
+QVector<TableLine> mapRussian(Mapping &m)
 {
-    const Tags t{a.tags};
-    const QString kind = a.tags.front();
-    TableLine l;
-    l.form = form;
-    auto line = [&](const QString &key, const char16_t *pos, int rank) {
-        l.lemma = key + u'|' + lemma;
-        l.pos = QString::fromUtf16(pos);
-        l.rank = rank;
-        return QVector<TableLine>{l};
-    };
+    const Tags &t = m.t;
+    const QString &kind = m.kind;
+    TableLine &l = m.l;
     if (kind == u"n" || kind == u"np") {
         ruNumber(l.grammems, t);
         ruCase(l.grammems, t);
@@ -119,17 +127,17 @@ QVector<TableLine> mapRussian(const Analysis &a, const QString &lemma, const QSt
         if (t.has("sp")) { // the same form in both numbers
             QVector<TableLine> both;
             for (const char16_t *number : {u"ед", u"мн"}) {
-                TableLine copy = line(kind, u"С", rank).front();
+                TableLine copy = m.line(kind, u"С", rank).front();
                 copy.grammems.prepend(QString::fromUtf16(number));
                 both.append(copy);
             }
             return both;
         }
-        return line(kind, u"С", rank);
+        return m.line(kind, u"С", rank);
     }
     if (kind == u"adj") {
         if (t.has("cmp")) { // the adverb made from the adjective: a word of its own
-            l.lemma = QStringLiteral("adv|") + form;
+            l.lemma = QStringLiteral("adv|") + l.form;
             l.pos = QStringLiteral("Н");
             l.rank = 0;
             return {l};
@@ -137,49 +145,49 @@ QVector<TableLine> mapRussian(const Analysis &a, const QString &lemma, const QSt
         if (t.has("short")) {
             ruGender(l.grammems, t);
             ruNumber(l.grammems, t);
-            return line(kind, u"КР_ПРИЛ", 6);
+            return m.line(kind, u"КР_ПРИЛ", 6);
         }
         if (t.has("comp")) {
             l.grammems.append(QStringLiteral("сравн"));
-            return line(kind, u"П", 7);
+            return m.line(kind, u"П", 7);
         }
         ruGender(l.grammems, t);
         ruNumber(l.grammems, t);
         ruCase(l.grammems, t);
         ruAnimacy(l.grammems, t);
-        return line(kind, u"П", adjectiveRank(t));
+        return m.line(kind, u"П", adjectiveRank(t));
     }
     if (kind == u"vblex" || kind == u"vbmod" || kind == u"vbser") {
         // A reflexive form (-ся) belongs to the reflexive verb, a lemma of its own.
         const QString key = t.has("pass") ? QStringLiteral("v+") : QStringLiteral("v");
         addMapped(l.common, t, {{"perf", u"св"}, {"impf", u"нс"}, {"tv", u"пе"}, {"iv", u"нп"}});
         if (t.has("inf"))
-            return line(key, u"ИНФИНИТИВ", 0);
+            return m.line(key, u"ИНФИНИТИВ", 0);
         if (t.has("pp") || t.has("pprs")) {
             l.grammems.append(t.has("pp") ? QStringLiteral("прш") : QStringLiteral("нст"));
             if (t.has("adv"))
-                return line(key, u"ДЕЕПРИЧАСТИЕ", 8);
+                return m.line(key, u"ДЕЕПРИЧАСТИЕ", 8);
             addMapped(l.grammems, t, {{"actv", u"дст"}, {"pasv", u"стр"}});
             ruGender(l.grammems, t);
             ruNumber(l.grammems, t);
             if (t.has("short"))
-                return line(key, u"КР_ПРИЧАСТИЕ", 8);
+                return m.line(key, u"КР_ПРИЧАСТИЕ", 8);
             ruCase(l.grammems, t);
             ruAnimacy(l.grammems, t);
-            return line(key, u"ПРИЧАСТИЕ", 8);
+            return m.line(key, u"ПРИЧАСТИЕ", 8);
         }
         if (t.has("imp")) {
             l.grammems.append(QStringLiteral("пвл"));
             ruPerson(l.grammems, t);
             ruNumber(l.grammems, t);
-            return line(key, u"Г", 4);
+            return m.line(key, u"Г", 4);
         }
         if (t.has("pres") || t.has("fut") || t.has("past")) {
             addMapped(l.grammems, t, {{"pres", u"нст"}, {"fut", u"буд"}, {"past", u"прш"}});
             ruPerson(l.grammems, t);
             ruGender(l.grammems, t);
             ruNumber(l.grammems, t);
-            return line(key, u"Г", 2);
+            return m.line(key, u"Г", 2);
         }
         return {};
     }
@@ -191,7 +199,7 @@ QVector<TableLine> mapRussian(const Analysis &a, const QString &lemma, const QSt
         ruAnimacy(l.grammems, t);
         // Determiners (свой, каждый) agree as adjectives do, and their synonyms are mostly adjectives.
         const char16_t *pos = kind == u"prn" ? u"МС" : kind == u"det" ? u"П" : u"ЧИСЛ";
-        return line(kind, pos, kind == u"prn" ? (t.has("nom") ? 0 : 5) : adjectiveRank(t));
+        return m.line(kind, pos, kind == u"prn" ? (t.has("nom") ? 0 : 5) : adjectiveRank(t));
     }
     static const QHash<QString, QString> plain{{"adv", "Н"},     {"pr", "ПРЕДЛ"},   {"cnjcoo", "СОЮЗ"},
                                                {"cnjsub", "СОЮЗ"}, {"cnjadv", "СОЮЗ"}, {"ij", "МЕЖД"},
@@ -199,7 +207,7 @@ QVector<TableLine> mapRussian(const Analysis &a, const QString &lemma, const QSt
     const auto it = plain.constFind(kind);
     if (it == plain.constEnd())
         return {};
-    l.lemma = (it.value() == u"Н" ? QStringLiteral("adv") : kind) + u'|' + lemma;
+    l.lemma = (it.value() == u"Н" ? QStringLiteral("adv") : kind) + u'|' + m.lemma;
     l.pos = it.value();
     l.rank = 0;
     return {l};
@@ -210,25 +218,18 @@ QVector<TableLine> mapRussian(const Analysis &a, const QString &lemma, const QSt
 void enNumber(QStringList &g, const Tags &t) { addMapped(g, t, {{"sg", u"sg"}, {"pl", u"pl"}}); }
 void enPerson(QStringList &g, const Tags &t) { addMapped(g, t, {{"p1", u"1"}, {"p2", u"2"}, {"p3", u"3"}}); }
 
-QVector<TableLine> mapEnglish(const Analysis &a, const QString &lemma, const QString &form)
+QVector<TableLine> mapEnglish(Mapping &m)
 {
-    const Tags t{a.tags};
-    const QString kind = a.tags.front();
-    TableLine l;
-    l.form = form;
-    auto line = [&](const QString &key, const char *pos, int rank) {
-        l.lemma = key + u'|' + lemma;
-        l.pos = QLatin1String(pos);
-        l.rank = rank;
-        return QVector<TableLine>{l};
-    };
+    const Tags &t = m.t;
+    const QString &kind = m.kind;
+    TableLine &l = m.l;
     if (kind == u"n" || kind == u"np") {
         if (kind == u"np")
             l.common.append(QStringLiteral("prop"));
         if (t.has("sp")) {
             QVector<TableLine> both;
             for (const char *number : {"sg", "pl"}) {
-                TableLine copy = line(kind, "NOUN", 0).front();
+                TableLine copy = m.line(kind, "NOUN", 0).front();
                 copy.grammems = {QLatin1String(number)};
                 copy.rank = both.isEmpty() ? 0 : 1;
                 both.append(copy);
@@ -236,47 +237,47 @@ QVector<TableLine> mapEnglish(const Analysis &a, const QString &lemma, const QSt
             return both;
         }
         enNumber(l.grammems, t);
-        return line(kind, "NOUN", t.has("pl") ? 1 : 0);
+        return m.line(kind, "NOUN", t.has("pl") ? 1 : 0);
     }
     if (kind == u"vblex" || kind == u"vbmod" || kind == u"vaux" || kind == u"vbhaver" || kind == u"vbdo" ||
         kind == u"vbser") {
         const QString key = QStringLiteral("v");
         if (t.has("inf")) {
             l.grammems.append(QStringLiteral("inf"));
-            return line(key, "VERB", 0);
+            return m.line(key, "VERB", 0);
         }
         if (t.has("pres") || t.has("pri")) {
             l.grammems.append(QStringLiteral("pres"));
             enPerson(l.grammems, t);
             enNumber(l.grammems, t);
-            return line(key, "VERB", l.grammems.size() == 1 ? 1 : 2);
+            return m.line(key, "VERB", l.grammems.size() == 1 ? 1 : 2);
         }
         if (t.has("past")) {
             l.grammems.append(QStringLiteral("past"));
             enPerson(l.grammems, t);
             enNumber(l.grammems, t);
-            return line(key, "VERB", 3);
+            return m.line(key, "VERB", 3);
         }
         if (t.has("pp")) {
             l.grammems.append(QStringLiteral("pp"));
-            return line(key, "VERB", 4);
+            return m.line(key, "VERB", 4);
         }
         if (t.has("ger") || t.has("pprs") || t.has("subs")) {
             l.grammems.append(QStringLiteral("ing"));
-            return line(key, "VERB", 5);
+            return m.line(key, "VERB", 5);
         }
         return {};
     }
     if (kind == u"adj" || kind == u"adv" || kind == u"preadv") {
         addMapped(l.grammems, t, {{"comp", u"comp"}, {"sup", u"sup"}});
         const bool adverb = kind != u"adj";
-        return line(adverb ? QStringLiteral("adv") : kind, adverb ? "ADVERB" : "ADJECTIVE", l.grammems.isEmpty() ? 0 : 3);
+        return m.line(adverb ? QStringLiteral("adv") : kind, adverb ? "ADVERB" : "ADJECTIVE", l.grammems.isEmpty() ? 0 : 3);
     }
     if (kind == u"prn") {
         addMapped(l.grammems, t, {{"subj", u"nom"}, {"obj", u"obj"}});
         enPerson(l.grammems, t);
         enNumber(l.grammems, t);
-        return line(kind, "PN", t.has("obj") ? 1 : 0);
+        return m.line(kind, "PN", t.has("obj") ? 1 : 0);
     }
     static const QHash<QString, QString> plain{{"det", "PN_ADJ"},  {"num", "NUMERAL"}, {"pr", "PREP"},
                                                {"cnjcoo", "CONJ"}, {"cnjsub", "CONJ"}, {"cnjadv", "CONJ"},
@@ -284,7 +285,7 @@ QVector<TableLine> mapEnglish(const Analysis &a, const QString &lemma, const QSt
     const auto it = plain.constFind(kind);
     if (it == plain.constEnd())
         return {};
-    l.lemma = kind + u'|' + lemma;
+    l.lemma = kind + u'|' + m.lemma;
     l.pos = it.value();
     l.rank = 0;
     return {l};
@@ -365,11 +366,11 @@ QVector<TableLine> MapAnalysis(int language, const Analysis &analysis)
 {
     if (analysis.tags.isEmpty())
         return {};
-    const QString form = foldYo(analysis.form).toUpper();
-    const QString lemma = foldYo(analysis.lemma).toUpper();
-    if (!acceptableForm(form, codePage(language)))
+    Mapping m{Tags{analysis.tags}, analysis.tags.front(), foldYo(analysis.lemma).toUpper(), TableLine()};
+    m.l.form = foldYo(analysis.form).toUpper();
+    if (!acceptableForm(m.l.form, codePage(language)))
         return {};
-    return language == 1 ? mapEnglish(analysis, lemma, form) : mapRussian(analysis, lemma, form);
+    return language == 1 ? mapEnglish(m) : mapRussian(m);
 }
 
 QString MorphologyTable(int language, const QVector<Analysis> &analyses)
