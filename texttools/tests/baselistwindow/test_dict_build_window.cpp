@@ -7,10 +7,20 @@
 #include "texttools/synonymizer/DictDownloadStrings.h"
 #include "texttools/tests/dictdownload/DictServer.h"
 #include "texttools/ui/baselist/BaseListHooks.h"
+#include "shell/services/ServiceTypes.h"
+#include "shell/ui/QuorvexAppForm.h"
+#include "shell/ui/ServiceWindow.h"
+#include "texttools/synonymizer/Synonimizer.h"
+#include "texttools/synonymizer/SynonimizerWindowModel.h"
 #include "texttools/ui/baselist/FilesDownloaderForm.h"
+#include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -34,7 +44,31 @@ void answerMessageBox(QString *text)
     });
 }
 
-const QStringList kSlice = {"дом<*>", "здание<*>", "новый<*>", "свежий<*>"};
+// Answers the gate's question box with Yes once it shows, keeping its text.
+void answerQuestion(QString *text)
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) {
+        QTimer::singleShot(20, [text] { answerQuestion(text); });
+        return;
+    }
+    *text = box->text();
+    box->button(QMessageBox::Yes)->click();
+}
+
+// Runs `act` on the dictionary window once it shows modally.
+void whenModalForm(std::function<void(TFilesDownloaderForm *)> act)
+{
+    QTimer::singleShot(20, [act] {
+        auto *form = qobject_cast<TFilesDownloaderForm *>(QApplication::activeModalWidget());
+        if (form && form->isVisible())
+            act(form);
+        else
+            whenModalForm(act);
+    });
+}
+
+const QStringList kSlice = {"дом<*>", "здание<*>", "строение<*>", "новый<*>", "свежий<*>"};
 
 class DictBuildWindow : public ::testing::Test {
 protected:
@@ -46,7 +80,7 @@ protected:
         qx::DefaultBaseListHooks() = {}; // the real message boxes
         QFile th(m_root.path() + "/th.dat");
         ASSERT_TRUE(th.open(QIODevice::WriteOnly));
-        th.write("UTF-8\nдом|1\n(синоним)|здание\nновый|1\n(синоним)|свежий\n");
+        th.write("UTF-8\nдом|1\n(синоним)|здание|строение\nновый|1\n(синоним)|свежий\n");
         th.close();
         // A lister that never answers until it is stopped.
         QFile stall(m_root.path() + "/stall.sh");
@@ -164,4 +198,51 @@ TEST_F(DictBuildWindow, FailedDownloadTellsEachFilesWholeReason)
     EXPECT_TRUE(told.startsWith("1 не загружены!")) << told.toStdString();
     EXPECT_TRUE(tip.contains("larger than 11 bytes")) << tip.toStdString();
     EXPECT_TRUE(told.endsWith("common_aut.ru_ru.bin: " + tip)) << told.toStdString();
+}
+
+// A new user on a fresh data root: the synonymizer, opened from the main menu, asks (a real question box),
+// the dictionary window builds from the system's dictionaries, and the synonymizer opens ready and
+// rewrites a text with the built morphology and base.
+TEST_F(DictBuildWindow, FreshInstallBuildsAndTheSynonymizerRewrites)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QDir().mkpath(m_root.path() + "/projects/sitemap");
+    qx::DefaultBaseListHooks() = {};
+    qx::dicts::DefaultDictDownloadHooks() = {};
+    qx::RegisterSynonimizerWindow();
+    qx::RegisterSynBaseListWindows();
+    {
+        TQuorvexAppForm main;
+        main.show();
+        QAction *open = main.findChild<QAction *>("N198");
+        ASSERT_NE(open, nullptr);
+        QString question;
+        QTimer::singleShot(20, [&] { answerQuestion(&question); });
+        bool built = false;
+        whenModalForm([&](TFilesDownloaderForm *form) {
+            form->BuildSources = slice();
+            form->Button3->click();
+            built = true;
+        });
+        open->trigger();
+        EXPECT_TRUE(question.contains("Вы хотите загрузить")) << question.toStdString();
+        EXPECT_TRUE(built);
+        auto *window = qobject_cast<TSynonimizerTextForm *>(main.ServiceWindow(qx::kServiceSynonimizer));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return !window->Model().Initializing(); }));
+        TSynonimizer &engine = window->Model().Engine();
+        ASSERT_EQ(engine.InitState(), 2) << engine.InitError().toStdString();
+        ASSERT_NE(engine.GetMorphy(), nullptr);
+        engine.SetAllOptions(m_store->Snapshot());
+        const QString result = engine.SinonimizeText(QStringLiteral("В новом доме светло."));
+        EXPECT_TRUE(result == "В свежем здании светло." || result == "В свежем строении светло.") << result.toStdString();
+        QPointer<QWidget> gone(window);
+        main.MDInavigate->currentSubWindow()->close();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return gone.isNull(); }));
+    }
+    qx::RegisterServiceFactory(qx::kServiceSynonimizer, {});
+    qx::RegisterSynonimizerGate({});
+    qx::dicts::DefaultDictDownloadHooks() = {};
 }
