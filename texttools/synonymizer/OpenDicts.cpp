@@ -100,7 +100,9 @@ void ruGender(QStringList &g, const Tags &t) { addMapped(g, t, {{"m", u"мр"}, 
 void ruNumber(QStringList &g, const Tags &t) { addMapped(g, t, {{"sg", u"ед"}, {"pl", u"мн"}}); }
 void ruCase(QStringList &g, const Tags &t)
 {
-    addMapped(g, t, {{"nom", u"им"}, {"gen", u"рд"}, {"dat", u"дт"}, {"acc", u"вн"}, {"ins", u"тв"}, {"prp", u"пр"}});
+    // The second locative (в саду) is the prepositional case a synonym takes (в парке).
+    addMapped(g, t, {{"nom", u"им"}, {"gen", u"рд"}, {"dat", u"дт"}, {"acc", u"вн"}, {"ins", u"тв"}, {"prp", u"пр"},
+                     {"loc", u"пр"}});
 }
 void ruAnimacy(QStringList &g, const Tags &t) { addMapped(g, t, {{"aa", u"од"}, {"nn", u"но"}}); }
 void ruPerson(QStringList &g, const Tags &t) { addMapped(g, t, {{"p1", u"1л"}, {"p2", u"2л"}, {"p3", u"3л"}}); }

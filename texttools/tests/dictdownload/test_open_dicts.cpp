@@ -113,6 +113,7 @@ TEST(OpenDictsMapping, AnalysesBecomeTheReadersGrammemes)
         // Nouns: case and number; animacy is the lemma's own; gender is not recorded.
         {0, "дом<n><m><nn><sg><prp>:доме", "С", "ед,пр", "но"},
         {0, "ребёнок<n><m><aa><pl><nom>:дети", "С", "им,мн", "од"},
+        {0, "сад<n><m><nn><sg><loc>:саду", "С", "ед,пр", "но"},
         {0, "Маша<np><ant><f><sg><gen>:Маши", "С", "ед,рд", "имя"},
         // Adjectives agree in gender, number and case; the animate accusative says so.
         {0, "новый<adj><sint><f><an><sg><ins>:новой", "П", "ед,жр,тв", ""},

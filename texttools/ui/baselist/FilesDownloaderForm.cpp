@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -270,20 +271,26 @@ void TFilesDownloaderForm::finished(const QString &result)
         return;
     }
     // The count alone ("6 не загружены!") says nothing of why: each failed file's reason follows.
+    // One line a reason, with the files that failed for it.
     QString text = result;
     QStringList reasons;
+    QHash<QString, QStringList> filesOf;
     bool untold = false;
     if (m_checker)
         for (const auto &f : m_checker->Files()) {
             const QString error = f->Error();
             if (error.isEmpty())
                 continue;
-            reasons.append(f->FileName + QStringLiteral(": ") + error);
+            if (!filesOf.contains(error))
+                reasons.append(error);
+            filesOf[error].append(f->FileName);
             untold = untold || !result.contains(error);
         }
-    if (untold)
-        text += QStringLiteral("\r\n\r\n") + qx::str::dictsfailedfiles.Text() + QStringLiteral("\r\n") +
-                reasons.join(QStringLiteral("\r\n"));
+    if (untold) {
+        text += QStringLiteral("\r\n\r\n") + qx::str::dictsfailedfiles.Text();
+        for (const QString &reason : reasons)
+            text += QStringLiteral("\r\n") + filesOf[reason].join(QStringLiteral(", ")) + QStringLiteral(": ") + reason;
+    }
     // Shown once the run's finishing step has returned: it never waits for the box.
     QTimer::singleShot(0, this, [this, text] { qx::BaseListMessage(this, text); });
 }
@@ -293,8 +300,12 @@ void TFilesDownloaderForm::repaintList()
     m_model->refresh();
     if (m_build && !FMayClose) {
         const qx::opendicts::BuildProgress &state = m_build->BuildState();
-        ProgressBar1->setValue(state.percent.load());
-        ProgressBar1->setFormat(state.Stage() + QStringLiteral("  %p%"));
+        const int percent = state.percent.load();
+        ProgressBar1->setValue(percent);
+        // While the analyser is listed the percent stands still: the count of forms read moves.
+        const qint64 analyses = state.analyses.load();
+        ProgressBar1->setFormat(state.Stage() + (percent == 0 && analyses > 0 ? QStringLiteral(" %1").arg(analyses) : QString()) +
+                                QStringLiteral("  %p%"));
     } else if (m_checker) {
         Label1->setText(qx::UpdateSpeedText(m_checker->Speed()));
     }
