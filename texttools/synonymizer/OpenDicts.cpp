@@ -255,9 +255,9 @@ QVector<TableLine> mapEnglish(Mapping &m)
             return m.line(key, "VERB", l.grammems.size() == 1 ? 1 : 2);
         }
         if (t.has("past")) {
+            // Only "be" tells person and number in the past (was, were): a regular verb's one past form
+            // must fit the form it replaces, so the past carries neither.
             l.grammems.append(QStringLiteral("past"));
-            enPerson(l.grammems, t);
-            enNumber(l.grammems, t);
             return m.line(key, "VERB", 3);
         }
         if (t.has("pp")) {
@@ -498,6 +498,36 @@ bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_t
     if (!why.isEmpty() && error)
         *error = toolError(sources.lister, why);
     return why.isEmpty();
+}
+
+void MendDatives(int language, QVector<Analysis> &analyses)
+{
+    if (language != 0)
+        return;
+    auto isNoun = [](const Analysis &a) {
+        return !a.tags.isEmpty() && (a.tags.front() == u"n" || a.tags.front() == u"np") &&
+               !a.tags.contains(QStringLiteral("nt")) && a.tags.contains(QStringLiteral("sg"));
+    };
+    // Per lemma: whether it declines in -а/-я, and its prepositional singular forms.
+    QHash<QString, QStringList> prepositional;
+    QSet<QString> firstDeclension;
+    auto keyOf = [](const Analysis &a) { return a.lemma + u'<' + a.tags.front() + u'>'; };
+    for (const Analysis &a : analyses) {
+        if (!isNoun(a))
+            continue;
+        if (a.tags.contains(QStringLiteral("nom")) && (a.form.endsWith(u'а') || a.form.endsWith(u'я')))
+            firstDeclension.insert(keyOf(a));
+        else if (a.tags.contains(QStringLiteral("prp")))
+            prepositional[keyOf(a)].append(a.form);
+    }
+    for (Analysis &a : analyses) {
+        if (!isNoun(a) || !a.tags.contains(QStringLiteral("dat")))
+            continue;
+        const QString key = keyOf(a);
+        const auto prp = prepositional.constFind(key);
+        if (firstDeclension.contains(key) && prp != prepositional.constEnd() && !prp->contains(a.form))
+            a.form = prp->front();
+    }
 }
 
 bool DropAlternatives(int language, const Sources &sources, QVector<Analysis> &analyses, const std::stop_token &stop,
@@ -844,6 +874,7 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
         if (!Enumerate(request.sources, analyses, stop, &progress.analyses, &result.error) ||
             !DropAlternatives(request.language, request.sources, analyses, stop, &result.error))
             return result;
+        MendDatives(request.language, analyses);
         if (stopped())
             return result;
         progress.SetPercent(30);

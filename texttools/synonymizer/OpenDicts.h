@@ -86,6 +86,10 @@ QString MorphyCode(int language);
 // failure or stop.
 bool DropAlternatives(int language, const Sources &sources, QVector<Analysis> &analyses, const std::stop_token &stop,
                       QString *error);
+// Russian nouns in -а/-я (книга, мужчина) have one form for the dative and the prepositional singular;
+// the analyser gives some of them the accusative for the dative (книгу), which would put a synonym of
+// "книге" into the accusative. Such a dative takes the prepositional form.
+void MendDatives(int language, QVector<Analysis> &analyses);
 // Lists the analyses of the sources' analyser that match their patterns with their lister. `lines` gets
 // the count read so far (any thread). False with `error` on failure or stop.
 bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_token &stop,

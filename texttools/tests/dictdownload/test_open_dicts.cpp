@@ -60,16 +60,20 @@ const char *kEnglishThesaurus = "UTF-8\n"
                                 "throw|1\n"
                                 "(verb)|hurl|cast\n"
                                 "stone|1\n"
-                                "(noun)|rock\n";
+                                "(noun)|rock\n"
+                                "be|1\n"
+                                "(verb)|exist\n";
 
 const QStringList kRussianSlice = {"дом<*>",    "здание<*>",      "строение<*>", "новый<*>",  "свежий<*>",
                                    "ребёнок<*>", "малыш<*>",       "бросать<*>",  "кидать<*>", "быстрый<*>",
                                    "стремительный<*>", "стоять<*>", "вода<*>"};
 const QStringList kEnglishSlice = {"house<*>", "home<*>",  "big<*>",  "large<*>", "fast<*>", "quick<*>", "child<*>",
-                                   "kid<*>",   "throw<*>", "hurl<*>", "cast<*>",  "stone<*>", "rock<*>", "stand<*>"};
+                                   "kid<*>",   "throw<*>", "hurl<*>", "cast<*>",  "stone<*>", "rock<*>", "stand<*>",
+                                   "be<*>",    "exist<*>"};
 
 const char *kRussianText = "Новый дом стоял у воды. В новом доме дети бросали камни в быстрые воды.";
-const char *kEnglishText = "The big house stood near the fast water. The children threw stones at the bigger houses.";
+const char *kEnglishText = "The big house stood near the fast water. The children threw stones at the bigger houses. "
+                           "The house was there.";
 
 // A fresh data root with the thesaurus of a language and a slice of its analyser as the sources.
 struct SliceRoot {
@@ -142,6 +146,8 @@ TEST(OpenDictsMapping, AnalysesBecomeTheReadersGrammemes)
         {1, "run<vblex><pres>:run", "VERB", "pres", ""},
         {1, "run<vblex><pri><p3><sg>:runs", "VERB", "3,pres,sg", ""},
         {1, "run<vblex><past>:ran", "VERB", "past", ""},
+        // "was" tells person and number, no other past does: the synonym of "was" is "existed".
+        {1, "be<vbser><past><p3><sg>:was", "VERB", "past", ""},
         {1, "run<vblex><pprs>:running", "VERB", "ing", ""},
         {1, "big<adj><sint><comp>:bigger", "ADJECTIVE", "comp", ""},
         {1, "big<adj><sint>:big", "ADJECTIVE", "", ""},
@@ -204,6 +210,49 @@ TEST(OpenDictsMapping, TableGroupsLemmasWithTheNormalFormFirst)
     EXPECT_EQ(lemmas["ДОМ"], QStringList({"ДОМ С ед,им но", "ДОМА С мн,им но", "ДОМА С ед,рд но"}));
 }
 
+// Nouns in -а/-я share the dative and prepositional singular: an accusative given as the dative (the
+// analyser's книгу) takes the prepositional form; other nouns and a right dative stay.
+TEST(OpenDictsMapping, FirstDeclensionDativeIsThePrepositional)
+{
+    const struct {
+        std::vector<const char *> lines;
+        const char *dative; // the dative singular after mending
+    } cases[] = {
+        {{"книга<n><f><nn><sg><nom>:книга", "книга<n><f><nn><sg><dat>:книгу", "книга<n><f><nn><sg><acc>:книгу",
+          "книга<n><f><nn><sg><prp>:книге"},
+         "книге"},
+        {{"мужчина<n><m><aa><sg><nom>:мужчина", "мужчина<n><m><aa><sg><dat>:мужчину",
+          "мужчина<n><m><aa><sg><prp>:мужчине"},
+         "мужчине"},
+        {{"линия<n><f><nn><sg><nom>:линия", "линия<n><f><nn><sg><dat>:линии", "линия<n><f><nn><sg><prp>:линии"},
+         "линии"},
+        // Other declensions keep their own dative.
+        {{"труд<n><m><nn><sg><nom>:труд", "труд<n><m><nn><sg><dat>:труду", "труд<n><m><nn><sg><prp>:труде"}, "труду"},
+        {{"время<n><nt><nn><sg><nom>:время", "время<n><nt><nn><sg><dat>:времени", "время<n><nt><nn><sg><prp>:времени"},
+         "времени"},
+        // No prepositional form to take: the dative stays.
+        {{"книга<n><f><nn><sg><nom>:книга", "книга<n><f><nn><sg><dat>:книгу"}, "книгу"},
+    };
+    for (const auto &c : cases) {
+        QVector<Analysis> analyses;
+        for (const char *line : c.lines) {
+            Analysis a;
+            ASSERT_TRUE(ParseAnalysis(QString::fromUtf8(line), a)) << line;
+            analyses.append(a);
+        }
+        const QVector<Analysis> before = analyses;
+        MendDatives(1, analyses);
+        for (qsizetype i = 0; i < analyses.size(); ++i)
+            EXPECT_EQ(analyses[i].form, before[i].form) << "English is left alone";
+        MendDatives(0, analyses);
+        ASSERT_EQ(analyses.size(), before.size());
+        for (qsizetype i = 0; i < analyses.size(); ++i) {
+            const bool dative = analyses[i].tags.contains("dat");
+            EXPECT_EQ(analyses[i].form, dative ? QString::fromUtf8(c.dative) : before[i].form) << c.lines[i];
+        }
+    }
+}
+
 TEST(OpenDictsThesaurus, ReadsSynonymsAndLeavesOutWhatIsNoSynonym)
 {
     QTemporaryDir dir;
@@ -216,7 +265,7 @@ TEST(OpenDictsThesaurus, ReadsSynonymsAndLeavesOutWhatIsNoSynonym)
          {"дом: здание, строение", "новый: свежий", "ребенок: малыш, дитя", "бросать: кидать", "быстрый: стремительный"}},
         {kEnglishThesaurus,
          {"house: home, firm, shelter", "big: large, bigger", "fast: quick", "child: kid, youngster",
-          "throw: hurl, cast", "stone: rock"}},
+          "throw: hurl, cast", "stone: rock", "be: exist"}},
         // Only the first three senses of a part of speech (WordNet's, most frequent first); a repeated
         // head adds to the first; the head is never its own synonym.
         {"UTF-8\nlove|5\n(verb)|adore\n(verb)|enjoy\n(verb)|love\n(verb)|screw\n(noun)|passion\nlove|1\n(noun)|beloved\n",
@@ -405,7 +454,7 @@ QHash<QString, QList<QSet<QString>>> readings(const QString &analyser, const QSt
                                        "ins", "prp",  "sg",  "pl",    "pres",  "fut",  "past", "p1",   "p2",   "p3",
                                        "inf", "imp",  "comp", "short", "pp",   "pprs", "actv", "pasv", "m",    "f",
                                        "nt"};
-    static const QSet<QString> english{"n",   "np",  "adj", "vblex", "sg", "pl", "inf", "pres", "pri",
+    static const QSet<QString> english{"n",   "np",  "adj", "vblex", "vbser", "sg", "pl", "inf", "pres", "pri",
                                        "past", "pp", "ger", "pprs",  "p3", "comp", "sup"};
     const QSet<QString> &kept = language == 1 ? english : russian;
     static const QRegularExpression reading("/[^/<$]+((?:<[^>]+>)+)");
@@ -417,10 +466,13 @@ QHash<QString, QList<QSet<QString>>> readings(const QString &analyser, const QSt
             QSet<QString> tags;
             for (const QString &t : it.next().captured(1).mid(1).chopped(1).split("><"))
                 if (kept.contains(t))
-                    tags.insert(t == u"np" ? QStringLiteral("n") : t);
+                    tags.insert(t == u"np" ? QStringLiteral("n") : t == u"vbser" ? QStringLiteral("vblex") : t);
             // A noun keeps its gender whatever replaces it.
             if (tags.contains("n"))
                 tags.subtract({"m", "f", "nt"});
+            // English tells person and number in the past of "be" only (was): "existed" fits it.
+            if (language == 1 && tags.contains("past"))
+                tags.subtract({"p3", "sg", "pl"});
             out[words[i]].append(tags);
         }
     }
