@@ -5,6 +5,7 @@
 #include "sitemap/tests/lib/TestFiles.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewCompleteAction.h"
+#include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SitemapStrings.h"
 
 #include "foundation/testsupport/WaitFor.h"
@@ -312,6 +313,20 @@ TEST(SitemapCompletion, DecisionTable)
          [&] { auto f = facts(9, K::Upload, true); f.PlaySoundAtEnd = true; f.PowerOffAtEnd = true; return f; }(),
          plan([](P &p) { p.QueueNext = true; p.Then = P::ChainEnd; p.PowerCode = 9; })},
         {"9 upload while others run: nothing", facts(9, K::Upload, false), P{}},
+        // A site run that failed or was stopped: nothing follows it, and the user hears why when
+        // something was due.
+        {"9 failed run: no upload", [&] { auto f = facts(9, K::SiteRun, true); f.Failed = true; return f; }(),
+         plan([](P &p) { p.Halted = true; })},
+        {"9 failed run of a site without FTP: no queue, sound or power",
+         [&] { auto f = facts(9, K::SiteRun, true); f.Failed = true; f.FtpInUse = false; f.PowerOffAtEnd = true; return f; }(),
+         plan([](P &p) { p.Halted = true; })},
+        {"4 failed run: no queue step", [&] { auto f = facts(4, K::SiteRun, true); f.Failed = true; f.QueueShown = true; return f; }(),
+         plan([](P &p) { p.Halted = true; })},
+        {"0 failed run, queue shown", [&] { auto f = facts(0, K::SiteRun, true); f.Failed = true; f.QueueShown = true; return f; }(),
+         plan([](P &p) { p.Halted = true; })},
+        {"0 failed run, no queue: nothing was due", [&] { auto f = facts(0, K::SiteRun, true); f.Failed = true; return f; }(), P{}},
+        {"9 failed manual run: nothing was due", [&] { auto f = facts(9, K::SiteRun, true); f.Failed = true; f.Manual = true; return f; }(),
+         P{}},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(qx::DecideCompletion(c.facts) == c.expected) << c.what;
@@ -380,4 +395,108 @@ TEST_F(SitemapUpload, QueueStepStartsTheNextCheckedIdleSiteAfterTheEndedOne)
         }
     }
     m_list->Window = nullptr;
+}
+
+namespace {
+
+// A site run of the chain that stops itself after `stopAfter` rows (never when negative).
+class ChainRun : public TSiteMapNewFileCreaterSuspend {
+public:
+    ChainRun(TSiteMapItemNew *site, int stopAfter) : TSiteMapNewFileCreaterSuspend(site), m_stopAfter(stopAfter)
+    {
+        StartedByChain = true;
+        OutputFolder = site->Generator.GetRealPath();
+    }
+
+protected:
+    bool GetNextItem(TSiteMapDataBaseEditItem &e) override
+    {
+        if (m_taken++ == m_stopAfter)
+            Stop(true);
+        return TSiteMapNewFileCreaterSuspend::GetNextItem(e);
+    }
+
+private:
+    int m_stopAfter, m_taken = 0;
+};
+
+} // namespace
+
+// The chain after a site run that did not make its sitemap: no upload, no next queued site, no sound,
+// no power action; the site's status line and the console driver's hook say why.
+TEST_F(SitemapUpload, AFailedOrStoppedSiteRunEndsTheChainAndSaysWhy)
+{
+    qx::LinkDatabase &db = m_site->Database();
+    m_site->InitDB();
+    (void)db.PrepareTables(true);
+    for (int i = 0; i < 30; ++i) {
+        qx::LinkPageRow r;
+        r.url = QStringLiteral("http://example.test/p%1").arg(i);
+        r.lowerUrl = r.url;
+        db.InsertPage(r);
+    }
+    db.Commit();
+    TSiteMapFTPInfo &a = m_site->FTPInfo;
+    a.UseFTP = true;
+    a.Host = "127.0.0.1";
+    a.Port = "1";
+    TSiteMapItemNew *next = m_list->AddURL("127.0.0.1:1");
+    FakeQueue queue;
+    queue.entries = {{m_site->Id(), true}, {next->Id(), true}};
+    m_list->Window = &queue;
+    RecordingDesktop desktop;
+    m_list->SetDesktop(&desktop);
+    QStringList halted;
+    m_list->OnChainHalted = [&](TSiteMapItemNew *site, const QString &why) { halted << site->URL + ": " + why; };
+    m_list->CompleteAction().PlaySound = true;
+    m_list->CompleteAction().SoundFile = m_dir.filePath("end.wav");
+    writeFile(m_list->CompleteAction().SoundFile, "RIFF");
+    m_list->CompleteAction().PowerOffSystem = true;
+    QFile blocker(m_dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    struct Case {
+        const char *what;
+        QString folder;
+        int stopAfter;
+        QString why;
+    } cases[] = {
+        {"failed", blocker.fileName() + "/sub/", -1, "Directory not found [" + blocker.fileName() + "/sub/]!"},
+        {"stopped", m_out, 10, qx::str::sm_gen_stopped},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        halted.clear();
+        m_list->SetFCompliteAction(9);
+        m_site->Generator.OutputFolder = c.folder;
+        auto run = qx::MakeWorker<ChainRun>(m_site, c.stopAfter);
+        m_site->Generator.Busy = true;
+        run->ProcessAction();
+        ASSERT_TRUE(run->WaitFor(60000));
+        EXPECT_NE(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Done);
+        EXPECT_EQ(run->ResultText(), c.why);
+        EXPECT_EQ(a.CurrentUpload(), nullptr);
+        EXPECT_FALSE(a.Busy);
+        EXPECT_TRUE(next->Stats.LastStart().isEmpty());
+        EXPECT_FALSE(next->FInProcess());
+        EXPECT_TRUE(desktop.calls.isEmpty()) << desktop.calls.join(", ").toStdString();
+        EXPECT_EQ(halted, QStringList{"example.test: " + c.why});
+        EXPECT_EQ(m_site->StatusText(), qx::SmFormat(qx::str::sm_chain_halted, {c.why}));
+    }
+    // A run that ends well goes on along the chain: the upload starts (and fails: nothing listens).
+    halted.clear();
+    m_site->Generator.OutputFolder = m_out;
+    auto run = qx::MakeWorker<ChainRun>(m_site, -1);
+    m_site->Generator.Busy = true;
+    run->ProcessAction();
+    ASSERT_TRUE(run->WaitFor(60000));
+    EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Done);
+    EXPECT_NE(a.CurrentUpload(), nullptr);
+    ASSERT_TRUE(a.WaitForUpload(60000));
+    EXPECT_TRUE(halted.isEmpty());
+    m_list->OnChainHalted = nullptr;
+    m_list->SetDesktop(nullptr);
+    m_list->Window = nullptr;
+    m_list->RestoreCompliteAvtion();
 }
