@@ -436,10 +436,12 @@ bool TSettingsStore::writeTo(TMemIniFile &ini, QString *error) const
             return true;
         }
         bool ok = true;
-        out = SecretBox::Protect(plain, &ok);
+        QString why;
+        out = SecretBox::Protect(plain, &ok, &why);
         if (!ok && error)
             *error = QStringLiteral("The secret %1 could not be protected: the key file %2 cannot be read or made.")
-                         .arg(what, SecretBox::KeyFilePath());
+                         .arg(what, SecretBox::KeyFilePath()) +
+                     (why.isEmpty() ? QString() : QStringLiteral(" ") + why);
         return ok;
     };
     // Keys that fail their whole-number test keep what the file had.

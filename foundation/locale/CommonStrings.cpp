@@ -15,6 +15,7 @@ QX_PROGRAM_STRING(analiztextdatas, u"Анализ: [%s]");
 QX_PROGRAM_STRING(get_to_url_data, u"Обращение к URL %s");
 QX_PROGRAM_STRING(file_is_exists_rewrite, u"Файл %s существует! Файл будет перезаписан. Продолжить?");
 QX_PROGRAM_STRING(elem_is_set_in_list_data, u"Элемент уже находится в списке");
+QX_PROGRAM_STRING(file_not_saved, u"Файл %s не сохранён: %s");
 QX_PROGRAM_STRING(open_file_dialog_title, u"Открыть файл");
 QX_PROGRAM_STRING(save_as_dialog_title, u"Сохранить как");
 QX_PROGRAM_STRING(save_to_file_dialog_title, u"Сохранить в файл");

@@ -20,6 +20,8 @@ extern TProgramString analiztextdatas;
 extern TProgramString get_to_url_data;
 extern TProgramString file_is_exists_rewrite;
 extern TProgramString elem_is_set_in_list_data; // "Элемент уже находится в списке"
+// A save that failed: the file (kept as it was) and the system's cause.
+extern TProgramString file_not_saved; // "Файл %s не сохранён: %s"
 // Titles of the file dialogs.
 extern TProgramString open_file_dialog_title;  // "Открыть файл"
 extern TProgramString save_as_dialog_title;    // "Сохранить как"
