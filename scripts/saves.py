@@ -17,11 +17,11 @@ files whose writes are no whole-file save, each with its reason.
 """
 import os
 import re
-import subprocess
 import sys
 
+import includes  # the files of the tree, as the include check finds them
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SOURCE_EXT = ('.h', '.hpp', '.cpp', '.c')
 FREE_FOLDERS = {'tests', 'bench', 'fuzz'}
 
 # file -> why its writes are no whole-file save
@@ -68,7 +68,12 @@ def truncating_qt_open(args):
     return bool(re.search(r'\bWriteOnly\b', args)) and not re.search(r'\b(Append|ReadOnly|ReadWrite|NewOnly)\b', args)
 
 
+TRIGGERS = ('QSaveFile', 'open', 'creat', 'fstream', 'QFile::copy')
+
+
 def problems_in(path, text):
+    if not any(t in text for t in TRIGGERS):
+        return []
     code = strip_comments(text)
     found = []
 
@@ -97,20 +102,10 @@ def problems_in(path, text):
     return [f'{path}:{n}: {what}' for n, what in sorted(found)]
 
 
-def tracked_files():
-    if not os.path.exists(os.path.join(ROOT, '.git')):
-        found = []
-        for top, _, names in os.walk(ROOT):
-            found += [os.path.relpath(os.path.join(top, n), ROOT) for n in names if n.endswith(SOURCE_EXT)]
-        return sorted(found)
-    out = subprocess.run(['git', 'ls-files', '--cached', '--others', '--exclude-standard'],
-                         cwd=ROOT, capture_output=True, text=True, check=True).stdout
-    return sorted(f for f in set(out.splitlines()) if f.endswith(SOURCE_EXT) and os.path.exists(os.path.join(ROOT, f)))
-
-
 def scan():
+    includes.ROOT = ROOT
     problems = []
-    for f in tracked_files():
+    for f in includes.tracked_files():
         if f in ALLOWED or FREE_FOLDERS.intersection(os.path.dirname(f).split('/')):
             continue
         with open(os.path.join(ROOT, f), encoding='utf-8', errors='replace') as fh:

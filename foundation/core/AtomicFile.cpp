@@ -151,13 +151,15 @@ bool AtomicFileWriter::Open()
     return true;
 }
 
-bool AtomicFileWriter::Write(QByteArrayView data)
+bool AtomicFileWriter::put(QByteArrayView data, qint64 offset)
 {
     if (m_fd < 0)
         return fail(m_errno != 0 ? m_errno : EBADF);
     qsizetype done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(m_fd, data.data() + done, size_t(data.size() - done));
+        const size_t left = size_t(data.size() - done);
+        const ssize_t n = offset < 0 ? ::write(m_fd, data.data() + done, left)
+                                     : ::pwrite(m_fd, data.data() + done, left, off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -171,23 +173,14 @@ bool AtomicFileWriter::Write(QByteArrayView data)
     return true;
 }
 
+bool AtomicFileWriter::Write(QByteArrayView data)
+{
+    return put(data, -1);
+}
+
 bool AtomicFileWriter::WriteAt(qint64 offset, QByteArrayView data)
 {
-    if (m_fd < 0)
-        return fail(m_errno != 0 ? m_errno : EBADF);
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pwrite(m_fd, data.data() + done, size_t(data.size() - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n == 0 ? ENOSPC : errno;
-            dropTemp();
-            return fail(err);
-        }
-        done += n;
-    }
-    return true;
+    return offset >= 0 ? put(data, offset) : fail(EINVAL);
 }
 
 bool AtomicFileWriter::Commit()
@@ -269,6 +262,33 @@ bool CopyFileAtomic(const QString &from, const QString &to, QString *error)
             *error = out.ErrorString();
         return false;
     }
+    return true;
+}
+
+bool PlaceFileAtomic(const QString &written, const QString &target, QString *error)
+{
+    const QByteArray from = native(written);
+    int err = 0;
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+    } else {
+        int rc;
+        do
+            rc = ::fsync(fd);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0)
+            err = errno;
+        ::close(fd);
+    }
+    if (err == 0 && ::rename(from.constData(), native(target).constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(from.constData());
+        return setError(error, err);
+    }
+    if (const int folderErr = syncFolder(native(folderOf(target))))
+        return setError(error, folderErr);
     return true;
 }
 

@@ -60,6 +60,8 @@ public:
 private:
     bool fail(int err);
     void dropTemp();
+    // Writes all of `data` at the end (offset < 0) or at `offset`.
+    bool put(QByteArrayView data, qint64 offset);
 
     QString m_path;
     QString m_target;
@@ -76,6 +78,9 @@ private:
 [[nodiscard]] bool SaveTextAtomic(const QString &path, const QString &text, QString *error = nullptr);
 // A copy of `from` as `to`, put in place as any save is (an existing `to` is replaced).
 [[nodiscard]] bool CopyFileAtomic(const QString &from, const QString &to, QString *error = nullptr);
+// For a file a library wrote itself (a workbook, an archive) beside its target: flushes it to the disk,
+// renames it over `target` and flushes the folder. On failure `written` is removed and the target stays.
+[[nodiscard]] bool PlaceFileAtomic(const QString &written, const QString &target, QString *error = nullptr);
 // Makes `folder` and its parents (mkdir -p); false with the system's words for the first that failed.
 [[nodiscard]] bool MakeFolders(const QString &folder, QString *error = nullptr);
 // Flushes a folder's entries (a rename or a removal in it) to the disk.

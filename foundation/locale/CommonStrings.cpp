@@ -1,5 +1,7 @@
 #include "CommonStrings.h"
 
+#include "foundation/core/DelphiFormat.h"
+
 namespace qx::str {
 
 QX_PROGRAM_STRING(excecstopedbyuseract, u"Выполнение прервано по принуждению..");
@@ -26,3 +28,16 @@ QX_PROGRAM_STRING_TABLE(threads_piority_str, u"Спящий", u"Низкий", u
                         u"Повышенный", u"Высокий", u"Приоритетный");
 
 } // namespace qx::str
+
+namespace qx {
+
+QString FileNotSavedText(const QString &path, const QString &why)
+{
+    try {
+        return Format(str::file_not_saved, {FormatArg::fromStr(path), FormatArg::fromStr(why)});
+    } catch (const FormatError &) {
+        return path + QStringLiteral(": ") + why; // a language file's text that does not fit
+    }
+}
+
+} // namespace qx

@@ -1,6 +1,6 @@
 // The history window's rows: their order, the filter, and deleting checks from the site's history table
 // (read back by python3-dbfread) while the rows left keep pointing at their table rows.
-#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/DbfRead.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "positions/history/PositionHistory.h"
 #include "positions/model/PositionSites.h"
@@ -153,32 +153,23 @@ protected:
     // The table's rows (date and position) through python3-dbfread.
     std::vector<Row> rows()
     {
-        const qx::test::ChildResult r = qx::test::RunChild(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, dbfread\n"
-                            "for r in dbfread.DBF(sys.argv[1], encoding='utf-8', char_decode_errors='strict'):\n"
-                            "    print(r['PDATE'], r['POSVALUE'], sep='|')\n"),
-             site->GetDbFileName()});
-        EXPECT_TRUE(r.Ok()) << r.err.toStdString();
         std::vector<Row> out;
-        for (const QString &line : QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts))
+        for (const QString &line : dbfRows({"PDATE", "POSVALUE"}))
             out.push_back({line.section(u'|', 0, 0), line.section(u'|', 1, 1)});
         return out;
+    }
+    QStringList dbfRows(const QStringList &fields)
+    {
+        QString error;
+        const QStringList rows = qx::test::DbfReadRows(site->GetDbFileName(), fields, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return rows;
     }
 
     // Every check row left names the table row that holds its date, position and query.
     void expectRowsOnTheirTableRows()
     {
-        const qx::test::ChildResult r = qx::test::RunChild(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, dbfread\n"
-                            "for r in dbfread.DBF(sys.argv[1], encoding='utf-8', char_decode_errors='strict'):\n"
-                            "    print(r['PDATE'], r['POSVALUE'], r['PCOLUMN'], r['QVALUE'], sep='|')\n"),
-             site->GetDbFileName()});
-        ASSERT_TRUE(r.Ok()) << r.err.toStdString();
-        const QStringList table = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList table = dbfRows({"PDATE", "POSVALUE", "PCOLUMN", "QVALUE"});
         ASSERT_EQ(table.size(), model.CheckCount());
         for (const auto &column : model.Rows())
             for (const auto &query : column->children)

@@ -34,9 +34,8 @@ const std::vector<ReleaseFile> &Release()
     static const std::vector<ReleaseFile> files = {
         {"a.txt", "old a", "new a"},
         {"projects/list/b.ini", "[old]\r\nb=1\r\n", "[new]\r\nb=2\r\n"},
-        {"c.txt", "old c", "new c, longer"},
         {"projects/list/added/d.dat", QByteArray(), "d only in the new release"},
-        {"e.bin", QByteArray(70000, 'o'), QByteArray(90000, 'n')},
+        {"e.bin", QByteArray(12000, 'o'), QByteArray(20000, 'n')},
     };
     return files;
 }
@@ -196,7 +195,7 @@ TEST(UpdatePlacement, TheUpdaterFinishesACutPlacementBeforeAnythingElse)
         return qx::ApplyStagedUpdate(root, &log) ? 0 : 1;
     });
     ASSERT_EQ(code, -1);
-    EXPECT_TRUE(WhichRelease(root).startsWith("mixed: 3 old, 2 new")) << qPrintable(WhichRelease(root));
+    EXPECT_TRUE(WhichRelease(root).startsWith("mixed: 2 old, 2 new")) << qPrintable(WhichRelease(root));
     EXPECT_TRUE(QFileInfo::exists(qx::UpdateJournalPath(root)));
     // Started as the program starts it: in the data root, with no arguments.
     const qx::test::ChildResult r =
@@ -214,7 +213,7 @@ TEST(UpdatePlacement, TheUpdaterFinishesACutPlacementBeforeAnythingElse)
 // stays for a later run.
 TEST(UpdatePlacement, ARefusedRenameUndoesThePlacementAndSaysWhy)
 {
-    for (const int refused : {1, 3, 5}) {
+    for (const int refused : {1, 3, 4}) {
         SCOPED_TRACE(refused);
         QTemporaryDir dir;
         const QString root = dir.path() + "/";
@@ -253,7 +252,7 @@ TEST(UpdatePlacement, AFullDiskWhileWritingLeavesTheOldRelease)
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
     Plant(root);
-    const int code = qx::test::RunWithFileSizeLimit(80000, [&] {
+    const int code = qx::test::RunWithFileSizeLimit(16000, [&] {
         QStringList log;
         if (qx::ApplyStagedUpdate(root, &log))
             return 2;

@@ -1,6 +1,6 @@
 // The history list's rows: filled by the history creator, sorted newest first, measurements deleted
 // from the table with the record numbers of the rows below moved up.
-#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/DbfRead.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "sitemonitor/tests/history/HistoryDays.h"
@@ -32,6 +32,11 @@ protected:
     {
         site->ClearElementMemory();
         site->LoadHistory();
+        build();
+    }
+    // The list from the site's history as it stands.
+    void build()
+    {
         model = std::make_unique<qx::HistoryTreeModel>();
         qx::ScanProgress progress;
         auto worker = qx::MakeWorker<TFullParamsMonitorHistoryCreater>(&progress, model.get(), site, &columns);
@@ -167,22 +172,13 @@ TEST_F(HistoryList, APackStoppedWhileMarkingNeverMakesADeleteTakeAnotherRow)
 
     if (!site->HistoryLoaded())
         site->LoadHistory();
-    model = std::make_unique<qx::HistoryTreeModel>();
-    qx::ScanProgress progress;
-    auto worker = qx::MakeWorker<TFullParamsMonitorHistoryCreater>(&progress, model.get(), site, &columns);
-    worker->ProcessAction();
-    ASSERT_TRUE(qx::test::WaitFor([&] { return progress.canClose; }));
+    build();
 
     const auto table = [&] {
-        const qx::test::ChildResult r = qx::test::RunChild(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, dbfread\n"
-                            "for r in dbfread.DBF(sys.argv[1], encoding='utf-8'):\n"
-                            "    print(r['PDATE'].strip(), r['PVALUE'].strip(), r['PCOLUMN'].strip(), sep='|')\n"),
-             site->GetDbFileName()});
-        EXPECT_TRUE(r.Ok()) << r.err.toStdString();
-        return QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+        QString error;
+        const QStringList rows = qx::test::DbfReadRows(site->GetDbFileName(), {"PDATE", "PVALUE", "PCOLUMN"}, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return rows;
     };
     const auto expectRowsOnTheirTableRows = [&] {
         const QStringList rows = table();
