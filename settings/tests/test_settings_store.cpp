@@ -476,11 +476,11 @@ TEST_F(SettingsStoreTest, AKeyTheDiskCutsShortIsNeverUsed)
         store.SetValue(SettingId::ConnectData_TimeOut, "4000");
         ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
     }
-    const QByteArray before = fileBytes();
     ASSERT_FALSE(QFileInfo::exists(SecretBox::KeyFilePath()));
     {
         TSettingsStore store(m_path);
         store.LoadAll();
+        const QByteArray before = fileBytes();
         store.SetProxyList({{"p.host", "3128", "u", "secret-pw", 0}});
         QString error;
         bool ok = true;

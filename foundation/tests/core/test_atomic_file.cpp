@@ -1,5 +1,6 @@
 // The one whole-file save: a full disk, a failed open, a link and the rights of the file it makes.
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/DataFolder.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 
 #include <QDir>
@@ -120,4 +121,23 @@ TEST(AtomicFile, FoldersLinksAndRights)
     }
     EXPECT_EQ(error, QString::fromLocal8Bit(strerror(EFBIG)));
     EXPECT_EQ(readBack(dir.filePath("copy/of.txt")), "through the link");
+}
+
+// The first start's copy of the shipped tree onto a disk that fills up: the files that did not fit are
+// not there at all (never cut), the next start copies them, and the error names the cause.
+TEST(AtomicFile, AFirstStartCopyOnAFullDiskLeavesNoCutFile)
+{
+    QTemporaryDir shipped, home;
+    ASSERT_TRUE(qx::SaveFileAtomic(shipped.filePath("list/small.ini"), "s"));
+    ASSERT_TRUE(qx::SaveFileAtomic(shipped.filePath("list/large.bin"), QByteArray(5000, 'L')));
+    QString error;
+    {
+        qx::test::ScopedFileSizeLimit full(1000);
+        EXPECT_FALSE(qx::CopyTreeNoOverwrite(shipped.path(), home.filePath("projects"), &error));
+    }
+    EXPECT_TRUE(error.endsWith(QString::fromLocal8Bit(strerror(EFBIG)))) << qPrintable(error);
+    EXPECT_EQ(readBack(home.filePath("projects/list/small.ini")), "s");
+    EXPECT_EQ(QDir(home.filePath("projects/list")).entryList(QDir::Files | QDir::Hidden), QStringList{"small.ini"});
+    ASSERT_TRUE(qx::CopyTreeNoOverwrite(shipped.path(), home.filePath("projects"), &error)) << qPrintable(error);
+    EXPECT_EQ(readBack(home.filePath("projects/list/large.bin")), QByteArray(5000, 'L'));
 }
