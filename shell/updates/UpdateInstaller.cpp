@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <cerrno>
@@ -98,6 +99,28 @@ void syncFolders(const std::vector<Entry> &files)
             (void)SyncFolder(folder);
         }
     }
+}
+
+// What a kill inside a save leaves: the saves' own files beside the new and old copies of the targets
+// ("x.qxnew.1a2b") and beside the journal.
+void removeSaveLeftovers(const QString &root, const std::vector<Entry> &files)
+{
+    QHash<QString, QStringList> listed;
+    const auto leftoversOf = [&](const QString &path) {
+        const QString folder = folderOf(path);
+        if (!listed.contains(folder))
+            listed.insert(folder, QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System));
+        const QString prefix = QFileInfo(path).fileName() + u'.';
+        for (const QString &name : listed.value(folder))
+            if (name.startsWith(prefix) && name.size() > prefix.size() && !name.mid(prefix.size()).contains(u'.'))
+                (void)removeFile(folder + u'/' + name);
+    };
+    for (const Entry &f : files) {
+        leftoversOf(f.fresh());
+        leftoversOf(f.backup());
+    }
+    leftoversOf(UpdateJournalPath(root));
+    leftoversOf(InstalledSerialPath(root));
 }
 
 // The placement's lock, on the update folder itself: one updater or one recovering start at a time.
@@ -248,6 +271,7 @@ bool undoPlacement(const QString &root, std::vector<Entry> &files, QString *why)
             }
         }
     }
+    removeSaveLeftovers(root, files);
     syncFolders(files);
     if (!ok)
         return false;
@@ -273,6 +297,7 @@ bool finishPlacement(const QString &root, int64_t serial, const std::vector<Entr
     }
     for (const Entry &f : files)
         (void)removeFile(f.backup());
+    removeSaveLeftovers(root, files);
     syncFolders(files);
     if (const int err = removeFile(UpdateJournalPath(root))) {
         *why = UpdateJournalPath(root) + QStringLiteral(": ") + systemText(err);
@@ -396,8 +421,15 @@ UpdateRecovery RecoverInterruptedUpdate(const QString &rootIn, QStringList *log)
 {
     const QString root = QDir(rootIn).absolutePath() + u'/';
     QStringList lines;
-    if (!exists(UpdateJournalPath(root)))
+    if (!exists(UpdateJournalPath(root))) {
+        // A kill inside the journal's first save leaves only that save's own file.
+        if (exists(UpdateFolder(root))) {
+            PlacementLock lock(root);
+            if (lock.Take(0))
+                removeSaveLeftovers(root, {});
+        }
         return UpdateRecovery::Nothing;
+    }
     PlacementLock lock(root);
     // An updater at work holds the lock for the few seconds its placement takes.
     if (!lock.Take(30000)) {

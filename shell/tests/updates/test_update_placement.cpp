@@ -83,16 +83,19 @@ QString WhichRelease(const QString &root)
     return QStringLiteral("mixed: %1 old, %2 new, damaged: %3").arg(olds).arg(news).arg(mixed.join(", "));
 }
 
-// Files a placement leaves beside the targets or in the update folder.
+// Files a placement leaves behind: any file that is neither a file of the release, nor the download,
+// nor the serial of the release installed.
 QStringList Leftovers(const QString &root)
 {
     QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(".qxnew") || path.endsWith(".qxold") || path == qx::UpdateJournalPath(root) ||
-            QFileInfo(path).fileName().contains(".qxnew.") || QFileInfo(path).fileName().contains(".qxold."))
-            out << QDir(root).relativeFilePath(path);
+        const QString path = QDir(root).relativeFilePath(it.next());
+        bool known = path.startsWith("projects/update/donwload/") || path == "projects/update/installed.ini";
+        for (const ReleaseFile &f : Release())
+            known = known || path == QString::fromLatin1(f.path);
+        if (!known)
+            out << path;
     }
     return out;
 }
@@ -261,4 +264,48 @@ TEST(UpdatePlacement, AFullDiskWhileWritingLeavesTheOldRelease)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(WhichRelease(root), "old");
     EXPECT_EQ(Leftovers(root), QStringList());
+}
+
+// The updater as the program starts it, killed by strace at each rename it makes (its saves' own renames
+// included, so also inside a save): the next start leaves every file of one release and nothing of the
+// placement beside them, and the updater started again puts the new release in place.
+TEST(UpdatePlacement, TheUpdaterKilledAtEachRenameLeavesOneRelease)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // strace and the updater are child processes
+    if (!qx::test::RunChild("strace", {"-o", "/dev/null", "true"}).Ok())
+        GTEST_SKIP() << "strace cannot trace here";
+    const QString rename = "rename,renameat,renameat2";
+    int killed = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 100);
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/";
+        Plant(root);
+        const qx::test::ChildResult run = qx::test::RunChild(
+            "/bin/sh",
+            {"-c", "cd \"$1\" && exec strace -f -qq -o /dev/null -e trace=$3 -e inject=$3:signal=SIGKILL:when=$4 \"$2\"",
+             "sh", root, QX_FENNUP, rename, QString::number(n)},
+            {}, 120000, qx::test::ChildErrors::MergeErrors);
+        if (run.exitCode == 0) {
+            EXPECT_EQ(WhichRelease(root), "new");
+            EXPECT_EQ(Leftovers(root), QStringList());
+            break;
+        }
+        ++killed;
+        QStringList log;
+        const qx::UpdateRecovery recovered = qx::RecoverInterruptedUpdate(root, &log);
+        EXPECT_NE(recovered, qx::UpdateRecovery::Failed) << qPrintable(log.join('\n'));
+        const QString which = WhichRelease(root);
+        EXPECT_TRUE(which == "old" || which == "new") << qPrintable(which);
+        EXPECT_EQ(Leftovers(root), QStringList()) << qPrintable(which);
+        const qx::test::ChildResult again =
+            qx::test::RunChild("/bin/sh", {"-c", "cd \"$1\" && exec \"$2\"", "sh", root, QX_FENNUP}, {}, 120000,
+                               qx::test::ChildErrors::MergeErrors);
+        EXPECT_TRUE(again.exitCode == 0 || DownloadLeft(root).isEmpty()) << again.out.constData();
+        EXPECT_EQ(WhichRelease(root), "new");
+        EXPECT_EQ(DownloadLeft(root), QStringList());
+        EXPECT_EQ(Leftovers(root), QStringList());
+    }
+    EXPECT_GT(killed, 8);
 }
