@@ -100,6 +100,12 @@ int RunQuorvex(QApplication &app)
     TLacaleAppObject locale(projects);
     SetLacaleAppObject(&locale);
 
+    // Said before the splash, which stays on top.
+    if (!passive && recovered != UpdateRecovery::Nothing) {
+        locale.SetConstantValues();
+        TellInterruptedUpdate(nullptr, recovered, updateLog);
+    }
+
     QPointer<TLoadingProgrammForm> splash;
     if (!passive) {
         DoCloseMonitor();
@@ -110,8 +116,6 @@ int RunQuorvex(QApplication &app)
     }
 
     locale.SetConstantValues();
-    if (!passive)
-        TellInterruptedUpdate(splash, recovered, updateLog);
 
     QString fatalText;
     if (!InitializeModuleObjects(&fatalText)) {
