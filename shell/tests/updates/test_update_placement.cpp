@@ -125,6 +125,7 @@ int ApplyKilledAt(const QString &root, int step)
 
 TEST(UpdatePlacement, AKillAtAnyStepLeavesOneReleaseOnceTheNextStartRecovers)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the placement is killed in a forked child
     int killed = 0, completed = 0, undone = 0;
     for (int step = 1;; ++step) {
         SCOPED_TRACE(step);
@@ -252,6 +253,7 @@ TEST(UpdatePlacement, ARefusedRenameUndoesThePlacementAndSaysWhy)
 // A full disk while the new files are written beside their targets: nothing replaced, the cause said.
 TEST(UpdatePlacement, AFullDiskWhileWritingLeavesTheOldRelease)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the full disk is a forked child's
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
     Plant(root);
