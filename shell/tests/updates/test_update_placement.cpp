@@ -286,10 +286,15 @@ TEST(UpdatePlacement, TheUpdaterKilledAtEachRenameLeavesOneRelease)
         Plant(root);
         const qx::test::ChildResult run = qx::test::RunChild(
             "/bin/sh",
-            {"-c", "cd \"$1\" && exec strace -f -qq -o /dev/null -e trace=$3 -e inject=$3:signal=SIGKILL:when=$4 \"$2\"",
+            // LeakSanitizer cannot run under a tracer: the leak check is off in the traced updater.
+            {"-c",
+             "cd \"$1\" && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" exec strace -f -qq -o /dev/null "
+             "-e trace=$3 -e inject=$3:signal=SIGKILL:when=$4 \"$2\"",
              "sh", root, QX_FENNUP, rename, QString::number(n)},
             {}, 120000, qx::test::ChildErrors::MergeErrors);
-        if (run.exitCode == 0) {
+        if (run.exitCode != -1) {
+            // Not killed: the n-th rename never came.
+            EXPECT_EQ(run.exitCode, 0) << run.out.constData();
             EXPECT_EQ(WhichRelease(root), "new");
             EXPECT_EQ(Leftovers(root), QStringList());
             break;
