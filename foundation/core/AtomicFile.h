@@ -5,7 +5,7 @@
 // was, removes the new one and says why in the system's words ("No space left on device").
 //
 // QSaveFile is not used for this: buffered, Qt 6.4 loses the failure of a short write inside commit()
-// and renames a cut file over the old one; unbuffered it never syncs the folder. scripts/includes.py
+// and renames a cut file over the old one; unbuffered it never syncs the folder. scripts/saves.py
 // rejects QSaveFile and a truncating QFile::open outside this file.
 #include <QByteArray>
 #include <QString>

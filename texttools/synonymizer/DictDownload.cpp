@@ -417,15 +417,16 @@ QString TFileToLoaderDictsDownLoader::downloadOne(TFileToLoaderDicts &file, cons
     const QString target = file.Folder + file.FileName;
     // Written beside the target and checked there; it replaces the target only when whole.
     qx::AtomicFileWriter out(target);
+    const auto notSaved = [&] { return fill(qx::str::dictscopyerror, target) + QStringLiteral(" ") + out.ErrorString(); };
     if (!out.Open() || !out.Write(got.bytes))
-        return fill(qx::str::dictscopyerror, target);
+        return notSaved();
     if (!qx::dicts::CheckFileFormat(out.TempPath(), file.FileName, true))
         return refused;
     // A valid file already in place stays; anything else there is replaced in one step.
     if (qx::dicts::CheckFileFormat(target, file.FileName, true) && qx::FileSha256Hex(target) == sha)
         out.Cancel();
     else if (!out.Commit())
-        return fill(qx::str::dictscopyerror, target);
+        return notSaved();
     if (file.AfterDownload)
         file.AfterDownload(file);
     return QString();
