@@ -27,9 +27,7 @@ FREE_FOLDERS = {'tests', 'bench', 'fuzz'}
 # file -> why its writes are no whole-file save
 ALLOWED = {
     'foundation/core/AtomicFile.cpp': 'the atomic save itself',
-    'sitemap/lib/SiteMapNewWriter.cpp': 'a sitemap part written under its staging name, published by rename',
-    'sitemap/lib/SiteMapArchive.cpp': 'a sitemap archive written under its staging name, published by rename',
-    'sitemap/lib/SiteMapNewFileCreater.cpp': 'sitemap parts copied to their staging names, published by rename',
+    'sitemap/lib/SiteMapFileSet.cpp': 'sitemap parts written under their staging names, the set published by rename',
     'sitemap/lib/SiteMapItemsNew.cpp': 'the session log, appended a line at a time and new each session',
 }
 

@@ -1,6 +1,6 @@
-// The rules the site lists share: ids that may name files, whole-or-nothing script saves, history
-// passes that put their result in place only when they ran to the end, and the history table's pack and
-// row delete.
+// The rules the site lists share: ids and site addresses that may name files, whole-or-nothing script
+// saves, history passes that put their result in place only when they ran to the end, and the history
+// table's pack and row delete.
 #include "foundation/formats/Dbf.h"
 #include "foundation/sitelist/HistoryTable.h"
 #include "foundation/sitelist/SiteListFiles.h"
@@ -40,6 +40,31 @@ TEST(SiteListFiles, OnlyIdsOf32HexDigitsNameFiles)
     };
     for (const auto &c : cases)
         EXPECT_EQ(qx::IsListItemId(QString::fromUtf8(c.id)), c.ok) << c.id;
+}
+
+TEST(SiteListFiles, OnlyBareHostsNamePartsOfFiles)
+{
+    const struct {
+        const char *address;
+        bool ok;
+    } cases[] = {
+        {"example.test", true},
+        {"127.0.0.1:8080", true},
+        {"xn--d1acufc.xn--p1ai", true},
+        {"сайт.рф", true},
+        {"../../../escaped/evil", false},
+        {"..", false},
+        {".hidden", false},
+        {"a..b", false},
+        {"sub/dir", false},
+        {"back\\slash", false},
+        {"http://example.test", false},
+        {"example.test:99999", false},
+        {"with space", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qx::IsSiteAddressName(QString::fromUtf8(c.address)), c.ok) << c.address;
 }
 
 TEST(SiteListFiles, AScriptSaveThatRunsOutOfRoomKeepsTheOldScript)
