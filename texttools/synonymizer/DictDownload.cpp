@@ -6,6 +6,7 @@
 #include "SynBase.h"
 #include "Synonimizer.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/core/ValList.h"
@@ -434,20 +435,19 @@ QString TFileToLoaderDictsDownLoader::downloadOne(TFileToLoaderDicts &file, cons
     if (got.bytes.size() != size || qx::Sha256Hex(got.bytes) != sha)
         return refused;
 
-    QDir().mkpath(file.Folder);
     const QString target = file.Folder + file.FileName;
-    const QString temp = file.Folder + QStringLiteral(".") + file.FileName + QStringLiteral(".part");
-    {
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(got.bytes) != got.bytes.size() ||
-            !out.flush()) {
-            out.close();
-            QFile::remove(temp);
-            return fill(qx::str::dictscopyerror, target);
-        }
-    }
-    if (const QString placed = qx::dicts::PlaceFile(temp, target, file.FileName, sha); !placed.isEmpty())
-        return placed;
+    // Written beside the target and checked there; it replaces the target only when whole.
+    qx::AtomicFileWriter out(target);
+    const auto notSaved = [&] { return fill(qx::str::dictscopyerror, target) + QStringLiteral(" ") + out.ErrorString(); };
+    if (!out.Open() || !out.Write(got.bytes))
+        return notSaved();
+    if (!qx::dicts::CheckFileFormat(out.TempPath(), file.FileName, true))
+        return refused;
+    // A valid file already in place stays; anything else there is replaced in one step.
+    if (qx::dicts::CheckFileFormat(target, file.FileName, true) && qx::FileSha256Hex(target) == sha)
+        out.Cancel();
+    else if (!out.Commit())
+        return notSaved();
     if (file.AfterDownload)
         file.AfterDownload(file);
     return QString();

@@ -1,6 +1,8 @@
 // The settings window driven offscreen over a store on a temporary data root: the pages' enable rules,
 // page moves, the OK/Cancel life cycle against the file, and the lists with their commands. Dialogs and
 // questions go through the window's hooks; the service windows are fakes.
+#include "foundation/core/AtomicFile.h"
+#include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/services/ServiceTypes.h"
 #include "settings/SettingsStore.h"
@@ -32,6 +34,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace qx;
@@ -396,6 +400,31 @@ TEST_F(OptFormTest, ExportNamesLinesAndMode)
         ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
     }
+}
+
+// An export over an older one on a disk that cannot take it: the older export stays whole (it was
+// truncated in place before) and the window names the file and the system's cause.
+TEST_F(OptFormTest, AnExportTheDiskCannotTakeLeavesTheOldFile)
+{
+    QVector<TProxyRow> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.append({QStringLiteral("proxy%1.example").arg(i), "3128", "user", "password", 0});
+    m_store->SetProxyList(rows);
+    const QString path = m_root.path() + "/proxies.txt";
+    ASSERT_TRUE(qx::SaveFileAtomic(path, "old:1::\r\n", nullptr, qx::FileAccess::OwnerOnly));
+    m_form->Hooks().exportFileName = [&] { return path; };
+    m_messages.clear();
+    {
+        qx::test::ScopedFileSizeLimit full(100);
+        m_form->ExportProxies();
+    }
+    EXPECT_EQ(readAll(path), "old:1::\r\n");
+    EXPECT_EQ(m_messages, QStringList{"Файл " + path + " не сохранён: " + QString::fromLocal8Bit(strerror(EFBIG))});
+    EXPECT_EQ(QDir(m_root.path()).entryList({"proxies*"}, QDir::Files | QDir::Hidden), QStringList{"proxies.txt"});
+    m_messages.clear();
+    m_form->ExportProxies();
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(readAll(path).startsWith("proxy0.example:3128:user:password\r\n"));
 }
 
 TEST_F(OptFormTest, CacheOptions)
