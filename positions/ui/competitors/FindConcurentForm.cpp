@@ -839,13 +839,13 @@ void TFindConcurentForm::N31Click()
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     const int answer = qx::CompetitorMessage(this, qx::str::fcw_ask_import, TDefaultMessageBox::mYesNoCancel);
-    if (answer != 6 && answer != 7)
+    if (answer != TDefaultMessageBox::mrYes && answer != TDefaultMessageBox::mrNo)
         return;
     qx::EngqImport report;
     const QString enginesFile = qx::EnginesFilePath();
     {
         qx::BusyCursor busy;
-        (void)qx::ReadEngqFile(path, answer == 6, report, enginesFile);
+        (void)qx::ReadEngqFile(path, answer == TDefaultMessageBox::mrYes, report, enginesFile);
         // Replaced engines lose their rows (the last first); every engine that came in gets a new row
         // at the end, checked.
         std::vector<int> doomed;

@@ -7,6 +7,7 @@
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -537,7 +538,8 @@ void TPositionMonitorForm::FinishedAction(const QString &error)
             qWarning().noquote() << QString(qx::str::pm_bad_id.Text()).replace(QStringLiteral("%s"), id);
     if (!error.isEmpty()) {
         SetLoadState(Loading);
-        qx::posmon::ShowError(this, error);
+        // The loader's end step calls this: the error comes once the step has returned.
+        qx::AfterWorkerStep(this, [this, error] { qx::posmon::ShowError(this, error); });
     } else {
         SetLoadState(Loaded);
         if (qx::posmon::Setting("CheckBox49", false))

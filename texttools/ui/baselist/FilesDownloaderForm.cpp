@@ -3,6 +3,7 @@
 #include "BaseListHooks.h"
 
 #include "foundation/helpers/TextFormats.h"
+#include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/ui/ServiceWindow.h"
@@ -222,8 +223,9 @@ void TFilesDownloaderForm::finished(const QString &result)
     FSuccess = result.isEmpty();
     Timer1.stop();
     repaintList();
+    // The download's end step calls this: its message comes once the step has returned.
     if (!result.isEmpty()) {
-        qx::BaseListMessage(this, result);
+        qx::AfterWorkerStep(this, [this, result] { qx::BaseListMessage(this, result); });
         return;
     }
     accept();
