@@ -320,6 +320,8 @@ TEST_F(MonitorWindow, LockedFolderOrBrokenIndexLeaveStateOne)
     auto w = open();
     ASSERT_TRUE(qx::test::WaitFor([&] { return w->Loader() && w->Loader()->Finished(); }));
     EXPECT_EQ(w->LoadState(), 1);
+    // The error comes once the loader's end step has returned.
+    EXPECT_TRUE(qx::test::WaitFor([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages.size(), 1);
     w->close();
     EXPECT_TRUE(QFileInfo(index).isDir());
