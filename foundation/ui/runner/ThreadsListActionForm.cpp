@@ -173,8 +173,12 @@ void TThreadsListActionForm::RunFinished()
     // the window shows.
     qx::AfterWorkerStep(this, [this] {
         const QStringList messages = std::exchange(FMessages, {});
-        for (const QString &text : messages)
-            QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+        for (const QString &text : messages) {
+            if (ShowRunMessage)
+                ShowRunMessage(text);
+            else
+                QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+        }
         accept();
     });
 }

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QGroupBox;
 class QLabel;
@@ -37,6 +39,9 @@ public:
     ~TThreadsListActionForm() override;
 
     TThreadsListAction &Runner() { return *FRunner; }
+    // How the run's messages are shown once the run is over (a service's own message box); a plain
+    // message box over this window when empty. The runner's OnShowMessage belongs to this window.
+    std::function<void(const QString &text)> ShowRunMessage;
 
     QGroupBox *GroupBox1;
     QTreeView *uList;

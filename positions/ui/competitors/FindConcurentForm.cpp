@@ -486,8 +486,8 @@ qx::CompetitorRunInputs TFindConcurentForm::PrepereToPostEngines()
 qx::TrustAnswer TFindConcurentForm::AskTrust(const QString &question, const QStringList &)
 {
     switch (qx::CompetitorMessage(this, question, TDefaultMessageBox::mYesNoCancel)) {
-    case 6: return qx::TrustAnswer::Yes;
-    case 7: return qx::TrustAnswer::No;
+    case TDefaultMessageBox::mrYes: return qx::TrustAnswer::Yes;
+    case TDefaultMessageBox::mrNo: return qx::TrustAnswer::No;
     default: return qx::TrustAnswer::Cancel;
     }
 }
@@ -677,7 +677,7 @@ void TFindConcurentForm::N15Click()
     if (!engine || !Idle())
         return;
     if (qx::CompetitorMessage(this, qx::Format(qx::str::fcw_ask_delete, {qx::FormatArg::fromStr(engine->fName)}),
-                              TDefaultMessageBox::mYesNo) != 6)
+                              TDefaultMessageBox::mYesNo) != TDefaultMessageBox::mrYes)
         return;
     QString error;
     if (!engine->DeleteEngine(&error)) {
@@ -908,7 +908,7 @@ void TFindConcurentForm::N32Click()
         path += QStringLiteral(".engq");
     if (QFileInfo::exists(path) &&
         qx::CompetitorMessage(this, qx::Format(qx::str::fcw_file_exists, {qx::FormatArg::fromStr(path)}),
-                              TDefaultMessageBox::mOKCancel) != 1)
+                              TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     QString error;
     if (!qx::WriteEngqFile(path, engines, &error))

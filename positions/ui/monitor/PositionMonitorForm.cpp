@@ -114,8 +114,8 @@ std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> &a
 bool qx::posmon::Confirm(QWidget *owner, const QString &text)
 {
     if (askerHook())
-        return askerHook()(owner, text, TDefaultMessageBox::mOKCancel) == 1;
-    return messageBox(owner, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) == 1;
+        return askerHook()(owner, text, TDefaultMessageBox::mOKCancel) == TDefaultMessageBox::mrOk;
+    return messageBox(owner, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) == TDefaultMessageBox::mrOk;
 }
 
 int qx::AskPositionMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TButtonsM buttons)
