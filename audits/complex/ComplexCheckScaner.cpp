@@ -250,7 +250,7 @@ void TComplexCheckScaner::FinishedAction()
         view->SetParamsVisible(true);
     const QString result = ResultText();
     if (!result.isEmpty())
-        view->ShowMessage(result);
+        view->ShowEndMessage(result);
     ShowStatusData();
     if (m_siteNode)
         view->ResultChanged(m_siteNode);

@@ -83,7 +83,9 @@ public:
     // URL box, start button, stop button (bound to `worker` while running) and parameter tree.
     virtual void SetRunning(bool /*running*/, TComplexCheckScaner * /*worker*/) {}
     virtual void SetStatusLabel(const QString & /*text*/) {}
-    virtual void ShowMessage(const QString & /*text*/) {}
+    // The scan's result text (an error, a stop), told by the scan's end step: shown once that step has
+    // returned, never inside it.
+    virtual void ShowEndMessage(const QString & /*text*/) {}
     virtual bool ParamsVisible() const { return false; }
     // The main window's menu item that shows or hides the parameter list.
     virtual void SetParamsVisible(bool /*visible*/) {}

@@ -37,8 +37,11 @@ bool WaitFor(const std::function<bool()> &condition, std::chrono::milliseconds b
     // served here as well.
     queue.EnsureNotifier();
     const QDeadlineTimer deadline(bound);
+    // What the served steps queued for the event loop (a message a finishing step shows after itself)
+    // is done before the condition is asked.
     auto settled = [&] {
         queue.Serve();
+        QCoreApplication::sendPostedEvents();
         return condition();
     };
     while (!settled()) {

@@ -6,7 +6,9 @@
 #include "foundation/core/DelphiNumbers.h"
 #include "ThreadsStrings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QVariant>
 
 #include <condition_variable>
@@ -43,7 +45,91 @@ void Unlist(TThreadObject *worker)
     live.changed.notify_all();
 }
 
+// The fault report: debug builds stop, the others write it down.
+void DefaultOrderFaultReport(const QString &what)
+{
+    std::fprintf(stderr, "%s\n", what.toLocal8Bit().constData());
+    if (TAppGlobalExceptionLog *log = qx::ExceptionLog())
+        log->AddToLog({QStringLiteral("Worker order fault: ") + what});
+#ifndef NDEBUG
+    std::abort();
+#endif
+}
+
+std::mutex &OrderFaultLock()
+{
+    static auto *lock = new std::mutex;
+    return *lock;
+}
+
+qx::WorkerOrderFaultReport &OrderFaultReport()
+{
+    static auto *report = new qx::WorkerOrderFaultReport(DefaultOrderFaultReport);
+    return *report;
+}
+
+// GUI thread only: the finishing steps now on its stack, and whether the event loop one of them runs has
+// been reported already (once per outermost step is enough).
+int g_finishingSteps = 0;
+bool g_finishingLoopReported = false;
+
+// An event loop about to wait for events while a finishing step runs: a modal window (a message box, a
+// dialog, a menu) opened inside the step. The worker cannot end before the window closes.
+void WatchEventLoopsOfFinishingSteps()
+{
+    static QPointer<QAbstractEventDispatcher> watched;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || watched == dispatcher)
+        return;
+    watched = dispatcher;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+        if (g_finishingSteps == 0 || g_finishingLoopReported)
+            return;
+        g_finishingLoopReported = true;
+        qx::WorkerOrderFault(QStringLiteral(
+            "A worker's finishing step runs an event loop (a modal window?): the worker cannot end until it "
+            "returns. Show the window after the step instead."));
+    });
+}
+
 } // namespace
+
+// One of the worker's steps on the GUI thread's stack, for as long as it runs there.
+class TThreadObject::GuiStep {
+public:
+    GuiStep(TThreadObject &worker, bool awaited, bool finishing)
+        : m_worker(worker), m_awaited(awaited), m_finishing(finishing)
+    {
+        ++m_worker.FGuiSteps;
+        if (m_awaited)
+            ++m_worker.FAwaitedGuiSteps;
+        if (m_finishing) {
+            if (g_finishingSteps++ == 0)
+                g_finishingLoopReported = false;
+            WatchEventLoopsOfFinishingSteps();
+        }
+    }
+    ~GuiStep()
+    {
+        if (m_finishing)
+            --g_finishingSteps;
+        if (m_awaited)
+            --m_worker.FAwaitedGuiSteps;
+        if (--m_worker.FGuiSteps == 0 && m_worker.FDeleteAfterSteps) {
+            // The owner let go of the worker inside this step: it goes once the step has returned (and
+            // the worker, no longer waiting for it, has ended).
+            TThreadObject *worker = &m_worker;
+            TMainThreadQueue::Instance().Post([worker] { qx::WorkerDeleter()(worker); });
+        }
+    }
+    GuiStep(const GuiStep &) = delete;
+    GuiStep &operator=(const GuiStep &) = delete;
+
+private:
+    TThreadObject &m_worker;
+    const bool m_awaited;
+    const bool m_finishing;
+};
 
 TThreadObject::TThreadObject(QObject *ownerForm)
     : FOwnerForm(ownerForm)
@@ -128,13 +214,35 @@ int64_t TThreadObject::GetPosX(int64_t position, int64_t total)
 
 void TThreadObject::DoSynchronize(const std::function<void()> &method)
 {
-    TMainThreadQueue::Instance().Run(method);
+    Synchronize(method, false);
+}
+
+void TThreadObject::Synchronize(const std::function<void()> &method, bool finishing)
+{
+    TMainThreadQueue &queue = TMainThreadQueue::Instance();
+    // Called in the GUI thread the step simply runs: no worker waits for it.
+    const bool awaited = !queue.IsMainThread();
+    queue.Run([&] {
+        GuiStep step(*this, awaited, finishing);
+        method();
+    });
 }
 
 void TThreadObject::DoPost(std::function<void()> step)
 {
     FPosted.store(true);
-    TMainThreadQueue::Instance().Post(std::move(step));
+    TMainThreadQueue::Instance().Post([this, step = std::move(step)] {
+        GuiStep running(*this, false, false);
+        step();
+    });
+}
+
+bool TThreadObject::DeferDeletion()
+{
+    if (!TMainThreadQueue::Instance().IsMainThread() || FGuiSteps == 0)
+        return false;
+    FDeleteAfterSteps = true;
+    return true;
 }
 
 bool TThreadObject::WaitFor(int timeoutMs)
@@ -145,6 +253,12 @@ bool TThreadObject::WaitFor(int timeoutMs)
         return FEnded.load();
     TMainThreadQueue &queue = TMainThreadQueue::Instance();
     if (queue.IsMainThread()) {
+        if (FAwaitedGuiSteps > 0) {
+            // The worker waits for a step below this very call: neither side could ever go on.
+            qx::WorkerOrderFault(QStringLiteral("The GUI thread waits for a worker inside one of that worker's own "
+                                                "steps: the wait could never end."));
+            return false;
+        }
         if (!queue.ServeUntil([this] { return FEnded.load(); }, timeoutMs))
             return false;
         wait();
@@ -230,7 +344,7 @@ void TThreadObject::Execute()
         qx::LogCurrentException();
     }
     try {
-        DoSynchronize([this] { FinishedAction(); });
+        Synchronize([this] { FinishedAction(); }, true);
     } catch (...) {
         qx::LogCurrentException();
     }
@@ -247,8 +361,31 @@ void qx::WorkerDeleter::operator()(TThreadObject *worker) const
     if (!worker)
         return;
     worker->Stop(true);
+    if (worker->DeferDeletion())
+        return;
     worker->WaitFor();
     delete worker;
+}
+
+void qx::AfterWorkerStep(QObject *context, std::function<void()> action)
+{
+    QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
+}
+
+void qx::SetWorkerOrderFaultReport(WorkerOrderFaultReport report)
+{
+    std::lock_guard<std::mutex> lock(OrderFaultLock());
+    OrderFaultReport() = report ? std::move(report) : WorkerOrderFaultReport(DefaultOrderFaultReport);
+}
+
+void qx::WorkerOrderFault(const QString &what)
+{
+    WorkerOrderFaultReport report;
+    {
+        std::lock_guard<std::mutex> lock(OrderFaultLock());
+        report = OrderFaultReport();
+    }
+    report(what);
 }
 
 int qx::LiveWorkers()
@@ -268,6 +405,17 @@ bool qx::DrainWorkers(int timeoutMs)
     }
     TMainThreadQueue &queue = TMainThreadQueue::Instance();
     if (queue.IsMainThread()) {
+        bool insideAStep = false;
+        {
+            std::lock_guard<std::mutex> lock(live.lock);
+            for (TThreadObject *worker : live.workers)
+                insideAStep = insideAStep || worker->AwaitedGuiStepRunning();
+        }
+        if (insideAStep) {
+            qx::WorkerOrderFault(QStringLiteral("The GUI thread drains the workers inside a step one of them waits "
+                                                "for: the wait could never end."));
+            return false;
+        }
         const bool drained = queue.ServeUntil([] { return qx::LiveWorkers() == 0; }, timeoutMs);
         queue.Serve();
         return drained;

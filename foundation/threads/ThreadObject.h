@@ -13,6 +13,14 @@
 // never runs on a half-destroyed subclass. Destroying a worker whose thread still runs is a fault that
 // debug and sanitizer builds stop at. Every running worker is listed; qx::DrainWorkers stops and
 // awaits them all (the program calls it before it exits).
+//
+// A worker's end never waits for a window. FinishedAction only brings the window up to date; a message
+// it has to show is shown after the step has returned (from the event loop), never inside it: a modal
+// window there keeps the worker from ending, and an owner that waits for the worker in that window's
+// event loop waits for ever. The order is kept here: a finishing step that runs an event loop (a modal
+// window, a menu) and a wait for a worker inside that worker's own GUI-thread step are reported at once
+// (qx::WorkerOrderFault); letting go of a worker (WorkerPtr) inside one of its own GUI-thread steps
+// frees it once that step has returned.
 #include "MainThreadQueue.h"
 
 #include <QString>
@@ -25,6 +33,9 @@
 #include <mutex>
 
 class TAutoResetEvent;
+namespace qx {
+struct WorkerDeleter;
+}
 
 class TThreadObject : public QThread {
     Q_OBJECT
@@ -63,6 +74,8 @@ public:
     QObject *OwnerForm() const { return FOwnerForm; }
     // The job got past its release: its steps ran or are running.
     bool JobStarted() const { return FJobStarted.load(); }
+    // GUI thread: one of the worker's steps that it waits for is on the GUI thread's stack now.
+    bool AwaitedGuiStepRunning() const { return FAwaitedGuiSteps > 0; }
 
 protected:
     // The life of the job, in the worker thread.
@@ -78,6 +91,10 @@ protected:
 
 private:
     void run() final;
+    class GuiStep;
+    void Synchronize(const std::function<void()> &method, bool finishing);
+    // Whether the owner's let-go has to wait until the worker's steps on the GUI thread's stack return.
+    bool DeferDeletion();
 
     TAutoResetEvent *FStartEvent;
     mutable std::mutex FResultLock;
@@ -90,11 +107,20 @@ private:
     std::atomic<bool> FJobStarted{false};
     std::atomic<bool> FPosted{false};
     QMetaObject::Connection FFreeConnection;
+    // GUI thread only: the worker's steps now on the GUI thread's stack, those of them the worker waits
+    // for, and whether its owner let go of it meanwhile.
+    int FGuiSteps = 0;
+    int FAwaitedGuiSteps = 0;
+    bool FDeleteAfterSteps = false;
+
+    friend struct qx::WorkerDeleter;
 };
 
 namespace qx {
 
 // Lets go of a worker the safe way: Stop(true), WaitFor() (serving the worker's GUI-thread steps), delete.
+// Called inside one of the worker's own GUI-thread steps (its finishing step hides the window's controls
+// and resets the window's worker, say), it stops the worker and frees it once that step has returned.
 struct WorkerDeleter {
     void operator()(TThreadObject *worker) const;
 };
@@ -111,6 +137,19 @@ WorkerPtr<T> MakeWorker(Args &&...args)
 
 // How many workers have been released and not yet ended.
 int LiveWorkers();
+
+// Runs `action` in the GUI thread from its event loop, after the step running now has returned; dropped
+// when `context` goes first. What a worker's finishing step has to show (a message box) goes here.
+void AfterWorkerStep(QObject *context, std::function<void()> action);
+
+// A worker and the GUI thread used in an order that would freeze the program: a finishing step that
+// runs an event loop (a modal window opened inside it), or the GUI thread waiting for a worker inside
+// one of that worker's own GUI-thread steps (such a wait returns false at once). Debug builds stop at
+// it; other builds write it to the error output and the exception log. `report` replaces that (a test
+// that looks for the fault); an empty one restores it.
+using WorkerOrderFaultReport = std::function<void(const QString &what)>;
+void SetWorkerOrderFaultReport(WorkerOrderFaultReport report);
+void WorkerOrderFault(const QString &what);
 // Stops every running worker and waits until all have ended, serving their GUI-thread steps when
 // called in the GUI thread. False when `timeoutMs` (>= 0) ran out first.
 bool DrainWorkers(int timeoutMs = -1);

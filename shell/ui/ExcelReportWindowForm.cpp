@@ -130,7 +130,7 @@ TExcelReportWindowForm::TExcelReportWindowForm(QWidget *parent, const QString &i
         box.SetText(text);
         box.setbutton(TDefaultMessageBox::mOKCancel);
         box.setsound(TDefaultMessageBox::mQuestion);
-        return box.Execute() == 1;
+        return box.Execute() == TDefaultMessageBox::mrOk;
     };
     m_chooseColor = [this](int32_t current) -> std::optional<int32_t> {
         const QColor c = QColorDialog::getColor(qx::TColorToQColor(current), this);

@@ -119,10 +119,14 @@ void TGraphWaitWindowCreateForm::WorkerFinished(const QString &errorText)
 {
     Button1->setEnabled(false);
     QObject::disconnect(m_stopConnection);
-    if (!errorText.isEmpty())
-        notice()(this, errorText);
-    FCanClose = true;
-    close();
+    // Called by the worker's finishing step: the message and the close come once that step has returned,
+    // from this window's own event loop, so the worker ends without waiting for the message.
+    qx::AfterWorkerStep(this, [this, errorText] {
+        if (!errorText.isEmpty())
+            notice()(this, errorText);
+        FCanClose = true;
+        close();
+    });
 }
 
 void TGraphWaitWindowCreateForm::closeEvent(QCloseEvent *event)

@@ -2,8 +2,9 @@
 // The wait window: a small frameless modal window with a status line, a progress bar and "&Отмена",
 // shown while a window's long job runs. The window hands its worker over (SetWorker); 700 ms after the
 // wait window is shown it releases the worker. The worker's prepare step calls WorkerPrepared, its
-// finish step WorkerFinished, which lets the window close and closes it. Until then neither the close
-// command nor Alt+F4 nor Escape closes it. Without a worker it may be closed at once.
+// finish step WorkerFinished, after which (once the step has returned) the window shows the worker's
+// message, lets itself close and closes. Until then neither the close command nor Alt+F4 nor Escape
+// closes it. Without a worker it may be closed at once.
 //
 // A worker reports either through the controls from its GUI-thread steps, or from its own thread
 // through SetPercent / SetStatusText plus StartCopyTimer: the 250 ms copy timer shows them.

@@ -172,7 +172,7 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
         box.SetText(question);
         box.setbutton(TDefaultMessageBox::mOKCancel);
         box.setsound(TDefaultMessageBox::mQuestion);
-        return box.Execute() != 2;
+        return box.Execute() != TDefaultMessageBox::mrCancel;
     };
     m_hooks.editProxy = [this](qx::TProxyRow &row) {
         TProxyModiftForm dialog(this);

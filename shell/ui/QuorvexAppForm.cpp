@@ -80,7 +80,9 @@ TQuorvexAppForm::TQuorvexAppForm(std::unique_ptr<qx::TAppTray> tray, QWidget *pa
         box.setbutton(TDefaultMessageBox::mYesNoCancel);
         box.setsound(TDefaultMessageBox::mQuestion);
         const int code = box.Execute();
-        return code == 6 ? qx::CleanupAnswer::Yes : code == 7 ? qx::CleanupAnswer::No : qx::CleanupAnswer::Cancel;
+        return code == TDefaultMessageBox::mrYes  ? qx::CleanupAnswer::Yes
+               : code == TDefaultMessageBox::mrNo ? qx::CleanupAnswer::No
+                                                  : qx::CleanupAnswer::Cancel;
     };
     m_hooks.closePause = defaultPause;
     m_hooks.launch = [](const QString &program, const QStringList &args) { return qx::OpenProgram(program, args); };
@@ -439,6 +441,8 @@ QObject *TQuorvexAppForm::OpenService(int type)
 
     sub->showMaximized();
     MDInavigate->setActiveSubWindow(sub);
+    if (!isActiveWindow())
+        m_toFront = sub;
     UpdateAllMenuWindow();
     ++FServiceCounter;
     return window;
@@ -717,6 +721,19 @@ void TQuorvexAppForm::Messager1GetStringMessage(const QString &text)
     case qx::CompanionWord::ShowMainWindow:
         break;
     }
+}
+
+void TQuorvexAppForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_toFront)
+        return;
+    // After the tab area's own handling of the activation, which brings back the tab it had before.
+    QMetaObject::invokeMethod(this, [this, pending = m_toFront] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(pending.data()); sub && MDInavigate->subWindowList().contains(sub))
+            MDInavigate->setActiveSubWindow(sub);
+    }, Qt::QueuedConnection);
+    m_toFront = nullptr;
 }
 
 void TQuorvexAppForm::PassiveRunFinished(const QString &errorText)

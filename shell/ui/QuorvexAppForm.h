@@ -124,6 +124,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Record {
@@ -158,6 +159,9 @@ private:
     QString FPassiveErrorText;
     int64_t FServiceCounter = 0;
     QPointer<TServiceWindow> FLastService;
+    // A service opened while this window was not active (after a modal window of its start check): the
+    // tab area takes no activation then, so it comes to the front once this window is active again.
+    QPointer<QObject> m_toFront;
     bool m_closed = false;
     bool m_maximiseOnShow = false;
 };

@@ -15,6 +15,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/FileRun.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -204,7 +205,7 @@ TSiteMapFormNew::TSiteMapFormNew(QWidget *parent, THooks hooks, const QString &d
             box.SetText(text);
             box.setbutton(question ? TDefaultMessageBox::mOKCancel : TDefaultMessageBox::mOK);
             box.setsound(question ? TDefaultMessageBox::mQuestion : TDefaultMessageBox::mWarning);
-            return box.Execute() == 1;
+            return box.Execute() == TDefaultMessageBox::mrOk;
         };
     if (!m_hooks.execDialog)
         m_hooks.execDialog = [](QDialog *dialog) { return dialog->exec(); };
@@ -863,8 +864,9 @@ void TSiteMapFormNew::LoaderFinished(const QString &error, const QList<TSiteMapI
     uList->selectionModel()->clear();
     uList->setCurrentIndex(QModelIndex());
     uList->clearFocus();
+    // The loader's end step calls this: its messages come once the step has returned.
     if (!error.isEmpty())
-        message(error);
+        qx::AfterWorkerStep(this, [this, error] { message(error); });
     else
         SetLoadState(2);
     if (!LogScanerListener.isActive() && !m_closedDown)
@@ -873,7 +875,7 @@ void TSiteMapFormNew::LoaderFinished(const QString &error, const QList<TSiteMapI
         QString text = qx::str::smw_skipped_projects;
         for (const auto &s : skipped)
             text += QStringLiteral("\r\n") + s.Error;
-        message(text);
+        qx::AfterWorkerStep(this, [this, text] { message(text); });
     }
     UpdateButtonState();
     if (auto *shell = qx::TShellServices::Instance())

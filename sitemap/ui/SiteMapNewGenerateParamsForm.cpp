@@ -38,7 +38,7 @@ TSiteMapNewGenerateParamsForm::TSiteMapNewGenerateParamsForm(const QString &wind
             box.SetText(text);
             box.setbutton(TDefaultMessageBox::mOKCancel);
             box.setsound(TDefaultMessageBox::mQuestion);
-            return box.Execute() == 1;
+            return box.Execute() == TDefaultMessageBox::mrOk;
         };
     setObjectName(QStringLiteral("TSiteMapNewGenerateParamsForm"));
     setWindowTitle(QStringLiteral("Генерация SiteMap файлов"));

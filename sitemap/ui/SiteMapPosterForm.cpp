@@ -7,6 +7,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
+#include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -344,8 +345,9 @@ void TSiteMapPosterForm::CompliteProcessing(const QString &result)
         return;
     m_running = false;
     setIdle(true);
+    // The poster's end step calls this: its message comes once the step has returned.
     if (!result.isEmpty())
-        (void)m_hooks.message(result, false);
+        qx::AfterWorkerStep(this, [this, result] { (void)m_hooks.message(result, false); });
 }
 
 void TSiteMapPosterForm::AddEngineExecute()
@@ -613,27 +615,29 @@ void TAddEngineSiteMapForm::OkClicked()
 void TAddEngineSiteMapForm::addFinished()
 {
     TSiteMapEngineAdder *adder = m_adder.get();
-    auto message = [this](const QString &text) { (void)m_owner->Hooks().message(text, false); };
+    QString text;
     bool done = false;
     if (!adder->Ok) {
         Memo1->appendHtml(QStringLiteral("<font color=\"#FF0000\">%1</font>").arg(adder->Error.toHtmlEscaped()));
-        message(qx::SmFormat(qx::str::smp_site_error, {QStringLiteral("http://") + adder->Host}));
+        text = qx::SmFormat(qx::str::smp_site_error, {QStringLiteral("http://") + adder->Host});
     } else {
         m_pending.Id = adder->Id;
         QString error;
         if (!m_owner->AppendEngine(m_pending, adder->Icon, &error)) {
             Memo1->appendHtml(QStringLiteral("<font color=\"#FF0000\">%1</font>").arg(error.toHtmlEscaped()));
-            message(error);
+            text = error;
         } else {
             Memo1->appendPlainText(qx::str::smp_engine_added);
-            message(qx::str::smp_engine_added);
+            text = qx::str::smp_engine_added;
             done = true;
         }
     }
-    // The worker is let go once its thread has left this step.
-    QTimer::singleShot(0, this, [this, done] {
+    // This is the worker's end step: the worker is let go, and the message shown, once its thread has
+    // left the step.
+    qx::AfterWorkerStep(this, [this, done, text] {
         m_adder.reset();
         UpdateOk();
+        (void)m_owner->Hooks().message(text, false);
         if (done)
             accept();
     });

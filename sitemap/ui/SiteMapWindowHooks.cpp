@@ -13,7 +13,7 @@ void TSiteMapWindowHooks::FillDefaults(QWidget *owner)
             box.SetText(text);
             box.setbutton(question ? TDefaultMessageBox::mOKCancel : TDefaultMessageBox::mOK);
             box.setsound(question ? TDefaultMessageBox::mQuestion : TDefaultMessageBox::mInformation);
-            return box.Execute() == 1;
+            return box.Execute() == TDefaultMessageBox::mrOk;
         };
     if (!execDialog)
         execDialog = [](QDialog *dialog) { return dialog->exec(); };

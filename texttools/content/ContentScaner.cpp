@@ -65,8 +65,10 @@ TContentScaner::TContentScaner(qx::ContentScanView *view, const qx::ContentScanS
     m_http->SetMaxBodySize(qx::kPageAnswerLimit); // the page analysed
     m_http->AddMimeTypes(settings.mimeTypes);
     m_http->SetTimeout(settings.timeOutMs);
+    m_http->SetStopToken(m_stop.get_token());
     if (settings.timeOutMs > 0)
         m_fetcher->HttpData()->SetTimeout(settings.timeOutMs);
+    m_fetcher->SetStopToken(m_stop.get_token());
     m_http->OnStatus = [this](THttpClass *, const QString &, int64_t loaded) { onBytes(loaded); };
 }
 
@@ -86,6 +88,7 @@ bool TContentScaner::running() const
 void TContentScaner::Stop(bool normal)
 {
     TThreadObject::Stop(normal);
+    m_stop.request_stop();
     try {
         m_http->Stop();
         m_fetcher->StopAction();

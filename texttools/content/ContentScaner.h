@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 class TContentAnalizClass;
 class THttpClass;
@@ -76,6 +77,8 @@ private:
     std::unique_ptr<TContentAnalizClass> m_analyser;
     std::unique_ptr<THttpClass> m_http;
     std::unique_ptr<TValParameterClass> m_fetcher;
+    // Stops the requests even when the stop comes before a request has begun.
+    std::stop_source m_stop;
     mutable std::mutex m_lock;
     QString m_url;
     QString m_error;

@@ -31,6 +31,7 @@ TContSourceLoader::TContSourceLoader(qx::KeyGenLoaderView *view, const QStringLi
     // The page's text is all the loader wants: no title look-up over it.
     m_http->fGetTitle = false;
     m_http->AddMimeTypes(mimeTypes);
+    m_http->SetStopToken(m_stop.get_token());
     m_http->OnStatus = [this](THttpClass *, const QString &, int64_t loaded) { onBytes(loaded); };
 }
 
@@ -45,6 +46,7 @@ QString TContSourceLoader::Address() const
 void TContSourceLoader::Stop(bool normal)
 {
     TThreadObject::Stop(normal);
+    m_stop.request_stop();
     try {
         m_http->Stop();
     } catch (...) {

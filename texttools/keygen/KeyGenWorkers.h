@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <stop_token>
 #include <mutex>
 
 class THttpClass;
@@ -71,6 +72,8 @@ private:
 
     qx::KeyGenLoaderView *m_view;
     std::unique_ptr<THttpClass> m_http;
+    // Stops the page's request even when the stop comes before the request has begun.
+    std::stop_source m_stop;
     mutable std::mutex m_lock;
     QString m_address;
     std::atomic<bool> m_progressPending{false};

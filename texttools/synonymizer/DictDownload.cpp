@@ -495,7 +495,8 @@ void TFileToLoaderDictsDownLoader::DoActionDataList()
                 error = QString::fromUtf8(e.what());
             }
         }
-        if (error.isEmpty() && !Running())
+        // The stop aborts the transfer just before it marks the thread stopped: either tells of it.
+        if (error.isEmpty() && (!Running() || m_stop.stop_requested()))
             error = qx::str::excecstopedbyuseract;
         f->SetError(error);
         if (!error.isEmpty() && f->Required)

@@ -40,7 +40,7 @@ struct RecordingView : qx::ComplexScanView {
         std::lock_guard g(lock);
         labels << t;
     }
-    void ShowMessage(const QString &t) override { messages << t; }
+    void ShowEndMessage(const QString &t) override { messages << t; }
     bool ParamsVisible() const override { return paramsVisible; }
     void SetParamsVisible(bool v) override
     {

@@ -3,6 +3,8 @@
 // with their icon, the layout and the shared URL history across a reopening, and closing while the
 // loader or a scan runs.
 #include "ComplexWindowFixture.h"
+#include "foundation/testsupport/OrderFaults.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "audits/complex/ComplexCheckScaner.h"
 #include "audits/complex/ComplexStrings.h"
 #include "audits/complex/ComplexTreeModels.h"
@@ -25,6 +27,17 @@ QAction *act(QWidget *w, const char *name)
 {
     return w->findChild<QAction *>(QLatin1String(name));
 }
+
+// A site that takes every request and never answers it.
+struct SilentSite : qx::TFakeHttpService {
+    SilentSite()
+    {
+        Route stall;
+        stall.target = "/";
+        stall.stall = true;
+        addRoute(stall);
+    }
+};
 
 } // namespace
 
@@ -301,11 +314,7 @@ TEST_F(ComplexWindow, LayoutAndHistoryComeBackAndTheOtherWindowsEntriesStay)
 TEST_F(ComplexWindow, ClosingDuringAScanStopsItWithoutAMessage)
 {
     writeItems({{"IP сайта", "Info", false, 2}});
-    qx::TFakeHttpService::Route stall;
-    stall.target = "/";
-    stall.stall = true;
-    qx::TFakeHttpService silent;
-    silent.addRoute(stall);
+    SilentSite silent;
     open();
     m_window->URLBox->setEditText(silent.url());
     m_window->SpeedButton1->click();
@@ -315,6 +324,31 @@ TEST_F(ComplexWindow, ClosingDuringAScanStopsItWithoutAMessage)
     ASSERT_TRUE(qx::test::WaitFor([&] { return silent.requestCount() > 0; }));
     close();
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join("|").toStdString();
+}
+
+// The program's own message boxes, answered as a user answers them: a scan's end and a scan stopped with
+// the stop button each end with their box, shown once the scan's end step has returned.
+TEST_F(ComplexWindow, AScanAndAStopEndWithTheRealMessageBox)
+{
+    TFullSeoAnalizForm::SetMessageHook({});
+    qx::test::RecordOrderFaults order;
+    qx::test::AnswerMessageBoxes boxes;
+    writeItems({{"IP сайта", "Info", false, 2}});
+    SilentSite silent;
+    open();
+    analyse(m_site.url());
+    ASSERT_TRUE(qx::test::WaitFor([&] { return boxes.Texts().size() == 1; }));
+    EXPECT_EQ(boxes.Texts()[0], qx::str::fc_scan_finished.Text());
+
+    m_window->URLBox->setEditText(silent.url());
+    m_window->SpeedButton1->click();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_window->SpeedButton2->isEnabled() && silent.requestCount() > 0; }));
+    m_window->SpeedButton2->click();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !m_window->ScanRunning() && boxes.Texts().size() == 2; }));
+    EXPECT_EQ(boxes.Texts()[1], "Выполнение прервано по принуждению..");
+    EXPECT_TRUE(m_window->SpeedButton1->isEnabled());
+    close();
+    EXPECT_EQ(order.faults, QStringList());
 }
 
 TEST_F(ComplexWindow, ClosingWhileTheLoaderRunsWaitsForIt)

@@ -82,7 +82,7 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
             box.setbutton(TDefaultMessageBox::mOKCancel);
             box.setsound(TDefaultMessageBox::mQuestion);
         }
-        return box.Execute() == 1;
+        return box.Execute() == TDefaultMessageBox::mrOk;
     };
     m_hooks.openFile = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл"), QString(),

@@ -10,6 +10,7 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/LacaleAppObject.h"
+#include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "settings/SettingsStore.h"
@@ -456,7 +457,12 @@ bool TFullSeoAnalizForm::ask(const QString &text)
     box.SetText(text);
     box.setbutton(TDefaultMessageBox::mOKCancel);
     box.setsound(TDefaultMessageBox::mQuestion);
-    return box.Execute() == 1;
+    return box.Execute() == TDefaultMessageBox::mrOk;
+}
+
+void TFullSeoAnalizForm::ShowEndMessage(const QString &text)
+{
+    qx::AfterWorkerStep(this, [this, text] { ShowMessage(text); });
 }
 
 void TFullSeoAnalizForm::ShowMessage(const QString &text)
@@ -800,8 +806,9 @@ void TFullSeoAnalizForm::FinishedLoad(const QString &resultText)
     if (m_closing)
         return;
     SetLoadState(Loaded);
+    // The loader's end step calls this: its message comes once the step has returned.
     if (!resultText.isEmpty())
-        ShowMessage(resultText);
+        ShowEndMessage(resultText);
     UpdateMenus();
     if (auto *services = qx::TShellServices::Instance())
         services->UpdateAllMenuWindow();

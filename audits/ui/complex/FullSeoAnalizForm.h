@@ -108,10 +108,13 @@ public:
     qx::ComplexResultsModel *ResultsModel = nullptr;
     qx::ComplexLogModel *LogModel = nullptr;
 
+    // A message box over the window (the test's hook when one is set).
+    void ShowMessage(const QString &text);
+
     // ComplexScanView
     void SetRunning(bool running, TComplexCheckScaner *worker) override;
     void SetStatusLabel(const QString &text) override;
-    void ShowMessage(const QString &text) override;
+    void ShowEndMessage(const QString &text) override;
     bool ParamsVisible() const override;
     void SetParamsVisible(bool visible) override;
     void ShowUrl(const QString &url) override;

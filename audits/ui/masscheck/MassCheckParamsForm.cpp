@@ -13,6 +13,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/LacaleAppObject.h"
+#include "foundation/threads/ThreadObject.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
@@ -386,7 +387,8 @@ void TMassCheckParamsForm::FinishedLoad(const QString &resultText)
     if (m_closing)
         return;
     if (!resultText.isEmpty()) {
-        ShowMessage(resultText);
+        // The loader's end step calls this: the error comes once the step has returned.
+        qx::AfterWorkerStep(this, [this, resultText] { ShowMessage(resultText); });
         UpdateButtonState();
         return;
     }
@@ -741,7 +743,7 @@ bool TMassCheckParamsForm::ask(const QString &text)
     box.SetText(text);
     box.setbutton(TDefaultMessageBox::mOKCancel);
     box.setsound(TDefaultMessageBox::mQuestion);
-    return box.Execute() == 1;
+    return box.Execute() == TDefaultMessageBox::mrOk;
 }
 
 void TMassCheckParamsForm::ShowMessage(const QString &text)

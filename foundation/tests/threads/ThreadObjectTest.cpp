@@ -1,6 +1,7 @@
 // The worker base: the order and threads of the three steps, exceptions of any type, stopping, and the
 // GUI thread waiting for a worker that is itself waiting for the GUI thread.
 #include "foundation/errlog/AppGlobalExceptionLog.h"
+#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "foundation/threads/ThreadObject.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QEventLoop>
+#include <QStringList>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -32,6 +34,7 @@ struct CustomError {};
 class ProbeWorker : public TThreadObject {
 public:
     std::function<void(ProbeWorker &)> job;
+    std::function<void(ProbeWorker &)> finish; // more of the finishing step (GUI thread)
     std::atomic<int> prepared{0}, jobs{0}, finished{0};
     std::atomic<bool> stepsInMainThread{true}, jobInWorkerThread{true};
     QString resultSeenByFinish;
@@ -61,8 +64,27 @@ protected:
         ++finished;
         stepsInMainThread = stepsInMainThread && TMainThreadQueue::Instance().IsMainThread();
         resultSeenByFinish = ResultText();
+        if (finish)
+            finish(*this);
     }
 };
+
+// Runs a nested event loop (what a modal window runs) until `done` holds.
+void RunNestedLoopUntil(const std::function<bool()> &done)
+{
+    QEventLoop nested;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &nested, [&] {
+        if (done())
+            nested.quit();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &nested, &QEventLoop::quit);
+    poll.start(5);
+    guard.start(kEnds);
+    nested.exec();
+}
 
 // A worker whose job uses its own members and whose destructor does not stop it: let go of while its
 // job runs, the handle stops and awaits the job before any member goes.
@@ -410,6 +432,66 @@ TEST(ThreadObjectTest, StopClickedDisablesTheControlAndStopsTheJob)
     EXPECT_FALSE(control.property("enabled").toBool());
     ASSERT_TRUE(w.WaitFor(kEnds));
     EXPECT_EQ(w.resultSeenByFinish, QStringLiteral("Выполнение прервано по принуждению.."));
+}
+
+// What froze the text windows: the finishing step queues the reset of the window's worker and opens a
+// message box; the box's event loop runs the reset, which waits for the worker, which waits for the
+// step. The reset now only stops the worker, which goes once the step has returned; the event loop of
+// the finishing step is reported.
+TEST(ThreadObjectTest, LettingGoOfAWorkerInsideItsFinishingStepFreesItAfterTheStep)
+{
+    qx::test::RecordOrderFaults recorded;
+    bool destroyed = false;
+    auto owner = qx::MakeWorker<ProbeWorker>();
+    QObject context;
+    owner->finish = [&](ProbeWorker &self) {
+        QObject::connect(&self, &QObject::destroyed, [&] { destroyed = true; });
+        QMetaObject::invokeMethod(&context, [&] { owner.reset(); }, Qt::QueuedConnection);
+        RunNestedLoopUntil([&] { return !owner; });
+        EXPECT_FALSE(destroyed) << "freed while its step still ran";
+    };
+    owner->ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return destroyed; }));
+    EXPECT_EQ(qx::LiveWorkers(), 0);
+    ASSERT_EQ(recorded.faults.size(), 1);
+    EXPECT_TRUE(recorded.faults[0].contains("finishing step runs an event loop")) << recorded.faults[0].toStdString();
+
+    // Reset right inside the step (no event loop there): nothing to report, the worker goes after it.
+    recorded.faults.clear();
+    destroyed = false;
+    owner = qx::MakeWorker<ProbeWorker>();
+    owner->finish = [&](ProbeWorker &self) {
+        QObject::connect(&self, &QObject::destroyed, [&] { destroyed = true; });
+        owner.reset();
+        EXPECT_FALSE(destroyed);
+    };
+    owner->ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return destroyed; }));
+    EXPECT_EQ(recorded.faults, QStringList());
+}
+
+// A wait that could never end is reported and given up at once: the GUI thread waiting for a worker (or
+// draining all workers) inside a step that worker waits for. A nested event loop in a step of the job
+// (a question to the user) is no fault.
+TEST(ThreadObjectTest, WaitingForAWorkerInsideItsOwnStepIsReportedAtOnce)
+{
+    qx::test::RecordOrderFaults recorded;
+    ProbeWorker w;
+    bool waited = true, drained = true;
+    w.job = [&](ProbeWorker &self) {
+        self.DoSynchronize([&] {
+            RunNestedLoopUntil([] { return true; });
+            waited = self.WaitFor();
+            drained = qx::DrainWorkers();
+        });
+    };
+    w.ProcessAction();
+    ASSERT_TRUE(w.WaitFor(kEnds));
+    EXPECT_FALSE(waited);
+    EXPECT_FALSE(drained);
+    ASSERT_EQ(recorded.faults.size(), 2);
+    EXPECT_TRUE(recorded.faults[0].contains("waits for a worker inside one of that worker's own steps"));
+    EXPECT_TRUE(recorded.faults[1].contains("drains the workers inside a step"));
 }
 
 // The job's exception is also written into the program's exception log where the worker caught it.

@@ -4,8 +4,10 @@
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/MultiThreadObject.h"
 #include "foundation/threads/ThreadsListAction.h"
+#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/runner/ThreadsListActionForm.h"
+#include "web/tests/AnswerMessageBoxes.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -15,11 +17,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -42,6 +46,7 @@ struct Item {
 class DummyWorker : public TMultiThreadObject {
 public:
     int quick = 0;
+    int failing = -1; // this item's check throws
     using TMultiThreadObject::TMultiThreadObject;
     ~DummyWorker() override
     {
@@ -57,6 +62,8 @@ protected:
         OnStatusPage(QStringLiteral("checking"));
         OnAddTrafic(1024);
         DoPersent(1, 3);
+        if (item->id == failing)
+            throw std::runtime_error("no answer");
         if (item->id < quick)
             return;
         while (Running())
@@ -169,3 +176,37 @@ TEST(ThreadsListActionFormTest, IdleRowReadsWaitingAndARunWithoutWorkersClosesAt
 }
 
 } // namespace
+
+// The window as the services use it (exec), with the real message boxes: a run with a failed item that
+// is then aborted ends with both messages, each in a box shown once the last worker's finishing step has
+// returned, and then the window closes.
+TEST(ThreadsListActionFormTest, TheRunsMessagesComeInRealBoxesAfterTheLastWorkersEnd)
+{
+    qx::test::RecordOrderFaults order;
+    qx::test::AnswerMessageBoxes boxes;
+    std::vector<std::unique_ptr<Item>> items;
+    TObjList queue;
+    for (int i = 0; i < 4; ++i) {
+        items.push_back(std::make_unique<Item>(Item{i}));
+        queue.Add(items.back().get());
+    }
+    TThreadsListActionForm form(&queue, 2, nullptr, nullptr);
+    form.Runner().OnCreateThread = [](TMultiThreadObject *&worker, TMultiThreadItem *row) {
+        auto *w = new DummyWorker(row);
+        w->quick = 2;
+        w->failing = 0;
+        worker = w;
+    };
+    QTimer abort;
+    QObject::connect(&abort, &QTimer::timeout, &form, [&] {
+        if (form.Runner().DoneCount() >= 1 && form.Button1->isEnabled())
+            form.Button1->click();
+    });
+    abort.start(5);
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    ASSERT_EQ(boxes.Texts().size(), 2);
+    EXPECT_EQ(boxes.Texts()[0], QStringLiteral("Выполнение прервано по принуждению.."));
+    EXPECT_TRUE(boxes.Texts()[1].contains(QStringLiteral("no answer"))) << boxes.Texts()[1].toStdString();
+    EXPECT_EQ(order.faults, QStringList());
+}
+

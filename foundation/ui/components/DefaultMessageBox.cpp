@@ -29,21 +29,21 @@ int ResultCode(QMessageBox::StandardButton b)
 {
     switch (b) {
     case QMessageBox::Ok:
-        return 1;
+        return TDefaultMessageBox::mrOk;
     case QMessageBox::Cancel:
-        return 2;
+        return TDefaultMessageBox::mrCancel;
     case QMessageBox::Abort:
-        return 3;
+        return TDefaultMessageBox::mrAbort;
     case QMessageBox::Retry:
-        return 4;
+        return TDefaultMessageBox::mrRetry;
     case QMessageBox::Ignore:
-        return 5;
+        return TDefaultMessageBox::mrIgnore;
     case QMessageBox::Yes:
-        return 6;
+        return TDefaultMessageBox::mrYes;
     case QMessageBox::No:
-        return 7;
+        return TDefaultMessageBox::mrNo;
     default:
-        return 2; // closed without a button: as Cancel
+        return TDefaultMessageBox::mrCancel; // closed without a button: as Cancel
     }
 }
 

@@ -14,6 +14,9 @@ public:
     enum TButtonsM { mOK, mOKCancel, mYesNo, mAbortRetryIgnore, mYesNoCancel, mRetryCancel };
     enum TModality { mApplication, mSystemModal, mTaskModal };
     enum TDefButton { mFirst, mSecond, mThird, mFourth };
+    // What Execute answers: the Windows result code of the button pressed. Compare with these, never
+    // with a number: Yes is 6, not 1.
+    enum TResult { mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
     Q_ENUM(TSound)
     Q_ENUM(TButtonsM)
     Q_ENUM(TModality)

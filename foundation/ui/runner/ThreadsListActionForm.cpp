@@ -2,6 +2,7 @@
 
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/threads/ThreadObject.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "ThreadsListModel.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -17,6 +18,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+
+#include <utility>
 
 namespace {
 
@@ -103,9 +106,8 @@ void TThreadsListActionForm::build(QAbstractItemModel *rows)
     layout->addLayout(bottom);
 
     FRunner->SetListControl(uList);
-    FRunner->OnShowMessage = [this](const QString &text) {
-        QMessageBox::information(this, QApplication::applicationDisplayName(), text);
-    };
+    // The run ends inside the last worker's finishing step: its messages wait for the end of the run.
+    FRunner->OnShowMessage = [this](const QString &text) { FMessages << text; };
     if (FModel)
         connect(FRunner, &TThreadsListAction::RowsChanged, FModel, &TThreadsListModel::Refresh);
     connect(FRunner, &TThreadsListAction::RunFinished, this, &TThreadsListActionForm::RunFinished);
@@ -167,8 +169,18 @@ void TThreadsListActionForm::RunFinished()
     trafText->setText(FRunner->TrafficLine());
     if (FModel)
         FModel->Reset();
-    // Closed from the event loop: the run may end inside a worker's step or before the window shows.
-    QMetaObject::invokeMethod(this, [this] { accept(); }, Qt::QueuedConnection);
+    // Closed from the event loop, after the messages: the run may end inside a worker's step or before
+    // the window shows.
+    qx::AfterWorkerStep(this, [this] {
+        const QStringList messages = std::exchange(FMessages, {});
+        for (const QString &text : messages) {
+            if (ShowRunMessage)
+                ShowRunMessage(text);
+            else
+                QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+        }
+        accept();
+    });
 }
 
 void TThreadsListActionForm::reject()

@@ -1,7 +1,7 @@
 #pragma once
 // The runner's modal window: one row a worker, the traffic line and "&Прервать". It shows the runner
 // (TThreadsListAction) and forwards the abort; it refuses to close until the run is over and then
-// closes itself.
+// shows the run's messages and closes itself, both after the last worker's finishing step.
 //
 //   TThreadsListActionForm form(&queue, maxThreads, proxyList, extraList);   // throws on an empty queue
 //   form.Runner().OnCreateThread = ...;
@@ -12,6 +12,9 @@
 //   TThreadsListActionForm form(&run.Runner(), rowModel, caption, placementSection);
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QAbstractItemModel;
 class QGroupBox;
@@ -36,6 +39,9 @@ public:
     ~TThreadsListActionForm() override;
 
     TThreadsListAction &Runner() { return *FRunner; }
+    // How the run's messages are shown once the run is over (a service's own message box); a plain
+    // message box over this window when empty. The runner's OnShowMessage belongs to this window.
+    std::function<void(const QString &text)> ShowRunMessage;
 
     QGroupBox *GroupBox1;
     QTreeView *uList;
@@ -64,4 +70,6 @@ private:
     QAbstractItemModel *FRows = nullptr;
     QString FPlacement = QStringLiteral("MultiThreadsProcessWND");
     bool FStarted = false;
+    // The runner's messages, shown once the worker step that ended the run has returned.
+    QStringList FMessages;
 };

@@ -2,6 +2,7 @@
 // openers, the query lists of the update tags, one- and three-thread updates against a loopback
 // engine, history load and pack by tag, section and column deletion.
 #include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "positions/tests/check/ScanFixture.h"
@@ -12,6 +13,7 @@
 #include "shell/ui/SectionHost.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/ServiceMenuGroups.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QAction>
@@ -26,6 +28,8 @@
 #include <QUrl>
 #include <QToolButton>
 #include <atomic>
+
+#include <optional>
 
 namespace {
 
@@ -154,9 +158,18 @@ TEST_F(PositionCommands, UpdatesEndWithTheServedPositionsInTheCells)
         const char *name;
         bool threads;
         bool failing; // b.ru's query meets a connection closed without an answer
+        bool realBoxes; // the program's own message box, answered as a user does
     };
-    for (const Case &c : {Case{"one thread", false, false}, Case{"three threads, one unit failing", true, true}}) {
+    for (const Case &c : {Case{"one thread", false, false, false}, Case{"three threads, one unit failing", true, true, false},
+                          Case{"three threads, one failing, real boxes", true, true, true}}) {
         SCOPED_TRACE(c.name);
+        // The run's message comes in a box shown once the run's last step has returned.
+        qx::test::RecordOrderFaults order;
+        std::optional<qx::test::AnswerMessageBoxes> boxes;
+        if (c.realBoxes) {
+            qx::SetPositionMonitorAsker({});
+            boxes.emplace();
+        }
         qx::TFakeHttpService google;
         if (c.failing) {
             qx::TFakeHttpService::Route refuse;
@@ -178,6 +191,9 @@ TEST_F(PositionCommands, UpdatesEndWithTheServedPositionsInTheCells)
         auto w = loaded();
         asked.clear();
         w->RunCommand("UpdateSelClick", -3);
+        if (c.realBoxes)
+            asked = boxes->Texts();
+        EXPECT_EQ(order.faults, QStringList());
         if (c.failing) {
             // One message for the run, naming the failed query.
             ASSERT_EQ(asked.size(), 1) << asked.join("\n").toStdString();

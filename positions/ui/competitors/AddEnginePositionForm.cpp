@@ -480,7 +480,7 @@ void TAddEnginePositionForm::ImportRegions(int source)
     if (source < 0 || source > 6)
         return;
     if (qx::CompetitorMessage(this, formatted(qx::str::fce_ask_import, qx::RegionSourceWord(source)),
-                              TDefaultMessageBox::mYesNo) != 6)
+                              TDefaultMessageBox::mYesNo) != TDefaultMessageBox::mrYes)
         return;
     // The importer reads on a worker thread; the rows it finds join the tree here afterwards.
     const std::vector<std::pair<QString, QString>> found = qx::ImportRegionsUnderWaitWindow(this, source);

@@ -488,8 +488,8 @@ qx::CompetitorRunInputs TFindConcurentForm::PrepereToPostEngines()
 qx::TrustAnswer TFindConcurentForm::AskTrust(const QString &question, const QStringList &)
 {
     switch (qx::CompetitorMessage(this, question, TDefaultMessageBox::mYesNoCancel)) {
-    case 6: return qx::TrustAnswer::Yes;
-    case 7: return qx::TrustAnswer::No;
+    case TDefaultMessageBox::mrYes: return qx::TrustAnswer::Yes;
+    case TDefaultMessageBox::mrNo: return qx::TrustAnswer::No;
     default: return qx::TrustAnswer::Cancel;
     }
 }
@@ -679,7 +679,7 @@ void TFindConcurentForm::N15Click()
     if (!engine || !Idle())
         return;
     if (qx::CompetitorMessage(this, qx::Format(qx::str::fcw_ask_delete, {qx::FormatArg::fromStr(engine->fName)}),
-                              TDefaultMessageBox::mYesNo) != 6)
+                              TDefaultMessageBox::mYesNo) != TDefaultMessageBox::mrYes)
         return;
     QString error;
     if (!engine->DeleteEngine(&error)) {
@@ -841,13 +841,13 @@ void TFindConcurentForm::N31Click()
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     const int answer = qx::CompetitorMessage(this, qx::str::fcw_ask_import, TDefaultMessageBox::mYesNoCancel);
-    if (answer != 6 && answer != 7)
+    if (answer != TDefaultMessageBox::mrYes && answer != TDefaultMessageBox::mrNo)
         return;
     qx::EngqImport report;
     const QString enginesFile = qx::EnginesFilePath();
     {
         qx::BusyCursor busy;
-        (void)qx::ReadEngqFile(path, answer == 6, report, enginesFile);
+        (void)qx::ReadEngqFile(path, answer == TDefaultMessageBox::mrYes, report, enginesFile);
         // Replaced engines lose their rows; every engine that came in gets a new row at the end, checked,
         // in the order of the file. Section names match ignoring case, so the row of the engine a section
         // replaced does too.
@@ -919,7 +919,7 @@ void TFindConcurentForm::N32Click()
         path += QStringLiteral(".engq");
     if (QFileInfo::exists(path) &&
         qx::CompetitorMessage(this, qx::Format(qx::str::fcw_file_exists, {qx::FormatArg::fromStr(path)}),
-                              TDefaultMessageBox::mOKCancel) != 1)
+                              TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     QString error;
     if (!qx::WriteEngqFile(path, engines, &error))

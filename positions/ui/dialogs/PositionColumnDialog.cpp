@@ -724,7 +724,7 @@ void TAddNewParamInPositionMonitorForm::Label15Click()
     if (rows.isEmpty())
         return;
     if (qx::AskPositionMonitor(this, formatted(qx::str::pcd_ask_delete_regions, int(rows.size())),
-                               TDefaultMessageBox::mOKCancel) != 1)
+                               TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     for (int r : rows)
@@ -792,7 +792,7 @@ void TAddNewParamInPositionMonitorForm::N1Click(int source)
     if (source < 0 || source > 6)
         return;
     if (qx::AskPositionMonitor(this, formatted(qx::str::fce_ask_import, qx::RegionSourceWord(source)),
-                               TDefaultMessageBox::mYesNo) != 6)
+                               TDefaultMessageBox::mYesNo) != TDefaultMessageBox::mrYes)
         return;
     const std::vector<std::pair<QString, QString>> found = qx::ImportRegionsUnderWaitWindow(this, source);
     m_regions->setUpdatesEnabled(false);
@@ -809,7 +809,7 @@ bool TAddNewParamInPositionMonitorForm::CheckForModifyElementType()
     const qx::ColumnDialogValues v = Values();
     if (!qx::ColumnChangeAsks(m_column->ColumnType, qx::ColumnOperation(*m_column), v.type, v.operation))
         return true;
-    if (qx::AskPositionMonitor(this, qx::str::pcd_ask_type_change, TDefaultMessageBox::mOKCancel) != 1)
+    if (qx::AskPositionMonitor(this, qx::str::pcd_ask_type_change, TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return false;
     if (m_sites) {
         const QStringList failures = m_sites->DeleteHistory(m_column->ColumnId());

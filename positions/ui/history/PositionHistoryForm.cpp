@@ -321,7 +321,7 @@ void TPositionHistoryForm::N4Click()
         return;
     const QString ask = replaceArgs(qx::str::pm_history_delete_ask, int(uList->selectionModel()->selectedRows().size()),
                                     m_site->Text);
-    if (qx::AskPositionMonitor(this, ask, TDefaultMessageBox::mOKCancel) != 1)
+    if (qx::AskPositionMonitor(this, ask, TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     QString error;
     int deleted = 0;

@@ -769,8 +769,9 @@ void TPositionMonitorForm::UpdateQueryList(int tag)
         form.Runner().OnCreateThread = [](TMultiThreadObject *&worker, TMultiThreadItem *row) {
             worker = new TPositionMonitorMultiScaner(row);
         };
-        // The runner tells a stop and its failed queries (in one message) through the window's asker.
-        form.Runner().OnShowMessage = [this](const QString &text) { tell(text); };
+        // The runner tells a stop and its failed queries (in one message) through the window's asker, once
+        // the run is over.
+        form.ShowRunMessage = [this](const QString &text) { tell(text); };
         FWorker = &form.Runner();
         execDialog(&form);
         FWorker = nullptr;

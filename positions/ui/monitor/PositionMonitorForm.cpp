@@ -7,6 +7,7 @@
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -113,8 +114,8 @@ std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> &a
 bool qx::posmon::Confirm(QWidget *owner, const QString &text)
 {
     if (askerHook())
-        return askerHook()(owner, text, TDefaultMessageBox::mOKCancel) == 1;
-    return messageBox(owner, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) == 1;
+        return askerHook()(owner, text, TDefaultMessageBox::mOKCancel) == TDefaultMessageBox::mrOk;
+    return messageBox(owner, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) == TDefaultMessageBox::mrOk;
 }
 
 int qx::AskPositionMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TButtonsM buttons)
@@ -537,7 +538,8 @@ void TPositionMonitorForm::FinishedAction(const QString &error)
             qWarning().noquote() << QString(qx::str::pm_bad_id.Text()).replace(QStringLiteral("%s"), id);
     if (!error.isEmpty()) {
         SetLoadState(Loading);
-        qx::posmon::ShowError(this, error);
+        // The loader's end step calls this: the error comes once the step has returned.
+        qx::AfterWorkerStep(this, [this, error] { qx::posmon::ShowError(this, error); });
     } else {
         SetLoadState(Loaded);
         if (qx::posmon::Setting("CheckBox49", false))

@@ -2,6 +2,7 @@
 // The shipped English language file in force for a test, and what a window shows as captions.
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/locale/ProgramString.h"
+#include "foundation/testsupport/ProgramLanguage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,31 +43,6 @@ inline QStringList RussianOf(const QStringList &texts)
     return out;
 }
 
-// The localization object of one language over a copy of the shipped language file; installed while
-// it lives (program strings back to Russian afterwards).
-class Language {
-public:
-    explicit Language(int32_t language)
-    {
-        const QString projects = m_dir.path() + QStringLiteral("/projects/");
-        QDir().mkpath(projects + QStringLiteral("list"));
-        QFile::copy(QStringLiteral(QX_SOURCE_DIR "/projects/list/language.en.bin"),
-                    projects + QStringLiteral("list/language.en.bin"));
-        EXPECT_TRUE(TLacaleAppObject::SaveLanguageSelection(projects, language));
-        m_locale = std::make_unique<TLacaleAppObject>(projects);
-        SetLacaleAppObject(m_locale.get());
-        m_locale->SetConstantValues();
-    }
-    ~Language()
-    {
-        SetLacaleAppObject(nullptr);
-        qx::ProgramStrings::ResetAll();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<TLacaleAppObject> m_locale;
-};
 
 // Every caption of a menu and its sub-menus.
 inline void CollectMenu(QMenu *menu, QStringList &out)

@@ -1,8 +1,10 @@
 // The wait window with a fake worker: closes only through the worker's finish, starts it after show.
+#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
 #include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
+#include "web/tests/AnswerMessageBoxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,8 +12,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -21,6 +26,8 @@ public:
     explicit FakeWorker(TGraphWaitWindowCreateForm *wait) : m_wait(wait) {}
     std::atomic<bool> finish{false};
     std::atomic<int> steps{0};
+    bool fail = false;         // the job throws
+    bool reportResult = false; // the finishing step hands the result text on
 
 protected:
     void PrepereToAction() override
@@ -30,6 +37,8 @@ protected:
     }
     void DoActionDataList() override
     {
+        if (fail)
+            throw std::runtime_error("the job failed");
         while (Running() && !finish.load()) {
             const int n = steps.fetch_add(1) + 1;
             m_wait->SetPercent(n % 101);
@@ -37,7 +46,7 @@ protected:
             QThread::usleep(200);
         }
     }
-    void FinishedAction() override { m_wait->WorkerFinished(QString()); }
+    void FinishedAction() override { m_wait->WorkerFinished(reportResult ? ResultText() : QString()); }
 
 private:
     TGraphWaitWindowCreateForm *m_wait;
@@ -89,6 +98,32 @@ TEST(WaitWindow, CancelStopsTheWorker)
     ASSERT_TRUE(qx::test::WaitFor([&] { return wait.Button1->isEnabled(); }));
     wait.Button1->click();
     ASSERT_TRUE(qx::test::WaitFor([&] { return !wait.isVisible(); }));
+}
+
+// The owner's way (exec, then let go of the worker) with the real message box: a job that fails and a
+// job stopped with "&Отмена" each end with their message in a box, shown once the worker's finishing
+// step has returned (never inside it, where the worker would wait for the box).
+TEST(WaitWindow, ErrorAndCancelShowTheirMessageAfterTheWorkersEnd)
+{
+    qx::test::RecordOrderFaults order;
+    qx::test::AnswerMessageBoxes boxes;
+    QWidget owner;
+    for (const bool fail : {true, false}) {
+        TGraphWaitWindowCreateForm wait(&owner);
+        auto worker = qx::MakeWorker<FakeWorker>(&wait);
+        worker->fail = fail;
+        worker->reportResult = true;
+        wait.SetWorker(worker.get());
+        if (!fail)
+            QObject::connect(&wait.PocessTimer, &QTimer::timeout, &wait, [&] {
+                if (wait.Button1->isEnabled() && worker->steps.load() > 0)
+                    wait.Button1->click();
+            });
+        wait.exec();
+        worker.reset();
+    }
+    EXPECT_EQ(boxes.Texts(), QStringList({"the job failed", "Выполнение прервано по принуждению.."}));
+    EXPECT_EQ(order.faults, QStringList());
 }
 
 TEST(WaitWindow, WithoutAWorkerClosesOnceStarted)

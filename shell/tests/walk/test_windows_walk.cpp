@@ -7,6 +7,7 @@
 // through the catalog (foundation/ui/locale/WindowCatalog.h), filled by each ui library's own function
 // called in registerProgramWindows below.
 #include "foundation/testsupport/QStringPrinter.h"
+#include "FirstStartHome.h"
 #include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
 #include "audits/ui/complex/FullSeoAnalizForm.h"
 #include "audits/ui/masscheck/MassCheckParamsForm.h"
@@ -233,15 +234,10 @@ class WindowsWalk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("QUORVEX_HOME", m_home.path().toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         // The data folder of a first start: the services' windows open over the shipped tree.
-        ASSERT_TRUE(CopyTreeNoOverwrite(QStringLiteral(QX_SOURCE_DIR "/projects"), m_home.path() + QStringLiteral("/projects")));
-        m_store = std::make_unique<TSettingsStore>(m_home.path() + QStringLiteral("/dataparam.ini"));
-        TSettingsStore::SetInstance(m_store.get());
+        m_home.Install();
         registerProgramWindows();
     }
-    void TearDown() override { TSettingsStore::SetInstance(nullptr); }
 
     // The texts of every window (the main window first), per window name.
     QList<std::pair<QString, QStringList>> walk()
@@ -267,8 +263,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir m_home, m_runtime;
-    std::unique_ptr<TSettingsStore> m_store;
+    FirstStartHome m_home;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // cases, the control panel and its quick menus, section tabs, deleting sites and sections, collapsing
 // rows and the painted bar.
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/services/ShellServices.h"
 #include "shell/tests/ui/LanguageFixture.h"
@@ -16,6 +17,7 @@
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemap/ui/SiteMapListDelegate.h"
 #include "sitemap/ui/SiteMapRowModel.h"
+#include "web/tests/AnswerMessageBoxes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -82,10 +84,11 @@ protected:
     void open()
     {
         TSiteMapFormNew::THooks hooks;
-        hooks.message = [this](const QString &text, bool) {
-            m_messages << text;
-            return m_answer;
-        };
+        if (!m_realBoxes)
+            hooks.message = [this](const QString &text, bool) {
+                m_messages << text;
+                return m_answer;
+            };
         hooks.execDialog = [](QDialog *) { return 0; };
         hooks.popup = [this](QMenu *menu, const QPoint &) -> QAction * {
             for (QAction *a : menu->actions())
@@ -173,6 +176,7 @@ protected:
     QHash<QString, QString> m_ids;
     QStringList m_messages;
     bool m_answer = true;
+    bool m_realBoxes = false; // the window's own message boxes (a test answers them)
     int m_choice = 0;
     std::unique_ptr<TSiteMapFormNew> m_window;
 };
@@ -652,6 +656,33 @@ TEST_F(SitemapWindow, StopOnTheStatusStripEndsTheLoadingAndKeepsCommandsDisabled
     EXPECT_EQ(m_messages[0], QStringLiteral("Выполнение прервано по принуждению.."));
     EXPECT_FALSE(m_window->Action(QStringLiteral("AddB"))->isEnabled());
     EXPECT_FALSE(m_window->Action(QStringLiteral("selectallurls"))->isEnabled());
+}
+
+// The program's own message boxes: a skipped project and a stopped loading each end in their box, shown
+// once the loader's end step has returned (never inside it, where the loader would wait for the box).
+TEST_F(SitemapWindow, ASkippedProjectAndAStoppedLoadingEndInTheRealBox)
+{
+    m_realBoxes = true;
+    qx::test::RecordOrderFaults order;
+    qx::test::AnswerMessageBoxes boxes;
+    make({}, {{"a.test", {}}, {"broken.test", {}}});
+    const QString bin = folder() + QStringLiteral("mUl/") + m_ids["broken.test"] + QStringLiteral(".bin");
+    ASSERT_TRUE(QFile::remove(bin));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return boxes.Texts().size() == 1; }));
+    EXPECT_TRUE(boxes.Texts()[0].contains(bin)) << boxes.Texts()[0].toStdString();
+    EXPECT_EQ(m_window->LoadState(), 2);
+    m_window.reset();
+
+    StatusShell shell;
+    shell.stopAt = qx::str::smw_load_prepare;
+    open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return boxes.Texts().size() == 2; }));
+    EXPECT_EQ(boxes.Texts()[1], QStringLiteral("Выполнение прервано по принуждению.."));
+    EXPECT_EQ(m_window->LoadState(), 1);
+    m_window.reset();
+    EXPECT_EQ(order.faults, QStringList());
 }
 
 } // namespace

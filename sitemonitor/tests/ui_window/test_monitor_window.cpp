@@ -1,6 +1,7 @@
 // The monitor window offscreen: loading into the grid, the tab filter, the column layout reaching
 // the column index, pow.ini, refused and failed loads, closing while loading, the note balloon.
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
@@ -12,6 +13,7 @@
 #include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "sitemonitor/ui/window/MonitorGrid.h"
+#include "web/tests/AnswerMessageBoxes.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -312,17 +314,22 @@ TEST_F(MonitorWindow, LockedFolderOrBrokenIndexLeaveStateOne)
         EXPECT_EQ(w->Loader(), nullptr);
         w->close();
     }
-    messages.clear();
-    // A column index that cannot be read: the loader's error, state 1.
+    // A column index that cannot be read: the loader's error, state 1. The error comes in the real
+    // message box once the loader's end step has returned.
+    qx::SetMonitorAsker({});
+    qx::test::RecordOrderFaults order;
+    qx::test::AnswerMessageBoxes boxes;
     const QString index = folder() + "mClList.ini";
     QFile::remove(index);
     ASSERT_TRUE(QDir().mkpath(index));
     auto w = open();
     ASSERT_TRUE(qx::test::WaitFor([&] { return w->Loader() && w->Loader()->Finished(); }));
     EXPECT_EQ(w->LoadState(), 1);
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(qx::test::WaitFor([&] { return !boxes.Texts().isEmpty(); }));
+    EXPECT_EQ(boxes.Texts().size(), 1);
     w->close();
     EXPECT_TRUE(QFileInfo(index).isDir());
+    EXPECT_EQ(order.faults, QStringList());
 }
 
 TEST_F(MonitorWindow, ClosingWhileLoadingManySites)

@@ -546,7 +546,7 @@ void TAddNewValueInMonitorParamsForm::Button2Click()
         change = qx::ColumnChangeOf(m_stored.type, m_stored.action, m_stored.stringAction, type(),
                                     ComboBox1->currentIndex());
         if (change.ask && qx::AskMonitor(this, qx::str::fm_col_type_changed, TDefaultMessageBox::mQuestion,
-                                         TDefaultMessageBox::mOKCancel) != 1)
+                                         TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
             return;
     }
     qx::BusyCursor busy;

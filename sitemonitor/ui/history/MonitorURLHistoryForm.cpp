@@ -117,7 +117,7 @@ void TMonitorURLHistoryForm::N4Click()
     PopupMenu1Popup();
     if (!N4->isEnabled() || !m_site)
         return;
-    if (qx::AskMonitor(this, qx::str::fm_history_delete_ask, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) != 1)
+    if (qx::AskMonitor(this, qx::str::fm_history_delete_ask, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     qx::BusyCursor busy;
     QModelIndexList selected = uList->selectionModel()->selectedRows(0);

@@ -416,7 +416,7 @@ void TMonitorFullAnalizURLForm::N14Click()
     if (!site)
         return;
     if (qx::AskMonitor(this, qx::str::fm_cmd_delete_site.Text().arg(site->ID), TDefaultMessageBox::mQuestion,
-                       TDefaultMessageBox::mOKCancel) != 1)
+                       TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     int index = -1;
     for (int i = 0; i < FSites->GetCount() && index < 0; ++i)
@@ -445,7 +445,7 @@ void TMonitorFullAnalizURLForm::N31Click(int tag)
             return;
         note = editor.Text();
     } else if (qx::AskMonitor(this, qx::str::fm_note_delete_ask, TDefaultMessageBox::mQuestion,
-                              TDefaultMessageBox::mOKCancel) != 1) {
+                              TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk) {
         return;
     }
     qx::BusyCursor busy;
@@ -640,7 +640,7 @@ void TMonitorFullAnalizURLForm::DoDeleteSection(int tab)
     if (!section || section->fReadOnly)
         return;
     if (qx::AskMonitor(this, qx::str::fm_section_delete_ask.Text().arg(section->Name()), TDefaultMessageBox::mQuestion,
-                       TDefaultMessageBox::mOKCancel) != 1)
+                       TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     qx::BusyCursor busy;
     FSectionFilter.clear();
@@ -758,7 +758,7 @@ void TMonitorFullAnalizURLForm::DeleteColumnData(int column)
         return;
     }
     if (qx::AskMonitor(this, qx::str::fm_col_delete_ask.Text().arg(element->Title()), TDefaultMessageBox::mQuestion,
-                       TDefaultMessageBox::mOKCancel) != 1)
+                       TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     qx::BusyCursor busy;
     QStringList failures;
@@ -827,7 +827,7 @@ void TMonitorFullAnalizURLForm::LoadPackURLHistory(int tag)
 
 void TMonitorFullAnalizURLForm::DoPackHistoryURL(int tag)
 {
-    if (qx::AskMonitor(this, qx::str::fm_cmd_pack_ask, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) != 1)
+    if (qx::AskMonitor(this, qx::str::fm_cmd_pack_ask, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     LoadPackURLHistory(tag);
 }

@@ -1,6 +1,7 @@
 #include "MonitorFullAnalizURLForm.h"
 
 #include "MonitorGrid.h"
+#include "foundation/threads/ThreadObject.h"
 #include "shell/ui/SiteIcons.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
@@ -477,7 +478,8 @@ void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
     m_list->setCurrentIndex(QModelIndex());
     if (!resultText.isEmpty()) {
         SetLoadState(Loading);
-        qx::AskMonitor(this, resultText, TDefaultMessageBox::mError);
+        // The loader's end step calls this: the error comes once the step has returned.
+        qx::AfterWorkerStep(this, [this, resultText] { qx::AskMonitor(this, resultText, TDefaultMessageBox::mError); });
     } else {
         SetLoadState(Loaded);
         if (setting("CheckBox30", true))

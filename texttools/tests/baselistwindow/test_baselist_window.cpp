@@ -11,10 +11,12 @@
 #include "texttools/synonymizer/Synonimizer.h"
 #include "texttools/synonymizer/SynonimizerWindowModel.h"
 #include "texttools/tests/dictdownload/DictServer.h"
+#include "texttools/tests/synonymizer/SynFixture.h"
 #include "texttools/ui/baselist/BaseListHooks.h"
 #include "texttools/ui/baselist/BlackListWordsForm.h"
 #include "texttools/ui/baselist/FilesDownloaderForm.h"
 #include "texttools/ui/baselist/SynonimizerDataBasesListForm.h"
+#include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -226,6 +228,37 @@ TEST_F(BaseListRoot, SynBaseListWindowCreatesRenamesActivatesAndDeletes)
     EXPECT_FALSE(QFile::exists(base("my base.db")));
     EXPECT_EQ(rowOf(*w, "my base.db"), -1);
     w->close();
+}
+
+// A base filled while the program runs (here by another program while the base's editor is open) shows
+// its words in the list once the editor closes, although the editor itself changed nothing.
+TEST_F(BaseListRoot, SynBaseListCountsTheEditedBaseAgain)
+{
+    makeBase("ru_sdb.db", 1);
+    makeBase("other.db", 0);
+    writeList("(=a:(ru_sdb.db=d:(name=General)d:(readonly=1)d:(active=1))a:(other.db=d:(name=Other)d:(active=0)))");
+    auto model = std::make_unique<qx::SynRunModel>(synfix::settings({{"SynonimizerphpMorphyLib/usephpmorphy", "0"}}));
+    model->SetMorphologyFactory({});
+    TSynonimizerTextForm window(nullptr, std::move(model));
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !window.Model().Initializing(); }));
+    qx::SynonimizerPlugins().baseController = [this](TSynonimizerTextForm *, const QString &file) {
+        qx::SqliteDatabase db;
+        db.Open(base(file), qx::SqliteDatabase::OpenMode::ReadWrite);
+        for (const char *word : {"кот", "дом", "лес"})
+            qx::synbase::Insert(db, QString::fromUtf8(word), 0, QString());
+        return false;
+    };
+    TSynonimizerDataBasesListForm list(&window.Model().Engine(), &window);
+    list.show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return list.Loaded() && list.Rows().size() == 2u && !QApplication::activeModalWidget(); }));
+    const int other = rowOf(list, "other.db");
+    EXPECT_EQ(list.CellText(other, 2), QString("0"));
+    list.SelectRow(other);
+    ASSERT_TRUE(list.Button6->isEnabled());
+    list.Button6->click();
+    EXPECT_EQ(list.CellText(rowOf(list, "other.db"), 2), QString("3"));
+    qx::SynonimizerPlugins().baseController = {};
+    list.close();
 }
 
 TEST_F(BaseListRoot, SynBaseListNameDialogKeepsOkOffWithoutAFileName)

@@ -48,6 +48,30 @@ TUpWordItem *up(const TWordListPack &l, int i)
 
 } // namespace
 
+// The list the program ships: Russian and English function words, each read as one word, so that the
+// "without stop words" columns and options work on a fresh install.
+TEST(ContentAnalizStopWords, TheShippedListHoldsRussianAndEnglishFunctionWords)
+{
+    QFile shipped(QStringLiteral(QX_SOURCE_DIR "/projects/content_analiz/stopwords.txt"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray bytes = shipped.readAll();
+    DataRoot root(bytes);
+    TStopWordsClass sw("stopwords.txt");
+    ASSERT_TRUE(sw.LoadStopWords());
+    const QStringList lines = QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(sw.Words().Count(), lines.size()) << "one word a line, none twice";
+    for (const char *word : {"и", "в", "на", "не", "что", "это", "the", "a", "of", "and", "is", "to"})
+        EXPECT_TRUE(sw.CheckStopWord(QString::fromUtf8(word))) << word;
+    for (const char *word : {"слон", "купить", "elephant", "buy"})
+        EXPECT_FALSE(sw.CheckStopWord(QString::fromUtf8(word))) << word;
+
+    TContentAnalizClass analyser;
+    analyser.SetData("<html><body>слон и кот на крыше, the cat and the dog</body></html>");
+    ASSERT_TRUE(analyser.ProcessAnaliz());
+    EXPECT_EQ(words(analyser.BodyList), QStringList({"слон", "кот", "крыше", "cat", "dog"}));
+    EXPECT_EQ(analyser.BodyList.StopWordsCount, 5);
+}
+
 TEST(ContentAnalizStopWords, LoadSplitsLowerCasesAndKeepsEachOnce)
 {
     DataRoot root(QString("Слово, и-т.д.; Ёлка\r\n\r\n  СЛОВО don't\n").toUtf8());

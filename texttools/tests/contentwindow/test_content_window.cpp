@@ -3,10 +3,12 @@
 // start's refusals, a failed download, a stop during the download, closing during a run, the shared
 // history file); the qxcontent driver.
 #include "ContentWindowFixture.h"
+#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/helpers/UrlHistoryFile.h"
 #include "texttools/content/ContentAnalizClass.h"
 #include "texttools/content/ContentAnalizModel.h"
 #include "texttools/content/ContentStrings.h"
+#include "web/tests/AnswerMessageBoxes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -217,6 +219,43 @@ TEST_F(ContentWindow, StopDuringTheDownload)
     EXPECT_EQ(m_messages, QStringList{str::ca_stopped.Text()});
     EXPECT_FALSE(m_window->Sections[3]->isVisibleTo(m_window.get()));
     EXPECT_TRUE(m_window->SpeedButton1->isEnabled());
+}
+
+// The program's own message boxes, answered as a user answers them: a failed download and a stop each end
+// the run with a box, the worker gone before it opens, and the window goes on working. (The box used to
+// open inside the worker's finishing step, whose event loop then ran the queued release of the worker,
+// which waited for the worker, which waited for the step: the program froze.)
+TEST_F(ContentWindow, ErrorAndStopEndWithTheRealMessageBox)
+{
+    test::RecordOrderFaults order;
+    TextWindowHooks() = {};
+    test::AnswerMessageBoxes boxes;
+    m_site.routeBytes("GET", "/missing", TFakeHttpService::response(404, "Content-Type: text/html\r\n", "no"));
+    TFakeHttpService::Route slow;
+    slow.target = "/slow";
+    slow.stall = true;
+    m_site.addRoute(slow);
+    open();
+    const auto ended = [&](qsizetype shown) {
+        return test::WaitFor([&] { return boxes.Texts().size() == shown && !m_window->Worker() && LiveWorkers() == 0; });
+    };
+
+    start(m_site.url("/missing"));
+    ASSERT_TRUE(ended(1));
+    EXPECT_TRUE(boxes.Texts()[0].startsWith("Ошибка обращения к сайту " + m_site.url("/missing") + "\r\n404"))
+        << boxes.Texts()[0].toStdString();
+
+    start(m_site.url("/slow"));
+    ASSERT_TRUE(test::WaitFor([&] { return m_window->SpeedButton2->isEnabled(); }));
+    m_window->SpeedButton2->click();
+    ASSERT_TRUE(ended(2));
+    EXPECT_EQ(boxes.Texts()[1], str::ca_stopped.Text());
+    EXPECT_TRUE(m_window->SpeedButton1->isEnabled());
+
+    analyse(m_site.url("/"));
+    EXPECT_TRUE(m_window->Sections[3]->isVisibleTo(m_window.get()));
+    EXPECT_EQ(boxes.Texts().size(), 2);
+    EXPECT_EQ(order.faults, QStringList());
 }
 
 TEST_F(ContentWindow, ClosingDuringARunStopsAndWaits)

@@ -3,6 +3,7 @@
 // command that opens it.
 #include "ContentWindowFixture.h"
 #include "texttools/ui/content/StopWordsForm.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "web/ui/editor/EditorPopup.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -85,6 +86,30 @@ TEST_F(StopWordsEditor, SavesOnlyWhenConfirmed)
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(read("projects/content_analiz/stopwords.txt"), "и\nили\nно\n");
     EXPECT_TRUE(read("PosWND.ini").contains("[EditorStopWordsWND]"));
+}
+
+// The real question box: Yes saves (the box answers 6, not 1), No leaves the file; Escape in the editor
+// closes the window like "&Отмена".
+TEST_F(StopWordsEditor, TheRealQuestionSavesOnYesAndEscapeCloses)
+{
+    qx::TextWindowHooks() = {};
+    qx::test::AnswerMessageBoxes boxes(QMessageBox::No);
+    write("projects/content_analiz/stopwords.txt", "и\n");
+    TStopWordsForm editor;
+    editor.show();
+    editor.Editor->append("но\n");
+    editor.Button1->click();
+    EXPECT_EQ(boxes.Texts(), QStringList{"Вы действительно хотите применить изминения?"});
+    EXPECT_EQ(read("projects/content_analiz/stopwords.txt"), "и\n");
+    boxes.SetAnswer(QMessageBox::Yes);
+    editor.Button1->click();
+    EXPECT_EQ(boxes.Texts().size(), 2);
+    EXPECT_EQ(read("projects/content_analiz/stopwords.txt"), "и\nно\n");
+
+    editor.Editor->setFocus();
+    QTest::keyClick(editor.Editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Rejected);
 }
 
 TEST_F(StopWordsEditor, MissingFileStartsEmptyAndSavingCreatesIt)

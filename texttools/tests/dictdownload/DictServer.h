@@ -61,6 +61,7 @@ public:
         for (const QString &name : QDir(src).entryList(QDir::Files))
             morphy[name] = readAll(src + u'/' + name);
         bases[QStringLiteral("ru_sdb.db")] = makeBase(m_work.path() + "/main.db", 5);
+        bases[QStringLiteral("en_sdb.db")] = makeBase(m_work.path() + "/main_en.db", 4);
         bases[QStringLiteral("newbase.db")] = makeBase(m_work.path() + "/new.db", 3);
         bases[QStringLiteral("rusbase2.db")] = makeBase(m_work.path() + "/r2.db", 4);
     }

@@ -6,8 +6,10 @@
 #include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/ProgramLanguage.h"
 #include "shell/updates/UpdateTrust.h"
 #include "texttools/synonymizer/DictDownloadStrings.h"
+#include "texttools/synonymizer/Synonimizer.h"
 
 #include <QRegularExpression>
 
@@ -135,9 +137,13 @@ TEST(DictDownloadCheck, WhatTheStartCheckListsAndAsks)
     EXPECT_EQ(files[2]->Description, QString("База синонимов [База синонимов №3]  [15723]"));
 }
 
+// The English program (its language file in force) has a main base of its own, en_sdb.db: it is what the
+// English install downloads, into base_en.
 TEST(DictDownloadCheck, EnglishNeedsNoGramListAndOffersNoOptionalBase)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process
+    qx::test::Language english(TLacaleAppObject::English);
+    EXPECT_EQ(TSynonimizer::MainBaseFile(), "en_sdb.db");
     DictServer s(1);
     s.Publish();
     auto checker = s.Checker(1);
@@ -147,15 +153,17 @@ TEST(DictDownloadCheck, EnglishNeedsNoGramListAndOffersNoOptionalBase)
         return false;
     };
     EXPECT_FALSE(checker->ChekForStartSynonimizerService(true));
-    EXPECT_EQ(s.listed, (QStringList{"common_aut.en_en.bin Словари phpMorphy (EN)",
-                                     "gramtab_txt_.en_en.bin Словари phpMorphy (EN)",
-                                     "morph_data.en_en.bin Словари phpMorphy (EN)",
-                                     "predict_aut.en_en.bin Словари phpMorphy (EN)",
-                                     "ru_sdb.db База синонимов [General (EN)]  [17681]"}));
-    // The English run installs into base_en and its own list; the next check asks nothing.
+    EXPECT_EQ(s.listed, (QStringList{"common_aut.en_en.bin phpMorphy dictionaries (EN)",
+                                     "gramtab_txt_.en_en.bin phpMorphy dictionaries (EN)",
+                                     "morph_data.en_en.bin phpMorphy dictionaries (EN)",
+                                     "predict_aut.en_en.bin phpMorphy dictionaries (EN)",
+                                     "en_sdb.db Synonym base [General (EN)]  [17681]"}));
+    // The English run installs the English base into base_en and lists it in its own list; the next
+    // check asks nothing.
     EXPECT_TRUE(s.Checker(1)->ChekForStartSynonimizerService(true));
-    EXPECT_TRUE(QFile::exists(s.root.path() + "/projects/synlib/base_en/ru_sdb.db"));
-    EXPECT_TRUE(QFile::exists(s.root.path() + "/projects/synlib/baselist_en.bin"));
+    EXPECT_EQ(readAll(s.root.path() + "/projects/synlib/base_en/en_sdb.db"), s.bases["en_sdb.db"]);
+    EXPECT_FALSE(QFile::exists(s.root.path() + "/projects/synlib/base_en/ru_sdb.db"));
+    EXPECT_TRUE(readAll(s.root.path() + "/projects/synlib/baselist_en.bin").contains("(en_sdb.db=d:(name=General)"));
     s.questions.clear();
     EXPECT_TRUE(s.Checker(1)->ChekForStartSynonimizerService(true));
     EXPECT_TRUE(s.questions.isEmpty());

@@ -2,6 +2,7 @@
 // the checks before a run in their order, loading a page from the loopback site, runs of scripts
 // (result, two posts, compile error), installing a script, the stop-word link, closing during a load
 // or a run, and the window as the program opens it from its menu.
+#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/helpers/UrlHistoryFile.h"
 #include "foundation/ini/IniFile.h"
@@ -14,6 +15,7 @@
 #include "texttools/tests/TextDataRoot.h"
 #include "texttools/ui/content/ContentAnalizForm.h"
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -265,6 +267,53 @@ TEST_F(KeyGenWindow, ClosingDuringALoadOrARun)
     m_window.reset();
     EXPECT_EQ(LiveWorkers(), 0);
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// The program's own message boxes, answered as a user answers them: a page that fails to load, a script
+// that fails while it runs, and the stops of a load and of a run all end without freezing the window;
+// each error comes in a box once the worker has gone.
+TEST_F(KeyGenWindow, ErrorsAndStopsEndWithTheRealMessageBox)
+{
+    test::RecordOrderFaults order;
+    TextWindowHooks() = {};
+    test::AnswerMessageBoxes boxes;
+    m_site.routeBytes("GET", "/missing", TFakeHttpService::response(404, "Content-Type: text/html\r\n", "no"));
+    installScript("uses KEYGENLIST;\nvar i: integer;\nbegin i := 0; PostNewResultData(IntToStr(5 div i)); end.");
+    open();
+    const auto idle = [&](qsizetype shown) {
+        return test::WaitFor([&] {
+            return boxes.Texts().size() == shown && !m_window->Loader() && !m_window->Generator() && LiveWorkers() == 0;
+        });
+    };
+
+    m_window->ComboBox1->setEditText(m_site.url("/missing"));
+    m_window->SpeedButton1->click();
+    ASSERT_TRUE(idle(1));
+    EXPECT_TRUE(boxes.Texts()[0].startsWith("404")) << boxes.Texts()[0].toStdString();
+
+    m_window->SourceEditor->setText("слон и кот");
+    m_window->Button1->click();
+    ASSERT_TRUE(idle(2));
+    EXPECT_TRUE(boxes.Texts()[1].contains(str::error_excex_script.Text().chopped(1))) << boxes.Texts()[1].toStdString();
+    EXPECT_TRUE(m_window->ResultEditor->text().isEmpty());
+
+    // Stops: the user's stop of a load and of a run ends them quietly.
+    m_window->ComboBox1->setEditText(m_site.url("/slow"));
+    m_window->SpeedButton1->click();
+    ASSERT_TRUE(test::WaitFor([&] { return m_window->SpeedButton2->isEnabled(); }));
+    m_window->SpeedButton2->click();
+    ASSERT_TRUE(idle(2));
+    installScript("uses KEYGENLIST;\nbegin SetNewProgressKeyGenStatus('busy'); while True do begin end; end.");
+    m_window.reset();
+    open();
+    m_window->SourceEditor->setText("слон и кот");
+    m_window->Button1->click();
+    ASSERT_TRUE(test::WaitFor([&] { return m_window->StatusLabel->text() == "busy"; }));
+    m_window->Button2->click();
+    ASSERT_TRUE(idle(2));
+    EXPECT_TRUE(m_window->Button1->isEnabled());
+    EXPECT_EQ(boxes.Texts().size(), 2) << boxes.Texts().join('\n').toStdString();
+    EXPECT_EQ(order.faults, QStringList());
 }
 
 TEST_F(KeyGenWindow, StopWordLinkAndMenuOpening)

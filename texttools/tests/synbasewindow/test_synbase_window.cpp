@@ -224,6 +224,25 @@ TEST(SynBaseEditorWindow, CurrentBaseIsSharedLoadedEditedWithF2AndLeftOpen)
     EXPECT_TRUE(ini.SectionExists("ControlDataBaseSynWND"));
 }
 
+// Escape closes the editor, from the word list and from the synonym editor alike, as its close command
+// does.
+TEST(SynBaseEditorWindow, EscapeCloses)
+{
+    Editor e;
+    for (const bool inSynonyms : {false, true}) {
+        TSynonimizerBaseControlForm &f = e.open();
+        QWidget *target = f.WordList();
+        if (inSynonyms) {
+            e.selectRows({e.rowOf("дом")});
+            e.key(f.WordList(), Qt::Key_Return);
+            ASSERT_TRUE(f.SynonymEditor()->isEnabled());
+            target = f.SynonymEditor();
+        }
+        e.key(target, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible()) << inSynonyms;
+    }
+}
+
 TEST(SynBaseEditorWindow, CreationFailuresAndAnOwnConnection)
 {
     Editor e;

@@ -2,6 +2,7 @@
 // root with bases made by sqlite3; and the qxsynwin driver against qxsynonymize.
 #include "texttools/tests/synonymizer/SynFixture.h"
 
+#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "settings/SettingsStore.h"
@@ -11,11 +12,15 @@
 #include "foundation/core/ValList.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "shell/tests/ui/LanguageFixture.h"
+#include "texttools/ui/synonymizer/SynSearchDialogs.h"
+#include "web/tests/AnswerMessageBoxes.h"
+#include "web/tests/WhenModalShows.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -231,8 +236,33 @@ TEST(SynWindowRun, StopShowsTheForcedStopOnce)
     QTest::keyClick(w.form->OriginalSource(), Qt::Key_F2, Qt::ControlModifier);
     static_cast<QToolButton *>(w.button("StopAnaliz"))->click();
     ASSERT_TRUE(w.waitIdle());
+    // The message comes once the run's end step has returned.
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !w.messages.isEmpty(); }));
     EXPECT_EQ(w.messages, QStringList({"Выполнение прервано по принуждению.."}));
     EXPECT_TRUE(w.form->ResultSource()->text().startsWith("изба кот"));
+}
+
+// Ctrl+F2 stops a run from the keyboard although both editors are off during it; the window's real
+// message box tells the stop once the run has ended, and the editor gets the focus back.
+TEST(SynWindowRun, CtrlF2StopsARunFromTheKeyboard)
+{
+    qx::test::RecordOrderFaults order;
+    Window w;
+    w.form.reset();
+    qx::DefaultSynWindowHooks().message = {};
+    w.open();
+    qx::test::AnswerMessageBoxes boxes;
+    ASSERT_TRUE(w.startLongRun());
+    EXPECT_FALSE(w.form->OriginalSource()->isEnabled());
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == w.form.get() || w.form->isAncestorOf(focus)) << focus->objectName().toStdString();
+    QTest::keyClick(focus, Qt::Key_F2, Qt::ControlModifier);
+    ASSERT_TRUE(w.waitIdle());
+    ASSERT_TRUE(qx::test::WaitFor([&] { return boxes.Texts().size() == 1; }));
+    EXPECT_EQ(boxes.Texts()[0], "Выполнение прервано по принуждению..");
+    EXPECT_EQ(w.form->focusWidget(), w.form->OriginalSource());
+    EXPECT_EQ(order.faults, QStringList());
 }
 
 TEST(SynWindowFiles, LoadCp1251SaveAskAndReadOnlyFolder)
@@ -646,6 +676,41 @@ TEST(SynSearchWindow, FindNextPreviousAndNotFoundInTheFocusedEditor)
     // The main menu's "Find next" reaches the same command.
     EXPECT_TRUE(w.form->RunCommand("ActionFindNext", 0));
     EXPECT_EQ(w.messages.size(), 2);
+}
+
+// The real search dialog opened from the source editor searches the source editor, although the focus
+// comes back to it only some time after the dialog has closed; a word only the result holds is then not
+// found there (the real message box says so).
+TEST(SynSearchWindow, TheRealDialogOpenedFromTheSourceSearchesTheSource)
+{
+    Window w;
+    w.form.reset();
+    qx::DefaultSynWindowHooks().message = {};
+    w.open();
+    TSynonimizerTextForm::SearchState() = {};
+    qx::test::AnswerMessageBoxes boxes;
+    QsciScintilla *src = w.form->OriginalSource();
+    w.typeSource("слон и кот");
+    w.form->ResultSource()->setText("собака");
+    // The user clicks into the source editor and presses Ctrl+F.
+    const auto search = [&](const QString &text) {
+        QApplication::setActiveWindow(w.form.get());
+        src->setFocus();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return src->hasFocus(); }));
+        qx::test::WhenModalOfTypeShows<TSynSearchTextForm>([text](TSynSearchTextForm *dialog) {
+            dialog->SearchText()->setEditText(text);
+            dialog->accept();
+        });
+        QTest::keyClick(src, Qt::Key_F, Qt::ControlModifier);
+    };
+    search("слон");
+    EXPECT_EQ(src->selectedText(), "слон");
+    EXPECT_EQ(boxes.Texts(), QStringList());
+    search("собака");
+    ASSERT_TRUE(qx::test::WaitFor([&] { return boxes.Texts().size() == 1; }));
+    EXPECT_EQ(boxes.Texts()[0], "Текст не найден!");
+    EXPECT_FALSE(w.form->ResultSource()->hasSelectedText());
+    TSynonimizerTextForm::SearchState() = {};
 }
 
 TEST(SynSearchWindow, TextAtCaretOverTwoLinesTakesTheWordAtTheCaret)

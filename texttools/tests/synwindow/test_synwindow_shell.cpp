@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace synfix;
 
@@ -35,6 +37,14 @@ public:
     int ServiceType() const override { return qx::kServiceQuickStart; }
 };
 
+// The dictionaries of qxmorphfixture and a main base in `root`.
+void makeDictionariesAndBase(const DataRoot &root)
+{
+    ASSERT_EQ(sh(QString(QXMORPHFIXTURE) + " " + q(root.path("projects/phpmorphy/dicts")) + " " +
+                 q(QString(QX_SOURCE_DIR) + "/texttools/tests/morphy/data/ru_hand.tsv")), 0);
+    root.makeBase("ru_sdb.db", DataRoot::row("кошка", {"кот"}) + DataRoot::row("дом", {"изба"}));
+}
+
 } // namespace
 
 
@@ -43,9 +53,7 @@ TEST(SynWindowShell, OpenedFromTheMenuRunsAndCloses)
     DataRoot root;
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    ASSERT_EQ(sh(QString(QXMORPHFIXTURE) + " " + q(root.path("projects/phpmorphy/dicts")) + " " +
-                 q(QString(QX_SOURCE_DIR) + "/texttools/tests/morphy/data/ru_hand.tsv")), 0);
-    root.makeBase("ru_sdb.db", DataRoot::row("кошка", {"кот"}) + DataRoot::row("дом", {"изба"}));
+    makeDictionariesAndBase(root);
     QDir().mkpath(root.path("projects/sitemap"));
     qx::TSettingsStore store(root.path("dataparam.ini"));
     store.RegisterEndpoint("MakerSite", QString());
@@ -125,5 +133,65 @@ TEST(SynWindowShell, OpenedFromTheMenuRunsAndCloses)
     qx::RegisterServiceFactory(qx::kServiceSynonimizer, {});
     qx::RegisterServiceFactory(qx::kServiceQuickStart, {});
     qx::DefaultSynWindowHooks() = {};
+    qx::TSettingsStore::SetInstance(nullptr);
+}
+
+// After a run the main menu's text tools follow the window (the menu asks the window to work out their
+// states when it opens); a synonymizer opened after the dictionary window (a modal window of the start
+// check) comes to the front over the tab that was there.
+TEST(SynWindowShell, TextMenuFollowsARunAndATabOpenedAfterTheDownloadComesToTheFront)
+{
+    DataRoot root;
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    makeDictionariesAndBase(root);
+    qx::TSettingsStore store(root.path("dataparam.ini"));
+    qx::TSettingsStore::SetInstance(&store);
+    qx::RegisterSynonimizerWindow();
+    qx::RegisterServiceFactory(qx::kServiceQuickStart, [] { return new QuickStartStandIn; });
+    bool downloadShown = false;
+    qx::RegisterSynonimizerGate([&] {
+        QDialog download;
+        download.setWindowTitle("download");
+        QTimer::singleShot(0, &download, [&] {
+            downloadShown = download.isVisible();
+            download.accept();
+        });
+        download.exec();
+        return true;
+    });
+    {
+        TQuorvexAppForm main;
+        main.show();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return QApplication::activeWindow() == &main; }));
+        main.OpenService(qx::kServiceQuickStart);
+        ASSERT_EQ(main.GetActiveFormType(), qx::kServiceQuickStart);
+        main.findChild<QAction *>("N198")->trigger();
+        EXPECT_TRUE(downloadShown);
+        auto *window = qobject_cast<TSynonimizerTextForm *>(main.ServiceWindow(qx::kServiceSynonimizer));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return QApplication::activeWindow() == &main; }));
+        ASSERT_TRUE(qx::test::WaitFor([&] { return !window->Model().Initializing(); }));
+        ASSERT_EQ(window->Model().Engine().InitState(), 2) << window->Model().Engine().InitError().toStdString();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return main.MDInavigate->activeSubWindow() &&
+                                                   main.MDInavigate->activeSubWindow()->widget() == window; }));
+        EXPECT_EQ(main.GetActiveFormType(), qx::kServiceSynonimizer);
+
+        QAction *spaces = main.ServiceMenus->Item("N205");
+        ASSERT_NE(spaces, nullptr);
+        main.ServiceMenus->OpenGroup("N204");
+        EXPECT_FALSE(spaces->isEnabled()) << "nothing to work on yet";
+        window->OriginalSource()->setText("Кошка  и дом.");
+        window->StartAnalizClick();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return !window->Model().Busy() && !window->ResultSource()->text().isEmpty(); }));
+        main.ServiceMenus->OpenGroup("N204");
+        EXPECT_TRUE(spaces->isEnabled()) << "the result holds a text now";
+        EXPECT_TRUE(spaces->text().contains(qx::str::resulttextdataedit.Text())) << spaces->text().toStdString();
+        spaces->trigger();
+        EXPECT_FALSE(window->ResultSource()->text().contains("  ")) << window->ResultSource()->text().toStdString();
+    }
+    qx::RegisterSynonimizerGate({});
+    qx::RegisterServiceFactory(qx::kServiceSynonimizer, {});
+    qx::RegisterServiceFactory(qx::kServiceQuickStart, {});
     qx::TSettingsStore::SetInstance(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "BaseListHooks.h"
 
 #include "foundation/helpers/TextFormats.h"
+#include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/ui/ServiceWindow.h"
@@ -292,7 +293,7 @@ void TFilesDownloaderForm::finished(const QString &result)
             text += QStringLiteral("\r\n") + filesOf[reason].join(QStringLiteral(", ")) + QStringLiteral(": ") + reason;
     }
     // Shown once the run's finishing step has returned: it never waits for the box.
-    QTimer::singleShot(0, this, [this, text] { qx::BaseListMessage(this, text); });
+    qx::AfterWorkerStep(this, [this, text] { qx::BaseListMessage(this, text); });
 }
 
 void TFilesDownloaderForm::repaintList()

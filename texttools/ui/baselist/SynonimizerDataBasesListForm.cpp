@@ -478,8 +478,10 @@ void TSynonimizerDataBasesListForm::Button6Click()
     if (!Button6->isEnabled() || row < 0 || !m_window)
         return;
     const QString key = m_model->rows[size_t(row)].key;
-    if (m_window->ShowBaseControllerForm(key))
-        CheckCountInBase(key);
+    // Counted again whatever the editor says: the base may have been filled (by an import of another
+    // program, a built base put in place) since this list counted it.
+    (void)m_window->ShowBaseControllerForm(key);
+    CheckCountInBase(key);
 }
 
 // Loader -------------------------------------------------------------------------------------------------

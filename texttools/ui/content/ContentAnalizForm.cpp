@@ -44,6 +44,16 @@ void TextWindowMessage(QWidget *parent, const QString &text)
     (void)box.Execute();
 }
 
+void TextWindowMessagesAfterStep(QWidget *parent, const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return;
+    AfterWorkerStep(parent, [parent, texts] {
+        for (const QString &text : texts)
+            TextWindowMessage(parent, text);
+    });
+}
+
 bool TextWindowConfirm(QWidget *parent, const QString &caption, const QString &text)
 {
     if (TextWindowHooks().confirm)
@@ -53,7 +63,7 @@ bool TextWindowConfirm(QWidget *parent, const QString &caption, const QString &t
     box.SetText(text);
     box.setbutton(TDefaultMessageBox::mYesNo);
     box.setsound(TDefaultMessageBox::mWarning);
-    return box.Execute() == 1;
+    return box.Execute() == TDefaultMessageBox::mrYes;
 }
 
 QString TextWindowOpenFile(QWidget *parent, const QString &title, const QString &filter)
@@ -414,12 +424,12 @@ void TContentAnalizForm::HideStatusBar(const QString &error)
     SpeedButton2->setEnabled(false);
     SpeedButton2->disconnect(this);
     URLBox->setEnabled(true);
-    // The finished worker is freed once its thread is over.
+    // The finished worker is freed once its thread is over, and only then is the error shown.
     TContentScaner *finished = m_worker.get();
-    QMetaObject::invokeMethod(this, [this, finished] {
+    qx::AfterWorkerStep(this, [this, finished] {
         if (m_worker.get() == finished)
             m_worker.reset();
-    }, Qt::QueuedConnection);
+    });
     if (!error.isEmpty())
-        qx::TextWindowMessage(this, error);
+        qx::TextWindowMessagesAfterStep(this, {error});
 }

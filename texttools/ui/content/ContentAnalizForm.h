@@ -35,6 +35,8 @@ struct ContentWindowHooks {
 // The hooks in force (an empty member keeps its default).
 ContentWindowHooks &TextWindowHooks();
 void TextWindowMessage(QWidget *parent, const QString &text);
+// The messages in order, once the worker step running now has returned (none when `parent` has gone).
+void TextWindowMessagesAfterStep(QWidget *parent, const QStringList &texts);
 bool TextWindowConfirm(QWidget *parent, const QString &caption, const QString &text);
 QString TextWindowOpenFile(QWidget *parent, const QString &title, const QString &filter);
 

@@ -49,6 +49,7 @@ TStopWordsForm::TStopWordsForm(QWidget *parent) : QDialog(parent)
     resize(520, 440);
     auto *layout = new QVBoxLayout(this);
     Editor = new QsciScintilla(this);
+    qx::PassEscapeToWindow(Editor);
     Editor->setObjectName(QStringLiteral("SynEdit1"));
     qx::SetupTextEditor(Editor);
     Editor->setUtf8(true);

@@ -523,13 +523,14 @@ void TKeyWordsGeneratorFromTextForm::LoaderFinished(const QString &error)
     SpeedButton2->setEnabled(false);
     SpeedButton1->setEnabled(true);
     Button1->setEnabled(true);
+    // The finished worker is freed once its thread is over, and only then is the error shown.
     TContSourceLoader *finished = m_loader.get();
-    QMetaObject::invokeMethod(this, [this, finished] {
+    qx::AfterWorkerStep(this, [this, finished] {
         if (m_loader.get() == finished)
             m_loader.reset();
-    }, Qt::QueuedConnection);
+    });
     if (!error.isEmpty())
-        qx::TextWindowMessage(this, error);
+        qx::TextWindowMessagesAfterStep(this, {error});
 }
 
 void TKeyWordsGeneratorFromTextForm::Button1Click()
@@ -623,12 +624,11 @@ void TKeyWordsGeneratorFromTextForm::GeneratorFinished(const QStringList &errors
     SpeedButton2->setEnabled(false);
     setParamsTabVisible(true);
     TKeyWordsGenerator *finished = m_generator.get();
-    QMetaObject::invokeMethod(this, [this, finished] {
+    qx::AfterWorkerStep(this, [this, finished] {
         if (m_generator.get() == finished)
             m_generator.reset();
-    }, Qt::QueuedConnection);
-    for (const QString &e : errors)
-        qx::TextWindowMessage(this, e);
+    });
+    qx::TextWindowMessagesAfterStep(this, errors);
 }
 
 void TKeyWordsGeneratorFromTextForm::Button3Click()

@@ -328,6 +328,7 @@ void TSynonimizerBaseControlForm::buildWidgets()
     m_editor = new QsciScintilla(m_panel);
     m_editor->setObjectName(QStringLiteral("SynEdit1"));
     qx::SetupTextEditor(m_editor);
+    qx::PassEscapeToWindow(m_editor);
     panelLayout->addWidget(m_editor, 1);
     m_synPopup = new qx::EditorPopup(m_editor, qx::EditorPopup::Tail::DeleteLine, this);
     m_synPopup->setObjectName(QStringLiteral("PopupMenu2"));
@@ -410,16 +411,6 @@ void TSynonimizerBaseControlForm::done(int result)
         m_model.SetConnection(nullptr);
     }
     QDialog::done(result);
-}
-
-void TSynonimizerBaseControlForm::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not close the editor (unsaved synonyms would go with it); the close command does.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TSynonimizerBaseControlForm::guarded(const std::function<void()> &command)

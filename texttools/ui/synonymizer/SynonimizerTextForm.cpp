@@ -9,6 +9,7 @@
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/SelectRegionForm.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "settings/SettingsStore.h"
@@ -182,13 +183,14 @@ TSynonimizerTextForm::TSynonimizerTextForm(QWidget *parent, std::unique_ptr<qx::
         if (QAction *stop = m_actions.value(QStringLiteral("StopAction")))
             stop->setEnabled(false);
         m_buttons.value(QStringLiteral("StopAnaliz"))->setEnabled(false);
+        // The run's end step emits this: its message comes once the step has returned.
         if (!msg.isEmpty())
-            message(msg);
+            qx::AfterWorkerStep(this, [this, msg] { message(msg); });
     });
     connect(m_model.get(), &qx::SynRunModel::InitFinished, this, [this](const QString &msg) {
         SetLoadState(Loaded);
         if (!msg.isEmpty())
-            message(msg);
+            qx::AfterWorkerStep(this, [this, msg] { message(msg); });
         ShowStartDataInfo();
         UpdateButtonState();
     });
@@ -584,8 +586,21 @@ void TSynonimizerTextForm::UpdateButtonState()
         if (QWidget *b = m_buttons.value(it.key()))
             b->setEnabled(it.value());
     }
-    m_source->setEnabled(states.value(QStringLiteral("OriginalSource")));
-    m_result->setEnabled(states.value(QStringLiteral("ResultSource")));
+    const bool sourceOn = states.value(QStringLiteral("OriginalSource"));
+    const bool resultOn = states.value(QStringLiteral("ResultSource"));
+    // An editor switched off (a run) would hand the focus on, out of this window and its keys (Ctrl+F2
+    // stops the run): the window keeps the focus itself meanwhile and gives it back afterwards.
+    if ((!sourceOn && m_source->hasFocus()) || (!resultOn && m_result->hasFocus())) {
+        m_focusBack = m_source->hasFocus() ? m_source : m_result;
+        setFocus(Qt::OtherFocusReason);
+    }
+    m_source->setEnabled(sourceOn);
+    m_result->setEnabled(resultOn);
+    if (sourceOn && resultOn && m_focusBack) {
+        if (hasFocus())
+            m_focusBack->setFocus(Qt::OtherFocusReason);
+        m_focusBack = nullptr;
+    }
     // The plain word button sends the result; with only the highlighted form possible it opens its menu.
     if (QAction *stop = m_actions.value(QStringLiteral("StopAction")))
         stop->setEnabled(m_buttons.value(QStringLiteral("StopAnaliz"))->isEnabled());
@@ -593,8 +608,11 @@ void TSynonimizerTextForm::UpdateButtonState()
 
 void TSynonimizerTextForm::RefreshCommandStates(const QString &step)
 {
+    // The main menu's groups ask for these before they copy the window's states.
     if (step == u"UpdateButtonState")
         UpdateButtonState();
+    else if (step == u"CombuteTextActionsNames")
+        CombuteTextActionsNames();
 }
 
 bool TSynonimizerTextForm::RunCommand(const QString &method, int tag)
@@ -1398,7 +1416,7 @@ void TSynonimizerTextForm::DoExecuteHelpMenuIten(QAction *item)
 
 void TSynonimizerTextForm::CombuteTextActionsNames()
 {
-    QsciScintilla *editor = m_source->hasFocus() ? m_source : m_result;
+    QsciScintilla *editor = TargetEditor();
     const QString which = editor == m_source ? qx::str::originaltextdataedit.Text() : qx::str::resulttextdataedit.Text();
     const TProgramString *patterns[] = {&qx::str::clearnomatchspacesenuaction, &qx::str::getallprodlogenieonnewline,
                                         &qx::str::dosortalllinesasesc,         &qx::str::dosortalllinesasdesc,
@@ -1418,7 +1436,7 @@ void TSynonimizerTextForm::RunTextTool(const QString &name)
     CombuteTextActionsNames();
     if (!m_actions.value(name) || !m_actions.value(name)->isEnabled())
         return;
-    QsciScintilla *editor = m_source->hasFocus() ? m_source : m_result;
+    QsciScintilla *editor = TargetEditor();
     qx::BusyCursor busy;
     const QString text = qx::synonymizer::ApplySynTextTool(name, editor->text());
     if (text == editor->text())
@@ -1462,7 +1480,8 @@ qx::synonymizer::SynSearchDialogState &TSynonimizerTextForm::SearchState()
 
 QsciScintilla *TSynonimizerTextForm::TargetEditor() const
 {
-    return m_source->hasFocus() ? m_source : m_result;
+    // The window's own focus child: it stays the source editor while a dialog or a menu has the focus.
+    return m_source->hasFocus() || focusWidget() == m_source ? m_source : m_result;
 }
 
 void TSynonimizerTextForm::ShowSearchReplaceDialog(bool replace)
@@ -1482,7 +1501,8 @@ void TSynonimizerTextForm::ShowSearchReplaceDialog(bool replace)
     SearchState() = state;
     m_searchFromCaret = state.fromCaret;
     if (!state.searchText.isEmpty()) {
-        DoSearchReplaceText(replace, state.backwards);
+        // In the editor the dialog was opened from, wherever the focus went meanwhile.
+        searchReplaceIn(editor, replace, state.backwards);
         m_searchFromCaret = true;
     }
     UpdateButtonState();
@@ -1501,8 +1521,12 @@ int TSynonimizerTextForm::OriginalSourceReplaceText(const QString &found, long b
 
 void TSynonimizerTextForm::DoSearchReplaceText(bool replace, bool backwards)
 {
+    searchReplaceIn(TargetEditor(), replace, backwards);
+}
+
+void TSynonimizerTextForm::searchReplaceIn(QsciScintilla *e, bool replace, bool backwards)
+{
     using namespace qx::synonymizer;
-    QsciScintilla *e = TargetEditor();
     if (!e->isEnabled())
         return;
     SynSearchDialogState &state = SearchState();

@@ -170,6 +170,7 @@ private:
     void loadOptions();
     void saveOptions();
     QsciScintilla *activeEditor() const;
+    void searchReplaceIn(QsciScintilla *editor, bool replace, bool backwards);
     void selectNextHighlighted(QsciScintilla *editor);
 
     std::unique_ptr<qx::SynRunModel> m_model;
@@ -189,6 +190,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QsciScintilla *m_source = nullptr;
     QsciScintilla *m_result = nullptr;
+    QsciScintilla *m_focusBack = nullptr; // the editor that had the focus before a run switched it off
     TSynHighlighter *m_sourceLexer = nullptr;
     TSynHighlighter *m_resultLexer = nullptr;
     QTimer *m_timer = nullptr;

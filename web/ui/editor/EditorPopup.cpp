@@ -4,7 +4,9 @@
 #include "foundation/ui/helpers/WindowHelpers.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <QDialog>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QWhatsThis>
 
@@ -117,6 +119,29 @@ void SetupTextEditor(QsciScintilla *editor)
         if (!editor->whatsThis().isEmpty())
             QWhatsThis::showText(editor->mapToGlobal(QPoint(0, 0)), editor->whatsThis(), editor);
     });
+}
+
+void PassEscapeToWindow(QsciScintilla *editor)
+{
+    // The editor takes Escape itself (Scintilla's cancel command): the key goes to its dialog instead.
+    class EscapeToDialog : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+                return false;
+            auto *dialog = qobject_cast<QDialog *>(static_cast<QWidget *>(watched)->window());
+            if (!dialog)
+                return false;
+            dialog->reject();
+            return true;
+        }
+    };
+    editor->installEventFilter(new EscapeToDialog(editor));
 }
 
 } // namespace qx

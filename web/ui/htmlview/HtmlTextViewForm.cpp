@@ -22,7 +22,6 @@
 
 namespace {
 const QString kPlacement = QStringLiteral("HtmlViewWinPosition");
-constexpr int kOk = 1;
 
 QString formatStatus(int line, int column, const QString &percent)
 {
@@ -164,7 +163,7 @@ bool THtmlTextViewForm::SaveToFile(const QString &path)
         mess1->SetText(QString(qx::str::file_is_exists_rewrite).replace(QStringLiteral("%s"), path));
         mess1->setbutton(TDefaultMessageBox::mOKCancel);
         mess1->setsound(TDefaultMessageBox::mQuestion);
-        if (mess1->Execute() != kOk)
+        if (mess1->Execute() != TDefaultMessageBox::mrOk)
             return false;
     }
     const QStringList lines = Lines();

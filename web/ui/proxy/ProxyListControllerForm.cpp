@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr int kOk = 1;
-
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -348,7 +346,7 @@ void TProxyListControllerForm::Label2Click()
     mess1->SetText(QString(qx::str::questfordeleteproxylis).replace(QStringLiteral("%d"), QString::number(rows.size())));
     mess1->setbutton(TDefaultMessageBox::mOKCancel);
     mess1->setsound(TDefaultMessageBox::mQuestion);
-    if (mess1->Execute() != kOk)
+    if (mess1->Execute() != TDefaultMessageBox::mrOk)
         return;
     WaitCursor wait;
     m_model->DeleteRows(rows);

@@ -15,10 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int kYes = 6;
-}
-
 TSaveProxyListForm::TSaveProxyListForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TSaveProxyListForm"));
@@ -84,7 +80,7 @@ void TSaveProxyListForm::confirm()
         mess1->SetText(QString(qx::str::file_is_exists_rewrite).replace(QStringLiteral("%s"), file));
         mess1->setbutton(TDefaultMessageBox::mYesNo);
         mess1->setsound(TDefaultMessageBox::mQuestion);
-        if (mess1->Execute() != kYes)
+        if (mess1->Execute() != TDefaultMessageBox::mrYes)
             return;
     }
     accept();
