@@ -10,7 +10,7 @@ namespace {
 // How long curl's probe through a peer may take: only a hang comes near it.
 constexpr int kPeerBoundMs = int(qx::test::kWaitBound.count());
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writePeerConfig(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
@@ -35,11 +35,11 @@ ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl)
     if (kind == Http) {
         spec.Args = [this](int port) {
             const QString conf = m_peer.FilePath(QStringLiteral("tinyproxy.conf"));
-            writeFile(conf, QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nBasicAuth %2 %3\nAllow 127.0.0.1\n"
-                                           "LogLevel Critical\nMaxClients 40\n")
-                                .arg(port)
-                                .arg(QString::fromLatin1(kUser), QString::fromLatin1(kPass))
-                                .toUtf8());
+            writePeerConfig(conf, QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nBasicAuth %2 %3\nAllow 127.0.0.1\n"
+                                                 "LogLevel Critical\nMaxClients 40\n")
+                                      .arg(port)
+                                      .arg(QString::fromLatin1(kUser), QString::fromLatin1(kPass))
+                                      .toUtf8());
             return QStringList{"-d", "-c", conf};
         };
     } else if (kind == Socks5) {
@@ -49,12 +49,12 @@ ProxyPeer::ProxyPeer(Kind kind, const QString &probeUrl)
     } else {
         spec.Args = [this](int port) {
             const QString conf = m_peer.FilePath(QStringLiteral("danted.conf"));
-            writeFile(conf, QStringLiteral("logoutput: stderr\ninternal: 127.0.0.1 port = %1\nexternal: 127.0.0.1\n"
-                                           "clientmethod: none\nsocksmethod: none\nuser.privileged: root\n"
-                                           "user.unprivileged: nobody\nclient pass {\n from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
-                                           "socks pass {\n from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n")
-                                .arg(port)
-                                .toUtf8());
+            writePeerConfig(conf, QStringLiteral("logoutput: stderr\ninternal: 127.0.0.1 port = %1\nexternal: 127.0.0.1\n"
+                                                 "clientmethod: none\nsocksmethod: none\nuser.privileged: root\n"
+                                                 "user.unprivileged: nobody\nclient pass {\n from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
+                                                 "socks pass {\n from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n")
+                                      .arg(port)
+                                      .toUtf8());
             return QStringList{"-f", conf, "-N", "1", "-p", m_peer.FilePath(QStringLiteral("danted.pid"))};
         };
     }
@@ -92,12 +92,12 @@ WebServerPeer::WebServerPeer(const QString &documentRoot, const QByteArray &extr
                                 [&](int port) {
                                     const QString conf = m_peer.FilePath(QStringLiteral("lighttpd.conf"));
                                     // Without an error log of its own, lighttpd's errors go to the peer's log.
-                                    writeFile(conf, "server.document-root = \"" + documentRoot.toUtf8() + "\"\n"
-                                                    "server.bind = \"127.0.0.1\"\n"
-                                                    "server.port = " + QByteArray::number(port) + "\n"
-                                                    "index-file.names = (\"index.html\")\n"
-                                                    "mimetype.assign = (\".html\" => \"text/html\", \".txt\" => \"text/plain\")\n"
-                                                    "server.max-keep-alive-requests = 100000\n" + extraConfig);
+                                    writePeerConfig(conf, "server.document-root = \"" + documentRoot.toUtf8() + "\"\n"
+                                                          "server.bind = \"127.0.0.1\"\n"
+                                                          "server.port = " + QByteArray::number(port) + "\n"
+                                                          "index-file.names = (\"index.html\")\n"
+                                                          "mimetype.assign = (\".html\" => \"text/html\", \".txt\" => \"text/plain\")\n"
+                                                          "server.max-keep-alive-requests = 100000\n" + extraConfig);
                                     return QStringList{"-D", "-f", conf};
                                 },
                             .GivePort = true});
