@@ -199,25 +199,35 @@ bool AcceptsConnection(int port)
     return connected;
 }
 
-bool GroupListensOn(pid_t group, int port)
+PortListener ListenerOn(pid_t group, int port)
 {
     const std::set<unsigned long> inodes = listeningInodes(port);
     if (inodes.empty())
-        return false;
+        return PortListener::Nobody;
+    // Most peers listen in the process started, the group's leader: asked first, it spares a walk of /proc.
+    char leader[16];
+    std::snprintf(leader, sizeof leader, "%d", int(group));
+    if (holdsSocket(leader, inodes))
+        return PortListener::Group;
     DIR *proc = ::opendir("/proc");
     if (!proc)
-        return false;
-    bool found = false;
+        return PortListener::Other;
+    PortListener found = PortListener::Other;
     while (dirent *entry = ::readdir(proc)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
             continue;
         if (groupOf(entry->d_name) == group && holdsSocket(entry->d_name, inodes)) {
-            found = true;
+            found = PortListener::Group;
             break;
         }
     }
     ::closedir(proc);
     return found;
+}
+
+bool GroupListensOn(pid_t group, int port)
+{
+    return ListenerOn(group, port) == PortListener::Group;
 }
 
 LocalPeer::LocalPeer() = default;
@@ -316,7 +326,7 @@ LocalPeer::Attempt LocalPeer::startOnce(const Spec &spec, int port)
     m_input = input[1];
 
     const QRegularExpression readyLine(spec.ReadyLine, QRegularExpression::MultilineOption);
-    bool ended = false;
+    bool ended = false, taken = false;
     const bool ready = WaitFor([&] {
         if (!Alive()) {
             ended = true;
@@ -329,8 +339,16 @@ LocalPeer::Attempt LocalPeer::startOnce(const Spec &spec, int port)
             if (readyLine.captureCount() > 0)
                 port = m.captured(1).toInt();
         }
-        if (spec.GivePort && !GroupListensOn(m_pid, port))
-            return false;
+        if (spec.GivePort) {
+            // Another program's listener on the port: the peer cannot have it, whether or not it ends.
+            const PortListener listener = ListenerOn(m_pid, port);
+            if (listener == PortListener::Other) {
+                taken = true;
+                return true;
+            }
+            if (listener == PortListener::Nobody)
+                return false;
+        }
         if (port > 0 && !AcceptsConnection(port))
             return false;
         if (spec.ReadyWhen && !spec.ReadyWhen())
@@ -339,6 +357,8 @@ LocalPeer::Attempt LocalPeer::startOnce(const Spec &spec, int port)
         ended = !Alive();
         return true;
     });
+    if (taken)
+        return Attempt::PortTaken;
     if (ended)
         return Attempt::Ended;
     if (!ready)
@@ -364,17 +384,16 @@ bool LocalPeer::Start(const Spec &spec)
             return true;
         }
         if (a == Attempt::TimedOut) {
-            const bool taken = port > 0 && !GroupListensOn(m_pid, port) && AcceptsConnection(port);
-            fail(taken ? QStringLiteral("another program took its port %1").arg(port)
-                       : QStringLiteral("not serving after %1 s").arg(kWaitBound.count() / 1000));
+            fail(QStringLiteral("not serving after %1 s").arg(kWaitBound.count() / 1000));
             Stop();
             return false;
         }
-        // It ended: on a port taken meanwhile it is started again on another.
-        const QString code = m_status >= 0 ? QStringLiteral("it ended with code %1").arg(m_status)
-                                           : QStringLiteral("it ended");
+        // It ended, or another program holds its port: it is started again on a new one.
+        const QString why = a == Attempt::PortTaken ? QStringLiteral("another program took its port %1").arg(port)
+                            : m_status >= 0         ? QStringLiteral("it ended with code %1").arg(m_status)
+                                                    : QStringLiteral("it ended");
         if (!spec.GivePort || attempt == kPortAttempts) {
-            fail(spec.GivePort ? QStringLiteral("%1 (%2 ports tried)").arg(code).arg(attempt) : code);
+            fail(spec.GivePort ? QStringLiteral("%1 (%2 ports tried)").arg(why).arg(attempt) : why);
             Stop();
             return false;
         }

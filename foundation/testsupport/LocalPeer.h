@@ -8,7 +8,8 @@
 // serving, within kWaitBound:
 //  - a peer given a port (GivePort): a process of its group holds the listening socket on that port and a
 //    connection to it is accepted. Another program may take the port between its choice and the peer's
-//    bind (many tests start peers at once): the peer then ends, and it is started again on a new port;
+//    bind (many tests start peers at once): once another program is seen listening there, or the peer
+//    ends, it is started again on a new port;
 //  - a peer that reports the port it bound (ReadyLine with a capture): that line is in its output and a
 //    connection to the port is accepted;
 //  - any other peer: its ReadyLine is in its output and ReadyWhen holds.
@@ -70,7 +71,7 @@ public:
     QString FilePath(const QString &name) const { return m_dir.filePath(name); }
 
 private:
-    enum class Attempt { Ready, Ended, TimedOut };
+    enum class Attempt { Ready, Ended, PortTaken, TimedOut };
     Attempt startOnce(const Spec &spec, int port);
     void fail(const QString &reason);
 
@@ -91,7 +92,12 @@ int UnusedLoopbackPort();
 // Whether a connection to 127.0.0.1:`port` is accepted now.
 bool AcceptsConnection(int port);
 
-// Whether a process of the process group `group` holds a socket listening on TCP `port` (Linux /proc).
+// Who holds a socket listening on TCP `port`: nobody, a process of the process group `group`, or another
+// program (Linux /proc).
+enum class PortListener { Nobody, Group, Other };
+PortListener ListenerOn(pid_t group, int port);
+
+// Whether a process of the process group `group` holds a socket listening on TCP `port`.
 bool GroupListensOn(pid_t group, int port);
 
 } // namespace qx::test

@@ -1,6 +1,7 @@
 // Local peers: ready only when the process started serves (a port taken by another program meanwhile
 // means a new port, not a foreign peer), the port a peer reports, and a peer that cannot start failing
 // with its own log.
+#include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/WaitFor.h"
 
@@ -41,12 +42,16 @@ private:
     int m_fd = -1;
 };
 
-// Listens on the port it is given, after a moment of start-up, until it is ended.
+// Listens on the port it is given, after a moment of start-up, until it is ended; like some servers it
+// stays on when its bind fails.
 constexpr const char *kSlowServer = "import socket, sys, time\n"
                                     "time.sleep(0.3)\n"
                                     "s = socket.socket()\n"
-                                    "s.bind(('127.0.0.1', int(sys.argv[1])))\n"
-                                    "s.listen()\n"
+                                    "try:\n"
+                                    "    s.bind(('127.0.0.1', int(sys.argv[1])))\n"
+                                    "    s.listen()\n"
+                                    "except OSError as e:\n"
+                                    "    print(e, flush=True)\n"
                                     "time.sleep(600)\n";
 
 TEST(LocalPeerTest, APortTakenBeforeThePeerBindsItIsNeverTakenForThePeer)
@@ -143,15 +148,11 @@ TEST(LocalPeerTest, StopEndsWhatThePeerStartedToo)
         << peer.Problem().toStdString();
     QFile f(pidFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString stat = QStringLiteral("/proc/%1/stat").arg(f.readAll().trimmed().toInt());
-    ASSERT_TRUE(QFile::exists(stat));
+    const int sleeper = f.readAll().trimmed().toInt();
+    ASSERT_FALSE(qx::test::ProcessEnded(sleeper));
     peer.Stop();
     EXPECT_FALSE(peer.Alive());
-    // Gone, or a zombie waiting for whoever adopted it.
-    EXPECT_TRUE(qx::test::WaitFor([&] {
-        QFile s(stat);
-        return !s.open(QIODevice::ReadOnly) || s.readAll().contains(") Z ");
-    }));
+    EXPECT_TRUE(qx::test::WaitFor([&] { return qx::test::ProcessEnded(sleeper); }));
 }
 
 } // namespace
