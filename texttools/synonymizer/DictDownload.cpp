@@ -1,6 +1,8 @@
 #include "DictDownload.h"
 
 #include "DictDownloadStrings.h"
+#include "FillPattern_p.h"
+#include "OpenDictsStrings.h"
 #include "SynBase.h"
 #include "Synonimizer.h"
 
@@ -28,13 +30,7 @@
 
 namespace {
 
-QString fill(QString pattern, const QString &value)
-{
-    const qsizetype i = pattern.indexOf(QStringLiteral("%s"));
-    if (i >= 0)
-        pattern.replace(i, 2, value);
-    return pattern;
-}
+constexpr auto fill = &qx::FillPattern;
 
 uint32_t u32At(const QByteArray &bytes, int offset)
 {
@@ -115,11 +111,37 @@ QString GetProgressString(const TFileToLoaderDicts &file)
         return error;
     const int64_t expected = file.ExpectedSize > 0 ? file.ExpectedSize : 1;
     const int64_t received = file.Received.load();
+    if (const int percent = file.BuildPercent.load(); percent >= 0)
+        return fill(qx::str::opendictsbuildingpercent, QString::number(percent) + u'%');
     if (file.Loading.load())
         return fill(qx::str::dictsloadingpercent,
                     QString::number(double(received) * 100.0 / double(expected), 'f', 2) + u'%');
     if (received >= file.ExpectedSize || file.Done.load())
         return qx::str::dictsloadcomplete;
+    return QString();
+}
+
+bool ReadIndexEntry(const TMemIniFile &index, const QString &fileName, int64_t &size, QString &sha256)
+{
+    bool sizeOk = false;
+    size = index.ReadString(fileName, QStringLiteral("size"), QString()).toLongLong(&sizeOk);
+    sha256 = index.ReadString(fileName, QStringLiteral("sha256"), QString()).trimmed().toLower();
+    return sizeOk && size > 0 && qx::IsSha256Hex(sha256);
+}
+
+QString PlaceFile(const QString &temp, const QString &target, const QString &fileName, const QString &sha)
+{
+    if (!CheckFileFormat(temp, fileName, true)) {
+        QFile::remove(temp);
+        return fill(qx::str::dictsfilenottrusted, fileName);
+    }
+    // A valid file already in place stays; anything else there is replaced in one step.
+    if (CheckFileFormat(target, fileName, true) && qx::FileSha256Hex(target) == sha) {
+        QFile::remove(temp);
+    } else if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        return fill(qx::str::dictscopyerror, target);
+    }
     return QString();
 }
 
@@ -391,10 +413,9 @@ QByteArray TFileToLoaderDictsDownLoader::loadIndex(QString &error)
 QString TFileToLoaderDictsDownLoader::downloadOne(TFileToLoaderDicts &file, const TMemIniFile &index)
 {
     const QString refused = fill(qx::str::dictsfilenottrusted, file.FileName);
-    bool sizeOk = false;
-    const int64_t size = index.ReadString(file.FileName, QStringLiteral("size"), QString()).toLongLong(&sizeOk);
-    const QString sha = index.ReadString(file.FileName, QStringLiteral("sha256"), QString()).trimmed().toLower();
-    if (!qx::IsPlainFileName(file.FileName) || !sizeOk || size <= 0 || !qx::IsSha256Hex(sha))
+    int64_t size = 0;
+    QString sha;
+    if (!qx::IsPlainFileName(file.FileName) || !qx::dicts::ReadIndexEntry(index, file.FileName, size, sha))
         return refused;
     qx::FetchRequest request;
     request.url = m_checker->Server + file.BaseUrl + file.FileName;
@@ -425,17 +446,8 @@ QString TFileToLoaderDictsDownLoader::downloadOne(TFileToLoaderDicts &file, cons
             return fill(qx::str::dictscopyerror, target);
         }
     }
-    if (!qx::dicts::CheckFileFormat(temp, file.FileName, true)) {
-        QFile::remove(temp);
-        return refused;
-    }
-    // A valid file already in place stays; anything else there is replaced in one step.
-    if (qx::dicts::CheckFileFormat(target, file.FileName, true) && qx::FileSha256Hex(target) == sha) {
-        QFile::remove(temp);
-    } else if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        return fill(qx::str::dictscopyerror, target);
-    }
+    if (const QString placed = qx::dicts::PlaceFile(temp, target, file.FileName, sha); !placed.isEmpty())
+        return placed;
     if (file.AfterDownload)
         file.AfterDownload(file);
     return QString();

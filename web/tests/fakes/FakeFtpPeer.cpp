@@ -54,6 +54,8 @@ bool TFakeFtpPeer::Start(const Options &options, QString *why)
         args << QStringLiteral("--rate") << QString::number(options.BytesPerSecond);
     if (options.RefuseRename)
         args << QStringLiteral("--refuse-rename");
+    if (!options.RefuseStore.isEmpty())
+        args << QStringLiteral("--refuse-store") << options.RefuseStore;
     // The peer prints its port once it listens; an import error ends it first.
     if (!m_peer.Start({.Program = Python(), .Args = [&](int) { return args; }, .ReadyLine = QStringLiteral("^port (\\d+)$")})) {
         if (why)
