@@ -1,6 +1,7 @@
 #include "foundation/testsupport/ChildProgram.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cerrno>
 #include <csignal>
@@ -137,6 +138,12 @@ ChildResult RunChild(const QString &program, const QStringList &args, const QByt
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return result;
+}
+
+bool ProcessEnded(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
 }
 
 } // namespace qx::test

@@ -23,4 +23,7 @@ enum class ChildErrors { Separate, MergeErrors };
 ChildResult RunChild(const QString &program, const QStringList &args, const QByteArray &input = {},
                      int timeoutMs = 300000, ChildErrors errors = ChildErrors::Separate);
 
+// Whether process `pid` has ended: gone, or a zombie its new parent has not reaped yet.
+bool ProcessEnded(int pid);
+
 } // namespace qx::test

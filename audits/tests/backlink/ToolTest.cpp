@@ -1,8 +1,8 @@
 // qxbacklink against python's http.server: rules 1 to 6 with their texts, three workers for twelve
 // pages, a saved template that reloads to the same lines, and bad arguments.
 #include "audits/tests/backlink/BackLinkTestText.h"
+#include "audits/tests/common/PythonSite.h"
 #include "foundation/testsupport/Sanitizers.h"
-#include "foundation/testsupport/WaitFor.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/http/ProxyPeers.h"
@@ -11,9 +11,10 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -36,24 +37,9 @@ protected:
         for (int i = 0; i < 12; ++i)
             write(QString("many%1.html").arg(i), "<p>" + link + "</p>");
 
-        m_server.setProgram("/usr/bin/python3");
-        m_server.setArguments({"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", m_site});
-        m_server.start();
-        ASSERT_TRUE(m_server.waitForStarted(60000));
-        QByteArray banner;
-        ASSERT_TRUE(qx::test::WaitFor([&] {
-            m_server.waitForReadyRead(100);
-            banner += m_server.readAllStandardOutput();
-            return banner.contains("port ");
-        }));
-        const auto m = QRegularExpression("port (\\d+)").match(QString::fromUtf8(banner));
-        ASSERT_TRUE(m.hasMatch());
-        m_base = "http://127.0.0.1:" + m.captured(1) + "/";
-    }
-    void TearDown() override
-    {
-        m_server.kill();
-        m_server.waitForFinished(60000);
+        m_server = std::make_unique<qx::test::PythonSite>(m_site);
+        ASSERT_GT(m_server->Port(), 0) << m_server->Problem().toStdString();
+        m_base = QStringLiteral("http://127.0.0.1:%1/").arg(m_server->Port());
     }
     void write(const QString &name, const QByteArray &bytes)
     {
@@ -79,7 +65,7 @@ protected:
     }
     QTemporaryDir m_tmp;
     QString m_site, m_base;
-    QProcess m_server;
+    std::unique_ptr<qx::test::PythonSite> m_server;
 };
 
 TEST_F(BackLinkTool, RulesOneToSixWithTheirTexts)

@@ -315,8 +315,7 @@ TEST_F(ComplexScan, AStopEndsAnEndlessScript)
 TEST_F(ComplexScan, AProxyListCarriesTheRequestsAndReachesScripts)
 {
     ProxyPeer peer(ProxyPeer::Http, m_site.url("/"));
-    if (!peer.Ready())
-        GTEST_SKIP() << peer.Problem().toStdString();
+    ASSERT_TRUE(peer.Ready()) << peer.Problem().toStdString();
     TProxySwitcherList proxies(m_tmp.path() + "/proxies.ini");
     ASSERT_NE(proxies.AddNewProxy("127.0.0.1", QString::number(peer.Port()), 0, ProxyPeer::kUser, ProxyPeer::kPass, true),
               nullptr);

@@ -41,9 +41,9 @@ TEST(MassCheckTool, PythonServerRowsAndTheColumnFile)
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write("<html><head><title>Static</title></head><body>hello</body></html>");
     }
-    qx::test::PythonSite server(site.path(), loopbackEnv(home.path()));
+    qx::test::PythonSite server(site.path());
     const int port = server.Port();
-    ASSERT_GT(port, 0) << server.Banner().toStdString();
+    ASSERT_GT(port, 0) << server.Problem().toStdString();
     qx::test::ClosedPort closed; // held until the test ends: nobody else is given the port meanwhile
     const int closedPort = closed.Port();
     ASSERT_GT(closedPort, 0);

@@ -59,9 +59,9 @@ TEST(MassCheckWindowDriver, ColumnsUrlsRunSortDumpSaveAndBadArguments)
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write("<html><head><title>Static</title></head><body>hello</body></html>");
     }
-    qx::test::PythonSite server(site.path(), loopbackEnv(home.path()));
+    qx::test::PythonSite server(site.path());
     const int port = server.Port();
-    ASSERT_GT(port, 0) << server.Banner().toStdString();
+    ASSERT_GT(port, 0) << server.Problem().toStdString();
     qx::test::ClosedPort closed;
     const QString good = QString("http://127.0.0.1:%1/").arg(port);
     const QString missing = QString("http://127.0.0.1:%1/missing.html").arg(port);

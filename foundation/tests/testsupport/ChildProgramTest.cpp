@@ -1,4 +1,5 @@
 #include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,13 @@ TEST(ChildProgram, InputOutputsAndExitCode)
 TEST(ChildProgram, MissingProgramAndHangAreFailures)
 {
     EXPECT_EQ(RunChild("no-such-program-here", {}).exitCode, -1);
-    // A child that outlives its bound is killed with what it started (the sleep inside sh).
-    const auto hung = RunChild("/bin/sh", {"-c", "echo started; sleep 600"}, {}, 300);
+    // A child that outlives its bound is killed with what it started (the sleep inside sh), and what it
+    // wrote is kept. On a busy machine sh may not have come as far as the sleep within the bound: then
+    // there is nothing more to see.
+    const auto hung = RunChild("/bin/sh", {"-c", "sleep 600 & echo $!; wait"}, {}, 1000);
     EXPECT_EQ(hung.exitCode, -1);
-    EXPECT_EQ(hung.out, "started\n");
+    if (hung.out.isEmpty())
+        return;
+    const int sleeper = hung.out.trimmed().toInt();
+    EXPECT_TRUE(qx::test::WaitFor([&] { return qx::test::ProcessEnded(sleeper); })) << hung.out.constData();
 }

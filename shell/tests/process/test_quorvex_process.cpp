@@ -1,9 +1,9 @@
 // The program as a real process with its data root and runtime folder in temporary folders, and a
 // python stand-in for the companion monitor program on the receiver socket.
 #include "foundation/ipc/MessagesResiver.h"
+#include "foundation/testsupport/LocalPeer.h"
+#include "foundation/testsupport/WaitFor.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,17 +12,7 @@
 
 namespace {
 
-template <typename F>
-bool waitFor(F condition, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+using qx::test::WaitFor;
 
 class QuorvexProcess : public ::testing::Test {
 protected:
@@ -42,18 +32,19 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess *p : {&m_app, &m_companion})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
-            }
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished(10000);
+        }
     }
     void startCompanion(const QStringList &flags)
     {
         const QString path = qx::ipc::SocketPathForTitle(QStringLiteral("TQuorvexMonitorListener_Hwnd"));
-        m_companion.start(QStringLiteral("/usr/bin/python3"),
-                          QStringList{QStringLiteral(QX_TEST_DATA_DIR "/companion.py"), path, m_log} + flags);
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(m_log + QStringLiteral(".ready")); }));
+        ASSERT_TRUE(m_companion.Start(
+            {.Program = QStringLiteral("/usr/bin/python3"),
+             .Args = [&](int) { return QStringList{QStringLiteral(QX_TEST_DATA_DIR "/companion.py"), path, m_log} + flags; },
+             .ReadyLine = QStringLiteral("^ready$")}))
+            << m_companion.Problem().toStdString();
     }
     void startApp(const QStringList &args)
     {
@@ -73,7 +64,8 @@ protected:
     QTemporaryDir m_home, m_runtime;
     QProcessEnvironment m_env;
     QString m_log;
-    QProcess m_app, m_companion;
+    QProcess m_app;
+    qx::test::LocalPeer m_companion;
 };
 
 } // namespace
@@ -84,15 +76,13 @@ TEST_F(QuorvexProcess, PassiveRunWithoutServicesEndsByItselfAndTellsTheCompanion
         QFile::remove(m_log);
         startCompanion(mute ? QStringList{QStringLiteral("--mute")} : QStringList{});
         startApp({QStringLiteral("run:passivemode")});
-        ASSERT_TRUE(waitFor([&] { return appEnded(); }, 60000)) << "mute " << mute;
+        ASSERT_TRUE(WaitFor([&] { return appEnded(); })) << "mute " << mute;
         EXPECT_EQ(m_app.exitCode(), 0);
         const QStringList got = words();
         EXPECT_EQ(got.value(0), QStringLiteral("app:initmonitor")) << got.join(',').toStdString();
         EXPECT_TRUE(got.contains(QStringLiteral("app:finalmonitor"))) << got.join(',').toStdString();
         EXPECT_FALSE(got.contains(QStringLiteral("app:doexit")));
-        m_companion.kill();
-        m_companion.waitForFinished(10000);
-        QFile::remove(m_log + QStringLiteral(".ready"));
+        m_companion.Stop();
     }
 }
 
@@ -100,10 +90,10 @@ TEST_F(QuorvexProcess, NormalStartAsksARunningCompanionToExit)
 {
     startCompanion({QStringLiteral("--exit-on-doexit")});
     startApp({});
-    ASSERT_TRUE(waitFor([&] { return m_companion.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(WaitFor([&] { return !m_companion.Alive(); }));
     EXPECT_EQ(words(), QStringList{QStringLiteral("app:doexit")});
     // The program comes up with its receiver; words it does not know are ignored.
-    ASSERT_TRUE(waitFor([&] { return qx::ipc::FindReceiver(QStringLiteral("TQuorvexAppForm_Hwnd")); }));
+    ASSERT_TRUE(WaitFor([&] { return qx::ipc::FindReceiver(QStringLiteral("TQuorvexAppForm_Hwnd")); }));
     EXPECT_TRUE(SendMessageToApp(QStringLiteral("TQuorvexAppForm_Hwnd"), QStringLiteral("app:abortoperations")));
     EXPECT_TRUE(SendMessageToApp(QStringLiteral("TQuorvexAppForm_Hwnd"), QStringLiteral("nonsense")));
     EXPECT_FALSE(appEnded());
@@ -113,14 +103,14 @@ TEST_F(QuorvexProcess, OneProgramPerDataFolder)
 {
     const QString title = QStringLiteral("TQuorvexAppForm_Hwnd");
     startApp({});
-    ASSERT_TRUE(waitFor([&] { return qx::ipc::FindReceiver(title); }));
+    ASSERT_TRUE(WaitFor([&] { return qx::ipc::FindReceiver(title); }));
 
     // A second start on the same folder hands over to the running program and ends with 0.
     QProcess second;
     second.setProcessEnvironment(m_env);
     second.start(QStringLiteral(QUORVEX_EXE), {});
     ASSERT_TRUE(second.waitForStarted(30000));
-    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(appEnded());
@@ -130,6 +120,6 @@ TEST_F(QuorvexProcess, OneProgramPerDataFolder)
     ASSERT_TRUE(m_app.waitForFinished(30000));
     ASSERT_TRUE(QFileInfo::exists(m_home.path() + QStringLiteral("/quorvex.lock")));
     startApp({});
-    ASSERT_TRUE(waitFor([&] { return qx::ipc::FindReceiver(title); }));
+    ASSERT_TRUE(WaitFor([&] { return qx::ipc::FindReceiver(title); }));
     EXPECT_FALSE(appEnded());
 }

@@ -1,6 +1,7 @@
 // The tray on a real X display (run under xvfb-run): without a notification area the main window
 // says so and minimises instead of hiding; with one (trayer owns the tray selection) it hides to the
 // tray and the icon brings it back.
+#include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellStrings.h"
@@ -8,8 +9,6 @@
 #include "shell/ui/QuorvexAppForm.h"
 
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,10 +31,7 @@ protected:
     void TearDown() override
     {
         m_form.reset();
-        if (m_tray.state() != QProcess::NotRunning) {
-            m_tray.kill();
-            m_tray.waitForFinished(10000);
-        }
+        m_tray.Stop();
         qx::TSettingsStore::SetInstance(nullptr);
     }
     void makeForm()
@@ -50,7 +46,7 @@ protected:
     std::unique_ptr<qx::TSettingsStore> m_store;
     std::unique_ptr<TQuorvexAppForm> m_form;
     QStringList m_notices;
-    QProcess m_tray;
+    qx::test::LocalPeer m_tray;
 };
 
 } // namespace
@@ -66,13 +62,11 @@ TEST_F(TrayOnX, MinimisesWithoutATrayAndHidesToOne)
     EXPECT_TRUE(m_form->isMinimized());
     m_form.reset();
 
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    if (trayer.isEmpty())
-        GTEST_SKIP() << "trayer is not installed: only the case without a tray ran";
-    m_tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--expand"),
-                          QStringLiteral("true")});
-    ASSERT_TRUE(m_tray.waitForStarted(30000));
-    ASSERT_TRUE(WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    // trayer is ready once it owns the tray selection.
+    ASSERT_TRUE(m_tray.Start({.Program = QStringLiteral("trayer"),
+                              .Args = [](int) { return QStringList{"--edge", "bottom", "--expand", "true"}; },
+                              .ReadyWhen = [] { return QSystemTrayIcon::isSystemTrayAvailable(); }}))
+        << m_tray.Problem().toStdString();
     m_notices.clear();
     makeForm();
     m_form->MinimizeToTray();

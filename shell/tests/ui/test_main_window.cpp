@@ -16,7 +16,6 @@
 #include "web/tests/WhenModalShows.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QPointer>
@@ -85,20 +84,6 @@ public:
     void SetMenu(QMenu *) override {}
     void ShowBalloon(const QString &, const QString &, int) override { ++balloons; }
 };
-
-template <typename F>
-bool waitFor(F condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        // Closed windows delete themselves later; outside a running loop that needs a nudge.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -177,7 +162,7 @@ TEST_F(MainWindow, OpenTwiceCloseAndReopen)
     EXPECT_EQ(m_form->ServiceCounter(), 1);
 
     m_form->MDInavigate->currentSubWindow()->close();
-    ASSERT_TRUE(waitFor([&] { return !m_form->N2->menuAction()->isVisible(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return !m_form->N2->menuAction()->isVisible(); }));
     EXPECT_TRUE(entries().isEmpty());
     EXPECT_EQ(g_destroyed, QStringList{QStringLiteral("7")});
 
@@ -279,9 +264,9 @@ TEST_F(MainWindow, TwoErrorsInOneTickGiveOneBalloon)
     int ticks = 0;
     QObject::connect(m_form->ErrorsLogScaner, &QTimer::timeout, [&] { ++ticks; });
     flagged = 2; // two errors between two ticks
-    ASSERT_TRUE(waitFor([&] { return m_tray->balloons > 0; }));
+    ASSERT_TRUE(test::WaitFor([&] { return m_tray->balloons > 0; }));
     const int seen = ticks;
-    ASSERT_TRUE(waitFor([&] { return ticks >= seen + 2; }));
+    ASSERT_TRUE(test::WaitFor([&] { return ticks >= seen + 2; }));
     EXPECT_EQ(m_tray->balloons, 1);
     EXPECT_TRUE(m_tray->visible);
 
@@ -294,7 +279,7 @@ TEST_F(MainWindow, TwoErrorsInOneTickGiveOneBalloon)
     m_tray->visible = false;
     flagged = 1;
     const int before = ticks;
-    ASSERT_TRUE(waitFor([&] { return ticks >= before + 2; }));
+    ASSERT_TRUE(test::WaitFor([&] { return ticks >= before + 2; }));
     EXPECT_EQ(m_tray->balloons, 1);
     EXPECT_FALSE(m_tray->visible);
 }

@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -163,20 +162,14 @@ TEST(QuickStart, TheMakersPageReplacesTheLocalOneWhenItArrives)
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><body><a href=\"klink:about\">Online About</a></body></html>");
     page.close();
-    QProcess server;
-    server.start("/usr/bin/python3", {"-u", QX_SOURCE_DIR "/shell/tests/updates/data/update_server.py", dir.path() + "/site"});
-    ASSERT_TRUE(server.waitForStarted(60000));
-    QByteArray port;
-    while (!port.contains('\n') && server.waitForReadyRead(60000))
-        port += server.readAllStandardOutput();
-    const QString site = QStringLiteral("http://127.0.0.1:%1").arg(port.trimmed().toInt());
+    qx::test::LocalPeer server;
+    ASSERT_TRUE(server.Start(qx::test::UpdateServerPeer(dir.path() + "/site"))) << server.Problem().toStdString();
+    const QString site = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
 
     Record rec;
     TQuickStartForm form(nullptr, rec.Hooks(true), root, "_en", site);
     ASSERT_TRUE(qx::test::WaitFor([&] { return form.Shown() == site + "/quorvex/firststart/welcome_en.php"; }));
     EXPECT_EQ(Anchors(form.WebBrowser1), QStringList({"klink:about"}));
-    server.kill();
-    server.waitForFinished(60000);
 }
 
 TEST(UpdateWindows, LogColours)
@@ -237,7 +230,7 @@ TEST(UpdateWindows, NoticeKeepsItsDesignTextsAndAnswers)
 TEST(UpdateWindows, RunStagesFilesAndStartsTheUpdater)
 {
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     server.AddFile("a.txt", "", "alpha");
     ASSERT_TRUE(server.Publish());
     TUpdateForm form(nullptr, server.Config());
@@ -271,7 +264,7 @@ TEST(UpdateWindows, RunStagesFilesAndStartsTheUpdater)
 TEST(UpdateWindows, ClosingDuringADownloadAsksAndStopsIt)
 {
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     server.AddFile("stall.bin", "", QByteArray(1000000, 'x'));
     ASSERT_TRUE(server.Publish());
     TUpdateForm form(nullptr, server.Config());
@@ -401,7 +394,7 @@ TEST(UpdateWindows, AboutShowsTheVersionAndTheMakersPages)
 TEST(UpdateWindows, StartUpCheckLeadsToTheNotice)
 {
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     server.AddFile("a.txt", "", "alpha", {}, QDateTime(QDate(2024, 7, 8), QTime(9, 10, 11)));
     server.SetDescription("<b>fixes</b>");
     ASSERT_TRUE(server.Publish());

@@ -32,22 +32,18 @@ UpdateServer::UpdateServer()
     if (!a || !b || !pub.open(QIODevice::ReadOnly))
         return;
     m_publicKey = QString::fromLatin1(pub.readAll());
-    m_server.setProgram(QStringLiteral("/usr/bin/python3"));
-    m_server.setArguments({"-u", QStringLiteral(QX_SOURCE_DIR "/shell/tests/updates/data/update_server.py"), d + "/srv"});
-    m_server.start();
-    if (!m_server.waitForStarted(60000))
-        return;
-    QByteArray line;
-    while (!line.contains('\n') && m_server.waitForReadyRead(60000))
-        line += m_server.readAllStandardOutput();
-    m_port = line.trimmed().toInt();
-    m_ok = m_port > 0;
+    m_ok = m_server.Start(UpdateServerPeer(d + "/srv"));
 }
 
-UpdateServer::~UpdateServer()
+UpdateServer::~UpdateServer() = default;
+
+LocalPeer::Spec UpdateServerPeer(const QString &folder)
 {
-    m_server.kill();
-    m_server.waitForFinished(60000);
+    return {.Program = QStringLiteral("/usr/bin/python3"),
+            .Args = [folder](int) {
+                return QStringList{"-u", QStringLiteral(QX_SOURCE_DIR "/shell/tests/updates/data/update_server.py"), folder};
+            },
+            .ReadyLine = QStringLiteral("^(\\d+)$")};
 }
 
 TUpdateConfig UpdateServer::Config() const

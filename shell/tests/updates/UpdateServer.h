@@ -1,6 +1,7 @@
 #pragma once
 // A signed update server on loopback for the update tests: python3's http.server over a folder the test
 // fills, an Ed25519 key made with openssl for each fixture, the index signed with `openssl pkeyutl`.
+#include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/QStringPrinter.h"
 #include "shell/updates/UpdateIndex.h"
 
@@ -18,6 +19,9 @@ QT_BEGIN_NAMESPACE
 QT_END_NAMESPACE
 
 namespace qx::test {
+
+// The update server's peer serving `folder`.
+LocalPeer::Spec UpdateServerPeer(const QString &folder);
 
 class UpdateServer {
 public:
@@ -43,7 +47,9 @@ public:
     // Signs a file of the update folder into `relative` + ".sig".
     bool SignFile(const QString &relative);
 
-    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    // Why the server is not serving, with its log.
+    const QString &Problem() const { return m_server.Problem(); }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.Port()); }
     QString PublicKeyPem() const { return m_publicKey; }
     QString PublicKeyPath() const { return m_dir.path() + QStringLiteral("/pub.pem"); }
     QString Root() const { return m_dir.path() + QStringLiteral("/root/"); }
@@ -57,8 +63,7 @@ public:
 private:
     QString UpdateDir() const { return m_dir.path() + QStringLiteral("/srv/quorvex/update/"); }
     QTemporaryDir m_dir;
-    QProcess m_server;
-    int m_port = 0;
+    LocalPeer m_server;
     bool m_ok = false;
     QString m_publicKey;
     QString m_index;

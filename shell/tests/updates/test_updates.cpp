@@ -122,7 +122,7 @@ TEST(UpdateTrust, SignatureAndDigests)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     const QString d = server.Path();
     const QByteArray data = "[a.txt]\ntopath=\nsize=1\n";
     Touch(d + "/data.ini", data);
@@ -307,7 +307,7 @@ TEST(UpdateCheck, ComparisonTable)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     const QString root = server.Root();
     const QDateTime old = QDateTime::currentDateTime().addDays(-10);
     const QDateTime recent = QDateTime::currentDateTime().addDays(-1);
@@ -353,7 +353,7 @@ TEST(UpdateRun, StagesVerifiedFilesAndTheUpdaterPutsThemInPlace)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     const QString root = server.Root();
     const QDateTime when(QDate(2024, 5, 6), QTime(10, 20, 30));
     server.AddFile("a.txt", "", "alpha", {}, when);
@@ -484,7 +484,7 @@ TEST(UpdateRun, AReplayedOlderIndexNeverReplacesANewerRelease)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     const QString root = server.Root();
     const QString served = server.Path() + "/srv/quorvex/update/";
     const auto install = [&] {
@@ -618,7 +618,7 @@ TEST(UpdateRun, BadInputsNeverLetTheUpdaterStart)
     };
     for (const Case &c : cases) {
         UpdateServer server;
-        ASSERT_TRUE(server.ok());
+        ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
         c.prepare(server);
         RecordingSink sink;
         RunLoader(server.Config(), sink);
@@ -637,7 +637,7 @@ TEST(UpdateRun, NoKeyOrNoServerMeansNoUpdate)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     server.AddFile("a.txt", "", "a");
     ASSERT_TRUE(server.Publish());
     qx::TUpdateConfig noKey = server.Config();
@@ -657,7 +657,7 @@ TEST(UpdateRun, CancelEndsAStalledTransferAtOnce)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     server.AddFile("stall.bin", "", Bytes(1000000, 'x'));
     ASSERT_TRUE(server.Publish());
     RecordingSink sink;
@@ -751,7 +751,7 @@ TEST(UpdateRun, AGoneWindowSeesNothing)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     server.AddFile("a.txt", "", "a");
     ASSERT_TRUE(server.Publish());
     RecordingSink sink;
@@ -769,7 +769,7 @@ TEST(AutoCheck, ReportsAFoundUpdateOnlyToALiveWindow)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     server.AddFile("a.txt", "", "a", {}, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
     server.SetDescription("news");
     ASSERT_TRUE(server.Publish());
@@ -802,7 +802,7 @@ TEST(UpdateTool, ExitsZeroOnlyWhenEverythingVerified)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
     UpdateServer server;
-    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.ok()) << server.Problem().toStdString();
     server.AddFile("a.txt", "", "alpha");
     ASSERT_TRUE(server.Publish());
     auto run = [&](QString *out) {

@@ -3,6 +3,7 @@
 #include "sitemap/lib/LogindPower.h"
 #include "sitemap/tests/lib/TestFiles.h"
 
+#include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/tests/fakes/FakeFtpPeer.h"
@@ -29,48 +30,27 @@ class PrivateLogind {
 public:
     bool Start(QString *why)
     {
-        m_bus.setProcessChannelMode(QProcess::SeparateChannels);
-        m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!m_bus.waitForStarted(60000) || !qx::test::WaitFor([&] { return m_bus.canReadLine() || m_bus.state() != QProcess::Running; })) {
-            *why = "dbus-daemon cannot run";
+        // The bus prints its address once it listens.
+        if (!m_bus.Start({.Program = "dbus-daemon",
+                          .Args = [](int) { return QStringList{"--session", "--nofork", "--print-address=1"}; },
+                          .ReadyLine = "^unix:"})) {
+            *why = m_bus.Problem();
             return false;
         }
-        Address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        if (Address.isEmpty()) {
-            *why = "dbus-daemon gave no address";
-            return false;
-        }
+        for (const QString &line : QString::fromUtf8(m_bus.Log()).split('\n'))
+            if (line.startsWith("unix:"))
+                Address = line.trimmed();
         Log = m_dir.filePath("logind.log");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", Address);
-        m_mock.setProcessEnvironment(env);
-        m_mock.start(TFakeFtpPeer::Python(), {"-m", "dbusmock", "--template", "logind", "-l", Log});
-        if (!m_mock.waitForStarted(60000)) {
-            *why = "python3-dbusmock cannot run";
-            return false;
-        }
         const QString name = "qx-test-" + QUuid::createUuid().toString(QUuid::Id128);
         QDBusConnection bus = QDBusConnection::connectToBus(Address, name);
-        const bool up = qx::test::WaitFor([&] {
-            return m_mock.state() != QProcess::Running || bus.interface()->isServiceRegistered("org.freedesktop.login1");
-        });
-        const bool ok = up && m_mock.state() == QProcess::Running;
+        const bool ok = m_mock.Start({.Program = TFakeFtpPeer::Python(),
+                                      .Args = [&](int) { return QStringList{"-m", "dbusmock", "--template", "logind", "-l", Log}; },
+                                      .ReadyWhen = [&] { return bus.interface()->isServiceRegistered("org.freedesktop.login1"); },
+                                      .Env = {"DBUS_SYSTEM_BUS_ADDRESS=" + Address}});
         QDBusConnection::disconnectFromBus(name);
         if (!ok)
-            *why = "python3-dbusmock's logind did not come up: " + QString::fromLocal8Bit(m_mock.readAllStandardError());
+            *why = "python3-dbusmock's logind did not come up: " + m_mock.Problem();
         return ok;
-    }
-    ~PrivateLogind()
-    {
-        for (QProcess *p : {&m_mock, &m_bus}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(30000)) {
-                p->kill();
-                p->waitForFinished(30000);
-            }
-        }
     }
     // The power calls logged so far ("PowerOff False" ...).
     QStringList Calls() const
@@ -87,14 +67,14 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_bus, m_mock;
+    qx::test::LocalPeer m_bus, m_mock;
 };
 
-#define START_OR_SKIP(call)                                                                                      \
+// A peer that cannot start fails the test with its reason.
+#define START_OR_FAIL(call)                                                                                      \
     do {                                                                                                         \
         QString why;                                                                                             \
-        if (!(call))                                                                                             \
-            GTEST_SKIP() << why.toStdString();                                                                   \
+        ASSERT_TRUE(call) << why.toStdString();                                                                  \
     } while (0)
 
 } // namespace
@@ -103,7 +83,7 @@ TEST(SitemapPower, EachCodeAsksLogindOnceAndNonInteractively)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // dbus-daemon and the logind stand-in are child processes
     PrivateLogind logind;
-    START_OR_SKIP(logind.Start(&why));
+    START_OR_FAIL(logind.Start(&why));
     struct Case {
         int code;
         const char *call;
@@ -187,8 +167,8 @@ TEST_F(SitemapChainTool, CrawlGenerateUploadThenTheNextQueuedSiteThenOnePowerOff
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     TFakeFtpPeer peer;
     PrivateLogind logind;
-    START_OR_SKIP(setUpFtp(peer, &why));
-    START_OR_SKIP(logind.Start(&why));
+    START_OR_FAIL(setUpFtp(peer, &why));
+    START_OR_FAIL(logind.Start(&why));
     setDefOpt("PowerOffSystem", "1");
 
     const Result r = tool({"chain", "--countdown", "0", "--power-bus", logind.Address, host(m_one), host(m_two)});
@@ -217,7 +197,7 @@ TEST_F(SitemapChainTool, APowerStepCancelledDuringItsCountdownNeverReachesLogind
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     PrivateLogind logind;
-    START_OR_SKIP(logind.Start(&why));
+    START_OR_FAIL(logind.Start(&why));
     QProcess p;
     p.setProcessEnvironment(m_env);
     p.start(QX_SITEMAP_TOOL, {"chain", "--action", "5", "--countdown", "600", "--power-bus", logind.Address, host(m_one)});

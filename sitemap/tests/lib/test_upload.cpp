@@ -44,7 +44,7 @@ protected:
     {
         QString why;
         if (!m_peer.Start(o, &why)) {
-            m_skip = why;
+            m_peerProblem = why;
             return false;
         }
         TSiteMapFTPInfo &a = m_site->FTPInfo;
@@ -73,13 +73,12 @@ protected:
     TSiteMapItemNew *m_site = nullptr;
     QString m_out;
     TFakeFtpPeer m_peer;
-    QString m_skip;
+    QString m_peerProblem;
 };
 
 #define PEER(...)                                                                                                \
     do {                                                                                                         \
-        if (!startPeer(__VA_ARGS__))                                                                             \
-            GTEST_SKIP() << m_skip.toStdString();                                                                \
+        ASSERT_TRUE(startPeer(__VA_ARGS__)) << m_peerProblem.toStdString();                                      \
     } while (0)
 
 } // namespace

@@ -448,8 +448,7 @@ TEST_F(GeneratedFilesWindow, UploadSendsTheSelectedFilesUnderTheirServerNamesAnd
 {
     qx::TFakeFtpPeer peer;
     QString why;
-    if (!peer.Start({}, &why))
-        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(peer.Start({}, &why)) << why.toStdString();
     TSiteMapFTPInfo &a = m_site->FTPInfo;
     a.UseFTP = true;
     a.Host = "127.0.0.1";

@@ -2,6 +2,7 @@
 // companion on its socket, the sites kept by qxmonitor, one loopback service for the marked column, the
 // history tables read back by python3-dbfread.
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ipc/MessagesResiver.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -48,16 +49,18 @@ protected:
         ASSERT_TRUE(columns.UpdateFile());
 
         const QString socket = qx::ipc::SocketPathForTitle("TQuorvexMonitorListener_Hwnd");
-        m_companion.start("/usr/bin/python3", {QX_SOURCE_DIR "/shell/tests/process/data/companion.py", socket, m_log});
-        ASSERT_TRUE(qx::test::WaitFor([&] { return QFileInfo::exists(m_log + ".ready"); }));
+        ASSERT_TRUE(m_companion.Start(
+            {.Program = "/usr/bin/python3",
+             .Args = [&](int) { return QStringList{QX_SOURCE_DIR "/shell/tests/process/data/companion.py", socket, m_log}; },
+             .ReadyLine = "^ready$"}))
+            << m_companion.Problem().toStdString();
     }
     void TearDown() override
     {
-        for (QProcess *p : {&m_app, &m_companion})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
-            }
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished(10000);
+        }
     }
     void write(const QString &relative, const QByteArray &bytes)
     {
@@ -104,7 +107,8 @@ protected:
     QProcessEnvironment m_env;
     QString m_log;
     qx::TFakeHttpService m_service;
-    QProcess m_app, m_companion;
+    QProcess m_app;
+    qx::test::LocalPeer m_companion;
 };
 
 TEST_F(PassiveProcess, MeasuresTheMarkedColumnOncePerDayAndTellsTheCompanion)

@@ -1,9 +1,9 @@
 #include "FakeFtpPeer.h"
 
-#include <QDeadlineTimer>
+#include "foundation/testsupport/ChildProgram.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace qx {
 
@@ -13,11 +13,10 @@ QString script() { return QStringLiteral(QX_FAKES_DIR "/ftp_peer.py"); }
 
 bool run(const QStringList &args, QString *why)
 {
-    QProcess p;
-    p.start(QStringLiteral("openssl"), args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    const qx::test::ChildResult r = qx::test::RunChild(QStringLiteral("openssl"), args, {}, 60000);
+    if (!r.Ok()) {
         if (why)
-            *why = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+            *why = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(r.err);
         return false;
     }
     return true;
@@ -57,44 +56,18 @@ bool TFakeFtpPeer::Start(const Options &options, QString *why)
         args << QStringLiteral("--refuse-rename");
     if (!options.RefuseStore.isEmpty())
         args << QStringLiteral("--refuse-store") << options.RefuseStore;
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->start(Python(), args);
-    if (!m_process->waitForStarted(60000)) {
-        if (why)
-            *why = QStringLiteral("python3 did not start");
-        m_process.reset();
-        return false;
-    }
     // The peer prints its port once it listens; an import error ends it first.
-    QByteArray out;
-    while (!out.contains('\n')) {
-        if (!m_process->waitForReadyRead(60000))
-            break;
-        out += m_process->readAllStandardOutput();
-    }
-    if (!out.startsWith("port ")) {
+    if (!m_peer.Start({.Program = Python(), .Args = [&](int) { return args; }, .ReadyLine = QStringLiteral("^port (\\d+)$")})) {
         if (why)
-            *why = QStringLiteral("the FTP peer (python3-pyftpdlib) cannot run: ")
-                   + QString::fromLocal8Bit(m_process->readAllStandardError()).trimmed();
-        Stop();
+            *why = QStringLiteral("the FTP peer (python3-pyftpdlib) cannot run: ") + m_peer.Problem();
         return false;
     }
-    m_port = out.mid(5, out.indexOf('\n') - 5).trimmed().toInt();
-    return m_port > 0;
+    return true;
 }
 
 void TFakeFtpPeer::Stop()
 {
-    if (!m_process)
-        return;
-    m_process->closeWriteChannel(); // the peer ends when its stdin closes
-    if (!m_process->waitForFinished(30000)) {
-        m_process->kill();
-        m_process->waitForFinished(30000);
-    }
-    m_process.reset();
-    m_port = 0;
+    m_peer.Stop(); // the peer ends when its input closes
 }
 
 bool TFakeFtpPeer::MakeTestCa(const QString &dir, TestCa *out, QString *why)

@@ -1,17 +1,16 @@
 #pragma once
 // A real FTP server on loopback for tests: python3-pyftpdlib run by Debian's python3 (ftp_peer.py beside
-// this file), serving a temporary folder for one user. Start() gives false with the reason where the
-// peer cannot run (no pyftpdlib): the test then skips with that message.
+// this file), serving a temporary folder for one user, started as a qx::test::LocalPeer: ready once it
+// reports the port it listens on. Start() gives false with the reason and the peer's own log where it
+// cannot run (no pyftpdlib): the test fails with that message.
 //
 // MakeTestCa() writes a test CA and a server certificate for 127.0.0.1 signed by it (openssl), for the
 // explicit-TLS peer; a second CA that signed nothing stands for an untrusted one.
+#include "foundation/testsupport/LocalPeer.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <memory>
-
-class QProcess;
 
 namespace qx {
 
@@ -31,7 +30,7 @@ public:
 
     bool Start(const Options &options, QString *why = nullptr);
     void Stop();
-    int Port() const { return m_port; }
+    int Port() const { return m_peer.Port(); }
     // The folder served as "/".
     QString Root() const { return m_root.path(); }
     const Options &Opts() const { return m_options; }
@@ -47,8 +46,7 @@ private:
     Options m_options;
     QTemporaryDir m_root;
     QTemporaryDir m_work;
-    std::unique_ptr<QProcess> m_process;
-    int m_port = 0;
+    qx::test::LocalPeer m_peer;
 };
 
 } // namespace qx

@@ -27,7 +27,7 @@ def main():
     p.add_argument('--refuse-rename', action='store_true')
     p.add_argument('--refuse-store')
     a = p.parse_args()
-    # Quiet: nobody reads the log, and a full pipe would stall the server.
+    # Quiet: errors only, into the peer's log.
     logging.basicConfig(level=logging.ERROR)
     with open(a.password_file, encoding='utf-8') as f:
         password = f.read().strip()

@@ -64,8 +64,7 @@ FtpAccount accountOf(const TFakeFtpPeer &peer, const QString &folder = QStringLi
 #define START_PEER(peer, options)                                                                                \
     do {                                                                                                         \
         QString why;                                                                                             \
-        if (!(peer).Start((options), &why))                                                                      \
-            GTEST_SKIP() << why.toStdString();                                                                   \
+        ASSERT_TRUE((peer).Start((options), &why)) << why.toStdString();                                        \
     } while (0)
 
 } // namespace
@@ -254,13 +253,11 @@ protected:
     {
         QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer and openssl are child processes
         QString why;
-        if (!TFakeFtpPeer::MakeTestCa(m_dir.path(), &m_ca, &why))
-            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(TFakeFtpPeer::MakeTestCa(m_dir.path(), &m_ca, &why)) << why.toStdString();
         TFakeFtpPeer::Options o;
         o.CertFile = m_ca.CertFile;
         o.KeyFile = m_ca.KeyFile;
-        if (!m_peer.Start(o, &why))
-            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(m_peer.Start(o, &why)) << why.toStdString();
     }
     QTemporaryDir m_dir;
     TFakeFtpPeer::TestCa m_ca;

@@ -1,12 +1,13 @@
 #pragma once
 // Real proxy servers on 127.0.0.1 for the client's tests: tinyproxy (HTTP, Basic login), microsocks
-// (SOCKS5 with user and password) and dante (SOCKS4). Each is started on a free port, checked with curl
-// so that a peer fault is told apart from a client fault, and stopped when the object ends.
-// The peers are started with posix_spawn, not fork, so that the ThreadSanitizer build can run them too.
+// (SOCKS5 with user and password) and dante (SOCKS4). Each is started as a qx::test::LocalPeer (ready
+// only once the process started listens on its port), checked with curl so that a peer fault is told
+// apart from a client fault, and stopped when the object ends. A peer that is not ready fails its test
+// with Problem(), which holds the peer's own log.
+#include "foundation/testsupport/LocalPeer.h"
+
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
-#include <sys/types.h>
 
 class ProxyPeer {
 public:
@@ -20,20 +21,17 @@ public:
 
     bool Ready() const { return m_ready; }
     const QString &Problem() const { return m_problem; }
-    int Port() const { return m_port; }
+    int Port() const { return m_peer.Port(); }
 
 private:
-    Kind m_kind;
-    int m_port = 0;
+    qx::test::LocalPeer m_peer;
     bool m_ready = false;
     QString m_problem;
-    QTemporaryDir m_dir;
-    pid_t m_pid = 0;
 };
 
 // lighttpd on 127.0.0.1 serving a folder (".html" as text/html, keep-alive for up to 100,000 requests
 // a connection), for the benchmarks that measure crawls and clients against a real server. `extraConfig`
-// is added to its configuration. Started on a free port and stopped when the object ends.
+// is added to its configuration. Started as a qx::test::LocalPeer and stopped when the object ends.
 class WebServerPeer {
 public:
     explicit WebServerPeer(const QString &documentRoot, const QByteArray &extraConfig = {});
@@ -41,16 +39,14 @@ public:
 
     bool Ready() const { return m_ready; }
     const QString &Problem() const { return m_problem; }
-    int Port() const { return m_port; }
+    int Port() const { return m_peer.Port(); }
     // "http://127.0.0.1:PORT" followed by `path`.
     QString Url(const QString &path = QString()) const;
 
 private:
-    int m_port = 0;
+    qx::test::LocalPeer m_peer;
     bool m_ready = false;
     QString m_problem;
-    QTemporaryDir m_dir;
-    pid_t m_pid = 0;
 };
 
 // Runs a program to its end (at most `timeoutMs`), its output in `output`; the exit code, or -1.

@@ -31,9 +31,8 @@ protected:
     std::unique_ptr<ProxyPeer> m_peers[3];
 };
 
-#define REQUIRE_PEER(p)                                                                                    \
-    if (!(p).Ready())                                                                                      \
-        GTEST_SKIP() << (p).Problem().toStdString();
+// A peer that cannot start fails the test with its own log.
+#define REQUIRE_PEER(p) ASSERT_TRUE((p).Ready()) << (p).Problem().toStdString();
 
 } // namespace
 

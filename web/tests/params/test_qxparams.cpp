@@ -1,12 +1,11 @@
 // qxparams over a data root: a value written on day D is read on D+2 and gone on D+3, and iData.db
 // then holds no record of it (read back with python3-dbfread).
 #include "SpawnTool.h"
+#include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/Sanitizers.h"
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -85,13 +84,15 @@ TEST(QxParamsFetch, FixtureFiguresThenTheCache)
     QTemporaryDir home;
     ASSERT_TRUE(QDir().mkpath(home.path() + "/projects/cash"));
     const QString log = home.filePath("requests.log");
-    QProcess fakes;
-    fakes.start(QX_FAKES_TOOL, {"--fixtures", QX_SOURCE_DIR "/web/tests/fakes/fixtures", "--endpoints",
-                                home.filePath("dataparam.ini"), "--log", log});
-    ASSERT_TRUE(fakes.waitForStarted(30000));
-    for (int i = 0; i < 30000 && !QFile::exists(home.filePath("dataparam.ini")); ++i)
-        QThread::msleep(1);
-    ASSERT_TRUE(QFile::exists(home.filePath("dataparam.ini")));
+    // The fakes write their endpoints (atomically) once every listener is up.
+    qx::test::LocalPeer fakes;
+    ASSERT_TRUE(fakes.Start({.Program = QX_FAKES_TOOL,
+                             .Args = [&](int) {
+                                 return QStringList{"--fixtures", QX_SOURCE_DIR "/web/tests/fakes/fixtures", "--endpoints",
+                                                    home.filePath("dataparam.ini"), "--log", log};
+                             },
+                             .ReadyWhen = [&] { return QFile::exists(home.filePath("dataparam.ini")); }}))
+        << fakes.Problem().toStdString();
 
     QStringList args{"--today", "2024-03-10", "--resolve", "www.example.ru=192.0.2.1", "fetch", "http://www.example.ru/"};
     for (int id = 2; id <= 27; ++id)
@@ -115,6 +116,4 @@ TEST(QxParamsFetch, FixtureFiguresThenTheCache)
     EXPECT_TRUE(qxparamsOut(home.path(), {"updates"}).contains("<B>?</B>")); // no update server set
     qxparamsOut(home.path(), {"fetch", "http://www.example.ru/", "28"}, &code);
     EXPECT_NE(code, 0);
-    fakes.terminate();
-    EXPECT_TRUE(fakes.waitForFinished(30000));
 }

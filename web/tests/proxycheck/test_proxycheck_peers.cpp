@@ -85,9 +85,8 @@ protected:
     std::unique_ptr<TProxyCheckerList> m_list;
 };
 
-#define NEED_PEER(peer)                                                                                                \
-    if (!(peer).Ready())                                                                                               \
-    GTEST_SKIP() << (peer).Problem().toStdString()
+// A peer that cannot start fails the test with its own log.
+#define NEED_PEER(peer) ASSERT_TRUE((peer).Ready()) << (peer).Problem().toStdString()
 
 TEST_F(ProxyCheckPeers, SocksPeersWorkWithTheRightLoginAndFailWithAWrongOne)
 {

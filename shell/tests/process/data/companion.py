@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Stand-in for the companion monitor program: listens under its receiver title, records every text
-word it gets (one a line) and answers each frame with an i64 0, or stays mute.
+word it gets (one a line) and answers each frame with an i64 0, or stays mute. Prints "ready" once it
+listens.
 
     companion.py <socket path> <log file> [--mute] [--exit-on-doexit]
 """
@@ -20,8 +21,7 @@ def main():
     server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     server.bind(path)
     server.listen(8)
-    with open(log + '.ready', 'w'):
-        pass
+    print('ready', flush=True)
     while True:
         conn, _ = server.accept()
         buf = b''
