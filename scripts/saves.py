@@ -12,7 +12,7 @@ cause of a failure in the system's words. Outside that file the check rejects:
     ReadWrite or NewOnly;
   - open()/creat() with O_TRUNC, fopen() with a "w" mode, std::ofstream and output std::fstream;
   - QFile::copy (nothing synced: CopyFileAtomic is the copy that is a save).
-Files under tests/, bench/ and fuzz/ write their own temporary files freely. ALLOWED names the few other
+Files under tests/, testsupport/, bench/ and fuzz/ write their own temporary files freely. ALLOWED names the few other
 files whose writes are no whole-file save, each with its reason.
 """
 import os
@@ -22,7 +22,7 @@ import sys
 import includes  # the files of the tree, as the include check finds them
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FREE_FOLDERS = {'tests', 'bench', 'fuzz'}
+FREE_FOLDERS = {'tests', 'testsupport', 'bench', 'fuzz'}
 
 # file -> why its writes are no whole-file save
 ALLOWED = {

@@ -120,7 +120,7 @@ void TMainThreadQueue::Post(std::function<void()> step)
     Enqueue(call);
 }
 
-bool TMainThreadQueue::InGuiThread(const char *caller) const
+bool TMainThreadQueue::InGuiThread([[maybe_unused]] const char *caller) const
 {
     if (IsMainThread())
         return true;
