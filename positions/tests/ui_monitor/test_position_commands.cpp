@@ -201,6 +201,22 @@ TEST_F(PositionCommands, UpdatesEndWithTheServedPositionsInTheCells)
             EXPECT_EQ(d->Current->Position, 0);
         }
         EXPECT_EQ(liveField(a->GetDbFileName(), 6).count("окна"), 3);
+        // The rows took the heights of their new cells: a fresh layout changes none of them.
+        TSubColumnTreeView *list = w->uList();
+        const auto heights = [&] {
+            QList<int> out;
+            const QAbstractItemModel *m = list->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QModelIndex site = m->index(r, 0);
+                out << list->visualRect(site).height();
+                for (int q = 0; q < m->rowCount(site); ++q)
+                    out << list->visualRect(m->index(q, 0, site)).height();
+            }
+            return out;
+        };
+        const QList<int> after = heights();
+        list->doItemsLayout();
+        EXPECT_EQ(after, heights());
         w->close();
     }
 }
