@@ -1,6 +1,6 @@
 // Script engines and script value columns of position checks run on the program's script host: the
 // script sees the query, region and site, its result is recorded like a built-in engine's, its errors
-// end the run with the host's text, and a stop ends a script that would never finish.
+// are told at the run's end with the host's text, and a stop ends a script that would never finish.
 #include "positions/scripthost/PositionProgramScriptHost.h"
 #include "positions/check/EngineLinks.h"
 #include "positions/tests/check/ScanFixture.h"
@@ -64,7 +64,7 @@ TEST_F(PositionScripts, TheShippedEngineTemplateFindsTheSitePageByPage)
     m_google.on("/search", [](const TFakeHttpService::Request &r, const TFakeHttpService::Send &send) {
         QStringList hosts = OtherHosts(10, r.path.contains("&start=10") ? 10 : 0);
         if (r.path.contains("&start=10"))
-            hosts[2] = QStringLiteral("www.example.org");
+            hosts[2] = QStringLiteral("example.org");
         send(TFakeHttpService::response(200, "Content-Type: text/html; charset=utf-8\r\n", GooglePage(hosts, 1230)));
     });
     TPositionColumnListElement *engine = engineColumn(QStringLiteral("Свой"), int(peScript));
@@ -98,7 +98,7 @@ TEST_F(PositionScripts, ValueColumnScriptsGiveNumbersAndTexts)
     EXPECT_EQ(t->StringValue, QStringLiteral("host example.org"));
 }
 
-TEST_F(PositionScripts, ScriptErrorsEndTheRunWithTheHostsTextAndRecordNothing)
+TEST_F(PositionScripts, ScriptErrorsAreToldWithTheHostsTextAndRecordNothing)
 {
     struct Case { const char *source; const char *text; };
     const Case cases[] = {

@@ -8,7 +8,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "positions/competitors/EngineElement.h"
 #include "positions/competitors/EngineTreeModel.h"
-#include "positions/tests/competitors/CompetitorFixture.h"
+#include "positions/tests/ui_competitors/CompetitorShell.h"
 #include "positions/ui/competitors/AddEnginePositionForm.h"
 #include "positions/ui/competitors/FindConcurentForm.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
@@ -95,18 +95,12 @@ struct CompileEveryEditor {
 
 TEST(CompetitorSearchOutOfTheBox, StarterEnginesSearchAndAnEngineFromTheTemplateToo)
 {
-    QTemporaryDir home, runtime;
-    qputenv("QUORVEX_HOME", home.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     // A first start: the shipped data tree copied into the data root.
-    ASSERT_TRUE(qx::CopyTreeNoOverwrite(QX_SOURCE_DIR "/projects", home.path() + "/projects"));
-    qx::TSettingsStore store(home.path() + "/dataparam.ini");
-    qx::TSettingsStore::SetInstance(&store);
-    qx::RegisterWebEndpoints(store);
-    qx::TFakeServices fakes;
-    QString error;
-    ASSERT_TRUE(fakes.LoadFixtures(QX_SOURCE_DIR "/web/tests/fakes/fixtures", &error)) << error.toStdString();
-    fakes.Apply(store);
+    qx::test::CompetitorShell shell([](const QString &home) {
+        ASSERT_TRUE(qx::CopyTreeNoOverwrite(QX_SOURCE_DIR "/projects", home + "/projects"));
+    });
+    ASSERT_TRUE(shell.Ready());
+    qx::TSettingsStore &store = shell.Store();
     // The search engines the starter engines ask, one loopback stand-in for all.
     qx::TFakeHttpService engines;
     const std::pair<const char *, const char *> routes[] = {
@@ -119,15 +113,6 @@ TEST(CompetitorSearchOutOfTheBox, StarterEnginesSearchAndAnEngineFromTheTemplate
     for (const char *name : {"yandex.search", "google.search", "rambler.search", "yahoo.search", "bing.search",
                              "mail.search", "aport.search"})
         store.SetEndpoint(QString::fromLatin1(name), engines.url());
-    TCashClass cache(home.path() + "/projects/cash/");
-    cache.LoadOptList();
-    cache.LoadCash();
-    cache.WaitLoaded();
-    TCashClass::SetInstance(&cache);
-    qx::test::NoNames names;
-    qx::SetNameLookup(&names);
-    qx::RegisterSiteParameterFetches();
-    qx::RegisterFindConcurentWindow();
     {
         TQuorvexAppForm main;
         main.Hooks().launch = [](const QString &, const QStringList &) { return true; };
@@ -206,9 +191,6 @@ TEST(CompetitorSearchOutOfTheBox, StarterEnginesSearchAndAnEngineFromTheTemplate
         w->close();
         EXPECT_TRUE(qx::test::WaitFor([&] { return main.ServiceWindow(qx::kServiceFindConcurent) == nullptr; }));
     }
-    qx::SetNameLookup(nullptr);
-    TCashClass::SetInstance(nullptr);
-    qx::TSettingsStore::SetInstance(nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "positions/tests/check/ScanFixture.h"
 #include "positions/tests/ui_monitor/PositionWindowFixture.h"
 #include "positions/ui/monitor/PositionMonitorHooks.h"
+#include "shell/progress/ProgressStrings.h"
 #include "shell/reports/DocumentOpener.h"
 #include "shell/ui/ExcelReportWindowForm.h"
 #include "shell/ui/SectionHost.h"
@@ -177,13 +178,12 @@ TEST_F(PositionCommands, UpdatesEndWithTheServedPositionsInTheCells)
         auto w = loaded();
         asked.clear();
         w->RunCommand("UpdateSelClick", -3);
-        if (c.failing) {
-            // One message for the run, naming the failed query.
-            ASSERT_EQ(asked.size(), 1) << asked.join("\n").toStdString();
-            EXPECT_TRUE(asked[0].contains("слон")) << asked[0].toStdString();
-        } else {
-            EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
-        }
+        // One message at the run's end: what could not be checked and why. Nothing answers for the
+        // registration date column here; with the failing engine the query it failed for is named too.
+        ASSERT_EQ(asked.size(), 1) << asked.join("\n").toStdString();
+        EXPECT_TRUE(asked[0].startsWith(qx::str::scan_failed_count.Text().arg(c.failing ? 4 : 3))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(QString::fromUtf8("[Домен продлен до]"))) << asked[0].toStdString();
+        EXPECT_EQ(asked[0].contains(QString::fromUtf8("b.ru [Google] [слон]")), c.failing) << asked[0].toStdString();
         TPositionURLListElement *a = w->Sites()->GetURL("a.ru", -1);
         TPositionURLListElement *b = w->Sites()->GetURL("b.ru", -1);
         ASSERT_TRUE(a && b);

@@ -552,6 +552,7 @@ void TPositionMonitorForm::FinishedAction(const QString &error)
         if (qx::posmon::Setting("CheckBox49", false))
             DoShowInfoAboutHiddenColumns();
     }
+    m_tabs->Refresh(); // the sections counted their sites meanwhile
     UpdateButtonState();
     if (qx::TShellServices *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();

@@ -83,7 +83,7 @@ TEST(HostUnits, EditorReportDefinesAndTabs)
         {"begin x := 1; y := 2; end.", "clear data|Unknown identifier 'x':0"},
         // editor mode: DESIGNED_MODE defined; the run inputs of the units used are there, without guards
         {"uses FullCheckList;\nbegin {$IFNDEF DESIGNED_MODE} x {$ENDIF} Writeln(fCheckUrl); end.", "clear data"},
-        {"uses PosIngines;\nbegin Writeln(iPostedQuery + EngineContentData); if iOnlyPositionCheck then Writeln(iLimitLookResults); end.", "clear data"},
+        {"uses PosIngines;\nbegin Writeln(iPostedQuery + EngineContentData); if iOnlyPositionCheck then Writeln(IntToStr(iLimitLookResults)); end.", "clear data"},
         {"uses KeyGenList;\nbegin Writeln(ContentSourceString + IntToStr(kMaxKeyWordsGen)); end.", "clear data"},
         {"uses PositionMonitorLib;\nbegin Writeln(fpCheckQueryString + fpCheckRegionCode); end.", "clear data"},
         // only the units a script names bring theirs

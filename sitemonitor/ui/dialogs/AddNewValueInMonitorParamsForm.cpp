@@ -123,10 +123,10 @@ TAddNewValueInMonitorParamsForm::TAddNewValueInMonitorParamsForm(QWidget *parent
     auto *page1 = new QWidget;
     page1->setObjectName(QStringLiteral("TabSheet1"));
     auto *page2 = new QWidget;
-    page2->setObjectName(QStringLiteral("TabSheet2"));
+    page2->setObjectName(QStringLiteral("TabSheet2Page"));
     // The view page scrolls on a screen too low for its height.
     auto *page2Scroll = new QScrollArea;
-    page2Scroll->setObjectName(QStringLiteral("TabSheet2Scroll"));
+    page2Scroll->setObjectName(QStringLiteral("TabSheet2"));
     page2Scroll->setWidgetResizable(true);
     page2Scroll->setFrameShape(QFrame::NoFrame);
     page2Scroll->setWidget(page2);

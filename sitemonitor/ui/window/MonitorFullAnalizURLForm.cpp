@@ -490,6 +490,7 @@ void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
         m_list->header()->resizeSection(i, qMax(kMinColumnWidth, m_model->Column(i)->FWidth));
     m_applyingLayout = false;
     SetAutoIndexColumn();
+    m_tabs->Refresh(); // the sections counted their sites meanwhile
     UpdateButtonState();
     if (qx::TShellServices *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();
