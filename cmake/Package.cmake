@@ -1,5 +1,7 @@
 # The Debian package (cpack -G DEB, or scripts/package.sh from a clean build). Dependencies come from the
-# binaries; the ones no binary links (Qt's platform plugins, an icon theme for the tool bars) are named.
+# binaries; the ones no binary links are named: xdg-utils (links and files open through xdg-open and
+# xdg-mime), Qt's SVG icon engine (loaded at run time for the theme's tool-bar icons) and an icon theme. The X11
+# platform plugin is part of libqt6gui6, which the binaries link.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -18,6 +20,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, adwaita-icon-theme | breeze-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, libqt6svg6, adwaita-icon-theme | breeze-icon-theme")
+# Wayland sessions without XWayland; the open dictionaries the dictionary window can build its morphology and
+# synonym bases from.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-wayland, lttoolbox, apertium-rus-ukr, apertium-eng-spa, mythes-ru, mythes-en-us")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvex.org/")
 include(CPack)
