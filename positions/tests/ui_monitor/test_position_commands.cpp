@@ -441,7 +441,16 @@ TEST_F(PositionCommands, TheWindowDriverRunsAnUpdateThroughItsDialogs)
         const auto run = qx::test::RunChild(QX_POSWINDOW_TOOL, QStringList{"--data", home.path(), "cells"} + c.args);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
-        EXPECT_TRUE(lines.filter("message\t").isEmpty()) << lines.join("\n").toStdString();
+        // An update's one message is what it could not check: nothing answers for the domain column here.
+        const QStringList messages = lines.filter(QRegularExpression("^message\t"));
+        EXPECT_EQ(messages.size(), c.updated ? 1 : 0) << lines.join("\n").toStdString();
+        if (!messages.isEmpty()) {
+            // The summary's first line, then its causes, each naming a site and a column.
+            const qsizetype at = lines.indexOf(messages[0]);
+            EXPECT_TRUE(lines[at].startsWith("message\t" + qx::str::scan_failed_count.Text().section('%', 0, 0)))
+                << lines[at].toStdString();
+            EXPECT_TRUE(lines.value(at + 1).contains(QString::fromUtf8("[Домен продлен до]"))) << lines.join("\n").toStdString();
+        }
         EXPECT_EQ(lines.contains("dialog\tUpdateMonitorParamsOptionsForm"), c.args.contains("UpdateSelClick:-4"));
         TPositionURLListElements sites(folder(), "", nullptr);
         sites.LoadList();
