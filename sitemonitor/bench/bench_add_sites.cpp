@@ -108,7 +108,13 @@ void BM_AddSites(benchmark::State &state)
 }
 BENCHMARK(BM_AddSites)
     ->ArgNames({"onepass", "sites"})
-    ->ArgsProduct({{0, 1}, {250, 500, 1000}})
+    // the two ways alternate, size by size
+    ->Args({0, 250})
+    ->Args({1, 250})
+    ->Args({0, 500})
+    ->Args({1, 500})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
