@@ -7,7 +7,8 @@
 // when it arrived whole, so a broken transfer never leaves a truncated file under the live name; a
 // server that refuses the rename gets the temporary file deleted and the file stored in place.
 //
-// Errors are thrown as qx::FtpError with libcurl's own message. Abort() may be called from any thread;
+// Errors are thrown as qx::FtpError with libcurl's own message and, when the server refused, the
+// server's own reply ("Failed FTP upload: 553 Quota exceeded."). Abort() may be called from any thread;
 // it ends the transfer in hand and every later one until the next Connect().
 #include <QString>
 
@@ -75,6 +76,8 @@ public:
     bool OnProgress(int64_t sent);
     // The data connection of the transfer in hand (libcurl tells each socket it opens).
     void SetDataSocket(int fd) { m_dataSocket = fd; }
+    // Called with each reply line of the server.
+    void OnReply(const QString &line);
 
 private:
     [[noreturn]] void fail(int code) const;
@@ -87,6 +90,7 @@ private:
     Progress m_progress;
     int m_dataSocket = -1;
     int64_t m_acknowledged = 0;
+    QString m_lastReply; // the server's last reply line of the current request
 };
 
 } // namespace qx
