@@ -2,14 +2,32 @@
 
 #include "ProgressStrings.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace qx {
 
+namespace {
+
+// The cause as the summary groups it: a network library's report of how long a request took or how
+// much of it came ("after 3 ms", "with 0 bytes received") differs from request to request for one
+// and the same cause, and is left out.
+QString causeOf(const QString &why)
+{
+    static const QRegularExpression measures(
+        QStringLiteral(" (after \\d+ (ms|milliseconds)|with \\d+ (out of \\d+ )?bytes received)\\b"));
+    QString cause = why.trimmed();
+    cause.remove(measures);
+    return cause.isEmpty() ? qx::str::scan_failed_no_cause.Text() : cause;
+}
+
+} // namespace
+
 void ScanFailures::Add(const QString &site, const QString &what, const QString &why)
 {
-    const QString cause = why.trimmed().isEmpty() ? qx::str::scan_failed_no_cause.Text() : why.trimmed();
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_lock); // the pattern too is used by one thread at a time
+    const QString cause = causeOf(why);
     ++m_count;
     auto it = m_causes.find(cause);
     if (it == m_causes.end()) {

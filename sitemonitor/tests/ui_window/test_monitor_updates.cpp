@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -89,6 +90,9 @@ protected:
         EXPECT_EQ(entries, 3) << errors.join('\n').toStdString();
         EXPECT_FALSE(cause.trimmed().isEmpty());
         EXPECT_NE(cause, qx::str::scan_failed_no_cause.Text());
+        // One cause for the three, though the network library's report of each says how long it took.
+        ASSERT_EQ(lines.size(), 2) << summary.toStdString();
+        cause.remove(QRegularExpression(" after \\d+ ms"));
         EXPECT_TRUE(lines[1].startsWith("- " + cause + ": 3 ")) << lines[1].toStdString() << " / " << cause.toStdString();
         EXPECT_TRUE(lines[1].contains(QString::fromUtf8("[Яндекс ТиЦ]"))) << lines[1].toStdString();
     }
