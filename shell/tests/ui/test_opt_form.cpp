@@ -661,3 +661,38 @@ TEST_F(OptFormTest, TreeAndCacheTableShowTheirTextsWhole)
     ASSERT_NE(cache, nullptr);
     EXPECT_GE(cache->columnWidth(0), static_cast<QAbstractItemView *>(cache)->sizeHintForColumn(0));
 }
+
+// The update server's address (updates, engine update dates, dictionaries) is typed on the general page
+// beside the update check: Cancel drops it, OK keeps it in dataparam.ini's endpoints, an empty field
+// means no server.
+TEST_F(OptFormTest, UpdateServerAddressOnTheGeneralPage)
+{
+    auto *edit = control<QLineEdit>("EditUpdateServer");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(m_form->PageControl1->widget(0)->isAncestorOf(edit));
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(m_store->Endpoint("UpdateServer"), QString());
+
+    edit->setText("  https://updates.example.org  ");
+    EXPECT_EQ(m_store->Endpoint("UpdateServer"), "https://updates.example.org");
+    m_form->Button1->click();
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(m_store->Endpoint("UpdateServer"), QString());
+
+    edit->setText("http://127.0.0.1:8080");
+    m_form->Button2->click();
+    for (auto read : {&pythonValue, &crudiniValue})
+        EXPECT_EQ(read(m_ini, "Endpoints", "UpdateServer"), "http://127.0.0.1:8080");
+    m_form.reset();
+    m_store = std::make_unique<TSettingsStore>(m_ini);
+    makeForm();
+    EXPECT_EQ(control<QLineEdit>("EditUpdateServer")->text(), "http://127.0.0.1:8080");
+    EXPECT_EQ(m_store->Endpoint("UpdateServer"), "http://127.0.0.1:8080");
+
+    control<QLineEdit>("EditUpdateServer")->clear();
+    m_form->Button2->click();
+    EXPECT_FALSE(readAll(m_ini).contains("UpdateServer"));
+    m_store = std::make_unique<TSettingsStore>(m_ini);
+    m_store->LoadAll();
+    EXPECT_EQ(m_store->Endpoint("UpdateServer"), QString());
+}
