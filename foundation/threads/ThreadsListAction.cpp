@@ -246,6 +246,11 @@ void TThreadsListAction::FinishRun()
             lines << QStringLiteral("...");
         ShowMessage(lines.join('\n'));
     }
+    if (OnRunSummary) {
+        const QString summary = OnRunSummary();
+        if (!summary.isEmpty())
+            ShowMessage(summary);
+    }
     DropHandedOut();
     FCloseAllowed = true;
     emit RunFinished();

@@ -50,6 +50,9 @@ public:
     GetIconFn OnGetIcon;
     // How a message reaches the user; unset: kept in Messages() only.
     ShowMessageFn OnShowMessage;
+    // What the run's owner adds to the notice at the run's end (what its items could not do); empty
+    // text adds nothing.
+    std::function<QString()> OnRunSummary;
 
     // The sender that OnInvalidateList receives: the list control on screen; the runner itself without
     // a window.

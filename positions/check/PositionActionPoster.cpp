@@ -271,6 +271,8 @@ bool TPositionActionPoster::ActionIntValue(TPositionQueryElement *query, TPositi
         value = m_fetcher->GetDataByAction(TColumnDataAction(column->Action));
         ok = m_fetcher->LastActionOk();
         AddTraff(m_fetcher->HttpData() ? m_fetcher->HttpData()->Size : 0);
+        if (!ok && m_running)
+            raise(m_fetcher->LastFailure()); // nothing recorded; the scan names the cause
     }
     if (m_running && ok)
         site->AddIntData(column->ID, qx::PositionDateText(), value);
@@ -300,6 +302,8 @@ bool TPositionActionPoster::ActionStringValue(TPositionQueryElement *query, TPos
         value = m_fetcher->GetDataByAction_2(TColumnDataStringAction(column->StringAction));
         ok = m_fetcher->LastActionOk();
         AddTraff(m_fetcher->HttpData() ? m_fetcher->HttpData()->Size : 0);
+        if (!ok && m_running)
+            raise(m_fetcher->LastFailure()); // nothing recorded; the scan names the cause
     }
     if (m_running && ok)
         site->AddStringData(column->ID, value, qx::PositionDateText());

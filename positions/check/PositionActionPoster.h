@@ -2,8 +2,8 @@
 // TPositionActionPoster: one unit of position-monitor work, one query of one site in one column. For an
 // engine column it fetches result pages one after another until the site is found or the depth is
 // used up and records position, page and found count; for number and text columns it fetches the
-// site parameter. Errors raise std::runtime_error with the text the worker shows; a unit that raised
-// records nothing. Owned by one worker thread; Stop may come from any thread and ends every wait
+// site parameter. Errors raise std::runtime_error with the text the worker shows (a value not obtained
+// too, with its cause); a unit that raised records nothing. Owned by one worker thread; Stop may come from any thread and ends every wait
 // (pause, gate, captcha retry) and the request in progress. A stop is final: later units do nothing.
 #include "positions/model/PositionSites.h"
 #include "settings/SettingsStore.h"

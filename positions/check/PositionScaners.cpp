@@ -4,6 +4,8 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/threads/MultiThreadItem.h"
+#include "web/cache/CashClass.h"
+#include "web/cache/GlobalErrorsLogList.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/updates/EngineUpdatesList.h"
 
@@ -58,6 +60,30 @@ bool skipColumn(TPositionQueryElement *query, TPositionColumnListElement *column
     if (skipHidden && !column->Visible)
         return true;
     return column->DateDoubleIgnore && query->Site->CheckForDoubleAnaliz(column, today, query->Text);
+}
+
+// One unit of work: true when it was checked. A unit that raised is logged in the error list with its
+// site, query and column, counted in `failures` and left; a stop while it ran is no failure.
+bool checkUnit(TPositionActionPoster &checker, TPositionQueryElement *query, TPositionColumnListElement *column,
+               qx::ScanFailures *failures, const std::function<bool()> &running)
+{
+    try {
+        (void)checker.ActionQuery(query, column);
+        return running();
+    } catch (const std::exception &e) {
+        if (!running())
+            return false;
+        const QString why = QString::fromUtf8(e.what());
+        const QString site = query->Site->Text;
+        const QString what = column->Text + QStringLiteral("] [") + query->Text;
+        if (TCashClass *cache = TCashClass::Instance())
+            cache->Errors().Add(qx::Format(qx::str::position_unit_failed,
+                                           {qx::FormatArg::fromStr(site), qx::FormatArg::fromStr(query->Text),
+                                            qx::FormatArg::fromStr(column->Text), qx::FormatArg::fromStr(why)}));
+        if (failures)
+            failures->Add(site, what, why);
+        return false;
+    }
 }
 
 // The query's values reach the site file in one write once its columns are checked: `check` runs the
@@ -198,8 +224,7 @@ void TPositionMonitorScaner::DoActionDataList()
                 });
                 if (skipColumn(query, column, m_skipHidden, today))
                     continue;
-                (void)m_checker->ActionQuery(query, column);
-                if (Running()) {
+                if (checkUnit(*m_checker, query, column, &m_failures, [this] { return Running(); })) {
                     measured = true;
                     if (OnUnitDone)
                         OnUnitDone(query, column);
@@ -224,7 +249,9 @@ void TPositionMonitorScaner::FinishedAction()
     m_columns.clear();
     if (m_progress) {
         qx::PositionScanProgress(CurrentStatus(), *m_progress);
-        qx::FinishProgress(m_progress, ResultText());
+        QStringList message{ResultText(), m_failures.Summary()};
+        message.removeAll(QString());
+        qx::FinishProgress(m_progress, message.join(QStringLiteral("\n\n")));
     }
 }
 
@@ -296,9 +323,11 @@ void TPositionMonitorMultiScaner::DoProcess()
             OnStatusPage(qx::Format(qx::str::position_status_analysis, {qx::FormatArg::fromStr(m_columnName)}));
             if (skipColumn(query, column, m_skipHidden, today))
                 continue;
-            (void)m_checker->ActionQuery(query, column);
+            const bool checked = checkUnit(*m_checker, query, column, Failures, [this] { return Running(); });
             if (!Running())
                 return;
+            if (!checked)
+                continue;
             measured = true;
             if (OnUnitDone)
                 OnUnitDone(query, column);

@@ -1,13 +1,16 @@
 #pragma once
 // The position scans: every query x column unit of a work list through one TPositionActionPoster.
-// TPositionMonitorScaner runs the whole list in one worker thread and ends at the first error;
-// TPositionMonitorMultiScaner is a thread-runner worker that checks one query (all columns) per item,
-// so several queries run at once; a failing query lands in the runner's failure list. Each unit's
-// site is saved after every column.
+// TPositionMonitorScaner runs the whole list in one worker thread; TPositionMonitorMultiScaner is a
+// thread-runner worker that checks one query (all columns) per item, so several queries run at once.
+// A unit that fails (an engine that does not answer, a value not obtained, a script's error) records
+// nothing: the error list gets an entry naming the site, the query, the column and the cause, the run's
+// failures count it for the summary at the run's end, and the scan goes on. A site that cannot be
+// saved ends the run (the single-thread scan) or fails its query (the runner's failure list).
 #include "PositionActionPoster.h"
 
 #include "foundation/threads/MultiThreadObject.h"
 #include "foundation/threads/ThreadObject.h"
+#include "shell/progress/ScanFailures.h"
 #include "shell/progress/ScanProgress.h"
 
 #include <QStringList>
@@ -61,6 +64,8 @@ public:
     // message and the window allowed to close (GUI thread).
     void SetProgress(qx::ScanProgress *progress) { m_progress = progress; }
     int64_t Traffic() const { return m_shownTraffic.load(); }
+    // What the run could not check; its summary follows the run's message at the end.
+    const qx::ScanFailures &Failures() const { return m_failures; }
 
     qx::PositionUnitDone OnUnitDone;
 
@@ -87,6 +92,7 @@ private:
     mutable std::mutex m_statusLock;
     Status m_status;
     qx::ScanProgress *m_progress = nullptr;
+    qx::ScanFailures m_failures;
 };
 
 namespace qx {
@@ -103,6 +109,8 @@ public:
     TPositionActionPoster &Checker() { return *m_checker; }
 
     qx::PositionUnitDone OnUnitDone;
+    // The run's failures, shared by its workers; none: failed units are only logged.
+    qx::ScanFailures *Failures = nullptr;
 
 protected:
     void DoProcess() override;

@@ -18,6 +18,7 @@ QX_PROGRAM_STRING(position_status_value, u"Текущее значение [<B>%
 QX_PROGRAM_STRING(position_status_value_page, u"Текущее значение [<B>%s</B>], [Страница <B>%d</B>]");
 QX_PROGRAM_STRING(position_status_traffic, u"<P align=\"right\">Израсходовано трафика: <B>%s</B></P>");
 QX_PROGRAM_STRING(position_status_done, u"Выполнено");
+QX_PROGRAM_STRING(position_unit_failed, u"Мониторинг позиций: [%s] [%s] [%s] %s");
 QX_PROGRAM_STRING(position_status_updates, u"Получение апдейтов поисковиков..");
 QX_PROGRAM_STRING(position_status_analysis, u"Анализ: [%s]");
 QX_PROGRAM_STRING(position_no_script_host, u"Скрипты в этой сборке не выполняются");

@@ -18,6 +18,7 @@ extern TProgramString position_status_value;
 extern TProgramString position_status_value_page;
 extern TProgramString position_status_traffic;
 extern TProgramString position_status_done;
+extern TProgramString position_unit_failed;
 extern TProgramString position_status_updates;
 extern TProgramString position_status_analysis;
 extern TProgramString position_no_script_host;

@@ -13,9 +13,12 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/threads/AutoResetEvent.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "positions/check/EngineLinks.h"
 #include "script/host/HostStrings.h"
 #include "script/host/ScriptExecClass.h"
 #include "settings/SettingsStore.h"
+#include "web/cache/CashClass.h"
+#include "web/cache/GlobalErrorsLogList.h"
 #include "web/http/HttpClass.h"
 #include "web/params/ValParameterClass.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -58,7 +61,9 @@ void PushComboHistory(QStringList &history, const QString &text)
 
 QString BuildQueryLink(const TEngineElementItem &engine, const QString &encodedQuery)
 {
-    QString link = engine.fSourceData.fQueryLink;
+    // An engine may name its host by its endpoint ("{endpoint:google.search}/search?..."), as the
+    // starter engines do: the endpoints table decides where the request goes.
+    QString link = ExpandEndpoints(engine.fSourceData.fQueryLink);
     link.replace(QStringLiteral("[query_text]"), encodedQuery, Qt::CaseInsensitive);
     link.replace(QStringLiteral("[region]"), engine.fSelectedRegion ? engine.fSelectedRegion->fValue : QString(),
                  Qt::CaseInsensitive);
@@ -294,7 +299,13 @@ bool TEnginePosterClass::ProcessActionPostEngine()
     if (!http->HttpQuery(engine->fCurrentQueryLink, QStringLiteral("GET"), true)) {
         if (!m_running.load())
             return false;
-        throw std::runtime_error(qx::Format(qx::str::fc_run_error, {qx::FormatArg::fromStr(http->Error)}).toStdString());
+        // The run ends naming the engine and the cause; the error list keeps it with the site.
+        const QString why = QStringLiteral("[") + engine->fName + QStringLiteral("] ") + http->Error;
+        if (TCashClass *cache = TCashClass::Instance())
+            cache->Errors().Add(qx::Format(qx::str::fc_engine_failed,
+                                           {qx::FormatArg::fromStr(QUrl::fromPercentEncoding(m_site.toUtf8())),
+                                            qx::FormatArg::fromStr(engine->fName), qx::FormatArg::fromStr(http->Error)}));
+        throw std::runtime_error(qx::Format(qx::str::fc_run_error, {qx::FormatArg::fromStr(why)}).toStdString());
     }
     if (!m_running.load())
         return false;

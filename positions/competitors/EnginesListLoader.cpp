@@ -4,6 +4,7 @@
 #include "EngineElement.h"
 #include "EngineFiles.h"
 #include "EngineTreeModel.h"
+#include "StarterEngines.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/formats/BinObjFile.h"
@@ -140,7 +141,7 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
             for (const QString &n : names)
                 userNames.insert(n.trimmed().toLower());
         }
-        QStringList copied;
+        QList<std::pair<QString, QString>> copied; // name, script (empty for a record that is not valid)
         const TMemIniFile index(m_folder + QStringLiteral("fposindex.ini"));
         // One pass over the file; the first section of a name counts, as a look-up by name finds it.
         file.ForEachSection([&](const QString &raw, const QByteArray &bytes) {
@@ -160,12 +161,12 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
             std::unique_ptr<TEngineElementItem> engine = TEngineElementItem::CreateNewEngineMashine(name, data);
             m_loaded.insert(lower);
             if (incoming) {
-                // The engine becomes the user's, unreviewed.
+                // The engine becomes the user's, unreviewed unless its script is one the program ships.
                 TbinObjFile user(enginesPath, fmOpenReadWrite);
                 if (!user.WriteSection(name, data))
                     return false;
                 userNames.insert(lower);
-                copied << name;
+                copied.append({name, engine ? engine->fSourceData.fScript : QString()});
             }
             if (!engine)
                 return true;
@@ -190,8 +191,12 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
         });
         if (!copied.isEmpty()) {
             TMemIniFile fresh(m_folder + QStringLiteral("fposindex.ini"));
-            for (const QString &n : copied)
-                qx::ClearEngineTrusted(fresh, n);
+            for (const auto &[n, script] : copied) {
+                if (!script.isEmpty() && qx::IsStarterEngineScript(script))
+                    qx::SetEngineTrusted(fresh, n, script);
+                else
+                    qx::ClearEngineTrusted(fresh, n);
+            }
             if (fresh.Modified())
                 (void)fresh.UpdateFile();
         }

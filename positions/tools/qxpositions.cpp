@@ -197,11 +197,11 @@ int scan(Model &m, QStringList args)
         worker->OnUnitDone = printCheck;
         worker->ProcessAction();
         (void)worker->WaitFor();
-        if (!worker->ResultText().isEmpty()) {
-            out(QStringLiteral("failed: ") + worker->ResultText());
-            return 1;
-        }
-        return 0;
+        QStringList failed{worker->ResultText(), worker->Failures().Summary()};
+        failed.removeAll(QString());
+        for (const QString &text : failed)
+            out(QStringLiteral("failed: ") + text);
+        return failed.isEmpty() ? 0 : 1;
     }
     TObjList queue, extra;
     for (TPositionQueryElement *q : queries)
@@ -209,9 +209,11 @@ int scan(Model &m, QStringList args)
     for (TPositionColumnListElement *c : columns)
         extra.Add(c);
     TThreadsListAction runner(&queue, threads, nullptr, &extra);
-    runner.OnCreateThread = [](TMultiThreadObject *&worker, TMultiThreadItem *row) {
+    qx::ScanFailures unitFailures;
+    runner.OnCreateThread = [&unitFailures](TMultiThreadObject *&worker, TMultiThreadItem *row) {
         auto *w = new TPositionMonitorMultiScaner(row);
         w->OnUnitDone = printCheck;
+        w->Failures = &unitFailures;
         worker = w;
     };
     QObject::connect(&runner, &TThreadsListAction::RunFinished, qApp, &QCoreApplication::quit,
@@ -222,7 +224,9 @@ int scan(Model &m, QStringList args)
     const auto failures = runner.Failures();
     for (const auto &f : failures)
         out(QStringLiteral("failed: ") + f.pageText + QStringLiteral(": ") + f.message);
-    return failures.isEmpty() ? 0 : 1;
+    if (unitFailures.Count() > 0)
+        out(QStringLiteral("failed: ") + unitFailures.Summary());
+    return failures.isEmpty() && unitFailures.Count() == 0 ? 0 : 1;
 }
 
 int list(Model &m)

@@ -169,9 +169,10 @@ Symbol *Compiler::declare(const QString &name, const QString &up, Symbol::Kind k
     Scope &sc = *scopes_.back();
     if (sc.map.contains(up)) {
         Symbol *old = sc.map.value(up);
-        // a forward routine gets its body; a unit's name may be taken by a declaration (it hides the unit)
+        // a forward routine gets its body; a unit's name or a host's stand-in may be taken by a
+        // declaration (it hides them)
         if (!(old->kind == Symbol::Routine_ && old->routine && old->routine->forward && kind == Symbol::Routine_)
-            && old->kind != Symbol::Unit)
+            && old->kind != Symbol::Unit && !old->standIn)
             errorAt(QStringLiteral("Duplicate identifier '%1'").arg(name), pos);
     }
     Symbol *s = newSym();
@@ -252,13 +253,14 @@ void Compiler::addConst(const QString &name, Type *type, const Value &v)
     addConst(name, name.toUpper(), type, v);
 }
 
-void Compiler::addConst(const QString &name, const QString &upper, Type *type, const Value &v)
+void Compiler::addConst(const QString &name, const QString &upper, Type *type, const Value &v, bool standIn)
 {
     // a prepared unit is read by many threads at once: its constants must not share counted storage
     if (preparing && v.t == VT::Heap && v.h) error(QStringLiteral("A prepared unit cannot declare structured constants"));
     Symbol *s = declare(name, upper, Symbol::Const, SrcPos{});
     s->type = type;
     s->cval = v;
+    s->standIn = standIn;
 }
 
 Type *Compiler::addType(const QString &name, const QString &declText)

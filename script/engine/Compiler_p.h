@@ -34,6 +34,7 @@ struct Symbol {
     bool used = false;         // named somewhere after its declaration (never set on shared symbols)
     bool shared = false;       // belongs to the built-in library, read by every thread
     bool isVarDecl = false;    // declared in a var section
+    bool standIn = false;      // a host's stand-in that a declaration of the script may replace
     const SymbolInfo *preparedInfo = nullptr;   // a prepared unit's description of it
 };
 
@@ -79,7 +80,7 @@ public:
     // Registration (built-ins and host units). Declarations use script syntax.
     Routine *addNative(const QString &decl, NativeFn fn, bool method = false);
     void addConst(const QString &name, Type *type, const Value &v);
-    void addConst(const QString &name, const QString &upper, Type *type, const Value &v);
+    void addConst(const QString &name, const QString &upper, Type *type, const Value &v, bool standIn = false);
     Type *addType(const QString &name, const QString &declText);
     int addGlobal(const QString &name, Type *type);
     ClassInfo *addClass(const QString &name, const QString &parent);

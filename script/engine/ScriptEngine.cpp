@@ -164,7 +164,7 @@ ConstantTable &ConstantTable::add(const QString &name, const QString &typeName)
     return *this;
 }
 
-bool ScriptEngine::registerConstants(const ConstantTable &table, const std::vector<Value> &values)
+bool ScriptEngine::registerConstants(const ConstantTable &table, const std::vector<Value> &values, bool standIns)
 {
     if (values.size() != table.entries_.size()) return false;
     return guarded([&] {
@@ -174,7 +174,7 @@ bool ScriptEngine::registerConstants(const ConstantTable &table, const std::vect
             const ConstantTable::Entry &e = table.entries_[i];
             Type *&t = types[e.typeName];
             if (!t) t = constantType(*compiler_, e.typeName);
-            compiler_->addConst(e.name, e.upper, t, constantValue(t, values[i]));
+            compiler_->addConst(e.name, e.upper, t, constantValue(t, values[i]), standIns);
         }
     });
 }

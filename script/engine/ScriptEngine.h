@@ -237,8 +237,9 @@ public:
     static QString compileErrorText(HostCompileError code, const QString &param);
     bool registerFunction(const QString &declaration, NativeFn fn);
     bool registerConstant(const QString &name, const QString &typeName, const Value &value);
-    // One constant of the table per value (false, nothing declared, when the counts differ).
-    bool registerConstants(const ConstantTable &table, const std::vector<Value> &values);
+    // One constant of the table per value (false, nothing declared, when the counts differ). With
+    // `standIns` a declaration of the script may take a constant's name (it hides the constant).
+    bool registerConstants(const ConstantTable &table, const std::vector<Value> &values, bool standIns = false);
     bool registerType(const QString &name, const QString &declaration);
     // A global variable the host can set before execute() and read after it (by name).
     bool registerVariable(const QString &name, const QString &typeName);

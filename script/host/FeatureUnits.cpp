@@ -1,6 +1,8 @@
 // The feature units FULLCHECKLIST, POSINGINES, KEYGENLIST and POSITIONMONITORLIB: their routines are
 // prepared once per process and reach the running host through the engine's host data; the run-input
-// constants are added per compile, in run mode only (names and types read once, values per compile).
+// constants are added per compile (names and types read once, values per compile). In the editor they
+// hold stand-in values, so that a script compiles there as it is written for its run; a script's own
+// declaration of such a name (a stand-in of its own) hides the host's.
 #include "HostUnitTable.h"
 #include "ScriptExecClass.h"
 #include "HostUnits_p.h"
@@ -127,9 +129,9 @@ public:
             table.add(QString::fromLatin1(n.prefix) + QLatin1String(n.name), QString::fromLatin1(n.type));
         return table;
     }
-    void RegisterWith(ScriptEngine &e, const pscript::ConstantTable &table) const
+    void RegisterWith(ScriptEngine &e, const pscript::ConstantTable &table, bool standIns) const
     {
-        (void)e.registerConstants(table, m_values);
+        (void)e.registerConstants(table, m_values, standIns);
     }
 
 private:
@@ -166,6 +168,21 @@ void siteConstants(RunInputs &in, const TSetSeoScanItem &f, bool withIP, bool us
     in.add("ProxyType", "Integer", type);
 }
 
+// The competitor-search inputs a script sees in the editor: a new engine's settings, no page.
+const TFindConcurentsRequest &CompetitorStandIn()
+{
+    static const TFindConcurentsRequest standIn = [] {
+        TFindConcurentsRequest r;
+        r.CountOfReturnConcurents = 10;
+        r.GetConcurentsFrom = 1;
+        r.LimitLookResults = 20;
+        r.Query = QStringLiteral("GET");
+        r.TimeOut = 5000;
+        return r;
+    }();
+    return standIn;
+}
+
 } // namespace
 
 void RegisterSystemHostRoutines(ScriptEngine &e, TScriptExecClass &)
@@ -177,21 +194,22 @@ void RegisterFullCheckListUnit(ScriptEngine &e, TScriptExecClass &host)
 {
     static const pscript::PreparedUnit unit = prepared("FULLCHECKLIST", &buildFullCheckList);
     bindOrFail(e, unit);
-    const auto &site = host.Slots().siteInputs;
-    if (host.IsEditorMode() || !site) return;
+    static const TSetSeoScanItem standIn;
+    const TSetSeoScanItem *site = host.IsEditorMode() ? &standIn : host.Slots().siteInputs ? &*host.Slots().siteInputs : nullptr;
+    if (!site) return;
     RunInputs in("fCheck");
     siteConstants(in, *site, true, site->UseProxy, site->ProxyHost, site->ProxyPort, site->ProxyUser, site->ProxyPass,
                   site->ProxyType);
     static const pscript::ConstantTable table = in.Table();
-    in.RegisterWith(e, table);
+    in.RegisterWith(e, table, host.IsEditorMode());
 }
 
 void RegisterPosEnginesUnit(ScriptEngine &e, TScriptExecClass &host)
 {
     static const pscript::PreparedUnit unit = prepared("POSINGINES", &buildPosEngines);
     bindOrFail(e, unit);
-    const TFindConcurentsRequest *r = host.Slots().request;
-    if (host.IsEditorMode() || !r) return;
+    const TFindConcurentsRequest *r = host.IsEditorMode() ? &CompetitorStandIn() : host.Slots().request;
+    if (!r) return;
     RunInputs in;
     in.add("EngineContentData", r->EngineContentData);
     in.add("iPostedURL", r->PostedURL);
@@ -210,9 +228,9 @@ void RegisterPosEnginesUnit(ScriptEngine &e, TScriptExecClass &host)
     in.add("iQueryq", r->Query);
     in.add("iTimeOutq", "Integer", r->TimeOut);
     in.add("iLimitLookResults", "Integer", r->LimitLookResults);
-    in.add("iStatusq", host.Slots().engineStatus);
+    in.add("iStatusq", host.IsEditorMode() ? r->EngineStatus : host.Slots().engineStatus);
     static const pscript::ConstantTable table = in.Table();
-    in.RegisterWith(e, table);
+    in.RegisterWith(e, table, host.IsEditorMode());
 }
 
 void RegisterKeyGenListUnit(ScriptEngine &e, TScriptExecClass &host)
@@ -220,8 +238,9 @@ void RegisterKeyGenListUnit(ScriptEngine &e, TScriptExecClass &host)
     static const pscript::PreparedUnit unit = prepared("KEYGENLIST", &buildKeyGenList);
     bindOrFail(e, unit);
     TScriptRunCaller *caller = host.Slots().caller;
-    if (host.IsEditorMode() || !caller || caller->Kind() != ScriptCallerKind::KeywordGenerator) return;
-    const KeyGenSettings k = caller->GeneratorSettings();
+    const bool run = caller && caller->Kind() == ScriptCallerKind::KeywordGenerator;
+    if (!host.IsEditorMode() && !run) return;
+    const KeyGenSettings k = host.IsEditorMode() ? KeyGenSettings{} : caller->GeneratorSettings();
     RunInputs in;
     in.add("ContentSourceString", k.ContentSourceString);
     in.add("kIgnoreStopWords", k.kIgnoreStopWords);
@@ -237,7 +256,7 @@ void RegisterKeyGenListUnit(ScriptEngine &e, TScriptExecClass &host)
     in.add("kShablonsText", k.kShablonsText);
     in.add("kIgnoreTagsText", k.kIgnoreTagsText);
     static const pscript::ConstantTable table = in.Table();
-    in.RegisterWith(e, table);
+    in.RegisterWith(e, table, host.IsEditorMode());
 }
 
 void RegisterPositionMonitorLibUnit(ScriptEngine &e, TScriptExecClass &host)
@@ -245,11 +264,16 @@ void RegisterPositionMonitorLibUnit(ScriptEngine &e, TScriptExecClass &host)
     static const pscript::PreparedUnit unit = prepared("POSITIONMONITORLIB", &buildPositionMonitorLib);
     bindOrFail(e, unit);
     TScriptRunCaller *caller = host.Slots().caller;
-    if (host.IsEditorMode() || !caller || caller->Kind() != ScriptCallerKind::PositionCheck) return;
+    const bool run = caller && caller->Kind() == ScriptCallerKind::PositionCheck;
+    if (!host.IsEditorMode() && !run) return;
     TSetSeoScanItem f;
-    caller->UrlForms(f);
-    const ScriptProxy p = caller->CurrentProxy();
-    const PositionCheckInputs pos = caller->PositionInputs();
+    ScriptProxy p;
+    PositionCheckInputs pos;
+    if (!host.IsEditorMode()) {
+        caller->UrlForms(f);
+        p = caller->CurrentProxy();
+        pos = caller->PositionInputs();
+    }
     RunInputs in("fpCheck");
     siteConstants(in, f, false, !p.host.isEmpty(), p.host, p.port, p.user, p.pass, p.type);
     in.add("QueryString", pos.QueryString);
@@ -263,7 +287,7 @@ void RegisterPositionMonitorLibUnit(ScriptEngine &e, TScriptExecClass &host)
     in.add("RegionName", pos.RegionName);
     in.add("MaxGeepLook", "Integer", pos.MaxGeepLook);
     static const pscript::ConstantTable table = in.Table();
-    in.RegisterWith(e, table);
+    in.RegisterWith(e, table, host.IsEditorMode());
 }
 
 } // namespace qx

@@ -9,10 +9,11 @@
 // run-input constants exist. Every error reaches the caller as a ScriptHostError. Stop() may come
 // from any thread; so may a stop through the worker's token (SetStopToken).
 //
-// Editor mode (a TScriptEditorBridge): "DESIGNED_MODE" is defined, no run-input constants; Run,
-// RunToCursor, StepOver, TraceInfo, Pause and Stop drive the debugger. Run blocks the calling (main)
-// thread while the script runs, handling window events through the bridge at most every 30 ms, and
-// while paused waits for them in the idle handler.
+// Editor mode (a TScriptEditorBridge): "DESIGNED_MODE" is defined; the run-input constants of the units
+// a script uses hold stand-in values (empty texts, zeros, a new engine's settings), and a script may
+// declare such a name itself. Run, RunToCursor, StepOver, TraceInfo, Pause and Stop drive the debugger.
+// Run blocks the calling (main) thread while the script runs, handling window events through the
+// bridge at most every 30 ms, and while paused waits for them in the idle handler.
 #include "ScriptEditorBridge.h"
 #include "ScriptRunRecords.h"
 #include "script/engine/ScriptDebugger.h"

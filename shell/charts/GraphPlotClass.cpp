@@ -241,6 +241,7 @@ void TGraphPlotClass::UpdateGraph()
     const int32_t top = topMargin, left = leftMargin, bottom = bottomMargin, right = rightMargin, xDiv = xDivisions;
     yDivisions = std::max(yDivisions, 1);
     m_hover.clear();
+    m_valueLabels.clear();
     DoShortData();
     {
         PrepareBitmap();
@@ -477,16 +478,44 @@ void TGraphPlotClass::PaintXGridLines(QPainter &p)
             p.setPen(ToQColor(point.textColor));
             const QString text = QString::number(point.value);
             const int radius = pointCirclesOn ? pointRadius : 0;
-            if (y < start.y())
-                DoText(p, x + 3 + radius, y - p.fontMetrics().height(), text);
-            else
-                DoText(p, x, y + radius, text);
+            const QFontMetrics fm = p.fontMetrics();
+            QRect label = y < start.y() ? QRect(x + 3 + radius, y - fm.height(), fm.horizontalAdvance(text), fm.height())
+                                        : QRect(x, y + radius, fm.horizontalAdvance(text), fm.height());
+            label = PlaceValueLabel(label, x - radius - 3);
+            DoText(p, label.left(), label.top(), text);
             if (pointCirclesOn)
                 DrawCircle(x, y, pointRadius, point.color);
             if (hoverPointsOn)
                 AddPointItem(g, point);
         }
     }
+}
+
+QRect TGraphPlotClass::PlaceValueLabel(QRect label, int rightEdgeIfFlipped)
+{
+    // A label that would leave the picture on the right stands left of its point instead (the one
+    // date of a chart stands at the right end).
+    if (label.right() >= imageWidth)
+        label.moveRight(rightEdgeIfFlipped);
+    // Clear of the labels placed before: below them, or above them when there is no room below.
+    const auto clash = [this](const QRect &r) {
+        for (const QRect &other : m_valueLabels)
+            if (r.intersects(other))
+                return &other;
+        return static_cast<const QRect *>(nullptr);
+    };
+    const QRect wanted = label;
+    while (const QRect *other = clash(label))
+        label.moveTop(other->bottom() + 1);
+    if (label.bottom() >= imageHeight) {
+        label = wanted;
+        while (const QRect *other = clash(label))
+            label.moveBottom(other->top() - 1);
+    }
+    label.moveLeft(std::max(0, label.left()));
+    label.moveTop(std::max(0, label.top()));
+    m_valueLabels.push_back(label);
+    return label;
 }
 
 void TGraphPlotClass::AddPointItem(int g, const TExtSubElement &point)

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -117,6 +118,8 @@ public:
     void PrepareBitmap();
     const std::vector<TExtrememElementGraph> &DateGroups() const { return m_groups; }
     const std::vector<TGraphExtPointItem> &HoverPoints() const { return m_hover; }
+    // Where the value labels of the last drawing stand: inside the picture, none over another.
+    const std::vector<QRect> &ValueLabels() const { return m_valueLabels; }
     int64_t AxisTop() const { return m_axisTop; }
     int64_t DefaultAxisTop() const { return m_defaultAxisTop; }
     bool Drawn() const { return m_drawn; }
@@ -188,12 +191,16 @@ private:
     void PaintYGridLines(QPainter &p);
     void PaintXGridLines(QPainter &p);
     void AddPointItem(int g, const TExtSubElement &point);
+    // Where a value label goes: `label` as wanted, moved to end at `rightEdgeIfFlipped` when it would
+    // leave the picture, and off the labels placed before; it is kept among them.
+    QRect PlaceValueLabel(QRect label, int rightEdgeIfFlipped);
     void setPixelClipped(int x, int y, QRgb color);
     void blendPixel(int x, int y, QRgb color, double w);
 
     QImage m_bitmap;
     std::vector<TExtrememElementGraph> m_groups;
     std::vector<TGraphExtPointItem> m_hover;
+    std::vector<QRect> m_valueLabels;
     int64_t m_axisTop = 45;
     int64_t m_defaultAxisTop = 45;
     int32_t m_widestX = 5;

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,6 +56,8 @@ TFormatExportForm::TFormatExportForm(QWidget *parent) : QDialog(parent)
     auto *ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setDefault(true);
+    m_ok = ok;
+    m_edit->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, [this] {
         m_tag = 1;
         accept();
@@ -72,6 +75,18 @@ TFormatExportForm::TFormatExportForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
     LoadFormLanguage(this);
+}
+
+bool TFormatExportForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_ok->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString TFormatExportForm::TemplateText() const

@@ -1,9 +1,11 @@
 #pragma once
 // "Форматирование экспорта": the one-line template of an export; a click on a placeholder types it at
-// the caret. The caller takes the text after OK (Tag 1) and drops its line breaks.
+// the caret. The caller takes the text after OK (Tag 1) and drops its line breaks, so Enter in the
+// template confirms the dialog as it does elsewhere in it.
 #include <QDialog>
 
 class QPlainTextEdit;
+class QPushButton;
 
 namespace qx {
 class ClickLabel;
@@ -20,10 +22,14 @@ public:
     // The placeholder label showing `text` ("[urlsite]"), or null.
     qx::ClickLabel *Placeholder(const QString &text) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void insertPlaceholder(const QString &text);
 
     QPlainTextEdit *m_edit;
+    QPushButton *m_ok = nullptr;
     QList<qx::ClickLabel *> m_placeholders;
     int m_tag = 0;
 };

@@ -87,6 +87,14 @@ QString qx::SectionTabBar::TabTextAt(int index) const
     return section ? section->TabText(index == currentIndex()) : tabText(index);
 }
 
+void qx::SectionTabBar::Refresh()
+{
+    // Setting a tab's text again is what makes QTabBar ask every tab's size anew.
+    if (count() > 0)
+        setTabText(0, tabText(0));
+    update();
+}
+
 QSize qx::SectionTabBar::tabSizeHint(int index) const
 {
     const TSiteSectionElement *section = SectionOfTab(this, index);

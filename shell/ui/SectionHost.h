@@ -58,6 +58,9 @@ class SectionTabBar : public QTabBar {
 public:
     using QTabBar::QTabBar;
     QString TabTextAt(int index) const;
+    // The tabs laid out again for what their sections read now (counts change as the sites load, and
+    // with them the tabs' widths); the tab texts stay the sections' names.
+    void Refresh();
 
 protected:
     QSize tabSizeHint(int index) const override;

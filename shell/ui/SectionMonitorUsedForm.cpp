@@ -72,6 +72,10 @@ QWidget *TSectionMonitorUsedForm::buildEditPage()
     auto *layout = new QVBoxLayout(page);
     Edit1 = new QLineEdit(page);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    auto *nameLabel = new QLabel(QStringLiteral("&Название раздела"), page);
+    nameLabel->setObjectName(QStringLiteral("Label3"));
+    nameLabel->setBuddy(Edit1);
+    layout->addWidget(nameLabel);
     layout->addWidget(Edit1);
     const auto makePanel = [&](const QString &caption, const QString &labelName, const QString &name) {
         auto *label = new QLabel(caption, page);

@@ -74,7 +74,7 @@ public:
         std::function<bool(const QString &text, bool question)> message;
         // Runs a modal dialog; its result code.
         std::function<int(QDialog *dialog)> execDialog;
-        // Pops a menu up at a point; the item chosen or null.
+        // Pops a menu up at a point and runs the item chosen (as QMenu::exec does); that item or null.
         std::function<QAction *(QMenu *menu, const QPoint &at)> popup;
         std::function<void(const QString &path)> openFolder;
         std::function<void(const QString &address)> openAddress;

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeDatabase>
@@ -112,6 +113,16 @@ TSiteMapListGeneratedFilesForm::TSiteMapListGeneratedFilesForm(TSiteMapItemNew *
     connect(UploadFiles, &QAction::triggered, this, [this] { UploadFilesExecute(); });
     connect(FileProperties, &QAction::triggered, this, [this] { PropertiesExecute(); });
     qx::BindViewMenu(uList, PopupMenu1, [this] { UpdateMenu(); }, &m_hooks.popup, OpenFile);
+    // The Delete key deletes as the menu item does: the item's state follows the selection.
+    DeleteFiles->setShortcut(QKeySequence::Delete);
+    DeleteFiles->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    uList->addAction(DeleteFiles);
+    const auto deleteState = [this] {
+        DeleteFiles->setEnabled(!uList->selectionModel()->selectedRows(0).isEmpty() && m_model->IsFile(focusedRow()));
+    };
+    connect(uList->selectionModel(), &QItemSelectionModel::selectionChanged, this, deleteState);
+    connect(uList->selectionModel(), &QItemSelectionModel::currentChanged, this, deleteState);
+    deleteState();
     connect(uList->header(), &QHeaderView::sectionClicked, this, [this](int column) { SortByColumn(column); });
 
     LoadFormLanguage(this);

@@ -870,8 +870,18 @@ TAddLinksToSiteMapNewDBForm::TAddLinksToSiteMapNewDBForm(TSiteMapItemNew *site, 
     Memo1->setUtf8(true);
     Memo1->setMarginWidth(1, 0);
     Memo1->setEolMode(QsciScintilla::EolUnix);
+    // The example lines are a placeholder over the empty editor, never text that OK would add.
     const QString host = site ? site->URL : QStringLiteral("example.com");
-    Memo1->setText(QStringLiteral("http://%1/\nhttp://%1/page.html\n").arg(host) + qx::str::sm_dbe_links_example);
+    Placeholder = new QLabel(QStringLiteral("http://%1/\nhttp://%1/page.html\n").arg(host) + qx::str::sm_dbe_links_example,
+                             Memo1->viewport());
+    Placeholder->setObjectName(QStringLiteral("Placeholder"));
+    Placeholder->setTextFormat(Qt::PlainText);
+    Placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Placeholder->setStyleSheet(QStringLiteral("color: gray;"));
+    Placeholder->setFont(Memo1->font());
+    Placeholder->move(4, 1);
+    Placeholder->adjustSize();
+    connect(Memo1, &QsciScintilla::textChanged, this, [this] { updatePlaceholder(); });
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo1->setMinimumHeight(160);
     root->addWidget(Memo1, 1);
@@ -1012,6 +1022,12 @@ void TAddLinksToSiteMapNewDBForm::UpdateButtonState()
         w->setEnabled(pages);
     ErrorLabel->setEnabled(CheckBox2->isChecked());
     Edit1->setEnabled(CheckBox2->isChecked());
+    updatePlaceholder();
+}
+
+void TAddLinksToSiteMapNewDBForm::updatePlaceholder()
+{
+    Placeholder->setVisible(Memo1->isEnabled() && Memo1->text().isEmpty());
 }
 
 qx::EditLinkParams TAddLinksToSiteMapNewDBForm::Params() const

@@ -154,6 +154,7 @@ public:
     bool Confirmed() const { return m_tag == 1; }
 
     QsciScintilla *Memo1 = nullptr;
+    QLabel *Placeholder = nullptr; // the example lines, shown while the editor is empty
     QLabel *Label1 = nullptr, *TypeLabel = nullptr, *DateLabel = nullptr, *FreqLabel = nullptr,
            *PriorityLabel = nullptr, *ErrorLabel = nullptr;
     qx::ClickLabel *LoadLabel = nullptr, *InfoLabel = nullptr;
@@ -173,6 +174,8 @@ protected:
     void done(int result) override;
 
 private:
+    void updatePlaceholder();
+
     std::function<QString(const QString &, const QString &)> m_chooseFile;
     int m_tag = 0;
 };

@@ -16,15 +16,15 @@ T *WithName(T *object, const char *name)
 }
 
 // The view's context menu: `refresh` recomputes the items' states, `*popup` (a window's replaceable hook)
-// shows the menu and the chosen item runs; a double click runs `doubleClickItem` when it is enabled.
+// shows the menu, whose chosen item runs there and then (as QMenu::exec runs it); a double click runs
+// `doubleClickItem` when it is enabled.
 inline void BindViewMenu(QAbstractItemView *view, QMenu *menu, const std::function<void()> &refresh,
                          const std::function<QAction *(QMenu *, const QPoint &)> *popup, QAction *doubleClickItem)
 {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view, &QWidget::customContextMenuRequested, menu, [=](const QPoint &pos) {
         refresh();
-        if (QAction *chosen = (*popup)(menu, view->viewport()->mapToGlobal(pos)))
-            chosen->trigger();
+        (void)(*popup)(menu, view->viewport()->mapToGlobal(pos));
     });
     QObject::connect(view, &QAbstractItemView::doubleClicked, menu, [=] {
         refresh();

@@ -8,6 +8,7 @@
 #include "foundation/sitelist/SiteListFiles.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -296,7 +297,7 @@ bool TURLListElement::SaveData(QString *error)
     } catch (const std::exception &e) {
         why = QString::fromUtf8(e.what());
     }
-    if (ok) {
+    if (ok && !owner()->IndexWriteDeferred()) {
         indexLock.lock();
         if (index.Modified() && !index.UpdateFile(&why))
             ok = false;
@@ -757,6 +758,48 @@ TURLListElement *TURLListElements::AddURL(const QString &url, const QString &sit
     if (reindex)
         UpdateIndex();
     return site;
+}
+
+bool TURLListElements::AddURLs(const QStringList &hosts, QList<TURLListElement *> *added, QStringList *skipped,
+                               QString *error)
+{
+    QSet<QString> known;
+    known.reserve(GetCount() + hosts.size());
+    for (int32_t i = 0; i < GetCount(); ++i)
+        known.insert(GetURL(i)->ID.toLower());
+    struct Deferred {
+        bool &flag;
+        ~Deferred() { flag = false; }
+    } deferred{FDeferIndexWrite};
+    FDeferIndexWrite = true;
+    bool ok = true;
+    QString why;
+    for (const QString &host : hosts) {
+        const QString key = host.toLower();
+        if (known.contains(key)) {
+            if (skipped)
+                *skipped << host;
+            continue;
+        }
+        known.insert(key);
+        TURLListElement *site = AddURL(host, QString(), false);
+        if (added)
+            *added << site;
+        if (!site->SaveData(&why)) {
+            ok = false;
+            break;
+        }
+    }
+    UpdateIndex();
+    FDeferIndexWrite = false;
+    QString indexError;
+    if (!SaveIndex(&indexError) && ok) {
+        ok = false;
+        why = indexError;
+    }
+    if (!ok && error)
+        *error = why;
+    return ok;
 }
 
 TURLListElement *TURLListElements::GetURL(int32_t index) const

@@ -182,6 +182,12 @@ public:
     qx::SiteSectionCounters *SectionsCounters() const { return FSections; }
 
     TURLListElement *AddURL(const QString &url, const QString &siteId, bool reindex);
+    // Adds many sites in one pass: each new site's files are written, the index once at the end. A
+    // host already listed or given twice (letter case aside) is left out and named in `skipped`. The
+    // new sites in `added`, in order; false with the reason when a file could not be written (the
+    // sites added before it stay, and the index names them).
+    bool AddURLs(const QStringList &hosts, QList<TURLListElement *> *added, QStringList *skipped,
+                 QString *error = nullptr);
     TURLListElement *GetURL(int32_t index) const;
     TURLListElement *GetURL_2(const QString &url, int32_t exceptIndex) const;
     // The site's files go, then the index is written: false with the reason when it could not be
@@ -195,9 +201,13 @@ public:
     // Writes the site index file; false with the reason when it could not be written.
     [[nodiscard]] bool SaveIndex(QString *error = nullptr);
 
+    // While set, a site's SaveData leaves the index file to the one write at its end (AddURLs).
+    bool IndexWriteDeferred() const { return FDeferIndexWrite; }
+
 private:
     QString FFolder;
     std::unique_ptr<TIniFile> FIndexFile;
+    bool FDeferIndexWrite = false;
     mutable std::recursive_mutex FIndexLock;
     qx::SiteSectionCounters *FSections;
 };

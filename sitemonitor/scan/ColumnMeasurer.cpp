@@ -1,6 +1,8 @@
 #include "ColumnMeasurer.h"
 
 #include "sitemonitor/model/ColumnListElements.h"
+#include "shell/progress/ProgressStrings.h"
+#include "shell/progress/ScanFailures.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
@@ -96,11 +98,14 @@ QString ColumnMeasurer::runScript(const QString &script)
 
 void ColumnMeasurer::failed(TURLListElement *site, TColumnListElement *column, const QString &why)
 {
-    const QString text = QStringLiteral("Мониторинг параметров: [%1] [%2] %3").arg(site->URL(), column->Title(), why);
+    const QString cause = why.isEmpty() ? qx::str::scan_failed_no_cause.Text() : why;
+    const QString text = QStringLiteral("Мониторинг параметров: [%1] [%2] %3").arg(site->URL(), column->Title(), cause);
     if (TCashClass *cache = TCashClass::Instance())
         cache->Errors().Add(text);
+    if (failures)
+        failures->Add(site->URL(), column->Title(), cause);
     if (onEvent)
-        onEvent({site->URL(), column->Title(), QString(), QString(), why.isEmpty() ? QStringLiteral("failed") : why});
+        onEvent({site->URL(), column->Title(), QString(), QString(), cause});
 }
 
 ColumnMeasurer::Outcome ColumnMeasurer::Measure(TURLListElement *site, TColumnListElement *column,
@@ -118,7 +123,7 @@ ColumnMeasurer::Outcome ColumnMeasurer::Measure(TURLListElement *site, TColumnLi
             onTraffic(m_fetcher->HttpData()->Size);
         if (m_fetcher->LastActionOk())
             return true;
-        failed(site, column, m_fetcher->HttpData()->Error);
+        failed(site, column, m_fetcher->LastFailure());
         return false;
     };
     auto stored = [&](const QString &value) {

@@ -2,7 +2,7 @@
 // The measuring of one column of one site, shared by the single- and multi-thread scans: the skip
 // rules, the proxy choice, the pause (a wait that a stop ends), the fetch or script, and the value
 // stored in the site. A fetch that failed is no measurement: nothing is stored, the error list gets an
-// entry naming site and column, and the scan goes on.
+// entry naming site, column and cause, the run's failures count it, and the scan goes on.
 //
 // Lives in the worker's thread; Stop may come from any thread.
 #include "MonitorScriptHost.h"
@@ -24,6 +24,8 @@ class TProxySwitcherList;
 class TThreadObject;
 
 namespace qx {
+
+class ScanFailures;
 
 // One stored value or failure, for the run's observer (worker thread).
 struct ScanEvent {
@@ -54,6 +56,7 @@ public:
     std::function<void(int64_t bytes)> onTraffic; // bytes of a finished built-in fetch or a script
     std::function<void(const ScanEvent &)> onEvent;
     bool countResponseSizes = true;
+    ScanFailures *failures = nullptr; // the run's, for its summary; none: not counted
 
 private:
     void chooseProxy();

@@ -36,6 +36,7 @@ void TFullParamsMonitorMultiScaner::DoProcess()
     qx::ColumnMeasurer measurer(m_settings, dynamic_cast<TProxySwitcherList *>(FRow->ProxyList), false);
     measurer.countResponseSizes = false;
     measurer.onEvent = OnEvent;
+    measurer.failures = Failures;
     measurer.SetCaptchaOwner(this);
     measurer.Fetcher().HttpData()->OnBeginQuery = [this](THttpClass *, const QString &) { OnBeginQuery(); };
     measurer.Fetcher().HttpData()->OnStatus = [this](THttpClass *, const QString &, int64_t loaded) {

@@ -48,7 +48,9 @@ void TFullParamsMonitorScaner::FinishedAction()
 {
     m_sites.clear();
     m_columns.clear();
-    qx::FinishProgress(m_progress, ResultText());
+    QStringList message{ResultText(), m_failures.Summary()};
+    message.removeAll(QString());
+    qx::FinishProgress(m_progress, message.join(QStringLiteral("\n\n")));
 }
 
 void TFullParamsMonitorScaner::ShowURLStatus(int k, const QString &address)
@@ -99,6 +101,7 @@ void TFullParamsMonitorScaner::DoActionDataList()
         ShowTraffic();
     };
     measurer.onEvent = OnEvent;
+    measurer.failures = &m_failures;
     const auto held = m_measurer.Hold(&measurer);
     if (!Running())
         measurer.Stop();

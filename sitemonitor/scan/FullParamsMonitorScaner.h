@@ -4,6 +4,7 @@
 #include "ColumnMeasurer.h"
 #include "ScanProgress.h"
 #include "foundation/threads/ThreadObject.h"
+#include "shell/progress/ScanFailures.h"
 
 #include <atomic>
 #include <functional>
@@ -31,6 +32,8 @@ public:
     const qx::ScanSettings &Settings() const { return m_settings; }
     void SetSettings(const qx::ScanSettings &settings) { m_settings = settings; }
     int64_t Traffic() const { return m_traffic.load(); }
+    // What the run could not measure; its summary follows the run's message at the end.
+    const qx::ScanFailures &Failures() const { return m_failures; }
 
 protected:
     void PrepereToAction() override;
@@ -52,6 +55,7 @@ private:
     TProxySwitcherList *m_proxies;
     qx::ScanSettings m_settings;
     qx::MeasurerSlot m_measurer;
+    qx::ScanFailures m_failures;
     std::atomic<int64_t> m_traffic{0};
     std::atomic<int64_t> m_received{0}; // of the fetcher's request in progress
 };

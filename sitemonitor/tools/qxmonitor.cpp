@@ -18,6 +18,7 @@
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "settings/SettingsStore.h"
+#include "shell/progress/ScanFailures.h"
 #include "sitemonitor/history/FullParamsMonitorHLoader.h"
 #include "sitemonitor/loader/FullParamsMonitorLoader.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -156,11 +157,10 @@ int scan(Monitor &m, int threads, const QStringList &titles)
         worker->OnEvent = print;
         worker->ProcessAction();
         serveUntil([&] { return progress.canClose; });
-        if (!progress.resultText.isEmpty()) {
+        // The run's message: its error (the run did not reach its end), then what it could not measure.
+        if (!progress.resultText.isEmpty())
             err() << progress.resultText << '\n';
-            return 1;
-        }
-        return 0;
+        return worker->ResultText().isEmpty() ? 0 : 1;
     }
     if (sites.empty())
         return 0;
@@ -171,15 +171,19 @@ int scan(Monitor &m, int threads, const QStringList &titles)
         extra.Add(c);
     const qx::ScanSettings settings = qx::ScanSettings::FromStore();
     TThreadsListAction runner(&queue, threads, nullptr, &extra);
+    qx::ScanFailures failures;
     runner.OnCreateThread = [&](TMultiThreadObject *&worker, TMultiThreadItem *row) {
         auto *w = new TFullParamsMonitorMultiScaner(row, settings);
         w->OnEvent = print;
+        w->Failures = &failures;
         worker = w;
     };
     runner.Start();
     serveUntil([&] { return runner.AllDone(); });
     for (const auto &f : runner.Failures())
         err() << f.pageText << ": " << f.message << '\n';
+    if (failures.Count() > 0)
+        err() << failures.Summary() << '\n';
     return runner.Failures().isEmpty() ? 0 : 1;
 }
 
@@ -379,18 +383,18 @@ int main(int argc, char *argv[])
             } else if (command == "init") {
                 out() << m.columns.GetCount() << " columns, " << m.sites.GetCount() << " sites\n";
             } else if (command == "add") {
-                for (const QString &host : args) {
-                    if (m.sites.GetURL_2(host, -1)) {
-                        err() << host << " is already monitored\n";
-                        continue;
-                    }
-                    TURLListElement *site = m.sites.AddURL(host, QString(), true);
-                    if (!site->SaveData(&error)) {
-                        err() << error << '\n';
-                        rc = 1;
-                    } else {
-                        out() << host << '\t' << site->SiteID() << '\n';
-                    }
+                // One pass: the site index is written once, however many sites come.
+                QList<TURLListElement *> added;
+                QStringList skipped;
+                const bool ok = m.sites.AddURLs(args, &added, &skipped, &error);
+                for (const QString &host : skipped)
+                    err() << host << " is already monitored\n";
+                for (TURLListElement *site : added)
+                    if (!site->Modified())
+                        out() << site->URL() << '\t' << site->SiteID() << '\n';
+                if (!ok) {
+                    err() << error << '\n';
+                    rc = 1;
                 }
             } else if (command == "scan") {
                 rc = scan(m, threads, titles);

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QUrl>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +73,14 @@ int xferinfo(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
     return client->OnProgress(int64_t(ulnow)) ? 0 : 1;
 }
 
+// Every socket the transfer opens; the last one is the data connection (the control connection was
+// opened by Connect and is kept).
+int sockopt(void *self, curl_socket_t fd, curlsocktype)
+{
+    static_cast<FtpClient *>(self)->SetDataSocket(int(fd));
+    return CURL_SOCKOPT_OK;
+}
+
 // The server's reply lines reach the client (libcurl hands them over as incoming header data); what the
 // client sends (its password among it) is never looked at.
 int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
@@ -127,8 +139,13 @@ bool FtpClient::OnProgress(int64_t sent)
 {
     if (m_abort)
         return false;
+    // Handed to the connection is not yet at the server: what still waits in the socket's send queue
+    // (unsent or not acknowledged by the server's end) is taken off.
+    int queued = 0;
+    if (m_dataSocket >= 0 && sent > 0 && ::ioctl(m_dataSocket, SIOCOUTQ, &queued) == 0)
+        m_acknowledged = std::max(m_acknowledged, sent - std::min<int64_t>(sent, std::max(queued, 0)));
     if (m_progress)
-        m_progress(sent);
+        m_progress(m_acknowledged);
     return !m_abort;
 }
 
@@ -158,6 +175,8 @@ void FtpClient::setCommon(const QByteArray &url)
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &xferinfo);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, &sockopt);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, this);
     m_lastReply.clear();
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
@@ -251,7 +270,11 @@ void FtpClient::Upload(const QString &localPath, const QString &remoteName, cons
         curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size < 0 ? 0 : size));
         if (post)
             curl_easy_setopt(c, CURLOPT_POSTQUOTE, post->list);
-        return perform();
+        m_dataSocket = -1;
+        m_acknowledged = 0;
+        const int code = perform();
+        m_dataSocket = -1;
+        return code;
     };
 
     const QString temp = remoteName + QStringLiteral(".qxpart");
@@ -271,6 +294,9 @@ void FtpClient::Upload(const QString &localPath, const QString &remoteName, cons
     }
     if (code != CURLE_OK)
         fail(code);
+    // The server confirmed the file: all of it is there.
+    if (m_progress)
+        m_progress(size < 0 ? 0 : int64_t(size));
 }
 
 } // namespace qx

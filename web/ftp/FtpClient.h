@@ -43,8 +43,10 @@ public:
 
 class FtpClient {
 public:
-    // Bytes of the current file sent so far.
-    using Progress = std::function<void(int64_t sent)>;
+    // Bytes of the current file the server has so far: what its end of the connection acknowledged
+    // (the bytes still in this side's send queue do not count), the whole file once the server
+    // confirmed the transfer. Never goes down within one file.
+    using Progress = std::function<void(int64_t acknowledged)>;
 
     FtpClient();
     ~FtpClient();
@@ -70,8 +72,10 @@ public:
 private:
     void setCommon(const QByteArray &url);
 public:
-    // Called by the transfer; false ends it.
+    // Called by the transfer with the bytes handed to the connection; false ends it.
     bool OnProgress(int64_t sent);
+    // The data connection of the transfer in hand (libcurl tells each socket it opens).
+    void SetDataSocket(int fd) { m_dataSocket = fd; }
     // Called with each reply line of the server.
     void OnReply(const QString &line);
 
@@ -84,6 +88,8 @@ private:
     char *m_errorBuffer;
     std::atomic<bool> m_abort{false};
     Progress m_progress;
+    int m_dataSocket = -1;
+    int64_t m_acknowledged = 0;
     QString m_lastReply; // the server's last reply line of the current request
 };
 

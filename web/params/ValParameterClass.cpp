@@ -1,6 +1,7 @@
 #include "ValParameterClass.h"
 
 #include "EngineGates.h"
+#include "ParamStrings.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/regex/RegExpr.h"
 #include "foundation/regex/RegExtClass.h"
@@ -216,6 +217,8 @@ bool TValParameterClass::request(const qx::ParamFetch &fetch, const QString &url
 int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
 {
     m_lastOk = false;
+    m_failure.clear();
+    m_http->Error.clear(); // an error from here on is this fetch's
     if (fetch.custom)
         return fetch.custom(*this, fetch, figure);
     const int count = int(fetch.figures.size());
@@ -243,8 +246,10 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
         m_lastOk = true;
         return values[size_t(figure)];
     }
-    if (HostLink.isEmpty() || (fetch.keyByIp && extra[0].isEmpty()))
+    if (HostLink.isEmpty() || (fetch.keyByIp && extra[0].isEmpty())) {
+        m_failure = HostLink.isEmpty() ? qx::str::param_failed_no_site.Text() : qx::str::param_failed_no_ip.Text();
         return 0;
+    }
 
     qx::EngineGate *gate = fetch.gate == qx::GateKind::Yandex   ? &qx::YandexGate()
                            : fetch.gate == qx::GateKind::Google ? &qx::GoogleGate()
@@ -283,8 +288,11 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
             break;
         const bool go = fetch.captcha == qx::CaptchaKind::Yandex ? m_waiter->ProcessHttp_Yandex(m_http)
                                                                  : m_waiter->ProcessHttp_Google(m_http);
-        if (!go || m_waiter->Cancelled() || stop.stop_requested())
+        if (!go || m_waiter->Cancelled() || stop.stop_requested()) {
+            if (m_http->Error.isEmpty())
+                m_failure = qx::str::param_failed_captcha.Text();
             return 0;
+        }
         if (m_waiter->Resubmitted() && m_http->CurrentURL != url) {
             if (!pause(stop, 800))
                 return 0;
@@ -297,8 +305,10 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
     // A page the captcha waiter let through but that is still a captcha (not the page asked for)
     // carries no figure.
     if (fetch.captcha != qx::CaptchaKind::None && m_http->CurrentURL != url
-        && TEngineCaptchaWaiter::IsCaptchaPage(m_http, fetch.captcha == qx::CaptchaKind::Yandex))
+        && TEngineCaptchaWaiter::IsCaptchaPage(m_http, fetch.captcha == qx::CaptchaKind::Yandex)) {
+        m_failure = qx::str::param_failed_captcha.Text();
         return 0;
+    }
     const QString page = m_http->Data;
     const QString title = m_http->Title;
     const auto firstGroup = [this](const QString &pattern, const QString &text, QString &matched) {
@@ -337,9 +347,21 @@ int64_t TValParameterClass::RunFetch(const qx::ParamFetch &fetch, int figure)
     return values[size_t(figure)];
 }
 
+QString TValParameterClass::LastFailure() const
+{
+    if (m_lastOk)
+        return {};
+    if (!m_failure.isEmpty())
+        return m_failure;
+    if (!m_http->Error.isEmpty())
+        return m_http->Error;
+    return qx::str::param_failed_no_value;
+}
+
 int64_t TValParameterClass::GetDataByAction(TColumnDataAction id)
 {
     m_lastOk = false;
+    m_failure.clear();
     if (id < 2 || id >= qx::kColumnDataActionCount)
         return 0;
     const qx::RegisteredFetch reg = qx::FindParamFetch(id);
@@ -351,6 +373,8 @@ int64_t TValParameterClass::GetDataByAction(TColumnDataAction id)
 QString TValParameterClass::GetDataByAction_2(TColumnDataStringAction id)
 {
     m_lastOk = false;
+    m_failure.clear();
+    m_http->Error.clear(); // an error from here on is this fetch's
     if (id < 2 || id >= qx::kColumnDataStringActionCount)
         return {};
     const auto fetch = qx::FindTextFetch(id);

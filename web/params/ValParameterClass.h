@@ -57,6 +57,9 @@ public:
     bool LastActionOk() const { return m_lastOk; }
     bool LastActionError() const { return !m_lastOk; }
     void SetLastActionOk(bool ok) { m_lastOk = ok; }
+    // Why the last GetDataByAction / GetDataByAction_2 gave no value (empty after one that did): the
+    // request's own error, no site address, a captcha not answered, or an answer without the value.
+    QString LastFailure() const;
 
     // Runs one fetch row for figure `figure`; the routine behind GetDataByAction.
     int64_t RunFetch(const qx::ParamFetch &fetch, int figure);
@@ -88,6 +91,7 @@ private:
     qx::TxmlApiPackeg m_xmlApi;
     QString m_ip;
     bool m_lastOk = false;
+    QString m_failure; // a cause the fetch named itself
     std::mutex m_stopLock;
     std::stop_source m_fetchStop;
     std::stop_token m_owner;

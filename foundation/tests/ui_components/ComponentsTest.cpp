@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -272,6 +274,51 @@ TEST(BalloonHint, ShowsTitleAndTextAtThePointAndHidesOnClick)
     EXPECT_EQ(hint.Html(), "text");
     QTest::mouseClick(&hint, Qt::LeftButton);
     EXPECT_FALSE(hint.IsShowing());
+}
+
+TEST(BalloonHint, StaysOnTheScreenWithALongTitleAndText)
+{
+    qx::BalloonHint hint;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString query = QString("word ").repeated(50); // a 250-character query
+    QString html;
+    for (int i = 0; i < 40; ++i)
+        html += "<B>value</B> " + QString::number(i) + " ";
+    hint.ShowHint(query, html, area.center());
+    ASSERT_TRUE(hint.IsShowing());
+    EXPECT_EQ(hint.Title(), query); // kept whole; only its display is cut
+    EXPECT_LE(hint.frameGeometry().width(), area.width());
+    EXPECT_TRUE(area.contains(hint.frameGeometry())) << hint.frameGeometry().x() << "," << hint.frameGeometry().width();
+    // A short one afterwards is short again.
+    hint.ShowHint("t", "x", area.topLeft());
+    EXPECT_LT(hint.width(), area.width() / 2);
+}
+
+TEST(BalloonHint, HidesByItselfAndWhenADialogOpensOverItsWindow)
+{
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return owner.isActiveWindow(); }));
+    qx::BalloonHint hint(&owner);
+    EXPECT_GT(hint.HideAfter(), 0);
+    hint.SetHideAfter(20);
+    hint.ShowHint("t", "x", owner.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(hint.IsShowing());
+    EXPECT_TRUE(qx::test::WaitFor([&] { return !hint.IsShowing(); }));
+
+    hint.SetHideAfter(600000);
+    hint.ShowHint("t", "x", owner.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(hint.IsShowing());
+    bool hiddenUnderTheBox = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(qx::test::WaitFor([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
+        hiddenUnderTheBox = qx::test::WaitFor([&] { return !hint.IsShowing(); });
+        QApplication::activeModalWidget()->close();
+    });
+    QMessageBox::information(&owner, "t", "a dialog over the balloon's window");
+    EXPECT_TRUE(hiddenUnderTheBox);
 }
 
 TEST(BalloonHint, IndentsBecomeBlanksAndSourceLineBreaksGo)

@@ -1,11 +1,14 @@
 #include "BalloonHint.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <functional>
 
 namespace qx {
@@ -14,6 +17,7 @@ namespace {
 
 constexpr int kIndentPixelsPerBlank = 4;
 constexpr int kMaxIndentBlanks = 64;
+constexpr int kShownMilliseconds = 15000;
 
 } // namespace
 
@@ -40,6 +44,22 @@ BalloonHint::BalloonHint(QWidget *owner)
     pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
+    m_hideTimer.setSingleShot(true);
+    m_hideTimer.setInterval(kShownMilliseconds);
+    connect(&m_hideTimer, &QTimer::timeout, this, &BalloonHint::HideHint);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &BalloonHint::focusWindowChanged);
+}
+
+void BalloonHint::focusWindowChanged()
+{
+    if (!isVisible())
+        return;
+    // The owner's window may lose the focus to nothing (the desktop); any other window of the program
+    // (a dialog, a message box) sends the balloon away.
+    const QWindow *focus = QGuiApplication::focusWindow();
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (focus && focus != windowHandle() && (!owner || focus != owner->windowHandle()))
+        HideHint();
 }
 
 namespace {
@@ -84,23 +104,40 @@ void BalloonHint::ShowHint(const QString &title, const QString &html, const QPoi
     m_titleText = title;
     m_html = html;
     m_anchor = screenPoint;
-    m_title->setText(title);
+    const QScreen *screen = QGuiApplication::screenAt(screenPoint);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = area.isValid() ? std::max(50, area.width() - margins.left() - margins.right()) : QWIDGETSIZE_MAX;
+    m_title->setText(QFontMetrics(m_title->font()).elidedText(title, Qt::ElideRight, room));
     m_title->setVisible(!title.isEmpty());
+    m_text->setWordWrap(false);
+    m_text->setMinimumWidth(0);
+    m_text->setMaximumWidth(QWIDGETSIZE_MAX);
     m_text->setText(ToRichText(html));
+    if (m_text->sizeHint().width() > room) {
+        // Too wide for the screen: the text wraps in all the room there is.
+        m_text->setWordWrap(true);
+        m_text->setFixedWidth(room);
+    }
     adjustSize();
+    if (area.isValid() && width() > area.width())
+        resize(area.width(), height());
     QPoint at = screenPoint;
-    if (const QScreen *screen = QGuiApplication::screenAt(screenPoint)) {
-        const QRect area = screen->availableGeometry();
+    if (area.isValid()) {
         at.setX(qMax(area.left(), qMin(at.x(), area.right() - width())));
         at.setY(qMax(area.top(), qMin(at.y(), area.bottom() - height())));
     }
     move(at);
     show();
     raise();
+    m_hideTimer.start();
 }
 
 void BalloonHint::HideHint()
 {
+    m_hideTimer.stop();
     hide();
 }
 

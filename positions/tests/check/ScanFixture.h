@@ -88,7 +88,8 @@ protected:
             site = m_sites->AddURL(host, QString(), true);
         return site->AddNewQuery(text);
     }
-    // Runs a single-thread scan to its end; its error text.
+    // Runs a single-thread scan to its end; its message as the progress window shows it: the error that
+    // ended it, then the summary of the units that failed (empty when all went well).
     QString scan(std::vector<TPositionColumnListElement *> columns, std::vector<TPositionQueryElement *> queries,
                  const std::function<void(TPositionMonitorScaner &)> &whileRunning = {})
     {
@@ -97,7 +98,9 @@ protected:
         if (whileRunning)
             whileRunning(*worker);
         EXPECT_TRUE(WaitFor([&] { return worker->Ended(); }));
-        return worker->ResultText();
+        QStringList message{worker->ResultText(), worker->Failures().Summary()};
+        message.removeAll(QString());
+        return message.join(QStringLiteral("\n\n"));
     }
     TPositionURLListDataElement *engineData(TPositionQueryElement *q, TPositionColumnListElement *c)
     {

@@ -154,7 +154,9 @@ TEST_F(PositionScan, PagesWithoutTheSiteAndBrokenAnswers)
     }
 }
 
-TEST_F(PositionScan, RefusedConnectionEndsTheRunWithoutRecording)
+// An engine that does not answer: every query is tried and nothing recorded; the run ends telling how
+// many checks failed and why, and the error list names the site, the query and the engine with the cause.
+TEST_F(PositionScan, RefusedConnectionIsToldForEveryQueryWithoutRecording)
 {
     ClosedPort closed;
     const int port = closed.Port();
@@ -162,10 +164,17 @@ TEST_F(PositionScan, RefusedConnectionEndsTheRunWithoutRecording)
     TPositionColumnListElement *google = engineColumn(QStringLiteral("Google"), 3);
     TPositionQueryElement *q1 = query(QStringLiteral("example.org"), QStringLiteral("one"));
     TPositionQueryElement *q2 = query(QStringLiteral("example.org"), QStringLiteral("two"));
-    const QString error = scan({google}, {q1, q2});
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Error: "))) << error.toStdString();
+    const int errorsBefore = int(errors().size());
+    const QStringList lines = scan({google}, {q1, q2}).split('\n');
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], str::scan_failed_count.Text().arg(2));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("- Error: "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": 2 (например, example.org [Google] [one])"))) << lines[1].toStdString();
     EXPECT_EQ(engineData(q1, google), nullptr);
     EXPECT_EQ(engineData(q2, google), nullptr);
+    const QStringList logged = errors().mid(errorsBefore);
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_TRUE(logged[1].contains(QStringLiteral("[example.org] [two] [Google] Error: "))) << logged[1].toStdString();
 }
 
 TEST_F(PositionScan, AnEndlessResultPageEndsAtTheLimitTheErrorNames)
@@ -246,7 +255,7 @@ TEST_F(PositionScan, XmlSearchBodyAndErrorBothWays)
         worker->Checker().m_xml = xml;
         worker->ProcessAction();
         EXPECT_TRUE(WaitFor([&] { return worker->Ended(); }));
-        return worker->ResultText();
+        return worker->ResultText() + worker->Failures().Summary();
     };
     yandex->DateDoubleIgnore = false;
     EXPECT_EQ(run(true), QString());
@@ -261,7 +270,7 @@ TEST_F(PositionScan, XmlSearchBodyAndErrorBothWays)
 
     fail = true;
     const QString error = run(true);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Yandex XML Error: Лимит запросов исчерпан"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("\n- Yandex XML Error: Лимит запросов исчерпан"))) << error.toStdString();
     const int errorsBefore = int(errors().size());
     EXPECT_EQ(run(false), QString());
     EXPECT_EQ(d->Current->Position, 2); // nothing new recorded

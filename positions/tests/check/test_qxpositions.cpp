@@ -164,8 +164,11 @@ TEST_F(QxPositions, ErrorEndsWithExitOne)
     const Result scan = run({QStringLiteral("scan"), QStringLiteral("--engine-base"),
                              QStringLiteral("3=http://127.0.0.1:%1").arg(port)});
     EXPECT_EQ(scan.code, 1);
-    ASSERT_FALSE(scan.lines.isEmpty());
-    EXPECT_TRUE(scan.lines.last().startsWith(QStringLiteral("failed: Error: ")));
+    ASSERT_GE(scan.lines.size(), 2) << scan.lines.join(u'\n').toStdString();
+    // The summary of what failed: the count, then the cause with the site, engine and query.
+    EXPECT_TRUE(scan.lines[scan.lines.size() - 2].startsWith(QStringLiteral("failed: "))) << scan.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(scan.lines.last().startsWith(QStringLiteral("- Error: "))) << scan.lines.last().toStdString();
+    EXPECT_TRUE(scan.lines.last().contains(QStringLiteral("(например, example.org [Google] [q])"))) << scan.lines.last().toStdString();
     EXPECT_EQ(run({QStringLiteral("bogus")}).code, 3);
 }
 

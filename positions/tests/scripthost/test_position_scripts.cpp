@@ -1,9 +1,11 @@
 // Script engines and script value columns of position checks run on the program's script host: the
 // script sees the query, region and site, its result is recorded like a built-in engine's, its errors
-// end the run with the host's text, and a stop ends a script that would never finish.
+// are told at the run's end with the host's text, and a stop ends a script that would never finish.
 #include "positions/scripthost/PositionProgramScriptHost.h"
 #include "positions/check/EngineLinks.h"
 #include "positions/tests/check/ScanFixture.h"
+
+#include <QFile>
 
 namespace qx::test {
 namespace {
@@ -51,6 +53,32 @@ TEST_F(PositionScripts, AnEngineScriptSeesTheQueryAndSiteAndItsResultIsRecorded)
     EXPECT_EQ(q->GetQueryData(engine->ID)->LastUrl, QStringLiteral("http://engine.test/?q=") + kQuery);
 }
 
+TEST_F(PositionScripts, TheShippedEngineTemplateFindsTheSitePageByPage)
+{
+    // The template asks Google's result pages; here its address is the stand-in's.
+    QFile file(QStringLiteral(QX_SOURCE_DIR "/projects/engines/tempScript_e.inc"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString script = QString::fromUtf8(file.readAll());
+    ASSERT_TRUE(script.contains(QStringLiteral("http://www.google.com/search?")));
+    script.replace(QStringLiteral("http://www.google.com"), m_google.url());
+    m_google.on("/search", [](const TFakeHttpService::Request &r, const TFakeHttpService::Send &send) {
+        QStringList hosts = OtherHosts(10, r.path.contains("&start=10") ? 10 : 0);
+        if (r.path.contains("&start=10"))
+            hosts[2] = QStringLiteral("example.org");
+        send(TFakeHttpService::response(200, "Content-Type: text/html; charset=utf-8\r\n", GooglePage(hosts, 1230)));
+    });
+    TPositionColumnListElement *engine = engineColumn(QStringLiteral("Свой"), int(peScript));
+    engine->Script = script;
+    TPositionQueryElement *q = query(QStringLiteral("example.org"), kQuery);
+    EXPECT_EQ(scan({engine}, {q}), QString());
+    TPositionURLListDataElement *d = engineData(q, engine);
+    ASSERT_TRUE(d && d->Current);
+    EXPECT_EQ(d->Current->Position, 13);
+    EXPECT_EQ(d->Current->Page, 2);
+    EXPECT_EQ(m_searches.load(), 2);
+    EXPECT_TRUE(q->GetQueryData(engine->ID)->LastUrl.endsWith(QStringLiteral("&start=10")));
+}
+
 TEST_F(PositionScripts, ValueColumnScriptsGiveNumbersAndTexts)
 {
     TPositionColumnListElement *number = m_columns->AddColumn(QStringLiteral("Число"), true);
@@ -70,7 +98,7 @@ TEST_F(PositionScripts, ValueColumnScriptsGiveNumbersAndTexts)
     EXPECT_EQ(t->StringValue, QStringLiteral("host example.org"));
 }
 
-TEST_F(PositionScripts, ScriptErrorsEndTheRunWithTheHostsTextAndRecordNothing)
+TEST_F(PositionScripts, ScriptErrorsAreToldWithTheHostsTextAndRecordNothing)
 {
     struct Case { const char *source; const char *text; };
     const Case cases[] = {

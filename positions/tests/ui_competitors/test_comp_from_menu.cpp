@@ -7,6 +7,7 @@
 #include "positions/competitors/EngineFiles.h"
 #include "positions/competitors/EngineTreeModel.h"
 #include "positions/tests/competitors/CompetitorFixture.h"
+#include "positions/tests/ui_competitors/CompetitorShell.h"
 #include "positions/ui/competitors/FindConcurentForm.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ServiceTypes.h"
@@ -30,40 +31,23 @@ namespace {
 
 TEST(CompetitorSearchFromMenu, OpensRunsAnEngineAndCloses)
 {
-    QTemporaryDir home, runtime;
-    qputenv("QUORVEX_HOME", home.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qx::test::CompetitorShell shell;
+    ASSERT_TRUE(shell.Ready());
+    const QString home = shell.Home();
     qx::test::Language english(TLacaleAppObject::English);
-    qx::TSettingsStore store(home.path() + "/dataparam.ini");
-    qx::TSettingsStore::SetInstance(&store);
-    qx::RegisterWebEndpoints(store);
-    qx::TFakeServices fakes;
-    QString error;
-    ASSERT_TRUE(fakes.LoadFixtures(QX_SOURCE_DIR "/web/tests/fakes/fixtures", &error)) << error.toStdString();
-    fakes.Apply(store);
-    QDir().mkpath(home.path() + "/projects/cash");
-    TCashClass cache(home.path() + "/projects/cash/");
-    cache.LoadOptList();
-    cache.LoadCash();
-    cache.WaitLoaded();
-    TCashClass::SetInstance(&cache);
-    qx::test::NoNames names;
-    qx::SetNameLookup(&names);
-    qx::RegisterSiteParameterFetches();
-    qx::RegisterFindConcurentWindow();
 
     // One engine of the user's, on loopback, its script agreed to.
     qx::TFakeHttpService engine;
     engine.routeBody("/search?q=abc", "text/plain", "1|http://www.example.ru/|Example|0|0\n2|http://mysite.ru/|Mine|0|1\n");
     {
-        QDir().mkpath(home.path() + "/projects/engines");
+        QDir().mkpath(home + "/projects/engines");
         TEngineElementItem e;
         e.fName = "Loop";
         e.fHost = QString("127.0.0.1:%1").arg(engine.port());
         e.fSourceData.fQueryLink = engine.url("/search?q=[query_text]");
         e.fSourceData.fScript = qx::test::kLinesScript;
-        ASSERT_TRUE(e.SaveEngine(home.path() + "/projects/engines/fposengines.bin"));
-        ASSERT_TRUE(qx::TrustEngineScript("Loop", qx::test::kLinesScript, nullptr, home.path() + "/projects/engines/fposengines.bin"));
+        ASSERT_TRUE(e.SaveEngine(home + "/projects/engines/fposengines.bin"));
+        ASSERT_TRUE(qx::TrustEngineScript("Loop", qx::test::kLinesScript, nullptr, home + "/projects/engines/fposengines.bin"));
     }
     qx::SetCompetitorWindowDialogs({[](QWidget *, const QString &text, TDefaultMessageBox::TButtonsM) {
                                         ADD_FAILURE() << text.toStdString();
@@ -112,11 +96,7 @@ TEST(CompetitorSearchFromMenu, OpensRunsAnEngineAndCloses)
         EXPECT_TRUE(qx::test::WaitFor([&] { return main.ServiceWindow(qx::kServiceFindConcurent) == nullptr; }));
     }
     // The histories went to their files.
-    EXPECT_TRUE(QFile::exists(home.path() + "/projects/list/qlistposted.inc"));
-    qx::SetCompetitorWindowDialogs({});
-    qx::SetNameLookup(nullptr);
-    TCashClass::SetInstance(nullptr);
-    qx::TSettingsStore::SetInstance(nullptr);
+    EXPECT_TRUE(QFile::exists(home + "/projects/list/qlistposted.inc"));
 }
 
 } // namespace

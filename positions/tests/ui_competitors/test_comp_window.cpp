@@ -111,6 +111,9 @@ TEST_F(CompWindow, RunFillsRowsAndTheMenuFollowsTheSelection)
     EXPECT_TRUE(m_window->Model()->Result(0, 1)->IsMyItem);
     EXPECT_EQ(m_window->Model()->Result(0, 2)->Message, "nothing more");
     EXPECT_FALSE(m_window->Label8()->text().isEmpty());
+    // An engine row opens as its results come; one without results stays as it was.
+    EXPECT_TRUE(m_window->URLLIST()->isExpanded(engineIndex(0)));
+    EXPECT_FALSE(m_window->URLLIST()->isExpanded(engineIndex(2)));
 
     // Results only: copy and export; an engine among them: neither, nor the engine export.
     select({resultIndex(0, 0), resultIndex(1, 0)}, resultIndex(0, 0));

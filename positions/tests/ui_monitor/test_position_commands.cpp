@@ -8,6 +8,7 @@
 #include "positions/tests/check/ScanFixture.h"
 #include "positions/tests/ui_monitor/PositionWindowFixture.h"
 #include "positions/ui/monitor/PositionMonitorHooks.h"
+#include "shell/progress/ProgressStrings.h"
 #include "shell/reports/DocumentOpener.h"
 #include "shell/ui/ExcelReportWindowForm.h"
 #include "shell/ui/SectionHost.h"
@@ -194,13 +195,12 @@ TEST_F(PositionCommands, UpdatesEndWithTheServedPositionsInTheCells)
         if (c.realBoxes)
             asked = boxes->Texts();
         EXPECT_EQ(order.faults, QStringList());
-        if (c.failing) {
-            // One message for the run, naming the failed query.
-            ASSERT_EQ(asked.size(), 1) << asked.join("\n").toStdString();
-            EXPECT_TRUE(asked[0].contains("слон")) << asked[0].toStdString();
-        } else {
-            EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
-        }
+        // One message at the run's end: what could not be checked and why. Nothing answers for the
+        // registration date column here; with the failing engine the query it failed for is named too.
+        ASSERT_EQ(asked.size(), 1) << asked.join("\n").toStdString();
+        EXPECT_TRUE(asked[0].startsWith(qx::str::scan_failed_count.Text().arg(c.failing ? 4 : 3))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(QString::fromUtf8("[Домен продлен до]"))) << asked[0].toStdString();
+        EXPECT_EQ(asked[0].contains(QString::fromUtf8("b.ru [Google] [слон]")), c.failing) << asked[0].toStdString();
         TPositionURLListElement *a = w->Sites()->GetURL("a.ru", -1);
         TPositionURLListElement *b = w->Sites()->GetURL("b.ru", -1);
         ASSERT_TRUE(a && b);
@@ -218,6 +218,22 @@ TEST_F(PositionCommands, UpdatesEndWithTheServedPositionsInTheCells)
             EXPECT_EQ(d->Current->Position, 0);
         }
         EXPECT_EQ(liveField(a->GetDbFileName(), 6).count("окна"), 3);
+        // The rows took the heights of their new cells: a fresh layout changes none of them.
+        TSubColumnTreeView *list = w->uList();
+        const auto heights = [&] {
+            QList<int> out;
+            const QAbstractItemModel *m = list->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QModelIndex site = m->index(r, 0);
+                out << list->visualRect(site).height();
+                for (int q = 0; q < m->rowCount(site); ++q)
+                    out << list->visualRect(m->index(q, 0, site)).height();
+            }
+            return out;
+        };
+        const QList<int> after = heights();
+        list->doItemsLayout();
+        EXPECT_EQ(after, heights());
         w->close();
     }
 }
@@ -441,7 +457,16 @@ TEST_F(PositionCommands, TheWindowDriverRunsAnUpdateThroughItsDialogs)
         const auto run = qx::test::RunChild(QX_POSWINDOW_TOOL, QStringList{"--data", home.path(), "cells"} + c.args);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
-        EXPECT_TRUE(lines.filter("message\t").isEmpty()) << lines.join("\n").toStdString();
+        // An update's one message is what it could not check: nothing answers for the domain column here.
+        const QStringList messages = lines.filter(QRegularExpression("^message\t"));
+        EXPECT_EQ(messages.size(), c.updated ? 1 : 0) << lines.join("\n").toStdString();
+        if (!messages.isEmpty()) {
+            // The summary's first line, then its causes, each naming a site and a column.
+            const qsizetype at = lines.indexOf(messages[0]);
+            EXPECT_TRUE(lines[at].startsWith("message\t" + qx::str::scan_failed_count.Text().section('%', 0, 0)))
+                << lines[at].toStdString();
+            EXPECT_TRUE(lines.value(at + 1).contains(QString::fromUtf8("[Домен продлен до]"))) << lines.join("\n").toStdString();
+        }
         EXPECT_EQ(lines.contains("dialog\tUpdateMonitorParamsOptionsForm"), c.args.contains("UpdateSelClick:-4"));
         TPositionURLListElements sites(folder(), "", nullptr);
         sites.LoadList();

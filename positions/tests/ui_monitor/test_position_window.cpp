@@ -40,6 +40,13 @@ TEST_F(PositionWindow, ShowsSitesWithTheirQueriesAndKeepsTheColumnLayout)
     EXPECT_EQ(w->TreeModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Google");
     EXPECT_EQ(w->AutoIndexColumn(), 2);
     w->grab().toImage().save(QDir::tempPath() + "/position_window.png");
+    // The last column fills the width; what it fills is not its own width.
+    QHeaderView *header = w->uList()->header();
+    const int own = w->TreeModel()->Column(2)->Width;
+    ASSERT_TRUE(qx::test::WaitFor([&] { return header->length() == w->uList()->viewport()->width(); }))
+        << header->length() << " of " << w->uList()->viewport()->width();
+    EXPECT_GT(header->sectionSize(2), own);
+    EXPECT_EQ(w->TreeModel()->Column(2)->Width, own);
 
     // Hiding the auto-size column moves the role to the visible one before it and reaches the file.
     QMenu menu;
@@ -48,10 +55,9 @@ TEST_F(PositionWindow, ShowsSitesWithTheirQueriesAndKeepsTheColumnLayout)
     menu.actions()[2]->trigger();
     EXPECT_TRUE(w->uList()->header()->isSectionHidden(2));
     EXPECT_EQ(w->AutoIndexColumn(), 1);
-    // A drag-like resize of the Google column.
-    w->uList()->header()->resizeSection(1, 300);
-    // A move of the Google column to the front.
+    // A move of the Google column to the front, and a drag-like resize of it.
     w->uList()->header()->moveSection(1, 0);
+    w->uList()->header()->resizeSection(1, 300);
     w->close();
     w.reset();
     TPositionColumnListElements columns(folder(), "");

@@ -500,6 +500,13 @@ void TFindConcurentForm::DoShowStatus(const QString &text)
         m_status->setText(text);
 }
 
+void TFindConcurentForm::PDoOnGetURL(int engineRow, int)
+{
+    // The engine's results show as they come.
+    if (!m_tearingDown)
+        m_list->expand(m_model->index(engineRow, 0));
+}
+
 void TFindConcurentForm::FinishedPostEngines(const QString &status)
 {
     if (m_tearingDown)

@@ -51,6 +51,7 @@ public:
     qx::CompetitorRunInputs PrepereToPostEngines() override;
     qx::TrustAnswer AskTrust(const QString &question, const QStringList &engines) override;
     void DoShowStatus(const QString &text) override;
+    void PDoOnGetURL(int engineRow, int resultRow) override;
     void FinishedPostEngines(const QString &status) override;
 
     bool Idle() const;

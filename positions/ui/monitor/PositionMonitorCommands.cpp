@@ -677,7 +677,7 @@ void TPositionMonitorForm::N7Click()
         return;
     TMoveURLinSectionMonitForm dialog(this, this);
     execDialog(&dialog);
-    m_tabs->update();
+    m_tabs->Refresh();
     DoPhilterList();
     UpdateButtonState();
 }
@@ -766,12 +766,16 @@ void TPositionMonitorForm::UpdateQueryList(int tag)
         form.Runner().OnCheckValidData = [](void *item) {
             return item && static_cast<TObject *>(item)->InheritsFrom(TPositionQueryElement::StaticClass());
         };
-        form.Runner().OnCreateThread = [](TMultiThreadObject *&worker, TMultiThreadItem *row) {
-            worker = new TPositionMonitorMultiScaner(row);
+        qx::ScanFailures failures;
+        form.Runner().OnCreateThread = [&failures](TMultiThreadObject *&worker, TMultiThreadItem *row) {
+            auto *scaner = new TPositionMonitorMultiScaner(row);
+            scaner->Failures = &failures;
+            worker = scaner;
         };
-        // The runner tells a stop and its failed queries (in one message) through the window's asker, once
-        // the run is over.
+        // The runner tells a stop, its failed queries and what its units could not check (in one message
+        // each) through the window's asker, once the run is over.
         form.ShowRunMessage = [this](const QString &text) { tell(text); };
+        form.Runner().OnRunSummary = [&failures] { return failures.Summary(); };
         FWorker = &form.Runner();
         execDialog(&form);
         FWorker = nullptr;
@@ -794,7 +798,8 @@ void TPositionMonitorForm::UpdateQueryList(int tag)
         FWorker = nullptr;
         UpdateGeneralUpdatesStatus();
     }
-    m_list->viewport()->update();
+    // The values came in behind the view: its rows take the heights of their new cells.
+    m_list->doItemsLayout();
 }
 
 // --- history --------------------------------------------------------------------------------------
@@ -1038,7 +1043,7 @@ void TPositionMonitorForm::ShowUsedWindowAsSection(int tab, bool moveMode)
     execDialog(&dialog);
     if (!moveMode && section && tab >= 0 && tab < m_tabs->count() && m_tabs->tabText(tab) != section->Name())
         m_tabs->setTabText(tab, section->Name());
-    m_tabs->update();
+    m_tabs->Refresh();
     UpdateButtonState();
 }
 
@@ -1065,7 +1070,7 @@ void TPositionMonitorForm::DoDeleteSection(int tab)
     }
     FSites->DeleteSection(name);
     UpdateSectionsListItems();
-    m_tabs->update();
+    m_tabs->Refresh();
     QString error;
     if (!FSections->SaveList(&error))
         qx::posmon::ShowError(this, error);

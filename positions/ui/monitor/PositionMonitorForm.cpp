@@ -305,16 +305,25 @@ void TPositionMonitorForm::buildControls()
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
     QHeaderView *header = m_list->header();
     header->setSectionsMovable(true);
-    header->setStretchLastSection(false);
+    // The last column fills the width; the room it fills is the view's, not the column's, so its own
+    // width stays for when another column comes after it.
+    header->setStretchLastSection(true);
     header->setMinimumSectionSize(kMinColumnWidth);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::sectionMoved, this, [this] {
         if (!m_applyingLayout)
             uListHeaderDragged();
     });
-    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (!m_applyingLayout)
-            uListChangeColumnWidth(column, width);
+    connect(header, &QHeaderView::sectionResized, this, [this, header](int column, int, int width) {
+        if (m_applyingLayout)
+            return;
+        for (int v = header->count() - 1; v >= 0; --v)
+            if (!header->isSectionHidden(header->logicalIndex(v))) {
+                if (header->logicalIndex(v) == column)
+                    return;
+                break;
+            }
+        uListChangeColumnWidth(column, width);
     });
     connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint &) {
         CreateHeaderMenu(m_columnMenu);
@@ -545,6 +554,7 @@ void TPositionMonitorForm::FinishedAction(const QString &error)
         if (qx::posmon::Setting("CheckBox49", false))
             DoShowInfoAboutHiddenColumns();
     }
+    m_tabs->Refresh(); // the sections counted their sites meanwhile
     UpdateButtonState();
     if (qx::TShellServices *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();
@@ -572,7 +582,7 @@ QString TPositionMonitorForm::filterOfTab(int index) const
 void TPositionMonitorForm::TabSet1Click()
 {
     const QString filter = filterOfTab(m_tabs->currentIndex());
-    m_tabs->update();
+    m_tabs->Refresh();
     if (filter == FSectionFilter && !m_filterStale)
         return;
     FSectionFilter = filter;

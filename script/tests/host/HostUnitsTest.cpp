@@ -2,6 +2,7 @@
 #include "HostTestUtil.h"
 #include "script/host/HeadlessEditorBridge.h"
 #include "script/host/HostUnitTable.h"
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -80,8 +81,16 @@ TEST(HostUnits, EditorReportDefinesAndTabs)
         // hints do not end the report; kinds 2 for hints; the first record clears
         {"procedure P;\nvar a, b: Integer;\nbegin end;\nbegin P; end.", "clear data|Variable 'a' never used:2|Variable 'b' never used:2"},
         {"begin x := 1; y := 2; end.", "clear data|Unknown identifier 'x':0"},
-        // editor mode: no run-input constants, DESIGNED_MODE defined
-        {"uses FullCheckList;\nbegin {$IFNDEF DESIGNED_MODE} x {$ENDIF} Writeln(fCheckUrl); end.", "clear data|Unknown identifier 'fCheckUrl':0"},
+        // editor mode: DESIGNED_MODE defined; the run inputs of the units used are there, without guards
+        {"uses FullCheckList;\nbegin {$IFNDEF DESIGNED_MODE} x {$ENDIF} Writeln(fCheckUrl); end.", "clear data"},
+        {"uses PosIngines;\nbegin Writeln(iPostedQuery + EngineContentData); if iOnlyPositionCheck then Writeln(IntToStr(iLimitLookResults)); end.", "clear data"},
+        {"uses KeyGenList;\nbegin Writeln(ContentSourceString + IntToStr(kMaxKeyWordsGen)); end.", "clear data"},
+        {"uses PositionMonitorLib;\nbegin Writeln(fpCheckQueryString + fpCheckRegionCode); end.", "clear data"},
+        // only the units a script names bring theirs
+        {"uses PosIngines;\nbegin Writeln(fpCheckQueryString); end.", "clear data|Unknown identifier 'fpCheckQueryString':0"},
+        // a stand-in the script declares for the editor itself, as scripts written for an editor without them do
+        {"uses PosIngines;\n{$IFDEF DESIGNED_MODE}const iPostedQuery = 'own';\nvar EngineContentData: string;{$ENDIF}\n"
+         "begin Writeln(iPostedQuery); end.", "clear data"},
         // a unit tab of a file nobody saved supplies its text; a tab of the same name showing another file does not
         {"uses Fresh, Saved;\nbegin Writeln(F + S); end.", "clear data"},
     };
@@ -105,6 +114,29 @@ TEST(HostUnits, EditorReportDefinesAndTabs)
     // run mode does nothing on Compile
     TScriptExecClass runMode(nullptr, {}, dir.path());
     EXPECT_FALSE(runMode.Compile(QStringLiteral("begin end.")));
+}
+
+// The script templates the program ships compile in the editor as they stand, each with the run inputs
+// of its kind of run, and the keyword script a first start installs does too.
+TEST(HostUnits, TheShippedTemplatesCompileInTheEditor)
+{
+    QTemporaryDir dir;
+    HeadlessEditorBridge bridge(dir.filePath(QStringLiteral("main.pas")), QString());
+    TScriptExecClass h(&bridge, {}, dir.path());
+    QStringList errors;
+    bridge.onMessage = [&](const TErrorData &d) {
+        if (!d.Clear && d.Kind == 0)
+            errors << d.Text;
+    };
+    for (const char *file : {"projects/redactor/epsource.inc", "projects/engines/tempScript_e.inc",
+                             "projects/full_c_analiz/tempScript.inc", "texttools/keygen/keygen_script.pas"}) {
+        SCOPED_TRACE(file);
+        QFile f(QStringLiteral(QX_SOURCE_DIR "/") + QString::fromLatin1(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        errors.clear();
+        EXPECT_TRUE(h.Compile(QString::fromUtf8(f.readAll())));
+        EXPECT_EQ(errors, QStringList());
+    }
 }
 
 TEST(HostUnits, ThrowingHandlerIsInternalErrorOfTheFileBeingCompiled)

@@ -301,6 +301,11 @@ TEST_F(RedactorForm, LayoutMinimumsAndTemplates)
     Write(home.filePath(QString::fromLatin1(kTemplateEngineScript)), QStringLiteral("begin\r\nend."));
     form->SetScript(QString(), QString::fromLatin1(kTemplateEngineScript));
     EXPECT_EQ(E(0)->text(), QStringLiteral("begin\nend."));
+    // the callers that name it by its whole path get it too
+    QDir().mkpath(home.filePath(QStringLiteral("projects/engines")));
+    Write(home.filePath(QString::fromLatin1(kTemplatePositionEngineScript)), QStringLiteral("begin\r\n  Writeln('e');\r\nend."));
+    form->SetScript(QString(), home.filePath(QString::fromLatin1(kTemplatePositionEngineScript)));
+    EXPECT_EQ(E(0)->text(), QStringLiteral("begin\n  Writeln('e');\nend."));
 }
 
 TEST_F(RedactorForm, ToolBarShowsIconsEvenWithoutAnIconTheme)

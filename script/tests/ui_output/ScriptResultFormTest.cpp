@@ -9,11 +9,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -184,3 +186,22 @@ TEST_F(ScriptResultFormTest, BesideAModalEditorAndFreeAgainAfterIt)
     EXPECT_EQ(w->Lines().mid(w->Lines().size() - 3),
               (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
 }
+
+// Beside an editor low on the screen the window stays whole on it.
+TEST_F(ScriptResultFormTest, BesideAnEditorLowOnTheScreenItStaysOnIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog editor;
+    editor.setWindowModality(Qt::ApplicationModal);
+    editor.setGeometry(area.left() + 20, area.bottom() - 120, 200, 80);
+    editor.show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return QApplication::activeModalWidget() == &editor; }));
+    qx::ScriptWriteln(QStringLiteral("low"));
+    TScriptRedactorResultForm *w = qx::ScriptResultWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->parentWidget(), &editor);
+    EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().y() << "+" << w->frameGeometry().height() << " in " << area.y() << "+" << area.height() << " editor " << editor.frameGeometry().y();
+    EXPECT_GT(w->frameGeometry().left(), editor.frameGeometry().right()) << "still beside it";
+    editor.hide();
+}
+

@@ -633,7 +633,8 @@ void TScriptRedactorForm::SetScript(const QString &source, const QString &templa
 {
     QString text = source;
     if (text.isEmpty() && !templateFile.isEmpty()) {
-        const QString path = DataPath(templateFile);
+        // Callers name the template relative to the data root or by its whole path.
+        const QString path = QDir::isAbsolutePath(templateFile) ? templateFile : DataPath(templateFile);
         bool ok = false;
         if (QFileInfo::exists(path)) text = LoadFileText(path, &ok);
         if (!ok) text.clear();

@@ -53,7 +53,8 @@ public:
     static TScriptRedactorForm *CurrentScriptRedactorForm();
 
     // ---- the caller's side ----
-    // Tab 0's text; a template file (relative to the data root) when `source` is empty and it exists.
+    // Tab 0's text; a template file (relative to the data root, or a whole path) when `source` is empty
+    // and it exists.
     void SetScript(const QString &source, const QString &templateFile = QString());
     const QString &ResultSource() const { return FResultSource; }
     const QString &CompiledOutput() const { return FCompiledOutput; }

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 QPointer<TScriptRedactorResultForm> g_window;
@@ -60,12 +61,23 @@ void placeBeside(QWidget *owner)
     QScreen *screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
     QRect r = g_window->frameGeometry();
+    if (!g_window->isVisible()) {
+        // A window not shown yet has no frame: the owner's stands for it.
+        const QRect inner = owner->geometry();
+        r = g_window->geometry().marginsAdded(QMargins(inner.left() - o.left(), inner.top() - o.top(),
+                                                       o.right() - inner.right(), o.bottom() - inner.bottom()));
+    }
     if (o.right() + 1 + r.width() <= room.right() + 1)
         r.moveTopLeft(QPoint(o.right() + 1, o.top()));
     else if (o.left() - r.width() >= room.left())
         r.moveTopLeft(QPoint(o.left() - r.width(), o.top()));
     else
         r.moveBottomRight(room.bottomRight());
+    // Beside an owner low on the screen it goes up as far as it must to stay whole on it.
+    if (room.isValid()) {
+        r.moveLeft(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
+        r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
+    }
     g_window->move(r.topLeft());
 }
 

@@ -166,6 +166,23 @@ TEST_F(GraphPlotDrawing, OneGroupStandsAtTheRightEnd)
     EXPECT_EQ(chart.xDivisions, 10);
 }
 
+TEST_F(GraphPlotDrawing, ValueLabelsOfOneDateStayInsideAndApart)
+{
+    // One date: every point stands at the right end; near values would put their labels on each other.
+    for (const auto &[series, value] : {std::pair<const char *, int64_t>{"a", 1000000}, {"b", 1000001}, {"c", 1000002},
+                                        {"d", 999999}})
+        add(chart, day(0), series, value);
+    chart.UpdateGraph();
+    const std::vector<QRect> &labels = chart.ValueLabels();
+    ASSERT_EQ(labels.size(), 4u);
+    const QRect picture(0, 0, chart.imageWidth, chart.imageHeight);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_TRUE(picture.contains(labels[i])) << i;
+        for (size_t k = i + 1; k < labels.size(); ++k)
+            EXPECT_FALSE(labels[i].intersects(labels[k])) << i << " " << k;
+    }
+}
+
 TEST_F(GraphPlotDrawing, GapInASeriesIsJoinedAndHoverKnowsThePreviousValue)
 {
     const TColor green = 0x00FF00;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -197,6 +198,19 @@ TEST(FormatExport, PlaceholderGoesToTheCaret)
     EXPECT_EQ(form.Tag(), 0);
     form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
     EXPECT_EQ(form.Tag(), 1);
+
+    // Enter in the template confirms the dialog (its line breaks are dropped anyway) and types none.
+    TFormatExportForm typed;
+    typed.show();
+    typed.edit1()->setFocus();
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        typed.edit1()->setPlainText(QStringLiteral("[urlsite]"));
+        QKeyEvent enter(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QApplication::sendEvent(typed.edit1(), &enter);
+        EXPECT_EQ(typed.Tag(), 1) << key;
+        EXPECT_EQ(typed.result(), QDialog::Accepted) << key;
+        EXPECT_EQ(typed.TemplateText(), QStringLiteral("[urlsite]")) << key;
+    }
 }
 
 } // namespace

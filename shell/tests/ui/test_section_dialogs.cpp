@@ -217,6 +217,13 @@ TEST_F(SectionDialogs, CaptionsFollowTheInterfaceLanguage)
         EXPECT_EQ(texts(move.ListBox1), (QStringList{Ru("Все сайты"), "Shop", "Blog", "News"}));
         EXPECT_EQ(assign.CountLabel->text(), QStringLiteral("5"));
         EXPECT_EQ(texts(assign.ListBox1), QStringList{"Blog"});
+        // The name field has its label (Alt+the marked letter reaches it).
+        QLabel *nameLabel = nullptr;
+        for (QLabel *l : edit.findChildren<QLabel *>())
+            if (l->buddy() == edit.Edit1)
+                nameLabel = l;
+        ASSERT_NE(nameLabel, nullptr);
+        EXPECT_EQ(nameLabel->text(), english ? QStringLiteral("Section &name") : Ru("&Название раздела"));
         if (english) {
             for (QWidget *form : std::initializer_list<QWidget *>{&edit, &move, &assign})
                 EXPECT_EQ(qx::test::RussianOf(qx::test::WidgetCaptions(form)), QStringList()) << form->objectName().toStdString();

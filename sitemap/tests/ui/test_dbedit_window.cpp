@@ -10,6 +10,8 @@
 #include "sitemap/ui/SiteMapNewEditDBForm.h"
 #include "sitemap/ui/SiteMapRowModel.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
+#include "sitemap/lib/SitemapStrings.h"
+#include "web/tests/WhenModalShows.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -21,7 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -237,6 +241,40 @@ TEST_F(EditorWindow, AddsAndChangesLinksThroughTheDialog)
     EXPECT_TRUE(startedBroken);
     EXPECT_EQ(m_beeps, 1);
     EXPECT_EQ(sql(m_db, "select isbreakurl,errorurl from dumptable where urlid=3"), "0|");
+}
+
+TEST_F(EditorWindow, TheExampleLinesAreAPlaceholderThatOkNeverAdds)
+{
+    // The program's own dialog run and message boxes.
+    m_hooks = {};
+    m_hooks.beep = [this] { ++m_beeps; };
+    sql(m_db, kSchema);
+    open();
+    bool placeholder = false;
+    QStringList lines;
+    QString example;
+    qx::test::WhenModalOfTypeShows<TAddLinksToSiteMapNewDBForm>([&](TAddLinksToSiteMapNewDBForm *links) {
+        placeholder = links->Placeholder->isVisible();
+        example = links->Placeholder->text();
+        lines = links->Lines();
+        links->Button1->click(); // OK as the dialog opens
+    });
+    qx::test::AnswerEveryBox boxes(QMessageBox::Ok);
+    m_editor->AddLinks->trigger();
+    EXPECT_TRUE(placeholder);
+    EXPECT_TRUE(example.startsWith("http://editor.test/\nhttp://editor.test/page.html\n")) << example.toStdString();
+    EXPECT_EQ(lines.join('\n'), QString());
+    EXPECT_EQ(boxes.Texts(), QStringList({qx::SmFormat(qx::str::sm_dbe_added, {"0"})}));
+    EXPECT_EQ(sql(m_db, "select count(*) from dumptable"), "3");
+
+    // Typing hides the example; emptying the editor shows it again.
+    TAddLinksToSiteMapNewDBForm dialog(m_site, 0, m_editor->BaseTabName(0), m_editor.get());
+    dialog.show();
+    EXPECT_TRUE(dialog.Placeholder->isVisible());
+    dialog.Memo1->setText("http://editor.test/typed");
+    EXPECT_FALSE(dialog.Placeholder->isVisible());
+    dialog.Memo1->clear();
+    EXPECT_TRUE(dialog.Placeholder->isVisible());
 }
 
 TEST_F(EditorWindow, FindsByTextFromTheDialog)

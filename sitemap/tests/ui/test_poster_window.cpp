@@ -19,6 +19,7 @@
 #include "sitemap/ui/SiteMapPosterForm.h"
 #include "sitemap/ui/SiteMapRowModel.h"
 #include "web/tests/fakes/FakeFtpPeer.h"
+#include "web/tests/WhenModalShows.h"
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QMessageBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -37,6 +39,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using qx::TFakeHttpService;
@@ -86,28 +89,23 @@ protected:
         qputenv("QUORVEX_HOME", m_oldHome);
         EXPECT_EQ(qx::LiveWorkers(), 0);
     }
-    // The window's questions are answered with m_answer; the popup picks the item named m_choice; a
-    // dialog runs m_dialog.
+    // The window's questions are answered with m_answer; a dialog runs m_dialog. The popup menu stays
+    // the program's own.
     void hook(TSiteMapPosterForm *w)
     {
         w->Hooks().message = [this](const QString &text, bool) {
             m_messages << text;
             return m_answer;
         };
-        w->Hooks().popup = [this](QMenu *menu, const QPoint &) -> QAction * {
-            for (QAction *a : menu->actions())
-                if (a->objectName() == m_choice)
-                    return a->isEnabled() ? a : nullptr;
-            return nullptr;
-        };
         w->Hooks().execDialog = [this](QDialog *d) {
             m_dialog(qobject_cast<TAddEngineSiteMapForm *>(d));
             return d->result();
         };
     }
+    // The row menu as the user opens it, choosing the item named `item`.
     void popup(TSiteMapPosterForm *w, const char *item)
     {
-        m_choice = QLatin1String(item);
+        qx::test::ChooseWhenPopupShows(QLatin1String(item));
         emit w->uList->customContextMenuRequested(QPoint(2, 2));
     }
     // Fills the engine dialog, presses OK and waits until it closed or refused.
@@ -146,7 +144,6 @@ protected:
     TFakeHttpService m_http;
     QStringList m_messages;
     bool m_answer = true;
-    QString m_choice;
     std::function<void(TAddEngineSiteMapForm *)> m_dialog = [](TAddEngineSiteMapForm *) {};
     int m_dialogResult = -1;
 };
@@ -308,6 +305,36 @@ TEST_F(PosterWindow, TheStopButtonEndsTheRunWithTheStopText)
     EXPECT_TRUE(w.StartButton->isEnabled());
 }
 
+TEST_F(PosterWindow, EachMenuItemRunsOnceWithTheProgramsOwnMenuBoxesAndDialogs)
+{
+    writeBytes(m_root + "projects/engines/index.ini",
+               "[0123456789ABCDEF0123456789ABCDEF]\nName=One\nLink=" + m_http.url("/ping").toUtf8() + "\nHost=one\n");
+    TSiteMapPosterForm w(nullptr, {}, m_root);
+    w.show();
+    ASSERT_EQ(w.Engines().size(), 1);
+    selectRow(&w, 0);
+
+    // Properties, closed with Escape: the dialog does not come back.
+    {
+        qx::test::OnEveryModal<TAddEngineSiteMapForm> dialogs([](TAddEngineSiteMapForm *d) { static_cast<QDialog *>(d)->reject(); });
+        popup(&w, "N4");
+        EXPECT_EQ(dialogs.Count(), 1);
+    }
+
+    // Delete asks once; Cancel keeps the engine, OK deletes it.
+    {
+        qx::test::AnswerEveryBox boxes(QMessageBox::Cancel);
+        popup(&w, "N2");
+        EXPECT_EQ(boxes.Count(), 1) << boxes.Texts().join('\n').toStdString();
+        EXPECT_EQ(w.Engines().size(), 1);
+        boxes.SetButton(QMessageBox::Ok);
+        popup(&w, "N2");
+        EXPECT_EQ(boxes.Count(), 2) << boxes.Texts().join('\n').toStdString();
+        EXPECT_EQ(boxes.Texts().value(1), qx::SmFormat(qx::str::smp_ask_delete, {"1"}));
+        EXPECT_TRUE(w.Engines().isEmpty());
+    }
+}
+
 // ------------------------------------------------------------------------------------------ files
 
 class GeneratedFilesWindow : public ::testing::Test {
@@ -403,6 +430,42 @@ TEST_F(GeneratedFilesWindow, GroupsStatesDeleteAndSort)
     w->SortByColumn(1);
     EXPECT_EQ(w->Model()->index(0, 0, w->Model()->index(0, 0)).data().toString(), "sitemap-index.xml")
         << "the largest first again";
+}
+
+TEST_F(GeneratedFilesWindow, DeleteRunsOnceFromTheMenuAndFromTheDeleteKey)
+{
+    // The program's own menu and message boxes throughout.
+    TSiteMapListGeneratedFilesForm w(m_site, nullptr, {});
+    w.show();
+    w.SortByColumn(0);
+    const QModelIndex xml = w.Model()->index(1, 0);
+    ASSERT_EQ(xml.data().toString(), ".xml");
+    ASSERT_EQ(w.Model()->rowCount(xml), 2);
+    const auto pick = [&](int row) {
+        const QModelIndex i = w.Model()->index(row, 0, xml);
+        w.uList->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return w.Model()->Node(i)->Path;
+    };
+    qx::test::AnswerEveryBox boxes(QMessageBox::Cancel);
+
+    // From the row menu: one question; Cancel keeps the file.
+    QString path = pick(0);
+    qx::test::ChooseWhenPopupShows(QStringLiteral("N4"));
+    emit w.uList->customContextMenuRequested(w.uList->visualRect(w.uList->currentIndex()).center());
+    EXPECT_EQ(boxes.Texts(), QStringList({qx::SmFormat(qx::str::smg_ask_delete_one, {path})}));
+    EXPECT_TRUE(QFile::exists(path));
+
+    // The Delete key on the list: the same question, once; OK deletes the file and its row.
+    boxes.SetButton(QMessageBox::Ok);
+    path = pick(1);
+    w.activateWindow();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w.isActiveWindow(); }));
+    w.uList->setFocus();
+    QTest::keyClick(w.uList, Qt::Key_Delete);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !QFile::exists(path); })) << boxes.Texts().join('\n').toStdString();
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Texts().value(1), qx::SmFormat(qx::str::smg_ask_delete_one, {path}));
+    EXPECT_EQ(w.Model()->rowCount(w.Model()->index(1, 0)), 1);
 }
 
 TEST_F(GeneratedFilesWindow, OpenWithOffersTheDesktopsProgramsAndChoosingOne)

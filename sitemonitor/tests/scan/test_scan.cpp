@@ -8,6 +8,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
+#include "shell/progress/ProgressStrings.h"
 #include "sitemonitor/scan/FullParamsMonitorMultiScaner.h"
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
 #include "sitemonitor/scan/MonitorScriptHost.h"
@@ -210,7 +211,9 @@ TEST_F(Scan, FailingServiceStoresNothingAndTheRunGoesOn)
     m_store->SetEndpoint("yandex.toolbar", "http://127.0.0.1:1");
     const int errorsBefore = m_cache->Errors().Count();
     const auto events = runSingle(sites);
-    EXPECT_TRUE(m_lastResult.isEmpty());
+    // The run reached its end; its message tells what could not be measured.
+    EXPECT_TRUE(m_lastResult.startsWith(qx::str::scan_failed_count.Text().arg(2) + "\n- ")) << m_lastResult.toStdString();
+    EXPECT_TRUE(m_lastResult.contains(QString::fromUtf8(": 2 (например, s1.ru [Яндекс ТиЦ])"))) << m_lastResult.toStdString();
     int failures = 0;
     for (const auto &e : events)
         failures += e.error.isEmpty() ? 0 : 1;
@@ -221,6 +224,9 @@ TEST_F(Scan, FailingServiceStoresNothingAndTheRunGoesOn)
         EXPECT_EQ(rows(site).size(), 2u);
     }
     EXPECT_EQ(m_cache->Errors().Count(), errorsBefore + 2);
+    for (const auto &e : events)
+        if (!e.error.isEmpty())
+            EXPECT_NE(e.error, qx::str::scan_failed_no_cause.Text()) << "a failure names its cause";
 }
 
 int ProxiedRequests(const qx::TFakeHttpService &service)

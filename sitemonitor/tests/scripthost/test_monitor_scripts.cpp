@@ -8,6 +8,8 @@
 #include "sitemonitor/scripthost/MonitorProgramScriptHost.h"
 #include "sitemonitor/tests/scan/ScanFixture.h"
 
+#include <QFile>
+
 namespace {
 
 class MonitorScripts : public ScanFixture {
@@ -42,6 +44,23 @@ protected:
     }
     qx::ScanProgress m_progress;
 };
+
+TEST_F(MonitorScripts, TheShippedColumnTemplateGivesANumberAsItStands)
+{
+    // A number column whose script is the template the column dialog starts from.
+    QFile file(QStringLiteral(QX_SOURCE_DIR "/projects/full_c_analiz/tempScript.inc"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    columns()[0]->FAction = 1;
+    columns()[0]->FScript = QString::fromUtf8(file.readAll());
+    auto sites = addSites(1);
+    auto worker = start(sites);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return m_progress.canClose; }));
+    EXPECT_TRUE(m_progress.resultText.isEmpty()) << m_progress.resultText.toStdString();
+    TURLListDataElement *value = sites[0]->GetParamData(columns()[0]->ColumnID());
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(value->FNowElement, nullptr);
+    EXPECT_EQ(value->FNowElement->FValue, 0);
+}
 
 TEST_F(MonitorScripts, TheScriptSeesTheScannedSiteAndItsResultIsStored)
 {

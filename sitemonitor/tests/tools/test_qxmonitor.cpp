@@ -1,4 +1,5 @@
 // qxmonitor against one loopback service: scans with 1 and 3 threads, the tables read by dbfread, pack.
+#include "foundation/ini/IniFile.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/params/SpawnTool.h"
@@ -113,6 +114,30 @@ TEST_F(QxMonitor, SecondProcessOnTheSameFolderRefuses)
     EXPECT_FALSE(QFile::exists(m_home.path() + "/projects/full_c_analiz/mUlList.ini"));
     held.reset();
     EXPECT_EQ(run({"add", "s1.ru"}).code, 0);
+}
+
+TEST_F(QxMonitor, AddsManySitesInOnePassLeavingOutKnownOnes)
+{
+    auto r = run({"add", "a.ru", "b.ru"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = run({"add", "B.RU", "c.ru", "d.ru", "C.ru"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList added = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(added.size(), 2) << r.out.toStdString();
+    EXPECT_TRUE(added[0].startsWith("c.ru\t"));
+    EXPECT_TRUE(added[1].startsWith("d.ru\t"));
+    EXPECT_EQ(r.err, "B.RU is already monitored\nC.ru is already monitored\n");
+    // Each site once in the index, its data file written.
+    TMemIniFile index(m_home.path() + "/projects/full_c_analiz/mUlList.ini");
+    QStringList urls;
+    for (const QString &id : index.ReadSections())
+        if (const QString url = index.ReadString(id, "URL", ""); !url.isEmpty()) {
+            urls << url;
+            EXPECT_TRUE(QFile::exists(m_home.path() + "/projects/full_c_analiz/mUl/" + id + ".bin")) << id.toStdString();
+        }
+    urls.sort();
+    EXPECT_EQ(urls, QStringList({"a.ru", "b.ru", "c.ru", "d.ru"}));
+    EXPECT_EQ(run({"list"}).code, 0);
 }
 
 TEST_F(QxMonitor, BadArgumentsAndFailedValues)

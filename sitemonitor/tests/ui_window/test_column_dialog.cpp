@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -110,6 +112,27 @@ TEST_F(ColumnDialog, AScriptColumnIsConfirmedOnlyOnceCompiled)
     QFile script(c->ScriptFileName());
     ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << c->ScriptFileName().toStdString();
     EXPECT_TRUE(script.readAll().contains("Result := 7"));
+}
+
+TEST_F(ColumnDialog, TheViewPageKeepsTheDialogAndItsButtonsOnTheScreen)
+{
+    TAddNewValueInMonitorParamsForm dialog(nullptr, columns.get(), sites.get(), nullptr);
+    dialog.show();
+    const QRect area = dialog.screen()->availableGeometry();
+    // Low on the screen, as a dialog centred on a low main window stands.
+    dialog.move(area.left() + 20, area.bottom() - dialog.frameGeometry().height() - 10);
+    const QRect first = dialog.frameGeometry();
+    const auto onScreen = [&](QWidget *w) { return area.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())); };
+    for (const int page : {1, 0, 1}) {
+        SCOPED_TRACE(page);
+        dialog.PageControl1->setCurrentIndex(page);
+        EXPECT_TRUE(area.contains(dialog.frameGeometry())) << dialog.frameGeometry().y() << "+" << dialog.frameGeometry().height();
+        EXPECT_TRUE(onScreen(dialog.Button1));
+        EXPECT_TRUE(onScreen(dialog.Button2));
+        EXPECT_EQ(dialog.frameGeometry().left(), first.left());
+    }
+    dialog.PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(dialog.height(), 408) << "page 1 keeps its height";
 }
 
 TEST_F(ColumnDialog, ATakenTitleIsRefusedExactlyAndCaseSensitively)

@@ -541,6 +541,7 @@ TEST_F(MonitorCommands, AWorkbookOfTheSelectionLoadsHistoriesFirst)
     }, w.get());
     w->Item("N34")->menu()->aboutToShow();
     ASSERT_TRUE(w->Item("Excelxls1")->isEnabled());
+    EXPECT_EQ(w->Item("Excelxls1")->text(), "Microsoft Excel (.xlsx)") << "the workbook it writes";
     w->Item("Excelxls1")->trigger();
     EXPECT_EQ(params, QStringList{"Index"}); // the number columns only
     EXPECT_TRUE(indexChecked);
@@ -795,6 +796,9 @@ TEST_F(SiteDialog, RefusalsAndFailuresKeepTheDialogAndWriteNothing)
         EXPECT_EQ(dialog.NewSite(), nullptr);
         EXPECT_FALSE(dialog.Edit1()->text().isEmpty());
         EXPECT_EQ(sites.GetCount(), 1);
+        // The address box has the focus again, its text chosen for mending.
+        EXPECT_EQ(dialog.focusWidget(), dialog.Edit1());
+        EXPECT_EQ(dialog.Edit1()->selectedText(), dialog.Edit1()->text());
     }
 }
 

@@ -1,6 +1,7 @@
 // Updates started from the monitor window over the fake services, with a service that fails for every
 // site: all sites in one thread behind the progress window, the current section in three threads behind
-// the thread runner, and the update options dialog cancelled.
+// the thread runner (each ends with a summary of what failed and why, each failure in the error list
+// with its site, column and cause), and the update options dialog cancelled.
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadsListAction.h"
@@ -11,9 +12,12 @@
 #include "shell/ui/MonitorProgressForm.h"
 #include "sitemonitor/tests/ui_window/MonitorFromMenu.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
+#include "web/cache/CashClass.h"
+#include "web/tests/WhenModalShows.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -66,12 +70,40 @@ protected:
             EXPECT_EQ(site(i)->GetParamData(column("Яндекс ТиЦ")->ColumnID()), nullptr);
         }
     }
+    // The run's summary names the failed count and the one cause with a site and the column; the error
+    // list has an entry per failure naming the site, the column and that cause.
+    void expectFailures(const QString &summary)
+    {
+        const QStringList lines = summary.split('\n');
+        ASSERT_GE(lines.size(), 2) << summary.toStdString();
+        EXPECT_EQ(lines[0], qx::str::scan_failed_count.Text().arg(3)) << summary.toStdString();
+        const QStringList errors = m_cache->Errors().Snapshot();
+        int entries = 0;
+        QString cause;
+        for (const QString &e : errors) {
+            const qsizetype at = e.indexOf(QString::fromUtf8("] [Яндекс ТиЦ] "));
+            if (at < 0)
+                continue;
+            ++entries;
+            cause = e.mid(at + QString::fromUtf8("] [Яндекс ТиЦ] ").size());
+        }
+        EXPECT_EQ(entries, 3) << errors.join('\n').toStdString();
+        EXPECT_FALSE(cause.trimmed().isEmpty());
+        EXPECT_NE(cause, qx::str::scan_failed_no_cause.Text());
+        // One cause for the three, though the network library's report of each says how long it took.
+        ASSERT_EQ(lines.size(), 2) << summary.toStdString();
+        cause.remove(QRegularExpression(" after \\d+ ms"));
+        EXPECT_TRUE(lines[1].startsWith("- " + cause + ": 3 ")) << lines[1].toStdString() << " / " << cause.toStdString();
+        EXPECT_TRUE(lines[1].contains(QString::fromUtf8("[Яндекс ТиЦ]"))) << lines[1].toStdString();
+    }
 };
 
 TEST_F(MonitorUpdates, AllSitesInOneThread)
 {
     w->UpdateURLList(-3); // the progress window closes itself at the end
     expectValues();
+    ASSERT_EQ(messages.size(), 1);
+    expectFailures(messages[0]);
 }
 
 // The same from the main window: the monitor opened by its menu item, "update all sites of all
@@ -117,10 +149,13 @@ TEST_F(MonitorUpdates, TheSectionInThreeThreads)
         }
     } watch;
     qApp->installEventFilter(&watch);
+    qx::test::AnswerEveryBox boxes(QMessageBox::Ok); // the runner's own notice at the end
     w->UpdateURLList(-1);
     qApp->removeEventFilter(&watch);
     EXPECT_EQ(watch.threads, 3);
     expectValues();
+    ASSERT_EQ(boxes.Count(), 1);
+    expectFailures(boxes.Texts()[0]);
 }
 
 TEST_F(MonitorUpdates, OptionsDialogCancelStartsNothing)

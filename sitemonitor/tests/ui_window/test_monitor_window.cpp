@@ -11,18 +11,22 @@
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "shell/ui/MonitorAsker.h"
+#include "shell/ui/SectionHost.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "sitemonitor/ui/window/MonitorGrid.h"
 #include "web/tests/AnswerMessageBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QMenu>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -127,6 +131,31 @@ TEST_F(MonitorWindow, LoadsTheFolderIntoTheGrid)
 } // namespace
 
 namespace {
+
+TEST_F(MonitorWindow, SectionTabsAreAsWideAsTheirCountsOnceTheSitesAreIn)
+{
+    seed();
+    {
+        TURLListElements sites(folder(), "", nullptr);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(sites.AddURL(QString("more%1.ru").arg(i), QString(), true)->SaveData());
+    }
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    auto *tabs = qobject_cast<qx::SectionTabBar *>(w->TabSet1());
+    ASSERT_NE(tabs, nullptr);
+    bool counted = false;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const TSiteSectionElement *section = qx::SectionOfTab(tabs, i);
+        ASSERT_NE(section, nullptr);
+        const bool active = i == tabs->currentIndex();
+        const QString text = tabs->TabTextAt(i);
+        counted = counted || text.endsWith("[12]");
+        const QFontMetrics metrics(qx::SectionQFont(active ? section->fTextSelectedFont : section->fTextFont));
+        EXPECT_EQ(tabs->tabRect(i).width(), metrics.horizontalAdvance(text) + 16) << text.toStdString();
+    }
+    EXPECT_TRUE(counted) << "the all-sites tab shows the count of the twelve sites";
+}
 
 TEST_F(MonitorWindow, TabFilterHidesAndDeselectsOtherSites)
 {
@@ -250,6 +279,50 @@ TEST_F(MonitorWindow, TheColumnThatFillsTheWidthNeverGoesBelowAHundred)
     header->resizeSection(0, 1300);
     header->resizeSection(1, 80);
     EXPECT_EQ(header->sectionSize(1), 100);
+}
+
+TEST_F(MonitorWindow, TheColumnThatFillsTheWidthKeepsItsOwnWidthForWhenAnotherComesAfterIt)
+{
+    seed();
+    const auto storedWidth = [&](const QString &name) {
+        TMemIniFile ini(folder() + "mClList.ini");
+        for (const QString &id : ini.ReadSections())
+            if (ini.ReadString(id, "Name", "") == name)
+                return ini.ReadInteger(id, "Width", -1);
+        return -2;
+    };
+    const int own = storedWidth("Paid");
+    {
+        auto w = open(); // 1280 wide: "Paid", the last column, fills most of it
+        ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+        QHeaderView *header = w->uList()->header();
+        ASSERT_EQ(w->AutoIndexColumn(), 2);
+        ASSERT_TRUE(qx::test::WaitFor([&] { return header->sectionSize(2) > own + 200; }));
+        header->resizeSection(0, 150); // a change of another column is saved, and the filling one's is not
+        ASSERT_TRUE(qx::test::WaitFor([&] {
+            TMemIniFile ini(folder() + "mClList.ini");
+            for (const QString &id : ini.ReadSections())
+                if (ini.ReadString(id, "Name", "") == "URL сайта")
+                    return ini.ReadInteger(id, "Width", 0) == 150;
+            return false;
+        }));
+        EXPECT_EQ(storedWidth("Paid"), own);
+    }
+    // A column added after it: "Paid" stands at its own width, the new one fills, no scroll bar.
+    {
+        TColumnListElements columns(folder(), "");
+        TColumnListElement *more = columns.AddColumn("More", 0, true);
+        more->FPosition = 3;
+        ASSERT_TRUE(columns.SaveList());
+    }
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; }));
+    QHeaderView *header = w->uList()->header();
+    ASSERT_EQ(w->SitesModel()->columnCount(), 4);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return header->length() > 0 && w->uList()->viewport()->width() > 0; }));
+    EXPECT_EQ(header->sectionSize(2), std::max(own, 60));
+    EXPECT_LE(header->length(), w->uList()->viewport()->width());
+    EXPECT_FALSE(w->uList()->horizontalScrollBar()->isVisible());
 }
 
 // Icon bytes that are no icon, a data file cut short and a pow.ini that cannot be read: the window loads
@@ -387,6 +460,15 @@ TEST_F(MonitorWindow, NoteBalloonShowsOncePerSite)
     w->Timer1Timer();
     EXPECT_EQ(w->AHint()->Title(), "Hint: a.ru");
     EXPECT_EQ(w->AHint()->Anchor(), anchor);
+    // The note goes when the mouse leaves its cell, and when it leaves the list.
+    w->uListMouseMove(plain.center());
+    EXPECT_FALSE(w->AHint()->IsShowing());
+    w->uListMouseMove(cell.center());
+    w->Timer1Timer();
+    ASSERT_TRUE(w->AHint()->IsShowing());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list->viewport(), &leave);
+    EXPECT_FALSE(w->AHint()->IsShowing());
 }
 
 TEST_F(MonitorWindow, HiddenColumnNoticeAfterLoading)

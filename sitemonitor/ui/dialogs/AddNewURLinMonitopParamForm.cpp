@@ -149,6 +149,15 @@ void TAddNewURLinMonitopParamForm::reject()
     QDialog::reject();
 }
 
+void TAddNewURLinMonitopParamForm::refuse(const QString &message)
+{
+    if (!message.isEmpty())
+        qx::AskMonitor(this, message);
+    // The address box again, its text chosen, for the user to mend it.
+    m_edit->setFocus(Qt::OtherFocusReason);
+    m_edit->selectAll();
+}
+
 void TAddNewURLinMonitopParamForm::Button2Click()
 {
     Edit1Change();
@@ -156,13 +165,13 @@ void TAddNewURLinMonitopParamForm::Button2Click()
         return;
     const QString typed = qx::MonitorSiteHost(m_edit->text());
     if (!qx::MonitorHostAccepted(typed)) {
-        qx::AskMonitor(this, qx::str::fm_site_host_only);
+        refuse(qx::str::fm_site_host_only);
         return;
     }
     DomainConverter().InitializeTableEncoding();
     const QString host = DomainConverter().Decode(typed);
     if (m_sites->GetURL_2(host, -1)) {
-        qx::AskMonitor(this, qx::str::fm_site_exists.Text().arg(host));
+        refuse(qx::str::fm_site_exists.Text().arg(host));
         return;
     }
 
@@ -182,10 +191,12 @@ void TAddNewURLinMonitopParamForm::Button2Click()
     check->WaitFor();
     m_stopCheck = nullptr;
     setChecking(false);
-    if (stopped)
+    if (stopped) {
+        refuse(QString());
         return;
+    }
     if (!check->Answered()) {
-        qx::AskMonitor(this, qx::str::fm_site_failed.Text().arg(host, check->ErrorText()));
+        refuse(qx::str::fm_site_failed.Text().arg(host, check->ErrorText()));
         return;
     }
 

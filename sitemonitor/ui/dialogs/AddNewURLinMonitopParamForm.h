@@ -48,6 +48,8 @@ protected:
 
 private:
     void setChecking(bool on);
+    // After a refusal (its message, when there is one): the address box gets the focus back.
+    void refuse(const QString &message);
 
     TURLListElements *const m_sites;
     QLineEdit *m_edit = nullptr;

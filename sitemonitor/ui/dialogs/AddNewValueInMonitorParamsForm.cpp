@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -121,9 +123,15 @@ TAddNewValueInMonitorParamsForm::TAddNewValueInMonitorParamsForm(QWidget *parent
     auto *page1 = new QWidget;
     page1->setObjectName(QStringLiteral("TabSheet1"));
     auto *page2 = new QWidget;
-    page2->setObjectName(QStringLiteral("TabSheet2"));
+    page2->setObjectName(QStringLiteral("TabSheet2Page"));
+    // The view page scrolls on a screen too low for its height.
+    auto *page2Scroll = new QScrollArea;
+    page2Scroll->setObjectName(QStringLiteral("TabSheet2"));
+    page2Scroll->setWidgetResizable(true);
+    page2Scroll->setFrameShape(QFrame::NoFrame);
+    page2Scroll->setWidget(page2);
     PageControl1->addTab(page1, QStringLiteral("Общие параметры"));
-    PageControl1->addTab(page2, QStringLiteral("Вид"));
+    PageControl1->addTab(page2Scroll, QStringLiteral("Вид"));
     buildPage1(page1);
     buildPage2(page2);
 
@@ -143,7 +151,7 @@ TAddNewValueInMonitorParamsForm::TAddNewValueInMonitorParamsForm(QWidget *parent
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
-        setFixedSize(width(), page == 0 ? kPage1Height : kPage2Height);
+        setPageHeight(page == 0 ? kPage1Height : kPage2Height);
         UpdateButtonState();
     });
 
@@ -169,6 +177,24 @@ TAddNewValueInMonitorParamsForm::TAddNewValueInMonitorParamsForm(QWidget *parent
 }
 
 TAddNewValueInMonitorParamsForm::~TAddNewValueInMonitorParamsForm() = default;
+
+void TAddNewValueInMonitorParamsForm::setPageHeight(int height)
+{
+    // The page's height, as much of it as the screen holds; a shown dialog keeps its middle where it
+    // was and stays on the screen, so OK and Cancel stay in reach.
+    const QRect before = frameGeometry();
+    const int frame = before.height() - geometry().height();
+    const QScreen *screen = isVisible() ? this->screen() : nullptr;
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const int wanted = area.isValid() ? std::min(height, area.height() - frame) : height;
+    setFixedSize(width(), wanted);
+    if (!area.isValid())
+        return;
+    const int frameHeight = wanted + frame;
+    int top = before.center().y() - frameHeight / 2;
+    top = std::clamp(top, area.top(), std::max(area.top(), area.bottom() + 1 - frameHeight));
+    move(before.left(), top);
+}
 
 void TAddNewValueInMonitorParamsForm::buildPage1(QWidget *page)
 {

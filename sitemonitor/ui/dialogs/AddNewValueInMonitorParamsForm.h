@@ -61,6 +61,7 @@ public:
     QPushButton *Button2 = nullptr; // "&OK"
 
 private:
+    void setPageHeight(int height);
     void buildPage1(QWidget *page);
     void buildPage2(QWidget *page);
     void fillOperations(int type, int current);

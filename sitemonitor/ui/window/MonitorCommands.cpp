@@ -4,6 +4,7 @@
 #include "MonitorFullAnalizURLForm.h"
 
 #include "MonitorGrid.h"
+#include "shell/progress/ScanFailures.h"
 #include "shell/ui/SiteIcons.h"
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/threads/BusyCursor.h"
@@ -145,7 +146,7 @@ void TMonitorFullAnalizURLForm::buildMenus()
     QAction *n34 = add(p, {"N34", "&Создание отчета выделенных сайтов", 0, nullptr});
     auto *n34Menu = new QMenu(this);
     n34->setMenu(n34Menu);
-    connect(add(n34Menu, {"Excelxls1", "Microsoft Excel (.xls)", 0, "Ctrl+Shift+E"}), &QAction::triggered, this,
+    connect(add(n34Menu, {"Excelxls1", "Microsoft Excel (.xlsx)", 0, "Ctrl+Shift+E"}), &QAction::triggered, this,
             [this] { Excelxls1Click(); });
     connect(n34Menu, &QMenu::aboutToShow, this, [this] { N34Click(); });
     add(p, {nullptr, nullptr, 0, nullptr});
@@ -349,10 +350,14 @@ void TMonitorFullAnalizURLForm::UpdateURLList(int tag)
         TObject *proxies = boolSetting("CheckBox29", false) ? FProxyList.get() : nullptr;
         TThreadsListActionForm runner(&queue, threads, proxies, &extra, this);
         const qx::ScanSettings settings = qx::ScanSettings::FromStore();
+        qx::ScanFailures failures;
         runner.Runner().OnCheckValidData = [](void *item) { return CheckValidURLData(item); };
-        runner.Runner().OnCreateThread = [&settings](TMultiThreadObject *&worker, TMultiThreadItem *row) {
-            worker = new TFullParamsMonitorMultiScaner(row, settings);
+        runner.Runner().OnCreateThread = [&settings, &failures](TMultiThreadObject *&worker, TMultiThreadItem *row) {
+            auto *scaner = new TFullParamsMonitorMultiScaner(row, settings);
+            scaner->Failures = &failures;
+            worker = scaner;
         };
+        runner.Runner().OnRunSummary = [&failures] { return failures.Summary(); };
         busy.reset();
         runner.exec();
         m_list->viewport()->update();
@@ -402,7 +407,7 @@ void TMonitorFullAnalizURLForm::AddNewURL()
         return;
     TURLListElement *site = dialog.NewSite();
     m_model->AddSite(site, qx::DecodeSiteIcon(site->Icon()), qx::kSiteNoIconImage);
-    m_tabs->update();
+    m_tabs->Refresh();
     m_filterStale = true;
     DoPhilterList();
     UpdateButtonState();
@@ -628,7 +633,7 @@ void TMonitorFullAnalizURLForm::ShowUsedWindowAsSection(int tab, bool moveMode)
     dialog.exec();
     if (!moveMode && section && tab < m_tabs->count() && m_tabs->tabText(tab) != section->Name())
         m_tabs->setTabText(tab, section->Name());
-    m_tabs->update();
+    m_tabs->Refresh();
     UpdateButtonState();
 }
 
@@ -656,7 +661,7 @@ void TMonitorFullAnalizURLForm::DoDeleteSection(int tab)
             m_tabs->setCurrentIndex(tab < m_tabs->count() ? tab : tab - 1);
     }
     FSites->DeleteSection(name);
-    m_tabs->update();
+    m_tabs->Refresh();
     QString error;
     if (!FSections->SaveList(&error))
         qx::AskMonitor(this, error, TDefaultMessageBox::mError);

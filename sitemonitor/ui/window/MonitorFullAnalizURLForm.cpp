@@ -231,9 +231,11 @@ void TMonitorFullAnalizURLForm::buildControls()
         if (m_applyingLayout)
             return;
         // The header stretches its last column into whatever room is left, and the user may drag it
-        // narrower: the column that fills the width keeps its own minimum.
-        if (width > 0 && width < kMinAutoColumnWidth && column == autoColumn()) {
-            m_list->header()->resizeSection(column, kMinAutoColumnWidth);
+        // narrower: the column that fills the width keeps its own minimum. The room it fills is the
+        // view's, not the column's: its own width stays for when another column comes after it.
+        if (column == autoColumn()) {
+            if (width > 0 && width < kMinAutoColumnWidth)
+                m_list->header()->resizeSection(column, kMinAutoColumnWidth);
             return;
         }
         uListChangeColumnWidth(column, width);
@@ -252,7 +254,7 @@ void TMonitorFullAnalizURLForm::buildControls()
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtonState(); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
 
-    m_tabs = new qx::MonitorTabBar(this);
+    m_tabs = new qx::SectionTabBar(this);
     m_tabs->setObjectName(QStringLiteral("TabSet1"));
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setExpanding(false);
@@ -490,6 +492,7 @@ void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
         m_list->header()->resizeSection(i, qMax(kMinColumnWidth, m_model->Column(i)->FWidth));
     m_applyingLayout = false;
     SetAutoIndexColumn();
+    m_tabs->Refresh(); // the sections counted their sites meanwhile
     UpdateButtonState();
     if (qx::TShellServices *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();
@@ -512,7 +515,7 @@ QString TMonitorFullAnalizURLForm::filterOfTab(int index) const
 void TMonitorFullAnalizURLForm::TabSet1Click()
 {
     const QString filter = filterOfTab(m_tabs->currentIndex());
-    m_tabs->update();
+    m_tabs->Refresh();
     if (filter == FSectionFilter && !m_filterStale)
         return;
     FSectionFilter = filter;
@@ -734,6 +737,8 @@ bool TMonitorFullAnalizURLForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::MouseMove)
         uListMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+    else if (watched == m_list->viewport() && event->type() == QEvent::Leave)
+        hideNote();
     return TServiceWindow::eventFilter(watched, event);
 }
 
@@ -753,11 +758,22 @@ TURLListElement *TMonitorFullAnalizURLForm::FindHotItemData(const QPoint &pos)
     return FHotCellRect.width() > 7 ? site : nullptr;
 }
 
+void TMonitorFullAnalizURLForm::hideNote()
+{
+    m_timer1->stop();
+    if (FHintShownSite && m_hint->IsShowing())
+        m_hint->HideHint();
+    FHintShownSite = nullptr;
+}
+
 void TMonitorFullAnalizURLForm::uListMouseMove(const QPoint &pos)
 {
     m_timer1->stop();
     FHotSite = FindHotItemData(pos);
     FHintMousePos = pos;
+    // A note stays while the mouse is on its cell.
+    if (FHintShownSite && FHotSite != FHintShownSite)
+        hideNote();
     if (FHotSite) {
         FHintAnchor = m_list->viewport()->mapToGlobal(FHotCellRect.topRight());
         m_timer1->start();

@@ -36,7 +36,7 @@ class MonitorFolderLock;
 class MonitorSiteSections;
 class MonitorSitesModel;
 class MonitorSitesProxy;
-class MonitorTabBar;
+class SectionTabBar;
 struct CellOptions;
 } // namespace qx
 
@@ -145,6 +145,8 @@ public:
     void uListHeaderClick(int column);
     // The note balloon.
     void uListMouseMove(const QPoint &pos);
+    // The note balloon goes (the mouse left its cell or the list).
+    void hideNote();
     TURLListElement *FindHotItemData(const QPoint &pos);
     void Timer1Timer();
 
@@ -213,7 +215,7 @@ private:
     TSubColumnTreeView *m_list = nullptr;
     qx::MonitorSitesModel *m_model = nullptr;
     qx::MonitorSitesProxy *m_proxy = nullptr;
-    qx::MonitorTabBar *m_tabs = nullptr;
+    qx::SectionTabBar *m_tabs = nullptr;
     qx::BalloonHint *m_hint = nullptr;
     QMenu *m_columnMenu = nullptr;
     QMenu *m_popup1 = nullptr;

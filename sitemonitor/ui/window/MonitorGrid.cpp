@@ -284,43 +284,4 @@ QSize MonitorCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     return size;
 }
 
-// --- tabs ---------------------------------------------------------------------------------------
-
-QString MonitorTabBar::TabTextAt(int index) const
-{
-    const TSiteSectionElement *section = SectionOfTab(this, index);
-    return section ? section->TabText(index == currentIndex()) : tabText(index);
-}
-
-QSize MonitorTabBar::tabSizeHint(int index) const
-{
-    const TSiteSectionElement *section = SectionOfTab(this, index);
-    if (!section)
-        return QTabBar::tabSizeHint(index);
-    const bool active = index == currentIndex();
-    const QFontMetrics metrics(SectionQFont(active ? section->fTextSelectedFont : section->fTextFont));
-    const QString text = section->TabText(active);
-    return {metrics.horizontalAdvance(text) + 4 + 12, qMax(22, metrics.height() + 2)};
-}
-
-void MonitorTabBar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Button));
-    for (int i = 0; i < count(); ++i) {
-        const QRect r = tabRect(i);
-        const bool active = i == currentIndex();
-        painter.fillRect(r, active ? QColor(Qt::white) : palette().color(QPalette::Button));
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
-        const TSiteSectionElement *section = SectionOfTab(this, i);
-        if (!section)
-            continue;
-        const TSectionFont &font = active ? section->fTextSelectedFont : section->fTextFont;
-        painter.setFont(SectionQFont(font));
-        painter.setPen(TColorToQColor(int32_t(font.Color)));
-        painter.drawText(r, Qt::AlignCenter, section->TabText(active));
-    }
-}
-
 } // namespace qx

@@ -104,17 +104,4 @@ private:
     std::function<CellOptions()> m_options;
 };
 
-// Tabs as the sections ask: their fonts, their texts with counts, selected white.
-class MonitorTabBar : public QTabBar {
-    Q_OBJECT
-public:
-    using QTabBar::QTabBar;
-    QString TabTextAt(int index) const;
-
-protected:
-    QSize tabSizeHint(int index) const override;
-    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
-    void paintEvent(QPaintEvent *event) override;
-};
-
 } // namespace qx

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -245,6 +246,39 @@ TEST(FtpUpload, AStopEndsASlowTransferAndTheLiveFileStays)
     worker.join();
     EXPECT_NE(message.find("aborted"), std::string::npos) << message;
     EXPECT_EQ(readAll(live.fileName()), QByteArray("live"));
+}
+
+TEST(FtpUpload, ProgressCountsWhatTheServerHasNotWhatWasHandedToTheSocket)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
+    TFakeFtpPeer peer;
+    TFakeFtpPeer::Options o;
+    o.BytesPerSecond = 512 * 1024; // the server takes its time; the socket buffers would take it all at once
+    START_PEER(peer, o);
+    QTemporaryDir local;
+    const int size = 1024 * 1024;
+    const QString file = writeFile(local, QStringLiteral("big.xml"), pattern(size, 5));
+    const QString arriving = peer.Root() + QStringLiteral("/sitemap.xml.qxpart");
+
+    FtpClient client;
+    client.Connect(accountOf(peer));
+    // Each report beside what the server's file held then; the server reads what its end took in, so
+    // it trails by no more than its receive buffer and a write buffer.
+    constexpr int64_t kServerSlack = 512 * 1024;
+    int64_t last = -1, beyond = 0;
+    int reports = 0;
+    client.Upload(file, QStringLiteral("sitemap.xml"), [&](int64_t acknowledged) {
+        ++reports;
+        EXPECT_GE(acknowledged, last) << "never goes down";
+        last = acknowledged;
+        const QFileInfo part(arriving);
+        if (part.exists() && acknowledged > part.size() + kServerSlack)
+            beyond = std::max<int64_t>(beyond, acknowledged - part.size());
+    });
+    EXPECT_EQ(beyond, 0) << "reported bytes the server did not have";
+    EXPECT_GT(reports, 2);
+    EXPECT_EQ(last, size) << "the whole file once the server confirmed it";
+    EXPECT_EQ(QFileInfo(peer.Root() + QStringLiteral("/sitemap.xml")).size(), size);
 }
 
 class FtpsTest : public ::testing::Test {

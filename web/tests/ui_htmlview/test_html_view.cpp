@@ -8,6 +8,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,6 +60,22 @@ TEST(HtmlViewTest, StatusLineFollowsTheCaret)
     form.SetText("");
     form.UpdateStatus();
     EXPECT_EQ(form.Label1->text(), QStringLiteral("Строка: 1, Позиция: 1, Отдаление от верха: 0.00 %"));
+}
+
+TEST(HtmlViewTest, EscapeInTheTextClosesTheViewer)
+{
+    THtmlTextViewForm form;
+    form.SetText(QStringLiteral("User-agent: *\nDisallow: /private\n"));
+    bool focused = false;
+    qx::test::WhenModalShows([&](QWidget *shown) {
+        focused = shown == &form && QApplication::focusWidget() == form.uList;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : form.uList, &escape);
+        if (form.isVisible())
+            form.accept(); // still open: the test fails below instead of hanging
+    });
+    EXPECT_EQ(form.exec(), int(QDialog::Rejected)) << "Escape is a Cancel";
+    EXPECT_TRUE(focused) << "the text has the focus as the viewer opens";
 }
 
 TEST(HtmlViewTest, ScriptAndStyleBlocksInAnyCaseGetTheirBackground)

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -228,6 +229,14 @@ bool THtmlTextViewForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == uList && (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease))
         UpdateStatus();
+    // The editor takes every key; Escape closes the viewer as it closes any dialog.
+    if (watched == uList && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !uList->isListActive()) {
+            reject();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
