@@ -1,5 +1,6 @@
 # The Debian package (cpack -G DEB, or scripts/package.sh from a clean build). Dependencies come from the
-# binaries; the ones no binary links (Qt's platform plugins, an icon theme for the tool bars) are named.
+# binaries; the ones no binary links (Qt's platform plugins, Qt's own translations, an icon theme for the
+# tool bars) are named.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -18,6 +19,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, adwaita-icon-theme | breeze-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, adwaita-icon-theme | breeze-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvex.org/")
 include(CPack)

@@ -43,7 +43,8 @@ public:
     static TShellServices *Instance();
     static void SetInstance(TShellServices *services);
 
-    // Opens an http, https or mailto address with the desktop's handler; anything else is refused.
+    // Opens an http, https or mailto address with the desktop's handler; anything else is refused. When
+    // the desktop has no handler for it the user is told so. False when nothing opened.
     virtual bool GoToWebPage(const QString &address) = 0;
     // The help pages (whatever the caller).
     virtual void N16Click() = 0;

@@ -1,8 +1,11 @@
 #include "ShellStrings.h"
 
+#include "foundation/core/DelphiFormat.h"
+#include "foundation/core/ProgramVersion.h"
+
 namespace qx::str {
 
-QX_PROGRAM_STRING(appform_caption, u"Quorvex v1.3.3");
+QX_PROGRAM_STRING(appform_caption, u"Quorvex v%s");
 QX_PROGRAM_STRING(splash_loading, u"Загрузка...");
 QX_PROGRAM_STRING(appform_statusdesign, u"Процесс описывается....");
 QX_PROGRAM_STRING(appform_stoplink, u"Остановить");
@@ -84,3 +87,12 @@ QX_PROGRAM_STRING(synonimizernotstart,
 QX_PROGRAM_STRING(languagenotsaved, u"Не удалось сохранить выбор языка!");
 
 } // namespace qx::str
+
+namespace qx {
+
+QString AppCaption()
+{
+    return Format(str::appform_caption, {FormatArg::fromStr(ProgramVersion())});
+}
+
+} // namespace qx

@@ -5,7 +5,7 @@
 namespace qx::str {
 
 // Main window, splash and tray.
-extern TProgramString appform_caption;       // "Quorvex v1.3.3": caption and tray hint
+extern TProgramString appform_caption;       // "Quorvex v%s": caption and tray hint (AppCaption())
 extern TProgramString splash_loading;        // "Загрузка..."
 extern TProgramString appform_statusdesign;  // "Процесс описывается...."
 extern TProgramString appform_stoplink;      // "Остановить"
@@ -54,3 +54,8 @@ extern TProgramString synonimizernotstart;
 extern TProgramString languagenotsaved; // the language choice could not be recorded
 
 } // namespace qx::str
+
+namespace qx {
+// The main window's caption and the tray's hint: appform_caption with the program's version.
+QString AppCaption();
+} // namespace qx

@@ -146,6 +146,7 @@ private:
     void CloseOpenService(const QObject *sub);
     void FormCloseQuery();
     void showTabList();
+    void updateQuitKeys();
 
     THooks m_hooks;
     std::unique_ptr<qx::TAppTray> m_tray;
@@ -160,4 +161,5 @@ private:
     QPointer<TServiceWindow> FLastService;
     bool m_closed = false;
     bool m_maximiseOnShow = false;
+    QAction *m_quit = nullptr;
 };

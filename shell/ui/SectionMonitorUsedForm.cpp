@@ -5,6 +5,7 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
+#include "foundation/ui/components/DialogButtons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -100,8 +101,7 @@ QWidget *TSectionMonitorUsedForm::buildEditPage()
     auto *cancel = new QPushButton(QStringLiteral("&Отмена"), page);
     cancel->setObjectName(QStringLiteral("Button2"));
     buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(cancel);
+    buttons->addWidget(qx::DialogButtons(this, OkButton, cancel));
     layout->addLayout(buttons);
 
     TSiteSectionElement defaults(nullptr);

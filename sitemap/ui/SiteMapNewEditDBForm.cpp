@@ -13,6 +13,7 @@
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/lib/sitemap_lib.h"
+#include "foundation/locale/CommonStrings.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -652,7 +653,7 @@ void TSiteMapNewEditDBForm::N12Click()
 
 void TSiteMapNewEditDBForm::AddFromFileClick()
 {
-    const QString file = m_hooks.chooseFile(QString(), QStringLiteral("Txt files (*.txt);;Any files (*)"));
+    const QString file = m_hooks.chooseFile(QString(), qx::str::text_files_filter.Text());
     if (file.isEmpty())
         return;
     m_addFile = file;
@@ -1040,7 +1041,7 @@ void TAddLinksToSiteMapNewDBForm::LoadFromFile(const QString &path)
 
 void TAddLinksToSiteMapNewDBForm::LoadFromFileClick()
 {
-    const QString file = m_chooseFile(QStringLiteral("Открыть файл"), QStringLiteral("Text files (*.txt);;Any files (*)"));
+    const QString file = m_chooseFile(qx::str::open_file_dialog_title.Text(), qx::str::text_files_filter.Text());
     if (!file.isEmpty())
         LoadFromFile(file);
 }

@@ -14,6 +14,7 @@
 #include "foundation/threads/ThreadsListAction.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
 #include "foundation/ui/runner/ThreadsListActionForm.h"
@@ -264,19 +265,18 @@ void TMassCheckParamsForm::buildActions()
         addAction(a);
     }
     // The tool bar shows the commands as pictures with their hints.
-    const QStyle *style = QApplication::style();
-    const std::pair<const char *, QStyle::StandardPixmap> tools[] = {
-        {"URL4", QStyle::SP_FileDialogNewFolder}, {"URL5", QStyle::SP_DialogOpenButton},
-        {"URL6", QStyle::SP_DialogSaveButton},    {"URL3", QStyle::SP_TrashIcon},
-        {"", QStyle::SP_CustomBase},              {"URL7", QStyle::SP_MediaPlay},
-        {"URL8", QStyle::SP_MediaSeekForward},    {"", QStyle::SP_CustomBase},
-        {"N7", QStyle::SP_DriveNetIcon}};
+    const std::pair<const char *, const char *> tools[] = {
+        {"URL4", "list-add"},      {"URL5", "document-open"},
+        {"URL6", "document-save-as"}, {"URL3", "list-remove"},
+        {"", nullptr},             {"URL7", "media-seek-forward"},
+        {"URL8", "media-playback-start"}, {"", nullptr},
+        {"N7", "network-server"}};
     for (const auto &[name, picture] : tools) {
         if (!*name) {
             ToolBar1->addSeparator();
             continue;
         }
-        action(name)->setIcon(style->standardIcon(picture));
+        action(name)->setIcon(qx::ThemeIcon(QLatin1String(picture)));
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(QStringLiteral("ToolButton_") + QLatin1String(name));
         button->setDefaultAction(action(name));

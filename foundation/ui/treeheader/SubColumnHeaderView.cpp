@@ -1,5 +1,7 @@
 #include "SubColumnHeaderView.h"
 
+#include "foundation/ui/helpers/WindowHelpers.h"
+
 #include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,7 +105,9 @@ void TSubColumnHeaderView::paintSubColumnSection(QPainter *painter, const QRect 
         QFont f = baseFont;
         ApplyFontStyles(f, style.Style());
         painter->setFont(f);
-        painter->setPen(style.Color().isValid() ? style.Color() : defaultColor);
+        // A stored colour stays readable on the theme's header (a dark theme's too).
+        painter->setPen(style.Color().isValid() ? qx::ReadableOn(style.Color(), palette().color(QPalette::Button))
+                                                : defaultColor);
         painter->setBackgroundMode(Qt::TransparentMode);
         painter->drawText(box.Rect.left(), box.Rect.top() + QFontMetrics(f, painter->device()).ascent(), box.Text);
     };

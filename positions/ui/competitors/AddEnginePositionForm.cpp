@@ -20,6 +20,7 @@
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "web/http/HttpClass.h"
+#include "foundation/ui/components/DialogButtons.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -361,8 +362,7 @@ void TAddEnginePositionForm::build()
     ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setObjectName(QStringLiteral("Button1"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(qx::DialogButtons(this, ok, cancel));
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -706,8 +706,7 @@ TRegionEditForm::TRegionEditForm(int row, TAddEnginePositionForm *editor) : QDia
     m_ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setObjectName(QStringLiteral("Button1"));
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(qx::DialogButtons(this, m_ok, cancel));
     form->addRow(buttons);
     LoadFormLanguage(this);
     if (editor && row >= 0 && row < editor->GetRegionCount()) {

@@ -7,6 +7,7 @@
 #include "shell/ui/SectionHost.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace qx {
@@ -199,7 +200,8 @@ QVariant PositionTreeModel::data(const QModelIndex &index, int role) const
         return font;
     }
     case Qt::ForegroundRole:
-        return TColorToQColor(column->GetFont(1)->color);
+        // A stored colour stays readable on the theme's list background (a dark theme's too).
+        return ReadableOn(TColorToQColor(column->GetFont(1)->color), QGuiApplication::palette().color(QPalette::Base));
     default:
         return {};
     }
@@ -275,7 +277,7 @@ void PositionCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         QStyledItemDelegate::paint(painter, plain, index);
         painter->save();
         if (row->level == 0) {
-            painter->setPen(Qt::black);
+            painter->setPen(option.palette.color(QPalette::Text));
             painter->drawLine(r.left(), r.bottom(), r.left() + r.width() * 2 / 3, r.bottom());
         } else {
             painter->setPen(option.palette.color(QPalette::Midlight));
@@ -298,7 +300,7 @@ void PositionCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             for (const cells::Part &p : line) {
                 const QFont font = measure.Font(p.font);
                 painter->setFont(font);
-                painter->setPen(measure.Color(p.font, canvas));
+                painter->setPen(ReadableOn(measure.Color(p.font, canvas), option.palette.color(QPalette::Base)));
                 painter->drawText(QPoint(left + p.x, top + p.y + QFontMetrics(font).ascent()), p.text);
             }
     }

@@ -360,7 +360,7 @@ void TScriptRedactorForm::BuildActions()
     AddAction(file, QStringLiteral("NewUnitAction"), QStringLiteral("&Создать модуль"), QKeySequence(Qt::CTRL | Qt::Key_N),
               QStringLiteral("Создать новый модуль"), [this] { CreateNewRedactor(QString(), false); });
     AddAction(file, QStringLiteral("OpenAction"), QStringLiteral("&Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O),
-              QStringLiteral("Открыть файл"), [this] {
+              qx::str::open_file_dialog_title.Text(), [this] {
                   const QStringList files = m_ask.OpenFiles(this, str::open_file_dialog_title, UnitsFolder(),
                                                             QStringLiteral("Pas Files (*.pas);;All Files (*)"));
                   for (const QString &f : files) CreateNewRedactor(f, true);

@@ -1,7 +1,9 @@
 // Every window and dialog the program has, opened in English and in Russian: in English no caption,
-// label, header, button or menu shows Cyrillic; in Russian none shows an English word of our own; no
-// text shows an escape ("\n") instead of its line break; in every dialog with an accepting button that
-// button is the default one, so Enter confirms and never throws input away.
+// label, header, button, menu, tool tip, status tip or placeholder shows Cyrillic; in Russian none shows
+// an English word of our own; no text shows an escape ("\n") instead of its line break; shown on a
+// 1600 by 1000 screen no text is cut and no window sticks out of the screen; tool-bar commands have
+// theme pictures; Qt's own texts speak the interface's language; in every dialog with an accepting
+// button that button is the default one, so Enter confirms and never throws input away.
 //
 // A window joins by being registered: the service windows through RegisterServiceFactory, the others
 // through the catalog (foundation/ui/locale/WindowCatalog.h), filled by each ui library's own function
@@ -16,6 +18,8 @@
 #include "settings/SettingsStore.h"
 #include "shell/services/ServiceTypes.h"
 #include "shell/tests/ui/LanguageFixture.h"
+#include "shell/tests/walk/WalkChecks.h"
+#include "foundation/ui/helpers/WindowPlacement.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuickStartForm.h"
 #include "shell/ui/QuorvexAppForm.h"
@@ -194,7 +198,7 @@ QStringList englishWordsOf(const QString &text)
         // The synonym base editor: the main base's title, the import format's example line.
         QStringLiteral("General"), QStringLiteral("word"), QStringLiteral("synonim"), QStringLiteral("wblist")};
     // Whole texts the program shows in English in both languages.
-    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more"),
+    static const QStringList allowedTexts = {QStringLiteral("Done"), QStringLiteral("more"),
                                              QStringLiteral("No word selected"), QStringLiteral("No separation"),
                                              QStringLiteral("temp"), QStringLiteral("Test"), QStringLiteral("test"),
                                              // the script editor's first tab and its status panel
@@ -217,16 +221,37 @@ QStringList englishWordsOf(const QString &text)
     return out;
 }
 
-// With QX_WALK_SHOTS naming a folder, each window is also saved there as a picture to look at.
+// With QX_WALK_SHOTS naming a folder, each (shown) window is also saved there as a picture to look at.
 void saveShot(QWidget *window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("QX_WALK_SHOTS");
     if (folder.isEmpty())
         return;
-    window->show();
     const QString language = LacaleAppObject() && LacaleAppObject()->GetLanguagePriffex().isEmpty() ? "ru" : "en";
     window->grab().save(folder + u'/' + name + u'_' + language + QStringLiteral(".png"));
+}
+
+// What the walk found in one window.
+struct WalkedWindow {
+    QString name;
+    QStringList texts;      // captions and hints
+    QStringList cut;        // texts that do not fit their widget
+    QString offScreen;      // empty when the window is on the screen
+    QStringList noTheme;    // tool-bar commands without a theme picture
+    QStringList loose;      // OK and Cancel laid out by the dialog itself
+};
+
+WalkedWindow inspect(const QString &name, QWidget *window, QStringList texts)
+{
+    WalkedWindow out{name, texts + walk::HintTexts(window), {}, {}, {}, {}};
+    walk::ShowForWalk(window, name.startsWith(QLatin1String("service ")));
+    out.cut = walk::CutTexts(window);
+    out.offScreen = walk::OffScreen(window);
+    out.noTheme = walk::ToolButtonsWithoutThemeIcons(window);
+    out.loose = walk::ButtonsOutOfPlatformOrder(window);
+    saveShot(window, name);
     window->hide();
+    return out;
 }
 
 class WindowsWalk : public ::testing::Test {
@@ -240,13 +265,15 @@ protected:
         m_store = std::make_unique<TSettingsStore>(m_home.path() + QStringLiteral("/dataparam.ini"));
         TSettingsStore::SetInstance(m_store.get());
         registerProgramWindows();
+        // As the program does at start: every window fitted to the screen.
+        KeepWindowsOnScreen();
     }
     void TearDown() override { TSettingsStore::SetInstance(nullptr); }
 
-    // The texts of every window (the main window first), per window name.
-    QList<std::pair<QString, QStringList>> walk()
+    // What every window shows (the main window first), per window name.
+    QList<WalkedWindow> walk()
     {
-        QList<std::pair<QString, QStringList>> out;
+        QList<WalkedWindow> out;
         TQuorvexAppForm main;
         QStringList mainTexts = shownTexts(&main);
         // The synonymizer's text tools show that window's own captions, copied at each opening of
@@ -254,17 +281,20 @@ protected:
         for (const char *copied : {"N205", "N207", "N209", "N210", "N211", "N212", "N214", "N216"})
             if (QAction *item = main.ServiceMenus->Item(QString::fromLatin1(copied)))
                 mainTexts.removeAll(item->text());
-        out.append({QStringLiteral("TQuorvexAppForm"), mainTexts});
-        saveShot(&main, QStringLiteral("TQuorvexAppForm"));
+        out.append(inspect(QStringLiteral("TQuorvexAppForm"), &main, mainTexts));
         for (const Walked &w : windowsToWalk()) {
             std::unique_ptr<QWidget> window(w.make(nullptr));
             EXPECT_NE(window, nullptr) << w.name.toStdString();
-            if (window) {
-                out.append({w.name, shownTexts(window.get())});
-                saveShot(window.get(), w.name);
-            }
+            if (window)
+                out.append(inspect(w.name, window.get(), shownTexts(window.get())));
         }
         return out;
+    }
+    // What a user sees of every window in the language in force, beside the language of its texts.
+    static void expectWhole(const WalkedWindow &w)
+    {
+        EXPECT_EQ(w.cut, QStringList()) << w.name.toStdString() << ": cut";
+        EXPECT_EQ(w.offScreen, QString()) << w.name.toStdString();
     }
 
     QTemporaryDir m_home, m_runtime;
@@ -278,30 +308,54 @@ TEST_F(WindowsWalk, EnglishShowsNoCyrillicAndNoEscapes)
     Language english(TLacaleAppObject::English);
     const auto walked = walk();
     EXPECT_GE(walked.size(), 15);
-    for (const auto &[name, texts] : walked) {
-        EXPECT_FALSE(texts.isEmpty()) << name.toStdString();
-        EXPECT_EQ(RussianOf(texts), QStringList()) << name.toStdString();
-        for (const QString &t : texts)
-            EXPECT_FALSE(t.contains(QLatin1String("\\n")) || t.contains(QLatin1String("\\r")))
-                << name.toStdString() << ": " << t.toStdString();
+    for (const WalkedWindow &w : walked) {
+        const std::string name = w.name.toStdString();
+        EXPECT_FALSE(w.texts.isEmpty()) << name;
+        EXPECT_EQ(RussianOf(w.texts), QStringList()) << name;
+        for (const QString &t : w.texts)
+            EXPECT_FALSE(t.contains(QLatin1String("\\n")) || t.contains(QLatin1String("\\r"))) << name << ": " << t.toStdString();
+        expectWhole(w);
+        EXPECT_EQ(w.noTheme, QStringList()) << name << ": tool-bar commands without a theme picture";
+        EXPECT_EQ(w.loose, QStringList()) << name << ": OK and Cancel outside a button box";
     }
 }
 
 TEST_F(WindowsWalk, RussianShowsNoEnglishWordsOfOurOwn)
 {
     Language russian(TLacaleAppObject::Russian);
-    for (const auto &[name, texts] : walk()) {
+    for (const WalkedWindow &w : walk()) {
+        expectWhole(w);
         // The first-start question comes before any language is chosen: it asks in English.
-        if (name == QLatin1String("TSelectFirstStartLanguageForm"))
+        if (w.name == QLatin1String("TSelectFirstStartLanguageForm"))
             continue;
         QStringList english;
-        for (const QString &t : texts)
+        for (const QString &t : w.texts)
             if (!englishWordsOf(t).isEmpty())
                 english << t;
-        EXPECT_EQ(english, QStringList()) << name.toStdString();
-        for (const QString &t : texts)
-            EXPECT_FALSE(t.contains(QLatin1String("\\n"))) << name.toStdString() << ": " << t.toStdString();
+        EXPECT_EQ(english, QStringList()) << w.name.toStdString();
+        for (const QString &t : w.texts)
+            EXPECT_FALSE(t.contains(QLatin1String("\\n"))) << w.name.toStdString() << ": " << t.toStdString();
     }
+}
+
+// Qt's own texts (message-box buttons, file dialogs, the edit menus) follow the interface's language.
+TEST_F(WindowsWalk, QtOwnTextsSpeakTheInterfaceLanguage)
+{
+    {
+        Language english(TLacaleAppObject::English);
+        EXPECT_EQ(RussianOf(walk::QtStandardTexts()), QStringList());
+    }
+    Language russian(TLacaleAppObject::Russian);
+    const QStringList texts = walk::QtStandardTexts();
+    EXPECT_GE(texts.size(), 20);
+    QStringList english;
+    for (const QString &t : texts)
+        if (!englishWordsOf(t).isEmpty())
+            english << t;
+    EXPECT_EQ(english, QStringList());
+    // The question box of the program names them as they are shown.
+    EXPECT_TRUE(texts.contains(Ru("Да")) && texts.contains(Ru("Нет")) && texts.contains(Ru("Отмена")))
+        << texts.join(u'|').toStdString();
 }
 
 TEST_F(WindowsWalk, TheAcceptingButtonIsTheDefaultOne)

@@ -47,7 +47,7 @@ protected:
                 columns.WriteBool(id, "UseInMonitorApp", false);
         ASSERT_TRUE(columns.UpdateFile());
 
-        const QString socket = qx::ipc::SocketPathForTitle("TQuorvexMonitorListener_Hwnd");
+        const QString socket = qx::ipc::SocketPathForTitle("TQuorvexMonitorListener_Hwnd", m_home.path());
         m_companion.start("/usr/bin/python3", {QX_SOURCE_DIR "/shell/tests/process/data/companion.py", socket, m_log});
         ASSERT_TRUE(qx::test::WaitFor([&] { return QFileInfo::exists(m_log + ".ready"); }));
     }

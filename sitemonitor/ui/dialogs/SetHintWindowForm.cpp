@@ -8,6 +8,8 @@
 #include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/view/NoteTags.h"
 #include "sitemonitor/view/ViewStrings.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/components/DialogButtons.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -166,8 +168,7 @@ TSetHintWindowForm::TSetHintWindowForm(QWidget *parent, const QString &note, int
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(HTMLabel1, 1);
-    bottom->addWidget(cancel);
-    bottom->addWidget(ok);
+    bottom->addWidget(qx::DialogButtons(this, ok, cancel));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tools);
@@ -394,8 +395,8 @@ void TSetHintWindowForm::N1Click(int tag)
     case 7: {
         const FileAsker &ask = askers().file;
         const QString file = ask ? ask(this)
-                                 : QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл"), QString(),
-                                                                QStringLiteral("Text files (*.txt);;Any files (*)"));
+                                 : QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title.Text(), QString(),
+                                                                qx::str::text_files_filter.Text());
         if (!file.isEmpty())
             LoadFromFile(file);
         break;

@@ -7,6 +7,7 @@
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/BalloonHint.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "settings/SettingsStore.h"
@@ -70,6 +71,7 @@ QVector<QIcon> builtInImages()
 struct ToolButton {
     const char *name;
     const char *hint;
+    const char *icon; // freedesktop name
 };
 
 } // namespace
@@ -136,19 +138,17 @@ void TMonitorFullAnalizURLForm::buildControls()
     m_columnMenu = new QMenu(this);
     m_columnMenu->setObjectName(QStringLiteral("ColumnVisibleMenu"));
     const ToolButton buttons[] = {
-        {"AddB", "Добавить URL|"},
-        {"DelB", "Удалить сайт (Del)"},
-        {nullptr, nullptr},
-        {"UpdateB", "Выполнить обновление параметров сайта\\сайтов"},
-        {"UpdateB2", "Обновить выделенные сайты (Shift+U)"},
-        {nullptr, nullptr},
-        {"graphB", "График изминения значений показателей"},
-        {"HistoryB", "История проверок сайта"},
-        {nullptr, nullptr},
-        {"ToolButton5", "Управление списком прокси серверов (Ctrl+P)"},
+        {"AddB", "Добавить URL|", "list-add"},
+        {"DelB", "Удалить сайт (Del)", "list-remove"},
+        {nullptr, nullptr, nullptr},
+        {"UpdateB", "Выполнить обновление параметров сайта\\сайтов", "system-run"},
+        {"UpdateB2", "Обновить выделенные сайты (Shift+U)", "view-refresh"},
+        {nullptr, nullptr, nullptr},
+        {"graphB", "График изминения значений показателей", "utilities-system-monitor"},
+        {"HistoryB", "История проверок сайта", "document-open-recent"},
+        {nullptr, nullptr, nullptr},
+        {"ToolButton5", "Управление списком прокси серверов (Ctrl+P)", "network-server"},
     };
-    const QVector<QIcon> images = builtInImages();
-    int image = 0;
     for (const ToolButton &b : buttons) {
         if (!b.name) {
             m_toolBar->addSeparator();
@@ -157,7 +157,7 @@ void TMonitorFullAnalizURLForm::buildControls()
         auto *button = new QToolButton(m_toolBar);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QString::fromUtf8(b.hint).section(QLatin1Char('|'), 0, 0));
-        button->setIcon(images[image++ % images.size()]);
+        button->setIcon(qx::ThemeIcon(QLatin1String(b.icon)));
         button->setEnabled(false);
         if (QLatin1String(b.name) == QLatin1String("UpdateB")) {
             button->setMenu(updateMenu);
@@ -206,7 +206,6 @@ void TMonitorFullAnalizURLForm::buildControls()
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
-    m_list->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
     m_model = new qx::MonitorSitesModel(this);
     m_model->SetImages(builtInImages());
     m_proxy = new qx::MonitorSitesProxy(this);

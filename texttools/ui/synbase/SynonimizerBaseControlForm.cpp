@@ -5,6 +5,7 @@
 #include "foundation/core/ValList.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -254,11 +255,11 @@ void TSynonimizerBaseControlForm::buildWidgets()
     layout->setMenuBar(bar);
 
     // Icons of the toolbars.
-    add->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    del->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    append->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    undo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    add->setIcon(qx::ThemeIcon(QStringLiteral("list-add")));
+    del->setIcon(qx::ThemeIcon(QStringLiteral("list-remove")));
+    append->setIcon(qx::ThemeIcon(QStringLiteral("go-next")));
+    undo->setIcon(qx::ThemeIcon(QStringLiteral("edit-undo")));
+    save->setIcon(qx::ThemeIcon(QStringLiteral("document-save")));
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("ToolBar1"));
     toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -6,6 +6,7 @@
 #include "web/cache/GlobalErrorsLogList.h"
 #include "web/captcha/CaptchaStrings.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
+#include "foundation/ui/components/DialogButtons.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -67,8 +68,7 @@ TKaptchaWaiterForm::TKaptchaWaiterForm(const QImage &picture, QWidget *parent) :
     m_cancel->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    buttons->addWidget(qx::DialogButtons(this, m_ok, m_cancel));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);

@@ -170,7 +170,7 @@ bool TAddNewProxyListForm::LoadFile(const QString &path)
 void TAddNewProxyListForm::chooseFile()
 {
     const QString path = QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title, QString(),
-                                                      QStringLiteral("Text files (*.txt);;Any files (*)"));
+                                                      qx::str::text_files_filter.Text());
     if (path.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -61,7 +61,7 @@ TSaveProxyListForm::TSaveProxyListForm(QWidget *parent) : QDialog(parent)
     root->addLayout(buttons);
 
     ChooseFile = [this] {
-        QFileDialog dlg(this, qx::str::save_as_dialog_title, QString(), QStringLiteral("Any files (*)"));
+        QFileDialog dlg(this, qx::str::save_as_dialog_title, QString(), qx::str::any_files_filter.Text());
         dlg.setObjectName(QStringLiteral("SaveDialog1"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setOption(QFileDialog::DontConfirmOverwrite); // the dialog asks itself
