@@ -10,6 +10,7 @@ QX_PROGRAM_STRING(splash_loading, u"Загрузка...");
 QX_PROGRAM_STRING(appform_statusdesign, u"Процесс описывается....");
 QX_PROGRAM_STRING(appform_stoplink, u"Остановить");
 QX_PROGRAM_STRING(appform_tabclose, u"Закрыть сервис");
+QX_PROGRAM_STRING(section_sample_text, u"Пример текста");
 QX_PROGRAM_STRING(appform_tablist, u"Список открытых сервисов");
 QX_PROGRAM_STRING(appform_tabnext, u"Следующая вкладка");
 QX_PROGRAM_STRING(appform_tabprev, u"Предыдущая вкладка");

@@ -10,6 +10,7 @@ extern TProgramString splash_loading;        // "Загрузка..."
 extern TProgramString appform_statusdesign;  // "Процесс описывается...."
 extern TProgramString appform_stoplink;      // "Остановить"
 extern TProgramString appform_tabclose;      // tab strip hints
+extern TProgramString section_sample_text;   // the section dialog's sample panels while the name is empty
 extern TProgramString appform_tablist;
 extern TProgramString appform_tabnext;
 extern TProgramString appform_tabprev;

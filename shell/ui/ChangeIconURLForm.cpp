@@ -2,7 +2,7 @@
 
 #include "foundation/locale/ProgramString.h"
 #include "foundation/ui/locale/FormLanguage.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/ui/ClickLabel.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -2,7 +2,7 @@
 
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/ui/ClickLabel.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

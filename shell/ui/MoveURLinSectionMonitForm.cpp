@@ -2,7 +2,7 @@
 
 #include "SectionHost.h"
 #include "foundation/ui/locale/FormLanguage.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -5,6 +5,7 @@
 #include "OptFormStrings.h"
 #include "ServiceWindow.h"
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -179,6 +180,7 @@ void TOptForm::buildProxyPage()
     for (int i = 0; i < qx::str::opt_proxycolumns.Count(); ++i)
         headers << qx::str::opt_proxycolumns[i];
     ProxyList->setHeaderLabels(headers);
+    qx::FitSectionsToCaptions(ProxyList->header());
     auto *row = new QHBoxLayout;
     const std::pair<const char *, const TProgramString *> labels[] = {
         {"Label11", &qx::str::opt_addproxy}, {"Label13", &qx::str::opt_edit},   {"Label12", &qx::str::opt_delete},

@@ -5,7 +5,7 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -169,7 +169,7 @@ void TSectionMonitorUsedForm::nameChanged()
 {
     const QString name = Edit1->text().trimmed();
     OkButton->setEnabled(!name.isEmpty());
-    const QString sample = Edit1->text().isEmpty() ? QStringLiteral("Test text") : Edit1->text();
+    const QString sample = Edit1->text().isEmpty() ? qx::str::section_sample_text.Text() : Edit1->text();
     Panel1->setText(sample);
     Panel2->setText(sample);
 }

@@ -7,6 +7,7 @@
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/ui/ClickLabel.h"
 #include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,8 +136,7 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
     Button2->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button1, Button2));
     auto *root = new QVBoxLayout(this);
     root->addWidget(PageControl1);
     root->addLayout(buttons);

@@ -171,25 +171,27 @@ QSize TSiteMapTabSet::tabSizeHint(int index) const
 
 void TSiteMapTabSet::paintEvent(QPaintEvent *)
 {
-    // TabSet1DrawTab: white for the selected tab, the button face for the others; each tab in its
-    // section's font (the active font on the selected tab), the text centred.
+    // TabSet1DrawTab: the list background for the selected tab (white in a light theme), the button face
+    // for the others; each tab in its section's font (the active font on the selected tab), its colour
+    // kept readable on the tab, the text centred.
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     for (int i = 0; i < count(); ++i) {
         const QRect r = tabRect(i);
         const bool selected = i == Selected();
-        painter.fillRect(r.adjusted(0, 0, -1, -1), selected ? QColor(Qt::white) : palette().color(QPalette::Button));
+        const QColor fill = palette().color(selected ? QPalette::Base : QPalette::Button);
+        painter.fillRect(r.adjusted(0, 0, -1, -1), fill);
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         QFont font = this->font();
-        QColor colour = Qt::black;
+        QColor colour = palette().color(QPalette::ButtonText);
         if (TSiteSectionElement *section = qx::SectionOfTab(this, i)) {
             const TSectionFont &f = selected ? section->fTextSelectedFont : section->fTextFont;
             font = qx::SectionQFont(f);
             colour = qx::TColorToQColor(f.Color);
         }
         painter.setFont(font);
-        painter.setPen(colour);
+        painter.setPen(qx::ReadableOn(colour, fill));
         painter.drawText(r, Qt::AlignCenter, ShownText(i));
     }
 }

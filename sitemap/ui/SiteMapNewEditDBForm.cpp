@@ -14,6 +14,7 @@
 #include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/lib/sitemap_lib.h"
 #include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -937,8 +938,7 @@ TAddLinksToSiteMapNewDBForm::TAddLinksToSiteMapNewDBForm(TSiteMapItemNew *site, 
     Button1 = new QPushButton(QStringLiteral("&OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
+    buttons->addWidget(qx::DialogButtons(this, Button1, Button2));
     root->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, [this] {
         m_tag = 1;

@@ -11,7 +11,7 @@
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/ui/proxy/LinkLabel.h"
 #include "foundation/locale/CommonStrings.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>

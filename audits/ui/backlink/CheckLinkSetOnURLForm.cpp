@@ -140,6 +140,7 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
     const int widths[] = {260, 100, 120, 110, 180, 220};
     for (int c = 0; c < qx::BackLinkPageModel::kColumns; ++c)
         header->resizeSection(c, widths[c]);
+    qx::FitSectionsToCaptions(header);
     m_designHeader = header->saveState();
 
     auto *status = new QStatusBar(this);

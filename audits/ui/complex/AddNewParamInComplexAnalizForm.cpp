@@ -10,7 +10,7 @@
 #include "script/ui/editor/ScriptRedactorForm.h"
 #include "web/cache/CashClass.h"
 #include "web/params/ParamsCatalogue.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -15,6 +15,7 @@
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
 #include "foundation/ui/runner/ThreadsListActionForm.h"
@@ -432,6 +433,8 @@ void TMassCheckParamsForm::applyColumnLayout()
         header->setSectionHidden(i, !m_model->Column(i)->FVisible);
         header->resizeSection(i, std::max(kMinColumnWidth, m_model->Column(i)->FWidth));
     }
+    // Captions of this language stay whole (the stored widths are kept).
+    qx::FitSectionsToCaptions(header);
     m_applyingLayout = was;
 }
 
@@ -496,6 +499,7 @@ void TMassCheckParamsForm::DoUpdateAutoIndexColumn()
     m_applyingLayout = true;
     for (int i = 0; i < m_model->columnCount(); ++i)
         uList->header()->resizeSection(i, std::max(kMinColumnWidth, m_model->Column(i)->FWidth));
+    qx::FitSectionsToCaptions(uList->header());
     m_applyingLayout = was;
     SetAutoIndexColumn();
 }
@@ -621,7 +625,7 @@ void TMassCheckParamsForm::DoShowInfoAboutHiddenColumns()
 void TMassCheckParamsForm::UpdateGeneralUpdatesStatus()
 {
     if (m_updates)
-        UpdatesStatua->setText(m_updates->GetStringFullMonitorParams());
+        UpdatesStatua->setText(qx::ReadableRichText(m_updates->GetStringFullMonitorParams(), palette().color(QPalette::Window)));
 }
 
 // ---- the window file

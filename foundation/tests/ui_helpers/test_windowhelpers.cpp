@@ -188,6 +188,13 @@ TEST(WindowHelpers, StoredColoursStayReadableOnTheBackground)
         if (!c.unchanged && c.color.hue() >= 0 && out.saturation() > 0)
             EXPECT_NEAR(out.hue(), c.color.hue(), 3) << c.color.name().toStdString();
     }
+    // Colours named in rich text: each made readable, the rest of the text as it was.
+    const QString html = QStringLiteral("<FONT color=\"#004080\">Yandex</FONT> - <span style=\"color: #FFFF00\">x</span>");
+    const QString onDark = qx::ReadableRichText(html, dark);
+    EXPECT_TRUE(onDark.startsWith(QStringLiteral("<FONT color=\"#"))) << onDark.toStdString();
+    EXPECT_FALSE(onDark.contains(QStringLiteral("#004080"), Qt::CaseInsensitive)) << onDark.toStdString();
+    EXPECT_TRUE(onDark.contains(QStringLiteral("#ffff00"), Qt::CaseInsensitive)) << onDark.toStdString();
+    EXPECT_TRUE(onDark.endsWith(QStringLiteral("\">Yandex</FONT> - <span style=\"color: #ffff00\">x</span>"))) << onDark.toStdString();
 }
 
 // A window reopened ten times, each time saving its place as it closes, opens where it was: the place is
@@ -222,6 +229,7 @@ TEST(WindowHelpers, ReopeningTenTimesKeepsThePlace)
 // they must be, never below the window's minimum size.
 TEST(WindowHelpers, SavedPlacesAreFittedToTheScreen)
 {
+    qx::KeepWindowsOnScreen();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const struct {
         QRect saved;

@@ -4,7 +4,7 @@
 #include "foundation/locale/ProgramString.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>

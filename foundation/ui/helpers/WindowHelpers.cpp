@@ -10,11 +10,14 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QStyle>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
@@ -96,6 +99,21 @@ QColor ReadableOn(const QColor &color, const QColor &background, double minRatio
         out = QColor::fromHslF(h, s, l, a);
     }
     return out.toRgb();
+}
+
+QString ReadableRichText(const QString &html, const QColor &background)
+{
+    static const QRegularExpression named(QStringLiteral("(color\\s*[=:]\\s*\"?)(#[0-9A-Fa-f]{6})"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = named.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += html.mid(last, m.capturedStart(2) - last);
+        out += ReadableOn(QColor(m.captured(2)), background).name();
+        last = m.capturedEnd(2);
+    }
+    return out + html.mid(last);
 }
 
 QString ColorToHTMLHexColor(int32_t color)
@@ -260,6 +278,30 @@ void CopyFilesToClipboard(const QStringList &paths)
         clipboard->setMimeData(data);
     else
         delete data;
+}
+
+void FitSectionsToCaptions(QHeaderView *header)
+{
+    if (!header || !header->model() || header->orientation() != Qt::Horizontal)
+        return;
+    const QStyle *style = header->style();
+    const int margins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int mark = header->isSortIndicatorShown() ? style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) : 0;
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical))
+            continue;
+        const QString text = header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        const QVariant font = header->model()->headerData(logical, Qt::Horizontal, Qt::FontRole);
+        const QFontMetrics fm(font.isValid() ? font.value<QFont>() : header->font());
+        int widest = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+        const int need = widest + margins + mark;
+        if (header->sectionSize(logical) < need)
+            header->resizeSection(logical, need);
+    }
 }
 
 QList<int> SelectedRowsOf(const QAbstractItemView *view)

@@ -11,6 +11,7 @@
 
 class QFont;
 class QAbstractItemView;
+class QHeaderView;
 class QPainter;
 class QWidget;
 class TMemIniFile;
@@ -29,6 +30,8 @@ double ContrastRatio(const QColor &a, const QColor &b);
 // lighter (on a dark background) or darker (on a light one), keeping its hue, just until they do. So a
 // colour chosen for a white list stays readable on a dark one.
 QColor ReadableOn(const QColor &color, const QColor &background, double minRatio = 3.0);
+// Rich text with each colour it names ('color="#RRGGBB"', "color: #RRGGBB") made readable on `background`.
+QString ReadableRichText(const QString &html, const QColor &background);
 
 // prefix+"Name", "Color", "Size", "Style" (bits: 0 bold, 1 italic, 2 underline, 3 strike-out; a
 // missing Style clears the style). Defaults for the others: the font's and colour's current values.
@@ -57,6 +60,11 @@ inline constexpr int kCloseCommand = 61536;
 inline constexpr int kMinimizeCommand = 61472;
 // Enables or disables the window's close (or minimise) button.
 void EnabledCloseButton(QWidget *window, bool enable, int commandId = kCloseCommand);
+
+// Widens each shown section of a horizontal header that is narrower than its caption (every line of it,
+// with the header's margins and, when the header shows one, room for the sort mark). Call it once the
+// model and the interface language are in place.
+void FitSectionsToCaptions(QHeaderView *header);
 
 // The rows of the view's selection, in ascending order.
 QList<int> SelectedRowsOf(const QAbstractItemView *view);

@@ -32,6 +32,18 @@ QMargins ownFrameMargins(const QWidget *window)
                     frame.bottom() - inside.bottom());
 }
 
+void widenForTitle(QWidget *window)
+{
+    if (!placeable(window) || window->windowType() == Qt::SplashScreen)
+        return;
+    const int need = WidthForTitle(window) - ExpectedFrameMargins(window).left() - ExpectedFrameMargins(window).right();
+    if (window->width() < need && need <= AvailableAreaFor(window).width() && need <= window->maximumWidth())
+        window->resize(need, window->height());
+}
+
+// A window shown before the window manager told its frame: fitted again once the frame is known.
+constexpr char kFramePending[] = "qx_fitWhenFramed";
+
 class ScreenKeeper : public QObject {
 public:
     using QObject::QObject;
@@ -47,11 +59,18 @@ protected:
         auto *window = static_cast<QWidget *>(watched);
         if (!window->isWindow() || m_fitting)
             return false;
-        // The user's own drag of a shown window is a spontaneous move: it is left alone.
-        if (type == QEvent::Move && event->spontaneous())
-            return false;
         if (type != QEvent::Show && !window->isVisible())
             return false;
+        if (type == QEvent::Show) {
+            window->setProperty(kFramePending, ownFrameMargins(window).isNull());
+            widenForTitle(window);
+        } else if (event->spontaneous()) {
+            // The window system moved or sized it: the user's own drag is left alone, except for the
+            // first placement after the window manager framed a new window.
+            if (!window->property(kFramePending).toBool() || ownFrameMargins(window).isNull())
+                return false;
+            window->setProperty(kFramePending, false);
+        }
         m_fitting = true;
         FitWindowToScreen(window);
         m_fitting = false;
@@ -63,6 +82,14 @@ private:
 };
 
 } // namespace
+
+int WidthForTitle(const QWidget *window)
+{
+    if (!window || window->windowTitle().isEmpty())
+        return 0;
+    const QFontMetrics fm(QApplication::font());
+    return fm.horizontalAdvance(window->windowTitle()) + kTitleBarExtras;
+}
 
 QRect FitFrameInto(const QRect &frame, const QRect &available)
 {

@@ -33,9 +33,14 @@ QRect ExpectedFrame(const QWidget *window);
 // window's minimum size is larger than the area).
 bool FitWindowToScreen(QWidget *window);
 
-// Once per application: every top-level window and dialog is fitted as it is shown, and again when the
-// program resizes or moves it while it is shown. (A window the user drags partly off the screen stays
-// there until it is shown again.)
+// Room a window manager's title bar keeps beside the title for the icon and the buttons.
+inline constexpr int kTitleBarExtras = 100;
+// The width at which the window's title shows whole in its title bar (0 without a title).
+int WidthForTitle(const QWidget *window);
+
+// Once per application: every top-level window and dialog is fitted as it is shown (made wide enough
+// for its title first, where the screen allows), and again when the program resizes or moves it while
+// it is shown. (A window the user drags partly off the screen stays there until it is shown again.)
 void KeepWindowsOnScreen();
 
 } // namespace qx

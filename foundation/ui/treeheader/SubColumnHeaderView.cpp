@@ -67,6 +67,37 @@ void TSubColumnHeaderView::paintSection(QPainter *painter, const QRect &rect, in
     paintSubColumnSection(painter, rect, logicalIndex);
 }
 
+int TSubColumnHeaderView::TextsWidth(int logicalIndex)
+{
+    auto it = m_columns.find(logicalIndex);
+    if (it == m_columns.end() || !it->second->SubColumns().Active())
+        return 0;
+    TVirtualSubColumnItems &items = it->second->SubColumns();
+    const QFont baseFont = font();
+    const TTextMeasure measure = [&](const QString &text, TFontStyles style) {
+        QFont f = baseFont;
+        ApplyFontStyles(f, style);
+        const QFontMetrics fm(f);
+        return QSize(fm.horizontalAdvance(text), fm.height());
+    };
+    const QString caption = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
+    // Laid out in a cell wide enough for everything, nothing is cut.
+    const TSubColumnHeaderLayout wide = LayoutSubColumnHeader(items, caption, QRect(0, 0, 100000, 100), 0, measure);
+    const int sort = isSortIndicatorShown() ? kSortGlyphWidth : 0;
+    return std::max(wide.Upper.Rect.width(), wide.LowerWidth + sort) + 2 * items.Margin() + 1;
+}
+
+void TSubColumnHeaderView::FitSectionsToTexts()
+{
+    for (int logical = 0; logical < count(); ++logical) {
+        if (isSectionHidden(logical))
+            continue;
+        const int need = TextsWidth(logical);
+        if (need > sectionSize(logical))
+            resizeSection(logical, need);
+    }
+}
+
 void TSubColumnHeaderView::paintSubColumnSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     TVirtualSubColumnItems &items = m_columns.at(logicalIndex)->SubColumns();

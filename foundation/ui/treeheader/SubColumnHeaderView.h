@@ -31,6 +31,13 @@ public:
     // Width kept free for the sort glyph at the right of the sort column.
     static constexpr int kSortGlyphWidth = 16;
 
+    // The width an active sub-column cell needs to show its upper text and its sub-texts whole (0 for a
+    // column without active sub-columns).
+    int TextsWidth(int logicalIndex);
+    // Widens each shown active sub-column section narrower than TextsWidth (the captions of another
+    // language, or a larger font, than the stored widths were made for).
+    void FitSectionsToTexts();
+
     QSize sizeHint() const override;
 
 signals:

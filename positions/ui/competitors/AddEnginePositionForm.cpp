@@ -20,7 +20,7 @@
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "web/http/HttpClass.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -198,6 +198,8 @@ void TAddEnginePositionForm::build()
     auto *layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
+    // Every page's tab shows whole: the dialog is as wide as its tabs need.
+    m_pages->setUsesScrollButtons(false);
     layout->addWidget(m_pages, 1);
     auto link = [this](QWidget *parent, const char *name, const char16_t *caption, const char16_t *hint = nullptr) {
         auto *l = new qx::ClickLabel(QString::fromUtf16(caption), parent);

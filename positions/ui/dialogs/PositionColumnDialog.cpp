@@ -13,7 +13,7 @@
 #include "script/ui/editor/ScriptRedactorForm.h"
 #include "shell/ui/ClickLabel.h"
 #include "web/params/ParamsCatalogue.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

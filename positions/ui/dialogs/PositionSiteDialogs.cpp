@@ -12,7 +12,7 @@
 #include "positions/ui/regionpick/RegionPickers.h"
 #include "shell/sections/SiteSections.h"
 #include "web/http/HttpClass.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>

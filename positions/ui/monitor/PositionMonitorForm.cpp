@@ -447,6 +447,8 @@ void TPositionMonitorForm::applyColumnLayout()
         header->setSectionHidden(i, !element->Visible);
         header->resizeSection(i, std::max(kMinColumnWidth, int(element->Width)));
     }
+    // Captions of this language stay whole (the stored widths are kept).
+    m_list->SubHeader()->FitSectionsToTexts();
     m_applyingLayout = was;
 }
 
@@ -750,7 +752,7 @@ void TPositionMonitorForm::DoShowInfoAboutHiddenColumns()
 void TPositionMonitorForm::UpdateGeneralUpdatesStatus()
 {
     if (FUpdatesList)
-        m_status->setText(FUpdatesList->GetStringFullMonitorParams());
+        m_status->setText(qx::ReadableRichText(FUpdatesList->GetStringFullMonitorParams(), palette().color(QPalette::Window)));
 }
 
 // --- parameters and tear-down ---------------------------------------------------------------------

@@ -404,7 +404,7 @@ TEST_F(MainWindow, CtrlQQuitsUnlessTheServiceWindowOwnsIt)
     ASSERT_EQ(m_form->GetActiveFormType(), kServiceParamsMonitor);
     EXPECT_EQ(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     bool closed = false;
-    connect(m_form.get(), &TQuorvexAppForm::ShutdownDone, [&] { closed = true; });
+    QObject::connect(m_form.get(), &TQuorvexAppForm::ShutdownDone, [&] { closed = true; });
     QTest::keyClick(m_form.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(waitFor([&] { return closed; }));
 }

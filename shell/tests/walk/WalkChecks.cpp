@@ -1,6 +1,8 @@
 #include "WalkChecks.h"
 
 #include "foundation/ui/helpers/WindowPlacement.h"
+#include "foundation/ui/treeheader/SubColumnHeaderView.h"
+#include "foundation/ui/treeheader/SubColumnLayout.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -117,31 +119,49 @@ void cutGroupBox(QGroupBox *box, QStringList &out)
 
 void cutTabs(QTabBar *bar, QStringList &out)
 {
-    if (bar->usesScrollButtons() && bar->elideMode() == Qt::ElideNone)
-        return; // tabs that do not fit scroll, whole
+    const bool vertical = bar->shape() == QTabBar::RoundedEast || bar->shape() == QTabBar::RoundedWest ||
+                          bar->shape() == QTabBar::TriangularEast || bar->shape() == QTabBar::TriangularWest;
+    const int room = vertical ? bar->height() : bar->width();
     for (int i = 0; i < bar->count(); ++i) {
         if (!bar->isTabVisible(i) || bar->tabText(i).isEmpty())
             continue;
         const QSize hint = static_cast<TabBarPeek *>(bar)->tabSizeHint(i);
         const QRect rect = bar->tabRect(i);
-        const bool vertical = bar->shape() == QTabBar::RoundedEast || bar->shape() == QTabBar::RoundedWest ||
-                              bar->shape() == QTabBar::TriangularEast || bar->shape() == QTabBar::TriangularWest;
-        if ((vertical ? rect.height() : rect.width()) + 1 < (vertical ? hint.height() : hint.width()))
+        // Elided, or (with the desktop's scroll buttons) running past the bar's end.
+        const bool elided = (vertical ? rect.height() : rect.width()) + 1 < (vertical ? hint.height() : hint.width());
+        const bool beyond = (vertical ? rect.bottom() : rect.right()) >= room;
+        if (elided || beyond)
             out << nameOf(bar) + QStringLiteral(" tab: ") + bar->tabText(i);
     }
+}
+
+// A sub-column header (the monitors') cuts its texts itself, ending them in "...".
+bool cutSubColumns(QHeaderView *header, int logical, QStringList &out)
+{
+    auto *sub = qobject_cast<TSubColumnHeaderView *>(header);
+    const TSubColumnHeaderLayout *layout = sub ? sub->LastLayout(logical) : nullptr;
+    if (!layout)
+        return false;
+    QList<TSubColumnTextBox> boxes = layout->Elements;
+    boxes << layout->Upper;
+    for (const TSubColumnTextBox &box : boxes)
+        if (box.Text.endsWith(QLatin1String("...")))
+            out << nameOf(header) + QStringLiteral(" column: ") + box.Text;
+    return true;
 }
 
 void cutHeader(QHeaderView *header, QStringList &out)
 {
     if (header->orientation() != Qt::Horizontal || !header->model())
         return;
+    header->grab(); // lays out what the header paints
     const QStyle *style = header->style();
     const int margins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     QFont font = header->font();
     font.setBold(font.bold()); // the section font is the header's
     const QFontMetrics fm(font);
     for (int logical = 0; logical < header->count(); ++logical) {
-        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0)
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0 || cutSubColumns(header, logical, out))
             continue;
         const QString text = header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
         if (text.isEmpty())
@@ -251,36 +271,26 @@ QStringList CutTexts(QWidget *window)
         out << QStringLiteral("title: ") + title;
 
     cutOnShownPages(window, out);
-    // The other pages of page controls, one at a time.
-    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
-        if (!seen(tabs, window))
-            continue;
-        const int current = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (i == current || !tabs->isTabEnabled(i))
-                continue;
-            tabs->setCurrentIndex(i);
-            settle();
-            QStringList page;
-            cutOnShownPages(tabs->widget(i), page);
-            out << page;
-        }
-        tabs->setCurrentIndex(current);
-    }
+    // The other pages of page controls (tab pages, stacked pages), one at a time.
     for (QStackedWidget *stack : window->findChildren<QStackedWidget *>()) {
-        if (!seen(stack, window) || qobject_cast<QTabWidget *>(stack->parentWidget()))
+        if (!seen(stack, window))
             continue;
+        auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget());
         const int current = stack->currentIndex();
         for (int i = 0; i < stack->count(); ++i) {
-            if (i == current)
+            if (i == current || (tabs && !tabs->isTabEnabled(i)))
                 continue;
-            stack->setCurrentIndex(i);
+            if (tabs)
+                tabs->setCurrentIndex(i); // the tab bar follows
+            else
+                stack->setCurrentIndex(i);
             settle();
-            QStringList page;
-            cutOnShownPages(stack->widget(i), page);
-            out << page;
+            cutOnShownPages(stack->widget(i), out);
         }
-        stack->setCurrentIndex(current);
+        if (tabs)
+            tabs->setCurrentIndex(current);
+        else
+            stack->setCurrentIndex(current);
     }
     out.removeDuplicates();
     return out;

@@ -164,6 +164,10 @@ QStringList englishWordsOf(const QString &text)
     static const QRegularExpression placeholders(QStringLiteral("\\[\\w+\\]|\\$\\w+\\$"));
     static const QRegularExpression addresses(QStringLiteral("(?:[a-z]+://)?[\\w-]+(?:\\.[\\w-]+)+(?:/\\S*)?"));
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    // Keys of a hint's shortcut: "(Ctrl+Shift+Right)", "(Del)".
+    static const QRegularExpression keys(QStringLiteral(
+        "\\b(?:Ctrl|Shift|Alt)(?:\\+(?:Ctrl|Shift|Alt|Right|Left|Up|Down|Del|Ins|Enter|Esc|Home|End|F\\d{1,2}|\\w))+|"
+        "\\((?:Del|Ins|Esc|Enter|F\\d{1,2})\\)"));
     static const QStringList allowed = {
         QStringLiteral("Quorvex"), QStringLiteral("SiteMap"), QStringLiteral("Script"), QStringLiteral("Uses"),
         QStringLiteral("Proxy"),   QStringLiteral("Http"),    QStringLiteral("Kb"),     QStringLiteral("Mb"),
@@ -196,21 +200,21 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("always"), QStringLiteral("hourly"), QStringLiteral("daily"), QStringLiteral("weekly"),
         QStringLiteral("monthly"), QStringLiteral("yearly"), QStringLiteral("never"),
         // The synonym base editor: the main base's title, the import format's example line.
-        QStringLiteral("General"), QStringLiteral("word"), QStringLiteral("synonim"), QStringLiteral("wblist")};
+        QStringLiteral("General"), QStringLiteral("word"), QStringLiteral("synonim"), QStringLiteral("wblist"),
+        // A script function the engine editor's hints name.
+        QStringLiteral("EncodeURL")};
     // Whole texts the program shows in English in both languages.
-    static const QStringList allowedTexts = {QStringLiteral("Done"), QStringLiteral("more"),
-                                             QStringLiteral("No word selected"), QStringLiteral("No separation"),
+    static const QStringList allowedTexts = {QStringLiteral("more"),
                                              QStringLiteral("temp"), QStringLiteral("Test"), QStringLiteral("test"),
-                                             // the script editor's first tab and its status panel
-                                             QStringLiteral("Source Script"), QStringLiteral("Modified"),
-                                             // the section dialog's sample panels while the name is empty
-                                             QStringLiteral("Test text")};
+                                             // the script editor's first tab (the main script's unit name)
+                                             QStringLiteral("Source Script")};
     if (allowedTexts.contains(text))
         return {};
     QString plain = text;
     plain.remove(tags);
     plain.remove(addresses); // example addresses and file names
     plain.remove(placeholders); // [position], $AppScriptsPath$ ...
+    plain.remove(keys);
     QStringList out;
     for (auto it = word.globalMatch(plain); it.hasNext();) {
         const QString w = it.next().captured();
@@ -245,6 +249,11 @@ WalkedWindow inspect(const QString &name, QWidget *window, QStringList texts)
 {
     WalkedWindow out{name, texts + walk::HintTexts(window), {}, {}, {}, {}};
     walk::ShowForWalk(window, name.startsWith(QLatin1String("service ")));
+    // A service window is seen as its user sees it: with its sites, sections and columns loaded.
+    if (auto *service = qobject_cast<TServiceWindow *>(window)) {
+        EXPECT_TRUE(WaitFor([&] { return service->LoadState() == TServiceWindow::Loaded; })) << name.toStdString();
+        walk::ShowForWalk(window, true);
+    }
     out.cut = walk::CutTexts(window);
     out.offScreen = walk::OffScreen(window);
     out.noTheme = walk::ToolButtonsWithoutThemeIcons(window);
@@ -313,7 +322,8 @@ TEST_F(WindowsWalk, EnglishShowsNoCyrillicAndNoEscapes)
         EXPECT_FALSE(w.texts.isEmpty()) << name;
         EXPECT_EQ(RussianOf(w.texts), QStringList()) << name;
         for (const QString &t : w.texts)
-            EXPECT_FALSE(t.contains(QLatin1String("\\n")) || t.contains(QLatin1String("\\r"))) << name << ": " << t.toStdString();
+            // (In "Find\replace" the backslash is part of the text, not an escape.)
+            EXPECT_FALSE(t.contains(QLatin1String("\\n")) || t.contains(QLatin1String("\\r\\n"))) << name << ": " << t.toStdString();
         expectWhole(w);
         EXPECT_EQ(w.noTheme, QStringList()) << name << ": tool-bar commands without a theme picture";
         EXPECT_EQ(w.loose, QStringList()) << name << ": OK and Cancel outside a button box";
@@ -392,4 +402,66 @@ TEST_F(WindowsWalk, EnterInTheProxyDialogKeepsTheTypedProxy)
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog.Host->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(dialog.Port->text(), QStringLiteral("3128"));
+}
+
+// With QX_WALK_SHOTS naming a folder: the pictures of the README (docs/), the main window and two service
+// windows in each language, light and dark. scripts/screenshots.sh makes them.
+TEST_F(WindowsWalk, ScreenshotsForTheReadme)
+{
+    const QString folder = qEnvironmentVariable("QX_WALK_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QX_WALK_SHOTS not set";
+    const QPalette light = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::AlternateBase, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::ToolTipBase, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::ToolTipText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Link, QColor(0x78, 0xae, 0xed));
+    dark.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    const auto save = [&](QWidget *w, const QString &name) {
+        QCoreApplication::processEvents();
+        // A window's few colours in a palette image, compressed hard: small files for the repository.
+        const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        EXPECT_TRUE(shot.save(folder + u'/' + name + QStringLiteral(".png"), "PNG", 0)) << name.toStdString();
+    };
+    for (const auto &[language, code] : {std::pair{TLacaleAppObject::English, "en"}, std::pair{TLacaleAppObject::Russian, "ru"}}) {
+        Language chosen(language);
+        for (const auto &[palette, look] : {std::pair{light, "light"}, std::pair{dark, "dark"}}) {
+            QApplication::setPalette(palette);
+            const QString suffix = QStringLiteral("_%1_%2").arg(QLatin1String(code), QLatin1String(look));
+            {
+                TQuorvexAppForm main;
+                main.resize(1000, 640);
+                main.show();
+                ASSERT_TRUE(WaitFor([&] { return main.isVisible(); }));
+                const auto open = [&](int type) {
+                    auto *window = qobject_cast<TServiceWindow *>(main.OpenService(type));
+                    ASSERT_NE(window, nullptr) << type;
+                    ASSERT_TRUE(WaitFor([&] { return window->LoadState() == TServiceWindow::Loaded; })) << type;
+                };
+                open(kServiceQuickStart);
+                save(&main, QStringLiteral("main") + suffix);
+                const struct {
+                    int type;
+                    const char *name;
+                } services[] = {{kServiceParamsMonitor, "sitemonitor"}, {kServiceSiteMap, "sitemap"}};
+                for (const auto &s : services) {
+                    open(s.type);
+                    save(&main, QString::fromLatin1(s.name) + suffix);
+                }
+            }
+        }
+        QApplication::setPalette(light);
+    }
 }

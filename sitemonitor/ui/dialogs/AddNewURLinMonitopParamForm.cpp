@@ -9,7 +9,7 @@
 #include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/view/SiteHost.h"
 #include "sitemonitor/view/ViewStrings.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -9,7 +9,7 @@
 #include "sitemonitor/view/NoteTags.h"
 #include "sitemonitor/view/ViewStrings.h"
 #include "foundation/locale/CommonStrings.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -86,17 +86,17 @@ TSetHintWindowForm::TSetHintWindowForm(QWidget *parent, const QString &note, int
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setText(QString::fromUtf8(text));
-        b->setToolTip(QLatin1String(hint));
+        b->setToolTip(QString::fromUtf8(hint));
         tools->addWidget(b);
         return b;
     };
-    connect(button("BoldButton", "B", "Bold"), &QToolButton::clicked, this, [this] { BoldButtonClick(); });
-    connect(button("ItalicButton", "I", "Italic"), &QToolButton::clicked, this, [this] { ItalicButtonClick(); });
-    connect(button("UnderlineButton", "U", "Underline"), &QToolButton::clicked, this, [this] { UnderlineButtonClick(); });
-    connect(button("URLButton", "A", "Insert Link"), &QToolButton::clicked, this, [this] { URLButtonClick(); });
-    connect(button("SpeedButton5", "A", "Font Color"), &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
-    connect(button("SpeedButton6", "\u25A0", "Background Color"), &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
-    connect(button("SpeedButton7", "BR", "Line Break"), &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
+    connect(button("BoldButton", "B", "Жирный"), &QToolButton::clicked, this, [this] { BoldButtonClick(); });
+    connect(button("ItalicButton", "I", "Курсив"), &QToolButton::clicked, this, [this] { ItalicButtonClick(); });
+    connect(button("UnderlineButton", "U", "Подчёркнутый"), &QToolButton::clicked, this, [this] { UnderlineButtonClick(); });
+    connect(button("URLButton", "A", "Вставить ссылку"), &QToolButton::clicked, this, [this] { URLButtonClick(); });
+    connect(button("SpeedButton5", "A", "Цвет шрифта"), &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
+    connect(button("SpeedButton6", "\u25A0", "Цвет фона"), &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    connect(button("SpeedButton7", "BR", "Перенос строки"), &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
     FontComb = new QFontComboBox(this);
     FontComb->setObjectName(QStringLiteral("FontComb"));
     tools->addWidget(FontComb, 1);

@@ -8,6 +8,7 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "settings/SettingsStore.h"
@@ -400,6 +401,8 @@ void TMonitorFullAnalizURLForm::applyColumnLayout()
         header->setSectionHidden(i, !element->FVisible);
         header->resizeSection(i, qMax(kMinColumnWidth, element->FWidth));
     }
+    // Captions of this language stay whole (the stored widths are kept).
+    m_list->SubHeader()->FitSectionsToTexts();
     m_applyingLayout = was;
 }
 
@@ -485,6 +488,7 @@ void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
     m_applyingLayout = true;
     for (int i = 0; i < m_model->columnCount(); ++i)
         m_list->header()->resizeSection(i, qMax(kMinColumnWidth, m_model->Column(i)->FWidth));
+    m_list->SubHeader()->FitSectionsToTexts();
     m_applyingLayout = false;
     SetAutoIndexColumn();
     UpdateButtonState();
@@ -795,7 +799,7 @@ void TMonitorFullAnalizURLForm::DoShowInfoAboutHiddenColumns()
 void TMonitorFullAnalizURLForm::UpdateGeneralUpdatesStatus()
 {
     if (FUpdatesList)
-        m_status->setText(FUpdatesList->GetStringFullMonitorParams());
+        m_status->setText(qx::ReadableRichText(FUpdatesList->GetStringFullMonitorParams(), palette().color(QPalette::Window)));
 }
 
 // --- parameters and tear-down -------------------------------------------------------------------

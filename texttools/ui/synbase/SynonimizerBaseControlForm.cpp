@@ -45,7 +45,7 @@ QX_PROGRAM_STRING(sbe_unknownbase, u"Неизвестная база данны�
 QX_PROGRAM_STRING(sbe_filenotfound, u"Указан неизвестный элемент базы данных! Файл [%s] не найден!");
 QX_PROGRAM_STRING(sbe_caption, u"Управление базой [%s - %s]");
 QX_PROGRAM_STRING(sbe_active, u"Активная");
-QX_PROGRAM_STRING(sbe_noword, u"No word selected");
+QX_PROGRAM_STRING(sbe_noword, u"Слово не выбрано");
 QX_PROGRAM_STRING(sbe_deletecount, u"Вы действительно хотите удалить [%d] записей?");
 QX_PROGRAM_STRING(sbe_deleteall, u"Вы действительно хотите удалить все записи из базы?");
 QX_PROGRAM_STRING(sbe_exporttitle, u"Экспорт");
@@ -284,6 +284,7 @@ void TSynonimizerBaseControlForm::buildWidgets()
     m_list->header()->setSortIndicatorShown(true);
     m_list->header()->setSortIndicator(m_sortColumn, m_sortOrder);
     m_list->header()->resizeSection(0, 160);
+    qx::FitSectionsToCaptions(m_list->header());
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     for (QAction *a : {popupDelete, m_actions["N17"], append}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);

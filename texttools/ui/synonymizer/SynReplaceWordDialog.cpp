@@ -1,7 +1,7 @@
 #include "SynReplaceWordDialog.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "texttools/synonymizer/SynAltMenu.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

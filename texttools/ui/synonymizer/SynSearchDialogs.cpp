@@ -1,7 +1,7 @@
 #include "SynSearchDialogs.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
-#include "foundation/ui/components/DialogButtons.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,8 +55,7 @@ TSaveProxyListForm::TSaveProxyListForm(QWidget *parent) : QDialog(parent)
     form->addRow(CheckBox1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
+    buttons->addWidget(qx::DialogButtons(this, Button2, Button1));
     auto *root = new QVBoxLayout(this);
     root->addLayout(form);
     root->addLayout(buttons);
