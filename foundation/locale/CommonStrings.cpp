@@ -26,6 +26,7 @@ QX_PROGRAM_STRING(time_unit_hour, u"Час");
 QX_PROGRAM_STRING(cannot_open_address, u"Не удалось открыть адрес %s: в системе не настроена программа для веб-страниц.");
 QX_PROGRAM_STRING(cannot_open_file, u"Не удалось открыть %s: в системе нет программы для файлов этого типа.");
 QX_PROGRAM_STRING(open_file_not_found, u"Файл или папка не найдены: %s");
+QX_PROGRAM_STRING(no_address_set, u"Адрес этой страницы не задан.");
 
 QX_PROGRAM_STRING_TABLE(sColumnEnginesAction, u"Нет операции", u"По скрипту", u"Яндекс", u"Google",
                         u"Rambler", u"Yahoo", u"Bing", u"Mail", u"Aport");

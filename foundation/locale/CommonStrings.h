@@ -35,6 +35,7 @@ extern TProgramString time_unit_hour;
 extern TProgramString cannot_open_address;
 extern TProgramString cannot_open_file;
 extern TProgramString open_file_not_found;
+extern TProgramString no_address_set;          // a link whose address is not set
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.

@@ -49,6 +49,8 @@
 
 namespace {
 
+constexpr QKeyCombination kQuitKeys = Qt::CTRL | Qt::Key_Q;
+
 QString dataIniPath() { return qx::DataPath(QStringLiteral("dataparam.ini")); }
 
 void defaultPause()
@@ -230,8 +232,8 @@ void TQuorvexAppForm::buildMenus()
     addCommand(extra, "N151", str::appform_linkcheck, [this] { runCommand(QStringLiteral("N151")); });
     services->addSeparator();
     m_quit = addCommand(services, "N48", str::appform_exit, [this] { close(); });
-    // The desktop's quit keys (Ctrl+Q), unless the active service window has a command of its own on them.
-    m_quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q, the desktops' quit keys, unless the active service window has a command of its own on them.
+    m_quit->setShortcut(kQuitKeys);
 
     N2 = bar->addMenu(str::appform_topmenus[1]);
     N2->setObjectName(QStringLiteral("N2"));
@@ -509,7 +511,7 @@ void TQuorvexAppForm::UndateWinMenu()
 
 void TQuorvexAppForm::updateQuitKeys()
 {
-    const QKeySequence quit(QKeySequence::Quit);
+    const QKeySequence quit(kQuitKeys);
     bool taken = false;
     if (QMdiSubWindow *sub = MDInavigate->currentSubWindow(); sub && sub->widget())
         for (const QAction *a : sub->widget()->findChildren<QAction *>())
@@ -576,6 +578,10 @@ bool TQuorvexAppForm::GoToWebPage(const QString &address)
 {
     if (!qx::IsOpenableWebAddress(address)) {
         qWarning() << "not a web address, not opened:" << address;
+        // A page whose address is not set (no maker site configured) or not a web address: said so too.
+        m_hooks.notify(address.trimmed().isEmpty()
+                           ? qx::str::no_address_set.Text()
+                           : qx::Format(qx::str::cannot_open_address, {qx::FormatArg::fromStr(address.trimmed())}));
         return false;
     }
     if (m_hooks.openAddress(address.trimmed()))

@@ -1,6 +1,7 @@
 // The main window driven offscreen with fake service windows of every type code, a fake tray and
 // hooks for the desktop, the questions and the pause between closing windows.
 #include "foundation/ipc/MessagesResiver.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/services/ModuleObjects.h"
 #include "shell/services/PassiveMode.h"
@@ -12,6 +13,7 @@
 #include "shell/ui/OptForm.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
+#include "foundation/ui/helpers/WindowPlacement.h"
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/tests/WhenModalShows.h"
 
@@ -364,6 +366,10 @@ TEST_F(MainWindow, WebPagesOnlyHttpHttpsAndMailto)
     EXPECT_FALSE(m_form->GoToWebPage(QStringLiteral("/usr/bin/xterm")));
     EXPECT_TRUE(m_form->GoToWebPage(QStringLiteral("mailto:me@example.org")));
     EXPECT_EQ(m_opened.size(), 2);
+    // What is refused is said, like what nothing opens.
+    EXPECT_EQ(m_notices.size(), 2);
+    EXPECT_FALSE(m_form->GoToWebPage(QString()));
+    EXPECT_EQ(m_notices.value(2), qx::str::no_address_set.Text());
 }
 
 // An address the desktop has no program for (no browser) is said so, once, instead of nothing happening.
@@ -479,6 +485,8 @@ TEST_F(MainWindow, ServiceWindowKeyWinsOverTheMenuKeyOnlyWhileItHasTheFocus)
 // screen) and on a first start.
 TEST(MainWindowOnScreen, SavedAndFirstStartPlacesFitTheScreen)
 {
+    // As the program's start does.
+    KeepWindowsOnScreen();
     QTemporaryDir home, runtime;
     qputenv("QUORVEX_HOME", home.path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());

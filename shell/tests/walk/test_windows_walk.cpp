@@ -19,6 +19,9 @@
 #include "shell/services/ServiceTypes.h"
 #include "shell/tests/ui/LanguageFixture.h"
 #include "shell/tests/walk/WalkChecks.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
+#include "foundation/ui/treeheader/SubColumnHeaderView.h"
+#include "foundation/ui/treeheader/SubColumnLayout.h"
 #include "foundation/ui/helpers/WindowPlacement.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuickStartForm.h"
@@ -66,6 +69,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -402,6 +406,53 @@ TEST_F(WindowsWalk, EnterInTheProxyDialogKeepsTheTypedProxy)
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog.Host->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(dialog.Port->text(), QStringLiteral("3128"));
+}
+
+// With a dark desktop theme the site lists of both monitors are dark too (no white slabs), and the
+// coloured column captions stay readable on their header.
+TEST_F(WindowsWalk, DarkThemeListsTakeThePalette)
+{
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Button, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
+    for (int type : {int(kServiceParamsMonitor), int(kServicePositionMonitor)}) {
+        std::unique_ptr<TServiceWindow> window(ServiceFactoryFor(type)());
+        walk::ShowForWalk(window.get(), true);
+        ASSERT_TRUE(WaitFor([&] { return window->LoadState() == TServiceWindow::Loaded; })) << type;
+        auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("uList"));
+        ASSERT_NE(list, nullptr) << type;
+        const QImage shown = list->viewport()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() - 5), dark.color(QPalette::Base)) << type;
+        // Every caption of the header is drawn in a colour that stands out from the header.
+        auto *header = qobject_cast<TSubColumnHeaderView *>(
+            static_cast<QTreeView *>(list)->header());
+        ASSERT_NE(header, nullptr) << type;
+        const QImage caps = header->grab().toImage();
+        int readable = 0;
+        for (int logical = 0; logical < header->count(); ++logical) {
+            const TSubColumnHeaderLayout *layout = header->LastLayout(logical);
+            if (!layout)
+                continue;
+            for (const TSubColumnTextBox &box : layout->Elements + QList<TSubColumnTextBox>{layout->Upper}) {
+                double best = 1;
+                const QRect r = box.Rect.intersected(caps.rect());
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        best = std::max(best, ContrastRatio(caps.pixelColor(x, y), dark.color(QPalette::Button)));
+                EXPECT_GE(best, 3.0) << type << " " << box.Text.toStdString();
+                ++readable;
+            }
+        }
+        EXPECT_GT(readable, 0) << type;
+        window->hide();
+    }
+    QApplication::setPalette(light);
 }
 
 // With QX_WALK_SHOTS naming a folder: the pictures of the README (docs/), the main window and two service
