@@ -69,15 +69,28 @@ function(qx_use_pch TARGET KIND)
   endif()
 endfunction()
 
-# A benchmark or a fuzzer is compiled as the libraries it drives are, so it takes their precompiled header:
-# the windows' one when it links a window library or the widgets.
-function(qx_use_library_pch TARGET)
+# The precompiled header a target's libraries allow: the windows' one only when it links the widgets, directly
+# or through a library of ours that does (QX_LINKS_WIDGETS, set by qx_library). A header made with a library
+# the target does not link is refused by g++ (its QT_*_LIB macros differ) and would pull in headers of a
+# library the target never links.
+function(qx_pch_kind_for OUT)
   set(_kind core)
   foreach(_dep ${ARGN})
-    if(_dep STREQUAL "Qt6::Widgets" OR _dep MATCHES "_ui(_|$)")
+    if(_dep STREQUAL "Qt6::Widgets")
       set(_kind gui)
+    elseif(TARGET ${_dep})
+      get_target_property(_widgets ${_dep} QX_LINKS_WIDGETS)
+      if(_widgets)
+        set(_kind gui)
+      endif()
     endif()
   endforeach()
+  set(${OUT} ${_kind} PARENT_SCOPE)
+endfunction()
+
+# A benchmark or a fuzzer is compiled as the libraries it drives are, so it takes their precompiled header.
+function(qx_use_library_pch TARGET)
+  qx_pch_kind_for(_kind ${ARGN})
   qx_use_pch(${TARGET} ${_kind})
 endfunction()
 
@@ -125,10 +138,13 @@ function(qx_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
   # A dropped failure (a save, a commit, a query) is an error, not a warning.
   target_compile_options(${A_NAME} PRIVATE -Wall -Wextra -Werror=unused-result)
-  if(A_DIR MATCHES "/ui(/|$)")
-    qx_use_pch(${A_NAME} gui)
-  else()
-    qx_use_pch(${A_NAME} core)
+  qx_pch_kind_for(_kind ${A_DEPS})
+  if(_kind STREQUAL "gui")
+    set_target_properties(${A_NAME} PROPERTIES QX_LINKS_WIDGETS ON)
+  endif()
+  qx_use_pch(${A_NAME} ${_kind})
+  if(_kind STREQUAL "core")
+    # The core header is made with the fuzzers' coverage, and its users must match it.
     qx_fuzz_coverage(${A_NAME})
   endif()
 endfunction()

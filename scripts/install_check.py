@@ -33,7 +33,7 @@ def main():
         share = os.path.join(prefix, 'share')
         expected = [
             'bin/quorvex',
-            'bin/Fennup',
+            'lib/quorvex/Fennup',
             'share/quorvex/projects/list',
             f'share/applications/{args.app_id}.desktop',
             f'share/metainfo/{args.app_id}.metainfo.xml',

@@ -8,6 +8,7 @@
 #                   names every subsystem's suite)
 #   QX_FUZZ_SECONDS how long each fuzzer runs (by default its own time, 15-20 s; CI gives each 2 s, a change
 #                   to a parser deserves a longer search)
+#   QX_PACKAGE=0    skips building the Debian package with the default compiler and checking it
 #   QX_STRESS=1     runs the suites many at a time and each test up to three times, stopping a test at its
 #                   first failure: a test that passes only on a quiet machine shows up here
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -32,6 +33,13 @@ qx_ctest() {
 
 qx_phase release-build qx_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 qx_phase release-tests qx_ctest "$ROOT/build/release" "${CTEST_RUN[@]}" --timeout 600
+
+if [ "${QX_PACKAGE:-1}" = "1" ]; then
+  # The package as a user gets it: built with the system's default compiler and Debian's flags, passed by
+  # lintian, unpacked and started on a fresh data folder until its main window is up and closes cleanly.
+  qx_phase package bash "$ROOT/scripts/package.sh"
+  qx_phase package-check /usr/bin/python3 "$ROOT/scripts/package_check.py" "$ROOT"/build/package/quorvex_*.deb
+fi
 
 if [ "${QX_SANITIZE:-1}" = "1" ]; then
   # Sanitizers and libFuzzer need clang. Reports inside Qt's own uninstrumented code are suppressed, each with

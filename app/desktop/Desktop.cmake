@@ -51,7 +51,7 @@ configure_file(${QX_DESKTOP_DIR}/${QUORVEX_APP_ID}.metainfo.xml.in
 install(FILES ${QX_DESKTOP_DIR}/${QUORVEX_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QX_DESKTOP_OUT}/${QUORVEX_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${QX_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-foreach(size 48 256)
+foreach(size 16 32 48 256)
   install(FILES ${QX_DESKTOP_OUT}/icons/${size}x${size}/${QUORVEX_APP_ID}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()

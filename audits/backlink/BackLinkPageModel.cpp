@@ -205,7 +205,7 @@ QVariant BackLinkPageModel::headerData(int section, Qt::Orientation orientation,
 
 bool BackLinkPageModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
 {
-    if (orientation != Qt::Horizontal || role != Qt::EditRole && role != Qt::DisplayRole || section < 0 ||
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
         section >= kColumns)
         return false;
     m_titles[section] = value.toString();

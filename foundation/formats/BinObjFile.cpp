@@ -4,7 +4,9 @@
 #include "foundation/core/TextCodec.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -134,29 +136,69 @@ bool TbinObjFile::WriteSection(const QString &name, TStreamEx &data)
 
 bool TbinObjFile::SetSection(const QString &name, TStreamEx &data)
 {
-    const QString trimmed = trimControls(name);
-    if (trimmed.isEmpty())
-        return true;
+    return SetSections({{name, data.Bytes()}});
+}
+
+bool TbinObjFile::SetSections(const std::vector<std::pair<QString, QByteArray>> &sections)
+{
     qsizetype validEnd = 0;
     const auto all = records(&validEnd);
-    const Record *r = find(all, trimmed.toLower());
-    const QByteArray &payload = data.Bytes();
+    // The first record of each name is the one a section replaces.
+    QHash<QString, size_t> stored;
+    stored.reserve(qsizetype(all.size()));
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QString key = all[i].name.toLower();
+        if (!stored.contains(key))
+            stored.insert(key, i);
+    }
+    std::vector<const QByteArray *> replacement(all.size(), nullptr);
+    struct Appended {
+        QByteArray name;
+        const QByteArray *payload;
+    };
+    std::vector<Appended> appended;
+    QHash<QString, size_t> appendedIndex;
+    for (const auto &[name, payload] : sections) {
+        const QString trimmed = trimControls(name);
+        if (trimmed.isEmpty())
+            continue;
+        const QString key = trimmed.toLower();
+        if (const auto s = stored.constFind(key); s != stored.cend()) {
+            replacement[*s] = &payload;
+        } else if (const auto a = appendedIndex.constFind(key); a != appendedIndex.cend()) {
+            appended[*a].payload = &payload; // a name met twice: the later data, in the earlier place
+        } else {
+            appendedIndex.insert(key, appended.size());
+            appended.push_back({trimmed.toUtf8(), &payload});
+        }
+    }
+    if (appended.empty() && std::all_of(replacement.begin(), replacement.end(), [](auto *p) { return !p; }))
+        return true;
 
     QByteArray out;
-    if (r) {
-        out.reserve(validEnd - r->dataLength + payload.size());
-        out.append(m_data.constData(), r->dataStart - 8); // up to the data-length field
-        appendLittle<int64_t>(out, payload.size());
-        out.append(payload);
-        out.append(m_data.constData() + r->end, validEnd - r->end);
-    } else {
-        const QByteArray nameBytes = trimmed.toUtf8();
-        out.reserve(validEnd + 12 + nameBytes.size() + payload.size());
-        out.append(m_data.constData(), validEnd);
-        appendLittle<int32_t>(out, int32_t(nameBytes.size()));
-        out.append(nameBytes);
-        appendLittle<int64_t>(out, payload.size());
-        out.append(payload);
+    qsizetype size = validEnd;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (replacement[i])
+            size += replacement[i]->size() - all[i].dataLength;
+    for (const Appended &a : appended)
+        size += 12 + a.name.size() + a.payload->size();
+    out.reserve(size);
+    qsizetype copied = 0; // m_data is copied up to here
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!replacement[i])
+            continue;
+        const Record &r = all[i];
+        out.append(m_data.constData() + copied, r.dataStart - 8 - copied); // up to the data-length field
+        appendLittle<int64_t>(out, replacement[i]->size());
+        out.append(*replacement[i]);
+        copied = r.end;
+    }
+    out.append(m_data.constData() + copied, validEnd - copied);
+    for (const Appended &a : appended) {
+        appendLittle<int32_t>(out, int32_t(a.name.size()));
+        out.append(a.name);
+        appendLittle<int64_t>(out, a.payload->size());
+        out.append(*a.payload);
     }
     return save(out);
 }

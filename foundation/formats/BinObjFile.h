@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TbinObjFile : public TObject {
@@ -30,6 +31,10 @@ public:
     // is empty after trimming writes nothing and returns true.
     [[nodiscard]] bool WriteSection(const QString &name, TStreamEx &data);
     [[nodiscard]] bool SetSection(const QString &name, TStreamEx &data);
+    // Every (name, data) pair in order as SetSection would take them one after another, in one pass
+    // and one save: the work grows with the file, not with the file times the sections. Names empty
+    // after trimming are passed over; with nothing to write the file is left alone (true).
+    [[nodiscard]] bool SetSections(const std::vector<std::pair<QString, QByteArray>> &sections);
     // Removes the first matching section; failures leave the file as it was.
     void EraseSection(const QString &name);
     // The name is lower-cased but not trimmed.

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 // When the application is built, its thread's event loop gets the queue's notifier at once, before
@@ -118,8 +120,24 @@ void TMainThreadQueue::Post(std::function<void()> step)
     Enqueue(call);
 }
 
+bool TMainThreadQueue::InGuiThread(const char *caller) const
+{
+    if (IsMainThread())
+        return true;
+#ifndef NDEBUG
+    // Steps touch windows: run in another thread (a project freed by a loader, waiting for its jobs)
+    // one repaints a widget there. Objects that own workers are destroyed in the GUI thread.
+    std::fprintf(stderr, "TMainThreadQueue::%s called outside the GUI thread; its steps are the GUI thread's.\n",
+                 caller);
+    std::abort();
+#endif
+    return false;
+}
+
 int TMainThreadQueue::Serve()
 {
+    if (!InGuiThread("Serve"))
+        return 0;
     int served = 0;
     for (;;) {
         std::shared_ptr<Call> call;
@@ -156,7 +174,10 @@ int TMainThreadQueue::Serve()
 
 bool TMainThreadQueue::ServeUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    EnsureNotifier();
+    // Outside the GUI thread nothing is served: the wait only asks `done` again on each wake.
+    const bool gui = InGuiThread("ServeUntil");
+    if (gui)
+        EnsureNotifier();
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
@@ -165,11 +186,12 @@ bool TMainThreadQueue::ServeUntil(const std::function<bool()> &done, int timeout
             std::lock_guard<std::mutex> lock(FLock);
             wakes = FWakeCount;
         }
-        Serve();
+        if (gui)
+            Serve();
         if (done())
             return true;
         std::unique_lock<std::mutex> lock(FLock);
-        auto ready = [&] { return !FPending.empty() || FWakeCount != wakes; };
+        auto ready = [&] { return (gui && !FPending.empty()) || FWakeCount != wakes; };
         if (timeoutMs < 0) {
             // A short slice as well, in case the condition changes without a Wake.
             FHasWork.wait_for(lock, std::chrono::milliseconds(50), ready);

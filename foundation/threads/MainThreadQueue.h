@@ -32,10 +32,11 @@ public:
     // Run's and Post's alike. An exception of a posted step is written to the exception log.
     void Post(std::function<void()> step);
 
-    // GUI thread: runs the steps waiting now, one at a time; returns how many ran.
+    // GUI thread: runs the steps waiting now, one at a time; returns how many ran. Steps never run in
+    // another thread: there a debug build stops at once, a release build serves nothing.
     int Serve();
     // GUI thread: serves steps until `done` holds or `timeoutMs` (negative: no limit) has passed;
-    // returns the last answer of `done`.
+    // returns the last answer of `done`. Like Serve, never runs a step outside the GUI thread.
     bool ServeUntil(const std::function<bool()> &done, int timeoutMs = -1);
     // Makes a waiting ServeUntil test its condition again (a worker that ended calls it).
     void Wake();
@@ -58,6 +59,8 @@ private:
         std::condition_variable finished;
     };
     void Enqueue(const std::shared_ptr<Call> &call);
+    // True in the GUI thread; elsewhere false, and a debug build stops with a message naming `caller`.
+    bool InGuiThread(const char *caller) const;
     void PostServe();
 
     mutable std::mutex FLock;

@@ -1,7 +1,11 @@
 // Loading the competitor search's engine list: 200, 1,000 and 5,000 engines through the list loader
 // (reading and decoding the records, then the tree's order walk), and the order walk alone, which is
 // quadratic: each engine with a stored place walks the rows before it (all of them when the places
-// grow in file order, the worst case used here).
+// grow in file order, the worst case used here). Importing an export file of 250 to 2,000 engines
+// with "Yes" (half of them replace engines already there), without and with icons (a quarter of the
+// engines bring one): the time should grow in step with the count (the complexity lines say how it
+// grew).
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/formats/TypedValues.h"
@@ -13,8 +17,10 @@
 #include "positions/competitors/EnginesListLoader.h"
 #include "BenchEngines.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -57,6 +63,61 @@ void BM_OrderWalk(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_OrderWalk)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// An export file of `count` engines named as WriteEngines names them; with `icons`, every fourth one
+// carries an icon.
+void WriteEngq(const QString &path, const QString &iconFolder, int count, bool icons)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(0xff3366cc);
+    QBuffer ico;
+    ico.open(QIODevice::WriteOnly);
+    image.save(&ico, "ICO");
+    std::vector<std::unique_ptr<TEngineElementItem>> engines;
+    std::vector<const TEngineElementItem *> list;
+    for (int i = 0; i < count; ++i) {
+        auto e = std::make_unique<TEngineElementItem>();
+        e->fName = QString("Engine %1").arg(i);
+        e->fHost = QString("engine%1.example").arg(i);
+        e->fSourceData.fQueryLink = "http://" + e->fHost + "/search?q=[query_text]";
+        e->fSourceData.fScript = QString("begin AddURLElement(1, 'x', 'y', False, False); end.").repeated(4);
+        if (icons && i % 4 == 0)
+            (void)qx::SaveFileAtomic(qx::EngineIconPath(e->fHost, iconFolder), ico.data());
+        list.push_back(e.get());
+        engines.push_back(std::move(e));
+    }
+    QString error;
+    if (!qx::WriteEngqFile(path, list, &error, iconFolder))
+        qFatal("the export file was not written: %s", qPrintable(error));
+}
+
+void BM_ImportEngq(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    const QString engq = dir.path() + "/in.engq";
+    WriteEngq(engq, dir.path() + "/icons/", n, state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming(); // a fresh engines folder holding the first half of the engines
+        const QString folder = dir.path() + "/engines/";
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        qx::bench::WriteEngines(folder, n / 2);
+        state.ResumeTiming();
+        qx::EngqImport report;
+        if (!qx::ReadEngqFile(engq, true, report, folder + "fposengines.bin") || report.count != n ||
+            report.replaced.size() != n / 2) {
+            state.SkipWithError(qPrintable("import failed: " + report.error));
+            break;
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+// Engines alone, then with icons (each icon is a file of its own, saved atomically).
+BENCHMARK(BM_ImportEngq)->ArgNames({"engines", "icons"})->ArgsProduct({{250, 500, 1000, 2000}, {0}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
+BENCHMARK(BM_ImportEngq)->ArgNames({"engines", "icons"})->ArgsProduct({{250, 500, 1000, 2000}, {1}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
 
 } // namespace
 

@@ -10,9 +10,11 @@
 #include "foundation/locale/ProgramString.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QSet>
 
 namespace qx {
 
@@ -156,8 +158,50 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
         TbinObjFile source(path, fmOpenRead);
         std::unique_ptr<TbinObjFile> engines = OpenEnginesFile(target);
         TMemIniFile index(EngineIndexPath(target));
+        // Each file is read once, and the engines file and its index are written once at the end: the
+        // work grows with the number of engines, not with its square.
         QStringList names;
-        source.GetSections(&names);
+        QHash<QString, QByteArray> sections; // the first section of each name, as a look-up finds it
+        source.ForEachSection([&](const QString &name, const QByteArray &data) {
+            names << name;
+            const QString key = name.trimmed().toLower();
+            if (!sections.contains(key))
+                sections.insert(key, data);
+            return true;
+        });
+        auto readSection = [&](const QString &name, TStreamEx &data) {
+            const auto it = sections.constFind(name.toLower());
+            if (it == sections.cend())
+                return false;
+            data.Write(it->constData(), it->size());
+            data.SetPosition(0);
+            return true;
+        };
+        QSet<QString> present; // engines in the engines file, those of this import included
+        {
+            QStringList stored;
+            engines->GetSections(&stored);
+            for (const QString &name : stored)
+                present.insert(name.toLower());
+        }
+        std::vector<std::pair<QString, QByteArray>> records;
+        QSet<QString> imported; // names that came in so far
+        // Writes what came in, also after an error (the engines before it stay imported). The index goes
+        // first: an engine is never in the file while the agreement to an older script still stands.
+        // When either write fails, nothing came in.
+        auto commit = [&](bool ok) {
+            QString error;
+            if (!records.empty() && (!index.UpdateFile(&error) || !engines->SetSections(records))) {
+                if (error.isEmpty())
+                    error = engines->LastError();
+                report.added.clear();
+                report.replaced.clear();
+                report.imported.clear();
+                report.count = 0;
+                return fail(error);
+            }
+            return ok;
+        };
         bool first = true;
         for (const QString &rawName : names) {
             const QString name = rawName.trimmed();
@@ -166,50 +210,54 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
             if (first) {
                 first = false;
                 TStreamEx data;
-                if (name.compare(signature, Qt::CaseInsensitive) != 0 || !source.ReadSection(name, data))
+                if (name.compare(signature, Qt::CaseInsensitive) != 0 || !readSection(name, data))
                     return fail(str::fc_engq_not_valid);
-                data.SetPosition(0);
                 if (!data.ReadHeaderDataInfo())
                     return fail(str::fc_engq_not_valid);
                 continue;
             }
             if (name.startsWith(signature, Qt::CaseInsensitive))
                 continue;
-            const bool exists = engines->SectionExists(name);
+            const QString key = name.toLower();
+            const bool exists = present.contains(key);
             if (exists && !overwrite)
                 continue;
             TStreamEx data;
-            if (!source.ReadSection(name, data))
-                return fail(str::fc_engq_bad_data);
-            data.SetPosition(0);
+            if (!readSection(name, data))
+                return commit(fail(str::fc_engq_bad_data));
             std::unique_ptr<TEngineElementItem> engine = TEngineElementItem::CreateNewEngineMashine(name, data);
             if (!engine)
-                return fail(str::fc_engq_bad_data);
+                return commit(fail(str::fc_engq_bad_data));
             // The icon goes in only when it is a picture within the limits.
             TStreamEx iconData;
-            if (source.ReadSection(EngqIconSection(name), iconData) && !DecodeIcon(iconData.Bytes()).isNull()) {
+            if (readSection(EngqIconSection(name), iconData) && !DecodeIcon(iconData.Bytes()).isNull()) {
                 const QString iconFile = EngineIconPath(engine->fHost, folder);
                 const bool had = QFileInfo::exists(iconFile);
                 QString error;
                 if (!SaveFileAtomic(iconFile, iconData.Bytes(), &error))
-                    return fail(error);
+                    return commit(fail(error));
                 (had ? report.iconsReplaced : report.iconsAdded) << name;
             }
-            engine->fFileName = target;
-            QString error;
-            if (!engine->SaveEngine(target, &error))
-                return fail(error);
-            // The engines file object read the file once; later sections see this one too.
-            engines = OpenEnginesFile(target);
+            TStreamEx record;
+            engine->WriteDataToStream(record);
+            records.emplace_back(name, record.Bytes());
+            present.insert(key);
             ClearEngineTrusted(index, name);
-            if (!index.UpdateFile(&error))
-                return fail(error);
             (exists ? report.replaced : report.added) << name;
+            // An engine the file names twice comes in where it is named last.
+            if (imported.contains(key))
+                for (qsizetype i = report.imported.size(); i-- > 0;)
+                    if (report.imported[i].toLower() == key) {
+                        report.imported.removeAt(i);
+                        break;
+                    }
+            imported.insert(key);
+            report.imported << name;
             ++report.count;
         }
         if (first)
             return fail(str::fc_engq_not_valid);
-        return true;
+        return commit(true);
     } catch (const EStreamError &e) {
         return fail(e.Message());
     }

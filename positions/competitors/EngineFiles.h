@@ -53,6 +53,7 @@ QString EngqIconSection(const QString &engineName);
 
 struct EngqImport {
     QStringList added, replaced;         // engines, in file order
+    QStringList imported;                // every engine that came in, in file order
     QStringList iconsAdded, iconsReplaced; // engines whose icon file was written
     int count = 0;
     QString error; // "File not valid!", "Invalid file data!" or a file's own error; empty when all went in
@@ -60,8 +61,10 @@ struct EngqImport {
 
 // Imports an export file into the engines file `enginesFile` (EnginesFilePath() when empty), icons
 // beside it. An engine of a name already there is replaced with `overwrite`, else kept. Every engine
-// that comes in is unreviewed: its trust is dropped. Engines imported before an error stay. False when
-// the import ended with an error (in `report.error`).
+// that comes in is unreviewed: its trust is dropped. The engines file and its order-and-check file are
+// each written once, atomically, at the end; engines imported before an error are written too. False
+// when the import ended with an error (in `report.error`; when the files could not be written nothing
+// came in and the report lists no engine).
 bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const QString &enginesFile = QString());
 
 // Icon bytes decoded with size and allocation limits; a null image for anything else.

@@ -6,13 +6,14 @@
 //
 // Opens the window, waits until it is loaded (else prints the message and exits 1), resizes the named
 // columns as a drag does, selects tab N and the named rows (the first focused), runs the commands in
-// order through the window's RunCommand (each ends when its modal windows closed; exit 1 for a method
-// the window does not know), every question taking the next answer (cancel when none is left) and
-// every message box printed as "message<TAB>TEXT"; then prints "tab<TAB>TEXT" per tab, "column<TAB>CAPTION<TAB>
-// VISIBLE<TAB>WIDTH" per column in header order, per visible row "row<TAB>LEVEL<TAB>TEXT" followed by
-// "cell<TAB>CAPTION<TAB>LINE<TAB>PART..." per drawn cell line, each part "FONT=TEXT" ("-" the tree's own
-// font, "^" before a raised part); closes the window as the shell does. Exit 0, 1 on a failed load, 3 on
-// bad arguments.
+// order through the window's RunCommand (each ends when its modal windows closed, a progress window
+// when its work ended; exit 1 for a method the window does not know), every question and every other
+// dialog taking the next answer (cancel when none is left; ok presses a dialog's default button), each
+// message box printed as "message<TAB>TEXT" and each answered dialog as "dialog<TAB>NAME"; then prints
+// "tab<TAB>TEXT" per tab, "column<TAB>CAPTION<TAB>VISIBLE<TAB>WIDTH" per column in header order, per
+// visible row "row<TAB>LEVEL<TAB>TEXT" followed by "cell<TAB>CAPTION<TAB>LINE<TAB>PART..." per drawn
+// cell line, each part "FONT=TEXT" ("-" the tree's own font, "^" before a raised part); closes the
+// window as the shell does. Exit 0, 1 on a failed load, 3 on bad arguments.
 //
 //   qxposwindow [--data DIR] [--lang ru|en] add-site URL [LINE]... [--answer ok|cancel]...
 //   qxposwindow [--data DIR] [--lang ru|en] column --new|--edit CAPTION [--name N] [--type T] [--action A]
@@ -38,6 +39,7 @@
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
+#include "foundation/ui/runner/ThreadsListActionForm.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "positions/model/PositionColumns.h"
 #include "positions/ui/dialogs/PositionColumnDialog.h"
@@ -47,6 +49,8 @@
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "positions/ui/monitor/PositionMonitorTree.h"
 #include "settings/SettingsStore.h"
+#include "shell/ui/GraphWaitWindowCreateForm.h"
+#include "shell/ui/MonitorProgressForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,6 +64,7 @@
 #include <QItemSelectionModel>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -210,6 +215,24 @@ void runChart(THistoryPositionGraphWindowForm &form, const QString &column, cons
     if (!grabFile.isEmpty() && !form.Chart().Bitmap().save(grabFile, "PPM"))
         std::fprintf(stderr, "cannot save %s\n", qPrintable(grabFile));
     form.close();
+}
+
+// Runs a dialog that asks the user something: shown modally, then answered at once (ok presses its
+// default button; a dialog still open after that, or answered cancel, is closed).
+int answerDialog(QDialog *dialog, bool ok)
+{
+    QTimer::singleShot(0, dialog, [dialog, ok] {
+        out(QStringLiteral("dialog\t") + dialog->objectName());
+        if (ok)
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->isDefault() && button->isEnabled()) {
+                    button->click();
+                    break;
+                }
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    return dialog->exec();
 }
 
 } // namespace
@@ -372,8 +395,11 @@ int main(int argc, char **argv)
     qx::RegisterPositionDialogs();
     qx::RegisterPositionHistoryWindow();
     qx::RegisterPositionGraphWindow();
-    // The dialogs are filled as asked and OK pressed; a dialog still open then is cancelled, and any
-    // other dialog they open is cancelled.
+    // The dialogs are filled as asked and OK pressed; a dialog still open then is cancelled. Every
+    // other dialog runs as in the program: a progress or wait window until its worker closes it, any
+    // other one answered with the next answer (ok presses its default button; cancel, or no answer
+    // left, closes it).
+    TGraphWaitWindowCreateForm::SetNotice([](QWidget *, const QString &text) { out(QStringLiteral("message\t") + text); });
     qx::SetPositionMonitorDialogRunner([&](QDialog *dialog) {
         if (auto *site = qobject_cast<TAddNewURLInPositionFrorm *>(dialog)) {
             if (site->findChild<QLineEdit *>(QStringLiteral("Edit1"))->isEnabled())
@@ -395,8 +421,11 @@ int main(int argc, char **argv)
             runHistory(*history, deleteRecords, answers);
         } else if (auto *graph = qobject_cast<THistoryPositionGraphWindowForm *>(dialog)) {
             runChart(*graph, chartColumn, interval, grabFile);
-        } else if (command == QLatin1String("history") || command == QLatin1String("chart")) {
-            return dialog->exec(); // the history loader's progress window runs to its end
+        } else if (qobject_cast<TMonitorProgressForm *>(dialog) || qobject_cast<TThreadsListActionForm *>(dialog) ||
+                   qobject_cast<TGraphWaitWindowCreateForm *>(dialog)) {
+            return dialog->exec();
+        } else {
+            return answerDialog(dialog, !answers.isEmpty() && answers.takeFirst() == QLatin1String("ok"));
         }
         return dialog->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
@@ -478,6 +507,7 @@ int main(int argc, char **argv)
     qx::SetPositionMonitorErrorHook({});
     qx::SetPositionMonitorAsker({});
     qx::SetPositionMonitorDialogRunner({});
+    TGraphWaitWindowCreateForm::SetNotice({});
     qx::TSettingsStore::SetInstance(nullptr);
     SetLacaleAppObject(nullptr);
     (void)qx::DrainWorkers();

@@ -19,9 +19,22 @@ namespace qx {
 
 QString UpdaterProgramName() { return QStringLiteral("Fennup"); }
 
+// Beside the program in a build tree; an installed program keeps it with its private programs, since users
+// never start it themselves (/usr/bin/quorvex -> /usr/lib/quorvex/Fennup).
+QString UpdaterProgramPath(const QString &exeDir)
+{
+    const QDir dir(exeDir);
+    const QString beside = dir.absoluteFilePath(UpdaterProgramName());
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    const QString installed = QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../lib/quorvex/")
+                                                                   + UpdaterProgramName()));
+    return QFileInfo(installed).isExecutable() ? installed : beside;
+}
+
 bool StartUpdater(const QString &exeDir, const QString &root, QString *error)
 {
-    const QString program = QDir(exeDir).absoluteFilePath(UpdaterProgramName());
+    const QString program = UpdaterProgramPath(exeDir);
     if (!QFileInfo(program).isExecutable()) {
         if (error)
             *error = program;

@@ -41,6 +41,8 @@ public:
 // awaited. False with the reason when it could not start.
 [[nodiscard]] bool StartUpdater(const QString &exeDir, const QString &root, QString *error);
 QString UpdaterProgramName();
+// Where the updater is: beside the program, or among an installed program's private programs.
+QString UpdaterProgramPath(const QString &exeDir);
 
 } // namespace qx
 

@@ -2,6 +2,8 @@
 // A site project of the sitemap service: its host, sections, scan parameters, statistics and resume
 // point, note and icon, FTP account and generation settings, and its link database. Its entries live
 // in the list's mUlList.ini (section = Id), the rest in mUl/<Id>.bin (typed values) and mDb/<Id>.db.
+// A project is destroyed in the GUI thread: it waits for its scan, generation and upload to end,
+// serving their GUI-thread steps meanwhile.
 #include "LinkDatabase.h"
 #include "SiteMapBlocks.h"
 #include "SiteMapItemNewParams.h"

@@ -6,6 +6,7 @@
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/TextCodec.h"
+#include "foundation/threads/GuiThreadDelete.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -64,6 +65,8 @@ QList<TSiteMapItemsNew::TSkippedProject> TSiteMapItemsNew::LoadAll(const LoadSte
             item->Modified = false;
             item->SectionsModified = false;
             skipped.push_back({id, error});
+            // A loader thread hands it to the GUI thread: a project waits for its jobs as it goes.
+            qx::DeleteInGuiThread(std::move(item));
             continue;
         }
         item->LoadParams();

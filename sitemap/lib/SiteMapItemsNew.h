@@ -57,7 +57,8 @@ public:
     // section. A project whose binary file is damaged keeps what could be read; one whose file cannot
     // be read at all is left out (its files untouched) and listed in the answer. `step` hears the
     // number (from 1) of each list-file section before it is read and the section count; false from
-    // it ends the loading there.
+    // it ends the loading there. It may run in a loader thread: a project left out goes in the GUI
+    // thread, after the steps that thread queued before it.
     struct TSkippedProject {
         QString Id;
         QString Error;

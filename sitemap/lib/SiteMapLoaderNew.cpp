@@ -110,7 +110,8 @@ void TSiteMapLoaderNew::DoActionDataList()
     if (!Running())
         return;
     ShowStatus(qx::str::smw_load_sites, 67);
-    m_projects->Clear();
+    // Projects go in the GUI thread (each waits for its jobs, serving the GUI thread's steps).
+    DoSynchronize([this] { m_projects->Clear(); });
     m_skipped = m_projects->LoadAll([this](int number, int count) {
         if (!Running())
             return false;

@@ -104,6 +104,38 @@ TEST_F(SectionFileTest, ReplacingKeepsOtherSectionsAndTheStoredName)
     EXPECT_EQ(target.Bytes(), QByteArray("ab333"));
 }
 
+TEST_F(SectionFileTest, ManySectionsAtOnceMatchOneAfterAnotherAndSaveOnce)
+{
+    // The first of two records of a name is replaced; a damaged tail goes; a name met twice in the
+    // batch is appended once with its later data; blank names are passed over.
+    const QByteArray before = record("One", "1111") + record("one", "x") + record("Two", "22");
+    const std::vector<std::pair<QString, QByteArray>> batch{
+        {"New", "n1"}, {" ONE ", "replaced"}, {" \t ", "blank"}, {"new", "n2"}, {"Zed", ""}, {"two", "2"}};
+    writeAll(file, before + QByteArray("\x40\0\0\0ab", 6));
+    {
+        TbinObjFile f(file, fmOpenReadWrite);
+        for (const auto &[name, data] : batch) {
+            TStreamEx s = payload(data);
+            ASSERT_TRUE(f.WriteSection(name, s));
+        }
+    }
+    const QByteArray oneByOne = readAll(file);
+    EXPECT_EQ(oneByOne, record("One", "replaced") + record("one", "x") + record("Two", "2") + record("New", "n2") +
+                            record("Zed", ""));
+    writeAll(file, before + QByteArray("\x40\0\0\0ab", 6));
+    TbinObjFile f(file, fmOpenReadWrite);
+    ASSERT_TRUE(f.SetSections(batch));
+    EXPECT_EQ(readAll(file), oneByOne);
+    EXPECT_EQ(readSection(f, "new"), QByteArray("n2")); // the object reads what it wrote
+
+    // Nothing to write leaves the file alone; a file open for reading refuses and keeps its contents.
+    EXPECT_TRUE(f.SetSections({{" ", "x"}}));
+    TbinObjFile readOnly(file, fmOpenRead);
+    EXPECT_FALSE(readOnly.SetSections({{"A", "1"}}));
+    EXPECT_FALSE(readOnly.LastError().isEmpty());
+    EXPECT_EQ(readAll(file), oneByOne);
+}
+
 TEST_F(SectionFileTest, EmptyNamesAndMissingSections)
 {
     writeAll(file, record("A", "1"));

@@ -215,6 +215,7 @@ TEST_F(EngineFiles, EngqImportRules)
     ASSERT_TRUE(ReadEngqFile(engq, false, report, enginesFile())) << report.error.toStdString();
     EXPECT_EQ(report.added, QStringList{"Один"});
     EXPECT_TRUE(report.replaced.isEmpty());
+    EXPECT_EQ(report.imported, QStringList{"Один"});
     EXPECT_EQ(report.iconsAdded, QStringList{"Один"});
     EXPECT_EQ(report.count, 1);
     EXPECT_TRUE(QFile::exists(EngineIconPath("one.ru", folder())));
@@ -224,6 +225,7 @@ TEST_F(EngineFiles, EngqImportRules)
     // Overwrite replaces it, and the replaced engine is unreviewed; the icon that is no image stays out.
     ASSERT_TRUE(ReadEngqFile(engq, true, report, enginesFile()));
     EXPECT_EQ(report.replaced, (QStringList{"Один", "Два"}));
+    EXPECT_EQ(report.imported, (QStringList{"Один", "Два"}));
     EXPECT_EQ(report.iconsReplaced, QStringList{"Один"});
     EXPECT_FALSE(QFile::exists(EngineIconPath("two.ru", folder())));
     EXPECT_FALSE(EngineTrusted(TMemIniFile(EngineIndexPath(enginesFile())), "Два", QString()));
@@ -249,6 +251,20 @@ TEST_F(EngineFiles, EngqImportRules)
         EXPECT_EQ(report.count, c.count) << c.what;
     }
     EXPECT_TRUE(readAll(enginesFile())["Три"]);
+
+    // The order-and-check file cannot be written (a folder stands in its place): nothing comes in and
+    // the engines file stays as it was.
+    QByteArray before, after;
+    ASSERT_TRUE(ReadWholeFile(enginesFile(), before));
+    QFile::remove(EngineIndexPath(enginesFile()));
+    ASSERT_TRUE(QDir().mkpath(EngineIndexPath(enginesFile())));
+    ASSERT_TRUE(WriteWithStruct(engq, {marker, EngineSection("Пять", QJsonObject{}), EngineSection("Три", QJsonObject{})}));
+    EXPECT_FALSE(ReadEngqFile(engq, true, report, enginesFile()));
+    EXPECT_FALSE(report.error.isEmpty());
+    EXPECT_EQ(report.count, 0);
+    EXPECT_TRUE(report.imported.isEmpty() && report.added.isEmpty() && report.replaced.isEmpty());
+    ASSERT_TRUE(ReadWholeFile(enginesFile(), after));
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(EngineFiles, EngqExportWritesOnceAndKeepsTheOldFileOnFailure)

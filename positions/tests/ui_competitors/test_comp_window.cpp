@@ -212,6 +212,25 @@ TEST_F(CompWindow, ImportWithNoKeepsAndWithYesReplacesAtTheEnd)
     EXPECT_EQ(engineNames(), (QStringList{"Gamma", "ALPHA", "Beta"}));
 }
 
+TEST_F(CompWindow, ImportWithYesAddsTheRowsInTheFilesOrder)
+{
+    for (const char *name : {"Alpha", "Beta", "Gamma"})
+        addEngine(name, "begin end.");
+    openWindow();
+    // A replaced engine before a new one, and a new one before a replaced one.
+    fileAnswer = engqOf({{"Alpha", QJsonObject{{"host", "alpha.ru"}}},
+                         {"Delta", QJsonObject{{"host", "delta.ru"}}},
+                         {"Epsilon", QJsonObject{{"host", "epsilon.ru"}}},
+                         {"Beta", QJsonObject{{"host", "beta.ru"}}}});
+    answers = {6};
+    m_window->N31Click();
+    EXPECT_EQ(messages.last(), "Импортированно [4] поисковиков!");
+    EXPECT_EQ(engineNames(), (QStringList{"Gamma", "Alpha", "Delta", "Epsilon", "Beta"}));
+    // The order is kept when the window comes back.
+    openWindow();
+    EXPECT_EQ(engineNames(), (QStringList{"Gamma", "Alpha", "Delta", "Epsilon", "Beta"}));
+}
+
 TEST_F(CompWindow, ImportedEngineAsksOnceAndExportRoundTrips)
 {
     page("abc", "1|http://a.ru/|A|0|0\n");

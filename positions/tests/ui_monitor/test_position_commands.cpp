@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QUrl>
 #include <QToolButton>
+#include <atomic>
 
 namespace {
 
@@ -380,6 +381,70 @@ TEST_F(PositionCommands, TheWindowDriverSelectsAnswersAndRunsCommands)
     const auto unknown = qx::test::RunChild(QX_POSWINDOW_TOOL, {"--data", home.path(), "cells", "--run", "Nothing"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(unknown.err.contains("unknown method: Nothing"));
+}
+
+// An update from the driver runs its progress window as the program does: the engine is asked and the
+// checks land in the history, with one thread and with the thread runner; the update's options dialog
+// takes the next answer.
+TEST_F(PositionCommands, TheWindowDriverRunsAnUpdateThroughItsDialogs)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    qx::TFakeHttpService google;
+    std::atomic<int> asked{0};
+    google.on("/search", [&asked](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
+        ++asked;
+        QStringList hosts = qx::test::OtherHosts(10);
+        hosts[2] = "a.ru";
+        send(qx::TFakeHttpService::response(200, "Content-Type: text/html; charset=utf-8\r\n",
+                                            qx::test::GooglePage(hosts, 500)));
+    });
+    struct Case {
+        const char *name;
+        bool threads;
+        QStringList args;
+        bool updated;
+    } cases[] = {
+        {"every query, one thread", false, {"--run", "UpdateSelClick:-3"}, true},
+        {"every query, thread runner", true, {"--run", "UpdateSelClick:-3"}, true},
+        {"options answered", false, {"--select", "a.ru", "--answer", "ok", "--run", "UpdateSelClick:-4"}, true},
+        {"options cancelled", false, {"--select", "a.ru", "--run", "UpdateSelClick:-4"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        asked = 0;
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        seed();
+        // Known to the store, so that it is saved for the driver to read.
+        store->RegisterEndpoint("google.search", "http://www.google.com");
+        store->SetEndpoint("google.search", google.url());
+        store->SetValueOf("Edit15", "0");
+        store->SetValueOf("CheckBox90", c.threads ? "1" : "0");
+        store->SetValueOf("ComboBox7", "3");
+        ASSERT_EQ(store->SaveAll(), qx::TSettingsStore::SaveResult::Saved);
+        const auto run = qx::test::RunChild(QX_POSWINDOW_TOOL, QStringList{"--data", home.path(), "cells"} + c.args);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+        EXPECT_TRUE(lines.filter("message\t").isEmpty()) << lines.join("\n").toStdString();
+        EXPECT_EQ(lines.contains("dialog\tUpdateMonitorParamsOptionsForm"), c.args.contains("UpdateSelClick:-4"));
+        TPositionURLListElements sites(folder(), "", nullptr);
+        sites.LoadList();
+        TPositionURLListElement *a = sites.GetURL("a.ru", -1);
+        ASSERT_NE(a, nullptr);
+        const qsizetype windows = lines.indexOf("row\t1\tокна");
+        ASSERT_GE(windows, 0) << lines.join("\n").toStdString();
+        if (!c.updated) {
+            EXPECT_EQ(asked.load(), 0);
+            EXPECT_EQ(liveField(a->GetDbFileName(), 6).count("окна"), 2);
+            continue;
+        }
+        EXPECT_GE(asked.load(), 2) << lines.join("\n").toStdString(); // a page or more a query
+        // The checked position shows in the cell and the check is stored beside the two seeded ones.
+        EXPECT_TRUE(lines.value(windows + 1).startsWith("cell\tGoogle\t0\t1=3\t")) << lines.value(windows + 1).toStdString();
+        EXPECT_TRUE(lines.value(windows + 2).startsWith("cell\tGoogle\t1\t-=Результатов: 500\t"))
+            << lines.join("\n").toStdString();
+        EXPECT_EQ(liveField(a->GetDbFileName(), 6).count("окна"), 3);
+    }
 }
 
 } // namespace

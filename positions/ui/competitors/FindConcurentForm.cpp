@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QUrl>
@@ -849,37 +851,46 @@ void TFindConcurentForm::N31Click()
     {
         qx::BusyCursor busy;
         (void)qx::ReadEngqFile(path, answer == 6, report, enginesFile);
-        // Replaced engines lose their rows (the last first); every engine that came in gets a new row
-        // at the end, checked.
-        std::vector<int> doomed;
-        // Section names match ignoring case, so the row of the engine a section replaced does too.
+        // Replaced engines lose their rows; every engine that came in gets a new row at the end, checked,
+        // in the order of the file. Section names match ignoring case, so the row of the engine a section
+        // replaced does too.
+        QSet<QString> replaced;
         for (const QString &name : report.replaced)
-            for (int r = 0; r < m_model->EngineCount(); ++r)
-                if (m_model->Engine(r) && m_model->Engine(r)->fName.compare(name, Qt::CaseInsensitive) == 0)
-                    doomed.push_back(r);
-        std::sort(doomed.begin(), doomed.end(), std::greater<int>());
-        for (int r : doomed)
-            m_model->RemoveEngine(r);
+            replaced.insert(name.toLower());
+        for (int r = m_model->EngineCount(); r-- > 0;)
+            if (m_model->Engine(r) && replaced.contains(m_model->Engine(r)->fName.toLower()))
+                m_model->RemoveEngine(r);
         try {
-            TbinObjFile file(enginesFile, fmOpenRead);
-            for (const QStringList *list : {&report.added, &report.replaced})
-                for (const QString &name : *list) {
-                    TStreamEx data;
-                    if (!file.ReadSection(name, data))
-                        continue;
-                    data.SetPosition(0);
-                    std::unique_ptr<TEngineElementItem> engine = TEngineElementItem::CreateNewEngineMashine(name, data);
-                    if (!engine)
-                        continue;
-                    engine->fFileName = enginesFile;
-                    QImage icon;
-                    if (report.iconsAdded.contains(name) || report.iconsReplaced.contains(name)) {
-                        QByteArray bytes;
-                        if (qx::ReadWholeFile(qx::EngineIconPath(engine->fHost), bytes))
-                            icon = qx::DecodeIcon(bytes);
-                    }
-                    m_model->AddEngine(std::move(engine), -1, true, icon);
+            // The engines file read once: the first record of each name is the engine's.
+            QHash<QString, QByteArray> records;
+            TbinObjFile(enginesFile, fmOpenRead).ForEachSection([&](const QString &name, const QByteArray &data) {
+                const QString key = name.toLower();
+                if (!records.contains(key))
+                    records.insert(key, data);
+                return true;
+            });
+            QSet<QString> withNewIcon(report.iconsAdded.cbegin(), report.iconsAdded.cend());
+            for (const QString &name : report.iconsReplaced)
+                withNewIcon.insert(name);
+            for (const QString &name : report.imported) {
+                const auto record = records.constFind(name.toLower());
+                if (record == records.cend())
+                    continue;
+                TStreamEx data;
+                data.Write(record->constData(), record->size());
+                data.SetPosition(0);
+                std::unique_ptr<TEngineElementItem> engine = TEngineElementItem::CreateNewEngineMashine(name, data);
+                if (!engine)
+                    continue;
+                engine->fFileName = enginesFile;
+                QImage icon;
+                if (withNewIcon.contains(name)) {
+                    QByteArray bytes;
+                    if (qx::ReadWholeFile(qx::EngineIconPath(engine->fHost), bytes))
+                        icon = qx::DecodeIcon(bytes);
                 }
+                m_model->AddEngine(std::move(engine), -1, true, icon);
+            }
         } catch (const std::exception &e) {
             if (report.error.isEmpty())
                 report.error = QString::fromStdString(e.what());

@@ -3,11 +3,15 @@
 
 #include "foundation/formats/TypedValues.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "foundation/threads/MainThreadQueue.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -118,6 +122,51 @@ TEST_F(SitemapProjects, CutOrDamagedFileKeepsWhatWasReadAndDefaultsForTheRest)
     EXPECT_TRUE(r->MimeTypes.isEmpty());
     EXPECT_EQ(r->Stats.LinksFound.load(), 1);
     Q_UNUSED(path);
+}
+
+// The window's loader reads the list in its own thread and keeps the GUI thread informed through
+// queued steps. A project it leaves out (its file unreadable) goes in the GUI thread: the loader's
+// thread never runs a step that was queued for the GUI thread (one would repaint a window there).
+TEST_F(SitemapProjects, AProjectLeftOutByALoaderThreadGoesInTheGuiThread)
+{
+    QString brokenBin;
+    {
+        TSiteMapItemsNew list(m_root);
+        for (const char *host : {"a.test", "broken.test", "c.test"}) {
+            TSiteMapItemNew *p = list.AddURL(host);
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->SaveParams());
+            ASSERT_TRUE(p->SaveData());
+            if (p->URL == "broken.test")
+                brokenBin = p->BinFileName();
+        }
+    }
+    ASSERT_TRUE(QFile::remove(brokenBin));
+    ASSERT_TRUE(QDir().mkpath(brokenBin)); // a folder where the file should be
+
+    TMainThreadQueue &queue = TMainThreadQueue::Instance();
+    std::atomic<int> served{0}, servedElsewhere{0};
+    TSiteMapItemsNew list(m_root);
+    QList<TSiteMapItemsNew::TSkippedProject> skipped;
+    std::thread loader([&] {
+        skipped = list.LoadAll([&](int, int) {
+            // A status line for the GUI thread, queued before each project is read.
+            queue.Post([&] {
+                ++served;
+                if (!queue.IsMainThread())
+                    ++servedElsewhere;
+            });
+            return true;
+        });
+    });
+    loader.join(); // the GUI thread serves nothing meanwhile: every step is still queued
+    EXPECT_EQ(served.load(), 0);
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_TRUE(skipped[0].Error.contains(brokenBin)) << skipped[0].Error.toStdString();
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_TRUE(qx::test::WaitFor([&] { return served.load() == 3; }));
+    EXPECT_EQ(servedElsewhere.load(), 0);
+    EXPECT_TRUE(QFileInfo(brokenBin).isDir());
 }
 
 TEST_F(SitemapProjects, FailedSaveKeepsModifiedAndTheOldFile)

@@ -357,5 +357,6 @@ void qx::RegisterPassiveWindowInCatalog()
 {
     RegisterCatalogWindow({QStringLiteral("TPassiveModeProgress"), [](QWidget *) -> QWidget * {
                                return new TPassiveModeProgress();
-                           }});
+                           },
+                           QString()});
 }
