@@ -131,14 +131,15 @@ void TSubColumnHeaderView::paintSubColumnSection(QPainter *painter, const QRect 
         style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
     else
         painter->fillRect(rect, palette().button());
+    // The colour behind the texts: a column's own header colour (the model's) or the theme's.
+    const QColor background = items.HotColumn() ? opt.palette.color(QPalette::Button) : palette().color(QPalette::Button);
 
     const auto drawText = [&](const TSubColumnTextBox &box, const TVirtualElementStyle &style) {
         QFont f = baseFont;
         ApplyFontStyles(f, style.Style());
         painter->setFont(f);
         // A stored colour stays readable on the theme's header (a dark theme's too).
-        painter->setPen(style.Color().isValid() ? qx::ReadableOn(style.Color(), palette().color(QPalette::Button))
-                                                : defaultColor);
+        painter->setPen(qx::ReadableOn(style.Color().isValid() ? style.Color() : defaultColor, background));
         painter->setBackgroundMode(Qt::TransparentMode);
         painter->drawText(box.Rect.left(), box.Rect.top() + QFontMetrics(f, painter->device()).ascent(), box.Text);
     };

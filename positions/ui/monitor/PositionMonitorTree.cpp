@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kRowHeight = 30;
 constexpr int kTextMargin = 4;
+// A column's header colour as new columns store it.
+constexpr TColor kDefaultHeaderColor = 0xFFFFFF;
 
 QFont columnFont(const PositionFont &f, const QFont &base)
 {
@@ -216,7 +218,8 @@ QVariant PositionTreeModel::headerData(int section, Qt::Orientation orientation,
         return column->Text;
     if (role == Qt::TextAlignmentRole)
         return int(column->ColumnType == pctQuery ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    if (role == Qt::BackgroundRole)
+    // White, the stored default, is the theme's own header colour (a dark theme's too).
+    if (role == Qt::BackgroundRole && column->BgColor != kDefaultHeaderColor)
         return TColorToQColor(column->BgColor);
     return {};
 }

@@ -239,6 +239,27 @@ void saveShot(QWidget *window, const QString &name)
     window->grab().save(folder + u'/' + name + u'_' + language + QStringLiteral(".png"));
 }
 
+// A dark desktop theme's palette.
+QPalette darkPalette()
+{
+    QPalette dark;
+    const QColor text(0xee, 0xee, 0xee), grey(0x80, 0x80, 0x80);
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::AlternateBase, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Button, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::ToolTipBase, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+        dark.setColor(role, text);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, grey);
+    dark.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x78, 0xae, 0xed));
+    return dark;
+}
+
 // What the walk found in one window.
 struct WalkedWindow {
     QString name;
@@ -413,13 +434,7 @@ TEST_F(WindowsWalk, EnterInTheProxyDialogKeepsTheTypedProxy)
 TEST_F(WindowsWalk, DarkThemeListsTakeThePalette)
 {
     const QPalette light = QApplication::palette();
-    QPalette dark = light;
-    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
-    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::Button, QColor(0x40, 0x40, 0x40));
-    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    const QPalette dark = darkPalette();
     QApplication::setPalette(dark);
     for (int type : {int(kServiceParamsMonitor), int(kServicePositionMonitor)}) {
         std::unique_ptr<TServiceWindow> window(ServiceFactoryFor(type)());
@@ -434,6 +449,12 @@ TEST_F(WindowsWalk, DarkThemeListsTakeThePalette)
             static_cast<QTreeView *>(list)->header());
         ASSERT_NE(header, nullptr) << type;
         const QImage caps = header->grab().toImage();
+        // The header is the theme's too: most of it has the dark button colour (texts aside).
+        int themed = 0, all = 0;
+        for (int y = 0; y < caps.height(); y += 2)
+            for (int x = 0; x < caps.width(); x += 2, ++all)
+                themed += ContrastRatio(caps.pixelColor(x, y), dark.color(QPalette::Button)) < 1.5;
+        EXPECT_GT(themed, all * 6 / 10) << type;
         int readable = 0;
         for (int logical = 0; logical < header->count(); ++logical) {
             const TSubColumnHeaderLayout *layout = header->LastLayout(logical);
@@ -463,23 +484,7 @@ TEST_F(WindowsWalk, ScreenshotsForTheReadme)
     if (folder.isEmpty())
         GTEST_SKIP() << "QX_WALK_SHOTS not set";
     const QPalette light = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
-    dark.setColor(QPalette::AlternateBase, QColor(0x30, 0x30, 0x30));
-    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Button, QColor(0x40, 0x40, 0x40));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::ToolTipBase, QColor(0x40, 0x40, 0x40));
-    dark.setColor(QPalette::ToolTipText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Link, QColor(0x78, 0xae, 0xed));
-    dark.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
-    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    const QPalette dark = darkPalette();
     const auto save = [&](QWidget *w, const QString &name) {
         QCoreApplication::processEvents();
         // A window's few colours in a palette image, compressed hard: small files for the repository.
