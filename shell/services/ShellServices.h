@@ -36,6 +36,9 @@ struct TServiceMenuOptions {
     std::atomic<bool> URL13{true};  // mass check: automatic width of the URL column
 };
 
+// The property of a main-menu command that opens a web page: its address (empty when not set).
+inline constexpr char kLinkAddressProperty[] = "qx_linkAddress";
+
 class TShellServices {
 public:
     virtual ~TShellServices() = default;

@@ -195,6 +195,8 @@ QAction *TQuorvexAppForm::addLink(QMenu *menu, const char *name, const QString &
 {
     QAction *action = addCommand(menu, name, caption, {});
     action->setToolTip(address);
+    // Kept apart from the tool tip, which shows the caption when the address is empty.
+    action->setProperty(qx::kLinkAddressProperty, address);
     action->setEnabled(!address.isEmpty());
     disconnect(action, &QAction::triggered, nullptr, nullptr);
     connect(action, &QAction::triggered, this, [this, action] {

@@ -11,6 +11,7 @@
 #include "shell/ui/AppTray.h"
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/OptForm.h"
+#include "shell/ui/QuickStartForm.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
 #include "foundation/ui/helpers/WindowPlacement.h"
@@ -387,6 +388,28 @@ TEST_F(MainWindow, AnAddressNothingOpensIsSaidSo)
         << m_notices.first().toStdString();
     EXPECT_FALSE(m_form->GoToWebPage(QStringLiteral("http://127.0.0.1:9/")));
     EXPECT_EQ(m_notices.size(), 2);
+}
+
+// With no maker site the help command is off; its link on the quick-start page says why nothing opens.
+TEST_F(MainWindow, AQuickStartLinkToAPageWithoutAddressSaysSo)
+{
+    m_form.reset();
+    m_store->SetEndpoint(QStringLiteral("MakerSite"), QString());
+    m_form = std::make_unique<TQuorvexAppForm>(std::make_unique<FakeTray>());
+    m_form->Hooks().notify = [this](const QString &t) { m_notices << t; };
+    m_form->Hooks().openAddress = [this](const QString &a) {
+        m_opened << a;
+        return true;
+    };
+    QAction *help = m_form->findChild<QAction *>(QStringLiteral("N16"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_FALSE(help->isEnabled());
+    TQuickStartForm::THooks hooks;
+    hooks.online = [] { return false; };
+    TQuickStartForm quick(nullptr, hooks, m_home.path(), QString(), QString());
+    EXPECT_TRUE(quick.WebBrowser1BeforeNavigate2(QStringLiteral("klink:help")));
+    EXPECT_EQ(m_notices, QStringList{qx::str::no_address_set.Text()});
+    EXPECT_TRUE(m_opened.isEmpty());
 }
 
 // Ctrl+Q quits, except in a service window that has a command of its own on Ctrl+Q.
