@@ -59,6 +59,7 @@ TBackLinkCheckScaner::TBackLinkCheckScaner(TProxySwitcherList *proxyList)
     , FTimer(std::make_unique<TTimeGetClass>())
 {
     FHttp->SetfGetFavIcon(false);
+    FHttp->SetMaxBodySize(qx::kPageAnswerLimit); // the page that should link to the site
     FHttp->SetStopToken(m_stop.get_token());
     FParams->SetStopToken(m_stop.get_token());
     FTagExtractor->ExactName = true;

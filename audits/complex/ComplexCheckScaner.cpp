@@ -95,6 +95,7 @@ TComplexCheckScaner::TComplexCheckScaner(const QString &siteUrl, int64_t total, 
       m_fetcher(std::make_unique<TValParameterClass>()), m_http(std::make_unique<THttpClass>()), m_total(total)
 {
     m_proxies = settings.useProxy ? proxies : nullptr;
+    m_http->SetMaxBodySize(qx::kPageAnswerLimit); // the site's pages and robots.txt
     m_fetcher->SetStopToken(m_stop.get_token());
     (void)m_fetcher->SetxmlApiYandex(settings.xmlApi);
     m_script = std::make_unique<qx::TScriptExecClass>(nullptr, settings.usesPaths, qx::DataRoot());

@@ -2,6 +2,8 @@
 
 #include "foundation/core/AtomicFile.h"
 
+#include <QRegularExpression>
+
 namespace qx {
 
 bool IsListItemId(const QString &id)
@@ -14,6 +16,17 @@ bool IsListItemId(const QString &id)
             return false;
     }
     return true;
+}
+
+bool IsSiteAddressName(const QString &address)
+{
+    static const QRegularExpression host(QStringLiteral("^[^\\s/\\\\:?#@'\"<>]+(:[0-9]{1,5})?$"));
+    if (address.isEmpty() || address.contains(QLatin1String("..")) || address.startsWith(QLatin1Char('.')))
+        return false;
+    const auto m = host.match(address);
+    if (!m.hasMatch())
+        return false;
+    return m.captured(1).isEmpty() || m.captured(1).mid(1).toInt() <= 65535;
 }
 
 bool SaveScriptFile(const QString &path, const QByteArray &bytes, QString *error)

@@ -2,6 +2,8 @@
 // What the site lists (site monitor, positions, sitemap) share about their files. Each list keeps its
 // own ini index, .bin files and history tables; these are the rules they must all keep the same way:
 // - an id read from an index becomes a file name only when it is an id the program itself makes;
+// - a site address, stored or typed, becomes part of a file name only when it is a bare host (with an
+//   optional port), which cannot lead out of the folder the name is made for;
 // - a user's script is saved whole or not at all, and only a save that reached the disk clears the
 //   modified flag;
 // - a history pass (load or pack) rebuilds the site's values aside and puts them in place only when the
@@ -14,6 +16,10 @@ namespace qx {
 
 // An id that may name an item's files: exactly 32 hexadecimal digits (an MD5 in hex).
 bool IsListItemId(const QString &id);
+
+// A site address that may be part of a file name: a host with an optional ":port" (at most 65535), no
+// blank, separator, "..", leading dot or character of a URL's other parts.
+bool IsSiteAddressName(const QString &address);
 
 // Writes `bytes` to `path` through a temporary file beside it (the folder is made when missing); on any
 // failure the old file stays as it was and `error` says why.

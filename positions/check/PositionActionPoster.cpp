@@ -35,8 +35,9 @@ qx::PositionScriptRunner scriptRunner()
     throw std::runtime_error(text.toStdString());
 }
 
-// The message of an XML answer's error element; empty when it has none (or none the table knows).
-QString xmlErrorMessage(const QString &answer)
+} // namespace
+
+QString qx::XmlAnswerErrorMessage(const QString &answer)
 {
     static const QRegularExpression element(QStringLiteral("<error\\b([^>]*?)(/>|>(.*?)</error>)"),
                                             QRegularExpression::CaseInsensitiveOption |
@@ -53,6 +54,8 @@ QString xmlErrorMessage(const QString &answer)
         return XmlApiErrorMessage(code);
     return m.captured(3).trimmed();
 }
+
+namespace {
 
 // The format's two "%s" filled in order (the texts themselves are not searched again).
 QString fillTwo(const QString &format, const QString &first, const QString &second)
@@ -84,6 +87,7 @@ TPositionActionPoster::TPositionActionPoster(TProxySwitcherList *proxies, TThrea
       m_captcha(std::make_unique<TEngineCaptchaWaiter>())
 {
     m_http->SetfGetFavIcon(false);
+    m_http->SetMaxBodySize(qx::kPageAnswerLimit); // a result page or an XML search answer
     m_captcha->Interactive = true;
     m_captcha->OwnerThread = owner;
     m_captcha->PictureLoader = m_pictures.get();
@@ -418,7 +422,7 @@ bool TPositionActionPoster::ActionEngineValue(TPositionQueryElement *query, TPos
                     return false;
                 if (!ok && m_xml.abortOnError)
                     raise(QStringLiteral("Yandex XML Error: ") + m_http->Error);
-                const QString message = ok ? xmlErrorMessage(m_http->Data) : m_http->Error;
+                const QString message = ok ? qx::XmlAnswerErrorMessage(m_http->Data) : m_http->Error;
                 if (!message.isEmpty()) {
                     if (m_xml.abortOnError)
                         raise(QStringLiteral("Yandex XML Error: ") + message);

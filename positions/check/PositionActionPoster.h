@@ -45,6 +45,10 @@ using PositionScriptRunner = std::function<bool(TPositionActionPoster &poster,
 // The program's script host registers itself here; without one a script column raises.
 void SetPositionScriptRunner(PositionScriptRunner runner);
 
+// The message of an XML search answer's error element: the table's text of its code, else the
+// element's own text; empty when the answer has none (or a code the table does not know).
+QString XmlAnswerErrorMessage(const QString &answer);
+
 } // namespace qx
 
 class TPositionActionPoster {

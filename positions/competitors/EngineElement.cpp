@@ -29,6 +29,7 @@ TRegionEngineItem *TRegionEngineList::GetItem(int index) const
 TEngineSourceData::TEngineSourceData() : fHttp(std::make_unique<THttpClass>())
 {
     fHttp->SetfGetFavIcon(false);
+    fHttp->SetMaxBodySize(qx::kPageAnswerLimit); // an engine's result page
 }
 
 TEngineSourceData::~TEngineSourceData()

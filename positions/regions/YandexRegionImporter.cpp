@@ -77,6 +77,7 @@ bool TYandexRegionImporter::fetch(const char *endpoint, const char *path, QStrin
     while (base.endsWith(u'/'))
         base.chop(1);
     request.url = base + QLatin1String(path);
+    request.bodyLimit = qx::kPageAnswerLimit; // a page or a data file of regions
     qx::Fetcher fetcher;
     const qx::FetchResult result = fetcher.fetch(request, token);
     if (!result.ok() || !m_running.load())
@@ -156,8 +157,9 @@ void TYandexRegionImporter::ParseAport(const QString &body)
                                     "[\\s]*[\"|']([^\"|^']*)[\"|']"));
     bool more = re.Exec(body);
     while (more && m_running.load()) {
-        if (re.SubExprMatchCount() >= 2 && !re.Match(2).isEmpty())
-            OnGetRegion(re.Match(2), re.Match(1));
+        const QString name = re.SubExprMatchCount() >= 2 ? re.Match(2).trimmed() : QString();
+        if (!name.isEmpty())
+            OnGetRegion(name, re.Match(1));
         more = re.ExecNext();
     }
 }

@@ -42,6 +42,9 @@ public:
 
     TGetRegion OnGetRegion;
 
+    // Sets the running flag for a parse of a page fetched elsewhere, as an import does before its fetch;
+    // false without a callback.
+    bool BeginParse() { return begin(); }
     // The parsing halves, on a page already fetched (callback and running flag as for an import).
     void ParseYandex(const QString &body);
     void ParseGoogle(const QString &body);

@@ -144,6 +144,7 @@ public:
     pscript::ScriptCallback begin, finish, status;
     ScriptHttp()
     {
+        SetMaxBodySize(qx::kPageAnswerLimit); // a script reads pages and services' answers
         OnBeginQuery = [this](THttpClass *, const QString &url) {
             std::vector<Value> a{ScriptEngine::findObject(this), str(url)};
             if (begin.isSet()) (void)begin.call(a);

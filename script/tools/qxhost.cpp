@@ -3,10 +3,11 @@
 //   qxhost [--entry params|position|keygen] [--debug into|over] [--break FILE:ROW]... [--hold] [--vars]
 //          [--stop-after MS] script.pas
 //
-// Without --entry (and without --debug/--break) the script is a whole program (`program ... end.`) run
-// with every host unit at hand: the data root ($QUORVEX_HOME), the parameter cache and the program
-// variables are set up as the program does; Writeln lines go to standard output; a compile or run error
-// prints "error: <text>" (exit code 1). Readln reads a line of standard input in every kind of run.
+// Every kind of run has the program's data set up as the program does: the data root ($QUORVEX_HOME),
+// the settings, the parameter cache and the program variables. Without --entry (and without
+// --debug/--break) the script is a whole program (`program ... end.`) run with every host unit at hand;
+// Writeln lines go to standard output; a compile or run error prints "error: <text>" (exit code 1).
+// Readln reads a line of standard input in every kind of run.
 //
 // Units are looked up beside the script. --entry calls that entry point with a test caller, prints the
 // Writeln lines, then "result: <text>" or "found: <Page> <Position> <AllCountPages> <QueryLinkEngine>",
@@ -185,7 +186,6 @@ struct ProgramData {
 
 int runProgram(const QString &source, const QString &scriptPath, const QString &folder, Stopper &stopper)
 {
-    const ProgramData data;
     qx::SetScriptOutputSink(out);
     int code = 0;
     {
@@ -245,6 +245,7 @@ int main(int argc, char **argv)
     const QString folder = QFileInfo(scriptPath).absolutePath();
 
     qx::SetScriptInputSource(readStdinLine);
+    const ProgramData data;
     Stopper stopper(stopAfter);
 
     if (entry.isEmpty() && debug.isEmpty() && breaks.isEmpty()) return runProgram(source, scriptPath, folder, stopper);

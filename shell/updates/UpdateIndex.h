@@ -16,8 +16,8 @@
 
 namespace qx {
 
-// Where updates come from and where they go. Current() reads the endpoints "UpdateServer" and
-// "UpdatePublicKey", the data root and the executable's folder.
+// Where updates come from and where they go. Current() reads the endpoint "UpdateServer", the key in
+// force (UpdatePublicKey: never a setting), the data root and the executable's folder.
 struct TUpdateConfig {
     QString server; // base address without a trailing '/'; empty: no updates
     QString key;    // the maker's Ed25519 public key; empty: no updates

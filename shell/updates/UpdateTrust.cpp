@@ -1,7 +1,6 @@
 #include "UpdateTrust.h"
 
-#include "web/captcha/Endpoints.h"
-
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -10,6 +9,10 @@
 #include <openssl/x509.h>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef QX_UPDATE_PUBLIC_KEY
 #define QX_UPDATE_PUBLIC_KEY ""
@@ -53,7 +56,98 @@ PkeyPtr ReadKey(const QString &key)
 
 QString BuiltInUpdateKey() { return QString::fromLatin1(QX_UPDATE_PUBLIC_KEY); }
 
-QString UpdatePublicKey() { return EndpointAddress(QLatin1String(kUpdateKeyEndpoint), BuiltInUpdateKey()); }
+namespace {
+
+// Whether `st` belongs to the owner and nobody else may change it.
+QString OwnerProblem(const struct stat &st, const TrustedKeyFileRules &rules)
+{
+    if (st.st_uid != rules.owner)
+        return QStringLiteral("not owned by the user with id %1").arg(rules.owner);
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("writable by group or others");
+    return QString();
+}
+
+} // namespace
+
+QString ReadTrustedKeyFile(const QString &path, const TrustedKeyFileRules &rules, QString *why)
+{
+    auto refuse = [why, &path](const QString &reason) {
+        if (why)
+            *why = path + QStringLiteral(": ") + reason;
+        return QString();
+    };
+    const QString clean = QDir::cleanPath(path);
+    QString base;
+    for (const QString &folder : rules.under) {
+        const QString root = QDir::cleanPath(folder) + u'/';
+        if (clean.startsWith(root) && clean.size() > root.size())
+            base = QDir::cleanPath(folder);
+    }
+    if (base.isEmpty() || clean != path)
+        return refuse(QStringLiteral("not a plain path under a trusted folder"));
+    // Every folder from the file's own up to the trusted one: a link or a folder someone else may
+    // change would let that someone put another key in place.
+    for (QString folder = clean.left(clean.lastIndexOf(u'/')); folder.size() >= base.size();
+         folder = folder.left(folder.lastIndexOf(u'/'))) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+            return refuse(QStringLiteral("missing folder %1").arg(folder));
+        if (!S_ISDIR(st.st_mode))
+            return refuse(QStringLiteral("%1 is not a folder").arg(folder));
+        const QString problem = OwnerProblem(st, rules);
+        if (!problem.isEmpty())
+            return refuse(folder + QStringLiteral(" is ") + problem);
+        if (folder == base)
+            break;
+    }
+    const int fd = ::open(QFile::encodeName(clean).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(QStringLiteral("cannot be opened (missing, or a link)"));
+    struct stat st {};
+    QByteArray text;
+    QString problem;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        problem = QStringLiteral("not a regular file");
+    else if (st.st_size > 16 * 1024)
+        problem = QStringLiteral("too large for a key");
+    else
+        problem = OwnerProblem(st, rules);
+    if (problem.isEmpty()) {
+        text.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, size_t(text.size() - got));
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        text.truncate(got);
+    }
+    ::close(fd);
+    if (!problem.isEmpty())
+        return refuse(problem);
+    const QString key = QString::fromLatin1(text).trimmed();
+    if (!IsUsableUpdateKey(key))
+        return refuse(QStringLiteral("holds no Ed25519 public key"));
+    return key;
+}
+
+QString DistributionUpdateKey()
+{
+    for (const char *file : kDistributionKeyFiles) {
+        const QString key = ReadTrustedKeyFile(QString::fromLatin1(file));
+        if (!key.isEmpty())
+            return key;
+    }
+    return QString();
+}
+
+QString UpdatePublicKey()
+{
+    const QString distribution = DistributionUpdateKey();
+    return distribution.isEmpty() ? BuiltInUpdateKey() : distribution;
+}
 
 bool IsUsableUpdateKey(const QString &key) { return ReadKey(key) != nullptr; }
 

@@ -276,6 +276,10 @@ QStringList qx::ExpandDesktopExec(const QString &exec, const QString &file, cons
     if (inToken)
         tokens << cur;
 
+    // The program is the entry's own word: a field code in it would run the file, the desktop file or
+    // the name instead.
+    if (!tokens.isEmpty() && QString(tokens.constFirst().text).remove(QStringLiteral("%%")).contains(u'%'))
+        return {};
     QStringList out;
     bool fileGiven = false;
     for (const Token &t : tokens) {

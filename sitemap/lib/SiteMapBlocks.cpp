@@ -8,6 +8,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/sitelist/SiteListFiles.h"
 #include "foundation/text/TextScramble.h"
 #include "foundation/helpers/TextFormats.h"
 #include "web/ftp/FtpClient.h"
@@ -182,7 +183,8 @@ QString TSiteMapGenerateFileObj::GetRealPath() const
         path = DataRoot() + QStringLiteral("projects/sitemap/sitemapstemp/");
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
-    if (SiteSubfolder && Site)
+    // Only an address that cannot lead out of the folder names a folder in it.
+    if (SiteSubfolder && Site && qx::IsSiteAddressName(Site->URL))
         path += Site->URL + QLatin1Char('/');
     return path;
 }
@@ -291,7 +293,7 @@ void TSiteMapGenerateFileObj::CollectGeneratedFiles(const std::function<void(con
 
 void TSiteMapGenerateFileObj::DeleteGeneratedFiles() const
 {
-    if (!Site || Site->URL.isEmpty())
+    if (!Site || !qx::IsSiteAddressName(Site->URL))
         return;
     const QString path = GetRealPath();
     QDir dir(path);

@@ -37,8 +37,9 @@ public:
     QString RemoteFileName;
     bool UseFTP = false;
     bool Overwrite = true;
-    // 0 plain, 1 TLS when the server offers it, 2 TLS required.
-    int32_t Tls = 1;
+    // 0 plain, 1 TLS when the server offers it, 2 TLS required. A new account requires TLS: the
+    // password goes in the clear only where the user chose so.
+    int32_t Tls = 2;
     // A CA bundle to check servers against instead of the system store (tests and the driver).
     QString CaFile;
     // Bytes of the upload sent so far: the files finished plus the current file's bytes.

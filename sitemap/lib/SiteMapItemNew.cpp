@@ -9,6 +9,7 @@
 #include "foundation/formats/Md5.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/sitelist/SiteListFiles.h"
 #include "foundation/threads/MainThreadQueue.h"
 
 #include <QDir>
@@ -207,10 +208,20 @@ bool TSiteMapItemNew::LoadData(QString *error)
         URL = m_list->ListFile().ReadString(ID, "URL", URL);
         Collapsed = m_list->ListFile().ReadBool(ID, "Collapse", false);
     }
+    // The address names the site's generated files and folder: one that could lead elsewhere is refused.
+    if (!qx::IsSiteAddressName(URL)) {
+        if (error)
+            *error = QStringLiteral("%1 [%2]: the site address \"%3\" cannot name a file")
+                         .arg(m_list->ListFile().FileName(), ID, URL);
+        return false;
+    }
     MimeTypes = DefaultMimeTypes();
     QFile f(BinFileName());
-    if (!f.exists())
+    if (!f.exists()) {
+        // Nothing stored beyond the list file yet: the defaults are nothing to save.
+        Modified = false;
         return true;
+    }
     // A file that is there but cannot be read (a folder in its place, no permission) must not pass
     // for an empty project: a later save would write the defaults over it.
     const QFileInfo info(f.fileName());
@@ -264,6 +275,7 @@ void TSiteMapItemNew::LoadParams()
         iniError();
     auto lock = m_list->LockIni();
     Params.LoadParams(m_list->ListFile(), ID);
+    // A site stored before the setting existed keeps what it did then: TLS when the server offers it.
     FTPInfo.Tls = std::clamp(m_list->ListFile().ReadInteger(ID, "FtpTls", 1), 0, 2);
 }
 

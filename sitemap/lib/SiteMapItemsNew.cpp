@@ -3,14 +3,15 @@
 #include "SiteMapFTPActioner.h"
 #include "SiteMapNewFileCreater.h"
 #include "SiteMapNewScaner.h"
+#include "SitemapStrings.h"
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/TextCodec.h"
+#include "foundation/sitelist/SiteListFiles.h"
 #include "foundation/threads/GuiThreadDelete.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 TSiteMapItemsNew::TSiteMapItemsNew(const QString &dataRoot, TSiteMapNewSections *sections)
     : m_folder((dataRoot.isEmpty() ? qx::DataRoot() : dataRoot) + QStringLiteral("projects/sitemap/")),
@@ -78,16 +79,7 @@ QList<TSiteMapItemsNew::TSkippedProject> TSiteMapItemsNew::LoadAll(const LoadSte
     return skipped;
 }
 
-bool TSiteMapItemsNew::IsProjectHost(const QString &url)
-{
-    static const QRegularExpression host(QStringLiteral("^[^\\s/\\\\:?#@'\"<>]+(:[0-9]{1,5})?$"));
-    if (url.isEmpty() || url.contains(QLatin1String("..")) || url.startsWith(QLatin1Char('.')))
-        return false;
-    const auto m = host.match(url);
-    if (!m.hasMatch())
-        return false;
-    return m.captured(1).isEmpty() || m.captured(1).mid(1).toInt() <= 65535;
-}
+bool TSiteMapItemsNew::IsProjectHost(const QString &url) { return qx::IsSiteAddressName(url); }
 
 TSiteMapItemNew *TSiteMapItemsNew::AddURL(const QString &url, const QString &id, bool renumber)
 {
@@ -183,13 +175,15 @@ void TSiteMapItemsNew::DoRunCompliteAction(TThreadObject *ended)
 {
     qx::TCompletionFacts f;
     TSiteMapItemNew *site = nullptr;
+    TSiteMapNewFileCreaterSuspend *run = nullptr;
     if (auto *crawl = dynamic_cast<TSiteMapScanerItem *>(ended)) {
         f.Kind = qx::TSiteMapJobKind::Crawl;
         site = crawl->Scanner->Project();
-    } else if (auto *run = dynamic_cast<TSiteMapNewFileCreaterSuspend *>(ended)) {
+    } else if ((run = dynamic_cast<TSiteMapNewFileCreaterSuspend *>(ended))) {
         f.Kind = qx::TSiteMapJobKind::SiteRun;
         site = run->Site;
         f.Manual = !run->StartedByChain;
+        f.Failed = run->Outcome() != TSiteMapNewFileCreater::RunOutcome::Done;
     } else if (auto *upload = dynamic_cast<TSiteMapFTPActioner *>(ended)) {
         f.Kind = qx::TSiteMapJobKind::Upload;
         site = upload->Account->Site;
@@ -199,12 +193,22 @@ void TSiteMapItemsNew::DoRunCompliteAction(TThreadObject *ended)
     f.Code = CompliteAction.load();
     f.AllIdle = RunningCount.load() < 1;
     f.FtpInUse = site && site->FTPInfo.UseFTP;
+    f.QueueShown = Window && Window->QueueShown();
     f.GenerateAfterCrawl = c.CreateSiteMapFiles;
     f.UploadAfterGeneration = c.UploadFilesToServer;
     f.PlaySoundAtEnd = c.PlaySound;
     f.PowerOffAtEnd = c.PowerOffSystem;
     const qx::TCompletionPlan p = qx::DecideCompletion(f);
 
+    if (p.Halted) {
+        // Told where the site's state is shown: what was to follow does not, and why.
+        const QString why = run ? run->ResultText() : QString();
+        if (site)
+            site->SetStatusText(qx::SmFormat(qx::str::sm_chain_halted, {why}));
+        if (OnChainHalted)
+            OnChainHalted(site, why);
+        return;
+    }
     if (p.EndSessionFirst)
         DeleteLogs();
     if (p.StartJob != qx::TCompletionPlan::None) {

@@ -100,6 +100,9 @@ public:
         if (OnJobEvent)
             OnJobEvent(kind, site, started, error);
     }
+    // Hears the dispatch not going on after a failed or stopped site run, with the run's reason (the
+    // site's status line says it too).
+    std::function<void(TSiteMapItemNew *site, const QString &why)> OnChainHalted;
     // The window's scan queue (none: no queue step).
     TSiteMapScanQueue *Window = nullptr;
     // The desktop services of the actions (none: sounds, opening and power actions do nothing).

@@ -137,6 +137,13 @@ TCompletionPlan DecideCompletion(const TCompletionFacts &f)
     default:
         break;
     }
+    if (f.Failed) {
+        // Nothing runs on a sitemap that was not made (the session log stays for the next start).
+        TCompletionPlan halted;
+        halted.Halted = p.StartJob != TCompletionPlan::None || (p.QueueNext && f.QueueShown) ||
+                        p.Then != TCompletionPlan::Nothing || p.PowerCode != 0;
+        return halted;
+    }
     return p;
 }
 

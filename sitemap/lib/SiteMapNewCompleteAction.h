@@ -82,6 +82,8 @@ struct TCompletionFacts {
     bool AllIdle = false;
     bool Manual = false;      // a site run or upload not started by the chain
     bool FtpInUse = false;    // the job site's FTP account is in use
+    bool QueueShown = false;  // the window's scan queue is shown
+    bool Failed = false;      // a site run that failed or was stopped: nothing follows it
     bool GenerateAfterCrawl = true, UploadAfterGeneration = true, PlaySoundAtEnd = false, PowerOffAtEnd = false;
 };
 
@@ -98,6 +100,9 @@ struct TCompletionPlan {
     bool EndSessionAfter = false; // end the session when no power action is due
     // Checked after the queue step: end the session when all sites are idle by then.
     bool EndSessionIfIdle = false;
+    // After a failed job: something was to follow it (a job, the queue, a sound, a file, a power
+    // action) and does not; the user is told why.
+    bool Halted = false;
 
     bool operator==(const TCompletionPlan &) const = default;
 };

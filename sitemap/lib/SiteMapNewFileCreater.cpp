@@ -1,6 +1,7 @@
 #include "SiteMapNewFileCreater.h"
 
 #include "SiteMapArchive.h"
+#include "SiteMapFileSet.h"
 #include "SiteMapItemsNew.h"
 #include "SiteMapNewScaner.h"
 #include "SitemapStrings.h"
@@ -12,6 +13,7 @@
 #include "foundation/idn/DomainConverter.h"
 #include "foundation/sqlite/SqliteDatabase.h"
 #include "foundation/core/TextCodec.h"
+#include "foundation/sitelist/SiteListFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -133,11 +135,17 @@ void TSiteMapNewFileCreater::DoActionDataList()
     try {
         generate();
     } catch (const std::exception &e) {
-        const QString message = QString::fromUtf8(e.what());
-        if (!m_directFile.isEmpty())
-            QFile::remove(m_directFile);
-        AddCriticalScanError(message);
+        m_outcome = RunOutcome::Failed;
+        AddCriticalScanError(QString::fromUtf8(e.what()));
         throw;
+    }
+    if (m_outcome == RunOutcome::Stopped) {
+        // A stop that asked for its own text (the wait window's) keeps it.
+        if (ResultText().isEmpty())
+            SetResultText(qx::str::sm_gen_stopped);
+    } else {
+        // Placed whole: a stop that came while the files were put in place came too late to count.
+        SetResultText(QString());
     }
 }
 
@@ -180,12 +188,17 @@ void TSiteMapNewFileCreater::generate()
     } finish{this};
 
     PrepereToGenerateData();
-    if (!Running())
+    if (!Running()) {
+        m_outcome = RunOutcome::Stopped;
         return;
+    }
     const QString ext = GetExtType();
     const QString h = host();
     QString out = OutputFolder;
     if (!out.isEmpty()) {
+        // The site's address names the files: one that could lead out of the folder names none.
+        if (!qx::IsSiteAddressName(h))
+            throw qx::SiteMapIoError(QStringLiteral("The site address [%1] cannot name a file").arg(h));
         out = withSlash(out);
         if (CreateFolder && !QDir(out).exists())
             QDir().mkpath(out);
@@ -193,13 +206,17 @@ void TSiteMapNewFileCreater::generate()
             throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_gen_dir_not_found, {out}));
         if (!Split)
             TargetFile = out + h + QStringLiteral("_sitemap") + ext + (Gzip ? QStringLiteral(".gz") : QString());
+        qx::SiteMapFileSet::RemoveLeftovers(out, h + QLatin1Char('_'));
     }
     int64_t perPart = EntriesPerPart < 1 ? 1 : EntriesPerPart;
     perPart = std::min(perPart, kMaxEntriesPerFile);
     const bool xmlHeader = StandardEntries || Format == 0;
 
+    // The files reach their places only together, when the run has made them all.
+    qx::SiteMapFileSet publication;
     TSiteMapIndexFileItems files;
     QStringList packList;
+    QString indexFile;
     TSiteMapIndexFileItem *current = nullptr;
     TSiteMapIndexFileItem *index = nullptr;
     int part = 1;
@@ -219,8 +236,7 @@ void TSiteMapNewFileCreater::generate()
     while (GetNextItem(entry)) {
         if (!Running()) {
             // Stopped: nothing is closed, packed or put in place.
-            if (!m_directFile.isEmpty())
-                QFile::remove(m_directFile);
+            m_outcome = RunOutcome::Stopped;
             return;
         }
         if (SkipBroken && entry.Broken == 1)
@@ -229,9 +245,8 @@ void TSiteMapNewFileCreater::generate()
             if (!current) {
                 QString name;
                 if (!Gzip) {
-                    // Written under a temporary name; renamed into place when the run ends well.
-                    m_directFile = TargetFile + QStringLiteral(".part");
-                    name = m_directFile;
+                    // Written under its staging name, put in place when the run ends well.
+                    name = publication.Stage(TargetFile, true);
                 } else {
                     name = out.isEmpty() ? runTempFolder() + QStringLiteral("sitemap") + ext
                                          : GetTempFileNameOfURL(QStringLiteral("sitemap"));
@@ -255,10 +270,10 @@ void TSiteMapNewFileCreater::generate()
                 current = makeFile(name, false);
                 packList << name;
                 if (!index) {
-                    const QString idxName = out.isEmpty() ? runTempFolder() + QStringLiteral("sitemap-index") + ext
-                                                          : GetTempFileNameOfURL(QStringLiteral("sitemap-index"));
-                    index = makeFile(idxName, true);
-                    packList << idxName;
+                    indexFile = out.isEmpty() ? runTempFolder() + QStringLiteral("sitemap-index") + ext
+                                              : GetTempFileNameOfURL(QStringLiteral("sitemap-index"));
+                    index = makeFile(indexFile, true);
+                    packList << indexFile;
                 }
                 index->Writer()->WriteIndexXMLFileBlock(CorrectLinkToFile(name, false),
                                                         qx::GetEcranedURL(entry.LastModification), true);
@@ -269,8 +284,7 @@ void TSiteMapNewFileCreater::generate()
         writeEntry(current, entry);
     }
     if (!Running()) {
-        if (!m_directFile.isEmpty())
-            QFile::remove(m_directFile);
+        m_outcome = RunOutcome::Stopped;
         return;
     }
     // Closing lines.
@@ -288,26 +302,26 @@ void TSiteMapNewFileCreater::generate()
     }
     PrepereToArchive();
     if (!Split && Gzip) {
-        if (packList.isEmpty() || !qx::GzipFile(packList.first(), TargetFile))
+        if (packList.isEmpty())
             throw qx::SiteMapIoError(qx::str::sm_gen_gz_error);
-        m_written << TargetFile;
+        qx::GzipFile(packList.first(), publication.Stage(TargetFile, true));
     } else if (Split && !out.isEmpty()) {
-        CopyFilesToGeneralPath(packList);
-    } else if (Split) {
-        if (!packList.isEmpty()) {
-            if (!qx::ZipFiles(packList, TargetFile, Gzip))
-                throw qx::SiteMapIoError(qx::str::sm_gen_zip_error);
-            m_written << TargetFile;
+        if (!CopyFilesToGeneralPath(packList, indexFile, publication)) {
+            m_outcome = RunOutcome::Stopped;
+            return;
         }
-    } else if (!m_directFile.isEmpty()) {
-        QFile::remove(TargetFile);
-        if (!QFile::rename(m_directFile, TargetFile))
-            throw qx::SiteMapIoError(QStringLiteral("I/O error: cannot rename [%1]").arg(m_directFile));
-        m_directFile.clear();
-        m_written << TargetFile;
+    } else if (Split && !packList.isEmpty()) {
+        qx::ZipFiles(packList, publication.Stage(TargetFile, true), Gzip);
     }
-    if (Running())
-        removeEarlierFiles(out);
+    // The last moment a stop leaves everything as it was.
+    if (!Running()) {
+        m_outcome = RunOutcome::Stopped;
+        return;
+    }
+    publication.Place();
+    m_written = publication.Placed();
+    m_outcome = RunOutcome::Done;
+    removeEarlierFiles(out);
 }
 
 void TSiteMapNewFileCreater::removeEarlierFiles(const QString &out) const
@@ -328,11 +342,14 @@ void TSiteMapNewFileCreater::removeEarlierFiles(const QString &out) const
     }
 }
 
-void TSiteMapNewFileCreater::CopyFilesToGeneralPath(const QStringList &files)
+bool TSiteMapNewFileCreater::CopyFilesToGeneralPath(const QStringList &files, const QString &indexFile,
+                                                    qx::SiteMapFileSet &publication)
 {
     const QString out = withSlash(OutputFolder);
     const QString prefix = host() + QLatin1Char('_');
-    for (int i = 0; i < files.size() && Running(); ++i) {
+    for (int i = 0; i < files.size(); ++i) {
+        if (!Running())
+            return false;
         const QString &file = files[i];
         if (!QFile::exists(file))
             continue;
@@ -345,27 +362,19 @@ void TSiteMapNewFileCreater::CopyFilesToGeneralPath(const QStringList &files)
             dest = name;
             shown = name.mid(prefix.size());
         }
-        if (Gzip) {
+        if (Gzip)
             dest += QStringLiteral(".gz");
-            DoCopyFiles(i, int(files.size()), shown);
-            if (!qx::GzipFile(file, out + dest))
-                throw qx::SiteMapIoError(qx::str::sm_gen_gz_error);
+        DoCopyFiles(i, int(files.size()), shown);
+        // Copied under the staging name: the parts published before stay until the whole set is there.
+        const QString staging = publication.Stage(out + dest, file == indexFile);
+        if (Gzip) {
+            qx::GzipFile(file, staging);
         } else {
-            DoCopyFiles(i, int(files.size()), shown);
-            // Copied under a temporary name first: a full disk leaves no cut file behind.
-            const QString part = out + dest + QStringLiteral(".part");
-            QFile::remove(part);
-            if (!QFile::copy(file, part)) {
-                QFile::remove(part);
-                throw qx::SiteMapIoError(QStringLiteral("I/O error: cannot copy [%1]").arg(file));
-            }
-            QFile::remove(out + dest);
-            if (!QFile::rename(part, out + dest))
-                throw qx::SiteMapIoError(QStringLiteral("I/O error: cannot rename [%1]").arg(part));
+            qx::CopyWholeFile(file, staging);
             QFile::remove(file);
         }
-        m_written << out + dest;
     }
+    return true;
 }
 
 // Site run -----------------------------------------------------------------------------------------------
@@ -477,7 +486,9 @@ void TSiteMapNewFileCreaterSuspend::FinishedGenerateData()
 void TSiteMapNewFileCreaterSuspend::FinishedAction()
 {
     const QString error = ResultText();
-    if (!error.isEmpty())
+    if (Outcome() == RunOutcome::Stopped)
+        Site->SetStatusText(qx::str::sm_gen_stopped_status);
+    else if (!error.isEmpty())
         Site->SetStatusText(qx::SmFormat(qx::str::sm_gen_error, {error}));
     Site->Generator.Busy = false;
     TSiteMapItemsNew *list = Site->List();

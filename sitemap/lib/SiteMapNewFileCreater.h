@@ -6,9 +6,10 @@
 // status line, TSiteMapNewFileCreaterByDB takes handed-in records and reports into a wait window.
 //
 // Files are made in a temporary folder (the site's own, or one of the run's own when the result is a
-// single target file) or under a temporary name, and only a run that ends well puts them in place and
-// then removes the site's files of earlier runs it did not write again: a stop or an error leaves the
-// sitemap published before as it was, and no truncated one.
+// single target file) or under a staging name, and only a run that ends well puts them in place, all
+// together (qx::SiteMapFileSet), and then removes the site's files of earlier runs it did not write
+// again: a stop or an error leaves the sitemap published before as it was, byte for byte, and says so
+// (Outcome, ResultText).
 #include "SiteMapNewWriter.h"
 
 #include "foundation/threads/ThreadObject.h"
@@ -23,6 +24,7 @@ class TSiteMapItemNew;
 class QTemporaryDir;
 
 namespace qx {
+class SiteMapFileSet;
 class SqliteStatement;
 }
 
@@ -70,6 +72,10 @@ public:
     int64_t EntriesPerPart = 10000;
     int32_t Format = 0;
 
+    // How the run ended: its files all in place, stopped before they were, or failed (also a run that
+    // never got to its end). Stopped and failed runs changed nothing published; ResultText says why.
+    enum class RunOutcome { Done, Stopped, Failed };
+    RunOutcome Outcome() const { return m_outcome.load(); }
     // The files the run put in place (output folder or target file), in the order written.
     QStringList WrittenFiles() const;
     // Set when a run without split made a file beyond the protocol's limits.
@@ -98,7 +104,8 @@ protected:
 
 private:
     void generate();
-    void CopyFilesToGeneralPath(const QStringList &files);
+    // Copies or packs the run's files to their staging names in the output folder; false when stopped.
+    bool CopyFilesToGeneralPath(const QStringList &files, const QString &indexFile, qx::SiteMapFileSet &publication);
     void removeEarlierFiles(const QString &out) const;
     void writeEntry(TSiteMapIndexFileItem *file, const TSiteMapDataBaseEditItem &e);
     QString host() const;
@@ -106,7 +113,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_ownTemp;
     QStringList m_written;
-    QString m_directFile; // a file written under a temporary name, renamed into place on success
+    std::atomic<RunOutcome> m_outcome{RunOutcome::Failed};
 };
 
 // The site run: every page row of the site's link database, in the order the crawler recorded them.

@@ -1,15 +1,17 @@
 #include "SiteMapNewWriter.h"
 
+#include "SiteMapFileSet.h"
+
+#include <utility>
+
 namespace {
 constexpr qsizetype kFlushAt = 256 * 1024;
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 } // namespace
 
-TSiteMapNewWriter::TSiteMapNewWriter(const QString &fileName) : m_file(fileName), m_fileName(fileName)
+TSiteMapNewWriter::TSiteMapNewWriter(const QString &fileName)
+    : m_file(std::make_unique<qx::SiteMapOutFile>(fileName)), m_fileName(fileName)
 {
-    QFile::remove(fileName);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qx::SiteMapIoError(QStringLiteral("I/O error: %1 [%2]").arg(m_file.errorString(), fileName));
     m_open = true;
 }
 
@@ -25,9 +27,9 @@ void TSiteMapNewWriter::flush()
 {
     if (m_buffer.isEmpty())
         return;
-    if (m_file.write(m_buffer) != m_buffer.size())
-        throw qx::SiteMapIoError(QStringLiteral("I/O error: %1 [%2]").arg(m_file.errorString(), m_fileName));
-    m_buffer.clear();
+    // Cleared first: a write that failed is not tried again by a later Close.
+    const QByteArray bytes = std::exchange(m_buffer, QByteArray());
+    m_file->Write(bytes);
 }
 
 void TSiteMapNewWriter::line(const QString &text)
@@ -48,9 +50,7 @@ void TSiteMapNewWriter::Close()
         return;
     m_open = false;
     flush();
-    if (!m_file.flush())
-        throw qx::SiteMapIoError(QStringLiteral("I/O error: %1 [%2]").arg(m_file.errorString(), m_fileName));
-    m_file.close();
+    m_file->Close();
 }
 
 void TSiteMapNewWriter::WriteXMLHeader()

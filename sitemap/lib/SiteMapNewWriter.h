@@ -1,11 +1,11 @@
 #pragma once
 // One output file of a generation run: Sitemaps 0.9 XML (entries and index), template lines or plain
 // text, each write UTF-8 without a byte-order mark and ended by CR LF. Leading blanks are part of the
-// format. A failed create or write throws qx::SiteMapIoError; after Close every write does nothing.
+// format. A failed create or write throws qx::SiteMapIoError with the system's reason; after Close every
+// write does nothing.
 #include "foundation/core/ElementLists.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -16,13 +16,14 @@ class SiteMapIoError : public std::runtime_error {
 public:
     explicit SiteMapIoError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
+class SiteMapOutFile;
 // The Sitemaps protocol's namespace.
 inline constexpr const char *kSitemapNamespace = "http://www.sitemaps.org/schemas/sitemap/0.9";
 } // namespace qx
 
 class TSiteMapNewWriter {
 public:
-    // Deletes a file of that name and creates it empty.
+    // Creates the file empty (an existing one of that name is emptied).
     explicit TSiteMapNewWriter(const QString &fileName);
     ~TSiteMapNewWriter();
     TSiteMapNewWriter(const TSiteMapNewWriter &) = delete;
@@ -52,7 +53,7 @@ private:
     void line(const QString &text);
     void flush();
 
-    QFile m_file;
+    std::unique_ptr<qx::SiteMapOutFile> m_file;
     QString m_fileName;
     QByteArray m_buffer;
     qint64 m_size = 0;

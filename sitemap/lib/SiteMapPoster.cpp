@@ -218,6 +218,7 @@ TSiteMapPoster::TSiteMapPoster(TSiteMapPosterHost *host, int kind, const QString
     : TThreadObject(nullptr), m_host(host), m_site(site), m_engines(engines), m_http(std::make_unique<THttpClass>())
 {
     m_http->SetfGetFavIcon(false);
+    m_http->SetMaxBodySize(qx::kPageAnswerLimit); // an engine's answer to the announcement
     m_http->AddMimeTypes(mimeTypes);
     m_http->SetStopToken(m_stop.get_token());
     if (!m_site.isEmpty())
@@ -321,6 +322,7 @@ TSiteMapEngineAdder::TSiteMapEngineAdder(const qx::SiteMapEngineList &list, cons
     : TThreadObject(nullptr), Host(host), m_list(list), m_finished(std::move(finished)),
       m_http(std::make_unique<THttpClass>())
 {
+    m_http->SetMaxBodySize(qx::kPageAnswerLimit); // an engine's answer to the announcement
 }
 
 TSiteMapEngineAdder::~TSiteMapEngineAdder() = default;

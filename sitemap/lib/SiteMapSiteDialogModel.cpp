@@ -126,6 +126,7 @@ TNewSiteResult AddNewSite(TSiteMapItemsNew &list, const QString &text, const QSt
     }
     THttpClass http;
     http.SetfGetFavIcon(true);
+    http.SetMaxBodySize(qx::kPageAnswerLimit); // the site's start page
     http.SetTimeout(fetchTimeoutMs);
     if (!http.HttpQuery(QStringLiteral("http://") + host, QStringLiteral("GET"), true)) {
         QString why = http.Error;

@@ -59,6 +59,11 @@ QX_PROGRAM_STRING(sm_gen_zip_error, u"Ошибка создания .ZIP арх�
 QX_PROGRAM_STRING(sm_gen_wait_prepare, u"Подготовка к генерации SiteMap..");
 QX_PROGRAM_STRING(sm_gen_wait_run, u"Генерация SiteMap..");
 QX_PROGRAM_STRING(sm_gen_wait_archive, u"Архивация файлов..");
+QX_PROGRAM_STRING(sm_gen_stopped, u"Генерация SiteMap остановлена, опубликованные ранее файлы не изменены");
+QX_PROGRAM_STRING(sm_gen_stopped_status, u"Статус: <font color=\"#0000FF\"><b>Генерация SiteMap:</b> остановлена, "
+                                         u"опубликованные ранее файлы не изменены</font>");
+QX_PROGRAM_STRING(sm_chain_halted, u"Статус: <font color=\"#FF0000\"><b>Действия по завершении не выполняются:</b> "
+                                   u"%s</font>");
 
 QX_PROGRAM_STRING(sm_dbe_load_init, u"Инициализация базы сайта..");
 QX_PROGRAM_STRING(sm_dbe_load_pages, u"Загрузка списка внутренних ссылок..");

@@ -51,6 +51,9 @@ extern TProgramString sm_gen_zip_error;
 extern TProgramString sm_gen_wait_prepare;
 extern TProgramString sm_gen_wait_run;
 extern TProgramString sm_gen_wait_archive;
+extern TProgramString sm_gen_stopped;
+extern TProgramString sm_gen_stopped_status;
+extern TProgramString sm_chain_halted;
 
 // FTP upload status lines and error texts.
 extern TProgramString sm_ftp_list;

@@ -31,7 +31,8 @@
 // Crawls the first site with the completion action N (9, the chain, by default); every site given is
 // an entry of the shown scan queue, checked, so the chain goes on with the next. Prints "start KIND HOST"
 // and "end KIND HOST [error: TEXT]" for every job (crawl, generate, upload) and "action: TEXT" for
-// sounds, opened paths and power steps. A power step counts down S seconds (60) and then asks logind
+// sounds, opened paths and power steps; a generation that failed or was stopped ends the chain with
+// "halted HOST: REASON". A power step counts down S seconds (60) and then asks logind
 // on the bus ADDRESS only; without --power-bus it is only printed. Exit 0 when every job ended without
 // error. SIGINT or SIGTERM stops every job as the user's stop does (the action becomes 0).
 //
@@ -480,11 +481,16 @@ int chain(const QStringList &args)
     list.SetFCompliteAction(action);
     bool ok = true;
     watchJobs(list, &ok);
+    list.OnChainHalted = [](TSiteMapItemNew *site, const QString &why) {
+        print(QStringLiteral("halted ") + (site ? site->URL : QString()) + QStringLiteral(": ") + why);
+        std::fflush(stdout);
+    };
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     sites.first()->Scanner()->StartScaning(false);
     serveJobs(list);
     list.OnJobEvent = nullptr;
+    list.OnChainHalted = nullptr;
     list.Window = nullptr;
     list.SetDesktop(nullptr);
     for (TSiteMapItemNew *site : sites)

@@ -352,9 +352,10 @@ void TAddSiteMapURLNewForm::buildFtp(QWidget *page)
     edit(FtpFolder, "Edit7", QStringLiteral("Каталог на сервере"), QStringLiteral("/"));
     FtpTls = new QComboBox(account);
     FtpTls->setObjectName(QStringLiteral("ComboBox9"));
-    FtpTls->addItems({QStringLiteral("Без шифрования"), QStringLiteral("TLS, если сервер его предлагает"),
+    FtpTls->addItems({QStringLiteral("Без шифрования (пароль передаётся открытым текстом)"),
+                      QStringLiteral("TLS, если сервер его предлагает (иначе без шифрования)"),
                       QStringLiteral("Только TLS")});
-    FtpTls->setCurrentIndex(1);
+    FtpTls->setCurrentIndex(2);
     form->addRow(namedLabel(QStringLiteral("Шифрование"), account, QStringLiteral("ComboBox9Label")), FtpTls);
     layout->addWidget(account);
     auto *files = new QGroupBox(QStringLiteral("Загружаемые файлы"), page);

@@ -19,6 +19,7 @@ void SiteAnswerCheck::DoActionDataList()
 {
     THttpClass http;
     http.SetfGetFavIcon(true);
+    http.SetMaxBodySize(qx::kPageAnswerLimit); // the site's start page
     http.HttpSend.ConnectTo = m_connectTo;
     http.SetStopToken(m_stop.get_token());
     if (m_stop.stop_requested())

@@ -62,6 +62,7 @@ TContentScaner::TContentScaner(qx::ContentScanView *view, const qx::ContentScanS
       m_fetcher(std::make_unique<TValParameterClass>())
 {
     m_http->SetfGetFavIcon(false);
+    m_http->SetMaxBodySize(qx::kPageAnswerLimit); // the page analysed
     m_http->AddMimeTypes(settings.mimeTypes);
     m_http->SetTimeout(settings.timeOutMs);
     if (settings.timeOutMs > 0)

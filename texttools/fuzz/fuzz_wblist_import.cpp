@@ -1,11 +1,9 @@
 // Feeds damaged .wblist files to the import. With the first byte odd the data follows a valid header,
 // so that the record reader is reached; every import must end without a crash or a huge allocation.
 #include "foundation/formats/TypedValues.h"
-#include "texttools/synonymizer/SynBaseTransfer.h"
+#include "texttools/fuzz/SynBaseImportFuzz.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,25 +26,15 @@ QByteArray header()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const QString file = dir.filePath("in.wblist");
-    static qx::SqliteDatabase db;
-    if (!db.IsOpen()) {
-        db.Open(dir.filePath("base.db"), qx::SqliteDatabase::OpenMode::ReadWriteCreate);
-        qx::synbase::Create(db);
-    }
+    static qx::fuzz::SynBaseImportBench bench("in.wblist");
     if (size < 1)
         return 0;
     QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
     if (data[0] & 1)
         bytes.prepend(header());
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            return 0;
-        f.write(bytes);
-    }
-    (void)qx::synbase::LoadFromWbList(db, file, {});
-    qx::synbase::DeleteAll(db);
+    if (!bench.Write(bytes))
+        return 0;
+    (void)qx::synbase::LoadFromWbList(bench.Base(), bench.File(), {});
+    qx::synbase::DeleteAll(bench.Base());
     return 0;
 }

@@ -27,6 +27,7 @@ TContSourceLoader::TContSourceLoader(qx::KeyGenLoaderView *view, const QStringLi
     : TThreadObject(nullptr), m_view(view), m_http(std::make_unique<THttpClass>())
 {
     m_http->SetfGetFavIcon(false);
+    m_http->SetMaxBodySize(qx::kPageAnswerLimit); // the page whose text is loaded
     // The page's text is all the loader wants: no title look-up over it.
     m_http->fGetTitle = false;
     m_http->AddMimeTypes(mimeTypes);

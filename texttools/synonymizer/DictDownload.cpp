@@ -123,6 +123,14 @@ QString GetProgressString(const TFileToLoaderDicts &file)
     return QString();
 }
 
+bool ReadIndexEntry(const TMemIniFile &index, const QString &fileName, int64_t &size, QString &sha256)
+{
+    bool sizeOk = false;
+    size = index.ReadString(fileName, QStringLiteral("size"), QString()).toLongLong(&sizeOk);
+    sha256 = index.ReadString(fileName, QStringLiteral("sha256"), QString()).trimmed().toLower();
+    return sizeOk && size > 0 && qx::IsSha256Hex(sha256);
+}
+
 bool CheckFileFormat(const QString &path, const QString &fileName, bool full)
 {
     if (!QFileInfo(path).isFile())
@@ -391,10 +399,9 @@ QByteArray TFileToLoaderDictsDownLoader::loadIndex(QString &error)
 QString TFileToLoaderDictsDownLoader::downloadOne(TFileToLoaderDicts &file, const TMemIniFile &index)
 {
     const QString refused = fill(qx::str::dictsfilenottrusted, file.FileName);
-    bool sizeOk = false;
-    const int64_t size = index.ReadString(file.FileName, QStringLiteral("size"), QString()).toLongLong(&sizeOk);
-    const QString sha = index.ReadString(file.FileName, QStringLiteral("sha256"), QString()).trimmed().toLower();
-    if (!qx::IsPlainFileName(file.FileName) || !sizeOk || size <= 0 || !qx::IsSha256Hex(sha))
+    int64_t size = 0;
+    QString sha;
+    if (!qx::IsPlainFileName(file.FileName) || !qx::dicts::ReadIndexEntry(index, file.FileName, size, sha))
         return refused;
     qx::FetchRequest request;
     request.url = m_checker->Server + file.BaseUrl + file.FileName;

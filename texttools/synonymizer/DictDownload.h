@@ -75,6 +75,10 @@ QString GetProgressString(const TFileToLoaderDicts &file);
 // table wlist; the full one also runs SQLite's quick_check over a base.
 bool CheckFileFormat(const QString &path, const QString &fileName, bool full);
 
+// A file's entry in the signed index: its size (more than 0) and SHA-256 (64 lower-case hex digits, as
+// read in any case). False when the index names no usable entry for the file.
+bool ReadIndexEntry(const TMemIniFile &index, const QString &fileName, int64_t &size, QString &sha256);
+
 // The user's side: the question before a download and the download window (modal; returns its
 // success flag). Tests and the console driver replace them.
 struct DictDownloadHooks {

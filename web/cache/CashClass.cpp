@@ -9,6 +9,7 @@
 #include "foundation/formats/Dbf.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/SiteListFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -562,7 +563,9 @@ void TCashClass::loadLongTextLocked()
                 continue;
         }
         m_sIndex->EraseSection(section);
-        QFile::remove(m_folder + section + QStringLiteral(".inc"));
+        // The file is named by the entry's hash; any other name is not one of the cache's files.
+        if (qx::IsListItemId(section))
+            QFile::remove(m_folder + section + QStringLiteral(".inc"));
         changed = true;
     }
     if (changed)

@@ -25,7 +25,12 @@ bool TPictureDownLoader::LoadPictureFromURL(const QString &url, const QString &e
     if (url.trimmed().isEmpty())
         return false;
     bool ok = false;
-    if (m_client->HttpQuery(url, QStringLiteral("GET"), false)) {
+    // The client may be a page reader's: a picture has its own, smaller limit for this query.
+    const qint64 readerLimit = m_client->HttpSend.MaxBodySize;
+    m_client->SetMaxBodySize(qx::kPictureAnswerLimit);
+    const bool got = m_client->HttpQuery(url, QStringLiteral("GET"), false);
+    m_client->SetMaxBodySize(readerLimit);
+    if (got) {
         const QString ext = qx::PictureExtension(
             extension.isEmpty() ? GetFileTypeByMimeType(m_client->HttpSend.MimeType) : extension);
         const QString name = qx::NextTempPicturePath(ext);

@@ -9,6 +9,13 @@
 
 namespace qx {
 
+// The largest answers the program's readers take. A page, a search-result page or a service's (API)
+// answer: a few megabytes; a reader states its own limit, and a larger answer ends the fetch with
+// TooLarge and a message that names the limit.
+inline constexpr qint64 kPageAnswerLimit = 8ll * 1024 * 1024;
+// A picture (a captcha, an icon, a flag).
+inline constexpr qint64 kPictureAnswerLimit = 2ll * 1024 * 1024;
+
 struct FetchRequest {
     QString url;
     QString method = QStringLiteral("GET"); // sent unchanged
@@ -18,7 +25,7 @@ struct FetchRequest {
     QString userAgent;
     ProxyLease proxy;                         // direct when it names no host
     int timeoutMs = 90000;                    // connecting, and no data for that long
-    qint64 bodyLimit = 512ll * 1024 * 1024;   // a larger body ends the fetch with TooLarge
+    qint64 bodyLimit = kPageAnswerLimit;      // a larger body ends the fetch with TooLarge
     int32_t rangeEnd = 0;                     // > 0 asks for bytes 0..rangeEnd
     QStringList mimeTypes;                    // accepted types; empty accepts all
     bool followRedirects = true;

@@ -16,6 +16,13 @@ std::once_flag g_curlInit;
 
 constexpr qint64 kProbeLimit = 4 * 1024 * 1024;
 
+// "8 MB" for whole megabytes, else the bytes.
+QString BodyLimitText(qint64 limit)
+{
+    constexpr qint64 mb = 1024 * 1024;
+    return limit % mb == 0 ? QStringLiteral("%1 MB").arg(limit / mb) : QStringLiteral("%1 bytes").arg(limit);
+}
+
 QString trimmedLine(const char *data, size_t size)
 {
     QString line = QString::fromLatin1(data, qsizetype(size));
@@ -356,7 +363,9 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
         r.message = QStringLiteral("The answer's type %1 is not accepted").arg(r.mimeType);
     } else if (hop.tooLarge) {
         r.error = FetchError::TooLarge;
-        r.message = QStringLiteral("The response is larger than %1 bytes").arg(request.bodyLimit);
+        r.bytes.clear(); // a cut answer is no page: nothing of it is kept
+        r.message = QStringLiteral("The response is larger than %1, the most this reader accepts")
+                        .arg(BodyLimitText(request.bodyLimit));
     } else if (!finished) {
         // The transfer ended without libcurl's word on it: name what ended it.
         r.error = FetchError::Network;

@@ -69,6 +69,19 @@ int xferinfo(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
     return client->OnProgress(int64_t(ulnow)) ? 0 : 1;
 }
 
+// The server's reply lines reach the client (libcurl hands them over as incoming header data); what the
+// client sends (its password among it) is never looked at.
+int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
+{
+    if (type == CURLINFO_HEADER_IN) {
+        QString line = QString::fromUtf8(data, qsizetype(size));
+        while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+            line.chop(1);
+        static_cast<FtpClient *>(self)->OnReply(line);
+    }
+    return 0;
+}
+
 } // namespace
 
 FtpClient::FtpClient() : m_errorBuffer(new char[CURL_ERROR_SIZE]) { m_errorBuffer[0] = 0; }
@@ -102,6 +115,12 @@ QByteArray FtpClient::FileUrl(const FtpAccount &account, const QString &name)
         url += QUrl::toPercentEncoding(part) + '/';
     url += QUrl::toPercentEncoding(name);
     return url;
+}
+
+void FtpClient::OnReply(const QString &line)
+{
+    if (line.size() >= 3 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit())
+        m_lastReply = line.left(512);
 }
 
 bool FtpClient::OnProgress(int64_t sent)
@@ -139,6 +158,10 @@ void FtpClient::setCommon(const QByteArray &url)
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &xferinfo);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    m_lastReply.clear();
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds onDebug only
 }
 
 int FtpClient::perform() { return int(curl_easy_perform(easy(m_curl))); }
@@ -152,6 +175,15 @@ void FtpClient::fail(int code) const
         text = QStringLiteral("Transfer aborted");
     if (tlsCode(code))
         text = TlsName(m_account.Tls) + QStringLiteral(": ") + text;
+    // A refusal in the server's own words: libcurl names only its code ("Failed FTP upload: 553").
+    if (!m_lastReply.isEmpty() && (m_lastReply[0] == u'4' || m_lastReply[0] == u'5') && !m_abort) {
+        const QString code3 = m_lastReply.left(3);
+        if (text.endsWith(code3))
+            text.chop(3);
+        else
+            text += QStringLiteral(": ");
+        text += m_lastReply;
+    }
     // A server may echo what it was sent; the secrets never leave in a message.
     if (m_account.Password.size() >= 1)
         text.replace(m_account.Password, QStringLiteral("***"));

@@ -7,7 +7,8 @@
 // when it arrived whole, so a broken transfer never leaves a truncated file under the live name; a
 // server that refuses the rename gets the temporary file deleted and the file stored in place.
 //
-// Errors are thrown as qx::FtpError with libcurl's own message. Abort() may be called from any thread;
+// Errors are thrown as qx::FtpError with libcurl's own message and, when the server refused, the
+// server's own reply ("Failed FTP upload: 553 Quota exceeded."). Abort() may be called from any thread;
 // it ends the transfer in hand and every later one until the next Connect().
 #include <QString>
 
@@ -71,6 +72,8 @@ private:
 public:
     // Called by the transfer; false ends it.
     bool OnProgress(int64_t sent);
+    // Called with each reply line of the server.
+    void OnReply(const QString &line);
 
 private:
     [[noreturn]] void fail(int code) const;
@@ -81,6 +84,7 @@ private:
     char *m_errorBuffer;
     std::atomic<bool> m_abort{false};
     Progress m_progress;
+    QString m_lastReply; // the server's last reply line of the current request
 };
 
 } // namespace qx

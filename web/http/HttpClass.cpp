@@ -196,21 +196,16 @@ bool THttpClass::request(const QString &url, const QString &method, const std::s
         Error = GetErrorCodeStr(17, result.mimeType);
         return false;
     case FetchError::Proxy:
-        // A tunnel the proxy refused reads like the proxy's own answer would.
-        Error = result.proxyStatus ? GetErrorCodeStr(result.proxyStatus) : GetErrorCodeStr(500);
+        // A tunnel the proxy refused reads like the proxy's own answer would; a proxy that could not be
+        // reached or talked to says what happened, as any other failure (the code stays 500).
+        Error = result.proxyStatus ? GetErrorCodeStr(result.proxyStatus) : QString();
         if (Error.isEmpty())
             Error = QStringLiteral("Error http query! - ") + result.message;
         return false;
     case FetchError::Network:
     case FetchError::Timeout:
-        if (result.status == 0) {
-            // Nothing arrived: the code the transfer reports then is 500.
-            Error = GetErrorCodeStr(500);
-            return false;
-        }
-        // The answer began but did not arrive whole: never a page.
-        Error = QStringLiteral("Error http query! - ") + result.message;
-        return false;
+        // Nothing arrived (the code is then 500, which callers test), or the answer did not arrive whole:
+        // either way the text is libcurl's cause (refused, unknown host, timed out...).
     default:
         Error = QStringLiteral("Error http query! - ") + result.message;
         return false;
@@ -472,6 +467,7 @@ bool LoadPictureFromURL(const QString &url, QByteArray &icon, std::stop_token st
         return false;
     THttpClass client;
     client.GetFavIcon = false;
+    client.SetMaxBodySize(qx::kPictureAnswerLimit);
     client.HttpSend.ConnectTo = connectTo;
     client.SetStopToken(std::move(stop));
     if (!client.HttpQuery(u, QStringLiteral("GET"), true))

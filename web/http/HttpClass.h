@@ -63,7 +63,8 @@ public:
     THttpClass *SetfGetFavIcon(bool value);
     THttpClass *SetFlagStronglyUtf8(bool value);
     void SetFRangeEnd(int32_t value) { RangeEnd = value; }
-    // The largest body a query accepts; larger ones end with an error.
+    // The largest body a query accepts (qx::kPageAnswerLimit until set); a larger one ends the query
+    // with an error that names the limit.
     void SetMaxBodySize(qint64 bytes) { HttpSend.MaxBodySize = bytes; }
 
     bool AddMimeType(const QString &type);

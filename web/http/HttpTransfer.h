@@ -22,7 +22,7 @@ public:
     QString TransferError;
     int32_t RangeEnd = 0;
     int Timeout = 90000;                      // ms: connecting, and no data for that long
-    qint64 MaxBodySize = 512ll * 1024 * 1024; // a larger body ends the query with an error
+    qint64 MaxBodySize = qx::kPageAnswerLimit; // a larger body ends the query with an error naming it
     // CA certificates (PEM file) a TLS peer may be signed by; empty for the system's bundle alone.
     QString CaFile;
     // Connections to a host go to another address ("HOST:PORT:TO-HOST:TO-PORT"); tests reach a

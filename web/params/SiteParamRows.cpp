@@ -11,6 +11,7 @@
 #include "web/captcha/EngineCaptchaWaiter.h"
 #include "web/captcha/Endpoints.h"
 #include "web/http/HttpClass.h"
+#include "web/links/QueryEncoding.h"
 #include "web/whois/WhoisServers.h"
 
 #include <QRegularExpression>
@@ -120,9 +121,11 @@ bool blogRule(const QString &block, int64_t &value)
 bool toolbarRank(TValParameterClass &fetcher, const QString &base, int64_t &rank)
 {
     try {
+        // The checksum is the raw query's; the query itself goes out percent-encoded.
         const QString query = QStringLiteral("info:") + fetcher.URLLink;
         const QString link = base + QStringLiteral("/search?client=navclient-auto&ch=6")
-            + QString::number(GooglePRCheckSum(query)) + QStringLiteral("&features=Rank&q=") + query;
+            + QString::number(GooglePRCheckSum(query)) + QStringLiteral("&features=Rank&q=")
+            + qx::PercentEncodeQueryText(query);
         THttpClass *http = fetcher.HttpData();
         fetcher.BeginFetch();
         return http->HttpQuery(link, QStringLiteral("GET"), true) && qx::Int32Rule(GetNumStr(http->Data), rank);

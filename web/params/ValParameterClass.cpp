@@ -57,6 +57,7 @@ TValParameterClass::TValParameterClass(const QString &url)
       m_waiter(std::make_unique<TEngineCaptchaWaiter>())
 {
     m_ownHttp->GetFavIcon = false;
+    m_ownHttp->SetMaxBodySize(qx::kPageAnswerLimit); // a count's page or a service's answer
     m_waiter->PictureLoader = m_pictures.get();
     if (!url.isEmpty())
         SetfUrl(url);

@@ -46,6 +46,7 @@ bool LoadAnyPictureFromURL(const QString &url, const QString &extension, QString
         return false;
     THttpClass client;
     client.GetFavIcon = false;
+    client.SetMaxBodySize(qx::kPictureAnswerLimit);
     client.SetStopToken(std::move(stop));
     if (!client.HttpQuery(u, QStringLiteral("GET"), true))
         return false;

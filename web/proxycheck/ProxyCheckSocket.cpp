@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -148,6 +149,7 @@ bool ProxyCheckSocket::Connect(Via via, const QString &socksHost, const QString 
     curl_easy_getinfo(e, CURLINFO_LOCAL_PORT, &lport);
     m_localIP = ip ? QString::fromLatin1(ip) : QString();
     m_localPort = int(lport);
+    m_deadline = m_timeoutMs > 0 ? QDeadlineTimer(m_timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     return true;
 }
 
@@ -157,8 +159,14 @@ bool ProxyCheckSocket::waitReadable(bool forWrite)
         fail(QStringLiteral("Socket is not connected"));
         return false;
     }
+    // The exchange as a whole has the time-out: bytes that keep coming do not buy more time.
+    const qint64 left = m_deadline.remainingTime();
+    if (left == 0) {
+        fail(QStringLiteral("Connection timed out"));
+        return false;
+    }
     pollfd fds[2] = {{int(m_fd), short(forWrite ? POLLOUT : POLLIN), 0}, {m_wake[0], POLLIN, 0}};
-    const int n = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, m_timeoutMs > 0 ? m_timeoutMs : -1);
+    const int n = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX)));
     if (m_aborted.load()) {
         fail(QStringLiteral("Connection aborted"));
         return false;

@@ -1,8 +1,11 @@
 #pragma once
 // The one connection a proxy check opens: a TCP connection to a host, either direct or through a SOCKS4
-// or SOCKS5 server (libcurl in connect-only mode), then raw lines sent and read over it. Every wait is
-// bounded by the time-out, and Abort from another thread ends a blocked call at once.
+// or SOCKS5 server (libcurl in connect-only mode), then raw lines sent and read over it. Connecting (the
+// SOCKS handshake with it) is bounded by the time-out, and so is everything sent and read once connected,
+// all of it together: a peer that drips its bytes cannot stretch a check beyond twice the time-out.
+// Abort from another thread ends a blocked call at once.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <atomic>
 
@@ -17,7 +20,8 @@ public:
     ProxyCheckSocket(const ProxyCheckSocket &) = delete;
     ProxyCheckSocket &operator=(const ProxyCheckSocket &) = delete;
 
-    // Bounds the connection attempt, the SOCKS handshake, each send and each line read.
+    // Bounds the connection attempt with the SOCKS handshake, and then all sends and reads together
+    // (0 or less: no bound).
     void SetTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     int Timeout() const { return m_timeoutMs; }
 
@@ -27,7 +31,8 @@ public:
                                const QString &password, const QString &host, const QString &port);
     [[nodiscard]] bool Send(const QByteArray &bytes);
     // Reads up to the next LF; the line end (LF or CR LF) is removed. False with ErrorText on an error,
-    // a closed connection, the time-out or a line longer than kMaxLine bytes ("Line too long").
+    // a closed connection, the connection's time-out ("Connection timed out") or a line longer than
+    // kMaxLine bytes ("Line too long").
     [[nodiscard]] bool RecvString(QByteArray &line);
     static constexpr qsizetype kMaxLine = 8192;
 
@@ -51,6 +56,7 @@ private:
     long long m_fd = -1;
     int m_wake[2] = {-1, -1};
     int m_timeoutMs = 15000;
+    QDeadlineTimer m_deadline; // of the exchange, set when the connection stands
     std::atomic<bool> m_aborted{false};
     QByteArray m_pending;
     QString m_localIP;

@@ -71,6 +71,7 @@ bool TEngineUpdatesList::GetDates()
     } else {
         auto client = std::make_unique<THttpClass>();
         client->GetFavIcon = false;
+        client->SetMaxBodySize(qx::kPageAnswerLimit); // the server's list of update dates
         {
             std::lock_guard<std::mutex> guard(m_clientLock);
             m_client = client.get();

@@ -1,4 +1,4 @@
-// The rules the site lists share: ids that may name files, whole-or-nothing script saves, and history
+// The rules the site lists share: ids and site addresses that may name files, whole-or-nothing script saves, and history
 // passes that put their result in place only when they ran to the end.
 #include "foundation/sitelist/SiteListFiles.h"
 
@@ -35,6 +35,31 @@ TEST(SiteListFiles, OnlyIdsOf32HexDigitsNameFiles)
     };
     for (const auto &c : cases)
         EXPECT_EQ(qx::IsListItemId(QString::fromUtf8(c.id)), c.ok) << c.id;
+}
+
+TEST(SiteListFiles, OnlyBareHostsNamePartsOfFiles)
+{
+    const struct {
+        const char *address;
+        bool ok;
+    } cases[] = {
+        {"example.test", true},
+        {"127.0.0.1:8080", true},
+        {"xn--d1acufc.xn--p1ai", true},
+        {"сайт.рф", true},
+        {"../../../escaped/evil", false},
+        {"..", false},
+        {".hidden", false},
+        {"a..b", false},
+        {"sub/dir", false},
+        {"back\\slash", false},
+        {"http://example.test", false},
+        {"example.test:99999", false},
+        {"with space", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qx::IsSiteAddressName(QString::fromUtf8(c.address)), c.ok) << c.address;
 }
 
 TEST(SiteListFiles, AScriptSaveThatRunsOutOfRoomKeepsTheOldScript)

@@ -168,6 +168,24 @@ TEST_F(PositionScan, RefusedConnectionEndsTheRunWithoutRecording)
     EXPECT_EQ(engineData(q2, google), nullptr);
 }
 
+TEST_F(PositionScan, AnEndlessResultPageEndsAtTheLimitTheErrorNames)
+{
+    TFakeHttpService endless;
+    endless.on("/search", [](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
+        if (!send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>"))
+            return;
+        const QByteArray chunk = QByteArray("<div class=\"g\"><a href=\"http://x.test/\">x</a></div>").repeated(1000);
+        while (send(chunk)) {
+        }
+    });
+    m_store->SetEndpoint(QStringLiteral("google.search"), endless.url());
+    TPositionColumnListElement *google = engineColumn(QStringLiteral("Google"), 3);
+    TPositionQueryElement *q = query(QStringLiteral("example.org"), kQuery);
+    const QString error = scan({google}, {q});
+    EXPECT_TRUE(error.contains(QStringLiteral("larger than 8 MB"))) << error.toStdString();
+    EXPECT_EQ(engineData(q, google), nullptr);
+}
+
 TEST_F(PositionScan, StopDuringADelayRecordsNothing)
 {
     TFakeHttpService::Route slow;

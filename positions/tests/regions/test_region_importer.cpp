@@ -174,3 +174,30 @@ TEST_F(RegionImport, NoCallbackMeansNoFetch)
 }
 
 } // namespace
+
+TEST_F(RegionImport, AportNamesOfBlanksAloneAreNoRegions)
+{
+    serve("regions.aport", "/js/regions.js", "[{\"id\": 5, \"name\": \"   \"}, {\"id\": 6, \"name\": \" Тула \"}]");
+    EXPECT_EQ(run(&TYandexRegionImporter::GetAportRegions), R({{"Тула", "6"}}));
+}
+
+TEST_F(RegionImport, AnEndlessAnswerEndsAtTheReadersLimitWithNoRegions)
+{
+    std::atomic<qint64> sent{0};
+    qx::TFakeHttpService::Route r;
+    r.method = "GET";
+    r.target = "~.*";
+    r.handler = [&sent](const qx::TFakeHttpService::Request &, const qx::TFakeHttpService::Send &send) {
+        if (!send("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n<regions>"))
+            return;
+        const QByteArray chunk = QByteArray("<o v=\"213\">Москва</o>").repeated(2000);
+        while (send(chunk))
+            sent += chunk.size();
+    };
+    m_own.addRoute(r);
+    m_store->SetEndpoint("regions.yandex", m_own.address());
+    EXPECT_TRUE(run(&TYandexRegionImporter::ActionGetRegions).isEmpty());
+    // The reader hung up soon after its limit, far below the 512 MB a reader once took.
+    EXPECT_TRUE(qx::test::WaitFor([&] { return m_own.cutConnections() >= 1; }));
+    EXPECT_LT(sent.load(), 64ll << 20);
+}

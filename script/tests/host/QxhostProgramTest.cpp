@@ -122,3 +122,28 @@ end.)"), "one\r\ntwo", {QStringLiteral("--entry"), QStringLiteral("params")});
     EXPECT_TRUE(waiting.out == QStringLiteral("error: Stopped (4:3)\n") || waiting.out == QStringLiteral("error: Stopped (3:3)\n"))
         << waiting.out.toStdString();
 }
+
+// An entry point's run, and the debugger's, have the program's data as a whole program's run has it:
+// the cache section a script makes has its key and keeps what is written to it, and the program
+// variables are there.
+TEST(QxhostProgram, EntryPointAndDebuggerRunsHaveTheProgramsData)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    const QString script = QStringLiteral(R"(uses FullCheckList, AppLib, SysUtils, Http;
+var Key, Kept: string;
+begin
+  Key := AddNewCashSection('Visitors', 'visitors', 7);
+  WriteToCash(MD5('example.com'), Key, '4821', False);
+  if not GetFromCash(MD5('example.com'), Key, Kept, False) then Kept := 'miss';
+  Writeln(IntToStr(Length(Key)) + ' ' + Kept + ' [' + GetVariableValue('keywordsdelim') + ']');
+  SetResultData(Kept, 0, '');
+end.)");
+    for (const QStringList &kind : {QStringList{QStringLiteral("--entry"), QStringLiteral("params")},
+                                    QStringList{QStringLiteral("--break"), QStringLiteral("script.pas:99")}}) {
+        SCOPED_TRACE(kind.join(' ').toStdString());
+        QTemporaryDir home;
+        const Outcome o = runQxhost(home.path(), script, {}, kind);
+        EXPECT_EQ(o.code, 0) << o.out.toStdString();
+        EXPECT_TRUE(o.out.startsWith(QStringLiteral("32 4821 [,]\n"))) << o.out.toStdString();
+    }
+}

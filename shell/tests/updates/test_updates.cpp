@@ -12,19 +12,24 @@
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <functional>
 #include <netinet/in.h>
 #include <stop_token>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using qx::test::UpdateServer;
@@ -147,6 +152,101 @@ TEST(UpdateTrust, SignatureAndDigests)
     EXPECT_EQ(qx::FileSha256Hex(d + "/data.ini"), sum);
     EXPECT_TRUE(qx::IsSha256Hex(sum));
     EXPECT_FALSE(qx::IsSha256Hex(sum.toUpper()));
+}
+
+TEST(UpdateTrust, ADistributionKeyFileCountsOnlyWhenNoOneButItsOwnerCanChangeIt)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl makes the key in a child process
+    UpdateServer keys;
+    ASSERT_TRUE(keys.ok());
+    QByteArray pem;
+    ASSERT_TRUE(qx::ReadWholeFile(keys.PublicKeyPath(), pem));
+    QTemporaryDir dir;
+    const QString trusted = dir.path() + "/share";
+    const QString file = trusted + "/quorvex/update-key.pem";
+    qx::TrustedKeyFileRules rules;
+    rules.owner = unsigned(::geteuid());
+    rules.under = {trusted};
+
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        const char *reason; // nullptr: the key is read
+    } cases[] = {
+        {"a file only its owner can change", {}, nullptr},
+        {"group may write the file", [&] { ::chmod(QFile::encodeName(file), 0664); }, "writable by group or others"},
+        {"others may write its folder", [&] { ::chmod(QFile::encodeName(trusted + "/quorvex"), 0757); },
+         "writable by group or others"},
+        {"another owner", [&] { rules.owner = unsigned(::geteuid()) + 1; }, "not owned"},
+        {"a link to the key", [&] {
+             QFile::rename(file, trusted + "/key.pem");
+             QFile::link(trusted + "/key.pem", file);
+         }, "a link"},
+        {"no key inside", [&] { Touch(file, "not a key"); ::chmod(QFile::encodeName(file), 0644); }, "no Ed25519"},
+        {"outside the trusted folders", [&] { rules.under = {dir.path() + "/elsewhere"}; }, "trusted folder"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(trusted).removeRecursively();
+        Touch(file, pem);
+        ::chmod(QFile::encodeName(file), 0644);
+        ::chmod(QFile::encodeName(trusted + "/quorvex"), 0755);
+        ::chmod(QFile::encodeName(trusted), 0755);
+        rules.owner = unsigned(::geteuid());
+        rules.under = {trusted};
+        if (c.arrange)
+            c.arrange();
+        QString why;
+        const QString key = qx::ReadTrustedKeyFile(file, rules, &why);
+        if (!c.reason) {
+            EXPECT_TRUE(qx::IsUsableUpdateKey(key)) << why.toStdString();
+            EXPECT_TRUE(why.isEmpty());
+        } else {
+            EXPECT_TRUE(key.isEmpty());
+            EXPECT_TRUE(why.contains(c.reason)) << why.toStdString();
+        }
+    }
+    // The program's own rules: root's files under /etc and /usr/share only; this folder is neither.
+    QString why;
+    EXPECT_TRUE(qx::ReadTrustedKeyFile(file, {}, &why).isEmpty());
+    EXPECT_TRUE(why.contains("trusted folder")) << why.toStdString();
+}
+
+TEST(UpdateTrust, AKeyPlantedInTheSettingsFileIsNeverTrusted)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // openssl, the python server and the updater are child processes
+    UpdateServer server;
+    ASSERT_TRUE(server.ok());
+    server.AddFile("a.txt", "", "alpha");
+    ASSERT_TRUE(server.Publish());
+    // The user's own settings file names the server and, as the key, the one the index is signed with.
+    QString planted = server.PublicKeyPem();
+    planted.remove(QRegularExpression("-----[A-Z ]+-----|\\s"));
+    ASSERT_TRUE(qx::IsUsableUpdateKey(planted));
+    Touch(server.Root() + "dataparam.ini",
+          ("[Endpoints]\nUpdateServer=" + server.Url() + "\nUpdatePublicKey=" + planted + "\n").toUtf8());
+    qx::TSettingsStore store(server.Root() + "dataparam.ini");
+    store.LoadAll();
+    qx::TSettingsStore::SetInstance(&store);
+    qx::TUpdateConfig config = qx::TUpdateConfig::Current();
+    qx::TSettingsStore::SetInstance(nullptr);
+    EXPECT_EQ(config.server, server.Url()); // where updates come from is the user's to say
+    EXPECT_EQ(config.key, qx::UpdatePublicKey());
+    EXPECT_NE(config.key, planted);
+    config.root = server.Root();
+    config.exeDir = server.ExeDir();
+
+    // Refused with the reason: the program's own key is missing, or the index is not signed with it.
+    const QString refusal = config.key.isEmpty() ? qx::str::upd_unavailable.Text() : qx::str::upd_bad_signature.Text();
+    TUpdateCheckerClass checker(config);
+    EXPECT_FALSE(checker.CheckUpdates());
+    EXPECT_EQ(checker.Error, refusal);
+    RecordingSink sink;
+    RunLoader(config, sink);
+    EXPECT_FALSE(sink.allowed);
+    EXPECT_TRUE(sink.HasError(refusal)) << sink.Dump().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(server.Root() + "projects/update/donwload/a.txt"));
+    EXPECT_EQ(qx::InstalledSerial(server.Root()), -1);
 }
 
 TEST(UpdateIndex, TargetsStayInsideTheDataRoot)

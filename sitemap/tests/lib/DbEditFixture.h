@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sitemap/tests/lib/SqliteCli.h"
+#include "sitemap/tests/lib/TestFiles.h"
 #include "sitemap/lib/SiteMapDBEditModel.h"
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
@@ -51,14 +52,11 @@ public:
 };
 
 // A site "example.test" whose database file the sqlite3 shell fills before the editor opens it.
-class EditorFixture : public ::testing::Test {
+class EditorFixture : public OneSiteTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_list = std::make_unique<TSiteMapItemsNew>(m_dir.path() + "/");
-        m_site = m_list->AddURL("example.test");
-        ASSERT_NE(m_site, nullptr);
+        OneSiteTest::SetUp();
         m_db = m_site->GetDbFileName();
     }
     void TearDown() override
@@ -79,9 +77,6 @@ protected:
     }
     qx::SiteMapDBEditList &list(int tab) { return m_editor->List(tab); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TSiteMapItemsNew> m_list;
-    TSiteMapItemNew *m_site = nullptr;
     QString m_db;
     RecordingWaitWindow m_wait;
     std::unique_ptr<qx::SiteMapDBEditor> m_editor;

@@ -74,16 +74,8 @@ QVector<TSiteMapDataBaseEditItem> entries(int count)
     return out;
 }
 
-class SitemapGenerate : public ::testing::Test {
+class SitemapGenerate : public OneSiteTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_list = std::make_unique<TSiteMapItemsNew>(m_dir.path() + "/");
-        m_site = m_list->AddURL("example.test");
-        ASSERT_NE(m_site, nullptr);
-        m_out = m_dir.path() + "/out/";
-    }
     struct Options {
         bool split = false, gzip = false, standard = true;
         int64_t perPart = 10000;
@@ -114,10 +106,6 @@ protected:
     }
     QStringList outFiles() const { return QDir(m_out).entryList(QDir::Files, QDir::Name); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TSiteMapItemsNew> m_list;
-    TSiteMapItemNew *m_site = nullptr;
-    QString m_out;
     FakeWaitWindow m_window;
 };
 

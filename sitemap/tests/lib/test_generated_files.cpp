@@ -14,15 +14,11 @@
 
 namespace {
 
-class GeneratedFilesTree : public ::testing::Test {
+class GeneratedFilesTree : public OneSiteTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_list = std::make_unique<TSiteMapItemsNew>(m_dir.path() + "/");
-        m_site = m_list->AddURL("example.test");
-        ASSERT_NE(m_site, nullptr);
-        m_out = m_dir.path() + "/out/";
+        OneSiteTest::SetUp();
         m_site->Generator.OutputFolder = m_out;
     }
     // A file of `size` bytes, `age` seconds old.
@@ -57,10 +53,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TSiteMapItemsNew> m_list;
-    TSiteMapItemNew *m_site = nullptr;
-    QString m_out;
     TSiteMapGeneratedFilesModel m_model;
 };
 

@@ -94,6 +94,14 @@ TEST(OpenWithExec, TheExecLineRules)
         {"  app   %f  ", {"app", file}},
         {"\"unclosed %f", {}},
         {"", {}},
+        // The program is the entry's own word: a field code there would run the file, the desktop file
+        // or the name instead.
+        {"%f", {}},
+        {"%k %f", {}},
+        {"%c --x", {}},
+        {"\"%f\" --x", {}},
+        {"run%u", {}},
+        {"app%%x %f", {"app%x", file}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(qx::ExpandDesktopExec(QString::fromUtf8(c.exec), file, "App", "ico", "/d/app.desktop"), c.args) << c.exec;

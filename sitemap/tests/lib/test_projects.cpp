@@ -1,4 +1,5 @@
 #include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/tests/lib/TestFiles.h"
 
 #include "foundation/formats/TypedValues.h"
@@ -277,4 +278,66 @@ TEST_F(SitemapProjects, SectionCountsFollowTheSites)
     EXPECT_EQ(sections->GetExistsItem("Work", -1)->fCount, 1);
     list.RenameSection("Work", "Job");
     EXPECT_EQ(b->Sections, QStringList({"Job"}));
+}
+
+// A list file whose site address leads out of the data folder (edited, or copied from elsewhere): the
+// site is not loaded, says why, and nothing of it is written anywhere; the name builders refuse such an
+// address even when it is given to a project in memory.
+TEST_F(SitemapProjects, AStoredAddressThatLeavesItsFolderNamesNoFile)
+{
+    const QString evil = "../../../escaped/evil";
+    QString evilId;
+    {
+        TSiteMapItemsNew list(m_root);
+        TSiteMapItemNew *p = list.AddURL("evil.test");
+        evilId = p->Id();
+        p->Generator.SiteSubfolder = true;
+        p->InitDB();
+        (void)p->Database().PrepareTables(true);
+        qx::LinkPageRow r;
+        r.url = r.lowerUrl = "http://evil.test/";
+        p->Database().InsertPage(r);
+        p->Database().Commit();
+        p->CloseDb();
+        ASSERT_TRUE(p->SaveData());
+        ASSERT_TRUE(list.AddURL("good.test")->SaveData());
+    }
+    {
+        TMemIniFile ini(m_root + "projects/sitemap/mUlList.ini");
+        ini.WriteString(evilId, "URL", evil);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    // Where the address points: an existing folder with a file of the same pattern in it.
+    const QString outside = m_root + "escaped/";
+    writeFile(outside + "evil/evil_sitemap.xml", "kept");
+    const auto outsideFiles = [&] {
+        QStringList out;
+        for (const QFileInfo &fi : QDir(outside).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            out << fi.fileName();
+        out << QDir(outside + "evil").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return out;
+    };
+    const QStringList before = outsideFiles();
+
+    TSiteMapItemsNew list(m_root);
+    const auto skipped = list.LoadAll();
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_EQ(skipped[0].Id, evilId);
+    EXPECT_TRUE(skipped[0].Error.contains(evil)) << skipped[0].Error.toStdString();
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetURL(0)->URL, "good.test");
+
+    // The same address in memory: a generation refuses it, the folder and deletion builders ignore it.
+    TSiteMapItemNew *p = list.AddURL("evil.test", evilId);
+    ASSERT_NE(p, nullptr);
+    p->Generator.SiteSubfolder = true;
+    p->URL = evil;
+    p->Modified = false;
+    EXPECT_EQ(p->Generator.GetRealPath(), m_root + "projects/sitemap/sitemapstemp/");
+    ASSERT_TRUE(p->Generator.StartGenerate(nullptr, false));
+    ASSERT_TRUE(p->Generator.WaitForRun(60000));
+    EXPECT_TRUE(p->Generator.CurrentRun()->ResultText().contains("cannot name a file"))
+        << p->Generator.CurrentRun()->ResultText().toStdString();
+    p->Generator.DeleteGeneratedFiles();
+    EXPECT_EQ(outsideFiles(), before);
 }

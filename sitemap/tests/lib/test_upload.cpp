@@ -5,6 +5,7 @@
 #include "sitemap/tests/lib/TestFiles.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewCompleteAction.h"
+#include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SitemapStrings.h"
 
 #include "foundation/testsupport/WaitFor.h"
@@ -230,6 +231,76 @@ TEST_F(SitemapUpload, FailuresAreOneCriticalErrorWithoutThePasswordAndLeaveTheLi
     }
 }
 
+TEST_F(SitemapUpload, ANewSiteUploadsOnlyOverTlsUnlessPlainFtpIsChosen)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer and openssl are child processes
+    EXPECT_EQ(m_site->FTPInfo.Tls, 2); // as the site was made
+    writeFile(m_out + "example.test_sitemap.xml", "<urlset/>");
+    m_list->CompliteAction = 5;
+
+    // A server without TLS gets nothing from a new site, its password included.
+    PEER();
+    m_site->FTPInfo.Tls = 2;
+    EXPECT_TRUE(upload().contains("TLS required"));
+    EXPECT_FALSE(QFile::exists(remote("sitemap.xml")));
+    // Plain FTP goes only where the user chose it.
+    m_site->FTPInfo.Tls = 0;
+    EXPECT_EQ(upload(), "");
+    EXPECT_EQ(readAll(remote("sitemap.xml")), "<urlset/>");
+
+    // A server with TLS takes the new site's upload.
+    TFakeFtpPeer::TestCa ca;
+    QString why;
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/ca"));
+    ASSERT_TRUE(TFakeFtpPeer::MakeTestCa(m_dir.path() + "/ca", &ca, &why)) << why.toStdString();
+    TFakeFtpPeer::Options tls;
+    tls.CertFile = ca.CertFile;
+    tls.KeyFile = ca.KeyFile;
+    m_peer.Stop();
+    PEER(tls);
+    ASSERT_TRUE(QFile::remove(remote("sitemap.xml"))); // the plain upload's
+    writeFile(m_out + "example.test_sitemap.xml", "<urlset>tls</urlset>");
+    m_site->FTPInfo.Tls = 2;
+    m_site->FTPInfo.CaFile = ca.CaFile;
+    EXPECT_EQ(upload(), "");
+    EXPECT_EQ(readAll(remote("sitemap.xml")), "<urlset>tls</urlset>");
+}
+
+TEST_F(SitemapUpload, StoredSitesKeepTheirEncryptionSetting)
+{
+    const int stored[] = {0, 1, 2};
+    for (int tls : stored) {
+        TSiteMapItemNew *s = m_list->AddURL(QString("tls%1.test").arg(tls));
+        ASSERT_NE(s, nullptr);
+        s->FTPInfo.Tls = tls;
+        ASSERT_TRUE(s->SaveParams());
+        ASSERT_TRUE(s->SaveData());
+    }
+    // A site stored before the setting existed went out as it may: TLS when the server offers it.
+    TSiteMapItemNew *older = m_list->AddURL("older.test");
+    ASSERT_NE(older, nullptr);
+    ASSERT_TRUE(older->SaveParams());
+    ASSERT_TRUE(older->SaveData());
+    const QString iniPath = m_dir.path() + "/projects/sitemap/mUlList.ini";
+    QString text = QString::fromUtf8(readAll(iniPath));
+    const qsizetype section = text.indexOf("[" + older->Id() + "]");
+    ASSERT_GE(section, 0);
+    const qsizetype key = text.indexOf("FtpTls=", section);
+    ASSERT_GE(key, 0);
+    text.remove(key, text.indexOf('\n', key) - key + 1);
+    writeFile(iniPath, text.toUtf8());
+
+    TSiteMapItemsNew again(m_dir.path() + "/");
+    again.LoadAll();
+    for (int tls : stored) {
+        TSiteMapItemNew *s = again.GetURL(QString("tls%1.test").arg(tls), -1);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->FTPInfo.Tls, tls);
+    }
+    ASSERT_NE(again.GetURL("older.test", -1), nullptr);
+    EXPECT_EQ(again.GetURL("older.test", -1)->FTPInfo.Tls, 1);
+}
+
 TEST_F(SitemapUpload, TheAccountIsStoredProtectedAndASaveThatCannotProtectItFails)
 {
     TSiteMapFTPInfo &a = m_site->FTPInfo;
@@ -312,6 +383,20 @@ TEST(SitemapCompletion, DecisionTable)
          [&] { auto f = facts(9, K::Upload, true); f.PlaySoundAtEnd = true; f.PowerOffAtEnd = true; return f; }(),
          plan([](P &p) { p.QueueNext = true; p.Then = P::ChainEnd; p.PowerCode = 9; })},
         {"9 upload while others run: nothing", facts(9, K::Upload, false), P{}},
+        // A site run that failed or was stopped: nothing follows it, and the user hears why when
+        // something was due.
+        {"9 failed run: no upload", [&] { auto f = facts(9, K::SiteRun, true); f.Failed = true; return f; }(),
+         plan([](P &p) { p.Halted = true; })},
+        {"9 failed run of a site without FTP: no queue, sound or power",
+         [&] { auto f = facts(9, K::SiteRun, true); f.Failed = true; f.FtpInUse = false; f.PowerOffAtEnd = true; return f; }(),
+         plan([](P &p) { p.Halted = true; })},
+        {"4 failed run: no queue step", [&] { auto f = facts(4, K::SiteRun, true); f.Failed = true; f.QueueShown = true; return f; }(),
+         plan([](P &p) { p.Halted = true; })},
+        {"0 failed run, queue shown", [&] { auto f = facts(0, K::SiteRun, true); f.Failed = true; f.QueueShown = true; return f; }(),
+         plan([](P &p) { p.Halted = true; })},
+        {"0 failed run, no queue: nothing was due", [&] { auto f = facts(0, K::SiteRun, true); f.Failed = true; return f; }(), P{}},
+        {"9 failed manual run: nothing was due", [&] { auto f = facts(9, K::SiteRun, true); f.Failed = true; f.Manual = true; return f; }(),
+         P{}},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(qx::DecideCompletion(c.facts) == c.expected) << c.what;
@@ -380,4 +465,108 @@ TEST_F(SitemapUpload, QueueStepStartsTheNextCheckedIdleSiteAfterTheEndedOne)
         }
     }
     m_list->Window = nullptr;
+}
+
+namespace {
+
+// A site run of the chain that stops itself after `stopAfter` rows (never when negative).
+class ChainRun : public TSiteMapNewFileCreaterSuspend {
+public:
+    ChainRun(TSiteMapItemNew *site, int stopAfter) : TSiteMapNewFileCreaterSuspend(site), m_stopAfter(stopAfter)
+    {
+        StartedByChain = true;
+        OutputFolder = site->Generator.GetRealPath();
+    }
+
+protected:
+    bool GetNextItem(TSiteMapDataBaseEditItem &e) override
+    {
+        if (m_taken++ == m_stopAfter)
+            Stop(true);
+        return TSiteMapNewFileCreaterSuspend::GetNextItem(e);
+    }
+
+private:
+    int m_stopAfter, m_taken = 0;
+};
+
+} // namespace
+
+// The chain after a site run that did not make its sitemap: no upload, no next queued site, no sound,
+// no power action; the site's status line and the console driver's hook say why.
+TEST_F(SitemapUpload, AFailedOrStoppedSiteRunEndsTheChainAndSaysWhy)
+{
+    qx::LinkDatabase &db = m_site->Database();
+    m_site->InitDB();
+    (void)db.PrepareTables(true);
+    for (int i = 0; i < 30; ++i) {
+        qx::LinkPageRow r;
+        r.url = QStringLiteral("http://example.test/p%1").arg(i);
+        r.lowerUrl = r.url;
+        db.InsertPage(r);
+    }
+    db.Commit();
+    TSiteMapFTPInfo &a = m_site->FTPInfo;
+    a.UseFTP = true;
+    a.Host = "127.0.0.1";
+    a.Port = "1";
+    TSiteMapItemNew *next = m_list->AddURL("127.0.0.1:1");
+    FakeQueue queue;
+    queue.entries = {{m_site->Id(), true}, {next->Id(), true}};
+    m_list->Window = &queue;
+    RecordingDesktop desktop;
+    m_list->SetDesktop(&desktop);
+    QStringList halted;
+    m_list->OnChainHalted = [&](TSiteMapItemNew *site, const QString &why) { halted << site->URL + ": " + why; };
+    m_list->CompleteAction().PlaySound = true;
+    m_list->CompleteAction().SoundFile = m_dir.filePath("end.wav");
+    writeFile(m_list->CompleteAction().SoundFile, "RIFF");
+    m_list->CompleteAction().PowerOffSystem = true;
+    QFile blocker(m_dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    struct Case {
+        const char *what;
+        QString folder;
+        int stopAfter;
+        QString why;
+    } cases[] = {
+        {"failed", blocker.fileName() + "/sub/", -1, "Directory not found [" + blocker.fileName() + "/sub/]!"},
+        {"stopped", m_out, 10, qx::str::sm_gen_stopped},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        halted.clear();
+        m_list->SetFCompliteAction(9);
+        m_site->Generator.OutputFolder = c.folder;
+        auto run = qx::MakeWorker<ChainRun>(m_site, c.stopAfter);
+        m_site->Generator.Busy = true;
+        run->ProcessAction();
+        ASSERT_TRUE(run->WaitFor(60000));
+        EXPECT_NE(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Done);
+        EXPECT_EQ(run->ResultText(), c.why);
+        EXPECT_EQ(a.CurrentUpload(), nullptr);
+        EXPECT_FALSE(a.Busy);
+        EXPECT_TRUE(next->Stats.LastStart().isEmpty());
+        EXPECT_FALSE(next->FInProcess());
+        EXPECT_TRUE(desktop.calls.isEmpty()) << desktop.calls.join(", ").toStdString();
+        EXPECT_EQ(halted, QStringList{"example.test: " + c.why});
+        EXPECT_EQ(m_site->StatusText(), qx::SmFormat(qx::str::sm_chain_halted, {c.why}));
+    }
+    // A run that ends well goes on along the chain: the upload starts (and fails: nothing listens).
+    halted.clear();
+    m_site->Generator.OutputFolder = m_out;
+    auto run = qx::MakeWorker<ChainRun>(m_site, -1);
+    m_site->Generator.Busy = true;
+    run->ProcessAction();
+    ASSERT_TRUE(run->WaitFor(60000));
+    EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Done);
+    EXPECT_NE(a.CurrentUpload(), nullptr);
+    ASSERT_TRUE(a.WaitForUpload(60000));
+    EXPECT_TRUE(halted.isEmpty());
+    m_list->OnChainHalted = nullptr;
+    m_list->SetDesktop(nullptr);
+    m_list->Window = nullptr;
+    m_list->RestoreCompliteAvtion();
 }

@@ -599,6 +599,9 @@ TEST_F(SitemapRuns, SitesAreAddedThroughTheDialogAndRefusedWithItsMessages)
     QList<int> results;
     m_onSiteDialog = [&](TAddSiteMapURLNewForm *d) {
         EXPECT_TRUE(d->Edit1->isEnabled());
+        // A new site's upload needs TLS; plain FTP is there to choose, saying what it costs.
+        EXPECT_EQ(d->FtpTls->currentIndex(), 2);
+        EXPECT_EQ(d->FtpTls->itemText(0), QStringLiteral("Без шифрования (пароль передаётся открытым текстом)"));
         d->Edit1->setText(typed.takeFirst());
         results << pressOk(d);
         return d->result();
@@ -609,6 +612,7 @@ TEST_F(SitemapRuns, SitesAreAddedThroughTheDialogAndRefusedWithItsMessages)
     ASSERT_NE(site(hostA()), nullptr);
     TMemIniFile ini(m_root + QStringLiteral("projects/sitemap/mUlList.ini"));
     EXPECT_EQ(ini.ReadString(site(hostA())->Id(), QStringLiteral("URL"), QString()), hostA());
+    EXPECT_EQ(ini.ReadString(site(hostA())->Id(), QStringLiteral("FtpTls"), QString()), QStringLiteral("2"));
     EXPECT_TRUE(QFile::exists(m_root + QStringLiteral("projects/sitemap/mUl/") + site(hostA())->Id() + QStringLiteral(".bin")));
 
     // Each refusal leaves the dialog open with its message; nothing is added.
@@ -627,8 +631,10 @@ TEST_F(SitemapRuns, ChangingASiteKeepsItsHostAndMendsEmptiedNamesAndLowPrioritie
     make({hostA()});
     open();
     select({hostA()});
+    site(hostA())->FTPInfo.Tls = 1; // stored before: TLS when the server offers it
     m_onSiteDialog = [&](TAddSiteMapURLNewForm *d) {
         EXPECT_EQ(d->windowTitle(), qx::SmFormat(qx::str::sms_change_caption, {hostA()}));
+        EXPECT_EQ(d->FtpTls->currentIndex(), 1);
         EXPECT_FALSE(d->Edit1->isEnabled());
         EXPECT_FALSE(d->ComboBox1->isEnabled());
         d->ComboBox3->setCurrentIndex(1); // "0.1": nothing lower to go to
@@ -653,8 +659,10 @@ TEST_F(SitemapRuns, ChangingASiteKeepsItsHostAndMendsEmptiedNamesAndLowPrioritie
     EXPECT_EQ(s->FTPInfo.Host, QStringLiteral("ftp.test"));
     EXPECT_EQ(s->FTPInfo.RemoteFileName, QStringLiteral("sitemap"));
     EXPECT_EQ(s->FTPInfo.IndexFileName, QStringLiteral("sitemap-index"));
+    EXPECT_EQ(s->FTPInfo.Tls, 1);
     TMemIniFile ini(m_root + QStringLiteral("projects/sitemap/mUlList.ini"));
     EXPECT_EQ(ini.ReadString(s->Id(), QStringLiteral("UseOnlyWorkLinks"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(ini.ReadString(s->Id(), QStringLiteral("FtpTls"), QString()), QStringLiteral("1"));
 
     // A running site is not changed.
     s->Generator.Busy = true;

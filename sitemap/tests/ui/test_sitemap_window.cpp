@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TSite {
@@ -249,6 +251,60 @@ TEST_F(SitemapWindow, UnreadableProjectFileIsSkippedUntouchedAndTheRestLoad)
     EXPECT_TRUE(m_window->Action(QStringLiteral("deleteurl"))->isEnabled());
     m_window.reset();
     EXPECT_EQ(stored("broken.test", QStringLiteral("URL")), QStringLiteral("broken.test"));
+}
+
+// Opening and closing the window with nothing changed writes no project: neither those with a binary
+// file nor those that never had one (a list file copied from elsewhere, a file lost).
+TEST_F(SitemapWindow, OpeningAndClosingWithoutAChangeWritesNoProject)
+{
+    QList<TSite> sites;
+    for (int i = 0; i < 12; ++i)
+        sites.push_back({QStringLiteral("site%1.test").arg(i), {}});
+    make({}, sites);
+    for (int i = 0; i < 12; i += 2)
+        ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("mUl/") + m_ids[sites[i].host] + QStringLiteral(".bin")));
+    // Every project file as (inode, change time, size): a rewrite, in place or by rename, changes one.
+    const auto files = [this] {
+        QMap<QString, QString> out;
+        const QStringList names = QDir(folder() + QStringLiteral("mUl")).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : names + QStringList{QStringLiteral("../mUlList.ini")}) {
+            struct stat st {};
+            const QByteArray path = QFile::encodeName(folder() + QStringLiteral("mUl/") + name);
+            if (::stat(path.constData(), &st) == 0)
+                out[name] = QStringLiteral("%1 %2.%3 %4").arg(st.st_ino).arg(st.st_ctim.tv_sec).arg(st.st_ctim.tv_nsec).arg(st.st_size);
+        }
+        return out;
+    };
+    const QMap<QString, QString> before = files();
+    ASSERT_EQ(before.size(), 7);
+    open();
+    EXPECT_EQ(m_window->Rows()->rowCount(), 12);
+    m_window->close();
+    m_window.reset();
+    const QMap<QString, QString> after = files();
+    int writes = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        writes += before.value(it.key()) != it.value() ? 1 : 0;
+    EXPECT_EQ(writes, 0) << QStringList(after.keys()).join(' ').toStdString();
+}
+
+// A list file whose site address would lead out of the data folder: the site is left out with the
+// reason, the others load.
+TEST_F(SitemapWindow, AStoredAddressThatLeavesTheFolderIsNotLoaded)
+{
+    make({}, {{"a.test", {}}, {"evil.test", {}}});
+    {
+        TMemIniFile ini(folder() + QStringLiteral("mUlList.ini"));
+        ini.WriteString(m_ids["evil.test"], QStringLiteral("URL"), QStringLiteral("../../../escaped/evil"));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    open();
+    EXPECT_EQ(shown(), QStringList({"a.test"}));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("../../../escaped/evil"))) << m_messages[0].toStdString();
+    m_window.reset();
+    EXPECT_EQ(stored("evil.test", QStringLiteral("URL")), QStringLiteral("../../../escaped/evil"));
+    EXPECT_FALSE(QFileInfo::exists(m_root + QStringLiteral("escaped")));
 }
 
 // --- control panel and quick menus ----------------------------------------------------------------------

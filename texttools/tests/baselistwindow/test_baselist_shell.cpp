@@ -53,8 +53,6 @@ TEST(SynBaseListShell, FreshInstallDownloadsOpensAndManagesBases)
     key.remove(QRegularExpression("-----[A-Z ]+-----|\\s"));
     store.RegisterEndpoint("UpdateServer", QString());
     store.SetEndpoint("UpdateServer", s.server.Url());
-    store.RegisterEndpoint("UpdatePublicKey", QString());
-    store.SetEndpoint("UpdatePublicKey", key);
     qx::TSettingsStore::SetInstance(&store);
     QStringList questions, messages;
     qx::DefaultBaseListHooks().question = [&](QWidget *, const QString &t) {
@@ -65,6 +63,13 @@ TEST(SynBaseListShell, FreshInstallDownloadsOpensAndManagesBases)
     qx::DefaultBaseListHooks().confirm = [&](QWidget *, const QString &) { return true; };
     qx::RegisterSynonimizerWindow();
     qx::RegisterSynBaseListWindows();
+    // The server's key reaches the download as a build's own key would: never through a settings file.
+    auto window = qx::dicts::DefaultDictDownloadHooks().window;
+    ASSERT_TRUE(window);
+    qx::dicts::DefaultDictDownloadHooks().window = [window, key](TFileToLoaderDictsDWChecker &checker) {
+        checker.Key = key;
+        return window(checker);
+    };
     {
         TQuorvexAppForm main;
         main.show();

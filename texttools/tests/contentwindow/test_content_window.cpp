@@ -189,7 +189,7 @@ TEST_F(ContentWindow, FailedDownloadsAreReported)
     const struct {
         QString url;
         const char *reason;
-    } cases[] = {{m_site.url("/missing"), "404"}, {refused, "500"}};
+    } cases[] = {{m_site.url("/missing"), "404"}, {refused, "Error http query! - "}}; // libcurl's cause follows
     for (const auto &c : cases) {
         m_messages.clear();
         analyse(c.url);

@@ -4,9 +4,10 @@
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "shell/updates/UpdateTrust.h"
+#include "texttools/synonymizer/DictDownloadStrings.h"
 
 #include <QRegularExpression>
-#include "texttools/synonymizer/DictDownloadStrings.h"
 
 #include <functional>
 
@@ -329,12 +330,24 @@ TEST(DictDownloadDriver, RunsTheCheckUnderTheDataRootWithTheProgramsEndpoints)
     s.Publish();
     QFile ini(s.root.path() + "/dataparam.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    // The settings file names the server, and plants the key the index is signed with: that key is no
+    // one's to add but the build's, so the index is refused.
     QString key = s.server.PublicKeyPem();
     key.remove(QRegularExpression("-----[A-Z ]+-----|\\s"));
     ini.write(("[Endpoints]\nUpdateServer=" + s.server.Url() + "\nUpdatePublicKey=" + key + "\n").toUtf8());
     ini.close();
+    auto planted = qx::test::RunChild("/usr/bin/env", QStringList{"QUORVEX_HOME=" + s.root.path(), QXDICTS});
+    EXPECT_EQ(planted.exitCode, 1);
+    const QString refusal = qx::UpdatePublicKey().isEmpty() ? qx::str::dictsnoupdatekey.Text()
+                                                            : qx::str::dictsindexnottrusted.Text();
+    EXPECT_TRUE(planted.out.contains("ru_sdb.db\t" + refusal.toUtf8())) << planted.out.toStdString();
+    EXPECT_TRUE(filesIn(s.dicts()).isEmpty());
+    EXPECT_TRUE(filesIn(s.base()).isEmpty());
+
+    // The driver, a test tool, is handed the key the way a build holds it.
     auto run = [&](const QStringList &args) {
-        return qx::test::RunChild("/usr/bin/env", QStringList{"QUORVEX_HOME=" + s.root.path(), QXDICTS} + args);
+        return qx::test::RunChild("/usr/bin/env", QStringList{"QUORVEX_HOME=" + s.root.path(), QXDICTS, "--key",
+                                                              s.server.PublicKeyPath()} + args);
     };
 
     auto no = run({"--no"});

@@ -146,6 +146,34 @@ TEST_F(CashTest, LoadKeepsOrDropsRecordsByTheirState)
     EXPECT_TRUE(QFile::exists(folder() + "ABC.inc"));
 }
 
+// A long-text entry of the index names its file by its hash: an entry whose name is no hash (an edited
+// index) that expires takes no file with it, least of all one outside the cache folder.
+TEST_F(CashTest, AnExpiredLongTextEntryRemovesOnlyAFileNamedByItsHash)
+{
+    { start(0); }
+    const QString outside = m_tmp.path() + "/outside.inc";
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    const QString hash = TCashClass::BuildHash("whois_domain", "HOSTMD5");
+    {
+        QFile f(folder() + hash + ".inc");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        TMemIniFile sIndex(folder() + "sIndex.ini");
+        for (const QString &section : {QString("../outside"), hash}) {
+            sIndex.WriteString(section, "Iden", "whois_domain");
+            sIndex.WriteString(section, "Date", "01.01.2024");
+        }
+        ASSERT_TRUE(sIndex.UpdateFile());
+    }
+    { start(0); }
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_FALSE(QFile::exists(folder() + hash + ".inc"));
+    EXPECT_TRUE(TMemIniFile(folder() + "sIndex.ini").ReadSections().isEmpty());
+}
+
 TEST_F(CashTest, LookupAndWriteRules)
 {
     auto cache = start(0);

@@ -55,6 +55,8 @@ bool TFakeFtpPeer::Start(const Options &options, QString *why)
         args << QStringLiteral("--rate") << QString::number(options.BytesPerSecond);
     if (options.RefuseRename)
         args << QStringLiteral("--refuse-rename");
+    if (!options.RefuseStore.isEmpty())
+        args << QStringLiteral("--refuse-store") << options.RefuseStore;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start(Python(), args);

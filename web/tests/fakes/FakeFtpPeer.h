@@ -23,6 +23,7 @@ public:
         QString CertFile, KeyFile; // explicit TLS, control and data required
         int BytesPerSecond = 0;    // throttled transfers
         bool RefuseRename = false;
+        QString RefuseStore; // the whole reply every STOR gets ("553 ..."), when set
     };
 
     TFakeFtpPeer();

@@ -4,7 +4,7 @@
 Prints "port N" once it listens on 127.0.0.1, then serves until stdin closes (the test ended).
 
   ftp_peer.py --root DIR --user U --password-file F [--tls CERT KEY] [--rate BYTES_PER_S]
-              [--refuse-rename] [--delete-after-stor NAME]
+              [--refuse-rename] [--refuse-store REPLY] [--delete-after-stor NAME]
 """
 import argparse
 import logging
@@ -25,6 +25,7 @@ def main():
     p.add_argument('--tls', nargs=2)
     p.add_argument('--rate', type=int, default=0)
     p.add_argument('--refuse-rename', action='store_true')
+    p.add_argument('--refuse-store')
     a = p.parse_args()
     # Quiet: nobody reads the log, and a full pipe would stall the server.
     logging.basicConfig(level=logging.ERROR)
@@ -69,6 +70,10 @@ def main():
         def ftp_RNTO(self, path):
             self.respond('553 Rename refused.')
         Handler.ftp_RNTO = ftp_RNTO
+    if a.refuse_store:
+        def ftp_STOR(self, file, mode='w'):
+            self.respond(a.refuse_store)
+        Handler.ftp_STOR = ftp_STOR
     Handler.banner = 'qx test peer'
 
     server = FTPServer(('127.0.0.1', 0), Handler)

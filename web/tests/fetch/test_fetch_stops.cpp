@@ -236,7 +236,8 @@ TEST(FetchMends, NoAnswerIsNeverASuccess)
     client.GetFavIcon = false;
     ASSERT_EQ(client.SetProxyFromList(&list), dead);
     EXPECT_FALSE(client.HttpQuery(request.url, "GET", false));
-    EXPECT_EQ(client.Error, "500 Внутренняя ошибка сервера, Internal Server Error.");
+    EXPECT_EQ(client.GetHttpCode(), 500);
+    EXPECT_TRUE(client.Error.contains(QString("127.0.0.1 port %1").arg(port))) << client.Error.toStdString();
     EXPECT_EQ(list.Reports()->failed(dead->ID), 1);
     qunsetenv("XDG_CONFIG_HOME");
 }

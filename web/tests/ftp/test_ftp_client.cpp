@@ -180,6 +180,39 @@ TEST(FtpUpload, ErrorsCarryLibcurlsTextNeverThePasswordAndLeaveTheLiveFile)
     }
 }
 
+TEST(FtpUpload, ARefusalShowsTheServersOwnWords)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
+    TFakeFtpPeer peer;
+    TFakeFtpPeer::Options o;
+    o.RefuseStore = QStringLiteral("553 Quota of this account is used up.");
+    START_PEER(peer, o);
+    QTemporaryDir local;
+    const QString file = writeFile(local, QStringLiteral("s.xml"), pattern(2000, 3));
+    const struct {
+        const char *what;
+        QString password;
+        const char *reply;
+    } cases[] = {
+        {"store refused", o.Password, "553 Quota of this account is used up."},
+        {"login refused", QStringLiteral("Wrong-pass-123"), "530 Authentication failed."},
+    };
+    for (const auto &c : cases) {
+        FtpAccount a = accountOf(peer);
+        a.Password = c.password;
+        std::string message;
+        try {
+            FtpClient client;
+            client.Connect(a);
+            client.Upload(file, QStringLiteral("sitemap.xml"));
+        } catch (const FtpError &e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find(c.reply), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(message.find(c.password.toStdString()), std::string::npos) << c.what;
+    }
+}
+
 TEST(FtpUpload, AStopEndsASlowTransferAndTheLiveFileStays)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process

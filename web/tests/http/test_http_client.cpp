@@ -63,14 +63,34 @@ TEST(HttpClient, ServerErrorBodiesCountWhenAsked)
     EXPECT_EQ(client.Error, "503 Сервис недоступен, Service Unavailable.");
 }
 
-TEST(HttpClient, NoConnectionIsA500)
+TEST(HttpClient, NoAnswerKeepsCode500AndSaysWhatHappened)
 {
     qx::test::ClosedPort closed;
     const int port = closed.Port();
-    THttpClass client;
-    client.GetFavIcon = false;
-    EXPECT_FALSE(client.HttpQuery(QString("http://127.0.0.1:%1/").arg(port), "GET", false));
-    EXPECT_EQ(client.Error, "500 Внутренняя ошибка сервера, Internal Server Error.");
+    TestHttpServer silent;
+    TestHttpServer::Route stall;
+    stall.target = "/stall";
+    stall.stall = true;
+    silent.addRoute(stall);
+    const struct {
+        const char *what;
+        QString url;
+        int timeoutMs;
+        QString cause; // libcurl's own words
+    } cases[] = {
+        {"refused", QString("http://127.0.0.1:%1/").arg(port), 90000, QString("127.0.0.1 port %1").arg(port)},
+        {"no answer within the time-out", silent.url("/stall"), 300, "Operation"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        THttpClass client;
+        client.GetFavIcon = false;
+        client.SetTimeout(c.timeoutMs);
+        EXPECT_FALSE(client.HttpQuery(c.url, "GET", false));
+        EXPECT_EQ(client.GetHttpCode(), 500);
+        EXPECT_TRUE(client.Error.startsWith("Error http query! - ")) << client.Error.toStdString();
+        EXPECT_TRUE(client.Error.contains(c.cause)) << client.Error.toStdString();
+    }
 }
 
 TEST(HttpClient, ResultsOfASuccessfulQuery)
@@ -270,6 +290,38 @@ TEST(HttpClient, StopEndsAStalledBody)
     release = true;
     stopper.join();
     EXPECT_FALSE(client.IsProcessing);
+}
+
+TEST(HttpClient, AnEndlessBodyEndsAtTheReadersLimitWhichTheErrorNames)
+{
+    TestHttpServer server;
+    server.on("/endless", [](const TestHttpServer::Request &, const auto &send) {
+        if (!send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html>"))
+            return;
+        const QByteArray chunk(64 * 1024, 'x');
+        while (send(chunk)) {
+        }
+    });
+    // A page or a service's answer: a few megabytes at most, unless the reader states otherwise.
+    EXPECT_EQ(qx::kPageAnswerLimit, 8ll << 20);
+    qx::Fetcher fetcher;
+    qx::FetchRequest request;
+    request.url = server.url("/endless");
+    EXPECT_EQ(request.bodyLimit, qx::kPageAnswerLimit);
+    const qx::FetchResult r = fetcher.fetch(request, {});
+    EXPECT_EQ(r.error, qx::FetchError::TooLarge);
+    EXPECT_TRUE(r.bytes.isEmpty());
+    EXPECT_EQ(r.message, "The response is larger than 8 MB, the most this reader accepts");
+
+    THttpClass client;
+    client.GetFavIcon = false;
+    EXPECT_EQ(client.HttpSend.MaxBodySize, qx::kPageAnswerLimit);
+    EXPECT_FALSE(client.HttpQuery(server.url("/endless"), "GET", false));
+    EXPECT_EQ(client.Error, "Error http query! - The response is larger than 8 MB, the most this reader accepts");
+    EXPECT_TRUE(client.Data.isEmpty());
+    client.SetMaxBodySize(300000);
+    EXPECT_FALSE(client.HttpQuery(server.url("/endless"), "GET", false));
+    EXPECT_EQ(client.Error, "Error http query! - The response is larger than 300000 bytes, the most this reader accepts");
 }
 
 TEST(HttpClient, CutBodiesAndHugeBodiesFail)

@@ -113,5 +113,8 @@ TEST_F(HttpProxies, WrongPasswordsFail)
     client.SetProxyData2("127.0.0.1", QString::number(socks5.Port()), ProxyPeer::kUser, "wrong",
                          THttpClass::ikSOCKS5Proxy);
     EXPECT_FALSE(client.HttpQuery(m_server.url("/page"), "GET", false));
-    EXPECT_EQ(client.Error, "500 Внутренняя ошибка сервера, Internal Server Error.");
+    // No HTTP answer: the code stays 500, the text is what the SOCKS server did.
+    EXPECT_EQ(client.GetHttpCode(), 500);
+    EXPECT_TRUE(client.Error.startsWith("Error http query! - ")) << client.Error.toStdString();
+    EXPECT_TRUE(client.Error.contains("SOCKS")) << client.Error.toStdString();
 }

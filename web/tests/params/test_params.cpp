@@ -150,6 +150,22 @@ TEST_F(ParamsTest, FailuresAreToldApartAndNotCached)
     EXPECT_TRUE(p.LastActionOk()); // a real 0
 }
 
+TEST_F(ParamsTest, AnEndlessCountPageEndsAtTheLimitTheErrorNames)
+{
+    m_server.on("/yahoo", [](const auto &, const auto &send) {
+        if (!send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<p>found 1234 pages</p>"))
+            return;
+        const QByteArray chunk(64 * 1024, ' ');
+        while (send(chunk)) {
+        }
+    });
+    TValParameterClass p("http://site.example/");
+    EXPECT_EQ(p.GetDataByAction(TColumnDataAction(12)), 0);
+    EXPECT_TRUE(p.LastActionError());
+    EXPECT_TRUE(p.HttpData()->Error.contains("larger than 8 MB")) << p.HttpData()->Error.toStdString();
+    EXPECT_EQ(m_cache->RowCount(), 0);
+}
+
 TEST_F(ParamsTest, TwoThreadsNeverOverlapAtTheYandexGate)
 {
     std::atomic<int> inFlight{0}, maxInFlight{0};

@@ -142,6 +142,15 @@ TEST_F(SiteRows, ToolbarHostsAndPictures)
     EXPECT_TRUE(req.path.startsWith("/search?client=navclient-auto&ch=6" + QByteArray::number(GooglePRCheckSum("info:http://www.example.ru/"))
                                     + "&features=Rank&q=info:http://www.example.ru/"))
         << req.path.constData();
+    // Another script, or a query of the site's own, goes out percent-encoded; the checksum is the raw text's.
+    TValParameterClass idn("http://пример.рф/путь?a=1&b=2");
+    (void)GetGooglePRByDataCenter(idn, m_fakes.Address("google.toolbar.2"));
+    const QByteArray sent = m_fakes.Http("google.toolbar.2").last().target;
+    EXPECT_TRUE(sent.endsWith("&features=Rank&q=info:http://%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84/"
+                              "%D0%BF%D1%83%D1%82%D1%8C%3Fa%3D1%26b%3D2"))
+        << sent.constData();
+    EXPECT_TRUE(sent.contains("ch=6" + QByteArray::number(GooglePRCheckSum(QString("info:") + idn.URLLink)) + "&"))
+        << sent.constData();
     EXPECT_EQ(GetPicCYNoWWW(p), m_fakes.Address("yandex.search") + "/cycounter/?example.ru");
     EXPECT_EQ(GetPicCYWithWWW(p), m_fakes.Address("yandex.search") + "/cycounter/?www.example.ru");
 }

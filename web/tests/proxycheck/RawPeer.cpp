@@ -70,6 +70,19 @@ void RawPeer::HoldUntilGone(int fd)
     }
 }
 
+bool RawPeer::GoneWithin(int fd, int ms)
+{
+    for (int waited = 0; waited < ms && !m_stop.load(); waited += 50) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            continue;
+        char buf[256];
+        if (::recv(fd, buf, sizeof buf, 0) <= 0)
+            return true;
+    }
+    return m_stop.load();
+}
+
 void RawPeer::Record(const QByteArray &bytes)
 {
     std::lock_guard<std::mutex> g(m_lock);

@@ -18,6 +18,8 @@ public:
     bool ReadExactly(int fd, QByteArray &out, int n);
     // Blocks until the peer is stopped or the client hangs up.
     void HoldUntilGone(int fd);
+    // Waits up to `ms` for the client to hang up (or the peer to stop); true when it did.
+    bool GoneWithin(int fd, int ms);
     void Record(const QByteArray &bytes);
     QByteArray Received() const;
     int Accepted() const { return m_accepted.load(); }

@@ -263,6 +263,49 @@ TEST_F(ProxyCheckPeers, AnAnswerWithoutLineEndsOrWithEndlessHeadersFailsEarly)
     }
 }
 
+TEST_F(ProxyCheckPeers, APeerThatDripsOneByteASecondIsCutOffByTheCheckDeadline)
+{
+    connectTest("example.test");
+    m_list->SetfTimeOut(1500);
+    const struct {
+        const char *what;
+        uint8_t type;
+        QByteArray drip; // sent a byte a second, over and over, until the checker hangs up
+        const char *error;
+    } cases[] = {
+        {"a status line that never ends", 0, "HTTP/1.0 200 Connection established", "Connection timed out"},
+        {"header lines that never end", 0, "X-Filler: 1\r\n", "Connection timed out"},
+        {"a SOCKS5 reply", 2, QByteArray("\x05\x00\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x50", 12), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RawPeer drip([&c](int fd, RawPeer &peer) {
+            for (qsizetype i = 0;; ++i) {
+                if (::send(fd, c.drip.constData() + i % c.drip.size(), 1, MSG_NOSIGNAL) < 0 || peer.GoneWithin(fd, 1000))
+                    return;
+            }
+        });
+        TProxyCheckerItem *item = add(drip.Port(), c.type);
+        std::atomic<bool> done{false};
+        std::thread checker([&] {
+            item->CheckProxyServer();
+            done = true;
+        });
+        // Bytes keep coming within every single wait's time-out: only a deadline over the whole check ends it.
+        const bool ended = qx::test::WaitFor([&] { return done.load(); });
+        if (!ended)
+            m_list->Abort();
+        checker.join();
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(item->FTested);
+        EXPECT_FALSE(item->FWorks);
+        if (c.error)
+            EXPECT_EQ(item->FErrorText, c.error);
+        else
+            EXPECT_FALSE(item->FErrorText.isEmpty());
+    }
+}
+
 TEST_F(ProxyCheckPeers, CountryThatIsNoPlainFileNameLoadsNoFlag)
 {
     auto &other = m_fakes.Http("geoip.other");

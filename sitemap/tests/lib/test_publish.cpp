@@ -1,0 +1,390 @@
+// Publishing a sitemap as a whole: the files of a run reach the output folder only together, the index
+// last, and a stop, a full disk, a refused rename or a kill at any rename leaves a set whose index names
+// only whole files (after a stop or an error: the set published before, byte for byte).
+#include "sitemap/lib/SiteMapFileSet.h"
+#include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/lib/SiteMapNewFileCreater.h"
+#include "sitemap/lib/SitemapStrings.h"
+#include "sitemap/tests/lib/TestFiles.h"
+
+#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/FileSizeLimit.h"
+#include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/WaitFor.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// A folder's snapshot as gtest shows it: names and the MD5 of each file.
+static void PrintTo(const QMap<QString, QByteArray> &files, std::ostream *os)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        *os << "\n  " << it.key().toStdString() << " "
+            << QCryptographicHash::hash(it.value(), QCryptographicHash::Md5).toHex().left(8).toStdString();
+}
+
+namespace {
+
+// Every entry of a folder, hidden ones too: a file by its bytes, a folder by a mark.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo &fi : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                          QDir::NoDotAndDotDot))
+        out[fi.fileName()] = fi.isDir() ? QByteArray("<folder>") : readAll(fi.absoluteFilePath());
+    return out;
+}
+
+void restore(const QString &folder, const QMap<QString, QByteArray> &files)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (it.value() == "<folder>")
+            QDir().mkpath(folder + it.key());
+        else
+            writeFile(folder + it.key(), it.value());
+    }
+}
+
+QString names(const QMap<QString, QByteArray> &files) { return files.keys().join(QLatin1Char(' ')); }
+
+TSiteMapDataBaseEditItem entry(int n, const QString &tag)
+{
+    TSiteMapDataBaseEditItem e;
+    e.URL = QStringLiteral("http://example.test/%1/page%2.html").arg(tag).arg(n);
+    e.LastModification = "2026-12-01";
+    e.ChangeFrequency = "weekly";
+    e.Priority = "0.5";
+    return e;
+}
+
+QVector<TSiteMapDataBaseEditItem> entries(int count, const QString &tag)
+{
+    QVector<TSiteMapDataBaseEditItem> out;
+    for (int i = 1; i <= count; ++i)
+        out << entry(i, tag);
+    return out;
+}
+
+// An editor run that the test stops while its files are copied into the output folder.
+class StoppedWhileCopying : public TSiteMapNewFileCreaterByDB {
+public:
+    using TSiteMapNewFileCreaterByDB::TSiteMapNewFileCreaterByDB;
+    int StopAt = 2;
+
+protected:
+    void DoCopyFiles(int index, int count, const QString &name) override
+    {
+        TSiteMapNewFileCreaterByDB::DoCopyFiles(index, count, name);
+        if (index == StopAt)
+            Stop(true);
+    }
+};
+
+class SitemapPublish : public OneSiteTest {
+protected:
+    // Runs `run` over the output folder and split settings of the test; gives its result text.
+    template <class Run>
+    QString start(qx::WorkerPtr<Run> &run, bool split, bool gzip)
+    {
+        run->OutputFolder = m_out;
+        run->Split = split;
+        run->Gzip = gzip;
+        run->EntriesPerPart = 10;
+        run->ProcessAction();
+        EXPECT_TRUE(run->WaitFor(120000));
+        return run->ResultText();
+    }
+    // The published set: four parts and the index (split), or one file.
+    QMap<QString, QByteArray> publishOld(bool split, bool gzip)
+    {
+        auto run = qx::MakeWorker<TSiteMapNewFileCreaterByDB>(nullptr, entries(35, "old"), m_site);
+        EXPECT_EQ(start(run, split, gzip), "");
+        const QMap<QString, QByteArray> files = snapshot(m_out);
+        EXPECT_EQ(files.size(), split ? 5 : 1) << names(files).toStdString();
+        return files;
+    }
+};
+
+// The child's part of a run on a small disk: 0 when it held, else the number of the check that failed.
+enum SmallDiskOutcome { kHeld = 0, kReportedSuccess = 1, kNoCause = 2, kSetChanged = 3, kNotFailed = 4, kNoDisk = 77 };
+
+// Runs `body` in a forked child in which `folder` is a tmpfs of `bytes` (a private mount namespace, made
+// through a user namespace when the test does not run as root). kNoDisk when no such disk can be made.
+int RunOnSmallDisk(const QString &folder, int bytes, const std::function<int()> &body)
+{
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        int flags = CLONE_NEWNS;
+        if (uid != 0)
+            flags |= CLONE_NEWUSER;
+        if (unshare(flags) != 0)
+            _exit(kNoDisk);
+        if (uid != 0) {
+            auto put = [](const char *file, const QByteArray &text) {
+                const int fd = open(file, O_WRONLY | O_CLOEXEC);
+                const bool ok = fd >= 0 && write(fd, text.constData(), size_t(text.size())) == text.size();
+                if (fd >= 0)
+                    close(fd);
+                return ok;
+            };
+            if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") ||
+                !put("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
+                _exit(kNoDisk);
+        }
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
+            _exit(kNoDisk);
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST_F(SitemapPublish, AStopWhileThePartsAreCopiedLeavesThePublishedSetAndSaysSo)
+{
+    for (const bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip ? "gzip" : "plain");
+        QDir(m_out).removeRecursively();
+        const QMap<QString, QByteArray> before = publishOld(true, gzip);
+        auto run = qx::MakeWorker<StoppedWhileCopying>(nullptr, entries(300, "new"), m_site);
+        const QString result = start(run, true, gzip);
+        EXPECT_EQ(result, qx::str::sm_gen_stopped.Text());
+        EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Stopped);
+        EXPECT_TRUE(run->WrittenFiles().isEmpty());
+        EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
+    }
+}
+
+// A disk that fills up: on a small output disk while the parts are copied there (a tmpfs where the
+// test may make one), and as a limit on every file while they are written. Either way the set
+// published before stays byte for byte and the run says it failed and why.
+TEST_F(SitemapPublish, AFullDiskLeavesThePublishedSetAndGivesTheCause)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    struct Case {
+        const char *what;
+        bool split, gzip, tmpfs;
+        int newEntries;
+        const char *cause;
+    } cases[] = {
+        {"split, output disk full while copying", true, false, true, 300, std::strerror(ENOSPC)},
+        {"split, output disk full while packing", true, true, true, 300, std::strerror(ENOSPC)},
+        {"single file, output disk full", false, false, true, 3000, std::strerror(ENOSPC)},
+        {"split, a file grows past the limit", true, false, false, 3000, std::strerror(EFBIG)},
+        {"single file grows past the limit", false, false, false, 3000, std::strerror(EFBIG)},
+    };
+    bool skipped = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_out).removeRecursively();
+        const QMap<QString, QByteArray> before = publishOld(c.split, c.gzip);
+        const QString cause = QString::fromLocal8Bit(c.cause);
+        auto body = [&] {
+            if (c.tmpfs)
+                restore(m_out, before);
+            auto run = qx::MakeWorker<TSiteMapNewFileCreaterByDB>(nullptr, entries(c.newEntries, "new"), m_site);
+            const QString result = start(run, c.split, c.gzip);
+            if (result.isEmpty())
+                return int(kReportedSuccess);
+            if (!result.contains(cause)) {
+                std::fprintf(stderr, "result: %s\n", result.toUtf8().constData());
+                return int(kNoCause);
+            }
+            if (run->Outcome() != TSiteMapNewFileCreater::RunOutcome::Failed)
+                return int(kNotFailed);
+            if (snapshot(m_out) != before) {
+                std::fprintf(stderr, "left: %s\n", names(snapshot(m_out)).toUtf8().constData());
+                return int(kSetChanged);
+            }
+            return int(kHeld);
+        };
+        const int code = c.tmpfs ? RunOnSmallDisk(m_out, 64 * 1024, body) : qx::test::RunWithFileSizeLimit(8000, body);
+        if (code == kNoDisk) {
+            skipped = true;
+            continue;
+        }
+        EXPECT_EQ(code, kHeld);
+        EXPECT_EQ(snapshot(m_out), before);
+    }
+    if (skipped)
+        GTEST_SKIP() << "no tmpfs could be mounted here: only the file size limit was tried";
+}
+
+TEST_F(SitemapPublish, ARefusedPlacementPutsBackThePartsAlreadyPlaced)
+{
+    QMap<QString, QByteArray> before = publishOld(true, false);
+    // The third part's name is taken by a folder: the first two parts are in place when it is refused.
+    QFile::remove(m_out + "example.test_sitemap3.xml");
+    ASSERT_TRUE(QDir().mkpath(m_out + "example.test_sitemap3.xml/inside"));
+    before = snapshot(m_out);
+    auto run = qx::MakeWorker<TSiteMapNewFileCreaterByDB>(nullptr, entries(300, "new"), m_site);
+    const QString result = start(run, true, false);
+    EXPECT_TRUE(result.contains("example.test_sitemap3.xml")) << result.toStdString();
+    EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Failed);
+    EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
+    EXPECT_EQ(m_site->CriticalErrors().size(), 1);
+}
+
+// What a killed run left is cleared for its own site only: another site's staging files in the same
+// folder (a run of it may be placing them) and the published files stay, whatever the address holds.
+TEST(SitemapFileSet, LeftoversAreClearedForTheirOwnSiteOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + "/";
+    const QStringList own = {".a*b.test_sitemap1.xml.part", ".a*b.test_sitemap-index.xml.kept"};
+    const QStringList kept = {"a*b.test_sitemap1.xml", ".axxb.test_sitemap1.xml.part", ".a[b].test_sitemap.xml.kept",
+                              ".a*b.test_notes.txt"};
+    for (const QString &name : own + kept)
+        writeFile(folder + name, "x");
+    qx::SiteMapFileSet::RemoveLeftovers(folder, "a*b.test_");
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(left, expected);
+}
+
+namespace {
+
+// The console driver's site runs over a data root of the test's, with the link database filled here.
+class SitemapPublishTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+        TSiteMapItemsNew list(m_home.path() + "/");
+        TSiteMapItemNew *site = list.AddURL("example.test");
+        ASSERT_NE(site, nullptr);
+        site->InitDB();
+        qx::LinkDatabase &db = site->Database();
+        (void)db.PrepareTables(true);
+        for (int i = 0; i < 35; ++i) {
+            qx::LinkPageRow r;
+            r.url = QStringLiteral("http://example.test/p%1.html").arg(i);
+            r.lowerUrl = r.url;
+            r.dateLostUpdate = "2026-11-30";
+            db.InsertPage(r);
+        }
+        db.Commit();
+        ASSERT_TRUE(site->SaveData());
+        ASSERT_TRUE(site->SaveParams());
+        site->CloseDb();
+        m_out = m_home.path() + "/projects/sitemap/sitemapstemp/";
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", m_oldConfig); }
+
+    // qxsitemap with `args`; with `killAt` > 0 under strace, which kills it as its rename number
+    // `killAt` begins. The exit code is -1 when it was killed.
+    qx::test::ChildResult tool(const QStringList &args, int killAt = 0)
+    {
+        QStringList line{"QUORVEX_HOME=" + m_home.path(), "XDG_CONFIG_HOME=" + m_home.path() + "/config"};
+        if (killAt > 0)
+            // LeakSanitizer cannot work under ptrace: in the sanitizer build a run strace let end would fail.
+            line << "ASAN_OPTIONS=detect_leaks=0" << "strace" << "-f" << "-qq" << "-o" << "/dev/null" << "-e" << "trace=rename,renameat,renameat2" << "-e"
+                 << QStringLiteral("inject=rename,renameat,renameat2:signal=SIGKILL:when=%1").arg(killAt);
+        line << QX_SITEMAP_TOOL << "generate" << "example.test" << args;
+        return qx::test::RunChild("env", line, {}, 120000);
+    }
+    // The published view: the files a reader of the folder takes (no hidden ones).
+    QMap<QString, QByteArray> published() const
+    {
+        QMap<QString, QByteArray> files = snapshot(m_out);
+        for (auto it = files.begin(); it != files.end();)
+            it = it.key().startsWith('.') ? files.erase(it) : std::next(it);
+        return files;
+    }
+
+    QTemporaryDir m_home;
+    QByteArray m_oldConfig;
+    QString m_out;
+};
+
+} // namespace
+
+// strace kills the driver as it begins each rename in turn. After every kill the index (or the single
+// file) is the one published before, and every file it names is whole: the old one or the new one; the
+// next run's clearing brings back the old set byte for byte.
+TEST_F(SitemapPublishTool, AKillAtAnyRenameLeavesOnlyWholeNamedFiles)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).exitCode != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    struct Case {
+        const char *what;
+        QStringList oldArgs, newArgs;
+        QString index;
+        int renames;
+    } cases[] = {
+        {"split", {"--split", "10"}, {"--split", "12"}, "example.test_sitemap-index.xml", 4},
+        {"single file", {}, {"--standard", "0", "--template", "<url><loc>[URL_DATA]</loc></url>"}, "example.test_sitemap.xml", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_out).removeRecursively();
+        ASSERT_EQ(tool(c.oldArgs).exitCode, 0);
+        const QMap<QString, QByteArray> before = published();
+        ASSERT_TRUE(before.contains(c.index)) << names(before).toStdString();
+        ASSERT_EQ(tool(c.newArgs).exitCode, 0);
+        const QMap<QString, QByteArray> after = published();
+        for (int n = 1; n <= c.renames; ++n) {
+            SCOPED_TRACE(n);
+            restore(m_out, before);
+            const qx::test::ChildResult r = tool(c.newArgs, n);
+            ASSERT_EQ(r.exitCode, -1) << "not killed: " << r.err.toStdString();
+            const QMap<QString, QByteArray> seen = published();
+            EXPECT_EQ(seen.value(c.index), before.value(c.index));
+            const QByteArray index = seen.value(c.index);
+            static const QRegularExpression loc("<loc>http://example\\.test/([^<]+)</loc>");
+            for (auto m = loc.globalMatch(QString::fromUtf8(index)); m.hasNext();) {
+                const QString name = "example.test_" + m.next().captured(1);
+                EXPECT_TRUE(seen.value(name) == before.value(name) || seen.value(name) == after.value(name))
+                    << name.toStdString() << " is cut or missing";
+            }
+            // The last rename is the index's: every part is new by then.
+            if (n == c.renames)
+                for (auto it = after.cbegin(); it != after.cend(); ++it)
+                    if (it.key() != c.index)
+                        EXPECT_EQ(seen.value(it.key()), it.value()) << it.key().toStdString();
+            // What the next run clears first: the set published before comes back whole, nothing else
+            // is left.
+            qx::SiteMapFileSet::RemoveLeftovers(m_out, "example.test_");
+            EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
+        }
+        // A whole run after the last kill, with no rename beyond those: the new set alone, nothing left of
+        // the killed ones.
+        ASSERT_EQ(tool(c.newArgs, c.renames + 1).exitCode, 0);
+        EXPECT_EQ(snapshot(m_out), after) << names(snapshot(m_out)).toStdString();
+    }
+}
