@@ -67,11 +67,11 @@ void TSubColumnHeaderView::paintSection(QPainter *painter, const QRect &rect, in
     paintSubColumnSection(painter, rect, logicalIndex);
 }
 
-int TSubColumnHeaderView::TextsWidth(int logicalIndex)
+std::optional<TSubColumnHeaderLayout> TSubColumnHeaderView::wideLayout(int logicalIndex) const
 {
     auto it = m_columns.find(logicalIndex);
     if (it == m_columns.end() || !it->second->SubColumns().Active())
-        return 0;
+        return std::nullopt;
     TVirtualSubColumnItems &items = it->second->SubColumns();
     const QFont baseFont = font();
     const TTextMeasure measure = [&](const QString &text, TFontStyles style) {
@@ -82,19 +82,35 @@ int TSubColumnHeaderView::TextsWidth(int logicalIndex)
     };
     const QString caption = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
     // Laid out in a cell wide enough for everything, nothing is cut.
-    const TSubColumnHeaderLayout wide = LayoutSubColumnHeader(items, caption, QRect(0, 0, 100000, 100), 0, measure);
+    return LayoutSubColumnHeader(items, caption, QRect(0, 0, 100000, 100), 0, measure);
+}
+
+int TSubColumnHeaderView::TextsWidth(int logicalIndex)
+{
+    const std::optional<TSubColumnHeaderLayout> wide = wideLayout(logicalIndex);
+    if (!wide)
+        return 0;
     const int sort = isSortIndicatorShown() ? kSortGlyphWidth : 0;
-    return std::max(wide.Upper.Rect.width(), wide.LowerWidth + sort) + 2 * items.Margin() + 1;
+    return std::max(wide->Upper.Rect.width(), wide->LowerWidth + sort) + 2 * m_columns.at(logicalIndex)->SubColumns().Margin() + 1;
 }
 
 void TSubColumnHeaderView::FitSectionsToTexts()
 {
+    int height = 0;
     for (int logical = 0; logical < count(); ++logical) {
         if (isSectionHidden(logical))
             continue;
         const int need = TextsWidth(logical);
         if (need > sectionSize(logical))
             resizeSection(logical, need);
+        if (const auto wide = wideLayout(logical); wide && m_columns.at(logical)->SubColumns().AutoCorrectColumnHeight())
+            height = std::max(height, wide->NeededHeight);
+    }
+    // Tall enough for the sub-captions before the first paint, not only after it.
+    if (height > std::max(this->height(), m_grownHeight)) {
+        m_grownHeight = height;
+        if (auto *view = qobject_cast<QAbstractItemView *>(parentWidget()))
+            QMetaObject::invokeMethod(view, "updateGeometries", Qt::DirectConnection);
     }
 }
 

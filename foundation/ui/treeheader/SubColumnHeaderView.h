@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TSubColumnHeaderView : public QHeaderView {
     Q_OBJECT
@@ -56,6 +57,8 @@ protected:
 private:
     void paintSubColumnSection(QPainter *painter, const QRect &rect, int logicalIndex) const;
     void growTo(int height) const;
+    // The layout of a section's texts in a cell wide enough for all of them (none for a plain section).
+    std::optional<TSubColumnHeaderLayout> wideLayout(int logicalIndex) const;
     void onSectionResized(int logicalIndex);
 
     std::map<int, std::unique_ptr<TVirtualTreeColumn>> m_columns;
