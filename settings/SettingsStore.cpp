@@ -436,10 +436,12 @@ bool TSettingsStore::writeTo(TMemIniFile &ini, QString *error) const
             return true;
         }
         bool ok = true;
-        out = SecretBox::Protect(plain, &ok);
+        QString why;
+        out = SecretBox::Protect(plain, &ok, &why);
         if (!ok && error)
             *error = QStringLiteral("The secret %1 could not be protected: the key file %2 cannot be read or made.")
-                         .arg(what, SecretBox::KeyFilePath());
+                         .arg(what, SecretBox::KeyFilePath()) +
+                     (why.isEmpty() ? QString() : QStringLiteral(" ") + why);
         return ok;
     };
     // Keys that fail their whole-number test keep what the file had.
@@ -507,12 +509,9 @@ void TSettingsStore::LoadAll()
         ini.EraseSection(QStringLiteral("FullComplexAnalizParamsSite"));
         ini.EraseSection(QStringLiteral("DefProxyData"));
         ini.WriteString(QStringLiteral("DeleteOld"), QStringLiteral("s"), QStringLiteral("1"));
-        if (!QFile::exists(m_filePath)) {
-            QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-            QFile created(m_filePath);
-            if (created.open(QIODevice::WriteOnly))
-                created.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
+        // A new file is its owner's alone (it will hold protected secrets).
+        if (!QFile::exists(m_filePath))
+            (void)SaveFileAtomic(m_filePath, QByteArray(), nullptr, FileAccess::OwnerOnly);
         // Not written: the clean-up runs again at the next start.
         (void)ini.UpdateFile();
     }
@@ -549,12 +548,9 @@ TSettingsStore::SaveResult TSettingsStore::SaveAll(QString *error)
     }
     if (!writeTo(ini, error))
         return SaveResult::WriteFailed;
-    if (!QFile::exists(m_filePath)) {
-        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-        QFile created(m_filePath);
-        if (created.open(QIODevice::WriteOnly))
-            created.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
+    // A new file is its owner's alone (it holds protected secrets); the save keeps the rights it finds.
+    if (!QFile::exists(m_filePath))
+        (void)SaveFileAtomic(m_filePath, QByteArray(), nullptr, FileAccess::OwnerOnly);
     if (!ini.UpdateFile(error))
         return SaveResult::WriteFailed;
     QString usesText;

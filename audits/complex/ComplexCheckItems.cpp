@@ -1,6 +1,7 @@
 #include "ComplexCheckItems.h"
 
 #include "audits/masscheck/AuditFiles.h"
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/sitelist/SiteListFiles.h"
@@ -146,7 +147,7 @@ TComplexCheckItems::TComplexCheckItems(const QString &folder, const QString &lan
     const QString file = FFolder + QStringLiteral("ComplexItems%1.ini").arg(langSuffix);
     const QString tmp = FFolder + QStringLiteral("temp/ComplexItems_en.tmp");
     if (!langSuffix.isEmpty() && !QFileInfo::exists(file) && QFileInfo::exists(tmp))
-        (void)QFile::copy(tmp, file); // a failed copy leaves the set to its defaults
+        (void)qx::CopyFileAtomic(tmp, file); // a failed copy leaves the set to its defaults
     FFile = std::make_unique<TIniFile>(file);
 }
 

@@ -1,14 +1,90 @@
 #pragma once
-// Every whole-file save goes through here: the data goes to a temporary file beside the target, which
-// replaces the target only when everything was written. A failed save leaves the old file as it was.
+// Every whole-file save goes through here: the data goes to a new file beside the target, written
+// unbuffered with every write checked, flushed to the disk, and only then renamed over the target (the
+// folder is flushed too, so the rename survives a power cut). A failed save leaves the old file as it
+// was, removes the new one and says why in the system's words ("No space left on device").
+//
+// QSaveFile is not used for this: buffered, Qt 6.4 loses the failure of a short write inside commit()
+// and renames a cut file over the old one; unbuffered it never syncs the folder. scripts/saves.py
+// rejects QSaveFile and a truncating QFile::open outside this file.
 #include <QByteArray>
 #include <QString>
 
 namespace qx {
 
-[[nodiscard]] bool SaveFileAtomic(const QString &path, QByteArrayView data, QString *error = nullptr);
+// Who may read a file a save makes.
+enum class FileAccess {
+    Keep,      // as the file it replaces; a new file as the process's umask allows
+    OwnerOnly, // 0600 from the first byte on, whatever the old file had (keys, passwords)
+};
+
+// A file written a piece at a time, then put in place whole:
+//
+//     AtomicFileWriter out(path);
+//     if (!out.Open() || !out.Write(head) || !out.Write(body) || !out.Commit())
+//         report(out.ErrorString());
+//
+// A writer destroyed before its Commit removes what it wrote; the target stays as it was. A target that
+// is a symbolic link is followed: the file it names is replaced and the link stays.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const QString &path, FileAccess access = FileAccess::Keep);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+    // Makes the target's folder when missing and the new file beside the target.
+    [[nodiscard]] bool Open();
+    // Every byte of `data`, or false.
+    [[nodiscard]] bool Write(QByteArrayView data);
+    // Every byte of `data` at `offset` of what was written (a header filled in at the end); the next
+    // Write still goes to the end.
+    [[nodiscard]] bool WriteAt(qint64 offset, QByteArrayView data);
+    // Flushes the new file to the disk, closes it, renames it over the target and flushes the folder.
+    // False when any step failed; the target is then the old file, except when only the folder's flush
+    // failed after the rename (the new file is in place, but a power cut could still undo that).
+    [[nodiscard]] bool Commit();
+    // Drops what was written; the target stays as it was.
+    void Cancel();
+
+    // The first failure in the system's words, empty while none happened.
+    const QString &ErrorString() const { return m_error; }
+    // The errno of the first failure, 0 while none happened.
+    int Error() const { return m_errno; }
+    // The file being written (beside the target), empty when none is open. A caller may read it back
+    // (to check it) before Commit.
+    const QString &TempPath() const { return m_temp; }
+    // The file Commit replaces (a link followed).
+    const QString &TargetPath() const { return m_target; }
+
+private:
+    bool fail(int err);
+    void dropTemp();
+    // Writes all of `data` at the end (offset < 0) or at `offset`.
+    bool put(QByteArrayView data, qint64 offset);
+
+    QString m_path;
+    QString m_target;
+    QString m_temp;
+    QString m_error;
+    FileAccess m_access;
+    int m_fd = -1;
+    int m_errno = 0;
+};
+
+[[nodiscard]] bool SaveFileAtomic(const QString &path, QByteArrayView data, QString *error = nullptr,
+                                  FileAccess access = FileAccess::Keep);
 // UTF-8 text.
 [[nodiscard]] bool SaveTextAtomic(const QString &path, const QString &text, QString *error = nullptr);
+// A copy of `from` as `to`, put in place as any save is (an existing `to` is replaced).
+[[nodiscard]] bool CopyFileAtomic(const QString &from, const QString &to, QString *error = nullptr);
+// For a file a library wrote itself (a workbook, an archive) beside its target: flushes it to the disk,
+// renames it over `target` and flushes the folder. On failure `written` is removed and the target stays.
+[[nodiscard]] bool PlaceFileAtomic(const QString &written, const QString &target, QString *error = nullptr);
+// Makes `folder` and its parents (mkdir -p); false with the system's words for the first that failed.
+[[nodiscard]] bool MakeFolders(const QString &folder, QString *error = nullptr);
+// Flushes a folder's entries (a rename or a removal in it) to the disk.
+[[nodiscard]] bool SyncFolder(const QString &folder, QString *error = nullptr);
 // The whole file, or false (with the reason) when it cannot be read.
 [[nodiscard]] bool ReadWholeFile(const QString &path, QByteArray &out, QString *error = nullptr);
 // The file as text: UTF-8, or Windows-1251 where it is not valid UTF-8.

@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include "AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -62,10 +64,11 @@ bool CopyTreeNoOverwrite(const QString &from, const QString &to, QString *error)
             ok = QDir().mkpath(target) && ok;
         } else if (!QFileInfo::exists(target)) {
             QDir().mkpath(QFileInfo(target).absolutePath());
-            if (!QFile::copy(path, target)) {
+            QString why;
+            if (!CopyFileAtomic(path, target, &why)) {
                 ok = false;
                 if (error)
-                    *error = QStringLiteral("Cannot copy %1 to %2").arg(path, target);
+                    *error = QStringLiteral("Cannot copy %1 to %2: %3").arg(path, target, why);
             } else {
                 // Shipped files may be read-only in the install tree; the user's copies are theirs.
                 QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);

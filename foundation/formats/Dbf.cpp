@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -496,13 +495,13 @@ void TDBF::rewriteTable(bool keepNone)
     takeSoleUse(keepNone ? "EmptyTable" : "PackTable");
     const int headerLength = HeaderLength();
     const int recordLength = RecordLength();
-    // Unbuffered, so that a write the disk cuts short shows at once and the old table stays.
-    QSaveFile out(m_tableName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(failed);
+    qx::AtomicFileWriter out(m_tableName);
+    const auto failedBecause = [&] { return failed + QStringLiteral(": ") + out.ErrorString(); };
+    if (!out.Open())
+        fail(failedBecause());
     const auto put = [&](const QByteArray &bytes) {
-        if (out.write(bytes) != bytes.size())
-            fail(failed);
+        if (!out.Write(bytes))
+            fail(failedBecause());
     };
     int32_t kept = 0;
     put(headerBytes(0));
@@ -529,10 +528,10 @@ void TDBF::rewriteTable(bool keepNone)
     }
     put(QByteArray("\x1A", 1));
     // The count goes in once it is known.
-    if (kept > 0 && (!out.seek(0) || out.write(headerBytes(kept)) != headerLength))
-        fail(failed);
-    if (!out.commit())
-        fail(failed);
+    if (kept > 0 && !out.WriteAt(0, headerBytes(kept)))
+        fail(failedBecause());
+    if (!out.Commit())
+        fail(failedBecause());
     // The table file is now the new one; open it again.
     try {
         unlockAndClose();

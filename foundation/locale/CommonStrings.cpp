@@ -1,5 +1,7 @@
 #include "CommonStrings.h"
 
+#include "foundation/core/DelphiFormat.h"
+
 namespace qx::str {
 
 QX_PROGRAM_STRING(excecstopedbyuseract, u"Выполнение прервано по принуждению..");
@@ -15,6 +17,7 @@ QX_PROGRAM_STRING(analiztextdatas, u"Анализ: [%s]");
 QX_PROGRAM_STRING(get_to_url_data, u"Обращение к URL %s");
 QX_PROGRAM_STRING(file_is_exists_rewrite, u"Файл %s существует! Файл будет перезаписан. Продолжить?");
 QX_PROGRAM_STRING(elem_is_set_in_list_data, u"Элемент уже находится в списке");
+QX_PROGRAM_STRING(file_not_saved, u"Файл %s не сохранён: %s");
 QX_PROGRAM_STRING(open_file_dialog_title, u"Открыть файл");
 QX_PROGRAM_STRING(save_as_dialog_title, u"Сохранить как");
 QX_PROGRAM_STRING(save_to_file_dialog_title, u"Сохранить в файл");
@@ -34,3 +37,16 @@ QX_PROGRAM_STRING_TABLE(threads_piority_str, u"Спящий", u"Низкий", u
                         u"Повышенный", u"Высокий", u"Приоритетный");
 
 } // namespace qx::str
+
+namespace qx {
+
+QString FileNotSavedText(const QString &path, const QString &why)
+{
+    try {
+        return Format(str::file_not_saved, {FormatArg::fromStr(path), FormatArg::fromStr(why)});
+    } catch (const FormatError &) {
+        return path + QStringLiteral(": ") + why; // a language file's text that does not fit
+    }
+}
+
+} // namespace qx

@@ -20,6 +20,8 @@ extern TProgramString analiztextdatas;
 extern TProgramString get_to_url_data;
 extern TProgramString file_is_exists_rewrite;
 extern TProgramString elem_is_set_in_list_data; // "Элемент уже находится в списке"
+// A save that failed: the file (kept as it was) and the system's cause (FileNotSavedText).
+extern TProgramString file_not_saved; // "Файл %s не сохранён: %s"
 // Titles of the file dialogs.
 extern TProgramString open_file_dialog_title;  // "Открыть файл"
 extern TProgramString save_as_dialog_title;    // "Сохранить как"
@@ -44,3 +46,8 @@ extern TProgramStringTable sColumnEnginesAction;
 extern TProgramStringTable threads_piority_str;
 
 } // namespace qx::str
+
+namespace qx {
+// "Файл <path> не сохранён: <why>" in the program's language.
+QString FileNotSavedText(const QString &path, const QString &why);
+} // namespace qx

@@ -1,10 +1,11 @@
 #include "SecretBox.h"
 
+#include "foundation/core/AtomicFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <mutex>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -20,8 +21,9 @@ constexpr int kTagBytes = 16;
 
 std::mutex g_keyLock;
 
-// Reads the key, creating it when `create` is set and there is none yet. Empty on failure.
-QByteArray userKey(bool create)
+// Reads the key, creating it when `create` is set and there is none yet. Empty on failure, with the
+// cause in `why` when the key could not be made.
+QByteArray userKey(bool create, QString *why = nullptr)
 {
     std::lock_guard<std::mutex> guard(g_keyLock);
     const QString path = SecretBox::KeyFilePath();
@@ -41,11 +43,8 @@ QByteArray userKey(bool create)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::setPermissions(QFileInfo(path).absolutePath(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return {};
-    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (out.write(key) != key.size() || !out.commit())
+    // A key the disk cut short would seal secrets that no later start can open.
+    if (!SaveFileAtomic(path, key, why, FileAccess::OwnerOnly))
         return {};
     return key;
 }
@@ -65,7 +64,7 @@ bool SecretBox::IsProtected(const QString &stored)
     return stored.startsWith(kPrefix);
 }
 
-QString SecretBox::Protect(const QString &plain, bool *ok)
+QString SecretBox::Protect(const QString &plain, bool *ok, QString *why)
 {
     if (ok)
         *ok = true;
@@ -76,7 +75,7 @@ QString SecretBox::Protect(const QString &plain, bool *ok)
             *ok = false;
         return QString();
     };
-    const QByteArray key = userKey(true);
+    const QByteArray key = userKey(true, why);
     if (key.isEmpty())
         return fail(); // never fall back to writing the secret in the clear
     const QByteArray data = plain.toUtf8();

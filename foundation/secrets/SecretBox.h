@@ -16,8 +16,9 @@ namespace qx {
 class SecretBox {
 public:
     // The protected text of `plain` ("" for ""). When the key cannot be read or made, or enciphering
-    // fails, the answer is "" and `ok` false: a secret is never written in the clear.
-    static QString Protect(const QString &plain, bool *ok = nullptr);
+    // fails, the answer is "" and `ok` false: a secret is never written in the clear. `why` gets the
+    // system's cause when the key file could not be saved.
+    static QString Protect(const QString &plain, bool *ok = nullptr, QString *why = nullptr);
     // The plain text of a protected value, or the value itself when it is not protected. A protected
     // value that cannot be opened (other user's key, damaged text) gives the empty text and `ok` false.
     static QString Unprotect(const QString &stored, bool *ok = nullptr);

@@ -29,4 +29,18 @@ int RunWithFileSizeLimit(rlim_t maxFileBytes, const std::function<int()> &body)
     return WEXITSTATUS(status);
 }
 
+ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t maxFileBytes)
+{
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{maxFileBytes, m_old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    signal(SIGXFSZ, m_oldHandler);
+}
+
 } // namespace qx::test

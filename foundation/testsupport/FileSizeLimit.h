@@ -11,4 +11,18 @@ namespace qx::test {
 
 int RunWithFileSizeLimit(rlim_t maxFileBytes, const std::function<int()> &body);
 
+// The same full disk in this process, while the object lives: for a save a window makes, which cannot
+// run in a forked child. It holds for every thread, so nothing else may write a larger file meanwhile.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t maxFileBytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit &) = delete;
+    ScopedFileSizeLimit &operator=(const ScopedFileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 } // namespace qx::test

@@ -282,8 +282,10 @@ int PositionHistoryModel::DeleteChecks(TPositionURLListElement &site, const std:
     for (PositionHistoryRow *row : checks) {
         if (!row || row->level != 2 || rowOf(row) < 0)
             continue;
-        const int64_t recNo = row->recNo;
-        if (!site.DeleteHistoryItemElement(recNo, error))
+        if (!row->check)
+            continue;
+        const int64_t recNo = site.DeleteHistoryItemElement(row->recNo, *row->check, error);
+        if (recNo == 0)
             break;
         ++deleted;
         RemoveCheck(row);

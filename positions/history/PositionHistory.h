@@ -100,8 +100,10 @@ public:
     // takes the emptied query rows, then the emptied column rows.
     int UpdateTargetItems();
     // Deletes `checks` (check rows, in tree order) from the site's history table one after the other:
-    // each with its current record number, then DecRecNumbers and the row goes. Stops at the first
-    // failure with the table's text; the rows not yet deleted stay. The number deleted.
+    // each the table row that holds its check (looked for at its record number first), then
+    // DecRecNumbers with the number it had and the row goes. Stops at the first failure with its
+    // reason (the table refused, or no row holds the check any more); the rows not yet deleted stay.
+    // The number deleted.
     int DeleteChecks(TPositionURLListElement &site, const std::vector<PositionHistoryRow *> &checks,
                      QString *error = nullptr);
 

@@ -10,6 +10,7 @@
 #include "foundation/formats/TypedValues.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/HistoryTable.h"
 #include "foundation/sitelist/SiteListFiles.h"
 #include "shell/sections/SiteSections.h"
 
@@ -18,6 +19,8 @@
 #include <QHash>
 #include <QUrl>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -898,85 +901,72 @@ bool TPositionURLListElement::LoadHistory(const Progress &progress, QObject *wor
 
 void TPositionURLListElement::PackHistory(const Progress &progress, QObject *worker)
 {
+    // One row per day and series (column and query): the smallest position that is not 0 (a day with
+    // only 0 keeps its first row; of equal positions the first). Rows whose position is no number stay.
+    // A stop leaves the table as it was, so the checks loaded before still match it.
     std::lock_guard lock(m_lock);
-    bool stopped = false;
+    StopRequest = false;
+    qx::HistoryPack packed = qx::HistoryPack::Unchanged;
     {
         TableUse use(*this);
-        if (Table.IsEmpty())
-            return;
-        StopRequest = false;
-        struct Kept {
-            int32_t row;
-            int64_t pos;
-        };
-        QHash<QString, Kept> kept;
-        std::vector<int32_t> doomed;
-        const int32_t n = Table.RecordCount();
-        for (int32_t row = 1; row <= n; ++row) {
-            if (StopRequest)
-                return;
-            Table.GoToRecord(row);
-            if (Table.GetDeleteStatus())
-                continue;
-            int64_t pos = 0;
-            if (!parseInt64(Table.GetFieldData(fPos), pos))
-                continue;
-            const QString key = Table.GetFieldData(fDate) + QChar(1) + Table.GetFieldData(fColumn) + QChar(1) +
-                                Table.GetFieldData(fQuery);
-            auto it = kept.find(key);
-            if (it == kept.end()) {
-                kept.insert(key, {row, pos});
-            } else if ((it->pos != 0 && pos == 0) || (it->pos != 0 && pos != 0 && pos >= it->pos) ||
-                       (it->pos == 0 && pos == 0)) {
-                doomed.push_back(row);
-            } else {
-                doomed.push_back(it->row);
-                *it = {row, pos};
-            }
-            if (progress)
-                progress(worker, roundedPercent(row, n), nullptr);
-        }
-        for (size_t i = 0; i < doomed.size(); ++i) {
-            if (StopRequest) {
-                stopped = true;
-                break;
-            }
-            Table.GoToRecord(doomed[i]);
-            Table.SetDeleteStatus(true);
-            if (progress)
-                progress(worker, roundedPercent(int64_t(i + 1), int64_t(doomed.size())), nullptr);
-        }
-        if (!doomed.empty())
-            Table.PackTable();
+        packed = qx::PackHistoryTable(
+            Table,
+            [](const TDBF &t) -> std::optional<qx::HistoryRowRank> {
+                int64_t pos = 0;
+                if (!parseInt64(t.GetFieldData(fPos), pos))
+                    return std::nullopt;
+                // A found position beats 0, a smaller one a larger one.
+                const int64_t score = pos == 0                                 ? std::numeric_limits<int64_t>::min()
+                                      : pos == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max()
+                                                                                   : -pos;
+                return qx::HistoryRowRank{t.GetFieldData(fDate) + QChar(1) + t.GetFieldData(fColumn) + QChar(1) +
+                                              t.GetFieldData(fQuery),
+                                          score};
+            },
+            [this] { return StopRequest.load(); },
+            [&](int percent) {
+                if (progress)
+                    progress(worker, percent, nullptr);
+            });
     }
-    if (!stopped && !StopRequest && !LoadHistory(progress, worker)) {
+    if (packed == qx::HistoryPack::Stopped) {
+        StopRequest = false;
+        return;
+    }
+    if (!LoadHistory(progress, worker)) {
         // Stopped while reading the packed table back: the values stay, but the history rows loaded
-        // before no longer match the table's record numbers.
+        // before no longer match the table's record numbers, so they go and the next opener loads them.
         History.clear();
         HistoryLoaded = false;
     }
     StopRequest = false;
 }
 
-bool TPositionURLListElement::DeleteHistoryItemElement(int64_t recNo, QString *error)
+int64_t TPositionURLListElement::DeleteHistoryItemElement(int64_t recNo, const TPositionURLListHistoryElement &check,
+                                                          QString *error)
 {
     std::lock_guard lock(m_lock);
+    int32_t deleted = 0;
     try {
         TableUse use(*this);
-        if (recNo < 1 || recNo > Table.RecordCount()) {
-            if (error)
-                *error = QStringLiteral("%1: no history record %2").arg(GetDbFileName()).arg(recNo);
-            return false;
-        }
-        Table.GoToRecord(int32_t(recNo));
-        Table.SetDeleteStatus(true);
-        Table.PackTable();
+        if (!Table.IsEmpty())
+            deleted = qx::DeleteHistoryRow(Table, recNo, [&](const TDBF &t) {
+                int64_t pos = 0, page = 0, count = 0;
+                return t.GetFieldData(fDate) == check.Date && t.GetFieldData(fColumn) == check.ColumnId &&
+                       (t.GetFieldData(fQuery) == check.Query || t.GetFieldData(fQuery) == StoredQuery(check.Query)) && parseInt64(t.GetFieldData(fPos), pos) &&
+                       pos == check.Position && parseInt64(t.GetFieldData(fPage), page) && page == check.Page &&
+                       parseInt64(t.GetFieldData(fCount), count) && count == check.CountAll;
+            });
     } catch (const ED &e) {
         if (error)
             *error = e.Message();
-        return false;
+        return 0;
     }
-    return true;
+    if (deleted == 0 && error)
+        *error = QStringLiteral("%1: the check of %2 (position %3) is no longer in the table")
+                     .arg(GetDbFileName(), check.Date)
+                     .arg(check.Position);
+    return deleted;
 }
 
 void TPositionURLListElement::DeleteData()

@@ -166,14 +166,18 @@ public:
     void SetNewSectionList(const QStringList &sections);
     // False when stopped: the site keeps its values and history as they were.
     bool LoadHistory(const Progress &progress, QObject *worker);
+    // Keeps one row per day and series, then loads the packed table. Stopped while packing: the table
+    // and the site as they were; stopped while loading: the history is dropped (not loaded).
     void PackHistory(const Progress &progress, QObject *worker);
     void StopLoadHistory() { StopRequest = true; }
     void ClearElementMemory();
     void ClearEngineMemory();
     void ClearQueryDatas();
-    // Deletes the table row `recNo` (1-based) and packs the table. False with the reason when the number
-    // is out of range or the table refused (read-only, locked by another opener).
-    [[nodiscard]] bool DeleteHistoryItemElement(int64_t recNo, QString *error = nullptr);
+    // Deletes the table row that holds `check` (looked for at `recNo`, 1-based, first) and packs the
+    // table. The record number it had, or 0 with the reason when no row holds it or the table refused
+    // (read-only, locked by another opener).
+    [[nodiscard]] int64_t DeleteHistoryItemElement(int64_t recNo, const TPositionURLListHistoryElement &check,
+                                                   QString *error = nullptr);
     // DeleteURL's part: graph files, memory, table, site file, ini section.
     void DeleteData();
 

@@ -1,4 +1,5 @@
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/secrets/SecretBox.h"
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -461,4 +464,44 @@ TEST_F(SettingsStoreTest, TypedKeysAndNamesReachTheSameSetting)
         const SettingDef &def = SettingsSchema()[i];
         EXPECT_EQ(TSettingsStore::Find(def.section, def.key), &def) << def.section << "/" << def.key;
     }
+}
+
+// The first secret makes the user's key. A disk that takes only 10 bytes of it: the save fails with the
+// system's cause, no key file of 10 bytes is left to seal passwords no later start could open, and the
+// settings file stays as it was.
+TEST_F(SettingsStoreTest, AKeyTheDiskCutsShortIsNeverUsed)
+{
+    {
+        TSettingsStore store(m_path);
+        store.SetValue(SettingId::ConnectData_TimeOut, "4000");
+        ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+    }
+    ASSERT_FALSE(QFileInfo::exists(SecretBox::KeyFilePath()));
+    {
+        TSettingsStore store(m_path);
+        store.LoadAll();
+        const QByteArray before = fileBytes();
+        store.SetProxyList({{"p.host", "3128", "u", "secret-pw", 0}});
+        QString error;
+        bool ok = true;
+        {
+            qx::test::ScopedFileSizeLimit full(10);
+            EXPECT_EQ(SecretBox::Protect("pw", &ok), "");
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(store.SaveAll(&error), TSettingsStore::SaveResult::WriteFailed);
+        }
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << qPrintable(error);
+        EXPECT_FALSE(QFileInfo::exists(SecretBox::KeyFilePath()));
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_EQ(QDir(QFileInfo(SecretBox::KeyFilePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList());
+
+        // With room again the same save goes through and the password reads back.
+        ASSERT_EQ(store.SaveAll(&error), TSettingsStore::SaveResult::Saved) << qPrintable(error);
+        EXPECT_EQ(QFileInfo(SecretBox::KeyFilePath()).size(), 32);
+    }
+    TSettingsStore loaded(m_path);
+    loaded.LoadAll();
+    ASSERT_EQ(loaded.ProxyList().size(), 1);
+    EXPECT_EQ(loaded.ProxyList()[0].password, "secret-pw");
 }

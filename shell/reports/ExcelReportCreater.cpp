@@ -1,5 +1,6 @@
 #include "ExcelReportCreater.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "shell/reports/DocumentOpener.h"
 #include "shell/reports/ReportDates.h"
 #include "shell/reports/WorkbookNames.h"
@@ -12,7 +13,6 @@
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -390,11 +390,10 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
         QFile::remove(temporary);
         throw qx::ReportError(kSaveError);
     }
-    // rename(2) replaces the old report in one step.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temporary);
-        throw qx::ReportError(kSaveError);
-    }
+    // Flushed to the disk, then renamed over the old report in one step.
+    QString why;
+    if (!qx::PlaceFileAtomic(temporary, target, &why))
+        throw qx::ReportError(kSaveError + QStringLiteral(": ") + why);
     if (FOpenAfterSave)
         qx::PostOpenDocument(target);
 }

@@ -7,6 +7,8 @@
 namespace qx {
 
 inline constexpr char kMakerSiteEndpoint[] = "MakerSite";
+// The update server (program updates, engine update dates, dictionaries); empty: no server.
+inline constexpr char kUpdateServerEndpoint[] = "UpdateServer";
 
 struct TWebAddresses {
     QString help, feedback, home, engineUpdates, email;

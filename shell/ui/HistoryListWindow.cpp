@@ -1,5 +1,6 @@
 #include "shell/ui/HistoryListWindow.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -135,15 +135,17 @@ void HistoryListWindow::LoadColumns(const QString &file)
     LoadFormPositionAction(this, m_placement, 0);
 }
 
-void HistoryListWindow::SaveColumns()
+bool HistoryListWindow::SaveColumns(QString *error)
 {
-    QSaveFile file(FHeaderFile);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(uList->header()->saveState());
-        if (!file.commit())
-            file.cancelWriting();
+    QString why;
+    const bool saved = SaveFileAtomic(FHeaderFile, uList->header()->saveState(), &why);
+    if (!saved) {
+        qWarning("%s", qPrintable(FHeaderFile + QStringLiteral(": ") + why));
+        if (error)
+            *error = why;
     }
     (void)SaveFormPositionAction(this, m_placement);
+    return saved;
 }
 
 // --- the worker ----------------------------------------------------------------------------------------
@@ -251,7 +253,7 @@ void HistoryListWindow::reject()
 {
     if (!FCanClose)
         return;
-    SaveColumns();
+    (void)SaveColumns(); // a layout not kept leaves the one kept before
     QDialog::reject();
 }
 

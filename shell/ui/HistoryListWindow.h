@@ -38,6 +38,9 @@ public:
     void uListHeaderClick(int column);
     void N1Click();
     void N2Click();
+    // Keeps the header layout (and the placement) for the next window; false with the cause when the
+    // layout could not be written (the one kept before stays).
+    [[nodiscard]] bool SaveColumns(QString *error = nullptr);
 
     QTreeView *uList = nullptr;
     QPushButton *Button1 = nullptr; // "&Закрыть"
@@ -57,7 +60,6 @@ protected:
     // Reads the header layout from `file` (one it cannot read, or one of another column count, leaves
     // the default layout) and the placement.
     void LoadColumns(const QString &file);
-    void SaveColumns();
 
     // The window's parts of the worker's run: it started (the filter goes off), it ended (the filter
     // comes back and applies), and how its message is said.

@@ -126,6 +126,8 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
 {
     setObjectName(QStringLiteral("OptForm"));
     setWindowTitle(qx::str::opt_caption);
+    // Registered, so the address typed on the general page is saved with the other endpoints.
+    m_store.RegisterEndpoint(QString::fromLatin1(qx::kUpdateServerEndpoint), QString());
     setModal(true);
     if (TLacaleAppObject *locale = ::LacaleAppObject())
         m_russian = locale->GetLanguagePriffex().isEmpty();
@@ -465,6 +467,22 @@ void TOptForm::buildSchemaControls()
 
 void TOptForm::buildNotes()
 {
+    // The update server beside the update check: program updates, engine update dates and dictionaries.
+    auto *server = new QLineEdit;
+    server->setObjectName(QStringLiteral("EditUpdateServer"));
+    server->setPlaceholderText(QStringLiteral("https://"));
+    auto *serverCaption = new QLabel(qx::str::opt_updateserver);
+    serverCaption->setObjectName(QStringLiteral("EditUpdateServerLabel"));
+    serverCaption->setBuddy(server);
+    m_controls.insert(server->objectName(), server);
+    form(0)->addRow(serverCaption, server);
+    auto *serverNote = new QLabel(qx::str::opt_updateservernote);
+    serverNote->setWordWrap(true);
+    form(0)->addRow(serverNote);
+    connect(server, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_store.SetEndpoint(QString::fromLatin1(qx::kUpdateServerEndpoint), text.trimmed());
+    });
+
     auto *crawlCap = new QLabel(qx::str::opt_crawlcap);
     crawlCap->setObjectName(QStringLiteral("CrawlBodyCapNote"));
     crawlCap->setWordWrap(true);
@@ -728,6 +746,10 @@ void TOptForm::refreshControls()
                 label->SetTextColor(colour);
             }
         }
+    }
+    if (auto *server = qobject_cast<QLineEdit *>(Control(QStringLiteral("EditUpdateServer")))) {
+        const QSignalBlocker block(server);
+        server->setText(m_store.Endpoint(QString::fromLatin1(qx::kUpdateServerEndpoint)));
     }
     refreshMime();
     refreshProxies();

@@ -128,8 +128,9 @@ public:
     // The editor's code templates: changed here at once, saved on OK, reloaded on Cancel.
     qx::TReplacedRedactorClass &ReplacedList() { return m_templates; }
 
-    // Writes the export: one host:port:user:password line a row, created owner-only; the name gets
-    // ".txt" unless it already ends so (any case). Returns the file written, empty on failure.
+    // Writes the export: one host:port:user:password line a row, owner-only from the first byte, whole
+    // or not at all (an older export stays); the name gets ".txt" unless it already ends so (any case).
+    // Returns the file written, empty on failure with the message naming the file and the cause.
     static QString WriteProxyExport(const QString &fileName, const QVector<qx::TProxyRow> &rows,
                                     QString *error = nullptr);
 

@@ -4,8 +4,10 @@
 
 #include "OptFormStrings.h"
 #include "ServiceWindow.h"
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
+#include "foundation/locale/CommonStrings.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -25,12 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTreeWidget>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -322,30 +319,12 @@ QString TOptForm::WriteProxyExport(const QString &fileName, const QVector<qx::TP
     for (const qx::TProxyRow &row : rows)
         text += (row.host + u':' + row.port + u':' + row.user + u':' + row.password).toUtf8() + "\r\n";
     // The file holds passwords in the clear: only its owner may read it, from the first byte on.
-    const QByteArray path = QFile::encodeName(name);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    QString why;
+    if (!qx::SaveFileAtomic(name, text, &why, qx::FileAccess::OwnerOnly)) {
         if (error)
-            *error = QString::fromLocal8Bit(strerror(errno));
+            *error = qx::FileNotSavedText(name, why);
         return {};
     }
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            if (error)
-                *error = QString::fromLocal8Bit(strerror(errno));
-            return {};
-        }
-        done += n;
-    }
-    if (::close(fd) != 0)
-        return {};
     return name;
 }
 

@@ -57,6 +57,8 @@ extern TProgramString opt_tplemptyline;       // "+ Пустая строка"
 extern TProgramString opt_tplcursorat;        // "Место позиции курсора указывается как:"
 extern TProgramString opt_tplsavefailed;      // the template file could not be written (%s: the file)
 extern TProgramString opt_crawlcap;           // the sitemap crawl skips pages above its body cap
+extern TProgramString opt_updateserver;       // the update server's address on the general page
+extern TProgramString opt_updateservernote;   // what an empty address means
 extern TProgramString opt_checkernote;        // where the geo look-up proxies are managed    // the choices of "Выбор слова из списка синонимов"
 
 } // namespace qx::str

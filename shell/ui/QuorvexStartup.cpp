@@ -23,6 +23,7 @@
 #include "shell/services/PassiveMode.h"
 #include "shell/services/PassiveRun.h"
 #include "shell/services/ServiceTypes.h"
+#include "shell/updates/UpdateInstaller.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -96,6 +97,13 @@ int RunQuorvex(QApplication &app)
     if (const std::optional<int> code = claimDataFolder(folderLock, passive))
         return *code;
 
+    // An update placement the updater left cut short is completed or undone before anything reads the
+    // data folder; what was done is said once the language is known.
+    QStringList updateLog;
+    const UpdateRecovery recovered = RecoverInterruptedUpdate(DataRoot(), &updateLog);
+    for (const QString &line : updateLog)
+        qWarning().noquote() << line;
+
     QString error;
     if (!PrepareDataRoot(&error))
         return fatal(error);
@@ -109,6 +117,12 @@ int RunQuorvex(QApplication &app)
         SelectFirstStartLanguage(projects);
     TLacaleAppObject locale(projects);
     SetLacaleAppObject(&locale);
+
+    // Said before the splash, which stays on top.
+    if (!passive && recovered != UpdateRecovery::Nothing) {
+        locale.SetConstantValues();
+        TellInterruptedUpdate(nullptr, recovered, updateLog);
+    }
 
     QPointer<TLoadingProgrammForm> splash;
     if (!passive) {

@@ -3,9 +3,12 @@
 #include "AboutForm.h"
 #include "QuorvexAppForm.h"
 #include "UpdateForm.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/helpers/InternetProbes.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 #include "shell/services/PassiveMode.h"
 #include "settings/SettingsStore.h"
+#include "shell/updates/UpdateStrings.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -112,4 +115,27 @@ void TUpdateCommands::N9Click() { m_hooks.openAbout(); }
 TUpdateCommands *qx::RegisterUpdateCommands(TQuorvexAppForm *mainWindow)
 {
     return mainWindow ? new TUpdateCommands(mainWindow) : nullptr;
+}
+
+void qx::TellInterruptedUpdate(QWidget *parent, UpdateRecovery recovered, const QStringList &log)
+{
+    if (recovered == UpdateRecovery::Nothing)
+        return;
+    TDefaultMessageBox box(parent);
+    box.setbutton(TDefaultMessageBox::mOK);
+    switch (recovered) {
+    case UpdateRecovery::Completed:
+        box.SetText(str::upd_cut_completed.Text());
+        box.setsound(TDefaultMessageBox::mInformation);
+        break;
+    case UpdateRecovery::Undone:
+        box.SetText(str::upd_cut_undone.Text());
+        box.setsound(TDefaultMessageBox::mWarning);
+        break;
+    default:
+        box.SetText(Format(str::upd_cut_failed, {FormatArg::fromStr(log.join(QLatin1Char('\n')))}));
+        box.setsound(TDefaultMessageBox::mError);
+        break;
+    }
+    (void)box.Execute();
 }

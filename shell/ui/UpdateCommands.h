@@ -3,11 +3,13 @@
 // background check when the window first shows (setting AutoUpdateCheck, not in a passive run, online),
 // its notice timer (Timer1) and the stop of the check when the window closes.
 #include "shell/updates/AutoCheckUpdater.h"
+#include "shell/updates/UpdateInstaller.h"
 
 #include <QObject>
 #include <functional>
 
 class QTimer;
+class QWidget;
 class TQuorvexAppForm;
 
 class TUpdateCommands : public QObject {
@@ -49,4 +51,8 @@ private:
 namespace qx {
 // Binds N13 and N9 of `mainWindow`, its start-up check and its close step.
 TUpdateCommands *RegisterUpdateCommands(TQuorvexAppForm *mainWindow);
+// What the start found of an update placement the updater left cut short and finished before anything
+// else (RecoverInterruptedUpdate): a message box says whether it was completed or undone, or why
+// neither worked. Nothing for UpdateRecovery::Nothing.
+void TellInterruptedUpdate(QWidget *parent, UpdateRecovery recovered, const QStringList &log);
 }

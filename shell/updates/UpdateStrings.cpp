@@ -34,4 +34,7 @@ QX_PROGRAM_STRING(upd_not_saved, u"Файл [%s] не сохранён: %s");
 QX_PROGRAM_STRING(upd_not_all, u"Не все файлы загружены и проверены: обновление не запущено");
 QX_PROGRAM_STRING(upd_updater_failed, u"Программа обновления не запущена: %s");
 QX_PROGRAM_STRING(upd_index_not_saved, u"Список загруженных файлов не сохранён: %s");
+QX_PROGRAM_STRING(upd_cut_completed, u"Установка обновления была прервана. Она завершена: файлы новой версии на месте.");
+QX_PROGRAM_STRING(upd_cut_undone, u"Установка обновления была прервана. Она отменена: файлы прежней версии на месте.");
+QX_PROGRAM_STRING(upd_cut_failed, u"Установка обновления была прервана, и её не удалось ни завершить, ни отменить: %s");
 } // namespace qx::str

@@ -36,4 +36,8 @@ extern TProgramString upd_not_saved;
 extern TProgramString upd_not_all;
 extern TProgramString upd_updater_failed;
 extern TProgramString upd_index_not_saved;
+// What a start says after it finished a placement the updater left cut short.
+extern TProgramString upd_cut_completed;
+extern TProgramString upd_cut_undone;
+extern TProgramString upd_cut_failed;
 } // namespace qx::str

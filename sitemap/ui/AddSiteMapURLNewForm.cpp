@@ -2,8 +2,10 @@
 
 #include "SiteMapTemplateEditor.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -32,7 +34,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
@@ -63,14 +64,12 @@ QStringList readLines(const QString &path)
     return qx::ReadRecentFolders(path, 1000);
 }
 
-void writeLines(const QString &path, const QStringList &lines)
+// Writes one entry a line; a failure (the old file stays) joins `failures` with the file and the cause.
+void writeLines(const QString &path, const QStringList &lines, QStringList &failures)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
-    (void)file.commit(); // a lost list only loses the remembered entries
+    QString why;
+    if (!qx::SaveFileAtomic(path, lines.join(QStringLiteral("\r\n")).toUtf8(), &why))
+        failures << qx::FileNotSavedText(path, why);
 }
 
 // A label with a name, so that the language file reaches it.
@@ -729,6 +728,7 @@ bool TAddSiteMapURLNewForm::SetAllParameters(TSiteMapItemNew *site)
 void TAddSiteMapURLNewForm::SaveParams()
 {
     TMemIniFile ini(iniFile());
+    QStringList failures;
     const bool remember = RememberBox->isChecked();
     ini.WriteBool(kAddDef, QStringLiteral("usedefault"), remember);
     if (remember) {
@@ -756,18 +756,23 @@ void TAddSiteMapURLNewForm::SaveParams()
             mimes << MimeList->item(i)->text();
         for (int i = 0; i < IgnoreList->count(); ++i)
             ignores << IgnoreList->item(i)->text();
-        writeLines(listFile("mimesdef.inc"), mimes);
-        writeLines(listFile("ignhrefsdef.inc"), ignores);
+        writeLines(listFile("mimesdef.inc"), mimes, failures);
+        writeLines(listFile("ignhrefsdef.inc"), ignores, failures);
     }
     QString error;
     if (!ini.UpdateFile(&error))
-        qWarning("site dialog defaults not saved: %s", qPrintable(error));
+        failures << qx::FileNotSavedText(iniFile(), error);
+    if (!failures.isEmpty())
+        m_hooks.message(failures.join(QLatin1Char('\n')));
 }
 
 void TAddSiteMapURLNewForm::SaveListaths()
 {
     m_folders = qx::PushRecentFolder(m_folders, FolderBox->currentText(), kDefaultFolder);
-    writeLines(m_root + QStringLiteral("projects/list/vexlorpaths.inc"), m_folders);
+    QStringList failures;
+    writeLines(m_root + QStringLiteral("projects/list/vexlorpaths.inc"), m_folders, failures);
+    if (!failures.isEmpty())
+        m_hooks.message(failures.join(QLatin1Char('\n')));
 }
 
 void TAddSiteMapURLNewForm::Button2Click()

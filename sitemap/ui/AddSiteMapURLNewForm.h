@@ -46,6 +46,8 @@ public:
     void GetAllParameters();
     // Writes the controls into the site and saves it; false (with the reason told) when a save failed.
     bool SetAllParameters(TSiteMapItemNew *site);
+    // The remembered defaults (with "remember" ticked) and the recent folders; a file not saved is told
+    // (one message per call) and keeps its old contents.
     void SaveParams();
     void SaveListaths();
     void UpdateButtonState();

@@ -1,7 +1,9 @@
 #include "sitemonitor/history/HistoryTreeModel.h"
 
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/ProgramString.h"
 #include "sitemonitor/model/URLListElements.h"
 
 #include <QBrush>
@@ -10,6 +12,10 @@
 #include <algorithm>
 
 namespace qx {
+
+namespace str {
+QX_PROGRAM_STRING(fm_history_record_gone, u"Запись истории [%s %s] уже удалена из таблицы сайта");
+} // namespace str
 
 HistoryTreeModel::HistoryTreeModel(QObject *parent)
     : QAbstractItemModel(parent), m_captions{QStringLiteral("Дата обновления"), QStringLiteral("Значение")}
@@ -243,12 +249,11 @@ void HistoryTreeModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void HistoryTreeModel::RemoveEntry(const QModelIndex &entry)
+void HistoryTreeModel::RemoveEntry(const QModelIndex &entry, int64_t removed)
 {
     const HistoryTreeRow *row = Row(entry);
     if (!row || !row->entry)
         return;
-    const int64_t removed = row->recNo;
     const int g = int(entry.internalId());
     beginRemoveRows(index(g, 0), entry.row(), entry.row());
     m_groups[size_t(g)].entries.erase(m_groups[size_t(g)].entries.begin() + entry.row());
@@ -278,8 +283,9 @@ bool DeleteHistoryRecord(TURLListElement &site, HistoryTreeModel &model, const Q
     const HistoryTreeRow *row = model.Row(entry);
     if (!row || !row->entry || row->recNo <= 0)
         return false;
+    int64_t deleted = 0;
     try {
-        site.DeleteHistoryItemElement(row->recNo);
+        deleted = site.DeleteHistoryItemElement(row->recNo, row->columnId, row->date, row->value);
     } catch (const ED &e) {
         if (error)
             *error = e.Message();
@@ -289,7 +295,13 @@ bool DeleteHistoryRecord(TURLListElement &site, HistoryTreeModel &model, const Q
             *error = QString::fromLocal8Bit(e.what());
         return false;
     }
-    model.RemoveEntry(entry);
+    if (deleted == 0) {
+        if (error)
+            *error = Format(str::fm_history_record_gone,
+                            {FormatArg::fromStr(row->date), FormatArg::fromStr(QString::number(row->value))});
+        return false;
+    }
+    model.RemoveEntry(entry, deleted);
     return true;
 }
 

@@ -42,9 +42,10 @@ public:
     // the larger first.
     static int CompareRows(const HistoryTreeRow &a, const HistoryTreeRow &b, int column);
 
-    // Removes an entry row and moves every record number above its own down by one (the packed table
-    // moved those records up); then drops the groups left without entries.
-    void RemoveEntry(const QModelIndex &entry);
+    // Removes an entry row whose measurement was record `deleted` of the table, and moves every record
+    // number above it down by one (the packed table moved those records up); then drops the groups left
+    // without entries.
+    void RemoveEntry(const QModelIndex &entry, int64_t deleted);
     void RemoveEmptyGroups();
 
 private:
@@ -58,7 +59,9 @@ private:
 };
 
 // Deletes the measurement of an entry row from the site's history table (the table is packed), then
-// from the model. False with the table's message when the table refused; the row then stays.
+// from the model. The table row is the one holding the entry's column, date and value, wherever it is
+// now. False with the table's message when the table refused, or when no row holds the measurement any
+// more; the row then stays.
 [[nodiscard]] bool DeleteHistoryRecord(TURLListElement &site, HistoryTreeModel &model, const QModelIndex &entry,
                                        QString *error = nullptr);
 

@@ -4,13 +4,14 @@
 #include "foundation/formats/Dbf.h"
 #include "foundation/formats/TypedValues.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/HistoryTable.h"
 #include "foundation/sitelist/SiteListFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
-#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -536,66 +537,33 @@ bool TURLListElement::LoadHistory(const THistoryProgress &progress)
 
 void TURLListElement::PackHistory(const THistoryProgress &progress)
 {
+    // One row per date and column: the largest value (the first of equal ones). Rows whose value is no
+    // number stay. A stop leaves the table as it was, so the rows loaded before still match it.
+    FStopLoad.store(false);
     TDBF table;
     openTable(table);
-    if (table.IsEmpty()) {
-        table.Close();
+    const qx::HistoryPack packed = qx::PackHistoryTable(
+        table,
+        [](const TDBF &t) -> std::optional<qx::HistoryRowRank> {
+            int64_t value = 0;
+            if (!ParseInt64(t.GetFieldData(kFieldValue), value))
+                return std::nullopt;
+            return qx::HistoryRowRank{t.GetFieldData(kFieldDate) + QChar(1) + t.GetFieldData(kFieldColumn), value};
+        },
+        [this] { return FStopLoad.load(); },
+        [&progress](int percent) {
+            if (progress)
+                progress(percent, nullptr);
+        });
+    table.Close();
+    if (packed == qx::HistoryPack::Stopped) {
+        FStopLoad.store(false);
         return;
     }
-    FStopLoad.store(false);
-    const int32_t rows = table.RecordCount();
-    const int32_t count = std::max<int32_t>(rows, 1);
-    struct Kept {
-        int64_t value;
-        int32_t rec;
-    };
-    std::map<std::pair<QString, QString>, Kept> kept;
-    std::vector<int32_t> marked;
-    for (int32_t rec = 1; rec <= rows; ++rec) {
-        table.GoToRecord(rec);
-        int64_t value = 0;
-        if (ParseInt64(table.GetFieldData(kFieldValue), value)) {
-            const auto key = std::make_pair(table.GetFieldData(kFieldDate), table.GetFieldData(kFieldColumn));
-            auto it = kept.find(key);
-            if (it == kept.end()) {
-                kept.emplace(key, Kept{value, rec});
-            } else if (it->second.value >= value) {
-                marked.push_back(rec);
-            } else {
-                marked.push_back(it->second.rec);
-                it->second = Kept{value, rec};
-            }
-        }
-        if (progress)
-            progress(int(std::lround(double(rec) * 100.0 / count)), nullptr);
-        if (FStopLoad.load()) {
-            table.Close();
-            FStopLoad.store(false);
-            return;
-        }
-    }
-    bool stopped = false;
-    for (size_t i = 0; i < marked.size(); ++i) {
-        if (FStopLoad.load()) {
-            stopped = true;
-            break;
-        }
-        const int32_t rec = marked[i];
-        if (rec >= 1 && rec <= rows) {
-            table.GoToRecord(rec);
-            table.SetDeleteStatus(true);
-        }
-        if (progress)
-            progress(int(std::lround(double(i) * 100.0 / double(marked.size()))), nullptr);
-    }
-    table.PackTable();
-    table.Post();
-    table.Close();
-    FStopLoad.store(false);
-    if (stopped || LoadHistory(progress))
+    if (LoadHistory(progress))
         return;
     // Stopped while reading the packed table back: the values stay, but the history rows loaded before
-    // no longer match the table's record numbers.
+    // no longer match the table's record numbers, so they go and the next opener loads them again.
     std::lock_guard guard(FLock);
     FHistoryList->Clear();
     FHistoryLoaded = false;
@@ -630,17 +598,18 @@ void TURLListElement::DeleteHistoryElement(const QString &columnId)
     table.Close();
 }
 
-void TURLListElement::DeleteHistoryItemElement(int64_t recNo)
+int64_t TURLListElement::DeleteHistoryItemElement(int64_t recNo, const QString &columnId, const QString &date,
+                                                  int64_t value)
 {
     TDBF table;
     openTable(table);
-    if (recNo > 0 && recNo <= table.RecordCount()) {
-        table.GoToRecord(int32_t(recNo));
-        table.SetDeleteStatus(true);
-        table.PackTable();
-        table.Post();
-    }
+    const int32_t deleted = table.IsEmpty() ? 0 : qx::DeleteHistoryRow(table, recNo, [&](const TDBF &t) {
+        int64_t stored = 0;
+        return t.GetFieldData(kFieldColumn) == columnId && t.GetFieldData(kFieldDate) == date &&
+               ParseInt64(t.GetFieldData(kFieldValue), stored) && stored == value;
+    });
     table.Close();
+    return deleted;
 }
 
 void TURLListElement::DeleteStringParamElement(const QString &columnId)

@@ -104,11 +104,15 @@ public:
 
     // False when stopped: the site keeps its values and history as they were.
     bool LoadHistory(const THistoryProgress &progress = {});
+    // Keeps one row per date and column, then loads the packed table. Stopped while packing: the table
+    // and the site as they were; stopped while loading: the history is dropped (not loaded).
     void PackHistory(const THistoryProgress &progress = {});
     void StopLoadHistory() { FStopLoad.store(true); }
 
     void DeleteHistoryElement(const QString &columnId);
-    void DeleteHistoryItemElement(int64_t recNo);
+    // Deletes the table row of that column, date and value (looked for at `recNo` first); the record
+    // number it had, or 0 when no row holds it. Table errors raise ED.
+    int64_t DeleteHistoryItemElement(int64_t recNo, const QString &columnId, const QString &date, int64_t value);
     void DeleteStringParamElement(const QString &columnId);
     // Removes every file and the index section of the site.
     void DeleteData();

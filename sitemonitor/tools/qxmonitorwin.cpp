@@ -13,6 +13,7 @@
 // --service-base points every service but whois at URL for this run, as qxmonitor's does.
 // Exit 0 when the grid was written, 1 when the window did not load (its message on stderr), a site or
 // column is not there or a method is unknown, 2 on bad arguments.
+#include "foundation/core/AtomicFile.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -196,13 +197,8 @@ int main(int argc, char *argv[])
                 rc = 1;
             }
         }
-        QFile file(out);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(out), qPrintable(file.errorString()));
-            window.close();
-            return 1;
-        }
-        QTextStream text(&file);
+        QString table;
+        QTextStream text(&table);
         const QHeaderView *header = window.uList()->header();
         QList<int> visible;
         for (int v = 0; v < header->count(); ++v)
@@ -234,6 +230,11 @@ int main(int argc, char *argv[])
         }
         text.flush();
         window.close();
+        QString error;
+        if (!qx::SaveTextAtomic(out, table, &error)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(out), qPrintable(error));
+            return 1;
+        }
     }
     return rc;
 }

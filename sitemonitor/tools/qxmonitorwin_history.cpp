@@ -10,6 +10,7 @@
 // "G<TAB>title", a measurement as "R<TAB>title<TAB>date<TAB>value<TAB>record".
 // Exit 0 on success, 1 when the monitor, the site or the record was not found or a file not written,
 // 2 on bad arguments.
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "sitemonitor/history/FullParamsMonitorHistoryCreater.h"
@@ -114,12 +115,8 @@ int history(TMonitorFullAnalizURLForm &monitor, TURLListElement *site, const QSt
                 rc = 1;
         }
     }
-    QFile file(out);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        form.close();
-        return fail(out + QStringLiteral(": ") + file.errorString());
-    }
-    QTextStream text(&file);
+    QString listed;
+    QTextStream text(&listed);
     for (int g = 0; g < model.rowCount(); ++g) {
         if (form.uList->isRowHidden(g, {}))
             continue;
@@ -132,6 +129,9 @@ int history(TMonitorFullAnalizURLForm &monitor, TURLListElement *site, const QSt
     }
     text.flush();
     form.close();
+    QString error;
+    if (!qx::SaveTextAtomic(out, listed, &error))
+        return fail(out + QStringLiteral(": ") + error);
     return rc;
 }
 

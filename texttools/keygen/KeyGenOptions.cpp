@@ -95,7 +95,7 @@ KeyGenScript LoadKeyGenScript(const QString &file, const QString &templateFile)
 {
     KeyGenScript script;
     if (!QFile::exists(file) && QFile::exists(templateFile))
-        (void)QFile::copy(templateFile, file);
+        (void)CopyFileAtomic(templateFile, file); // a failed copy leaves no script
     TMemoryStream data;
     if (!QFile::exists(file) || !data.LoadFromFile(file))
         return script;

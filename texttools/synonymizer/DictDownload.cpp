@@ -1,9 +1,12 @@
 #include "DictDownload.h"
 
 #include "DictDownloadStrings.h"
+#include "FillPattern_p.h"
+#include "OpenDictsStrings.h"
 #include "SynBase.h"
 #include "Synonimizer.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/core/ValList.h"
@@ -28,13 +31,7 @@
 
 namespace {
 
-QString fill(QString pattern, const QString &value)
-{
-    const qsizetype i = pattern.indexOf(QStringLiteral("%s"));
-    if (i >= 0)
-        pattern.replace(i, 2, value);
-    return pattern;
-}
+constexpr auto fill = &qx::FillPattern;
 
 uint32_t u32At(const QByteArray &bytes, int offset)
 {
@@ -115,6 +112,8 @@ QString GetProgressString(const TFileToLoaderDicts &file)
         return error;
     const int64_t expected = file.ExpectedSize > 0 ? file.ExpectedSize : 1;
     const int64_t received = file.Received.load();
+    if (const int percent = file.BuildPercent.load(); percent >= 0)
+        return fill(qx::str::opendictsbuildingpercent, QString::number(percent) + u'%');
     if (file.Loading.load())
         return fill(qx::str::dictsloadingpercent,
                     QString::number(double(received) * 100.0 / double(expected), 'f', 2) + u'%');
@@ -129,6 +128,22 @@ bool ReadIndexEntry(const TMemIniFile &index, const QString &fileName, int64_t &
     size = index.ReadString(fileName, QStringLiteral("size"), QString()).toLongLong(&sizeOk);
     sha256 = index.ReadString(fileName, QStringLiteral("sha256"), QString()).trimmed().toLower();
     return sizeOk && size > 0 && qx::IsSha256Hex(sha256);
+}
+
+QString PlaceFile(const QString &temp, const QString &target, const QString &fileName, const QString &sha)
+{
+    if (!CheckFileFormat(temp, fileName, true)) {
+        QFile::remove(temp);
+        return fill(qx::str::dictsfilenottrusted, fileName);
+    }
+    // A valid file already in place stays; anything else there is replaced in one step.
+    if (CheckFileFormat(target, fileName, true) && qx::FileSha256Hex(target) == sha) {
+        QFile::remove(temp);
+    } else if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        return fill(qx::str::dictscopyerror, target);
+    }
+    return QString();
 }
 
 bool CheckFileFormat(const QString &path, const QString &fileName, bool full)
@@ -420,29 +435,19 @@ QString TFileToLoaderDictsDownLoader::downloadOne(TFileToLoaderDicts &file, cons
     if (got.bytes.size() != size || qx::Sha256Hex(got.bytes) != sha)
         return refused;
 
-    QDir().mkpath(file.Folder);
     const QString target = file.Folder + file.FileName;
-    const QString temp = file.Folder + QStringLiteral(".") + file.FileName + QStringLiteral(".part");
-    {
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(got.bytes) != got.bytes.size() ||
-            !out.flush()) {
-            out.close();
-            QFile::remove(temp);
-            return fill(qx::str::dictscopyerror, target);
-        }
-    }
-    if (!qx::dicts::CheckFileFormat(temp, file.FileName, true)) {
-        QFile::remove(temp);
+    // Written beside the target and checked there; it replaces the target only when whole.
+    qx::AtomicFileWriter out(target);
+    const auto notSaved = [&] { return fill(qx::str::dictscopyerror, target) + QStringLiteral(" ") + out.ErrorString(); };
+    if (!out.Open() || !out.Write(got.bytes))
+        return notSaved();
+    if (!qx::dicts::CheckFileFormat(out.TempPath(), file.FileName, true))
         return refused;
-    }
     // A valid file already in place stays; anything else there is replaced in one step.
-    if (qx::dicts::CheckFileFormat(target, file.FileName, true) && qx::FileSha256Hex(target) == sha) {
-        QFile::remove(temp);
-    } else if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        return fill(qx::str::dictscopyerror, target);
-    }
+    if (qx::dicts::CheckFileFormat(target, file.FileName, true) && qx::FileSha256Hex(target) == sha)
+        out.Cancel();
+    else if (!out.Commit())
+        return notSaved();
     if (file.AfterDownload)
         file.AfterDownload(file);
     return QString();

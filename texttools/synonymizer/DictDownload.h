@@ -48,6 +48,7 @@ public:
     std::atomic<bool> Selected{false};
     std::atomic<bool> Loading{false};
     std::atomic<bool> Done{false};
+    std::atomic<int> BuildPercent{-1}; // while the file is built on this machine (OpenDicts.h)
 
     QString Error() const;
     void SetError(const QString &text);
@@ -67,8 +68,13 @@ inline constexpr char kIndexPath[] = "/quorvex/update/dicts/index.ini";
 inline constexpr char kMorphyPath[] = "/quorvex/update/dicts/morphy/";
 inline constexpr char kSynonimsPath[] = "/quorvex/update/dicts/synonims/";
 
-// The status text of a file (error, "Загрузка 45.20%", "Загрузка завершена!" or empty).
+// The status text of a file (error, "Загрузка 45.20%", "Сборка 45%", "Загрузка завершена!" or empty).
 QString GetProgressString(const TFileToLoaderDicts &file);
+
+// Places a checked file: `temp` (beside `target`, same file system) must pass the full format check of
+// `fileName`; a valid target with the same SHA-256 stays, anything else there is replaced in one rename.
+// The error text, empty on success; `temp` is gone either way.
+QString PlaceFile(const QString &temp, const QString &target, const QString &fileName, const QString &sha);
 
 // Whether the file at `path` (named `fileName` on the server) has its own format. The cheap check
 // reads automaton headers, the value-list texts, morph_data's size, a base's SQLite header and its

@@ -14,7 +14,8 @@ QX_PROGRAM_STRING(dictsindexnottrusted, u"Список файлов сервер
 QX_PROGRAM_STRING(dictsfilenottrusted, u"Файл [%s] не прошел проверку!");
 QX_PROGRAM_STRING(dictsnoupdatekey,
                   u"В этой сборке программы нет ключа сервера обновлений: файлы не загружаются!");
-QX_PROGRAM_STRING(dictsnoupdateserver, u"Адрес сервера обновлений не задан: файлы не загружаются!");
+QX_PROGRAM_STRING(dictsnoupdateserver, u"Адрес сервера обновлений не задан (Настройки, Общие настройки): файлы не "
+                                             u"загружаются!");
 QX_PROGRAM_STRING(dictsnoscaner, u"No Data Scaner Assigned!");
 QX_PROGRAM_STRING(dictsnewbasetitle, u"База синонимов №3");
 QX_PROGRAM_STRING(dictsinformationtitle, u"Информация");

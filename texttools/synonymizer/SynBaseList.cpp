@@ -1,6 +1,7 @@
 #include "SynBaseList.h"
 
 #include "DictDownloadStrings.h"
+#include "FillPattern_p.h"
 #include "SynBase.h"
 #include "Synonimizer.h"
 
@@ -15,13 +16,7 @@ namespace qx::synbaselist {
 
 namespace {
 
-QString fill(QString pattern, const QString &value)
-{
-    const qsizetype i = pattern.indexOf(QStringLiteral("%s"));
-    if (i >= 0)
-        pattern.replace(i, 2, value);
-    return pattern;
-}
+constexpr auto fill = &qx::FillPattern;
 
 bool flag(TValList *entry, const char *key)
 {

@@ -12,6 +12,7 @@
 //   --tool NAME     no run: TEXTFILE into the source editor, the text tool NAME on it, its text to stdout
 // Message boxes are answered OK/Yes and printed as "message<TAB>text" on stderr.
 // Exit 2 when the initialisation fails, 3 when a run ends with a message, 1 on bad arguments.
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/locale/LacaleAppObject.h"
@@ -209,8 +210,7 @@ int main(int argc, char **argv)
                 err(window.StatusLabel()->text() + "\n");
             if (!rtfFile.isEmpty()) {
                 window.PasteResultSourceInWordExecute(2);
-                QFile f(rtfFile);
-                if (!f.open(QIODevice::WriteOnly) || f.write(sent) != sent.size())
+                if (!qx::SaveFileAtomic(rtfFile, sent))
                     err("qxsynwin: cannot write " + rtfFile + "\n");
             }
             if (!blackWord.isEmpty()) {

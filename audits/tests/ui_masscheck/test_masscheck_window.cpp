@@ -5,6 +5,7 @@
 #include "MassCheckWindowFixture.h"
 #include "audits/masscheck/MassCheckStrings.h"
 #include "audits/ui/masscheck/MassCheckDialogs.h"
+#include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "shell/ui/UpdateMonitorParamsOptionsForm.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -20,6 +21,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -367,6 +371,41 @@ TEST_F(MassCheckWindow, SavingTheSelectionAsksBeforeOverwriting)
     EXPECT_TRUE(m_messages[0].startsWith("Файл " + path + " существует!"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "http://a.example/1\r\nhttp://c.example/3\r\n") << "cancel leaves the file";
+}
+
+// "Save selected URLs to file as" on a disk that takes less than the list: the file the user had stays
+// whole, and the window says which file was not saved and why.
+TEST_F(MassCheckWindow, SavingTheSelectionOnAFullDiskKeepsTheOldFile)
+{
+    writeColumns({{"URL", 2, 0, 0}});
+    open();
+    QStringList added;
+    for (int i = 0; i < 100; ++i)
+        added << QStringLiteral("http://site%1.example/page").arg(i, 3, 10, QLatin1Char('0'));
+    model().AddNewUrlToList(added);
+    const QString path = m_tmp.path() + "/PagesList.txt";
+    QByteArray old;
+    for (int i = 0; i < 60; ++i)
+        old += "http://old.example/" + QByteArray::number(i) + "\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(old), old.size());
+    }
+    TMassCheckParamsForm::Hooks().saveFile = [&](const QString &) { return path; };
+    m_window->uList->selectAll();
+    m_answer = true;
+    {
+        qx::test::ScopedFileSizeLimit full(1000);
+        m_window->URL6Click();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    ASSERT_EQ(m_messages.size(), 2) << qPrintable(m_messages.join('\n'));
+    EXPECT_TRUE(m_messages[0].startsWith("Файл " + path + " существует!"));
+    EXPECT_EQ(m_messages[1], "Файл " + path + " не сохранён: " + QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(QDir(m_tmp.path()).entryList({"PagesList*"}, QDir::Files | QDir::Hidden), QStringList{"PagesList.txt"});
 }
 
 TEST_F(MassCheckWindow, CommandsFollowTheRowsAndTheSelection)

@@ -7,9 +7,11 @@
 #include "audits/masscheck/MassCheckRows.h"
 #include "audits/masscheck/MassCheckRun.h"
 #include "audits/masscheck/MassCheckStrings.h"
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "foundation/ui/components/BalloonHint.h"
@@ -39,7 +41,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -810,9 +811,9 @@ void TMassCheckParamsForm::URL6Click()
     QByteArray text;
     for (int r : rows)
         text += m_model->Row(r)->Url().toUtf8() + "\r\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        ShowMessage(file.errorString());
+    QString why;
+    if (!qx::SaveFileAtomic(path, text, &why))
+        ShowMessage(qx::FileNotSavedText(path, why));
 }
 
 void TMassCheckParamsForm::URL3Click()

@@ -2,6 +2,8 @@
 #include "FormatsTestUtil.h"
 
 #include <QDate>
+#include <cerrno>
+#include <cstring>
 
 using fmt_test::readAll;
 using fmt_test::writeAll;
@@ -465,7 +467,9 @@ TEST_F(DbfTest, AFailedPackLeavesTheOldTableReadableAndOpen)
             t.PackTable();
             return 1;
         } catch (const ED &e) {
-            if (e.Message() != QStringLiteral("RewriteTable: Ошибка при перезаписи файла"))
+            // The cause is the system's.
+            if (e.Message() != QStringLiteral("RewriteTable: Ошибка при перезаписи файла: ") +
+                                   QString::fromLocal8Bit(strerror(EFBIG)))
                 return 2;
         }
         // Still open on the old table.

@@ -1,5 +1,8 @@
-// The rules the site lists share: ids and site addresses that may name files, whole-or-nothing script saves, and history
-// passes that put their result in place only when they ran to the end.
+// The rules the site lists share: ids and site addresses that may name files, whole-or-nothing script
+// saves, history passes that put their result in place only when they ran to the end, and the history
+// table's pack and row delete.
+#include "foundation/formats/Dbf.h"
+#include "foundation/sitelist/HistoryTable.h"
 #include "foundation/sitelist/SiteListFiles.h"
 
 #include "foundation/testsupport/FileSizeLimit.h"
@@ -9,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -99,3 +104,94 @@ TEST(SiteListFiles, AStoppedPassKeepsTheValuesTheSiteHad)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray tableBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The history table of the monitors (date, value, column) with these rows.
+void makeHistory(TDBF &table, const QString &path, const std::vector<std::array<const char *, 3>> &rows)
+{
+    table.SetTableName(path);
+    table.AddFieldDefs(QStringLiteral("pDate"), dbfCharacter, 15, 0);
+    table.AddFieldDefs(QStringLiteral("pValue"), dbfCharacter, 65, 0);
+    table.AddFieldDefs(QStringLiteral("pColumn"), dbfCharacter, 60, 0);
+    table.CreateTable();
+    for (const auto &row : rows) {
+        table.Append();
+        for (int f = 0; f < 3; ++f)
+            table.SetFieldData(f + 1, QString::fromLatin1(row[size_t(f)]));
+        table.Post();
+    }
+}
+
+std::optional<qx::HistoryRowRank> largestValue(const TDBF &t)
+{
+    bool ok = false;
+    const qint64 value = t.GetFieldData(2).trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return qx::HistoryRowRank{t.GetFieldData(1) + u'|' + t.GetFieldData(3), value};
+}
+
+} // namespace
+
+// A pack stopped at any point, while it reads the rows or while it marks the duplicates, leaves the
+// table byte for byte as it was; one that runs through keeps the best row of each key.
+TEST(HistoryTable, AStopAnywhereLeavesTheTableAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.db");
+    const std::vector<std::array<const char *, 3>> rows = {
+        {"01.01.2024", "10", "A"}, {"01.01.2024", "12", "A"}, {"02.01.2024", "5", "A"}, {"02.01.2024", "5", "A"},
+        {"02.01.2024", "x", "A"},  {"02.01.2024", "7", "B"},  {"01.01.2024", "3", "A"}};
+    int calls = 0;
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        QFile::remove(path);
+        TDBF table;
+        makeHistory(table, path, rows);
+        const QByteArray before = tableBytes(path);
+        calls = 0;
+        bool stop = false;
+        const qx::HistoryPack packed = qx::PackHistoryTable(
+            table, largestValue, [&] { return stop; }, [&](int) { stop = ++calls == stopAt; });
+        table.Close();
+        if (packed == qx::HistoryPack::Stopped) {
+            EXPECT_EQ(tableBytes(path), before);
+            continue;
+        }
+        ASSERT_EQ(packed, qx::HistoryPack::Packed);
+        // A call per row, then one per mark (three of them): a stop asked at the last is too late.
+        EXPECT_EQ(stopAt, int(rows.size()) + 3);
+        table.Open();
+        QStringList kept;
+        for (int32_t r = 1; r <= table.RecordCount(); ++r) {
+            table.GoToRecord(r);
+            kept << table.GetFieldData(1) + u' ' + table.GetFieldData(2) + u' ' + table.GetFieldData(3);
+        }
+        EXPECT_EQ(kept, QStringList({"01.01.2024 12 A", "02.01.2024 5 A", "02.01.2024 x A", "02.01.2024 7 B"}));
+        break;
+    }
+}
+
+// A delete finds the row by what it holds: at its old number, or wherever the table has moved it; a row
+// no longer there deletes nothing.
+TEST(HistoryTable, ADeleteTakesTheRowItNames)
+{
+    QTemporaryDir dir;
+    TDBF table;
+    makeHistory(table, dir.filePath("h.db"), {{"01.01.2024", "10", "A"}, {"02.01.2024", "20", "A"}, {"03.01.2024", "30", "A"}});
+    const auto holds = [](const char *date, const char *value) {
+        return [=](const TDBF &t) { return t.GetFieldData(1) == QLatin1String(date) && t.GetFieldData(2) == QLatin1String(value); };
+    };
+    EXPECT_EQ(qx::DeleteHistoryRow(table, 3, holds("03.01.2024", "30")), 3);
+    EXPECT_EQ(qx::DeleteHistoryRow(table, 1, holds("02.01.2024", "20")), 2); // number 1 holds another row
+    EXPECT_EQ(qx::DeleteHistoryRow(table, 1, holds("02.01.2024", "20")), 0);
+    EXPECT_EQ(qx::DeleteHistoryRow(table, 9, holds("01.01.2024", "10")), 1);
+    EXPECT_TRUE(table.IsEmpty());
+}

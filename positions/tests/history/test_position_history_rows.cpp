@@ -1,6 +1,6 @@
 // The history window's rows: their order, the filter, and deleting checks from the site's history table
 // (read back by python3-dbfread) while the rows left keep pointing at their table rows.
-#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/DbfRead.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "positions/history/PositionHistory.h"
 #include "positions/model/PositionSites.h"
@@ -147,18 +147,29 @@ protected:
         return out;
     }
 
+    struct Row {
+        QString date, pos;
+    };
+    // The table's rows (date and position) through python3-dbfread.
+    std::vector<Row> rows()
+    {
+        std::vector<Row> out;
+        for (const QString &line : dbfRows({"PDATE", "POSVALUE"}))
+            out.push_back({line.section(u'|', 0, 0), line.section(u'|', 1, 1)});
+        return out;
+    }
+    QStringList dbfRows(const QStringList &fields)
+    {
+        QString error;
+        const QStringList rows = qx::test::DbfReadRows(site->GetDbFileName(), fields, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return rows;
+    }
+
     // Every check row left names the table row that holds its date, position and query.
     void expectRowsOnTheirTableRows()
     {
-        const qx::test::ChildResult r = qx::test::RunChild(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, dbfread\n"
-                            "for r in dbfread.DBF(sys.argv[1], encoding='utf-8', char_decode_errors='strict'):\n"
-                            "    print(r['PDATE'], r['POSVALUE'], r['PCOLUMN'], r['QVALUE'], sep='|')\n"),
-             site->GetDbFileName()});
-        ASSERT_TRUE(r.Ok()) << r.err.toStdString();
-        const QStringList table = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList table = dbfRows({"PDATE", "POSVALUE", "PCOLUMN", "QVALUE"});
         ASSERT_EQ(table.size(), model.CheckCount());
         for (const auto &column : model.Rows())
             for (const auto &query : column->children)
@@ -185,6 +196,52 @@ TEST_F(PositionHistoryDelete, RowsLeftKeepTheirTableRows)
     EXPECT_EQ(model.CheckCount(), 4);
 }
 
+// A pack stopped while it marks the duplicates, then the history as the window opens it (loaded only
+// when it is not) and a delete: every row names the table row that holds it, and the delete of day 4
+// removes that check and no other (read back with python3-dbfread).
+TEST_F(PositionHistoryDelete, APackStoppedWhileMarkingNeverMakesADeleteTakeAnotherCheck)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // python3
+    make({{QStringLiteral("Y"), QStringLiteral("окна"), 6}});
+    // Better positions on days 1 and 2, recorded last: the pack marks records 1 and 2.
+    TPositionQueryRegionElement *r = site->GetQuery(QStringLiteral("окна"))->GetQueryData(QStringLiteral("Y"));
+    site->AddNewEngineData(QStringLiteral("Y"), QStringLiteral("окна"), r, 1, 1, 100, QStringLiteral("01.01.2026"));
+    site->AddNewEngineData(QStringLiteral("Y"), QStringLiteral("окна"), r, 2, 1, 100, QStringLiteral("02.01.2026"));
+    ASSERT_TRUE(site->LoadHistory({}, nullptr));
+    int calls = 0;
+    site->PackHistory(
+        [&](QObject *, int, TPositionURLListHistoryElement *) {
+            if (++calls == 9) // the first mark (after one call per row)
+                site->StopLoadHistory();
+        },
+        nullptr);
+    EXPECT_GE(calls, 9);
+
+    if (!site->HistoryLoaded)
+        ASSERT_TRUE(site->LoadHistory({}, nullptr));
+    model.Clear();
+    for (TPositionURLListHistoryElement *c : site->History)
+        model.AddCheck({c->ColumnId, c->ColumnId, c->Query, c->RecNo, c});
+    expectRowsOnTheirTableRows();
+
+    std::vector<PositionHistoryRow *> day4;
+    for (const auto &column : model.Rows())
+        for (const auto &query : column->children)
+            for (const auto &check : query->children)
+                if (check->check->Date == QStringLiteral("04.01.2026"))
+                    day4.push_back(check.get());
+    ASSERT_EQ(day4.size(), 1u);
+    QString error;
+    ASSERT_EQ(model.DeleteChecks(*site, day4, &error), 1) << error.toStdString();
+    expectRowsOnTheirTableRows();
+    QStringList dates;
+    for (const Row &row : rows())
+        dates << row.date + u' ' + row.pos;
+    EXPECT_FALSE(dates.contains(QStringLiteral("04.01.2026 41"))) << dates.join(u',').toStdString();
+    EXPECT_TRUE(dates.contains(QStringLiteral("05.01.2026 51"))) << dates.join(u',').toStdString();
+    EXPECT_TRUE(dates.contains(QStringLiteral("03.01.2026 31")));
+}
+
 TEST_F(PositionHistoryDelete, EmptiedQueryThenColumnRowsGo)
 {
     make({{QStringLiteral("Y"), QStringLiteral("окна"), 1}, {QStringLiteral("G"), QStringLiteral("окна"), 2}});
@@ -206,7 +263,7 @@ TEST_F(PositionHistoryDelete, AFailedDeleteStopsWithTheReasonAndKeepsTheRowsLeft
 {
     make({{QStringLiteral("Y"), QStringLiteral("окна"), 3}});
     std::vector<PositionHistoryRow *> rows = checksWithRecNo({1, 2});
-    rows[1]->recNo = 40; // a number the table does not have
+    rows[1]->check->Position = 999; // a check the table does not hold
     QString error;
     EXPECT_EQ(model.DeleteChecks(*site, rows, &error), 1);
     EXPECT_FALSE(error.isEmpty());

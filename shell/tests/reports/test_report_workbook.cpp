@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using qx::test::ReadWorkbook;
@@ -306,12 +309,17 @@ TEST_F(WorkbookTest, UnwritableTargetKeepsWhatWasThere)
     // A folder in the target's place cannot be replaced by the report.
     const QString folderTarget = dir.filePath(QStringLiteral("taken.xlsx"));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken.xlsx/inside")));
-    for (const QString &target : {missingFolder, folderTarget}) {
+    // The workbook cannot be written at all, or not renamed over the folder (the system's cause said).
+    const std::pair<QString, QString> cases[] = {
+        {missingFolder, QStringLiteral("Ошибка сохранения документа")},
+        {folderTarget, QStringLiteral("Ошибка сохранения документа: ") + QString::fromLocal8Bit(strerror(EISDIR))},
+    };
+    for (const auto &[target, message] : cases) {
         try {
             report.GenerateReport(target);
             ADD_FAILURE() << "no exception for " << target.toStdString();
         } catch (const qx::ReportError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Ошибка сохранения документа"));
+            EXPECT_EQ(e.message(), message);
         }
     }
     EXPECT_TRUE(QFileInfo(folderTarget + QStringLiteral("/inside")).isDir());

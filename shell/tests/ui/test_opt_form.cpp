@@ -1,6 +1,8 @@
 // The settings window driven offscreen over a store on a temporary data root: the pages' enable rules,
 // page moves, the OK/Cancel life cycle against the file, and the lists with their commands. Dialogs and
 // questions go through the window's hooks; the service windows are fakes.
+#include "foundation/core/AtomicFile.h"
+#include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/services/ServiceTypes.h"
 #include "settings/SettingsStore.h"
@@ -32,6 +34,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace qx;
@@ -398,6 +402,31 @@ TEST_F(OptFormTest, ExportNamesLinesAndMode)
     }
 }
 
+// An export over an older one on a disk that cannot take it: the older export stays whole (it was
+// truncated in place before) and the window names the file and the system's cause.
+TEST_F(OptFormTest, AnExportTheDiskCannotTakeLeavesTheOldFile)
+{
+    QVector<TProxyRow> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.append({QStringLiteral("proxy%1.example").arg(i), "3128", "user", "password", 0});
+    m_store->SetProxyList(rows);
+    const QString path = m_root.path() + "/proxies.txt";
+    ASSERT_TRUE(qx::SaveFileAtomic(path, "old:1::\r\n", nullptr, qx::FileAccess::OwnerOnly));
+    m_form->Hooks().exportFileName = [&] { return path; };
+    m_messages.clear();
+    {
+        qx::test::ScopedFileSizeLimit full(100);
+        m_form->ExportProxies();
+    }
+    EXPECT_EQ(readAll(path), "old:1::\r\n");
+    EXPECT_EQ(m_messages, QStringList{"Файл " + path + " не сохранён: " + QString::fromLocal8Bit(strerror(EFBIG))});
+    EXPECT_EQ(QDir(m_root.path()).entryList({"proxies*"}, QDir::Files | QDir::Hidden), QStringList{"proxies.txt"});
+    m_messages.clear();
+    m_form->ExportProxies();
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(readAll(path).startsWith("proxy0.example:3128:user:password\r\n"));
+}
+
 TEST_F(OptFormTest, CacheOptions)
 {
     m_cache->AddNewOptionUser("Script option", "scriptopt", 5);
@@ -660,4 +689,39 @@ TEST_F(OptFormTest, TreeAndCacheTableShowTheirTextsWhole)
     auto *cache = m_form->findChild<QTreeWidget *>(QStringLiteral("CashList"));
     ASSERT_NE(cache, nullptr);
     EXPECT_GE(cache->columnWidth(0), static_cast<QAbstractItemView *>(cache)->sizeHintForColumn(0));
+}
+
+// The update server's address (updates, engine update dates, dictionaries) is typed on the general page
+// beside the update check: Cancel drops it, OK keeps it in dataparam.ini's endpoints, an empty field
+// means no server.
+TEST_F(OptFormTest, UpdateServerAddressOnTheGeneralPage)
+{
+    auto *edit = control<QLineEdit>("EditUpdateServer");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(m_form->PageControl1->widget(0)->isAncestorOf(edit));
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(m_store->Endpoint("UpdateServer"), QString());
+
+    edit->setText("  https://updates.example.org  ");
+    EXPECT_EQ(m_store->Endpoint("UpdateServer"), "https://updates.example.org");
+    m_form->Button1->click();
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(m_store->Endpoint("UpdateServer"), QString());
+
+    edit->setText("http://127.0.0.1:8080");
+    m_form->Button2->click();
+    for (auto read : {&pythonValue, &crudiniValue})
+        EXPECT_EQ(read(m_ini, "Endpoints", "UpdateServer"), "http://127.0.0.1:8080");
+    m_form.reset();
+    m_store = std::make_unique<TSettingsStore>(m_ini);
+    makeForm();
+    EXPECT_EQ(control<QLineEdit>("EditUpdateServer")->text(), "http://127.0.0.1:8080");
+    EXPECT_EQ(m_store->Endpoint("UpdateServer"), "http://127.0.0.1:8080");
+
+    control<QLineEdit>("EditUpdateServer")->clear();
+    m_form->Button2->click();
+    EXPECT_FALSE(readAll(m_ini).contains("UpdateServer"));
+    m_store = std::make_unique<TSettingsStore>(m_ini);
+    m_store->LoadAll();
+    EXPECT_EQ(m_store->Endpoint("UpdateServer"), QString());
 }

@@ -1,6 +1,9 @@
 // The update windows, the About box, the quick-start page and the main window's update commands,
 // driven offscreen; downloads come from the update tests' loopback server.
 #include "foundation/core/ProgramVersion.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/DelphiFormat.h"
+#include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/services/QuickStartLinks.h"
 #include "shell/services/ServiceTypes.h"
@@ -13,13 +16,18 @@
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/UpdateCommands.h"
 #include "shell/ui/UpdateForm.h"
+#include "shell/updates/UpdateIndex.h"
+#include "shell/updates/UpdateInstaller.h"
 #include "shell/updates/UpdateStrings.h"
+#include "shell/updates/UpdateTrust.h"
+#include "web/tests/WhenModalShows.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -295,6 +303,61 @@ TEST(UpdateWindows, ClosingDuringADownloadAsksAndStopsIt)
     form.show();
     EXPECT_TRUE(form.close());
     EXPECT_EQ(asked, 2);
+}
+
+// The start after an updater that was cut short while it placed its files: the placement is finished
+// first, and a message box says whether it was completed or undone, or why neither worked.
+TEST(UpdateWindows, TheStartSaysHowACutUpdateWasFinished)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    ASSERT_TRUE(qx::SaveFileAtomic(root + "a.txt", "old a"));
+    ASSERT_TRUE(qx::SaveFileAtomic(qx::DownloadFolder(root) + "a.txt", "new a"));
+    TMemIniFile index;
+    index.WriteString("index", "serial", "3");
+    index.WriteString("a.txt", "tofile", root + "a.txt");
+    index.WriteString("a.txt", "size", "5");
+    index.WriteString("a.txt", "sha256", qx::Sha256Hex("new a"));
+    ASSERT_TRUE(qx::SaveFileAtomic(qx::DownloadIndexPath(root), index.ToBytes()));
+    // Cut short just before its rename, as a kill would: the journal and the new file beside the old.
+    qx::SetUpdateStepHook([](qx::UpdateStep step, const QString &) -> int {
+        if (step == qx::UpdateStep::Place)
+            throw std::runtime_error("cut");
+        return 0;
+    });
+    QStringList log;
+    EXPECT_THROW((void)qx::ApplyStagedUpdate(root, &log), std::runtime_error);
+    qx::SetUpdateStepHook({});
+    ASSERT_TRUE(QFile::exists(qx::UpdateJournalPath(root)));
+    log.clear();
+    const qx::UpdateRecovery recovered = qx::RecoverInterruptedUpdate(root, &log);
+    ASSERT_EQ(recovered, qx::UpdateRecovery::Completed) << qPrintable(log.join('\n'));
+    QByteArray a;
+    ASSERT_TRUE(qx::ReadWholeFile(root + "a.txt", a));
+    EXPECT_EQ(a, "new a");
+
+    struct Case {
+        qx::UpdateRecovery recovered;
+        QString text;
+    } cases[] = {
+        {qx::UpdateRecovery::Completed, qx::str::upd_cut_completed},
+        {qx::UpdateRecovery::Undone, qx::str::upd_cut_undone},
+        {qx::UpdateRecovery::Failed,
+         qx::Format(qx::str::upd_cut_failed, {qx::FormatArg::fromStr("a.txt: Operation not permitted")})},
+    };
+    for (const Case &c : cases) {
+        QString shown;
+        qx::test::WhenModalShows([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        qx::TellInterruptedUpdate(nullptr, c.recovered, {"a.txt: Operation not permitted"});
+        EXPECT_EQ(shown, c.text);
+    }
+    // Nothing cut short: nothing shown.
+    qx::TellInterruptedUpdate(nullptr, qx::UpdateRecovery::Nothing, {});
 }
 
 TEST(UpdateWindows, AboutShowsTheVersionAndTheMakersPages)

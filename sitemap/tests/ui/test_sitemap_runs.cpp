@@ -1,7 +1,9 @@
 // The sitemap window's runs through its real widgets offscreen, against sites on loopback: starting,
 // restarting and stopping crawls of the selected sites, the run commands' messages, uploads, robots.txt,
 // the previous session's errors, the scan queue and closing while jobs wind down.
+#include "foundation/core/AtomicFile.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
@@ -32,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
@@ -42,6 +45,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using qx::TFakeHttpService;
 
@@ -737,6 +743,44 @@ TEST_F(SitemapRuns, FormatsBringTheirTemplatesAndRecentFoldersAreKept)
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n")),
               QStringList({QStringLiteral("$quorvexpath$\\projects\\sitemap\\sitemapstemp\\"), QStringLiteral("/tmp/out/")}));
+}
+
+// The remembered lists and the recent folders on a disk that takes none of them: every old file stays
+// whole, and one message names each file not saved with the system's cause.
+TEST_F(SitemapRuns, RememberedListsOnAFullDiskKeepTheirOldFilesAndSayWhy)
+{
+    make({});
+    open();
+    const QStringList files = {m_root + QStringLiteral("projects/list/vexlorpaths.inc"),
+                               m_root + QStringLiteral("projects/sitemap/mimesdef.inc"),
+                               m_root + QStringLiteral("projects/sitemap/ignhrefsdef.inc")};
+    for (const QString &f : files)
+        ASSERT_TRUE(qx::SaveTextAtomic(f, QStringLiteral("old line 1\r\nold line 2")));
+    QStringList told;
+    TAddSiteMapURLNewForm::THooks hooks;
+    hooks.message = [&](const QString &text) { told << text; };
+    TAddSiteMapURLNewForm d(m_window->Projects(), nullptr, m_root, QString(), m_window.get(), hooks);
+    d.FolderBox->setEditText(QStringLiteral("/tmp/a/new/folder/"));
+    d.RememberBox->setChecked(true);
+    d.MimeList->addItem(QStringLiteral("application/x-a-rather-long-mime-type-name"));
+    d.IgnoreList->addItem(QStringLiteral("a-rather-long-ignored-link-prefix:"));
+    {
+        qx::test::ScopedFileSizeLimit full(12);
+        d.SaveParams();
+        d.SaveListaths();
+    }
+    for (const QString &f : files) {
+        QString text;
+        ASSERT_TRUE(qx::ReadTextFile(f, text));
+        EXPECT_EQ(text, QStringLiteral("old line 1\r\nold line 2")) << qPrintable(f);
+    }
+    const QString cause = QString::fromLocal8Bit(strerror(EFBIG));
+    ASSERT_EQ(told.size(), 2) << qPrintable(told.join(u'\n'));
+    EXPECT_TRUE(told[0].contains(QStringLiteral("Файл ") + files[1] + QStringLiteral(" не сохранён: ") + cause))
+        << qPrintable(told[0]);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("Файл ") + files[2] + QStringLiteral(" не сохранён: ") + cause));
+    EXPECT_TRUE(told[0].contains(QStringLiteral("pow.ini не сохранён: ") + cause));
+    EXPECT_EQ(told[1], QStringLiteral("Файл ") + files[0] + QStringLiteral(" не сохранён: ") + cause);
 }
 
 // --- the generation dialog -----------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // The history list's rows: filled by the history creator, sorted newest first, measurements deleted
 // from the table with the record numbers of the rows below moved up.
+#include "foundation/testsupport/DbfRead.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "sitemonitor/tests/history/HistoryDays.h"
 #include "sitemonitor/history/HistoryTreeModel.h"
@@ -30,6 +32,11 @@ protected:
     {
         site->ClearElementMemory();
         site->LoadHistory();
+        build();
+    }
+    // The list from the site's history as it stands.
+    void build()
+    {
         model = std::make_unique<qx::HistoryTreeModel>();
         qx::ScanProgress progress;
         auto worker = qx::MakeWorker<TFullParamsMonitorHistoryCreater>(&progress, model.get(), site, &columns);
@@ -142,6 +149,64 @@ TEST_F(HistoryList, DeletingTheOnlyRecordOfAGroupDropsTheGroup)
     // a group row deletes nothing
     EXPECT_FALSE(qx::DeleteHistoryRecord(*site, *model, group("A")));
     EXPECT_EQ(qx::test::HistoryRows(site).size(), 8u);
+}
+
+// A pack stopped while it marks the duplicates, then the history list as the window opens it (it loads
+// the site's history only when it is not loaded) and a delete: every row of the list names the table
+// row that holds it, and the delete of "day 4 40" removes that row and no other (read back with
+// python3-dbfread).
+TEST_F(HistoryList, APackStoppedWhileMarkingNeverMakesADeleteTakeAnotherRow)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // python3
+    // records 9 and 10 beat records 1 and 2 (larger values on the same days): the pack marks 1, then 2.
+    site->AddNewParamValue(a->ColumnID(), Day(1), 15);
+    site->AddNewParamValue(a->ColumnID(), Day(2), 25);
+    site->ClearElementMemory();
+    site->LoadHistory();
+    int calls = 0;
+    site->PackHistory([&](int, TURLListHistoryElement *) {
+        if (++calls == 11) // the first mark (after one call per row)
+            site->StopLoadHistory();
+    });
+    EXPECT_GE(calls, 11);
+
+    if (!site->HistoryLoaded())
+        site->LoadHistory();
+    build();
+
+    const auto table = [&] {
+        QString error;
+        const QStringList rows = qx::test::DbfReadRows(site->GetDbFileName(), {"PDATE", "PVALUE", "PCOLUMN"}, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return rows;
+    };
+    const auto expectRowsOnTheirTableRows = [&] {
+        const QStringList rows = table();
+        for (int g = 0; g < model->rowCount(); ++g)
+            for (int r = 0; r < model->rowCount(model->index(g, 0)); ++r) {
+                const qx::HistoryTreeRow *row = model->Row(model->index(r, 0, model->index(g, 0)));
+                ASSERT_GE(row->recNo, 1);
+                ASSERT_LE(row->recNo, rows.size());
+                EXPECT_EQ(rows[int(row->recNo - 1)],
+                          row->date + u'|' + QString::number(row->value) + u'|' + row->columnId);
+            }
+    };
+    expectRowsOnTheirTableRows();
+
+    QModelIndex day4;
+    const QModelIndex groupA = group("A");
+    for (int r = 0; r < model->rowCount(groupA); ++r)
+        if (model->Row(model->index(r, 0, groupA))->date == Day(4))
+            day4 = model->index(r, 0, groupA);
+    ASSERT_TRUE(day4.isValid());
+    QString error;
+    ASSERT_TRUE(qx::DeleteHistoryRecord(*site, *model, day4, &error)) << error.toStdString();
+    const QStringList after = table();
+    const QString colA = a->ColumnID();
+    EXPECT_FALSE(after.contains(Day(4) + "|40|" + colA)) << after.join(u'\n').toStdString();
+    EXPECT_TRUE(after.contains(Day(5) + "|50|" + colA)) << after.join(u'\n').toStdString();
+    EXPECT_TRUE(after.contains(Day(3) + "|30|" + colA));
+    expectRowsOnTheirTableRows();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The site's history list and history graph windows offscreen, over a temporary monitor folder: the
 // list built by its worker, sorted, filtered and losing one measurement; the graph built behind the
 // wait window, its stored ticks and options, its redraws and its balloon.
+#include "foundation/core/AtomicFile.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
@@ -21,6 +23,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +32,9 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -229,6 +235,34 @@ TEST_F(HistoryListWindow, ATableErrorIsShownAndTheRowStays)
     ASSERT_TRUE(QDir(table).removeRecursively());
     ASSERT_TRUE(QFile::rename(table + ".away", table));
     EXPECT_EQ(qx::test::HistoryRows(site).size(), 8u);
+}
+
+// The list's layout is kept when the window closes. On a disk that cannot take it the layout kept before
+// stays whole (the next window opens with it), and the save says why.
+TEST_F(HistoryListWindow, ALayoutTheDiskCannotTakeLeavesTheOneBefore)
+{
+    open();
+    built();
+    ASSERT_TRUE(form->close());
+    QByteArray before;
+    ASSERT_TRUE(qx::ReadWholeFile(form->HeaderFile(), before));
+    ASSERT_GT(before.size(), 16);
+    open();
+    built();
+    form->uListHeaderClick(0);
+    {
+        qx::test::ScopedFileSizeLimit full(16);
+        QString error;
+        EXPECT_FALSE(form->SaveColumns(&error));
+        EXPECT_EQ(error, QString::fromLocal8Bit(strerror(EFBIG)));
+        EXPECT_TRUE(form->close());
+    }
+    QByteArray after;
+    ASSERT_TRUE(qx::ReadWholeFile(form->HeaderFile(), after));
+    EXPECT_EQ(after, before);
+    const QFileInfo header(form->HeaderFile());
+    EXPECT_EQ(header.dir().entryList({header.fileName() + "*"}, QDir::Files | QDir::Hidden),
+              QStringList{header.fileName()});
 }
 
 // --- the graph window ------------------------------------------------------------------------------

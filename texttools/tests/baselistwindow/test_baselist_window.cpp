@@ -316,9 +316,9 @@ TEST_F(BaseListRoot, DictDownloadWindowRunsAndRefusesToCloseWhileRunning)
         EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
         EXPECT_TRUE(form.Button1->isEnabled());
         form.Button1->click();
-        EXPECT_TRUE(qx::test::WaitFor([&] { return form.MayClose(); }));
+        EXPECT_TRUE(qx::test::WaitFor([&] { return form.MayClose() && !messages.isEmpty(); }));
         EXPECT_TRUE(form.isVisible()); // a result text keeps the window open
-        EXPECT_EQ(messages.last(), QString("Выполнение прервано по принуждению.."));
+        EXPECT_EQ(messages.value(messages.size() - 1), QString("Выполнение прервано по принуждению.."));
         EXPECT_EQ(model->data(model->index(0, 2)).toString(), QString("Загрузка завершена!"));
         EXPECT_EQ(model->data(model->index(5, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         form.close();

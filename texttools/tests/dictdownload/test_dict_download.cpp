@@ -1,14 +1,18 @@
 // The dictionary and base download against a signed loopback update server.
 #include "DictServer.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "shell/updates/UpdateTrust.h"
 #include "texttools/synonymizer/DictDownloadStrings.h"
 
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using dictfix::DictServer;
@@ -321,6 +325,32 @@ TEST(DictDownloadRun, StopMidTransferKeepsTheFileOut)
     EXPECT_TRUE(filesIn(s.base()).isEmpty());
     // The dictionaries before it arrived and stay.
     EXPECT_EQ(readAll(s.dicts("morph_data.ru_ru.bin")), s.morphy["morph_data.ru_ru.bin"]);
+}
+
+// A disk that cannot take the main base: the base already there stays whole, the file's status names
+// it and the system's cause, and nothing of the download is left beside it.
+TEST(DictDownloadRun, AFullDiskKeepsTheOldBaseAndSaysWhy)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process
+    DictServer s;
+    s.bases["ru_sdb.db"] = QByteArray(200000, 'x'); // larger than the disk takes
+    s.Publish();
+    // An older base the start check does not take, so the download replaces it.
+    const QByteArray old = "an older base";
+    QDir().mkpath(s.base());
+    ASSERT_TRUE(qx::SaveFileAtomic(s.base("ru_sdb.db"), old));
+    auto checker = s.Checker(0);
+    checker->Hooks().window = [&](TFileToLoaderDictsDWChecker &c) {
+        qx::test::ScopedFileSizeLimit full(100000);
+        return s.RunOnce(c);
+    };
+    (void)checker->ChekForStartSynonimizerService(true);
+    const QString status = s.statuses["ru_sdb.db"];
+    EXPECT_TRUE(status.startsWith(QString(qx::str::dictscopyerror).replace("%s", s.base("ru_sdb.db"))))
+        << status.toStdString();
+    EXPECT_TRUE(status.endsWith(QString::fromLocal8Bit(strerror(EFBIG)))) << status.toStdString();
+    EXPECT_EQ(readAll(s.base("ru_sdb.db")), old);
+    EXPECT_EQ(filesIn(s.base()), QStringList{"ru_sdb.db"});
 }
 
 TEST(DictDownloadDriver, RunsTheCheckUnderTheDataRootWithTheProgramsEndpoints)

@@ -46,3 +46,39 @@ TEST(MorphyTools, FixtureToolAndDriver)
 }
 
 } // namespace
+
+namespace {
+
+// What a whole language needs of the writer: words of more homonyms than an annotation holds, the
+// grammemes a transform carries named by group, and prediction that follows the paradigm most words of
+// an ending share.
+TEST(MorphyWriter, WholeLanguageOptions)
+{
+    QString table;
+    for (int i = 0; i < 14; ++i) // ТО: fourteen lemmas, one form each
+        table += QStringLiteral("L%1\tТО\tЧАСТ\tx%1\n").arg(i);
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(qx::WriteMorphyFixture(dir.path(), table, {}, &error));
+    EXPECT_TRUE(error.contains("do not fit")) << error.toStdString();
+
+    // One lemma of the -Й/-Я paradigm first, then three of the -/-Ю one, all ending in ЕЙ.
+    table += "АБВЕЙ\tАБВЕЙ\tС\tим\nАБВЕЙ\tАБВЕЯ\tС\tрд\n";
+    for (const char *stem : {"ГДЕЙ", "ЖЗЕЙ", "КЛЕЙ"})
+        table += QStringLiteral("%1\t%1\tС\tим\n%1\t%1Ю\tС\tрд\n").arg(QString::fromUtf8(stem));
+    qx::MorphyFixtureOptions options;
+    options.keepWhatFits = true;
+    options.gramListGroups = {{"им", "рд"}, {"x1"}};
+    qx::MorphyFixtureStats stats;
+    ASSERT_TRUE(qx::WriteMorphyFixture(dir.path(), table, options, &error, &stats)) << error.toStdString();
+    EXPECT_EQ(stats.lemmas, 18);
+    EXPECT_GT(stats.droppedRecords, 0);
+    auto morphy = Open(dir.path(), QStringLiteral("rus"), true, {{"USE_PREDICT_BY_SUFFIX", 0}});
+    std::unique_ptr<TValList> records(morphy->GetGramInfo(QStringLiteral("ТО")));
+    EXPECT_EQ(records->GetCount() + stats.droppedRecords, 14);
+    EXPECT_EQ(ReadText(dir.path() + "/gram_list.ru_ru.bin"),
+              QStringLiteral("(gram_list=a:(0=d:(0=им)d:(1=рд))a:(1=d:(0=x1)))"));
+    EXPECT_EQ(Joined(morphy->GetAllForms(QStringLiteral("ПРОСЕЙ"))), QStringLiteral("ПРОСЕЙ|ПРОСЕЙЮ"));
+}
+
+} // namespace

@@ -9,14 +9,17 @@
 #include "shell/updates/UpdateIndex.h"
 #include "texttools/synonymizer/DictDownload.h"
 #include "texttools/synonymizer/DictDownloadStrings.h"
+#include "texttools/synonymizer/OpenDictsStrings.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeView>
@@ -69,6 +72,11 @@ public:
             case 2: return qx::dicts::GetProgressString(f);
             default: return f.Description;
             }
+        case Qt::ToolTipRole:
+            // The status column is narrow; its whole text (a failure's reason) shows on hover.
+            if (index.column() == 2)
+                return qx::dicts::GetProgressString(f);
+            return {};
         case Qt::CheckStateRole:
             if (index.column() == 0 && !f.Required)
                 return f.Selected.load() ? Qt::Checked : Qt::Unchecked;
@@ -149,18 +157,32 @@ TFilesDownloaderForm::TFilesDownloaderForm(TFileToLoaderDictsDWChecker *checker,
     Button2 = new QPushButton(QString::fromUtf8("&Начать загрузку"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setDefault(true);
+    Button3 = new QPushButton(QString::fromUtf8("Со&брать из словарей системы"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setAutoDefault(false);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setVisible(false);
     row->addWidget(Label1);
     row->addSpacing(12);
     row->addWidget(Label2);
     row->addStretch(1);
     row->addWidget(Button1);
+    row->addWidget(Button3);
     row->addWidget(Button2);
+    layout->addWidget(ProgressBar1);
     layout->addLayout(row);
+    if (checker)
+        BuildSources = qx::opendicts::DefaultSources(checker->Language());
     Balloon = new qx::BalloonHint(this);
 
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] {
-        if (m_checker)
+        if (m_build)
+            m_build->Stop(false);
+        else if (m_checker)
             m_checker->StopDownload();
     });
     Timer1.setInterval(500);
@@ -171,8 +193,9 @@ TFilesDownloaderForm::TFilesDownloaderForm(TFileToLoaderDictsDWChecker *checker,
 TFilesDownloaderForm::~TFilesDownloaderForm()
 {
     Timer1.stop();
+    m_build.reset(); // a run never outlives its window
     if (m_checker)
-        m_checker->WaitForRun(); // a run never outlives its window
+        m_checker->WaitForRun();
 }
 
 bool TFilesDownloaderForm::eventFilter(QObject *watched, QEvent *event)
@@ -196,44 +219,96 @@ void TFilesDownloaderForm::Button2Click()
         qx::BaseListMessage(this, qx::str::dictsnoscaner);
         return;
     }
-    FMayClose = false;
     FSuccess = false;
-    Button2->setEnabled(false);
-    if (!m_checker->DoStartDownLoaded([this] { started(); }, [this](const QString &r) { finished(r); })) {
-        FMayClose = true;
-        Button2->setEnabled(true);
+    setRunning(true);
+    m_build.reset();
+    if (!m_checker->DoStartDownLoaded([this] { started(); }, [this](const QString &r) { finished(r); }))
+        setRunning(false);
+}
+
+void TFilesDownloaderForm::Button3Click()
+{
+    if (!m_checker || !FMayClose)
+        return;
+    if (const QStringList missing = qx::opendicts::MissingPackages(BuildSources); !missing.isEmpty()) {
+        qx::BaseListMessage(this, QString(qx::str::opendictsmissingpackages)
+                                      .replace(QStringLiteral("%s"), missing.join(QStringLiteral(", "))));
+        return;
     }
+    FSuccess = false;
+    setRunning(true);
+    m_build.reset();
+    m_build = qx::MakeWorker<qx::OpenDictsWorker>(m_checker, BuildSources, [this] { started(); },
+                                                  [this](const QString &r) { finished(r); });
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(true);
+    m_build->ProcessAction();
+}
+
+void TFilesDownloaderForm::setRunning(bool running)
+{
+    FMayClose = !running;
+    Button1->setEnabled(running);
+    Button2->setEnabled(!running);
+    Button3->setEnabled(!running);
 }
 
 void TFilesDownloaderForm::started()
 {
-    Button2->setEnabled(false);
-    Button1->setEnabled(true);
-    FMayClose = false;
+    setRunning(true);
     FSuccess = false;
     Timer1.start();
 }
 
 void TFilesDownloaderForm::finished(const QString &result)
 {
-    Button1->setEnabled(false);
-    Button2->setEnabled(true);
-    FMayClose = true;
+    setRunning(false);
     FSuccess = result.isEmpty();
     Timer1.stop();
     repaintList();
-    if (!result.isEmpty()) {
-        qx::BaseListMessage(this, result);
+    if (result.isEmpty()) {
+        accept();
         return;
     }
-    accept();
+    // The count alone ("6 не загружены!") says nothing of why: each failed file's reason follows.
+    // One line a reason, with the files that failed for it.
+    QString text = result;
+    QStringList reasons;
+    QHash<QString, QStringList> filesOf;
+    bool untold = false;
+    if (m_checker)
+        for (const auto &f : m_checker->Files()) {
+            const QString error = f->Error();
+            if (error.isEmpty())
+                continue;
+            if (!filesOf.contains(error))
+                reasons.append(error);
+            filesOf[error].append(f->FileName);
+            untold = untold || !result.contains(error);
+        }
+    if (untold) {
+        text += QStringLiteral("\r\n\r\n") + qx::str::dictsfailedfiles.Text();
+        for (const QString &reason : reasons)
+            text += QStringLiteral("\r\n") + filesOf[reason].join(QStringLiteral(", ")) + QStringLiteral(": ") + reason;
+    }
+    // Shown once the run's finishing step has returned: it never waits for the box.
+    QTimer::singleShot(0, this, [this, text] { qx::BaseListMessage(this, text); });
 }
 
 void TFilesDownloaderForm::repaintList()
 {
     m_model->refresh();
-    if (m_checker)
+    if (m_build && !FMayClose) {
+        const qx::opendicts::BuildProgress &state = m_build->BuildState();
+        const int percent = state.percent.load();
+        ProgressBar1->setValue(percent);
+        // While the analyser is listed the percent stands still: the count of forms read moves.
+        const qint64 analyses = state.analyses.load();
+        ProgressBar1->setFormat(state.Stage() + (percent == 0 && analyses > 0 ? QStringLiteral(" %1").arg(analyses) : QString()) +
+                                QStringLiteral("  %p%"));
+    } else if (m_checker) {
         Label1->setText(qx::UpdateSpeedText(m_checker->Speed()));
+    }
 }
 
 void TFilesDownloaderForm::reject()

@@ -1,11 +1,17 @@
 #pragma once
 // The download window "Загрузка файлов": one row per file the checker queued (name, size, status,
 // description; optional files with a check box), the speed, the "Информация" balloon, "&Начать
-// загрузку" and "&Прервать". While a run is active the window can be neither minimised nor closed.
+// загрузку", the build of the required files from the system's open dictionaries with its progress bar,
+// and "&Прервать", which stops either run. While a run is active the window can be neither minimised
+// nor closed. A run that ends with a result text shows it with every failed file's whole reason.
+#include "foundation/threads/ThreadObject.h"
+#include "texttools/synonymizer/OpenDicts.h"
+
 #include <QDialog>
 #include <QTimer>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTreeView;
 class TFileToLoaderDictsDWChecker;
@@ -22,6 +28,9 @@ public:
 
     // "&Начать загрузку".
     void Button2Click();
+    // "Со&брать из словарей системы": the required files built from `BuildSources`.
+    void Button3Click();
+    bool Building() const { return m_build != nullptr && !FMayClose; }
     bool Success() const { return FSuccess; }
     bool MayClose() const { return FMayClose; }
 
@@ -30,7 +39,10 @@ public:
     QLabel *Label2 = nullptr; // "Информация"
     QPushButton *Button1 = nullptr; // "&Прервать"
     QPushButton *Button2 = nullptr; // "&Начать загрузку"
+    QPushButton *Button3 = nullptr; // "Со&брать из словарей системы"
+    QProgressBar *ProgressBar1 = nullptr; // the build's progress, shown while it runs
     QTimer Timer1;
+    qx::opendicts::Sources BuildSources; // Debian's files for the checker's language
     qx::BalloonHint *Balloon = nullptr;
 
     void reject() override;
@@ -46,11 +58,13 @@ private:
     void started();
     void finished(const QString &result);
     void repaintList();
+    void setRunning(bool running);
 
     TFileToLoaderDictsDWChecker *m_checker;
     class DownloadFilesModel *m_model = nullptr;
     bool FMayClose = true;
     bool FSuccess = false;
+    qx::WorkerPtr<qx::OpenDictsWorker> m_build;
 };
 
 namespace qx {

@@ -1,10 +1,13 @@
 // The proxy checker window and its check-run dialog under the offscreen platform.
+#include "foundation/core/AtomicFile.h"
+#include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "settings/SettingsStore.h"
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/ui/proxycheck/CheckProxyProcessForm.h"
 #include "web/ui/proxycheck/CheckProxyServiceForm.h"
+#include "web/ui/proxy/SaveProxyListForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,11 +17,15 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -141,6 +148,66 @@ TEST_F(CheckerWindows, SettingsAndHeaderLayoutComeBack)
     TCheckProxyServiceForm third;
     EXPECT_FALSE(third.uList->isColumnHidden(6));
     EXPECT_EQ(third.uList->columnWidth(0), 170);
+}
+
+// "Сохранить все сервера в файл" over an older list on a disk that cannot take the new one: the older
+// list stays whole (it was truncated in place and the failure ignored), a real message box names the
+// file and the cause; the header layout kept at closing stays whole too.
+TEST_F(CheckerWindows, ASaveTheDiskCannotTakeLeavesTheOldListAndSaysWhy)
+{
+    const QString path = m_tmp.path() + "/servers.txt";
+    const QByteArray old = "10.0.0.1:8080\r\n10.0.0.2:8080\r\n";
+    ASSERT_TRUE(qx::SaveFileAtomic(path, old));
+    QByteArray header;
+    {
+        TCheckProxyServiceForm form;
+        form.show();
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(form.AddServer(QStringLiteral("proxy%1.example").arg(i), "3128", "", "", 0));
+        form.close();
+        ASSERT_TRUE(qx::ReadWholeFile(form.HeaderFile(), header));
+    }
+    TCheckProxyServiceForm form;
+    form.show();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(form.AddServer(QStringLiteral("proxy%1.example").arg(i), "3128", "", "", 0));
+    QStringList boxes;
+    bool asked = false;
+    whenShown<TSaveProxyListForm>([&](TSaveProxyListForm *dialog) {
+        dialog->ChooseFile = [&] { return path; };
+        // The overwrite question, then the failure: both real message boxes.
+        auto *answer = new QTimer(&form);
+        answer->setInterval(5);
+        QObject::connect(answer, &QTimer::timeout, &form, [&, answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxes << box->text();
+            if (!asked) {
+                asked = true;
+                box->button(QMessageBox::Yes)->click();
+            } else {
+                answer->stop();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer->start();
+        dialog->Button2->click();
+    });
+    {
+        qx::test::ScopedFileSizeLimit full(64);
+        form.Command("SaveAll")->trigger();
+        form.uList->setColumnWidth(1, 77);
+        form.close();
+    }
+    QByteArray now;
+    ASSERT_TRUE(qx::ReadWholeFile(path, now));
+    EXPECT_EQ(now, old);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1], "Файл " + path + " не сохранён: " + QString::fromLocal8Bit(strerror(EFBIG)));
+    ASSERT_TRUE(qx::ReadWholeFile(form.HeaderFile(), now));
+    EXPECT_EQ(now, header);
+    EXPECT_EQ(QDir(m_tmp.path()).entryList({"servers*"}, QDir::Files | QDir::Hidden), QStringList{"servers.txt"});
 }
 
 } // namespace

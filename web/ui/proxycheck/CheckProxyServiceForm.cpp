@@ -2,12 +2,14 @@
 
 #include "CheckProxyProcessForm.h"
 #include "FlagDelegate.h"
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -466,9 +468,15 @@ void TCheckProxyServiceForm::save(int tag)
         if (!line.isEmpty())
             lines.append(line);
     }
-    QFile out(dialog.FFileName);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        [[maybe_unused]] const qint64 written = out.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLocal8Bit());
+    QString why;
+    if (!qx::SaveFileAtomic(dialog.FFileName, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLocal8Bit(),
+                            &why)) {
+        TDefaultMessageBox box(this);
+        box.SetText(qx::FileNotSavedText(dialog.FFileName, why));
+        box.setbutton(TDefaultMessageBox::mOK);
+        box.setsound(TDefaultMessageBox::mError);
+        (void)box.Execute();
+    }
 }
 
 void TCheckProxyServiceForm::CheckRun(int tag)
@@ -540,9 +548,10 @@ void TCheckProxyServiceForm::saveSettings()
     ini.WriteInteger(kSection, QStringLiteral("HWState"), state == 1 ? 0 : state);
     [[maybe_unused]] const bool saved = ini.UpdateFile();
     m_controller->SaveOptions();
-    QFile header(m_headerFile);
-    if (QDir().mkpath(QFileInfo(m_headerFile).absolutePath()) && header.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        [[maybe_unused]] const qint64 written = header.write(uList->header()->saveState());
+    // A layout not kept leaves the one kept before.
+    QString why;
+    if (!qx::SaveFileAtomic(m_headerFile, uList->header()->saveState(), &why))
+        qWarning("%s", qPrintable(m_headerFile + QStringLiteral(": ") + why));
 }
 
 void TCheckProxyServiceForm::done(int result)

@@ -1,0 +1,143 @@
+// The one whole-file save: a full disk, a failed open, a link and the rights of the file it makes.
+#include "foundation/core/AtomicFile.h"
+#include "foundation/core/DataFolder.h"
+#include "foundation/testsupport/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readBack(const QString &path)
+{
+    QByteArray bytes;
+    EXPECT_TRUE(qx::ReadWholeFile(path, bytes));
+    return bytes;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+// A save the disk cuts short, small or large, at once or a piece at a time: the old file as it was, no
+// file beside it, and the system's cause.
+TEST(AtomicFile, AFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    const QByteArray old = "old contents\r\n";
+    ASSERT_TRUE(qx::SaveFileAtomic(path, old));
+    for (const int size : {100, 8000, 20000, 200000}) {
+        QString error = QStringLiteral("unset");
+        {
+            qx::test::ScopedFileSizeLimit full(50);
+            EXPECT_FALSE(qx::SaveFileAtomic(path, QByteArray(size, 'x'), &error)) << size;
+        }
+        EXPECT_EQ(error, QString::fromLocal8Bit(strerror(EFBIG))) << size;
+        EXPECT_EQ(readBack(path), old) << size;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.txt"}) << size;
+    }
+    {
+        qx::test::ScopedFileSizeLimit full(4096);
+        qx::AtomicFileWriter out(path);
+        ASSERT_TRUE(out.Open());
+        EXPECT_TRUE(QFileInfo::exists(out.TempPath()));
+        EXPECT_TRUE(out.Write(QByteArray(3000, 'a')));
+        EXPECT_FALSE(out.Write(QByteArray(3000, 'b')));
+        EXPECT_FALSE(out.Commit());
+        EXPECT_EQ(out.Error(), EFBIG);
+    }
+    EXPECT_EQ(readBack(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.txt"});
+
+    // A writer given up before its commit leaves nothing.
+    {
+        qx::AtomicFileWriter out(path);
+        ASSERT_TRUE(out.Open());
+        ASSERT_TRUE(out.Write("half"));
+    }
+    EXPECT_EQ(readBack(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.txt"});
+
+    // Pieces put in place whole.
+    qx::AtomicFileWriter out(path);
+    ASSERT_TRUE(out.Open());
+    ASSERT_TRUE(out.Write("new "));
+    ASSERT_TRUE(out.Write("contents"));
+    ASSERT_TRUE(out.Commit()) << qPrintable(out.ErrorString());
+    EXPECT_EQ(readBack(path), "new contents");
+}
+
+TEST(AtomicFile, FoldersLinksAndRights)
+{
+    QTemporaryDir dir;
+    QString error;
+    // Missing folders are made; a folder in the way is named.
+    ASSERT_TRUE(qx::SaveFileAtomic(dir.filePath("a/b/c.txt"), "c", &error)) << qPrintable(error);
+    EXPECT_EQ(readBack(dir.filePath("a/b/c.txt")), "c");
+    ASSERT_TRUE(qx::SaveFileAtomic(dir.filePath("file"), "f"));
+    EXPECT_FALSE(qx::SaveFileAtomic(dir.filePath("file/x.txt"), "x", &error));
+    EXPECT_EQ(error, QString::fromLocal8Bit(strerror(ENOTDIR)));
+    EXPECT_FALSE(qx::SaveFileAtomic(dir.filePath("a"), "x", &error));
+    EXPECT_EQ(error, QString::fromLocal8Bit(strerror(EISDIR)));
+
+    // The rights of the file replaced stay; OwnerOnly makes 0600 whatever was there.
+    const QString shared = dir.filePath("shared.txt");
+    ASSERT_TRUE(qx::SaveFileAtomic(shared, "1"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0640), 0);
+    ASSERT_TRUE(qx::SaveFileAtomic(shared, "2"));
+    EXPECT_EQ(modeOf(shared), 0640u);
+    ASSERT_TRUE(qx::SaveFileAtomic(shared, "3", nullptr, qx::FileAccess::OwnerOnly));
+    EXPECT_EQ(modeOf(shared), 0600u);
+    ASSERT_TRUE(qx::SaveFileAtomic(dir.filePath("key"), "k", nullptr, qx::FileAccess::OwnerOnly));
+    EXPECT_EQ(modeOf(dir.filePath("key")), 0600u);
+
+    // A link stays a link; the file it names gets the new contents.
+    ASSERT_TRUE(QFile::link(shared, dir.filePath("link.txt")));
+    ASSERT_TRUE(qx::SaveFileAtomic(dir.filePath("link.txt"), "through the link"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.txt")).isSymLink());
+    EXPECT_EQ(readBack(shared), "through the link");
+
+    // A copy is a save.
+    ASSERT_TRUE(qx::CopyFileAtomic(shared, dir.filePath("copy/of.txt"), &error)) << qPrintable(error);
+    EXPECT_EQ(readBack(dir.filePath("copy/of.txt")), "through the link");
+    EXPECT_FALSE(qx::CopyFileAtomic(dir.filePath("none"), dir.filePath("copy/of.txt"), &error));
+    EXPECT_EQ(readBack(dir.filePath("copy/of.txt")), "through the link");
+    {
+        qx::test::ScopedFileSizeLimit full(4);
+        EXPECT_FALSE(qx::CopyFileAtomic(shared, dir.filePath("copy/of.txt"), &error));
+    }
+    EXPECT_EQ(error, QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(readBack(dir.filePath("copy/of.txt")), "through the link");
+}
+
+// The first start's copy of the shipped tree onto a disk that fills up: the files that did not fit are
+// not there at all (never cut), the next start copies them, and the error names the cause.
+TEST(AtomicFile, AFirstStartCopyOnAFullDiskLeavesNoCutFile)
+{
+    QTemporaryDir shipped, home;
+    ASSERT_TRUE(qx::SaveFileAtomic(shipped.filePath("list/small.ini"), "s"));
+    ASSERT_TRUE(qx::SaveFileAtomic(shipped.filePath("list/large.bin"), QByteArray(5000, 'L')));
+    QString error;
+    {
+        qx::test::ScopedFileSizeLimit full(1000);
+        EXPECT_FALSE(qx::CopyTreeNoOverwrite(shipped.path(), home.filePath("projects"), &error));
+    }
+    EXPECT_TRUE(error.endsWith(QString::fromLocal8Bit(strerror(EFBIG)))) << qPrintable(error);
+    EXPECT_EQ(readBack(home.filePath("projects/list/small.ini")), "s");
+    EXPECT_EQ(QDir(home.filePath("projects/list")).entryList(QDir::Files | QDir::Hidden), QStringList{"small.ini"});
+    ASSERT_TRUE(qx::CopyTreeNoOverwrite(shipped.path(), home.filePath("projects"), &error)) << qPrintable(error);
+    EXPECT_EQ(readBack(home.filePath("projects/list/large.bin")), QByteArray(5000, 'L'));
+}

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""A file the user or the program keeps is saved whole or not at all.
+
+    saves.py check       fails (exit 1) on a write that bypasses the one atomic save
+    saves.py check DIR   checks the tree at DIR instead of this project (the check's own tests use it)
+
+Every whole-file save goes through qx::AtomicFileWriter / qx::SaveFileAtomic (foundation/core/AtomicFile):
+written beside the target with every write checked, flushed to the disk, renamed over the target, the
+cause of a failure in the system's words. Outside that file the check rejects:
+  - QSaveFile (buffered, Qt 6.4 renames a file cut short over the old one and reports success);
+  - a QFile (or other QIODevice) open that truncates: Truncate, or WriteOnly without Append, ReadOnly,
+    ReadWrite or NewOnly;
+  - open()/creat() with O_TRUNC, fopen() with a "w" mode, std::ofstream and output std::fstream;
+  - QFile::copy (nothing synced: CopyFileAtomic is the copy that is a save).
+Files under tests/, bench/ and fuzz/ write their own temporary files freely. ALLOWED names the few other
+files whose writes are no whole-file save, each with its reason.
+"""
+import os
+import re
+import sys
+
+import includes  # the files of the tree, as the include check finds them
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FREE_FOLDERS = {'tests', 'bench', 'fuzz'}
+
+# file -> why its writes are no whole-file save
+ALLOWED = {
+    'foundation/core/AtomicFile.cpp': 'the atomic save itself',
+    'sitemap/lib/SiteMapFileSet.cpp': 'sitemap parts written under their staging names, the set published by rename',
+    'sitemap/lib/SiteMapItemsNew.cpp': 'the session log, appended a line at a time and new each session',
+}
+
+COMMENTS = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
+QSAVEFILE = re.compile(r'\bQSaveFile\b')
+QT_OPEN = re.compile(r'(?:\.|->)\s*open\s*\(')
+POSIX_OPEN = re.compile(r'(?<![\w.>])(?:::)?(?:open|open64|openat|creat)\s*\(')
+FOPEN = re.compile(r'\bfopen\s*\(')
+OFSTREAM = re.compile(r'\bstd::(?:ofstream|fstream|basic_ofstream)\b')
+QFILE_COPY = re.compile(r'\bQFile::copy\s*\(')
+
+
+def strip_comments(text):
+    # Keeps the line count, so the numbers of the lines stay right.
+    return COMMENTS.sub(lambda m: '\n' * m.group(0).count('\n'), text)
+
+
+def call_arguments(text, start):
+    """The text between the parenthesis that opens at `start` - 1 and its match."""
+    depth = 1
+    i = start
+    while i < len(text) and depth:
+        if text[i] == '(':
+            depth += 1
+        elif text[i] == ')':
+            depth -= 1
+        i += 1
+    return text[start:i - 1]
+
+
+def truncating_qt_open(args):
+    if 'QIODevice' not in args and 'QFile::' not in args and 'OpenModeFlag' not in args:
+        return False
+    if re.search(r'\bTruncate\b', args):
+        return True
+    return bool(re.search(r'\bWriteOnly\b', args)) and not re.search(r'\b(Append|ReadOnly|ReadWrite|NewOnly)\b', args)
+
+
+TRIGGERS = ('QSaveFile', 'open', 'creat', 'fstream', 'QFile::copy')
+
+
+def problems_in(path, text):
+    if not any(t in text for t in TRIGGERS):
+        return []
+    code = strip_comments(text)
+    found = []
+
+    def line_of(pos):
+        return code.count('\n', 0, pos) + 1
+
+    for m in QSAVEFILE.finditer(code):
+        found.append((line_of(m.start()), 'QSaveFile: use qx::AtomicFileWriter or qx::SaveFileAtomic'))
+    for m in QT_OPEN.finditer(code):
+        receiver = re.search(r'(\w+)\s*(?:\.|->)\s*open\s*\($', code[max(0, m.start() - 80):m.end()])
+        if receiver and re.search(r'\bQBuffer\s+' + re.escape(receiver.group(1)) + r'\b', code):
+            continue  # a buffer in memory
+        if truncating_qt_open(call_arguments(code, m.end())):
+            found.append((line_of(m.start()), 'an open that truncates the file in place: use qx::AtomicFileWriter'))
+    for m in POSIX_OPEN.finditer(code):
+        if re.search(r'\bO_TRUNC\b', call_arguments(code, m.end())) or m.group(0).lstrip(':').startswith('creat'):
+            found.append((line_of(m.start()), 'open with O_TRUNC: use qx::AtomicFileWriter'))
+    for m in FOPEN.finditer(code):
+        mode = re.search(r',\s*"([^"]*)"', call_arguments(code, m.end()))
+        if mode and 'w' in mode.group(1):
+            found.append((line_of(m.start()), 'fopen for writing: use qx::AtomicFileWriter'))
+    for m in OFSTREAM.finditer(code):
+        found.append((line_of(m.start()), f'{m.group(0)}: use qx::AtomicFileWriter'))
+    for m in QFILE_COPY.finditer(code):
+        found.append((line_of(m.start()), 'QFile::copy: use qx::CopyFileAtomic'))
+    return [f'{path}:{n}: {what}' for n, what in sorted(found)]
+
+
+def scan():
+    includes.ROOT = ROOT
+    problems = []
+    for f in includes.tracked_files():
+        if f in ALLOWED or FREE_FOLDERS.intersection(os.path.dirname(f).split('/')):
+            continue
+        with open(os.path.join(ROOT, f), encoding='utf-8', errors='replace') as fh:
+            problems += problems_in(f, fh.read())
+    return problems
+
+
+def main():
+    global ROOT
+    if len(sys.argv) not in (2, 3) or sys.argv[1] != 'check':
+        print(__doc__.strip())
+        return 2
+    if len(sys.argv) == 3:
+        ROOT = os.path.abspath(sys.argv[2])
+    problems = scan()
+    for p in problems:
+        print(p)
+    if problems:
+        print(f'{len(problems)} writes bypass the atomic save (scripts/saves.py)')
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

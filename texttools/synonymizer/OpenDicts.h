@@ -1,0 +1,192 @@
+#pragma once
+// The dictionaries the synonymizer needs, made on this machine from open data Debian ships, beside the
+// download from the update server:
+//
+//   - the morphology set (phpMorphy layout, texttools/morphy) from an Apertium analyser: lt-paradigm
+//     (lttoolbox) lists every analysis "lemma<tag><tag>:form", and the tags become the readers'
+//     grammemes (the AOT set: С, П, Г, ИНФИНИТИВ ... им, рд, ед, мн ...; NOUN, VERB ... sg, pl ... for
+//     English);
+//   - the main synonym base from a MyThes thesaurus (the .dat file of mythes-ru, mythes-en-us), holding
+//     the synonyms the language's morphology knows as words of their own and of a part of speech of their
+//     head word, so that every synonym can be put into the form of the word it replaces (a guessed
+//     paradigm, or another part of speech, cannot).
+//
+// The files are written into a staging folder beside their destination, read back (the format checks of
+// the download and a morphology engine over the staged set) and then placed the way downloaded files
+// are (qx::dicts::PlaceFile). A morphology set is placed as a whole or not at all.
+//
+// Agreement in the synonymizer rests on the grammemes: the transform carries one flat list of them
+// (gram_list) from the replaced word to its synonym. A Russian noun's gender is therefore not recorded
+// (a noun and its synonym need not share it, while adjectives, participles and past-tense verbs must
+// agree in gender); animacy, aspect and transitivity are the lemma's common grammemes, outside the
+// list. English has no gram_list (the readers then carry every grammeme), so an English form carries
+// only what must agree.
+#include "foundation/threads/ThreadObject.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+
+class TFileToLoaderDictsDWChecker;
+
+namespace qx::opendicts {
+
+// Where Debian puts the sources of one language, and the packages that bring them.
+struct Sources {
+    QString analyser;  // the lttoolbox analyser (.bin)
+    QString thesaurus; // the MyThes data file (.dat)
+    QString generator; // the generator of the same dictionary (.bin; optional): which spelling is the usual
+    QString lister = QStringLiteral("lt-paradigm");
+    QString generatorProgram = QStringLiteral("lt-proc");
+    QStringList patterns; // lt-paradigm's patterns, a slice of the analyser; empty: "*<*>", every analysis
+    QStringList packages; // the analyser's, the thesaurus's and lttoolbox
+};
+// 0 Russian (apertium-rus-ukr, mythes-ru), 1 English (apertium-eng-spa, mythes-en-us).
+Sources DefaultSources(int language);
+// The packages whose files are missing (the lister looked up on PATH); empty when the build can run.
+QStringList MissingPackages(const Sources &sources);
+
+// One analysis: "lemma<tag><tag>...:form".
+struct Analysis {
+    QString lemma;
+    QStringList tags;
+    QString form;
+};
+// False for lines that are no single-word analysis (blank lines, joined analyses "a<x>+b<y>").
+bool ParseAnalysis(QStringView line, Analysis &out);
+
+// One line of the morphology table (texttools/morphy/fixture/MorphyFixtureWriter.h) an analysis gives.
+struct TableLine {
+    QString lemma; // the lemma's key: its upper-case text and kind
+    QString form;  // upper case
+    QString pos;
+    QStringList grammems;
+    QStringList common; // the lemma's own grammemes
+    int rank = 9;       // 0 for the normal form; a lemma's lines are ordered by rank
+};
+// The lines of one analysis in the readers' grammemes; empty for analyses the dictionary leaves out.
+QVector<TableLine> MapAnalysis(int language, const Analysis &analysis);
+// The table of every analysis: lemmas in order of first appearance, each with its normal form first.
+QString MorphologyTable(int language, const QVector<Analysis> &analyses);
+// The grammemes a synonym takes from the word it replaces (gram_list); empty for English.
+QVector<QStringList> CarriedGrammemGroups(int language);
+// "ru_ru" / "en_en"; "rus" / "eng".
+QString MorphyLangId(int language);
+QString MorphyCode(int language);
+
+// Drops the analyses that spell a form otherwise than the sources' generator does for the same lemma
+// and tags (-ою beside -ой, babys beside babies, a bare stem accepted as a dative): the transform must
+// put a synonym into the usual form. Nothing is dropped without a generator. False with `error` on
+// failure or stop.
+bool DropAlternatives(int language, const Sources &sources, QVector<Analysis> &analyses, const std::stop_token &stop,
+                      QString *error);
+// Russian nouns in -а/-я (книга, мужчина) have one form for the dative and the prepositional singular;
+// the analyser gives some of them the accusative for the dative (книгу), which would put a synonym of
+// "книге" into the accusative. Such a dative takes the prepositional form.
+void MendDatives(int language, QVector<Analysis> &analyses);
+// Lists the analyses of the sources' analyser that match their patterns with their lister. `lines` gets
+// the count read so far (any thread). False with `error` on failure or stop.
+bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_token &stop,
+               std::atomic<qint64> *lines, QString *error);
+
+// A head word of the thesaurus and its synonyms (the base's word rules kept, single words only).
+struct ThesaurusEntry {
+    QString word;
+    QStringList synonyms;
+};
+// Reads a MyThes data file: synonyms first, similar terms after them (up to kMaxSynonyms in all), of the
+// first three senses of each part of speech where senses name one (WordNet's, most frequent first);
+// antonyms, generic and related terms and words marked by usage are left out.
+inline constexpr int kMaxSynonyms = 24;
+bool ReadThesaurus(const QString &path, QVector<ThesaurusEntry> &out, const std::stop_token &stop, QString *error);
+// Keeps the synonyms that are words of their own (parts of speech as a normal form) sharing a part of
+// speech with their head word (as a normal form, else as any form), or any such synonym when the head is
+// unknown; entries left without one go. `partsOfSpeech` gives the parts of speech of a word's readings,
+// of those where it is the normal form when `asNormalForm`.
+void KeepKnownSynonyms(QVector<ThesaurusEntry> &entries,
+                       const std::function<QSet<QString>(const QString &word, bool asNormalForm)> &partsOfSpeech);
+// A new synonym base at `path` holding the entries (one transaction).
+bool WriteSynonymBase(const QString &path, const QVector<ThesaurusEntry> &entries, const std::stop_token &stop,
+                      QString *error);
+
+// The main synonym base's file name of a language: the language strings' sc_general_synbasefile
+// (the English one from the English language file under `projectsFolder`).
+QString MainBaseFileOf(int language, const QString &projectsFolder);
+
+// What a build makes and where it puts it.
+struct BuildRequest {
+    int language = 0;
+    bool morphology = true;
+    bool base = true;
+    QString morphyFolder; // with a trailing '/'
+    QString baseFolder;   // with a trailing '/'
+    QString baseFile;
+    Sources sources;
+};
+
+// Read by the window's timer while a build runs.
+struct BuildProgress {
+    std::atomic<int> percent{0};
+    std::atomic<qint64> analyses{0};
+    // Called on the build's thread at every change of the percent (set before the build starts).
+    std::function<void(int percent)> onPercent;
+    void SetPercent(int value);
+    void SetStage(const QString &text);
+    QString Stage() const;
+
+private:
+    mutable std::mutex m_lock;
+    QString m_stage;
+};
+
+struct BuildResult {
+    QString error;          // empty on success (the stop text when stopped)
+    QStringList placed;     // file names placed
+    qint64 lemmas = 0, words = 0, droppedRecords = 0, baseWords = 0;
+    qint64 morphyBytes = 0, baseBytes = 0;
+};
+
+// The whole build of one language (any thread; ends early with the stop text when `stop` is asked).
+BuildResult Build(const BuildRequest &request, BuildProgress &progress, const std::stop_token &stop);
+
+} // namespace qx::opendicts
+
+namespace qx {
+
+// A build for the download window's checker: the required files it queued (the morphology set as a
+// whole, the main base) are made and placed; their rows show the progress and the result, and a placed
+// base gets its base-list entry as a downloaded one does.
+class OpenDictsWorker : public TThreadObject {
+public:
+    OpenDictsWorker(TFileToLoaderDictsDWChecker *checker, opendicts::Sources sources, std::function<void()> started,
+                    std::function<void(const QString &result)> finished);
+    ~OpenDictsWorker() override;
+    void Stop(bool normal) override;
+    const opendicts::BuildProgress &BuildState() const { return m_progress; }
+    // What the build made (read once the worker has ended).
+    const opendicts::BuildResult &Result() const { return m_result; }
+    // The request the checker's queue gives (no morphology and no base: nothing to build).
+    static opendicts::BuildRequest RequestFor(TFileToLoaderDictsDWChecker &checker, const opendicts::Sources &sources);
+
+protected:
+    void PrepereToAction() override;
+    void DoActionDataList() override;
+    void FinishedAction() override;
+
+private:
+    TFileToLoaderDictsDWChecker *m_checker;
+    opendicts::Sources m_sources;
+    std::function<void()> m_started;
+    std::function<void(const QString &)> m_finished;
+    std::stop_source m_stop;
+    opendicts::BuildProgress m_progress;
+    opendicts::BuildResult m_result;
+};
+
+} // namespace qx

@@ -1,0 +1,527 @@
+// The build from the system's open dictionaries: Apertium analyses mapped to the readers' grammemes, the
+// MyThes reader, the whole build on a slice of Debian's analysers (placed, checked, entered in the base
+// list) and, through the console driver and the synonymizer's own driver, rewritten paragraphs whose
+// forms lt-proc reads as agreeing with the words they replaced.
+#include "DictServer.h"
+
+#include "foundation/core/DataFolder.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/Sanitizers.h"
+#include "texttools/morphy/TMorphy.h"
+#include "texttools/synonymizer/DictDownloadStrings.h"
+#include "texttools/synonymizer/OpenDicts.h"
+#include "texttools/synonymizer/Synonimizer.h"
+#include "texttools/synonymizer/SynonimizerStrings.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+using dictfix::readAll;
+using namespace qx::opendicts;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+// A small MyThes file: heads, senses and marks as Debian's thesauri have them.
+const char *kRussianThesaurus = "UTF-8\n"
+                                "дом|2\n"
+                                "(синоним)|здание|строение|жилой дом\n"
+                                "(антоним)|улица\n"
+                                "новый|1\n"
+                                "(синоним)|свежий|новёхонький (прост.)\n"
+                                "ребёнок|1\n"
+                                "(синоним)|малыш|дитя\n"
+                                "бросать|2\n"
+                                "(синоним)|кидать\n"
+                                "(связанный термин)|оставлять\n"
+                                "быстрый|1\n"
+                                "(сходный термин)|стремительный\n";
+
+const char *kEnglishThesaurus = "UTF-8\n"
+                                "house|3\n"
+                                "(noun)|building (generic term)|home\n"
+                                "(noun)|firm|business (generic term)\n"
+                                "(verb)|shelter|put up\n"
+                                "big|1\n"
+                                "(adj)|large|small (antonym)|bigger (similar term)\n"
+                                "fast|1\n"
+                                "(adj)|quick (similar term)|slow (antonym)\n"
+                                "child|1\n"
+                                "(noun)|kid|youngster\n"
+                                "throw|1\n"
+                                "(verb)|hurl|cast\n"
+                                "stone|1\n"
+                                "(noun)|rock\n"
+                                "be|1\n"
+                                "(verb)|exist\n";
+
+const QStringList kRussianSlice = {"дом<*>",    "здание<*>",      "строение<*>", "новый<*>",  "свежий<*>",
+                                   "ребёнок<*>", "малыш<*>",       "бросать<*>",  "кидать<*>", "быстрый<*>",
+                                   "стремительный<*>", "стоять<*>", "вода<*>"};
+const QStringList kEnglishSlice = {"house<*>", "home<*>",  "big<*>",  "large<*>", "fast<*>", "quick<*>", "child<*>",
+                                   "kid<*>",   "throw<*>", "hurl<*>", "cast<*>",  "stone<*>", "rock<*>", "stand<*>",
+                                   "be<*>",    "exist<*>"};
+
+const char *kRussianText = "Новый дом стоял у воды. В новом доме дети бросали камни в быстрые воды.";
+const char *kEnglishText = "The big house stood near the fast water. The children threw stones at the bigger houses. "
+                           "The house was there.";
+
+// A fresh data root with the thesaurus of a language and a slice of its analyser as the sources.
+struct SliceRoot {
+    explicit SliceRoot(int language) : language(language)
+    {
+        writeFile(dir.path() + "/thesaurus.dat", language == 1 ? kEnglishThesaurus : kRussianThesaurus);
+        QDir().mkpath(dir.path() + "/projects/list");
+        sources = DefaultSources(language);
+        sources.thesaurus = dir.path() + "/thesaurus.dat";
+        sources.patterns = language == 1 ? kEnglishSlice : kRussianSlice;
+    }
+    QString projects(const QString &rel) const { return dir.path() + "/projects/" + rel; }
+    QString dicts(const QString &name = QString()) const { return projects("phpmorphy/dicts/" + name); }
+    QString baseFolder() const { return projects(language == 1 ? "synlib/base_en/" : "synlib/base/"); }
+    BuildRequest request() const
+    {
+        BuildRequest r;
+        r.language = language;
+        r.sources = sources;
+        r.morphyFolder = dicts();
+        r.baseFolder = baseFolder();
+        r.baseFile = "ru_sdb.db";
+        return r;
+    }
+    int language;
+    QTemporaryDir dir;
+    Sources sources;
+};
+
+} // namespace
+
+TEST(OpenDictsMapping, AnalysesBecomeTheReadersGrammemes)
+{
+    const struct {
+        int language;
+        const char *line;
+        const char *pos;       // empty: left out
+        const char *grammems;  // sorted, comma-separated
+        const char *common;
+    } cases[] = {
+        // Nouns: case and number; animacy is the lemma's own; gender is not recorded.
+        {0, "дом<n><m><nn><sg><prp>:доме", "С", "ед,пр", "но"},
+        {0, "ребёнок<n><m><aa><pl><nom>:дети", "С", "им,мн", "од"},
+        {0, "сад<n><m><nn><sg><loc>:саду", "С", "ед,пр", "но"},
+        {0, "Маша<np><ant><f><sg><gen>:Маши", "С", "ед,рд", "имя"},
+        // Adjectives agree in gender, number and case; the animate accusative says so.
+        {0, "новый<adj><sint><f><an><sg><ins>:новой", "П", "ед,жр,тв", ""},
+        {0, "новый<adj><sint><m><aa><sg><acc>:нового", "П", "вн,ед,мр,од", ""},
+        {0, "новый<adj><sint><mfn><an><pl><nom>:новые", "П", "им,мн", ""},
+        {0, "новый<adj><sint><short><f><sg>:нова", "КР_ПРИЛ", "ед,жр", ""},
+        {0, "быстрый<adj><sint><comp>:быстрее", "П", "сравн", ""},
+        {0, "свой<det><pos><f><an><sg><acc>:свою", "П", "вн,ед,жр", ""},
+        // Verbs: aspect and transitivity are the lemma's own.
+        {0, "бросать<vblex><impf><tv><inf>:бросать", "ИНФИНИТИВ", "", "нс,пе"},
+        {0, "бросать<vblex><impf><tv><pres><p3><sg>:бросает", "Г", "3л,ед,нст", "нс,пе"},
+        {0, "бросить<vblex><perf><tv><past><f><sg>:бросила", "Г", "ед,жр,прш", "пе,св"},
+        {0, "бросать<vblex><impf><tv><imp><p2><pl>:бросайте", "Г", "2л,мн,пвл", "нс,пе"},
+        {0, "бросить<vblex><perf><tv><pp><pasv><f><an><sg><nom>:брошенная", "ПРИЧАСТИЕ", "ед,жр,им,прш,стр", "пе,св"},
+        {0, "бросить<vblex><perf><tv><pp><pasv><short><m><sg>:брошен", "КР_ПРИЧАСТИЕ", "ед,мр,прш,стр", "пе,св"},
+        {0, "бросить<vblex><perf><tv><pp><adv>:бросив", "ДЕЕПРИЧАСТИЕ", "прш", "пе,св"},
+        {0, "в<pr>:в", "ПРЕДЛ", "", ""},
+        {0, "ёлочный<adj><sint><m><an><sg><nom>:ёлочный", "П", "ед,им,мр", ""},
+        // Left out: words the synonymizer never reads as one word, and unknown kinds.
+        {0, "австралийский<adj><comp><m><an><sg><nom>:австралийскболее ий", "", "", ""},
+        {0, "ООН<abbr>:ООН", "", "", ""},
+        // English: only what must agree (English has no gram_list).
+        {1, "house<n><pl>:houses", "NOUN", "pl", ""},
+        {1, "Paris<np><loc><sg>:Paris", "NOUN", "sg", "prop"},
+        {1, "run<vblex><inf>:run", "VERB", "inf", ""},
+        {1, "run<vblex><pres>:run", "VERB", "pres", ""},
+        {1, "run<vblex><pri><p3><sg>:runs", "VERB", "3,pres,sg", ""},
+        {1, "run<vblex><past>:ran", "VERB", "past", ""},
+        // "was" tells person and number, no other past does: the synonym of "was" is "existed".
+        {1, "be<vbser><past><p3><sg>:was", "VERB", "past", ""},
+        {1, "run<vblex><pprs>:running", "VERB", "ing", ""},
+        {1, "big<adj><sint><comp>:bigger", "ADJECTIVE", "comp", ""},
+        {1, "big<adj><sint>:big", "ADJECTIVE", "", ""},
+        {1, "café<n><sg>:café", "NOUN", "sg", ""},
+        {1, "can<vaux><pres>+not<adv>:can't", "", "", ""},
+        {1, "22-calibre<adj>:22-calibre", "", "", ""},
+    };
+    for (const auto &c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        Analysis a;
+        QVector<TableLine> lines;
+        if (ParseAnalysis(line, a))
+            lines = MapAnalysis(c.language, a);
+        if (!*c.pos) {
+            EXPECT_TRUE(lines.isEmpty()) << c.line;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1) << c.line;
+        QStringList g = lines[0].grammems, common = lines[0].common;
+        g.sort();
+        common.sort();
+        EXPECT_EQ(lines[0].pos, QString::fromUtf8(c.pos)) << c.line;
+        EXPECT_EQ(g.join(u','), QString::fromUtf8(c.grammems)) << c.line;
+        EXPECT_EQ(common.join(u','), QString::fromUtf8(c.common)) << c.line;
+        EXPECT_FALSE(lines[0].form.contains(u'Ё')) << c.line;
+        EXPECT_EQ(lines[0].form, lines[0].form.toUpper()) << c.line;
+    }
+}
+
+TEST(OpenDictsMapping, TableGroupsLemmasWithTheNormalFormFirst)
+{
+    QVector<Analysis> analyses;
+    for (const char *line : {"бросать<vblex><impf><tv><past><mfn><pl><pass>:бросались",
+                             "бросать<vblex><impf><tv><pres><p3><sg>:бросает",
+                             "новый<adj><sint><f><nn><sg><acc>:новую", "новый<adj><sint><f><an><sg><acc>:новую",
+                             "бросать<vblex><impf><tv><inf><pass>:бросаться", "новый<adj><sint><m><an><sg><nom>:новый",
+                             "бросать<vblex><impf><tv><inf>:бросать", "дом<n><m><nn><sg><gen>:дома",
+                             "дом<n><m><nn><pl><nom>:дома", "дом<n><m><nn><sg><nom>:дом"}) {
+        Analysis a;
+        ASSERT_TRUE(ParseAnalysis(QString::fromUtf8(line), a)) << line;
+        analyses.append(a);
+    }
+    QHash<QString, QStringList> lemmas; // first form -> the lemma's rows
+    QStringList order;
+    QString current;
+    for (const QString &row : MorphologyTable(0, analyses).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList cols = row.split(u'\t');
+        if (cols[0] != current) {
+            current = cols[0];
+            order.append(cols[1]);
+        }
+        lemmas[order.last()].append(cols.mid(1).join(u' '));
+    }
+    // The reflexive forms make a verb of their own; each lemma opens with its normal form.
+    EXPECT_EQ(order, QStringList({"БРОСАТЬСЯ", "БРОСАТЬ", "НОВЫЙ", "ДОМ"}));
+    EXPECT_EQ(lemmas["БРОСАТЬСЯ"].size(), 2);
+    // The same form given with and without animacy keeps the row without.
+    EXPECT_EQ(lemmas["НОВЫЙ"], QStringList({"НОВЫЙ П мр,ед,им", "НОВУЮ П жр,ед,вн"}));
+    // The normal form, the nominative plural, then the other cases in their order.
+    EXPECT_EQ(lemmas["ДОМ"], QStringList({"ДОМ С ед,им но", "ДОМА С мн,им но", "ДОМА С ед,рд но"}));
+}
+
+// Nouns in -а/-я share the dative and prepositional singular: an accusative given as the dative (the
+// analyser's книгу) takes the prepositional form; other nouns and a right dative stay.
+TEST(OpenDictsMapping, FirstDeclensionDativeIsThePrepositional)
+{
+    const struct {
+        std::vector<const char *> lines;
+        const char *dative; // the dative singular after mending
+    } cases[] = {
+        {{"книга<n><f><nn><sg><nom>:книга", "книга<n><f><nn><sg><dat>:книгу", "книга<n><f><nn><sg><acc>:книгу",
+          "книга<n><f><nn><sg><prp>:книге"},
+         "книге"},
+        {{"мужчина<n><m><aa><sg><nom>:мужчина", "мужчина<n><m><aa><sg><dat>:мужчину",
+          "мужчина<n><m><aa><sg><prp>:мужчине"},
+         "мужчине"},
+        {{"линия<n><f><nn><sg><nom>:линия", "линия<n><f><nn><sg><dat>:линии", "линия<n><f><nn><sg><prp>:линии"},
+         "линии"},
+        // Other declensions keep their own dative.
+        {{"труд<n><m><nn><sg><nom>:труд", "труд<n><m><nn><sg><dat>:труду", "труд<n><m><nn><sg><prp>:труде"}, "труду"},
+        {{"время<n><nt><nn><sg><nom>:время", "время<n><nt><nn><sg><dat>:времени", "время<n><nt><nn><sg><prp>:времени"},
+         "времени"},
+        // No prepositional form to take: the dative stays.
+        {{"книга<n><f><nn><sg><nom>:книга", "книга<n><f><nn><sg><dat>:книгу"}, "книгу"},
+    };
+    for (const auto &c : cases) {
+        QVector<Analysis> analyses;
+        for (const char *line : c.lines) {
+            Analysis a;
+            ASSERT_TRUE(ParseAnalysis(QString::fromUtf8(line), a)) << line;
+            analyses.append(a);
+        }
+        const QVector<Analysis> before = analyses;
+        MendDatives(1, analyses);
+        for (qsizetype i = 0; i < analyses.size(); ++i)
+            EXPECT_EQ(analyses[i].form, before[i].form) << "English is left alone";
+        MendDatives(0, analyses);
+        ASSERT_EQ(analyses.size(), before.size());
+        for (qsizetype i = 0; i < analyses.size(); ++i) {
+            const bool dative = analyses[i].tags.contains("dat");
+            EXPECT_EQ(analyses[i].form, dative ? QString::fromUtf8(c.dative) : before[i].form) << c.lines[i];
+        }
+    }
+}
+
+TEST(OpenDictsThesaurus, ReadsSynonymsAndLeavesOutWhatIsNoSynonym)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *text;
+        QStringList expected; // "head: syn, syn"
+    };
+    const Case cases[] = {
+        {kRussianThesaurus,
+         {"дом: здание, строение", "новый: свежий", "ребенок: малыш, дитя", "бросать: кидать", "быстрый: стремительный"}},
+        {kEnglishThesaurus,
+         {"house: home, firm, shelter", "big: large, bigger", "fast: quick", "child: kid, youngster",
+          "throw: hurl, cast", "stone: rock", "be: exist"}},
+        // Only the first three senses of a part of speech (WordNet's, most frequent first); a repeated
+        // head adds to the first; the head is never its own synonym.
+        {"UTF-8\nlove|5\n(verb)|adore\n(verb)|enjoy\n(verb)|love\n(verb)|screw\n(noun)|passion\nlove|1\n(noun)|beloved\n",
+         {"love: adore, enjoy, passion, beloved"}},
+        // No senses, a count past the end, a head of two words: nothing.
+        {"UTF-8\nempty|0\ntwo words|1\n(noun)|pair\nshort|3\n(adj)|brief\n", {"short: brief"}},
+    };
+    for (const Case &c : cases) {
+        writeFile(dir.path() + "/th.dat", c.text);
+        QVector<ThesaurusEntry> entries;
+        QString error;
+        ASSERT_TRUE(ReadThesaurus(dir.path() + "/th.dat", entries, {}, &error)) << error.toStdString();
+        QStringList got;
+        for (const ThesaurusEntry &e : entries)
+            got.append(e.word + ": " + e.synonyms.join(", "));
+        EXPECT_EQ(got, c.expected);
+    }
+    writeFile(dir.path() + "/bad.dat", "NO-SUCH-ENCODING\nword|1\n(noun)|other\n");
+    QVector<ThesaurusEntry> entries;
+    QString error;
+    EXPECT_FALSE(ReadThesaurus(dir.path() + "/bad.dat", entries, {}, &error));
+    EXPECT_TRUE(error.contains("bad.dat")) << error.toStdString();
+    EXPECT_FALSE(ReadThesaurus(dir.path() + "/missing.dat", entries, {}, &error));
+}
+
+TEST(OpenDictsThesaurus, KeepsSynonymsOfTheHeadsPartOfSpeech)
+{
+    QVector<ThesaurusEntry> entries{{"дом", {"здание", "жилой", "неизвестное"}},
+                                    {"люди", {"персоны", "смертный"}},
+                                    {"чужое", {"здание", "жилой"}},
+                                    {"пустое", {"неизвестное"}}};
+    // As a normal form: здание a noun, жилой an adjective; люди is a form of человек only.
+    const QHash<QString, QString> normal{{"дом", "С"}, {"здание", "С"}, {"жилой", "П"}, {"персоны", ""}};
+    KeepKnownSynonyms(entries, [&](const QString &w, bool asNormalForm) {
+        QSet<QString> poses;
+        if (normal.value(w).size())
+            poses.insert(normal.value(w));
+        if (!asNormalForm && w == u"люди")
+            poses.insert("С");
+        if (!asNormalForm && w == u"персоны")
+            poses.insert("С");
+        return poses;
+    });
+    QStringList got;
+    for (const ThesaurusEntry &e : entries)
+        got.append(e.word + ": " + e.synonyms.join(", "));
+    EXPECT_EQ(got, QStringList({"дом: здание", "чужое: здание, жилой"}));
+}
+
+TEST(OpenDictsBuild, MainBaseNameFollowsTheLanguageStrings)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(MainBaseFileOf(0, dir.path()), qx::str::sc_general_synbasefile.BuiltIn());
+    EXPECT_EQ(MainBaseFileOf(1, dir.path()), qx::str::sc_general_synbasefile.BuiltIn()); // no language file
+    writeFile(dir.path() + "/list/language.en.bin", "[Const_List]\nsc_general_synbasefile=en_sdb.db\n");
+    EXPECT_EQ(MainBaseFileOf(1, dir.path()), QString("en_sdb.db"));
+    EXPECT_EQ(MainBaseFileOf(0, dir.path()), qx::str::sc_general_synbasefile.BuiltIn());
+    writeFile(dir.path() + "/list/language.en.bin", "[Const_List]\nsc_general_synbasefile=../x.db\n");
+    EXPECT_EQ(MainBaseFileOf(1, dir.path()), qx::str::sc_general_synbasefile.BuiltIn());
+    // The shipped English file names a base of its own or the built-in one; never a path.
+    const QString shipped = MainBaseFileOf(1, QStringLiteral(QX_SOURCE_DIR "/projects"));
+    EXPECT_TRUE(qx::IsPlainFileName(shipped) && shipped.endsWith(".db")) << shipped.toStdString();
+}
+
+// The whole build on slices of both analysers: a set the readers take, a base, placed like downloads.
+TEST(OpenDictsBuild, SliceMakesACheckedSetAndBase)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    for (int language : {0, 1}) {
+        SliceRoot root(language);
+        ASSERT_TRUE(MissingPackages(root.sources).isEmpty()) << MissingPackages(root.sources).join(' ').toStdString();
+        BuildProgress progress;
+        QVector<int> seen;
+        progress.onPercent = [&](int p) { seen.append(p); };
+        const BuildResult made = Build(root.request(), progress, {});
+        ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
+        EXPECT_EQ(seen.last(), 100);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_GT(progress.analyses.load(), 0);
+        const QString id = MorphyLangId(language);
+        QStringList expected{"common_aut." + id + ".bin", "predict_aut." + id + ".bin", "morph_data." + id + ".bin",
+                             "gramtab_txt_." + id + ".bin"};
+        if (language == 0)
+            expected.append("gram_list.ru_ru.bin");
+        expected.append("ru_sdb.db");
+        EXPECT_EQ(made.placed, expected);
+        // Nothing staged is left behind; every file passes the download's full check.
+        EXPECT_EQ(QDir(root.dicts()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                  expected.size() - 1);
+        for (const QString &name : expected)
+            EXPECT_TRUE(qx::dicts::CheckFileFormat((name.endsWith(".db") ? root.baseFolder() : root.dicts()) + name,
+                                                   name, true))
+                << name.toStdString();
+        qx::SqliteDatabase db;
+        db.Open(root.baseFolder() + "ru_sdb.db", qx::SqliteDatabase::OpenMode::ReadOnly);
+        EXPECT_EQ(qx::synbase::Count(db).toLongLong(), made.baseWords);
+        // Synonyms the slice does not know, antonyms and words of two are not in the base.
+        const auto stored = qx::synbase::LookupSynonyms(db, {language == 1 ? "house" : "дом"});
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(QStringList(qx::synbase::SynonymChoices(*stored).All()),
+                  language == 1 ? QStringList({"home"}) : QStringList({"здание", "строение"}));
+        // The set answers the engine.
+        TMorphy morphy(nullptr, MorphyCode(language), root.dicts());
+        std::unique_ptr<TValList> forms(morphy.TransformWordByPatternWord(language == 1 ? "ROCK" : "ЗДАНИЕ",
+                                                                           language == 1 ? "STONES" : "ДОМАМИ"));
+        ASSERT_EQ(forms->GetCount() > 0, true);
+        EXPECT_EQ(forms->GetVal(0)->AsString(), language == 1 ? "ROCKS" : "ЗДАНИЯМИ");
+    }
+}
+
+TEST(OpenDictsBuild, FailuresAndStopLeaveTheInstalledFilesAlone)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    SliceRoot root(0);
+    writeFile(root.dicts("common_aut.ru_ru.bin"), "old");
+    const struct {
+        const char *what;
+        std::function<void(BuildRequest &)> change;
+        bool stop;
+        const char *error; // a part of the error
+    } cases[] = {
+        {"no lister", [](BuildRequest &r) { r.sources.lister = "/nonexistent/lt-paradigm"; }, false, "lt-paradigm"},
+        {"lister fails", [](BuildRequest &r) { r.sources.analyser = "/nonexistent.bin"; }, false, "lt-paradigm"},
+        {"nothing listed", [](BuildRequest &r) { r.sources.patterns = {"нетакогослова<*>"}; }, false, "rus-ukr"},
+        {"no thesaurus", [](BuildRequest &r) { r.sources.thesaurus = "/nonexistent.dat"; }, false, "nonexistent.dat"},
+        {"stopped", [](BuildRequest &) {}, true, "Выполнение прервано"},
+    };
+    for (const auto &c : cases) {
+        BuildRequest request = root.request();
+        c.change(request);
+        std::stop_source stop;
+        if (c.stop)
+            stop.request_stop();
+        BuildProgress progress;
+        const BuildResult made = Build(request, progress, stop.get_token());
+        EXPECT_TRUE(made.error.contains(QString::fromUtf8(c.error))) << c.what << ": " << made.error.toStdString();
+        EXPECT_TRUE(made.placed.isEmpty()) << c.what;
+        EXPECT_EQ(readAll(root.dicts("common_aut.ru_ru.bin")), QByteArray("old")) << c.what;
+        EXPECT_FALSE(QFile::exists(root.baseFolder() + "ru_sdb.db")) << c.what;
+        EXPECT_EQ(QDir(root.dicts()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"common_aut.ru_ru.bin"}))
+            << c.what;
+    }
+}
+
+// The dictionary window's path without the window: the checker asks, the build makes what it queued,
+// the base gets its base-list entry, and the next check asks nothing.
+TEST(OpenDictsBuild, CheckerFlowPlacesTheQueuedFilesAndListsTheBase)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    SliceRoot root(0);
+    TFileToLoaderDictsDWChecker checker(0, root.dir.path());
+    int asked = 0;
+    QString result;
+    checker.Hooks().ask = [&](const QString &) { return ++asked > 0; };
+    checker.Hooks().window = [&](TFileToLoaderDictsDWChecker &c) {
+        auto worker = qx::MakeWorker<qx::OpenDictsWorker>(&c, root.sources, std::function<void()>(),
+                                                          [&](const QString &text) { result = text; });
+        const qx::opendicts::BuildRequest request = qx::OpenDictsWorker::RequestFor(c, root.sources);
+        EXPECT_TRUE(request.morphology && request.base);
+        EXPECT_EQ(request.baseFile, TSynonimizer::MainBaseFile());
+        worker->ProcessAction();
+        EXPECT_TRUE(worker->WaitFor());
+        for (const auto &f : c.Files())
+            if (f->Required)
+                EXPECT_EQ(qx::dicts::GetProgressString(*f), qx::str::dictsloadcomplete.Text()) << f->FileName.toStdString();
+        return result.isEmpty();
+    };
+    EXPECT_TRUE(checker.ChekForStartSynonimizerService(true)) << result.toStdString();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(readAll(root.projects("synlib/baselist.bin")),
+              QString("(=a:(ru_sdb.db=d:(name=General)d:(readonly=1)d:(active=1)))").toUtf8());
+    EXPECT_TRUE(checker.ChekForStartSynonimizerService(true));
+    EXPECT_EQ(asked, 1);
+}
+
+namespace {
+
+// lt-proc's readings of each word: the tags a replacement must share with the word it replaced.
+QHash<QString, QList<QSet<QString>>> readings(const QString &analyser, const QStringList &words, int language)
+{
+    const qx::test::ChildResult r =
+        qx::test::RunChild("lt-proc", {"-w", analyser}, (words.join('\n').toLower() + "\n").toUtf8());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    static const QSet<QString> russian{"n",   "np",   "adj", "vblex", "det",   "prn",  "nom",  "gen",  "dat",  "acc",
+                                       "ins", "prp",  "sg",  "pl",    "pres",  "fut",  "past", "p1",   "p2",   "p3",
+                                       "inf", "imp",  "comp", "short", "pp",   "pprs", "actv", "pasv", "m",    "f",
+                                       "nt"};
+    static const QSet<QString> english{"n",   "np",  "adj", "vblex", "vbser", "sg", "pl", "inf", "pres", "pri",
+                                       "past", "pp", "ger", "pprs",  "p3", "comp", "sup"};
+    const QSet<QString> &kept = language == 1 ? english : russian;
+    static const QRegularExpression reading("/[^/<$]+((?:<[^>]+>)+)");
+    const QStringList lines = QString::fromUtf8(r.out).split('\n');
+    QHash<QString, QList<QSet<QString>>> out;
+    for (qsizetype i = 0; i < words.size() && i < lines.size(); ++i) {
+        auto it = reading.globalMatch(lines[i]);
+        while (it.hasNext()) {
+            QSet<QString> tags;
+            for (const QString &t : it.next().captured(1).mid(1).chopped(1).split("><"))
+                if (kept.contains(t))
+                    tags.insert(t == u"np" ? QStringLiteral("n") : t == u"vbser" ? QStringLiteral("vblex") : t);
+            // A noun keeps its gender whatever replaces it.
+            if (tags.contains("n"))
+                tags.subtract({"m", "f", "nt"});
+            // English tells person and number in the past of "be" only (was): "existed" fits it.
+            if (language == 1 && tags.contains("past"))
+                tags.subtract({"p3", "sg", "pl"});
+            out[words[i]].append(tags);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The console driver builds each language's slice into a data root, and the synonymizer's console driver
+// rewrites a paragraph with it: every word it replaced has a form that lt-proc reads with the same
+// part of speech, case, number, gender, tense and person as the word it replaced.
+TEST(OpenDictsBuild, ConsoleBuildRewritesParagraphsWithAgreeingForms)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    for (int language : {0, 1}) {
+        SliceRoot root(language);
+        if (language == 1)
+            writeFile(root.projects("list/language.index.bin"), "[Type]\nL=1\n");
+        qputenv("QUORVEX_HOME", root.dir.path().toUtf8());
+        const qx::test::ChildResult built =
+            qx::test::RunChild(QXOPENDICTS, {"--lang", language == 1 ? "eng" : "rus", "--thesaurus", root.sources.thesaurus,
+                                             "--patterns", root.sources.patterns.join(';')});
+        ASSERT_EQ(built.exitCode, 0) << built.out.toStdString() << built.err.toStdString();
+        EXPECT_TRUE(built.out.contains("placed common_aut")) << built.out.toStdString();
+        // A second run finds nothing missing.
+        EXPECT_TRUE(qx::test::RunChild(QXOPENDICTS, {"--lang", language == 1 ? "eng" : "rus"}).out.contains("nothing"));
+
+        writeFile(root.dir.path() + "/text.txt", language == 1 ? kEnglishText : kRussianText);
+        QList<QPair<QString, QString>> replaced;
+        for (const char *seed : {"1", "2", "3"}) {
+            const qx::test::ChildResult run = qx::test::RunChild(QXSYNONYMIZE, {"--seed", seed, root.dir.path() + "/text.txt"});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            for (const QString &line : QString::fromUtf8(run.err).split('\n')) {
+                const QStringList cols = line.split('\t');
+                if (cols.size() == 3 && cols[0] == "replace")
+                    replaced.append({cols[1], cols[2]});
+            }
+        }
+        QStringList words;
+        for (const auto &[was, now] : replaced)
+            words << was << now;
+        const auto read = readings(root.sources.analyser, words, language);
+        for (const auto &[was, now] : replaced) {
+            bool agree = false;
+            for (const QSet<QString> &a : read.value(was))
+                agree = agree || read.value(now).contains(a);
+            EXPECT_TRUE(agree) << was.toStdString() << " -> " << now.toStdString();
+        }
+        EXPECT_GE(replaced.size(), 18);
+    }
+    qunsetenv("QUORVEX_HOME");
+}
