@@ -182,7 +182,7 @@ QStringList englishWordsOf(const QString &text)
         // Names and terms of the program's own Russian texts.
         QStringLiteral("Yahoo"),   QStringLiteral("Site"),    QStringLiteral("Explorer"), QStringLiteral("JavaScript"),
         QStringLiteral("Mail"),    QStringLiteral("title"),   QStringLiteral("phpMorphy"), QStringLiteral("TimeOut"),
-        QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
+        QStringLiteral("http"),    QStringLiteral("https"),   QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
         QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html"),
         QStringLiteral("xls"), QStringLiteral("xlsx"),
