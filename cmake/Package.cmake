@@ -1,7 +1,8 @@
 # The Debian package (cpack -G DEB, or scripts/package.sh from a clean build). Dependencies come from the
 # binaries; the ones no binary links are named: xdg-utils (links and files open through xdg-open and
-# xdg-mime), Qt's SVG icon engine (loaded at run time for the theme's tool-bar icons) and an icon theme. The X11
-# platform plugin is part of libqt6gui6, which the binaries link.
+# xdg-mime), Qt's SVG icon engine (loaded at run time for the theme's tool-bar icons), Qt's own translations
+# (message-box buttons, file dialogs in the interface's language) and an icon theme. The X11 platform plugin is
+# part of libqt6gui6, which the binaries link.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -20,7 +21,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, libqt6svg6, adwaita-icon-theme | breeze-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, libqt6svg6, qt6-translations-l10n, adwaita-icon-theme | breeze-icon-theme")
 # Wayland sessions without XWayland; the open dictionaries the dictionary window can build its morphology and
 # synonym bases from.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS

@@ -150,7 +150,7 @@ function(qx_library)
 endfunction()
 
 function(qx_tests)
-  cmake_parse_arguments(A "QT_CORE;QT_GUI" "NAME;DIR;LABEL;COST" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT_CORE;QT_GUI" "NAME;DIR;LABEL;COST;PLATFORM" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   if(A_QT_GUI)
     add_executable(${A_NAME} ${_src} ${PROJECT_SOURCE_DIR}/cmake/test_main_gui.cpp)
@@ -172,7 +172,12 @@ function(qx_tests)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${A_NAME} PRIVATE QX_TEST_DATA_DIR="${A_DIR}/data"
                                                 QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(_env "QT_QPA_PLATFORM=offscreen")
+  # PLATFORM: the platform with its options ("offscreen:configfile=<screens.json>").
+  if(A_PLATFORM)
+    set(_env "QT_QPA_PLATFORM=${A_PLATFORM}")
+  else()
+    set(_env "QT_QPA_PLATFORM=offscreen")
+  endif()
   set(_props LABELS "${A_LABEL}" ENVIRONMENT "${_env}")
   if(QUORVEX_TSAN)
     # Reports about ordering that happens inside libraries built without ThreadSanitizer.

@@ -37,6 +37,11 @@ add_custom_command(OUTPUT ${QX_CHANGELOG_GZ}
   DEPENDS ${QX_DESKTOP_DIR}/changelog
   VERBATIM)
 add_custom_target(quorvex_docs ALL DEPENDS ${QX_MAN_GZ} ${QX_CHANGELOG_GZ})
+# The changelog's first entry is the release being built.
+file(STRINGS ${QX_DESKTOP_DIR}/changelog QX_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT QX_CHANGELOG_TOP MATCHES "^quorvex \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "app/desktop/changelog: the first entry is not version ${PROJECT_VERSION}")
+endif()
 
 # The release in the AppStream data is this version, dated by SOURCE_DATE_EPOCH when a build sets it.
 string(TIMESTAMP QUORVEX_RELEASE_DATE "%Y-%m-%d" UTC)

@@ -32,7 +32,7 @@ QX_PROGRAM_STRING(blPanelTotal, u"Всего страниц: %d");
 QX_PROGRAM_STRING(blPanelFound, u"Найденно: %d");
 QX_PROGRAM_STRING(blPanelMissing, u"Отсутствует: %d");
 QX_PROGRAM_STRING(blPanelErrors, u"Ошибки доступа: %d");
-QX_PROGRAM_STRING(blPanelDone, u"Done");
+QX_PROGRAM_STRING(blPanelDone, u"Готово");
 QX_PROGRAM_STRING(blQueueEmpty, u"Список страниц пуст! Нет страниц для анализа.");
 QX_PROGRAM_STRING(blAskDeleteSelected, u"Вы действительно хотите удалить [%d] страниц?");
 QX_PROGRAM_STRING(blAskDeleteAll, u"Вы действительно хотите удалить все страницы?");

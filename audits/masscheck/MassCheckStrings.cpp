@@ -20,7 +20,7 @@ QX_PROGRAM_STRING(mc_hidden_line, u" - Значение : <FONT color=\"#40808\"
 QX_PROGRAM_STRING(mc_updates_hint, u"История апдейтов поисковиков Online");
 QX_PROGRAM_STRING(mc_reset_sort, u"Сбросить сортировку");
 QX_PROGRAM_STRING(mc_open_title, u"Открыть файл");
-QX_PROGRAM_STRING(mc_open_filter, u"Text files (*.txt);;Any files (*.*)");
+QX_PROGRAM_STRING(mc_open_filter, u"Текстовые файлы (*.txt);;Все файлы (*.*)");
 QX_PROGRAM_STRING(mc_save_title, u"Сохранить как");
 QX_PROGRAM_STRING(mc_overwrite, u"Файл %s существует! Файл будет перезаписан. Продолжить?");
 QX_PROGRAM_STRING(mc_delete_rows, u"Вы действительно хотите удалить [%d] страниц?");

@@ -13,8 +13,15 @@ namespace qx {
 QString DataRoot()
 {
     QString root = qEnvironmentVariable("QUORVEX_HOME");
-    if (root.isEmpty())
-        root = QDir::homePath() + QStringLiteral("/.local/share/quorvex");
+    if (root.isEmpty()) {
+        const QString classic = QDir::homePath() + QStringLiteral("/.local/share/quorvex");
+        // XDG_DATA_HOME counts only when absolute (the base directory rules).
+        const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+        root = QDir::isAbsolutePath(xdg) ? xdg + QStringLiteral("/quorvex") : classic;
+        // The folder of an earlier start stays the data folder until there is one under XDG_DATA_HOME.
+        if (root != classic && !QFileInfo(root).isDir() && QFileInfo(classic).isDir())
+            root = classic;
+    }
     root = QDir::cleanPath(root);
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');

@@ -1,5 +1,7 @@
 #pragma once
-// Where the program keeps its data: $QUORVEX_HOME when set, else ~/.local/share/quorvex/.
+// Where the program keeps its data: $QUORVEX_HOME when set, else $XDG_DATA_HOME/quorvex/ (XDG_DATA_HOME
+// set to an absolute path), else ~/.local/share/quorvex/. An existing ~/.local/share/quorvex/ stays the
+// data folder while $XDG_DATA_HOME/quorvex/ does not exist.
 // Executables stay where they are installed; the data root holds dataparam.ini, PosWND.ini, the
 // exception log and projects/.
 #include <QString>

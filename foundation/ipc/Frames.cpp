@@ -1,6 +1,9 @@
 #include "MessagesResiver.h"
 #include "ReceiverRegistry.h"
 
+#include "foundation/core/DataFolder.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,37 +29,54 @@ QHash<QString, TMessagesResiver *> &receivers()
     return map;
 }
 
-// The per-user folder of the sockets (0700, ours); empty when a folder there is not ours.
-QString socketFolder()
+// A folder of ours (0700); false when what is there is not ours.
+bool ownFolder(const QString &dir)
 {
-    const auto mine = [](const QString &dir) {
-        QDir().mkpath(dir);
-        const QFileInfo info(dir);
-        if (!info.isDir() || info.isSymLink() || info.ownerId() != getuid())
-            return false;
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return true;
-    };
+    QDir().mkpath(dir);
+    const QFileInfo info(dir);
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != getuid())
+        return false;
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
+// The user's folder of the sockets of one data folder; empty when a folder on the way is not ours.
+QString socketFolder(const QString &dataRoot)
+{
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (base.isEmpty() || !QFileInfo(base).isDir()) {
         base = QDir::tempPath() + QStringLiteral("/quorvex-") + QString::number(getuid());
-        if (!mine(base))
+        if (!ownFolder(base))
             return QString();
     }
     const QString folder = base + QStringLiteral("/quorvex");
-    return mine(folder) ? folder : QString();
+    if (!ownFolder(folder))
+        return QString();
+    const QString scoped = folder + u'/' + DataFolderKey(dataRoot.isEmpty() ? qx::DataRoot() : dataRoot);
+    return ownFolder(scoped) ? scoped : QString();
 }
 
 } // namespace
 
-QString SocketPathForTitle(const QString &title)
+QString DataFolderKey(const QString &dataRoot)
+{
+    // A link to the folder and the folder itself are one folder.
+    const QFileInfo info(dataRoot);
+    QString path = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    if (path.isEmpty())
+        path = QDir::cleanPath(dataRoot);
+    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.left(8).toHex());
+}
+
+QString SocketPathForTitle(const QString &title, const QString &dataRoot)
 {
     QString name;
     for (QChar c : title.left(64))
         name += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_' || c == u'-' || c == u'.' ? c : QChar(u'_');
     if (name.isEmpty() || name == u"." || name == u"..")
         name = QStringLiteral("_");
-    const QString folder = socketFolder();
+    const QString folder = socketFolder(dataRoot);
     return folder.isEmpty() ? QString() : folder + u'/' + name;
 }
 
@@ -138,9 +158,9 @@ bool DispatchToOwnReceiver(const QString &path, const TCopyDataStruct &record, i
     return true;
 }
 
-bool FindReceiver(const QString &title)
+bool FindReceiver(const QString &title, const QString &dataRoot)
 {
-    const QString path = SocketPathForTitle(title);
+    const QString path = SocketPathForTitle(title, dataRoot);
     if (path.isEmpty())
         return false;
     {
@@ -155,13 +175,14 @@ bool FindReceiver(const QString &title)
     return ok;
 }
 
-int64_t SendFrame(const QString &title, uint64_t wParam, const TCopyDataStruct &record, int timeoutMs, bool *found)
+int64_t SendFrame(const QString &title, uint64_t wParam, const TCopyDataStruct &record, int timeoutMs, bool *found,
+                  const QString &dataRoot)
 {
     if (found)
         *found = true;
     if (record.data.size() > qsizetype(kMaxFrameBytes))
         return kNoAnswer;
-    const QString path = SocketPathForTitle(title);
+    const QString path = SocketPathForTitle(title, dataRoot);
     if (path.isEmpty()) {
         if (found)
             *found = false;

@@ -180,11 +180,12 @@ int64_t TMessagesResiver::SendStreamMessage(const QString &target, uint64_t wPar
     return SendMessageX(target, wParam, TCopyDataStruct{kStreamFrame, stream}, timeoutMs);
 }
 
-bool SendMessageToApp(const QString &target, const QString &text, int timeoutMs)
+bool SendMessageToApp(const QString &target, const QString &text, int timeoutMs, const QString &dataRoot)
 {
     if (target.isEmpty())
         return false;
     // The sender's "window" is this process.
     const uint64_t sender = uint64_t(QCoreApplication::applicationPid());
-    return SendFrame(target, sender, TCopyDataStruct{kTextFrame, TextFrameData(text)}, timeoutMs) != kNoAnswer;
+    return SendFrame(target, sender, TCopyDataStruct{kTextFrame, TextFrameData(text)}, timeoutMs, nullptr, dataRoot) !=
+           kNoAnswer;
 }

@@ -1,9 +1,14 @@
 #pragma once
 // Messages between this program and its companion monitor program. On Windows they were copy-data
 // window messages sent to a window found by its title; here each receiver is a local socket named
-// after that title, one per user:
+// after that title, in a folder of the user's for each data folder:
 //
-//   $XDG_RUNTIME_DIR/quorvex/<title>     (else /tmp/quorvex-<uid>/<title>; folder 0700, socket 0600)
+//   $XDG_RUNTIME_DIR/quorvex/<folder key>/<title>   (else /tmp/quorvex-<uid>/quorvex/<folder key>/<title>;
+//                                                    folders 0700, socket 0600)
+//
+// The folder key is the first 16 hex digits (lower case) of the SHA-256 of the data folder's
+// canonical path (UTF-8, no trailing '/'). So a program and the companion it works with (both on the
+// same data folder) find each other by the titles alone, and programs on two data folders never meet.
 //
 // A frame on the socket (all numbers little-endian):
 //
@@ -45,11 +50,14 @@ struct TCopyDataStruct {
     QByteArray data;
 };
 
+// The key of a data folder's socket folder.
+QString DataFolderKey(const QString &dataRoot);
 // The socket path of a receiver title (characters outside letters, digits, "_", "-" and "." become
-// "_"). Makes the per-user folder when it is missing.
-QString SocketPathForTitle(const QString &title);
+// "_") for the data folder `dataRoot` (empty: the program's own, qx::DataRoot()). Makes the folders
+// when they are missing.
+QString SocketPathForTitle(const QString &title, const QString &dataRoot = QString());
 // Whether a receiver with that title listens (the counterpart of finding a window by its title).
-bool FindReceiver(const QString &title);
+bool FindReceiver(const QString &title, const QString &dataRoot = QString());
 
 // The frame bytes of a record (header and body).
 QByteArray EncodeFrame(const TCopyDataStruct &record, uint64_t wParam);
@@ -66,7 +74,7 @@ QByteArray TextFrameData(const QString &text);
 // Returns the receiver's result, kNoAnswer on time-out or a broken connection, or false in `found`
 // (when given) and kNoAnswer when no receiver listens under that title.
 int64_t SendFrame(const QString &title, uint64_t wParam, const TCopyDataStruct &record,
-                  int timeoutMs = kDefaultTimeoutMs, bool *found = nullptr);
+                  int timeoutMs = kDefaultTimeoutMs, bool *found = nullptr, const QString &dataRoot = QString());
 
 } // namespace qx::ipc
 
@@ -119,6 +127,8 @@ private:
     QLocalServer *m_server = nullptr;
 };
 
-// Sends a text frame to the receiver with that title, waiting for it to be handled at most
-// `timeoutMs`; no effect (false) when no receiver listens or it did not answer.
-[[nodiscard]] bool SendMessageToApp(const QString &target, const QString &text, int timeoutMs = qx::ipc::kDefaultTimeoutMs);
+// Sends a text frame to the receiver with that title (of the data folder `dataRoot`, empty: the
+// program's own), waiting for it to be handled at most `timeoutMs`; no effect (false) when no receiver
+// listens or it did not answer.
+[[nodiscard]] bool SendMessageToApp(const QString &target, const QString &text, int timeoutMs = qx::ipc::kDefaultTimeoutMs,
+                                    const QString &dataRoot = QString());

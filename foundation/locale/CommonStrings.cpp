@@ -21,6 +21,15 @@ QX_PROGRAM_STRING(file_not_saved, u"Файл %s не сохранён: %s");
 QX_PROGRAM_STRING(open_file_dialog_title, u"Открыть файл");
 QX_PROGRAM_STRING(save_as_dialog_title, u"Сохранить как");
 QX_PROGRAM_STRING(save_to_file_dialog_title, u"Сохранить в файл");
+QX_PROGRAM_STRING(text_files_filter, u"Текстовые файлы (*.txt);;Все файлы (*)");
+QX_PROGRAM_STRING(any_files_filter, u"Все файлы (*)");
+QX_PROGRAM_STRING(time_unit_sec, u"сек");
+QX_PROGRAM_STRING(time_unit_min, u"Мин");
+QX_PROGRAM_STRING(time_unit_hour, u"Час");
+QX_PROGRAM_STRING(cannot_open_address, u"Не удалось открыть адрес %s: в системе не настроена программа для веб-страниц.");
+QX_PROGRAM_STRING(cannot_open_file, u"Не удалось открыть %s: в системе нет программы для файлов этого типа.");
+QX_PROGRAM_STRING(open_file_not_found, u"Файл или папка не найдены: %s");
+QX_PROGRAM_STRING(no_address_set, u"Адрес этой страницы не задан.");
 
 QX_PROGRAM_STRING_TABLE(sColumnEnginesAction, u"Нет операции", u"По скрипту", u"Яндекс", u"Google",
                         u"Rambler", u"Yahoo", u"Bing", u"Mail", u"Aport");

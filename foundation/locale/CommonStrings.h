@@ -26,6 +26,18 @@ extern TProgramString file_not_saved; // "Файл %s не сохранён: %s"
 extern TProgramString open_file_dialog_title;  // "Открыть файл"
 extern TProgramString save_as_dialog_title;    // "Сохранить как"
 extern TProgramString save_to_file_dialog_title; // "Сохранить в файл"
+// Filters of the file dialogs.
+extern TProgramString text_files_filter;       // text files, then any file
+extern TProgramString any_files_filter;
+// Units of a duration in words ("1 Час, 2 Мин, 3.000 сек").
+extern TProgramString time_unit_sec;
+extern TProgramString time_unit_min;
+extern TProgramString time_unit_hour;
+// A link or file the desktop could not open: "%s" the address or path.
+extern TProgramString cannot_open_address;
+extern TProgramString cannot_open_file;
+extern TProgramString open_file_not_found;
+extern TProgramString no_address_set;          // a link whose address is not set
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.

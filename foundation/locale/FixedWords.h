@@ -31,7 +31,6 @@ inline constexpr char kGoToSiteLink[] = "klink:gotosite";
 inline constexpr char kLineBreak[] = "\r\n";
 
 inline constexpr char kProgramName[] = "Quorvex";
-inline constexpr char kProgramNameVersion[] = "Quorvex v1.3.3";
 // Under the data root: the data of the mass check and the back-link checker.
 inline constexpr char kMoreUtFolder[] = "projects/moreut/";
 

@@ -2,6 +2,7 @@
 
 #include "foundation/core/DataFolder.h"
 #include "ProgramString.h"
+#include "QtTranslations.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -48,6 +49,11 @@ TLacaleAppObject *LacaleAppObject()
 void SetLacaleAppObject(TLacaleAppObject *object)
 {
     g_instance = object;
+    // Qt's own texts follow the language in force.
+    if (object)
+        qx::InstallQtTranslations(object->Language());
+    else
+        qx::RemoveQtTranslations();
 }
 
 QString TLacaleAppObject::SelectionFilePath(const QString &projectsFolder)

@@ -98,5 +98,6 @@ private:
 
 // The program's one instance (null before start-up created it and after shutdown).
 TLacaleAppObject *LacaleAppObject();
-// Installs (or, with null, removes) the one instance; the caller keeps ownership.
+// Installs (or, with null, removes) the one instance; the caller keeps ownership. Qt's own texts
+// follow its language (QtTranslations.h).
 void SetLacaleAppObject(TLacaleAppObject *object);

@@ -3,6 +3,7 @@
 #include "NumberWords.h"
 #include "ScalckParser.h"
 #include "foundation/core/ValList.h"
+#include "foundation/locale/CommonStrings.h"
 
 #include <QHash>
 #include <cmath>
@@ -31,7 +32,7 @@ const QHash<QChar, QString> &translitTable()
 
 QString threeDecimals(long double seconds)
 {
-    return QString::number(double(seconds), 'f', 3) + QStringLiteral(" сек");
+    return QString::number(double(seconds), 'f', 3) + u' ' + qx::str::time_unit_sec.Text();
 }
 
 QString whole(long double value)
@@ -83,18 +84,18 @@ QString SecondToString(long double seconds)
     if (seconds < 3600) {
         const long double minutes = std::floor(seconds / 60);
         const long double rest = seconds - minutes * 60;
-        QString out = whole(minutes) + QStringLiteral(" Мин");
+        QString out = whole(minutes) + u' ' + qx::str::time_unit_min.Text();
         if (rest > 0)
             out += QStringLiteral(", ") + threeDecimals(rest);
         return out;
     }
     const long double hours = std::floor(seconds / 3600);
     const long double rest = seconds - hours * 3600;
-    QString out = whole(hours) + QStringLiteral(" Час");
+    QString out = whole(hours) + u' ' + qx::str::time_unit_hour.Text();
     if (rest > 0) {
         const long double minutes = std::floor(rest / 60);
         const long double secs = rest - minutes * 60;
-        out += QStringLiteral(", ") + whole(minutes) + QStringLiteral(" Мин");
+        out += QStringLiteral(", ") + whole(minutes) + u' ' + qx::str::time_unit_min.Text();
         if (secs > 0)
             out += QStringLiteral(", ") + threeDecimals(secs);
     }

@@ -3,6 +3,7 @@
 #include "foundation/formats/Md5.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/ProgramString.h"
 #include "foundation/sitelist/SiteListFiles.h"
 
 #include <QDir>
@@ -65,6 +66,14 @@ void writeFont(TMemIniFile &ini, const QString &section, const QString &prefix, 
 
 } // namespace
 
+namespace qx::str {
+// The sub-captions of a new engine column.
+QX_PROGRAM_STRING(pm_col_sub_position, u"Позиция");
+QX_PROGRAM_STRING(pm_col_sub_page, u"Страница");
+QX_PROGRAM_STRING(pm_col_sub_date, u"Дата");
+QX_PROGRAM_STRING(pm_col_sub_region, u"Регион");
+} // namespace qx::str
+
 // ---------------------------------------------------------------------------------------------------
 
 TPositionColumnListElement::TPositionColumnListElement(TPositionColumnListElements *owner, const QString &id)
@@ -73,8 +82,8 @@ TPositionColumnListElement::TPositionColumnListElement(TPositionColumnListElemen
     ID = id;
     for (size_t i = 0; i < Fonts.size(); ++i)
         Fonts[i].color = kFontColors[i];
-    SubTexts = {QStringLiteral("Позиция"), QStringLiteral("Страница"), QStringLiteral("Дата"),
-                QStringLiteral("Регион"), QStringLiteral(" \\ "), QString()};
+    SubTexts = {qx::str::pm_col_sub_position.Text(), qx::str::pm_col_sub_page.Text(), qx::str::pm_col_sub_date.Text(),
+                qx::str::pm_col_sub_region.Text(), QStringLiteral(" \\ "), QString()};
 }
 
 TPositionColumnListElement::~TPositionColumnListElement()

@@ -441,7 +441,6 @@ int report(Model &m, QStringList args)
     qx::ExcelReportOptions options;
     options.openOnComplete = false;
     options.ApplyTo(worker->Creater());
-    worker->Creater().FProductText = QStringLiteral("Quorvex v1.3.3");
     worker->ProcessAction();
     (void)worker->WaitFor();
     if (!worker->ResultText().isEmpty() || !QFileInfo::exists(file)) {

@@ -12,6 +12,7 @@ namespace {
 
 std::mutex g_lock;
 DocumentOpener g_opener;
+std::function<void(const QString &path)> g_failure;
 
 DocumentOpener currentOpener()
 {
@@ -34,14 +35,31 @@ bool OpenDocument(const QString &path)
     return currentOpener()(path);
 }
 
+void SetDocumentOpenFailure(std::function<void(const QString &path)> notice)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_failure = std::move(notice);
+}
+
 void PostOpenDocument(const QString &path)
 {
+    const auto open = [path] {
+        if (OpenDocument(path))
+            return;
+        std::function<void(const QString &)> notice;
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            notice = g_failure;
+        }
+        if (notice)
+            notice(path);
+    };
     QCoreApplication *app = QCoreApplication::instance();
     if (!app) {
-        OpenDocument(path);
+        open();
         return;
     }
-    QMetaObject::invokeMethod(app, [path] { OpenDocument(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, open, Qt::QueuedConnection);
 }
 
 } // namespace qx

@@ -13,7 +13,10 @@ using DocumentOpener = std::function<bool(const QString &path)>;
 void SetDocumentOpener(DocumentOpener opener);
 // Opens the file now, in the calling thread.
 bool OpenDocument(const QString &path);
-// Opens the file from the application's main thread (a worker's way): returns at once.
+// Opens the file from the application's main thread (a worker's way): returns at once. When the
+// handler refuses it, the failure notice (below) runs there.
 void PostOpenDocument(const QString &path);
+// What PostOpenDocument does with a file the handler refused (nothing unless set).
+void SetDocumentOpenFailure(std::function<void(const QString &path)> notice);
 
 } // namespace qx

@@ -3,6 +3,7 @@
 // each value with its raised, coloured deviation from the previous value and an optional note, and a
 // closing notice row. The workbook is written beside the target and replaces it only when complete,
 // so a failed or stopped run leaves the old file as it was and no stray file.
+#include "foundation/core/ProgramVersion.h"
 #include "shell/reports/ReportCreater.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@ public:
     // "name (i of n)" while sheet i of n is made.
     QString GetNameReportU() const;
 
-    QString FProductText = QStringLiteral("Quorvex v1.3.1");
+    QString FProductText = qx::ProgramNameVersion();
     // The maker's site, shown after the product in the page header and the notice row (none when empty).
     QString FMakerSite;
     bool FNotes = true;

@@ -10,7 +10,7 @@
 namespace qx {
 
 TDataFolderLock::TDataFolderLock(const QString &dataRoot)
-    : m_path(QDir(dataRoot).filePath(QStringLiteral("quorvex.lock"))), m_lock(std::make_unique<QLockFile>(m_path))
+    : m_root(dataRoot), m_path(QDir(dataRoot).filePath(QStringLiteral("quorvex.lock"))), m_lock(std::make_unique<QLockFile>(m_path))
 {
     // Only a lock whose process is gone is stale, never one that is merely old.
     m_lock->setStaleLockTime(0);
@@ -32,7 +32,7 @@ DataFolderClaim TDataFolderLock::Claim(const QString &receiverTitle, int answerM
     QDeadlineTimer deadline(answerMs);
     do {
         const int left = int(qMax<qint64>(1, qMin<qint64>(1000, deadline.remainingTime())));
-        if (SendMessageToApp(receiverTitle, word, left))
+        if (SendMessageToApp(receiverTitle, word, left, m_root))
             return DataFolderClaim::HandedOver;
         // The other program may have ended meanwhile, or not yet opened its receiver.
         if (m_lock->tryLock(0))

@@ -36,6 +36,9 @@ struct TServiceMenuOptions {
     std::atomic<bool> URL13{true};  // mass check: automatic width of the URL column
 };
 
+// The property of a main-menu command that opens a web page: its address (empty when not set).
+inline constexpr char kLinkAddressProperty[] = "qx_linkAddress";
+
 class TShellServices {
 public:
     virtual ~TShellServices() = default;
@@ -43,7 +46,8 @@ public:
     static TShellServices *Instance();
     static void SetInstance(TShellServices *services);
 
-    // Opens an http, https or mailto address with the desktop's handler; anything else is refused.
+    // Opens an http, https or mailto address with the desktop's handler; anything else is refused. When
+    // the desktop has no handler for it the user is told so. False when nothing opened.
     virtual bool GoToWebPage(const QString &address) = 0;
     // The help pages (whatever the caller).
     virtual void N16Click() = 0;

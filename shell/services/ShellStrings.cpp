@@ -1,12 +1,16 @@
 #include "ShellStrings.h"
 
+#include "foundation/core/DelphiFormat.h"
+#include "foundation/core/ProgramVersion.h"
+
 namespace qx::str {
 
-QX_PROGRAM_STRING(appform_caption, u"Quorvex v1.3.3");
+QX_PROGRAM_STRING(appform_caption, u"Quorvex v%s");
 QX_PROGRAM_STRING(splash_loading, u"Загрузка...");
 QX_PROGRAM_STRING(appform_statusdesign, u"Процесс описывается....");
 QX_PROGRAM_STRING(appform_stoplink, u"Остановить");
 QX_PROGRAM_STRING(appform_tabclose, u"Закрыть сервис");
+QX_PROGRAM_STRING(section_sample_text, u"Пример текста");
 QX_PROGRAM_STRING(appform_tablist, u"Список открытых сервисов");
 QX_PROGRAM_STRING(appform_tabnext, u"Следующая вкладка");
 QX_PROGRAM_STRING(appform_tabprev, u"Предыдущая вкладка");
@@ -84,3 +88,12 @@ QX_PROGRAM_STRING(synonimizernotstart,
 QX_PROGRAM_STRING(languagenotsaved, u"Не удалось сохранить выбор языка!");
 
 } // namespace qx::str
+
+namespace qx {
+
+QString AppCaption()
+{
+    return Format(str::appform_caption, {FormatArg::fromStr(ProgramVersion())});
+}
+
+} // namespace qx

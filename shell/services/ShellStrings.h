@@ -5,11 +5,12 @@
 namespace qx::str {
 
 // Main window, splash and tray.
-extern TProgramString appform_caption;       // "Quorvex v1.3.3": caption and tray hint
+extern TProgramString appform_caption;       // "Quorvex v%s": caption and tray hint (AppCaption())
 extern TProgramString splash_loading;        // "Загрузка..."
 extern TProgramString appform_statusdesign;  // "Процесс описывается...."
 extern TProgramString appform_stoplink;      // "Остановить"
 extern TProgramString appform_tabclose;      // tab strip hints
+extern TProgramString section_sample_text;   // the section dialog's sample panels while the name is empty
 extern TProgramString appform_tablist;
 extern TProgramString appform_tabnext;
 extern TProgramString appform_tabprev;
@@ -54,3 +55,8 @@ extern TProgramString synonimizernotstart;
 extern TProgramString languagenotsaved; // the language choice could not be recorded
 
 } // namespace qx::str
+
+namespace qx {
+// The main window's caption and the tray's hint: appform_caption with the program's version.
+QString AppCaption();
+} // namespace qx

@@ -81,7 +81,7 @@ Taboutform::Taboutform(QWidget *parent, std::function<void(const QString &)> ope
     grid->addWidget(ok, 6, 2, Qt::AlignRight);
 
     LoadFormLanguage(this);
-    Label1->setText(qx::str::appform_caption);
+    Label1->setText(qx::AppCaption());
     const QString tls = qx::CurlTlsVersion();
     Label8->setText(qx::Format(qx::str::about_versions,
                                {qx::FormatArg::fromStr(QString::fromLatin1(qVersion())),

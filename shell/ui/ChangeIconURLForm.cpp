@@ -2,6 +2,7 @@
 
 #include "foundation/locale/ProgramString.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -76,8 +77,7 @@ TChangeIconURLForm::TChangeIconURLForm(const QByteArray &current, QWidget *paren
     auto *cancel = new QPushButton(QStringLiteral("&Отмена"), this);
     cancel->setObjectName(QStringLiteral("Button3"));
     buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(cancel);
+    buttons->addWidget(qx::DialogButtons(this, OkButton, cancel));
     layout->addLayout(buttons, 2, 0, 1, 3);
     connect(Button1, &QPushButton::clicked, this, &TChangeIconURLForm::Button1Click);
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);

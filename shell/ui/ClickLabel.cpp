@@ -22,7 +22,8 @@ void ClickLabel::SetTextColor(int32_t color)
 {
     m_color = color;
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, TColorToQColor(color));
+    // Readable on the theme's background (a dark theme's too).
+    p.setColor(QPalette::WindowText, ReadableOn(TColorToQColor(color), p.color(QPalette::Window)));
     setPalette(p);
 }
 

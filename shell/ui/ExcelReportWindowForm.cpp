@@ -5,6 +5,7 @@
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/ui/ClickLabel.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -95,8 +96,7 @@ TExcelReportWindowForm::TExcelReportWindowForm(QWidget *parent, const QString &i
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_remember);
     buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_ok);
+    buttons->addWidget(qx::DialogButtons(this, m_ok, m_cancel));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(params, 1);

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/ui/ClickLabel.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -65,8 +66,7 @@ TFormatExportForm::TFormatExportForm(QWidget *parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    buttons->addWidget(qx::DialogButtons(this, ok, cancel));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(note);

@@ -2,6 +2,7 @@
 
 #include "OptFormStrings.h"
 #include "foundation/core/DelphiNumbers.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -38,8 +39,7 @@ TModifyCashParamForm::TModifyCashParamForm(QWidget *parent) : QDialog(parent)
     Button2->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button2, Button1));
     auto *root = new QVBoxLayout(this);
     root->addWidget(group);
     root->addLayout(buttons);

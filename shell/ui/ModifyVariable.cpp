@@ -1,6 +1,7 @@
 #include "ModifyVariable.h"
 
 #include "OptFormStrings.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -30,8 +31,7 @@ TModifyVariable::TModifyVariable(const QString &name, const QString &value, cons
     Button2->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button2, Button1));
     auto *root = new QVBoxLayout(this);
     root->addWidget(GroupBox1);
     root->addLayout(buttons);

@@ -2,6 +2,7 @@
 
 #include "SectionHost.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -72,8 +73,7 @@ TMoveURLinSectionMonitForm::TMoveURLinSectionMonitForm(TSectionHost *owner, QWid
     auto *cancel = new QPushButton(QStringLiteral("&Отмена"), this);
     cancel->setObjectName(QStringLiteral("Button6"));
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(qx::DialogButtons(this, ok, cancel));
     layout->addLayout(buttons);
     // The English interface: the [MoveURLinSectionMonitForm] section of the language file.
     LoadFormLanguage(this);

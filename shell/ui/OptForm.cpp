@@ -16,6 +16,7 @@
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/ui/proxy/LinkLabel.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -150,8 +151,7 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
     Button2->setDefault(true);
     auto *panel = new QHBoxLayout;
     panel->addStretch();
-    panel->addWidget(Button1);
-    panel->addWidget(Button2);
+    panel->addWidget(qx::DialogButtons(this, Button2, Button1));
     auto *root = new QVBoxLayout(this);
     root->addLayout(top, 1);
     root->addLayout(panel);

@@ -6,6 +6,7 @@
 #include "ServiceWindow.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/locale/CommonStrings.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
@@ -176,6 +177,7 @@ void TOptForm::buildProxyPage()
     for (int i = 0; i < qx::str::opt_proxycolumns.Count(); ++i)
         headers << qx::str::opt_proxycolumns[i];
     ProxyList->setHeaderLabels(headers);
+    qx::FitSectionsToCaptions(ProxyList->header());
     auto *row = new QHBoxLayout;
     const std::pair<const char *, const TProgramString *> labels[] = {
         {"Label11", &qx::str::opt_addproxy}, {"Label13", &qx::str::opt_edit},   {"Label12", &qx::str::opt_delete},

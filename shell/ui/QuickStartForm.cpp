@@ -109,6 +109,10 @@ TQuickStartForm::TQuickStartForm(QWidget *parent, THooks hooks, const QString &r
             if (QObject *main = MainWindowObject())
                 if (auto *action = main->findChild<QAction *>(item); action && action->isEnabled())
                     action->trigger();
+                else if (action && action->property(qx::kLinkAddressProperty).isValid())
+                    // A page whose address is not set: the user hears so instead of nothing happening.
+                    if (auto *shell = qx::TShellServices::Instance())
+                        shell->GoToWebPage(action->property(qx::kLinkAddressProperty).toString());
         };
     if (!m_hooks.openAddress)
         m_hooks.openAddress = [](const QString &address) {

@@ -5,12 +5,15 @@
 #include "ServiceMenuGroups.h"
 #include "ServiceWindow.h"
 #include "foundation/core/DataFolder.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/ipc/MessagesResiver.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/FixedWords.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/FileRun.h"
+#include "foundation/ui/helpers/WindowPlacement.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/services/CompanionLink.h"
 #include "shell/services/MainFormPlacement.h"
@@ -35,6 +38,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
@@ -44,6 +48,8 @@
 #include <QtDebug>
 
 namespace {
+
+constexpr QKeyCombination kQuitKeys = Qt::CTRL | Qt::Key_Q;
 
 QString dataIniPath() { return qx::DataPath(QStringLiteral("dataparam.ini")); }
 
@@ -68,7 +74,14 @@ TQuorvexAppForm::TQuorvexAppForm(std::unique_ptr<qx::TAppTray> tray, QWidget *pa
         else
             QApplication::restoreOverrideCursor();
     });
-    m_hooks.openAddress = [](const QString &address) { return QDesktopServices::openUrl(QUrl(address)); };
+    m_hooks.openAddress = [this](const QString &address) {
+        // An opener that starts and then finds no browser says so when it ends.
+        QPointer<TQuorvexAppForm> self(this);
+        return qx::OpenWithDesktop(QUrl(address), [self, address] {
+            if (self)
+                self->m_hooks.notify(qx::Format(qx::str::cannot_open_address, {qx::FormatArg::fromStr(address)}));
+        });
+    };
     m_hooks.notify = [this](const QString &text) {
         TDefaultMessageBox box(this);
         box.SetText(text);
@@ -152,8 +165,8 @@ TQuorvexAppForm::TQuorvexAppForm(std::unique_ptr<qx::TAppTray> tray, QWidget *pa
     if (!Messager1->IsListening())
         qWarning() << "another instance holds" << qx::words::kAppWindowTitle << "- running without a message receiver";
     Messager1->OnGetStringMessage = [this](const QString &text) { Messager1GetStringMessage(text); };
-    TAppIcon->SetToolTip(qx::str::appform_caption);
-    setWindowTitle(qx::str::appform_caption);
+    TAppIcon->SetToolTip(qx::AppCaption());
+    setWindowTitle(qx::AppCaption());
     m_appPath = qx::DataRoot();
     LoadFormPosition();
     qx::TShellServices::SetInstance(this);
@@ -184,6 +197,8 @@ QAction *TQuorvexAppForm::addLink(QMenu *menu, const char *name, const QString &
 {
     QAction *action = addCommand(menu, name, caption, {});
     action->setToolTip(address);
+    // Kept apart from the tool tip, which shows the caption when the address is empty.
+    action->setProperty(qx::kLinkAddressProperty, address);
     action->setEnabled(!address.isEmpty());
     disconnect(action, &QAction::triggered, nullptr, nullptr);
     connect(action, &QAction::triggered, this, [this, action] {
@@ -220,7 +235,9 @@ void TQuorvexAppForm::buildMenus()
     addCommand(extra, "N127", str::appform_proxycheck, [this] { runCommand(QStringLiteral("N127")); });
     addCommand(extra, "N151", str::appform_linkcheck, [this] { runCommand(QStringLiteral("N151")); });
     services->addSeparator();
-    addCommand(services, "N48", str::appform_exit, [this] { close(); });
+    m_quit = addCommand(services, "N48", str::appform_exit, [this] { close(); });
+    // Ctrl+Q, the desktops' quit keys, unless the active service window has a command of its own on them.
+    m_quit->setShortcut(kQuitKeys);
 
     N2 = bar->addMenu(str::appform_topmenus[1]);
     N2->setObjectName(QStringLiteral("N2"));
@@ -498,8 +515,20 @@ void TQuorvexAppForm::UndateWinMenu()
             r.entry->setChecked(r.sub() == current);
 }
 
+void TQuorvexAppForm::updateQuitKeys()
+{
+    const QKeySequence quit(kQuitKeys);
+    bool taken = false;
+    if (QMdiSubWindow *sub = MDInavigate->currentSubWindow(); sub && sub->widget())
+        for (const QAction *a : sub->widget()->findChildren<QAction *>())
+            taken = taken || a->shortcuts().contains(quit);
+    // Two commands on one key would leave the key doing nothing at all.
+    m_quit->setShortcut(taken ? QKeySequence() : quit);
+}
+
 void TQuorvexAppForm::UpdateAllMenuWindow()
 {
+    updateQuitKeys();
     UndateWinMenu();
     emit ServiceMenusChanged(GetActiveFormType());
 }
@@ -555,9 +584,17 @@ bool TQuorvexAppForm::GoToWebPage(const QString &address)
 {
     if (!qx::IsOpenableWebAddress(address)) {
         qWarning() << "not a web address, not opened:" << address;
+        // A page whose address is not set (no maker site configured) or not a web address: said so too.
+        m_hooks.notify(address.trimmed().isEmpty()
+                           ? qx::str::no_address_set.Text()
+                           : qx::Format(qx::str::cannot_open_address, {qx::FormatArg::fromStr(address.trimmed())}));
         return false;
     }
-    return m_hooks.openAddress(address.trimmed());
+    if (m_hooks.openAddress(address.trimmed()))
+        return true;
+    // No browser (or mail program) to hand it to: the user learns why nothing opened.
+    m_hooks.notify(qx::Format(qx::str::cannot_open_address, {qx::FormatArg::fromStr(address.trimmed())}));
+    return false;
 }
 
 void TQuorvexAppForm::N16Click()
@@ -578,10 +615,13 @@ void TQuorvexAppForm::LoadFormPosition()
     const qx::TMainFormPlacement p = qx::ReadMainFormPlacement(ini, designed);
     resize(p.geometry.size());
     if (p.centre) {
-        move(screen.center() - QPoint(width() / 2, height() / 2));
+        const QSize frame = qx::ExpectedFrame(this).size();
+        move(screen.center() - QPoint(frame.width() / 2, frame.height() / 2));
     } else {
         move(p.geometry.topLeft());
     }
+    // A place saved on another screen, or at another scale, still opens on this one.
+    qx::FitWindowToScreen(this);
     m_maximiseOnShow = p.maximised;
     if (p.maximised)
         setWindowState(windowState() | Qt::WindowMaximized);

@@ -147,6 +147,7 @@ private:
     void CloseOpenService(const QObject *sub);
     void FormCloseQuery();
     void showTabList();
+    void updateQuitKeys();
 
     THooks m_hooks;
     std::unique_ptr<qx::TAppTray> m_tray;
@@ -164,4 +165,5 @@ private:
     QPointer<QObject> m_toFront;
     bool m_closed = false;
     bool m_maximiseOnShow = false;
+    QAction *m_quit = nullptr;
 };

@@ -10,8 +10,12 @@
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/locale/FixedWords.h"
 #include "foundation/locale/LacaleAppObject.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/FileRun.h"
+#include "foundation/ui/helpers/WindowPlacement.h"
 #include "foundation/ui/locale/SelectFirstStartLanguageForm.h"
 #include "foundation/core/DelphiFormat.h"
+#include "shell/reports/DocumentOpener.h"
 #include "shell/services/CompanionLink.h"
 #include "shell/services/DataFolderClaim.h"
 #include "shell/services/ShellStrings.h"
@@ -27,6 +31,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <QtDebug>
 
 #include <optional>
@@ -73,6 +78,19 @@ std::optional<int> claimDataFolder(TDataFolderLock &lock, bool passive)
 
 int RunQuorvex(QApplication &app)
 {
+    // Every window and dialog opens on the screen, whatever place it saved or computed.
+    KeepWindowsOnScreen();
+    // Reports and documents the program opens: the user hears of a file the desktop cannot open.
+    const auto cannotOpen = [](const QString &path) {
+        TDefaultMessageBox box(QApplication::activeWindow());
+        box.SetText(FileRunFailureText(31, path));
+        box.setsound(TDefaultMessageBox::mWarning);
+        box.Execute();
+    };
+    SetDocumentOpener([cannotOpen](const QString &path) {
+        return OpenWithDesktop(QUrl::fromLocalFile(path), [cannotOpen, path] { cannotOpen(path); });
+    });
+    SetDocumentOpenFailure(cannotOpen);
     const bool passive = IsPassiveModeCommandLine(app.arguments());
     QDir().mkpath(DataRoot());
     TDataFolderLock folderLock(DataRoot());

@@ -112,7 +112,8 @@ void qx::SectionTabBar::paintEvent(QPaintEvent *)
     for (int i = 0; i < count(); ++i) {
         const QRect r = tabRect(i);
         const bool active = i == currentIndex();
-        painter.fillRect(r, active ? QColor(Qt::white) : palette().color(QPalette::Button));
+        const QColor fill = palette().color(active ? QPalette::Base : QPalette::Button);
+        painter.fillRect(r, fill);
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         const TSiteSectionElement *section = SectionOfTab(this, i);
@@ -120,7 +121,7 @@ void qx::SectionTabBar::paintEvent(QPaintEvent *)
             continue;
         const TSectionFont &font = active ? section->fTextSelectedFont : section->fTextFont;
         painter.setFont(SectionQFont(font));
-        painter.setPen(TColorToQColor(int32_t(font.Color)));
+        painter.setPen(ReadableOn(TColorToQColor(int32_t(font.Color)), fill));
         painter.drawText(r, Qt::AlignCenter, section->TabText(active));
     }
 }

@@ -5,6 +5,7 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -104,8 +105,7 @@ QWidget *TSectionMonitorUsedForm::buildEditPage()
     auto *cancel = new QPushButton(QStringLiteral("&Отмена"), page);
     cancel->setObjectName(QStringLiteral("Button2"));
     buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(cancel);
+    buttons->addWidget(qx::DialogButtons(this, OkButton, cancel));
     layout->addLayout(buttons);
 
     TSiteSectionElement defaults(nullptr);
@@ -173,7 +173,7 @@ void TSectionMonitorUsedForm::nameChanged()
 {
     const QString name = Edit1->text().trimmed();
     OkButton->setEnabled(!name.isEmpty());
-    const QString sample = Edit1->text().isEmpty() ? QStringLiteral("Test text") : Edit1->text();
+    const QString sample = Edit1->text().isEmpty() ? qx::str::section_sample_text.Text() : Edit1->text();
     Panel1->setText(sample);
     Panel2->setText(sample);
 }

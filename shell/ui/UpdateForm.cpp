@@ -8,6 +8,7 @@
 #include "shell/ui/ClickLabel.h"
 #include "shell/updates/UpdateStrings.h"
 #include "web/captcha/Endpoints.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,8 +74,7 @@ TAutoUpdaterFormViewerForm::TAutoUpdaterFormViewerForm(const QString &date, cons
     Button2 = new QPushButton(QStringLiteral("&OK"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setDefault(true);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button2, Button1));
     layout->addLayout(buttons);
 
     LoadFormLanguage(this);

@@ -7,6 +7,7 @@
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "shell/services/ServiceTypes.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,8 +70,7 @@ TUpdateMonitorParamsOptionsForm::TUpdateMonitorParamsOptionsForm(QWidget *owner,
     Button1 = new QPushButton(QStringLiteral("&Отмена"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     buttons->addStretch();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
+    buttons->addWidget(qx::DialogButtons(this, Button2, Button1));
     layout->addLayout(buttons);
     // The English interface: the [UpdateMonitorParamsOptionsForm] section of the language file (the
     // owner-dependent wording below is a program string).

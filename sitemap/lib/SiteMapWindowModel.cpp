@@ -32,7 +32,7 @@ QX_PROGRAM_STRING(smw_threads_priority, u"Приоритет сканеров:")
 QX_PROGRAM_STRING(smw_running, u"Выполняется..");
 QX_PROGRAM_STRING(smw_stopped, u"Остановленно");
 QX_PROGRAM_STRING(smw_selected, u" selected");
-QX_PROGRAM_STRING(smw_no_url, u"no url selected");
+QX_PROGRAM_STRING(smw_no_url, u"адрес не выбран");
 QX_PROGRAM_STRING(smw_ask_delete_section,
                   u"Вы действительно хотите удалить секцию [%s]? Сайты, находящиеся в данной секции удалены не будут.\r\nПродолжить?");
 QX_PROGRAM_STRING(smw_sites_busy,

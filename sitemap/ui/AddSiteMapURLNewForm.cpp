@@ -17,6 +17,7 @@
 #include "sitemap/lib/SiteMapWindowModel.h"
 #include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/lib/sitemap_lib.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,8 +131,7 @@ TAddSiteMapURLNewForm::TAddSiteMapURLNewForm(TSiteMapItemsNew *list, TSiteMapIte
     Button2->setDefault(true);
     Button1 = new QPushButton(QStringLiteral("&Отмена"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    bottom->addWidget(Button2);
-    bottom->addWidget(Button1);
+    bottom->addWidget(qx::DialogButtons(this, Button2, Button1));
     layout->addLayout(bottom);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button2, &QPushButton::clicked, this, &TAddSiteMapURLNewForm::Button2Click);

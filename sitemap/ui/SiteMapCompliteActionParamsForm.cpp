@@ -6,6 +6,8 @@
 #include "foundation/ui/components/EBrouserFolderDlg.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/ui/ClickLabel.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -134,8 +136,7 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
     Button2->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button1, Button2));
     auto *root = new QVBoxLayout(this);
     root->addWidget(PageControl1);
     root->addLayout(buttons);
@@ -162,7 +163,7 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
     connect(Label3, &qx::ClickLabel::clicked, this,
             [this] { browse(ComboBox2, false, QStringLiteral("Wav files (*.wav)")); });
     connect(Label5, &qx::ClickLabel::clicked, this,
-            [this] { browse(ComboBox3, m_code == 3, QStringLiteral("Any files (*)")); });
+            [this] { browse(ComboBox3, m_code == 3, qx::str::any_files_filter.Text()); });
     connect(Label7, &qx::ClickLabel::clicked, this,
             [this] { browse(ComboBox5, false, QStringLiteral("Wav files (*.wav)")); });
     for (QRadioButton *r : {RadioButton1, RadioButton2})

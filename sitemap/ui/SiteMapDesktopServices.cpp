@@ -104,8 +104,6 @@ void TSiteMapDesktopServices::PlaySoundFile(const QString &file, std::function<v
 
 void TSiteMapDesktopServices::OpenPath(const QString &path, int32_t showMode)
 {
-    TFileRun run(m_window);
-    run.SetFileName(path);
     TFileRun::TStyleRun style = TFileRun::eNormal;
     switch (showMode) {
     case 3: style = TFileRun::eMaximized; break;
@@ -114,8 +112,7 @@ void TSiteMapDesktopServices::OpenPath(const QString &path, int32_t showMode)
     case 2: style = TFileRun::eMinimized; break;
     default: break;
     }
-    run.SetStyleRun(style);
-    (void)run.Execute();
+    (void)qx::OpenFileOrSay(m_window, path, style);
 }
 
 void TSiteMapDesktopServices::Power(int32_t code, std::function<void()> cancelled)

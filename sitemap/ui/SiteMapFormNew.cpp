@@ -18,6 +18,7 @@
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/FileRun.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -171,25 +172,27 @@ QSize TSiteMapTabSet::tabSizeHint(int index) const
 
 void TSiteMapTabSet::paintEvent(QPaintEvent *)
 {
-    // TabSet1DrawTab: white for the selected tab, the button face for the others; each tab in its
-    // section's font (the active font on the selected tab), the text centred.
+    // TabSet1DrawTab: the list background for the selected tab (white in a light theme), the button face
+    // for the others; each tab in its section's font (the active font on the selected tab), its colour
+    // kept readable on the tab, the text centred.
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     for (int i = 0; i < count(); ++i) {
         const QRect r = tabRect(i);
         const bool selected = i == Selected();
-        painter.fillRect(r.adjusted(0, 0, -1, -1), selected ? QColor(Qt::white) : palette().color(QPalette::Button));
+        const QColor fill = palette().color(selected ? QPalette::Base : QPalette::Button);
+        painter.fillRect(r.adjusted(0, 0, -1, -1), fill);
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         QFont font = this->font();
-        QColor colour = Qt::black;
+        QColor colour = palette().color(QPalette::ButtonText);
         if (TSiteSectionElement *section = qx::SectionOfTab(this, i)) {
             const TSectionFont &f = selected ? section->fTextSelectedFont : section->fTextFont;
             font = qx::SectionQFont(f);
             colour = qx::TColorToQColor(f.Color);
         }
         painter.setFont(font);
-        painter.setPen(colour);
+        painter.setPen(qx::ReadableOn(colour, fill));
         painter.drawText(r, Qt::AlignCenter, ShownText(i));
     }
 }
@@ -212,11 +215,7 @@ TSiteMapFormNew::TSiteMapFormNew(QWidget *parent, THooks hooks, const QString &d
     if (!m_hooks.popup)
         m_hooks.popup = [](QMenu *menu, const QPoint &at) { return menu->exec(at); };
     if (!m_hooks.openFolder)
-        m_hooks.openFolder = [this](const QString &path) {
-            TFileRun run(this);
-            run.SetFileName(path);
-            (void)run.Execute();
-        };
+        m_hooks.openFolder = [this](const QString &path) { (void)qx::OpenFileOrSay(this, path); };
     if (!m_hooks.openAddress)
         m_hooks.openAddress = [](const QString &address) {
             if (auto *shell = qx::TShellServices::Instance())
@@ -421,17 +420,20 @@ void TSiteMapFormNew::buildLayout()
     m_toolBar->setIconSize(QSize(16, 16));
     const struct {
         const char *name;
-        QStyle::StandardPixmap icon;
-    } tools[] = {{"AddB", QStyle::SP_FileDialogNewFolder},     {"modyfyurl", QStyle::SP_FileDialogDetailedView},
-                 {"deleteurl", QStyle::SP_TrashIcon},          {"Action_start_scan", QStyle::SP_MediaPlay},
-                 {"Action_stop_all_action_sel_urls", QStyle::SP_MediaStop},
-                 {"Action_run_createSM", QStyle::SP_FileDialogContentsView},
-                 {"Action_upload_files", QStyle::SP_ArrowUp},  {"Action_get_robotsfile", QStyle::SP_FileIcon},
-                 {"editdatabaseurls", QStyle::SP_FileDialogListView},
-                 {"proxylistcontrol", QStyle::SP_DriveNetIcon}};
+        const char *icon; // freedesktop name
+    } tools[] = {{"AddB", "list-add"},
+                 {"modyfyurl", "document-properties"},
+                 {"deleteurl", "list-remove"},
+                 {"Action_start_scan", "media-playback-start"},
+                 {"Action_stop_all_action_sel_urls", "media-playback-stop"},
+                 {"Action_run_createSM", "document-new"},
+                 {"Action_upload_files", "document-send"},
+                 {"Action_get_robotsfile", "text-x-generic"},
+                 {"editdatabaseurls", "view-list-details"},
+                 {"proxylistcontrol", "network-server"}};
     for (const auto &tool : tools) {
         QAction *action = Action(QLatin1String(tool.name));
-        action->setIcon(QApplication::style()->standardIcon(tool.icon));
+        action->setIcon(qx::ThemeIcon(QLatin1String(tool.icon)));
         m_toolBar->addAction(action);
     }
     layout->addWidget(m_toolBar);
@@ -551,10 +553,10 @@ void TSiteMapFormNew::buildControlPanel()
             auto *buttons = new QHBoxLayout;
             m_startButton = new QToolButton(m_panel);
             m_startButton->setObjectName(QStringLiteral("SpeedButton1"));
-            m_startButton->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaPlay));
+            m_startButton->setIcon(qx::ThemeIcon(QStringLiteral("media-playback-start")));
             m_stopButton = new QToolButton(m_panel);
             m_stopButton->setObjectName(QStringLiteral("SpeedButton2"));
-            m_stopButton->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaStop));
+            m_stopButton->setIcon(qx::ThemeIcon(QStringLiteral("media-playback-stop")));
             m_startButton->setToolTip(QStringLiteral("Запустить сканирование сайта (F9)"));
             m_stopButton->setToolTip(QStringLiteral("Остановить выполнение сайта (Ctrl+F2)"));
             connect(m_startButton, &QToolButton::clicked, this, &TSiteMapFormNew::SpeedButton1Click);

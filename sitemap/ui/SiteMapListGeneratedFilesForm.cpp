@@ -53,11 +53,7 @@ TSiteMapListGeneratedFilesForm::TSiteMapListGeneratedFilesForm(TSiteMapItemNew *
     setWindowTitle(QStringLiteral("Сгенерированные файлы сайта"));
     m_hooks.FillDefaults(this);
     if (!m_hooks.open)
-        m_hooks.open = [this](const QString &path) {
-            TFileRun run(this);
-            run.SetFileName(path);
-            (void)run.Execute();
-        };
+        m_hooks.open = [this](const QString &path) { (void)qx::OpenFileOrSay(this, path); };
     if (!m_hooks.openWith)
         m_hooks.openWith = [](const qx::OpenWithEntry &entry, const QString &path) { return qx::StartOpenWith(entry, path); };
     if (!m_hooks.runProgram)

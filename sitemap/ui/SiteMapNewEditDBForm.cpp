@@ -13,6 +13,8 @@
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/lib/sitemap_lib.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -652,7 +654,7 @@ void TSiteMapNewEditDBForm::N12Click()
 
 void TSiteMapNewEditDBForm::AddFromFileClick()
 {
-    const QString file = m_hooks.chooseFile(QString(), QStringLiteral("Txt files (*.txt);;Any files (*)"));
+    const QString file = m_hooks.chooseFile(QString(), qx::str::text_files_filter.Text());
     if (file.isEmpty())
         return;
     m_addFile = file;
@@ -946,8 +948,7 @@ TAddLinksToSiteMapNewDBForm::TAddLinksToSiteMapNewDBForm(TSiteMapItemNew *site, 
     Button1 = new QPushButton(QStringLiteral("&OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
+    buttons->addWidget(qx::DialogButtons(this, Button1, Button2));
     root->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, [this] {
         m_tag = 1;
@@ -1056,7 +1057,7 @@ void TAddLinksToSiteMapNewDBForm::LoadFromFile(const QString &path)
 
 void TAddLinksToSiteMapNewDBForm::LoadFromFileClick()
 {
-    const QString file = m_chooseFile(QStringLiteral("Открыть файл"), QStringLiteral("Text files (*.txt);;Any files (*)"));
+    const QString file = m_chooseFile(qx::str::open_file_dialog_title.Text(), qx::str::text_files_filter.Text());
     if (!file.isEmpty())
         LoadFromFile(file);
 }

@@ -10,6 +10,7 @@
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SiteMapRunModel.h"
 #include "sitemap/lib/SitemapStrings.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,8 +96,7 @@ TSiteMapNewGenerateParamsForm::TSiteMapNewGenerateParamsForm(const QString &wind
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("&Отмена"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    bottom->addWidget(Button1);
-    bottom->addWidget(Button2);
+    bottom->addWidget(qx::DialogButtons(this, Button1, Button2));
     grid->addLayout(bottom, 10, 0, 1, 3);
     connect(Button1, &QPushButton::clicked, this, &TSiteMapNewGenerateParamsForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

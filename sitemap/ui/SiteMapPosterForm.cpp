@@ -17,6 +17,7 @@
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/lib/sitemap_lib.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -495,8 +496,7 @@ TAddEngineSiteMapForm::TAddEngineSiteMapForm(TSiteMapPosterForm *owner, int engi
     Button2 = qx::WithName(new QPushButton(QStringLiteral("&Отмена")), "Button2");
     Button1->setDefault(true);
     Button2->setAutoDefault(false);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button1, Button2));
     root->addLayout(buttons);
     resize(480, 520);
 

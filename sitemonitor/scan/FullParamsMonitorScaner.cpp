@@ -81,8 +81,7 @@ void TFullParamsMonitorScaner::AddTraff(int64_t bytes)
 void TFullParamsMonitorScaner::ShowTraffic()
 {
     const int64_t shown = m_traffic.load() + m_received.load();
-    const QString line = QStringLiteral("<P align=\"right\">Израсходовано трафика: <B>%1</B></P>")
-                             .arg(qx::BytesToStr(shown < 0 ? 0 : shown));
+    const QString line = qx::str::fm_progress_traffic_used.Text().arg(qx::BytesToStr(shown < 0 ? 0 : shown));
     if (m_progress)
         DoPost([p = m_progress, line] { p->traffic = line; });
 }

@@ -7,6 +7,7 @@
 namespace qx::str {
 extern TProgramString fm_progress_done;
 extern TProgramString fm_progress_value;
+extern TProgramString fm_progress_traffic_used; // "%1" the traffic so far
 extern TProgramString fm_progress_analysis;
 extern TProgramString fm_progress_updates;
 extern TProgramString fm_progress_history_load;

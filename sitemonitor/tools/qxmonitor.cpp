@@ -280,7 +280,6 @@ int report(Monitor &m, const QString &file, const QStringList &hosts, const QStr
     reporter->FReportColumns = columns;
     reporter->FReportFile = file;
     TExcelReportCreater &book = reporter->Creater();
-    book.FProductText = QStringLiteral("Quorvex v1.3.3");
     book.FNotes = true;
     book.FShowDeviations = true;
     book.FSortOrder = 0;

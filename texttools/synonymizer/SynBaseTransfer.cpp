@@ -293,7 +293,7 @@ bool ImportFormat::Save(const QString &iniPath) const
 QString ImportFormatExample(const QString &wordSeparator, const QString &synonymSeparator)
 {
     if (wordSeparator.isEmpty() || synonymSeparator.isEmpty())
-        return QStringLiteral("No separation");
+        return qx::str::synbase_no_separation.Text();
     const QString w = wordSeparator.toHtmlEscaped(), s = synonymSeparator.toHtmlEscaped();
     return QStringLiteral("word<B>") + w + QStringLiteral("</B>synonim1<B>") + s + QStringLiteral("</B>synonim2<B>") + s +
            QStringLiteral("</B>synonim3<B>") + s + QStringLiteral("</B>synonim.....");

@@ -78,5 +78,6 @@ QX_PROGRAM_STRING(synbasecheckdata, u"Проверка данных базы с�
 QX_PROGRAM_STRING(synbaseloading, u"Загрузка базы словаря..");
 QX_PROGRAM_STRING(synbaseexporting, u"Экспорт базы..");
 QX_PROGRAM_STRING(synbaseimporting, u"Импорт базы..");
+QX_PROGRAM_STRING(synbase_no_separation, u"Без разделителя");
 QX_PROGRAM_STRING(confirmreplaceoccurrence, u"Заменить это вхождение \"%s\"?");
 } // namespace qx::str

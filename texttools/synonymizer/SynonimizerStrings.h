@@ -75,4 +75,5 @@ extern TProgramString synbasecheckdata;
 extern TProgramString synbaseloading;
 extern TProgramString synbaseexporting;
 extern TProgramString synbaseimporting;
+extern TProgramString synbase_no_separation; // the import example without separators
 } // namespace qx::str

@@ -142,7 +142,7 @@ TEST_F(BackLinkWindowTest, AddPagesWithARuleCheckThemAndReadColoursAndCounts)
     EXPECT_EQ(panels[0], QString("Всего страниц: %1").arg(m_form->Model().rowCount()));
     EXPECT_EQ(panels[1], QString("Найденно: 1"));
     EXPECT_EQ(panels[2], QString("Отсутствует: 1"));
-    EXPECT_EQ(panels[4], "Done");
+    EXPECT_EQ(panels[4], qx::str::blPanelDone.Text());
 
     // Everything has a status: nothing to check, until the whole list is reset.
     checkAll();

@@ -10,6 +10,8 @@
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/ui/proxy/LinkLabel.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,8 +52,7 @@ QHBoxLayout *okCancelRow(QPushButton *ok, QPushButton *cancel)
 {
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
+    row->addWidget(qx::DialogButtons(ok->parentWidget(), ok, cancel));
     return row;
 }
 
@@ -63,7 +64,7 @@ void showError(QWidget *owner, const QString &text)
     box.Execute();
 }
 
-const QString kTextFilter = QStringLiteral("Text files (*.txt);;Any files (*)");
+QString textFilter() { return qx::str::text_files_filter.Text(); }
 
 } // namespace
 
@@ -350,7 +351,7 @@ TAddNewPagesInCheckBackSetLinkForm::TAddNewPagesInCheckBackSetLinkForm(QWidget *
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"), QString(), kTextFilter);
+        return QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title, QString(), textFilter());
     };
     LoadFormLanguage(this);
     LoadParams();
@@ -519,7 +520,7 @@ TSavePagesListOnCheckLinkBackForm::TSavePagesListOnCheckLinkBackForm(QWidget *pa
     connect(Button1, &QPushButton::clicked, this, &TSavePagesListOnCheckLinkBackForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     chooseFile = [this] {
-        return QFileDialog::getSaveFileName(this, QString(), QString(), kTextFilter, nullptr,
+        return QFileDialog::getSaveFileName(this, QString(), QString(), textFilter(), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
     LoadFormLanguage(this);

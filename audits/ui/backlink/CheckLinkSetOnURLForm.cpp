@@ -10,6 +10,7 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -19,6 +20,7 @@
 #include "web/proxy/ProxySwitcher.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
+#include "foundation/locale/CommonStrings.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -85,8 +87,8 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
         return box.Execute() == TDefaultMessageBox::mrOk;
     };
     m_hooks.openFile = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл"), QString(),
-                                            QStringLiteral("Text files (*.txt);;Any files (*)"));
+        return QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title.Text(), QString(),
+                                            qx::str::text_files_filter.Text());
     };
     m_hooks.openAddress = [](const QString &address) {
         qx::TShellServices *shell = qx::TShellServices::Instance();
@@ -138,6 +140,7 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
     const int widths[] = {260, 100, 120, 110, 180, 220};
     for (int c = 0; c < qx::BackLinkPageModel::kColumns; ++c)
         header->resizeSection(c, widths[c]);
+    qx::FitSectionsToCaptions(header);
     m_designHeader = header->saveState();
 
     auto *status = new QStatusBar(this);
@@ -361,19 +364,19 @@ void TCheckLinkSetOnURLForm::buildMenus()
     // The tool bar: the same commands as icon buttons with their hints.
     struct Tool {
         const char *command, *text, *hint;
-        QStyle::StandardPixmap icon;
+        const char *icon; // freedesktop name
     };
     const Tool tools[] = {
-        {"N19", "Добавить", "Добавить сайт(ы)\\страницу(ы) (Ctrl+D)", QStyle::SP_FileLinkIcon},
-        {"N6", "Из файла", "Добавить список страниц из файла (Ctrl+O)", QStyle::SP_DialogOpenButton},
-        {"N45", "Сохранить", "Сохранить выделенные страницы в файл как (Shift+S)", QStyle::SP_DialogSaveButton},
-        {"N14", "Удалить", "Удалить выделенные сайты\\страницы (Del)", QStyle::SP_TrashIcon},
-        {"N3", "В шаблоны", "Сохранить текущую рабочую область в шаблоны (Ctrl+S)", QStyle::SP_DriveFDIcon},
-        {"N25", "Проверить выбранные", "Проверить выбранные сайты (Ctrl+F9)", QStyle::SP_MediaPlay},
-        {"N16", "Проверить все", "Проверить все сайты списа (F9)", QStyle::SP_MediaSeekForward},
+        {"N19", "Добавить", "Добавить сайт(ы)\\страницу(ы) (Ctrl+D)", "list-add"},
+        {"N6", "Из файла", "Добавить список страниц из файла (Ctrl+O)", "document-open"},
+        {"N45", "Сохранить", "Сохранить выделенные страницы в файл как (Shift+S)", "document-save-as"},
+        {"N14", "Удалить", "Удалить выделенные сайты\\страницы (Del)", "list-remove"},
+        {"N3", "В шаблоны", "Сохранить текущую рабочую область в шаблоны (Ctrl+S)", "bookmark-new"},
+        {"N25", "Проверить выбранные", "Проверить выбранные сайты (Ctrl+F9)", "media-playback-start"},
+        {"N16", "Проверить все", "Проверить все сайты списа (F9)", "media-seek-forward"},
     };
     for (const Tool &t : tools) {
-        QAction *a = ToolBar1->addAction(style()->standardIcon(t.icon), QString::fromUtf8(t.text));
+        QAction *a = ToolBar1->addAction(qx::ThemeIcon(QLatin1String(t.icon)), QString::fromUtf8(t.text));
         a->setObjectName(QStringLiteral("ToolButton_") + QString::fromLatin1(t.command));
         a->setToolTip(QString::fromUtf8(t.hint));
         QAction *target = Command(QString::fromLatin1(t.command));

@@ -10,6 +10,7 @@
 #include "script/ui/editor/ScriptRedactorForm.h"
 #include "web/cache/CashClass.h"
 #include "web/params/ParamsCatalogue.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,8 +100,7 @@ TAddNewParamInComplexAnalizForm::TAddNewParamInComplexAnalizForm(TFullSeoAnalizF
     OKButton = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("&OK"), this), "Button2"));
     CancelButton = static_cast<QPushButton *>(named(new QPushButton(QString::fromUtf8("&Отмена"), this), "Button3"));
     OKButton->setDefault(true);
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    buttons->addWidget(qx::DialogButtons(this, OKButton, CancelButton));
     layout->addLayout(buttons);
 
     ComboBox1->addItems(m_window ? m_window->SectionNames() : QStringList());

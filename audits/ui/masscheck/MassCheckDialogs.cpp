@@ -11,6 +11,7 @@
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/params/ParamsCatalogue.h"
 #include "web/ui/proxy/LinkLabel.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,8 +43,7 @@ QHBoxLayout *okCancelRow(QPushButton *ok, QPushButton *cancel)
 {
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
+    row->addWidget(qx::DialogButtons(ok->parentWidget(), ok, cancel));
     return row;
 }
 

@@ -17,6 +17,8 @@
 #include "foundation/threads/ThreadsListAction.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
 #include "foundation/ui/runner/ThreadsListActionForm.h"
@@ -266,19 +268,18 @@ void TMassCheckParamsForm::buildActions()
         addAction(a);
     }
     // The tool bar shows the commands as pictures with their hints.
-    const QStyle *style = QApplication::style();
-    const std::pair<const char *, QStyle::StandardPixmap> tools[] = {
-        {"URL4", QStyle::SP_FileDialogNewFolder}, {"URL5", QStyle::SP_DialogOpenButton},
-        {"URL6", QStyle::SP_DialogSaveButton},    {"URL3", QStyle::SP_TrashIcon},
-        {"", QStyle::SP_CustomBase},              {"URL7", QStyle::SP_MediaPlay},
-        {"URL8", QStyle::SP_MediaSeekForward},    {"", QStyle::SP_CustomBase},
-        {"N7", QStyle::SP_DriveNetIcon}};
+    const std::pair<const char *, const char *> tools[] = {
+        {"URL4", "list-add"},      {"URL5", "document-open"},
+        {"URL6", "document-save-as"}, {"URL3", "list-remove"},
+        {"", nullptr},             {"URL7", "media-seek-forward"},
+        {"URL8", "media-playback-start"}, {"", nullptr},
+        {"N7", "network-server"}};
     for (const auto &[name, picture] : tools) {
         if (!*name) {
             ToolBar1->addSeparator();
             continue;
         }
-        action(name)->setIcon(style->standardIcon(picture));
+        action(name)->setIcon(qx::ThemeIcon(QLatin1String(picture)));
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(QStringLiteral("ToolButton_") + QLatin1String(name));
         button->setDefaultAction(action(name));
@@ -435,6 +436,8 @@ void TMassCheckParamsForm::applyColumnLayout()
         header->setSectionHidden(i, !m_model->Column(i)->FVisible);
         header->resizeSection(i, std::max(kMinColumnWidth, m_model->Column(i)->FWidth));
     }
+    // Captions of this language stay whole (the stored widths are kept).
+    qx::FitSectionsToCaptions(header);
     m_applyingLayout = was;
 }
 
@@ -499,6 +502,7 @@ void TMassCheckParamsForm::DoUpdateAutoIndexColumn()
     m_applyingLayout = true;
     for (int i = 0; i < m_model->columnCount(); ++i)
         uList->header()->resizeSection(i, std::max(kMinColumnWidth, m_model->Column(i)->FWidth));
+    qx::FitSectionsToCaptions(uList->header());
     m_applyingLayout = was;
     SetAutoIndexColumn();
 }
@@ -624,7 +628,7 @@ void TMassCheckParamsForm::DoShowInfoAboutHiddenColumns()
 void TMassCheckParamsForm::UpdateGeneralUpdatesStatus()
 {
     if (m_updates)
-        UpdatesStatua->setText(m_updates->GetStringFullMonitorParams());
+        UpdatesStatua->setText(qx::ReadableRichText(m_updates->GetStringFullMonitorParams(), palette().color(QPalette::Window)));
 }
 
 // ---- the window file

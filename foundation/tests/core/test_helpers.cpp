@@ -155,6 +155,48 @@ TEST(DataFolder, HomeFromEnvironmentAndNoOverwriteCopy)
     qunsetenv("QUORVEX_HOME");
 }
 
+// Without QUORVEX_HOME: XDG_DATA_HOME/quorvex, except that the folder of earlier starts
+// (~/.local/share/quorvex) is kept while there is none under XDG_DATA_HOME.
+TEST(DataFolder, XdgDataHomeAndTheEarlierFolder)
+{
+    QTemporaryDir home, xdg;
+    const QByteArray oldHome = qgetenv("HOME"), oldXdg = qgetenv("XDG_DATA_HOME");
+    qunsetenv("QUORVEX_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const QString classic = QDir::cleanPath(home.path()) + "/.local/share/quorvex/";
+    const QString underXdg = QDir::cleanPath(xdg.path()) + "/quorvex/";
+    const struct {
+        const char *xdgValue; // "<xdg>" the temporary folder
+        bool classicExists, xdgExists;
+        QString expected;
+    } cases[] = {
+        {"", false, false, classic},          // unset: the classic folder
+        {"<xdg>", false, false, underXdg},    // a fresh start goes under XDG_DATA_HOME
+        {"<xdg>", true, false, classic},      // an earlier start's folder is kept
+        {"<xdg>", true, true, underXdg},      // once both exist, XDG_DATA_HOME's
+        {"relative/dir", false, false, classic}, // not absolute: ignored
+    };
+    for (const auto &c : cases) {
+        QDir(classic).removeRecursively();
+        QDir(underXdg).removeRecursively();
+        if (c.classicExists)
+            QDir().mkpath(classic);
+        if (c.xdgExists)
+            QDir().mkpath(underXdg);
+        const QString value = QString::fromLatin1(c.xdgValue) == "<xdg>" ? xdg.path() : QString::fromLatin1(c.xdgValue);
+        if (value.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", value.toUtf8());
+        EXPECT_EQ(qx::DataRoot(), c.expected) << c.xdgValue << " " << c.classicExists << c.xdgExists;
+    }
+    qputenv("HOME", oldHome);
+    if (oldXdg.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldXdg);
+}
+
 TEST(DataFolder, PlainFileNames)
 {
     for (const char *bad : {"", ".", "..", "a/b", "..\\x", "a..b", "/etc"})

@@ -2,6 +2,7 @@
 // fatal signals recorded before the process ends.
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/errlog/FatalSignals.h"
+#include "foundation/core/ProgramVersion.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,7 +38,7 @@ TEST_F(ExceptionLogTest, FirstEntryStartsTheFileWithTheHeader)
     const QStringList lines = ReadAll(path()).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 7);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Log exceptions, created: ")));
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(", by Quorvex v1.3.3")));
+    EXPECT_TRUE(lines[0].endsWith(", by " + qx::ProgramNameVersion()));
     EXPECT_EQ(lines[1], QStringLiteral("--------------"));
     EXPECT_EQ(lines[2], QString());
     EXPECT_EQ(lines[3], QString());

@@ -303,6 +303,44 @@ TEST_F(Messages, LeftoverSocketFileIsTakenOver)
     EXPECT_FALSE(second.IsListening());
 }
 
+// Receivers are named by the user and the data folder: one title in two data folders is two
+// receivers, and each send reaches the one of its folder.
+TEST_F(Messages, OneTitleInTwoDataFoldersIsTwoReceivers)
+{
+    QTemporaryDir a, b;
+    const QString linkToA = m_dir.path() + "/link-to-a";
+    ASSERT_TRUE(QFile::link(a.path(), linkToA));
+    EXPECT_EQ(DataFolderKey(linkToA), DataFolderKey(a.path()));
+    EXPECT_EQ(DataFolderKey(a.path() + "/"), DataFolderKey(a.path()));
+    EXPECT_NE(DataFolderKey(a.path()), DataFolderKey(b.path()));
+    // What the companion program computes: SHA-256 of the path, the first 16 hex digits.
+    EXPECT_EQ(DataFolderKey("/nonexistent/quorvex data"), "7595610cc0b7137b");
+    EXPECT_EQ(SocketPathForTitle("Title", a.path()),
+              m_dir.path() + "/quorvex/" + DataFolderKey(a.path()) + "/Title");
+
+    QByteArray oldHome = qgetenv("QUORVEX_HOME");
+    QStringList gotA, gotB;
+    qputenv("QUORVEX_HOME", a.path().toLocal8Bit());
+    TMessagesResiver receiverA;
+    receiverA.SetMessageTitle(qx::words::kAppWindowTitle);
+    receiverA.OnGetStringMessage = [&](const QString &t) { gotA << t; };
+    qputenv("QUORVEX_HOME", b.path().toLocal8Bit());
+    TMessagesResiver receiverB;
+    receiverB.SetMessageTitle(qx::words::kAppWindowTitle);
+    receiverB.OnGetStringMessage = [&](const QString &t) { gotB << t; };
+    qputenv("QUORVEX_HOME", oldHome);
+    EXPECT_TRUE(receiverA.IsListening());
+    EXPECT_TRUE(receiverB.IsListening());
+
+    EXPECT_TRUE(FindReceiver(qx::words::kAppWindowTitle, a.path()));
+    EXPECT_TRUE(SendMessageToApp(qx::words::kAppWindowTitle, "to a", kAnswerBoundMs, linkToA));
+    EXPECT_TRUE(SendMessageToApp(qx::words::kAppWindowTitle, "to b", kAnswerBoundMs, b.path()));
+    EXPECT_EQ(gotA, QStringList{"to a"});
+    EXPECT_EQ(gotB, QStringList{"to b"});
+    QTemporaryDir nobody;
+    EXPECT_FALSE(FindReceiver(qx::words::kAppWindowTitle, nobody.path()));
+}
+
 TEST(MessageFrames, TitlesBecomePlainFileNames)
 {
     qputenv("XDG_RUNTIME_DIR", QByteArray());

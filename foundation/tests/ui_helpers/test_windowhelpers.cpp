@@ -1,5 +1,7 @@
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
+#include "foundation/ui/helpers/WindowPlacement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +13,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -160,4 +163,114 @@ TEST(WindowHelpers, CloseButtonAndClipboard)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->urls().size(), 2);
     EXPECT_EQ(data->urls()[0].toLocalFile(), "/tmp/a b.txt");
+}
+
+TEST(WindowHelpers, StoredColoursStayReadableOnTheBackground)
+{
+    EXPECT_NEAR(qx::ContrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(qx::ContrastRatio(Qt::red, Qt::red), 1.0, 0.01);
+    const QColor dark(0x24, 0x24, 0x24), light(Qt::white);
+    const struct {
+        QColor color, background;
+        bool unchanged;
+    } cases[] = {
+        {QColor(0x00, 0x00, 0x80), light, true},  // navy on white: readable as it is
+        {QColor(0x00, 0x00, 0x80), dark, false},  // navy on a dark list: made lighter
+        {QColor(0x80, 0x80, 0x00), dark, true},   // olive on dark: readable enough
+        {QColor(0xFF, 0xFF, 0x80), light, false}, // pale yellow on white: made darker
+        {QColor(0x00, 0x80, 0x00), QColor(0x00, 0x70, 0x00), false},
+    };
+    for (const auto &c : cases) {
+        const QColor out = qx::ReadableOn(c.color, c.background);
+        EXPECT_GE(qx::ContrastRatio(out, c.background), 3.0) << c.color.name().toStdString();
+        EXPECT_EQ(out == c.color, c.unchanged) << c.color.name().toStdString();
+        // The hue is kept: a blue stays blue.
+        if (!c.unchanged && c.color.hue() >= 0 && out.saturation() > 0)
+            EXPECT_NEAR(out.hue(), c.color.hue(), 3) << c.color.name().toStdString();
+    }
+    // Colours named in rich text: each made readable, the rest of the text as it was.
+    const QString html = QStringLiteral("<FONT color=\"#004080\">Yandex</FONT> - <span style=\"color: #FFFF00\">x</span>");
+    const QString onDark = qx::ReadableRichText(html, dark);
+    EXPECT_TRUE(onDark.startsWith(QStringLiteral("<FONT color=\"#"))) << onDark.toStdString();
+    EXPECT_FALSE(onDark.contains(QStringLiteral("#004080"), Qt::CaseInsensitive)) << onDark.toStdString();
+    EXPECT_TRUE(onDark.contains(QStringLiteral("#ffff00"), Qt::CaseInsensitive)) << onDark.toStdString();
+    EXPECT_TRUE(onDark.endsWith(QStringLiteral("\">Yandex</FONT> - <span style=\"color: #ffff00\">x</span>"))) << onDark.toStdString();
+}
+
+// A window reopened ten times, each time saving its place as it closes, opens where it was: the place is
+// the frame's (title bar included), restored as the frame's.
+TEST(WindowHelpers, ReopeningTenTimesKeepsThePlace)
+{
+    QTemporaryDir dir;
+    qputenv("QUORVEX_HOME", dir.path().toLocal8Bit());
+    QPoint first;
+    for (int round = 0; round < 11; ++round) {
+        QDialog dialog;
+        dialog.resize(300, 200);
+        qx::LoadFormPositionAction(&dialog, "ReopenWND", 0);
+        if (round == 0)
+            dialog.move(120, 140);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        // The window system has given it a frame by now (offscreen: a thin one).
+        if (round == 0) {
+            ASSERT_NE(dialog.frameGeometry(), dialog.geometry()) << "no frame to test with";
+            first = dialog.pos();
+        } else {
+            EXPECT_EQ(dialog.pos(), first) << "round " << round;
+        }
+        EXPECT_EQ(dialog.size(), QSize(300, 200));
+        ASSERT_TRUE(qx::SaveFormPositionAction(&dialog, "ReopenWND"));
+    }
+    qunsetenv("QUORVEX_HOME");
+}
+
+// Places saved on a larger screen, or computed off it, open inside the available area, smaller when
+// they must be, never below the window's minimum size.
+TEST(WindowHelpers, SavedPlacesAreFittedToTheScreen)
+{
+    qx::KeepWindowsOnScreen();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        QRect saved;
+    } cases[] = {
+        {QRect(area.right() - 50, area.bottom() - 40, 400, 300)},  // mostly below and right
+        {QRect(area.left() - 500, area.top() - 300, 400, 300)},    // above and left
+        {QRect(area.left() + 10, area.top() + 10, area.width() * 2, area.height() * 2)}, // larger than the screen
+    };
+    for (const auto &c : cases) {
+        TMemIniFile ini;
+        ini.WriteInteger("W", "HWndLeft", c.saved.left());
+        ini.WriteInteger("W", "HWndTop", c.saved.top());
+        ini.WriteInteger("W", "HWndWidth", c.saved.width());
+        ini.WriteInteger("W", "HWndHeight", c.saved.height());
+        ini.WriteInteger("W", "HWndPosT", 0);
+        QDialog dialog;
+        dialog.setMinimumSize(120, 80);
+        qx::LoadFormPositionAction(&dialog, "W", 0, &ini);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(area.contains(dialog.frameGeometry())) << c.saved.x() << "," << c.saved.y();
+        EXPECT_GE(dialog.width(), 120);
+    }
+    // Fitting a rectangle: moved in first, shrunk only when larger than the area.
+    EXPECT_EQ(qx::FitFrameInto(QRect(90, 90, 20, 20), QRect(0, 0, 100, 100)), QRect(80, 80, 20, 20));
+    EXPECT_EQ(qx::FitFrameInto(QRect(-10, 5, 300, 20), QRect(0, 0, 100, 100)), QRect(0, 5, 100, 20));
+    EXPECT_EQ(qx::FitFrameInto(QRect(10, 10, 20, 20), QRect(0, 0, 100, 100)), QRect(10, 10, 20, 20));
+}
+
+// A dialog that grows while shown (a page of its own made wider) stays on the screen.
+TEST(WindowHelpers, AShownDialogThatGrowsStaysOnTheScreen)
+{
+    qx::KeepWindowsOnScreen();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialog;
+    dialog.resize(300, 200);
+    dialog.move(area.right() - 320, area.top() + 20);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(600, area.height() + 100);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return area.contains(dialog.frameGeometry()); }))
+        << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " " << dialog.frameGeometry().width()
+        << "x" << dialog.frameGeometry().height();
 }

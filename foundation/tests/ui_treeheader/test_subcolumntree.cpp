@@ -1,3 +1,4 @@
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 
 #include <QApplication>
@@ -343,4 +344,33 @@ TEST(SubColumnTree, HotColumnDrawsTheThemedItemHoveredAndPressed)
         tree.header()->setStyle(nullptr);
         delete style;
     }
+}
+
+// A caption colour stored for a light header (navy) stays readable on a dark theme's header.
+TEST(SubColumnTree, StoredCaptionColoursStayReadableOnADarkHeader)
+{
+    auto model = makeModel();
+    TSubColumnTreeView tree;
+    QPalette dark = tree.palette();
+    dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    tree.setPalette(dark);
+    setUpTree(tree, model.get());
+    TVirtualSubColumnItems &sub = tree.Column(1)->SubColumns();
+    makeSubColumn(sub);
+    sub.GeneralStyle().SetColor(QColor(0x00, 0x00, 0x80));
+    for (int i = 0; i < sub.Items().Count(); ++i)
+        sub.Items().GetItem(i)->Style().SetColor(QColor(0x00, 0x00, 0x80));
+    paint(tree);
+    const QImage image = paint(tree);
+    const TSubColumnHeaderLayout *layout = tree.SubHeader()->LastLayout(1);
+    ASSERT_NE(layout, nullptr);
+    // The best contrast of the caption's pixels against the header: the text's own colour.
+    double best = 1;
+    const QRect caption = layout->Upper.Rect.translated(tree.header()->pos());
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            best = std::max(best, qx::ContrastRatio(image.pixelColor(x, y), dark.color(QPalette::Button)));
+    EXPECT_GE(best, 3.0);
 }

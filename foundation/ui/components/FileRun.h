@@ -52,3 +52,22 @@ private:
     QString FFileName;
     TStyleRun FStyleRun = eNormal;
 };
+
+class QUrl;
+class QWidget;
+
+namespace qx {
+
+// Hands `url` (an address, or a file or folder as a file URL) to the desktop's opener. False when no
+// opener could be started. An opener that starts and then finds no program for it (no browser, no
+// handler for the type) ends with a failure: `failed` then runs, later, in the main thread.
+bool OpenWithDesktop(const QUrl &url, std::function<void()> failed);
+
+// What a user is told when TFileRun could not open `path` (the code Execute returned); empty for
+// success.
+QString FileRunFailureText(int code, const QString &path);
+// Opens the file or folder as TFileRun does and, when that fails, tells the user why in a message box
+// over `owner`. Returns Execute's code.
+int OpenFileOrSay(QWidget *owner, const QString &path, TFileRun::TStyleRun style = TFileRun::eNormal);
+
+} // namespace qx

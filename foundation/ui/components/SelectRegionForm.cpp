@@ -4,6 +4,7 @@
 #include "foundation/locale/ProgramString.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -164,8 +165,7 @@ void TSelectRegionForm::build()
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     m_cancel->setObjectName(QStringLiteral("Button1"));
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    buttons->addWidget(qx::DialogButtons(this, m_ok, m_cancel));
     layout->addLayout(buttons);
 
     connect(m_edit, &QLineEdit::textChanged, this, [this] { Edit1Change(); });

@@ -2,22 +2,48 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QToolButton>
 #include <QWidget>
 
 namespace qx {
 
+namespace {
+const QString kBuiltInThemeFolder = QStringLiteral(":/icons");
+const QString kBuiltInTheme = QStringLiteral("quorvex");
+} // namespace
+
+void UseBuiltInIconTheme()
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(kBuiltInThemeFolder)) {
+        paths << kBuiltInThemeFolder;
+        QIcon::setThemeSearchPaths(paths);
+    }
+    if (QIcon::fallbackThemeName() != kBuiltInTheme)
+        QIcon::setFallbackThemeName(kBuiltInTheme);
+    // Without a desktop theme at all the built-in one is the theme.
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(kBuiltInTheme);
+}
+
 QIcon ThemeIcon(const QString &themeName, QStyle::StandardPixmap fallback)
 {
-    if (QIcon::hasThemeIcon(themeName))
-        return QIcon::fromTheme(themeName);
-    return QApplication::style()->standardIcon(fallback);
+    UseBuiltInIconTheme();
+    const QIcon icon = QIcon::fromTheme(themeName);
+    if (!icon.isNull())
+        return icon;
+    return fallback == QStyle::SP_CustomBase ? QIcon() : QApplication::style()->standardIcon(fallback);
 }
 
 void SetThemeIcons(QWidget *window, std::initializer_list<ThemeIconName> names)
 {
-    for (const ThemeIconName &n : names)
-        if (auto *action = window->findChild<QAction *>(QString::fromLatin1(n.actionName)))
+    for (const ThemeIconName &n : names) {
+        const QString name = QString::fromLatin1(n.actionName);
+        if (auto *action = window->findChild<QAction *>(name))
             action->setIcon(ThemeIcon(QString::fromLatin1(n.themeName), n.fallback));
+        else if (auto *button = window->findChild<QToolButton *>(name))
+            button->setIcon(ThemeIcon(QString::fromLatin1(n.themeName), n.fallback));
+    }
 }
 
 } // namespace qx

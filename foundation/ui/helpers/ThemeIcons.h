@@ -1,7 +1,8 @@
 #pragma once
-// Tool bar and menu icons from the desktop's icon theme by their freedesktop names. A name the theme
-// lacks (or a system without a theme) gets the matching picture of the widget style, so a tool bar never
-// falls back to words.
+// Command and tool-bar pictures by their freedesktop names (the Icon Naming Specification: "list-add",
+// "document-save", "view-refresh" ...): the desktop's icon theme draws them when it has them, else the
+// theme built into the program ("quorvex", foundation/ui/helpers/icons), so a tool bar looks alike on
+// every desktop and never falls back to words or to unrelated stock pictures.
 #include <QIcon>
 #include <QStyle>
 
@@ -11,14 +12,18 @@ class QWidget;
 namespace qx {
 
 struct ThemeIconName {
-    const char *actionName;      // the QAction's object name
+    const char *actionName;      // the QAction's (or tool button's) object name
     const char *themeName;       // freedesktop icon name
-    QStyle::StandardPixmap fallback;
+    QStyle::StandardPixmap fallback = QStyle::SP_CustomBase;
 };
 
-// The icon named `themeName` in the current theme, else the style's `fallback` picture.
-QIcon ThemeIcon(const QString &themeName, QStyle::StandardPixmap fallback);
-// Gives each of `window`'s actions found by object name in `names` its icon; actions not found are skipped.
+// Makes the built-in theme the fallback of the desktop's (done by ThemeIcon itself).
+void UseBuiltInIconTheme();
+// The icon named `themeName` in the desktop's theme, else in the built-in one, else the style's
+// `fallback` picture (none for SP_CustomBase).
+QIcon ThemeIcon(const QString &themeName, QStyle::StandardPixmap fallback = QStyle::SP_CustomBase);
+// Gives each of `window`'s actions or tool buttons found by object name in `names` its icon; names not
+// found are skipped.
 void SetThemeIcons(QWidget *window, std::initializer_list<ThemeIconName> names);
 
 } // namespace qx

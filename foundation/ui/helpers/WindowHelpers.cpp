@@ -1,18 +1,23 @@
 #include "WindowHelpers.h"
+#include "WindowPlacement.h"
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 
 #include <QAbstractItemView>
 #include <algorithm>
+#include <cmath>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QStyle>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
@@ -58,6 +63,57 @@ QColor TColorToQColor(int32_t color)
 int32_t QColorToTColor(const QColor &color)
 {
     return int32_t(uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16));
+}
+
+namespace {
+
+double channel(double c)
+{
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor &color, const QColor &background, double minRatio)
+{
+    if (!color.isValid() || !background.isValid() || ContrastRatio(color, background) >= minRatio)
+        return color;
+    // Towards white on a dark background, towards black on a light one, in small steps of lightness.
+    const bool darkBackground = luminance(background) < 0.18;
+    float h = 0, s = 0, l = 0, a = 1;
+    color.getHslF(&h, &s, &l, &a);
+    QColor out = color;
+    for (int step = 0; step < 100 && ContrastRatio(out, background) < minRatio; ++step) {
+        l = darkBackground ? std::min(1.0f, l + 0.02f) : std::max(0.0f, l - 0.02f);
+        out = QColor::fromHslF(h, s, l, a);
+    }
+    return out.toRgb();
+}
+
+QString ReadableRichText(const QString &html, const QColor &background)
+{
+    static const QRegularExpression named(QStringLiteral("(color\\s*[=:]\\s*\"?)(#[0-9A-Fa-f]{6})"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = named.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += html.mid(last, m.capturedStart(2) - last);
+        out += ReadableOn(QColor(m.captured(2)), background).name();
+        last = m.capturedEnd(2);
+    }
+    return out + html.mid(last);
 }
 
 QString ColorToHTMLHexColor(int32_t color)
@@ -106,11 +162,13 @@ void LoadFormPositionAction(QWidget *window, const QString &section, int positio
         own = std::make_unique<TMemIniFile>(PositionFilePath());
         ini = own.get();
     }
-    const QRect g = window->geometry();
-    const int top = ini->ReadInteger(section, QStringLiteral("HWndTop"), g.top());
-    const int left = ini->ReadInteger(section, QStringLiteral("HWndLeft"), g.left());
-    const int width = ini->ReadInteger(section, QStringLiteral("HWndWidth"), g.width());
-    const int height = ini->ReadInteger(section, QStringLiteral("HWndHeight"), g.height());
+    // The place is the frame's (pos()), the size the inside's: restored as saved, they put the window
+    // back exactly where it was.
+    const QPoint at = window->pos();
+    const int top = ini->ReadInteger(section, QStringLiteral("HWndTop"), at.y());
+    const int left = ini->ReadInteger(section, QStringLiteral("HWndLeft"), at.x());
+    const int width = ini->ReadInteger(section, QStringLiteral("HWndWidth"), window->width());
+    const int height = ini->ReadInteger(section, QStringLiteral("HWndHeight"), window->height());
     const int kind = ini->ReadInteger(section, QStringLiteral("HWndPosT"), 4);
     int state = ini->ReadInteger(section, QStringLiteral("HWndState"), 0);
 
@@ -123,9 +181,12 @@ void LoadFormPositionAction(QWidget *window, const QString &section, int positio
         const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             const QRect area = screen->availableGeometry();
-            window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+            const QSize frame = ExpectedFrame(window).size();
+            window->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
         }
     }
+    // A place saved on another screen, or at another scale, still opens on this one.
+    FitWindowToScreen(window);
     if (state == 1)
         state = 0;
     window->setWindowState(state == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
@@ -143,11 +204,11 @@ bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile
     const Qt::WindowStates s = window->windowState();
     const int state = s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0;
     if (state == 0) {
-        const QRect g = window->geometry();
-        ini->WriteInteger(section, QStringLiteral("HWndTop"), g.top());
-        ini->WriteInteger(section, QStringLiteral("HWndLeft"), g.left());
-        ini->WriteInteger(section, QStringLiteral("HWndWidth"), g.width());
-        ini->WriteInteger(section, QStringLiteral("HWndHeight"), g.height());
+        const QPoint at = window->pos();
+        ini->WriteInteger(section, QStringLiteral("HWndTop"), at.y());
+        ini->WriteInteger(section, QStringLiteral("HWndLeft"), at.x());
+        ini->WriteInteger(section, QStringLiteral("HWndWidth"), window->width());
+        ini->WriteInteger(section, QStringLiteral("HWndHeight"), window->height());
     }
     ini->WriteInteger(section, QStringLiteral("HWndPosT"), 0);
     ini->WriteInteger(section, QStringLiteral("HWndState"), state);
@@ -217,6 +278,30 @@ void CopyFilesToClipboard(const QStringList &paths)
         clipboard->setMimeData(data);
     else
         delete data;
+}
+
+void FitSectionsToCaptions(QHeaderView *header)
+{
+    if (!header || !header->model() || header->orientation() != Qt::Horizontal)
+        return;
+    const QStyle *style = header->style();
+    const int margins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int mark = header->isSortIndicatorShown() ? style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) : 0;
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical))
+            continue;
+        const QString text = header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        const QVariant font = header->model()->headerData(logical, Qt::Horizontal, Qt::FontRole);
+        const QFontMetrics fm(font.isValid() ? font.value<QFont>() : header->font());
+        int widest = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+        const int need = widest + margins + mark;
+        if (header->sectionSize(logical) < need)
+            header->resizeSection(logical, need);
+    }
 }
 
 QList<int> SelectedRowsOf(const QAbstractItemView *view)

@@ -11,6 +11,7 @@
 
 class QFont;
 class QAbstractItemView;
+class QHeaderView;
 class QPainter;
 class QWidget;
 class TMemIniFile;
@@ -23,6 +24,15 @@ int32_t QColorToTColor(const QColor &color);
 // "RRGGBB" (upper-case hex, no "#") of a colour number.
 QString ColorToHTMLHexColor(int32_t color);
 
+// The contrast ratio of two colours as the web's accessibility rules measure it: 1 (none) to 21.
+double ContrastRatio(const QColor &a, const QColor &b);
+// `color` as drawn on `background`: unchanged when the two differ by at least `minRatio`, else made
+// lighter (on a dark background) or darker (on a light one), keeping its hue, just until they do. So a
+// colour chosen for a white list stays readable on a dark one.
+QColor ReadableOn(const QColor &color, const QColor &background, double minRatio = 3.0);
+// Rich text with each colour it names ('color="#RRGGBB"', "color: #RRGGBB") made readable on `background`.
+QString ReadableRichText(const QString &html, const QColor &background);
+
 // prefix+"Name", "Color", "Size", "Style" (bits: 0 bold, 1 italic, 2 underline, 3 strike-out; a
 // missing Style clears the style). Defaults for the others: the font's and colour's current values.
 void LoadFontFromIni(const TMemIniFile &ini, QFont &font, QColor &color, const QString &section,
@@ -30,9 +40,10 @@ void LoadFontFromIni(const TMemIniFile &ini, QFont &font, QColor &color, const Q
 void SaveFontToIni(TMemIniFile &ini, const QFont &font, const QColor &color, const QString &section,
                    const QString &prefix);
 
-// Reads "HWndTop", "HWndLeft", "HWndWidth", "HWndHeight" (defaults: the window's own), "HWndPosT"
-// (default 4: centred on the screen; 0: the stored place) and "HWndState" (0 normal, 1 minimised
-// which opens normal, 2 maximised) and applies them. `positionKind` is accepted for the callers'
+// Reads "HWndTop", "HWndLeft" (the frame's top-left, QWidget::pos()), "HWndWidth", "HWndHeight" (the
+// inside, QWidget::size(); defaults: the window's own), "HWndPosT" (default 4: centred on the screen;
+// 0: the stored place) and "HWndState" (0 normal, 1 minimised which opens normal, 2 maximised) and
+// applies them, fitted to the screen (WindowPlacement.h). `positionKind` is accepted for the callers'
 // sake and has no effect. Sizes outside 1..32767 are ignored. Without `ini`, PosWND.ini.
 void LoadFormPositionAction(QWidget *window, const QString &section, int positionKind, TMemIniFile *ini = nullptr);
 // Writes the place and size when the window is in its normal state, then "HWndPosT" = 0 and
@@ -49,6 +60,11 @@ inline constexpr int kCloseCommand = 61536;
 inline constexpr int kMinimizeCommand = 61472;
 // Enables or disables the window's close (or minimise) button.
 void EnabledCloseButton(QWidget *window, bool enable, int commandId = kCloseCommand);
+
+// Widens each shown section of a horizontal header that is narrower than its caption (every line of it,
+// with the header's margins and, when the header shows one, room for the sort mark). Call it once the
+// model and the interface language are in place.
+void FitSectionsToCaptions(QHeaderView *header);
 
 // The rows of the view's selection, in ascending order.
 QList<int> SelectedRowsOf(const QAbstractItemView *view);

@@ -1,5 +1,7 @@
 #include "SubColumnHeaderView.h"
 
+#include "foundation/ui/helpers/WindowHelpers.h"
+
 #include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -65,6 +67,53 @@ void TSubColumnHeaderView::paintSection(QPainter *painter, const QRect &rect, in
     paintSubColumnSection(painter, rect, logicalIndex);
 }
 
+std::optional<TSubColumnHeaderLayout> TSubColumnHeaderView::wideLayout(int logicalIndex) const
+{
+    auto it = m_columns.find(logicalIndex);
+    if (it == m_columns.end() || !it->second->SubColumns().Active())
+        return std::nullopt;
+    TVirtualSubColumnItems &items = it->second->SubColumns();
+    const QFont baseFont = font();
+    const TTextMeasure measure = [&](const QString &text, TFontStyles style) {
+        QFont f = baseFont;
+        ApplyFontStyles(f, style);
+        const QFontMetrics fm(f);
+        return QSize(fm.horizontalAdvance(text), fm.height());
+    };
+    const QString caption = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
+    // Laid out in a cell wide enough for everything, nothing is cut.
+    return LayoutSubColumnHeader(items, caption, QRect(0, 0, 100000, 100), 0, measure);
+}
+
+int TSubColumnHeaderView::TextsWidth(int logicalIndex)
+{
+    const std::optional<TSubColumnHeaderLayout> wide = wideLayout(logicalIndex);
+    if (!wide)
+        return 0;
+    const int sort = isSortIndicatorShown() ? kSortGlyphWidth : 0;
+    return std::max(wide->Upper.Rect.width(), wide->LowerWidth + sort) + 2 * m_columns.at(logicalIndex)->SubColumns().Margin() + 1;
+}
+
+void TSubColumnHeaderView::FitSectionsToTexts()
+{
+    int height = 0;
+    for (int logical = 0; logical < count(); ++logical) {
+        if (isSectionHidden(logical))
+            continue;
+        const int need = TextsWidth(logical);
+        if (need > sectionSize(logical))
+            resizeSection(logical, need);
+        if (const auto wide = wideLayout(logical); wide && m_columns.at(logical)->SubColumns().AutoCorrectColumnHeight())
+            height = std::max(height, wide->NeededHeight);
+    }
+    // Tall enough for the sub-captions before the first paint, not only after it.
+    if (height > std::max(this->height(), m_grownHeight)) {
+        m_grownHeight = height;
+        if (auto *view = qobject_cast<QAbstractItemView *>(parentWidget()))
+            QMetaObject::invokeMethod(view, "updateGeometries", Qt::DirectConnection);
+    }
+}
+
 void TSubColumnHeaderView::paintSubColumnSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     TVirtualSubColumnItems &items = m_columns.at(logicalIndex)->SubColumns();
@@ -98,12 +147,15 @@ void TSubColumnHeaderView::paintSubColumnSection(QPainter *painter, const QRect 
         style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
     else
         painter->fillRect(rect, palette().button());
+    // The colour behind the texts: a column's own header colour (the model's) or the theme's.
+    const QColor background = items.HotColumn() ? opt.palette.color(QPalette::Button) : palette().color(QPalette::Button);
 
     const auto drawText = [&](const TSubColumnTextBox &box, const TVirtualElementStyle &style) {
         QFont f = baseFont;
         ApplyFontStyles(f, style.Style());
         painter->setFont(f);
-        painter->setPen(style.Color().isValid() ? style.Color() : defaultColor);
+        // A stored colour stays readable on the theme's header (a dark theme's too).
+        painter->setPen(qx::ReadableOn(style.Color().isValid() ? style.Color() : defaultColor, background));
         painter->setBackgroundMode(Qt::TransparentMode);
         painter->drawText(box.Rect.left(), box.Rect.top() + QFontMetrics(f, painter->device()).ascent(), box.Text);
     };

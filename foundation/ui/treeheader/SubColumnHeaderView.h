@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TSubColumnHeaderView : public QHeaderView {
     Q_OBJECT
@@ -31,6 +32,13 @@ public:
     // Width kept free for the sort glyph at the right of the sort column.
     static constexpr int kSortGlyphWidth = 16;
 
+    // The width an active sub-column cell needs to show its upper text and its sub-texts whole (0 for a
+    // column without active sub-columns).
+    int TextsWidth(int logicalIndex);
+    // Widens each shown active sub-column section narrower than TextsWidth (the captions of another
+    // language, or a larger font, than the stored widths were made for).
+    void FitSectionsToTexts();
+
     QSize sizeHint() const override;
 
 signals:
@@ -49,6 +57,8 @@ protected:
 private:
     void paintSubColumnSection(QPainter *painter, const QRect &rect, int logicalIndex) const;
     void growTo(int height) const;
+    // The layout of a section's texts in a cell wide enough for all of them (none for a plain section).
+    std::optional<TSubColumnHeaderLayout> wideLayout(int logicalIndex) const;
     void onSectionResized(int logicalIndex);
 
     std::map<int, std::unique_ptr<TVirtualTreeColumn>> m_columns;

@@ -75,7 +75,6 @@ protected:
         worker->FPositionColumns = {google, yandex};
         worker->FReportFile = file;
         worker->Creater().FOpenAfterSave = false;
-        worker->Creater().FProductText = "Quorvex v1.3.3";
         worker->ProcessAction();
         EXPECT_TRUE(qx::test::WaitFor([&] { return view.finished; }));
         return view.result;

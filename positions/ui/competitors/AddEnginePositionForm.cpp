@@ -20,6 +20,7 @@
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "web/http/HttpClass.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -197,6 +198,8 @@ void TAddEnginePositionForm::build()
     auto *layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
+    // Every page's tab shows whole: the dialog is as wide as its tabs need.
+    m_pages->setUsesScrollButtons(false);
     layout->addWidget(m_pages, 1);
     auto link = [this](QWidget *parent, const char *name, const char16_t *caption, const char16_t *hint = nullptr) {
         auto *l = new qx::ClickLabel(QString::fromUtf16(caption), parent);
@@ -361,8 +364,7 @@ void TAddEnginePositionForm::build()
     ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setObjectName(QStringLiteral("Button1"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(qx::DialogButtons(this, ok, cancel));
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -706,8 +708,7 @@ TRegionEditForm::TRegionEditForm(int row, TAddEnginePositionForm *editor) : QDia
     m_ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setObjectName(QStringLiteral("Button1"));
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(qx::DialogButtons(this, m_ok, cancel));
     form->addRow(buttons);
     LoadFormLanguage(this);
     if (editor && row >= 0 && row < editor->GetRegionCount()) {

@@ -761,9 +761,12 @@ void TFindConcurentForm::N19Click(int tag)
     }
     const QString scheme = QUrl(e->fCurrentQueryLink).scheme().toLower();
     qx::TShellServices *shell = qx::TShellServices::Instance();
-    if ((scheme != u"http" && scheme != u"https") || !shell || !shell->GoToWebPage(e->fCurrentQueryLink))
+    // A link the desktop cannot open is reported by GoToWebPage itself.
+    if ((scheme != u"http" && scheme != u"https") || !shell)
         qx::CompetitorMessage(this, qx::Format(qx::str::fcw_link_refused, {qx::FormatArg::fromStr(e->fCurrentQueryLink)}),
                               TDefaultMessageBox::mOK);
+    else
+        (void)shell->GoToWebPage(e->fCurrentQueryLink);
 }
 
 void TFindConcurentForm::SelectAllDeselect(bool check)

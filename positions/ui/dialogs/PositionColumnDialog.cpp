@@ -13,6 +13,7 @@
 #include "script/ui/editor/ScriptRedactorForm.h"
 #include "shell/ui/ClickLabel.h"
 #include "web/params/ParamsCatalogue.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -140,8 +141,7 @@ QHBoxLayout *okCancel(QDialog *dialog, QPushButton *&ok)
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(qx::DialogButtons(dialog, ok, cancel));
     return buttons;
 }
 

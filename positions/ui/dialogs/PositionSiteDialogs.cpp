@@ -12,6 +12,7 @@
 #include "positions/ui/regionpick/RegionPickers.h"
 #include "shell/sections/SiteSections.h"
 #include "web/http/HttpClass.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,8 +126,7 @@ QLayout *TPositionRegionRowsDialog::buttons()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QHBoxLayout;
     layout->addStretch();
-    layout->addWidget(m_ok);
-    layout->addWidget(cancel);
+    layout->addWidget(qx::DialogButtons(this, m_ok, cancel));
     return layout;
 }
 

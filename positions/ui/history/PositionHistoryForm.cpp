@@ -147,6 +147,7 @@ TPositionHistoryForm::TPositionHistoryForm(QWidget *parent, TPositionColumnListE
     header->resizeSection(0, 300);
     for (int c = 1; c < qx::PositionHistoryModel::Columns; ++c)
         header->resizeSection(c, 110);
+    qx::FitSectionsToCaptions(header);
     N4->setText(QStringLiteral("&Удалить запись(и) истории"));
 
     ff = new qx::TreeComboBox(this);

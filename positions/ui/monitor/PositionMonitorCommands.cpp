@@ -968,7 +968,6 @@ void TPositionMonitorForm::MicrosoftExcelxls1Click()
     worker->FDownColor = dialog.DownColor();
     worker->FReportFile = dialog.FFileName;
     TExcelReportCreater &report = worker->Creater();
-    report.FProductText = QStringLiteral("Quorvex v1.3.3");
     dialog.ApplyTo(report);
     report.FInvertDeviationSign = qx::posmon::Setting("CheckBox87", false);
     FWorker = worker.get();

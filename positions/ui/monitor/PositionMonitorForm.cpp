@@ -4,6 +4,7 @@
 #include "PositionMonitor_p.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
@@ -219,26 +220,25 @@ void TPositionMonitorForm::buildControls()
     struct Button {
         const char *name;
         const char16_t *hint;
+        const char *icon; // freedesktop name
     };
     const Button buttons[] = {
-        {"AddB", u"Добавить URL|"},
-        {"DelB", u"Удалить сайт (Del)"},
-        {nullptr, nullptr},
-        {"AddQuery", u"Добавить запрос\\запросы (Ctrl+Q)"},
-        {"DelQuery", u"Удалить запрос\\запросы (Shift+Del)"},
-        {nullptr, nullptr},
-        {"ProxyListB", u"Установка списка прокси серверов для обновления запросов (Ctrl+P)"},
-        {nullptr, nullptr},
-        {"UpdateOpt", u"Параметры обновления запросов\\сайтов"},
-        {"UpdateSel", u"Обновить выделенные запросы\\сайты"},
-        {nullptr, nullptr},
-        {"HistoryB", u"История проверок сайта (Ctrl+H)"},
-        {"HistoryBQ", u"История проверок сайта\\запроса (Shift+Ctrl+H)"},
-        {nullptr, nullptr},
-        {"GraphURL", u"График изминения показателей запросов сайта (Ctrl+G)"},
+        {"AddB", u"Добавить URL|", "list-add"},
+        {"DelB", u"Удалить сайт (Del)", "list-remove"},
+        {nullptr, nullptr, nullptr},
+        {"AddQuery", u"Добавить запрос\\запросы (Ctrl+Q)", "document-new"},
+        {"DelQuery", u"Удалить запрос\\запросы (Shift+Del)", "edit-delete"},
+        {nullptr, nullptr, nullptr},
+        {"ProxyListB", u"Установка списка прокси серверов для обновления запросов (Ctrl+P)", "network-server"},
+        {nullptr, nullptr, nullptr},
+        {"UpdateOpt", u"Параметры обновления запросов\\сайтов", "system-run"},
+        {"UpdateSel", u"Обновить выделенные запросы\\сайты", "view-refresh"},
+        {nullptr, nullptr, nullptr},
+        {"HistoryB", u"История проверок сайта (Ctrl+H)", "document-open-recent"},
+        {"HistoryBQ", u"История проверок сайта\\запроса (Shift+Ctrl+H)", "view-list-details"},
+        {nullptr, nullptr, nullptr},
+        {"GraphURL", u"График изминения показателей запросов сайта (Ctrl+G)", "utilities-system-monitor"},
     };
-    const QVector<QIcon> images = qx::SiteListImages();
-    int image = 0;
     for (const Button &b : buttons) {
         if (!b.name) {
             m_toolBar->addSeparator();
@@ -247,7 +247,7 @@ void TPositionMonitorForm::buildControls()
         auto *button = new QToolButton(m_toolBar);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QString::fromUtf16(b.hint).section(QLatin1Char('|'), 0, 0));
-        button->setIcon(images[image++ % images.size()]);
+        button->setIcon(qx::ThemeIcon(QLatin1String(b.icon)));
         button->setEnabled(false); // until the states are known
         if (QLatin1String(b.name) == QLatin1String("UpdateOpt")) {
             button->setMenu(updateMenu);
@@ -283,7 +283,6 @@ void TPositionMonitorForm::buildControls()
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
     m_model = new qx::PositionTreeModel(this);
     m_model->SetImages(qx::SiteListImages());
     m_list->setModel(m_model);
@@ -458,6 +457,8 @@ void TPositionMonitorForm::applyColumnLayout()
         header->setSectionHidden(i, !element->Visible);
         header->resizeSection(i, std::max(kMinColumnWidth, int(element->Width)));
     }
+    // Captions of this language stay whole (the stored widths are kept).
+    m_list->SubHeader()->FitSectionsToTexts();
     m_applyingLayout = was;
 }
 
@@ -763,7 +764,7 @@ void TPositionMonitorForm::DoShowInfoAboutHiddenColumns()
 void TPositionMonitorForm::UpdateGeneralUpdatesStatus()
 {
     if (FUpdatesList)
-        m_status->setText(FUpdatesList->GetStringFullMonitorParams());
+        m_status->setText(qx::ReadableRichText(FUpdatesList->GetStringFullMonitorParams(), palette().color(QPalette::Window)));
 }
 
 // --- parameters and tear-down ---------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "shell/ui/SectionHost.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace qx {
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kRowHeight = 30;
 constexpr int kTextMargin = 4;
+// A column's header colour as new columns store it.
+constexpr TColor kDefaultHeaderColor = 0xFFFFFF;
 
 QFont columnFont(const PositionFont &f, const QFont &base)
 {
@@ -199,7 +202,8 @@ QVariant PositionTreeModel::data(const QModelIndex &index, int role) const
         return font;
     }
     case Qt::ForegroundRole:
-        return TColorToQColor(column->GetFont(1)->color);
+        // A stored colour stays readable on the theme's list background (a dark theme's too).
+        return ReadableOn(TColorToQColor(column->GetFont(1)->color), QGuiApplication::palette().color(QPalette::Base));
     default:
         return {};
     }
@@ -214,7 +218,8 @@ QVariant PositionTreeModel::headerData(int section, Qt::Orientation orientation,
         return column->Text;
     if (role == Qt::TextAlignmentRole)
         return int(column->ColumnType == pctQuery ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    if (role == Qt::BackgroundRole)
+    // White, the stored default, is the theme's own header colour (a dark theme's too).
+    if (role == Qt::BackgroundRole && column->BgColor != kDefaultHeaderColor)
         return TColorToQColor(column->BgColor);
     return {};
 }
@@ -275,7 +280,7 @@ void PositionCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         QStyledItemDelegate::paint(painter, plain, index);
         painter->save();
         if (row->level == 0) {
-            painter->setPen(Qt::black);
+            painter->setPen(option.palette.color(QPalette::Text));
             painter->drawLine(r.left(), r.bottom(), r.left() + r.width() * 2 / 3, r.bottom());
         } else {
             painter->setPen(option.palette.color(QPalette::Midlight));
@@ -298,7 +303,7 @@ void PositionCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             for (const cells::Part &p : line) {
                 const QFont font = measure.Font(p.font);
                 painter->setFont(font);
-                painter->setPen(measure.Color(p.font, canvas));
+                painter->setPen(ReadableOn(measure.Color(p.font, canvas), option.palette.color(QPalette::Base)));
                 painter->drawText(QPoint(left + p.x, top + p.y + QFontMetrics(font).ascent()), p.text);
             }
     }

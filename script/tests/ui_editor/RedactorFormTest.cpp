@@ -556,7 +556,7 @@ TEST_F(RedactorForm, GoToUsesBookmarksAndStatus)
     openNames = {QStringLiteral("/u/Alpha.pas"), QStringLiteral("/u/Beta.pas")};
     Key(Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(E(0)->text(), QStringLiteral("unit Mine;\nuses Alpha, Beta;\nbegin\n  X := 1;\nend.\n"));
-    EXPECT_EQ(form->StatusPanel(2)->text(), QStringLiteral("Modified"));
+    EXPECT_EQ(form->StatusPanel(2)->text(), qx::str::script_modified_mode.Text());
 
     // bookmarks: the pop-up's set item toggles, its go item moves the caret
     E(0)->setCursorPosition(3, 0);

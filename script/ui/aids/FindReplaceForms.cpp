@@ -4,6 +4,7 @@
 #include "EditorText.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "script/codeinfo/CompletionFilter.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -179,9 +180,7 @@ TForm30::TForm30(QWidget *parent) : QDialog(parent)
     FindNextButton->setObjectName(QStringLiteral("Button2"));
     auto *cancel1 = new QPushButton(QStringLiteral("&Отмена"));
     cancel1->setObjectName(QStringLiteral("Button3"));
-    auto *buttons1 = new QHBoxLayout;
-    for (QPushButton *b : {FindButton, FindNextButton, cancel1}) buttons1->addWidget(b);
-    f->addRow(buttons1);
+    f->addRow(qx::DialogButtons(findPage, FindButton, cancel1, {{FindNextButton, QDialogButtonBox::ActionRole}}));
     Pages->addTab(findPage, QStringLiteral("&Найти"));
 
     auto *replacePage = new QWidget;
@@ -201,9 +200,7 @@ TForm30::TForm30(QWidget *parent) : QDialog(parent)
     ReplaceAllButton->setObjectName(QStringLiteral("Button5"));
     auto *cancel2 = new QPushButton(QStringLiteral("&Отмена"));
     cancel2->setObjectName(QStringLiteral("Button6"));
-    auto *buttons2 = new QHBoxLayout;
-    for (QPushButton *b : {OkButton, ReplaceAllButton, cancel2}) buttons2->addWidget(b);
-    r->addRow(buttons2);
+    r->addRow(qx::DialogButtons(replacePage, OkButton, cancel2, {{ReplaceAllButton, QDialogButtonBox::ActionRole}}));
     Pages->addTab(replacePage, QStringLiteral("&Заменить"));
 
     auto *layout = new QVBoxLayout(this);

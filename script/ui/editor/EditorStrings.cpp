@@ -16,4 +16,5 @@ QX_PROGRAM_STRING(script_file_replace, u"Файл [%s] существует!\nЗ
 QX_PROGRAM_STRING(script_file_save_failed, u"Не удалось сохранить файл [%s]: %s");
 QX_PROGRAM_STRING(script_insert_mode, u"Вставка");
 QX_PROGRAM_STRING(script_overwrite_mode, u"Замена");
+QX_PROGRAM_STRING(script_modified_mode, u"Изменён");
 } // namespace qx::str

@@ -18,4 +18,5 @@ extern TProgramString script_file_replace;     // "Файл [%s] существ�
 extern TProgramString script_file_save_failed; // "Не удалось сохранить файл [%s]: %s"
 extern TProgramString script_insert_mode;      // the status bar's typing mode: "Вставка"
 extern TProgramString script_overwrite_mode;   // "Замена"
+extern TProgramString script_modified_mode;    // "Изменён": the text has changes not saved
 } // namespace qx::str

@@ -360,7 +360,7 @@ void TScriptRedactorForm::BuildActions()
     AddAction(file, QStringLiteral("NewUnitAction"), QStringLiteral("&Создать модуль"), QKeySequence(Qt::CTRL | Qt::Key_N),
               QStringLiteral("Создать новый модуль"), [this] { CreateNewRedactor(QString(), false); });
     AddAction(file, QStringLiteral("OpenAction"), QStringLiteral("&Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O),
-              QStringLiteral("Открыть файл"), [this] {
+              qx::str::open_file_dialog_title.Text(), [this] {
                   const QStringList files = m_ask.OpenFiles(this, str::open_file_dialog_title, UnitsFolder(),
                                                             QStringLiteral("Pas Files (*.pas);;All Files (*)"));
                   for (const QString &f : files) CreateNewRedactor(f, true);
@@ -575,7 +575,7 @@ void TScriptRedactorForm::BuildBookmarkMenus()
         QAction *set = m_setBookmarks->addAction(caption);
         set->setCheckable(true);
         set->setData(351 + n);
-        set->setStatusTip(QStringLiteral("set"));
+        set->setProperty("bookmark", QStringLiteral("set"));
         set->setObjectName(QStringLiteral("SetBookmark%1").arg(n));
         connect(set, &QAction::triggered, this, [this, n] {
             QsciScintilla *e = ActiveEditor();
@@ -588,7 +588,7 @@ void TScriptRedactorForm::BuildBookmarkMenus()
         });
         QAction *go = m_goBookmarks->addAction(caption);
         go->setData(301 + n);
-        go->setStatusTip(QStringLiteral("go"));
+        go->setProperty("bookmark", QStringLiteral("go"));
         go->setObjectName(QStringLiteral("GoBookmark%1").arg(n));
         connect(go, &QAction::triggered, this, [this, n] {
             QsciScintilla *e = ActiveEditor();
@@ -699,7 +699,7 @@ void TScriptRedactorForm::ShowEditorInfo(QsciScintilla *editor)
     editor->getCursorPosition(&line, &index);
     m_panels[0]->setText(QStringLiteral("%1 : %2").arg(line + 1).arg(index + 1));
     m_panels[1]->setText(editor->overwriteMode() ? str::script_overwrite_mode : str::script_insert_mode);
-    m_panels[2]->setText(editor->isModified() ? QStringLiteral("Modified") : QString());
+    m_panels[2]->setText(editor->isModified() ? str::script_modified_mode.Text() : QString());
     if (Opt(SettingId::PascalScriptRedactor_UseCodeExplorer, true)) {
         m_tree->SetModified(editor->text());
         if (m_aid.statusRefresh) m_aid.statusRefresh(editor);

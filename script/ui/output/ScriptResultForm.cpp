@@ -1,5 +1,6 @@
 #include "ScriptResultForm.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "foundation/ui/helpers/WindowPlacement.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
 #include "script/host/ScriptOutput.h"
@@ -79,6 +80,8 @@ void placeBeside(QWidget *owner)
         r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
     }
     g_window->move(r.topLeft());
+    // Beside a tall owner its bottom may still be below the screen's: moved up into it.
+    qx::FitWindowToScreen(g_window);
 }
 
 void moveTo(QWidget *owner)

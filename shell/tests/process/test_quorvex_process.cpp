@@ -4,6 +4,7 @@
 #include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/WaitFor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,10 +24,16 @@ protected:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        // The receivers this test looks for are those of the program's data folder.
+        qputenv("QUORVEX_HOME", m_home.path().toLocal8Bit());
         m_log = m_runtime.path() + QStringLiteral("/words.log");
-        // A chosen language, so that the first start asks nothing.
-        QDir().mkpath(m_home.path() + QStringLiteral("/projects/list"));
-        QFile sel(m_home.path() + QStringLiteral("/projects/list/language.index.bin"));
+        chooseLanguage(m_home.path());
+    }
+    // A chosen language, so that the first start asks nothing.
+    static void chooseLanguage(const QString &home)
+    {
+        QDir().mkpath(home + QStringLiteral("/projects/list"));
+        QFile sel(home + QStringLiteral("/projects/list/language.index.bin"));
         ASSERT_TRUE(sel.open(QIODevice::WriteOnly));
         sel.write("[Type]\nL=0\n");
     }
@@ -46,11 +53,12 @@ protected:
              .ReadyLine = QStringLiteral("^ready$")}))
             << m_companion.Problem().toStdString();
     }
-    void startApp(const QStringList &args)
+    void startApp(const QStringList &args) { start(m_app, m_env, args); }
+    static void start(QProcess &process, const QProcessEnvironment &env, const QStringList &args = {})
     {
-        m_app.setProcessEnvironment(m_env);
-        m_app.start(QStringLiteral(QUORVEX_EXE), args);
-        ASSERT_TRUE(m_app.waitForStarted(30000));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QUORVEX_EXE), args);
+        ASSERT_TRUE(process.waitForStarted(30000));
     }
     QStringList words() const
     {
@@ -107,9 +115,7 @@ TEST_F(QuorvexProcess, OneProgramPerDataFolder)
 
     // A second start on the same folder hands over to the running program and ends with 0.
     QProcess second;
-    second.setProcessEnvironment(m_env);
-    second.start(QStringLiteral(QUORVEX_EXE), {});
-    ASSERT_TRUE(second.waitForStarted(30000));
+    start(second, m_env);
     ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -122,4 +128,35 @@ TEST_F(QuorvexProcess, OneProgramPerDataFolder)
     startApp({});
     ASSERT_TRUE(WaitFor([&] { return qx::ipc::FindReceiver(title); }));
     EXPECT_FALSE(appEnded());
+}
+
+TEST_F(QuorvexProcess, TwoDataFoldersRunTwoPrograms)
+{
+    const QString title = QStringLiteral("TQuorvexAppForm_Hwnd");
+    QTemporaryDir otherHome;
+    chooseLanguage(otherHome.path());
+    QProcessEnvironment otherEnv = m_env;
+    otherEnv.insert(QStringLiteral("QUORVEX_HOME"), otherHome.path());
+
+    startApp({});
+    ASSERT_TRUE(WaitFor([&] { return qx::ipc::FindReceiver(title, m_home.path()); }));
+    // A start on the other folder while the first runs: a program of its own, with its own receiver.
+    QProcess other;
+    start(other, otherEnv);
+    ASSERT_TRUE(WaitFor([&] { return qx::ipc::FindReceiver(title, otherHome.path()); }));
+    EXPECT_EQ(other.state(), QProcess::Running);
+    EXPECT_TRUE(QFileInfo::exists(otherHome.path() + QStringLiteral("/quorvex.lock")));
+
+    // A start on each folder again hands over to that folder's program; both keep running.
+    for (const QProcessEnvironment &env : {m_env, otherEnv}) {
+        QProcess again;
+        start(again, env);
+        ASSERT_TRUE(WaitFor([&] { return again.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(again.exitCode(), 0);
+    }
+    EXPECT_FALSE(appEnded());
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished(30000);
 }

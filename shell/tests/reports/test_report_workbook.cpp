@@ -171,7 +171,7 @@ TEST_F(WorkbookTest, MonitorReportLayout)
     // Closing and notice rows, sizes, header, orientation.
     EXPECT_EQ(borders.value(QStringLiteral("C10")).toObject().value(QStringLiteral("top")).toString(),
               QStringLiteral("FF0000"));
-    EXPECT_TRUE(cell(b, "B11").contains(QStringLiteral("Quorvex v1.3.1")));
+    EXPECT_TRUE(cell(b, "B11").contains(qx::ProgramNameVersion()));
     EXPECT_TRUE(cell(b, "B11").endsWith(QString::number(QDate::currentDate().year())));
     const QJsonObject widths = b.value(QStringLiteral("widths")).toObject();
     EXPECT_NEAR(widths.value(QStringLiteral("B")).toDouble(), 15.0, 1.0);
@@ -182,7 +182,7 @@ TEST_F(WorkbookTest, MonitorReportLayout)
     EXPECT_EQ(heights.value(QStringLiteral("6")).toDouble(), 21.0);
     const QString header = b.value(QStringLiteral("header")).toString();
     EXPECT_TRUE(header.startsWith(QStringLiteral("&CОтчет анализа данных ["))) << header.toStdString();
-    EXPECT_TRUE(header.contains(QStringLiteral("\nСгенерирован &BQuorvex v1.3.1&B")));
+    EXPECT_TRUE(header.contains("\nСгенерирован &B" + qx::ProgramNameVersion() + "&B"));
     EXPECT_NE(b.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
 }
 

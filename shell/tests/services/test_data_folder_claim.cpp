@@ -13,7 +13,13 @@ namespace {
 
 class DataFolderClaimTest : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit()); }
+    void SetUp() override
+    {
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        // The holder's receiver is the one of this data folder.
+        qputenv("QUORVEX_HOME", m_home.path().toLocal8Bit());
+    }
+    void TearDown() override { qunsetenv("QUORVEX_HOME"); }
     QTemporaryDir m_home, m_runtime;
     const QString m_title = QStringLiteral("QuorvexClaimTest_Hwnd");
 };

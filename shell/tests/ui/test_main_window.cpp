@@ -1,6 +1,7 @@
 // The main window driven offscreen with fake service windows of every type code, a fake tray and
 // hooks for the desktop, the questions and the pause between closing windows.
 #include "foundation/ipc/MessagesResiver.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/services/ModuleObjects.h"
 #include "shell/services/PassiveMode.h"
@@ -10,8 +11,10 @@
 #include "shell/ui/AppTray.h"
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/OptForm.h"
+#include "shell/ui/QuickStartForm.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
+#include "foundation/ui/helpers/WindowPlacement.h"
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/tests/WhenModalShows.h"
 
@@ -29,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -348,6 +352,75 @@ TEST_F(MainWindow, WebPagesOnlyHttpHttpsAndMailto)
     EXPECT_FALSE(m_form->GoToWebPage(QStringLiteral("/usr/bin/xterm")));
     EXPECT_TRUE(m_form->GoToWebPage(QStringLiteral("mailto:me@example.org")));
     EXPECT_EQ(m_opened.size(), 2);
+    // What is refused is said, like what nothing opens.
+    EXPECT_EQ(m_notices.size(), 2);
+    EXPECT_FALSE(m_form->GoToWebPage(QString()));
+    EXPECT_EQ(m_notices.value(2), qx::str::no_address_set.Text());
+}
+
+// An address the desktop has no program for (no browser) is said so, once, instead of nothing happening.
+TEST_F(MainWindow, AnAddressNothingOpensIsSaidSo)
+{
+    m_form->Hooks().openAddress = [this](const QString &a) {
+        m_opened << a;
+        return false;
+    };
+    QAction *help = m_form->findChild<QAction *>(QStringLiteral("N16"));
+    ASSERT_NE(help, nullptr);
+    help->trigger();
+    ASSERT_EQ(m_notices.size(), 1);
+    EXPECT_TRUE(m_notices.first().contains(QStringLiteral("http://127.0.0.1:9/quorvex/help/")))
+        << m_notices.first().toStdString();
+    EXPECT_FALSE(m_form->GoToWebPage(QStringLiteral("http://127.0.0.1:9/")));
+    EXPECT_EQ(m_notices.size(), 2);
+}
+
+// With no maker site the help command is off; its link on the quick-start page says why nothing opens.
+TEST_F(MainWindow, AQuickStartLinkToAPageWithoutAddressSaysSo)
+{
+    m_form.reset();
+    m_store->SetEndpoint(QStringLiteral("MakerSite"), QString());
+    m_form = std::make_unique<TQuorvexAppForm>(std::make_unique<FakeTray>());
+    m_form->Hooks().notify = [this](const QString &t) { m_notices << t; };
+    m_form->Hooks().openAddress = [this](const QString &a) {
+        m_opened << a;
+        return true;
+    };
+    QAction *help = m_form->findChild<QAction *>(QStringLiteral("N16"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_FALSE(help->isEnabled());
+    TQuickStartForm::THooks hooks;
+    hooks.online = [] { return false; };
+    TQuickStartForm quick(nullptr, hooks, m_home.path(), QString(), QString());
+    EXPECT_TRUE(quick.WebBrowser1BeforeNavigate2(QStringLiteral("klink:help")));
+    EXPECT_EQ(m_notices, QStringList{qx::str::no_address_set.Text()});
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
+// Ctrl+Q quits, except in a service window that has a command of its own on Ctrl+Q.
+TEST_F(MainWindow, CtrlQQuitsUnlessTheServiceWindowOwnsIt)
+{
+    QAction *exit = m_form->findChild<QAction *>(QStringLiteral("N48"));
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    RegisterServiceFactory(kServicePositionMonitor, [] {
+        auto *w = new MainWindowFakeService(kServicePositionMonitor);
+        auto *own = new QAction(QStringLiteral("add a query"), w);
+        own->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        w->addAction(own);
+        return w;
+    });
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->OpenService(kServicePositionMonitor);
+    EXPECT_TRUE(exit->shortcut().isEmpty());
+    m_form->OpenService(kServiceParamsMonitor);
+    ASSERT_EQ(m_form->GetActiveFormType(), kServiceParamsMonitor);
+    EXPECT_EQ(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    bool closed = false;
+    QObject::connect(m_form.get(), &TQuorvexAppForm::ShutdownDone, [&] { closed = true; });
+    QTest::keyClick(m_form.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return closed; }));
 }
 
 TEST_F(MainWindow, CompanionWordsReachThePassiveRunOnly)
@@ -413,4 +486,38 @@ TEST_F(MainWindow, ServiceWindowKeyWinsOverTheMenuKeyOnlyWhileItHasTheFocus)
     QTest::keyClick(m_form.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(test::WaitFor([&] { return m_form->ServiceWindow(kServiceQuickStart) != nullptr; }));
     EXPECT_EQ(service->saves, 1);
+}
+
+// The main window opens inside the screen's available area, whatever size and place were saved (on a
+// larger screen, or at another scale: the suite runs this again at QT_SCALE_FACTOR=1.5 on a 1600x1000
+// screen) and on a first start.
+TEST(MainWindowOnScreen, SavedAndFirstStartPlacesFitTheScreen)
+{
+    // As the program's start does.
+    KeepWindowsOnScreen();
+    QTemporaryDir home, runtime;
+    qputenv("QUORVEX_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QByteArray saved[] = {
+        "", // a first start
+        "[MainForm]\nLeft=100\nTop=80\nWidth=1280\nHeight=800\nHWindowPosT=0\nHWindowState=0\n",
+        "[MainForm]\nLeft=3000\nTop=2000\nWidth=900\nHeight=600\nHWindowPosT=0\nHWindowState=0\n",
+        "[MainForm]\nWidth=2560\nHeight=1600\nHWindowPosT=4\nHWindowState=0\n",
+    };
+    for (const QByteArray &ini : saved) {
+        QFile file(home.path() + QStringLiteral("/dataparam.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(ini);
+        file.close();
+        TQuorvexAppForm form(std::make_unique<FakeTray>());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(area.contains(form.frameGeometry()))
+            << ini.constData() << " frame " << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
+            << form.frameGeometry().width() << "x" << form.frameGeometry().height() << " in " << area.width() << "x"
+            << area.height();
+        form.hide();
+    }
+    qunsetenv("QUORVEX_HOME");
 }

@@ -3,6 +3,7 @@
 #include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/MoveURLinSectionMonitForm.h"
 #include "shell/ui/SectionHost.h"
+#include "shell/services/ShellStrings.h"
 #include "shell/ui/SectionMonitorUsedForm.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ TEST_F(SectionDialogs, AddingChecksTheNameAndAddsATab)
 {
     TSectionMonitorUsedForm form(&host, false, nullptr);
     EXPECT_FALSE(form.OkButton->isEnabled());
-    EXPECT_EQ(form.Panel1->text(), QStringLiteral("Test text"));
+    EXPECT_EQ(form.Panel1->text(), qx::str::section_sample_text.Text());
     form.Edit1->setText(QStringLiteral("   "));
     EXPECT_FALSE(form.OkButton->isEnabled());
 

@@ -1,5 +1,6 @@
 // The update windows, the About box, the quick-start page and the main window's update commands,
 // driven offscreen; downloads come from the update tests' loopback server.
+#include "foundation/core/ProgramVersion.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
@@ -362,7 +363,7 @@ TEST(UpdateWindows, AboutShowsTheVersionAndTheMakersPages)
     Taboutform about(nullptr, [&](const QString &a) { opened << a; });
     qx::TSettingsStore::SetInstance(nullptr);
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8("О программе"));
-    EXPECT_EQ(about.Label1->text(), "Quorvex v1.3.3");
+    EXPECT_EQ(about.Label1->text(), qx::ProgramNameVersion());
     emit about.Label3->clicked();
     emit about.Label5->clicked();
     emit about.Label7->clicked();

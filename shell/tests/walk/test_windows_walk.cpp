@@ -1,7 +1,9 @@
 // Every window and dialog the program has, opened in English and in Russian: in English no caption,
-// label, header, button or menu shows Cyrillic; in Russian none shows an English word of our own; no
-// text shows an escape ("\n") instead of its line break; in every dialog with an accepting button that
-// button is the default one, so Enter confirms and never throws input away.
+// label, header, button, menu, tool tip, status tip or placeholder shows Cyrillic; in Russian none shows
+// an English word of our own; no text shows an escape ("\n") instead of its line break; shown on a
+// 1600 by 1000 screen no text is cut and no window sticks out of the screen; tool-bar commands have
+// theme pictures; Qt's own texts speak the interface's language; in every dialog with an accepting
+// button that button is the default one, so Enter confirms and never throws input away.
 //
 // A window joins by being registered: the service windows through RegisterServiceFactory, the others
 // through the catalog (foundation/ui/locale/WindowCatalog.h), filled by each ui library's own function
@@ -17,6 +19,11 @@
 #include "settings/SettingsStore.h"
 #include "shell/services/ServiceTypes.h"
 #include "shell/tests/ui/LanguageFixture.h"
+#include "shell/tests/walk/WalkChecks.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
+#include "foundation/ui/treeheader/SubColumnHeaderView.h"
+#include "foundation/ui/treeheader/SubColumnLayout.h"
+#include "foundation/ui/helpers/WindowPlacement.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuickStartForm.h"
 #include "shell/ui/QuorvexAppForm.h"
@@ -63,6 +70,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -161,6 +169,10 @@ QStringList englishWordsOf(const QString &text)
     static const QRegularExpression placeholders(QStringLiteral("\\[\\w+\\]|\\$\\w+\\$"));
     static const QRegularExpression addresses(QStringLiteral("(?:[a-z]+://)?[\\w-]+(?:\\.[\\w-]+)+(?:/\\S*)?"));
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    // Keys of a hint's shortcut: "(Ctrl+Shift+Right)", "(Del)".
+    static const QRegularExpression keys(QStringLiteral(
+        "\\b(?:Ctrl|Shift|Alt)(?:\\+(?:Ctrl|Shift|Alt|Right|Left|Up|Down|Del|Ins|Enter|Esc|Home|End|F\\d{1,2}|\\w))+|"
+        "\\((?:Del|Ins|Esc|Enter|F\\d{1,2})\\)"));
     static const QStringList allowed = {
         QStringLiteral("Quorvex"), QStringLiteral("SiteMap"), QStringLiteral("Script"), QStringLiteral("Uses"),
         QStringLiteral("Proxy"),   QStringLiteral("Http"),    QStringLiteral("Kb"),     QStringLiteral("Mb"),
@@ -171,7 +183,7 @@ QStringList englishWordsOf(const QString &text)
         // Names and terms of the program's own Russian texts.
         QStringLiteral("Yahoo"),   QStringLiteral("Site"),    QStringLiteral("Explorer"), QStringLiteral("JavaScript"),
         QStringLiteral("Mail"),    QStringLiteral("title"),   QStringLiteral("phpMorphy"), QStringLiteral("TimeOut"),
-        QStringLiteral("http"),    QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
+        QStringLiteral("http"),    QStringLiteral("https"),   QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
         QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html"),
         QStringLiteral("xls"), QStringLiteral("xlsx"),
@@ -193,21 +205,21 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("always"), QStringLiteral("hourly"), QStringLiteral("daily"), QStringLiteral("weekly"),
         QStringLiteral("monthly"), QStringLiteral("yearly"), QStringLiteral("never"),
         // The synonym base editor: the main base's title, the import format's example line.
-        QStringLiteral("General"), QStringLiteral("word"), QStringLiteral("synonim"), QStringLiteral("wblist")};
+        QStringLiteral("General"), QStringLiteral("word"), QStringLiteral("synonim"), QStringLiteral("wblist"),
+        // A script function the engine editor's hints name.
+        QStringLiteral("EncodeURL")};
     // Whole texts the program shows in English in both languages.
-    static const QStringList allowedTexts = {QStringLiteral("no url selected"), QStringLiteral("Done"), QStringLiteral("more"),
-                                             QStringLiteral("No word selected"), QStringLiteral("No separation"),
+    static const QStringList allowedTexts = {QStringLiteral("more"),
                                              QStringLiteral("temp"), QStringLiteral("Test"), QStringLiteral("test"),
-                                             // the script editor's first tab and its status panel
-                                             QStringLiteral("Source Script"), QStringLiteral("Modified"),
-                                             // the section dialog's sample panels while the name is empty
-                                             QStringLiteral("Test text")};
+                                             // the script editor's first tab (the main script's unit name)
+                                             QStringLiteral("Source Script")};
     if (allowedTexts.contains(text))
         return {};
     QString plain = text;
     plain.remove(tags);
     plain.remove(addresses); // example addresses and file names
     plain.remove(placeholders); // [position], $AppScriptsPath$ ...
+    plain.remove(keys);
     QStringList out;
     for (auto it = word.globalMatch(plain); it.hasNext();) {
         const QString w = it.next().captured();
@@ -218,16 +230,63 @@ QStringList englishWordsOf(const QString &text)
     return out;
 }
 
-// With QX_WALK_SHOTS naming a folder, each window is also saved there as a picture to look at.
+// With QX_WALK_SHOTS naming a folder, each (shown) window is also saved there as a picture to look at.
 void saveShot(QWidget *window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("QX_WALK_SHOTS");
     if (folder.isEmpty())
         return;
-    window->show();
     const QString language = LacaleAppObject() && LacaleAppObject()->GetLanguagePriffex().isEmpty() ? "ru" : "en";
     window->grab().save(folder + u'/' + name + u'_' + language + QStringLiteral(".png"));
+}
+
+// A dark desktop theme's palette.
+QPalette darkPalette()
+{
+    QPalette dark;
+    const QColor text(0xee, 0xee, 0xee), grey(0x80, 0x80, 0x80);
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::AlternateBase, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Button, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::ToolTipBase, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+        dark.setColor(role, text);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, grey);
+    dark.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x78, 0xae, 0xed));
+    return dark;
+}
+
+// What the walk found in one window.
+struct WalkedWindow {
+    QString name;
+    QStringList texts;      // captions and hints
+    QStringList cut;        // texts that do not fit their widget
+    QString offScreen;      // empty when the window is on the screen
+    QStringList noTheme;    // tool-bar commands without a theme picture
+    QStringList loose;      // OK and Cancel laid out by the dialog itself
+};
+
+WalkedWindow inspect(const QString &name, QWidget *window, QStringList texts)
+{
+    WalkedWindow out{name, texts + walk::HintTexts(window), {}, {}, {}, {}};
+    walk::ShowForWalk(window, name.startsWith(QLatin1String("service ")));
+    // A service window is seen as its user sees it: with its sites, sections and columns loaded.
+    if (auto *service = qobject_cast<TServiceWindow *>(window)) {
+        EXPECT_TRUE(WaitFor([&] { return service->LoadState() == TServiceWindow::Loaded; })) << name.toStdString();
+        walk::ShowForWalk(window, true);
+    }
+    out.cut = walk::CutTexts(window);
+    out.offScreen = walk::OffScreen(window);
+    out.noTheme = walk::ToolButtonsWithoutThemeIcons(window);
+    out.loose = walk::ButtonsOutOfPlatformOrder(window);
+    saveShot(window, name);
     window->hide();
+    return out;
 }
 
 class WindowsWalk : public ::testing::Test {
@@ -237,12 +296,14 @@ protected:
         // The data folder of a first start: the services' windows open over the shipped tree.
         m_home.Install();
         registerProgramWindows();
+        // As the program does at start: every window fitted to the screen.
+        KeepWindowsOnScreen();
     }
 
-    // The texts of every window (the main window first), per window name.
-    QList<std::pair<QString, QStringList>> walk()
+    // What every window shows (the main window first), per window name.
+    QList<WalkedWindow> walk()
     {
-        QList<std::pair<QString, QStringList>> out;
+        QList<WalkedWindow> out;
         TQuorvexAppForm main;
         QStringList mainTexts = shownTexts(&main);
         // The synonymizer's text tools show that window's own captions, copied at each opening of
@@ -250,17 +311,20 @@ protected:
         for (const char *copied : {"N205", "N207", "N209", "N210", "N211", "N212", "N214", "N216"})
             if (QAction *item = main.ServiceMenus->Item(QString::fromLatin1(copied)))
                 mainTexts.removeAll(item->text());
-        out.append({QStringLiteral("TQuorvexAppForm"), mainTexts});
-        saveShot(&main, QStringLiteral("TQuorvexAppForm"));
+        out.append(inspect(QStringLiteral("TQuorvexAppForm"), &main, mainTexts));
         for (const Walked &w : windowsToWalk()) {
             std::unique_ptr<QWidget> window(w.make(nullptr));
             EXPECT_NE(window, nullptr) << w.name.toStdString();
-            if (window) {
-                out.append({w.name, shownTexts(window.get())});
-                saveShot(window.get(), w.name);
-            }
+            if (window)
+                out.append(inspect(w.name, window.get(), shownTexts(window.get())));
         }
         return out;
+    }
+    // What a user sees of every window in the language in force, beside the language of its texts.
+    static void expectWhole(const WalkedWindow &w)
+    {
+        EXPECT_EQ(w.cut, QStringList()) << w.name.toStdString() << ": cut";
+        EXPECT_EQ(w.offScreen, QString()) << w.name.toStdString();
     }
 
     FirstStartHome m_home;
@@ -273,30 +337,55 @@ TEST_F(WindowsWalk, EnglishShowsNoCyrillicAndNoEscapes)
     Language english(TLacaleAppObject::English);
     const auto walked = walk();
     EXPECT_GE(walked.size(), 15);
-    for (const auto &[name, texts] : walked) {
-        EXPECT_FALSE(texts.isEmpty()) << name.toStdString();
-        EXPECT_EQ(RussianOf(texts), QStringList()) << name.toStdString();
-        for (const QString &t : texts)
-            EXPECT_FALSE(t.contains(QLatin1String("\\n")) || t.contains(QLatin1String("\\r")))
-                << name.toStdString() << ": " << t.toStdString();
+    for (const WalkedWindow &w : walked) {
+        const std::string name = w.name.toStdString();
+        EXPECT_FALSE(w.texts.isEmpty()) << name;
+        EXPECT_EQ(RussianOf(w.texts), QStringList()) << name;
+        for (const QString &t : w.texts)
+            // (In "Find\replace" the backslash is part of the text, not an escape.)
+            EXPECT_FALSE(t.contains(QLatin1String("\\n")) || t.contains(QLatin1String("\\r\\n"))) << name << ": " << t.toStdString();
+        expectWhole(w);
+        EXPECT_EQ(w.noTheme, QStringList()) << name << ": tool-bar commands without a theme picture";
+        EXPECT_EQ(w.loose, QStringList()) << name << ": OK and Cancel outside a button box";
     }
 }
 
 TEST_F(WindowsWalk, RussianShowsNoEnglishWordsOfOurOwn)
 {
     Language russian(TLacaleAppObject::Russian);
-    for (const auto &[name, texts] : walk()) {
+    for (const WalkedWindow &w : walk()) {
+        expectWhole(w);
         // The first-start question comes before any language is chosen: it asks in English.
-        if (name == QLatin1String("TSelectFirstStartLanguageForm"))
+        if (w.name == QLatin1String("TSelectFirstStartLanguageForm"))
             continue;
         QStringList english;
-        for (const QString &t : texts)
+        for (const QString &t : w.texts)
             if (!englishWordsOf(t).isEmpty())
                 english << t;
-        EXPECT_EQ(english, QStringList()) << name.toStdString();
-        for (const QString &t : texts)
-            EXPECT_FALSE(t.contains(QLatin1String("\\n"))) << name.toStdString() << ": " << t.toStdString();
+        EXPECT_EQ(english, QStringList()) << w.name.toStdString();
+        for (const QString &t : w.texts)
+            EXPECT_FALSE(t.contains(QLatin1String("\\n"))) << w.name.toStdString() << ": " << t.toStdString();
     }
+}
+
+// Qt's own texts (message-box buttons, file dialogs, the edit menus) follow the interface's language.
+TEST_F(WindowsWalk, QtOwnTextsSpeakTheInterfaceLanguage)
+{
+    {
+        Language english(TLacaleAppObject::English);
+        EXPECT_EQ(RussianOf(walk::QtStandardTexts()), QStringList());
+    }
+    Language russian(TLacaleAppObject::Russian);
+    const QStringList texts = walk::QtStandardTexts();
+    EXPECT_GE(texts.size(), 20);
+    QStringList english;
+    for (const QString &t : texts)
+        if (!englishWordsOf(t).isEmpty())
+            english << t;
+    EXPECT_EQ(english, QStringList());
+    // The question box of the program names them as they are shown.
+    EXPECT_TRUE(texts.contains(Ru("Да")) && texts.contains(Ru("Нет")) && texts.contains(Ru("Отмена")))
+        << texts.join(u'|').toStdString();
 }
 
 TEST_F(WindowsWalk, TheAcceptingButtonIsTheDefaultOne)
@@ -333,4 +422,97 @@ TEST_F(WindowsWalk, EnterInTheProxyDialogKeepsTheTypedProxy)
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog.Host->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(dialog.Port->text(), QStringLiteral("3128"));
+}
+
+// With a dark desktop theme the site lists of both monitors are dark too (no white slabs), and the
+// coloured column captions stay readable on their header.
+TEST_F(WindowsWalk, DarkThemeListsTakeThePalette)
+{
+    const QPalette light = QApplication::palette();
+    const QPalette dark = darkPalette();
+    QApplication::setPalette(dark);
+    for (int type : {int(kServiceParamsMonitor), int(kServicePositionMonitor)}) {
+        std::unique_ptr<TServiceWindow> window(ServiceFactoryFor(type)());
+        walk::ShowForWalk(window.get(), true);
+        ASSERT_TRUE(WaitFor([&] { return window->LoadState() == TServiceWindow::Loaded; })) << type;
+        auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("uList"));
+        ASSERT_NE(list, nullptr) << type;
+        const QImage shown = list->viewport()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() - 5), dark.color(QPalette::Base)) << type;
+        // Every caption of the header is drawn in a colour that stands out from the header.
+        auto *header = qobject_cast<TSubColumnHeaderView *>(
+            static_cast<QTreeView *>(list)->header());
+        ASSERT_NE(header, nullptr) << type;
+        const QImage caps = header->grab().toImage();
+        // The header is the theme's too: most of it has the dark button colour (texts aside).
+        int themed = 0, all = 0;
+        for (int y = 0; y < caps.height(); y += 2)
+            for (int x = 0; x < caps.width(); x += 2, ++all)
+                themed += ContrastRatio(caps.pixelColor(x, y), dark.color(QPalette::Button)) < 1.5;
+        EXPECT_GT(themed, all * 6 / 10) << type;
+        int readable = 0;
+        for (int logical = 0; logical < header->count(); ++logical) {
+            const TSubColumnHeaderLayout *layout = header->LastLayout(logical);
+            if (!layout)
+                continue;
+            for (const TSubColumnTextBox &box : layout->Elements + QList<TSubColumnTextBox>{layout->Upper}) {
+                double best = 1;
+                const QRect r = box.Rect.intersected(caps.rect());
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        best = std::max(best, ContrastRatio(caps.pixelColor(x, y), dark.color(QPalette::Button)));
+                EXPECT_GE(best, 3.0) << type << " " << box.Text.toStdString();
+                ++readable;
+            }
+        }
+        EXPECT_GT(readable, 0) << type;
+        window->hide();
+    }
+    QApplication::setPalette(light);
+}
+
+// With QX_WALK_SHOTS naming a folder: the pictures of the README (docs/), the main window and two service
+// windows in each language, light and dark. scripts/screenshots.sh makes them.
+TEST_F(WindowsWalk, ScreenshotsForTheReadme)
+{
+    const QString folder = qEnvironmentVariable("QX_WALK_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QX_WALK_SHOTS not set";
+    const QPalette light = QApplication::palette();
+    const QPalette dark = darkPalette();
+    const auto save = [&](QWidget *w, const QString &name) {
+        QCoreApplication::processEvents();
+        // A window's few colours in a palette image, compressed hard: small files for the repository.
+        const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        EXPECT_TRUE(shot.save(folder + u'/' + name + QStringLiteral(".png"), "PNG", 0)) << name.toStdString();
+    };
+    for (const auto &[language, code] : {std::pair{TLacaleAppObject::English, "en"}, std::pair{TLacaleAppObject::Russian, "ru"}}) {
+        Language chosen(language);
+        for (const auto &[palette, look] : {std::pair{light, "light"}, std::pair{dark, "dark"}}) {
+            QApplication::setPalette(palette);
+            const QString suffix = QStringLiteral("_%1_%2").arg(QLatin1String(code), QLatin1String(look));
+            {
+                TQuorvexAppForm main;
+                main.resize(1000, 640);
+                main.show();
+                ASSERT_TRUE(WaitFor([&] { return main.isVisible(); }));
+                const auto open = [&](int type) {
+                    auto *window = qobject_cast<TServiceWindow *>(main.OpenService(type));
+                    ASSERT_NE(window, nullptr) << type;
+                    ASSERT_TRUE(WaitFor([&] { return window->LoadState() == TServiceWindow::Loaded; })) << type;
+                };
+                open(kServiceQuickStart);
+                save(&main, QStringLiteral("main") + suffix);
+                const struct {
+                    int type;
+                    const char *name;
+                } services[] = {{kServiceParamsMonitor, "sitemonitor"}, {kServiceSiteMap, "sitemap"}};
+                for (const auto &s : services) {
+                    open(s.type);
+                    save(&main, QString::fromLatin1(s.name) + suffix);
+                }
+            }
+        }
+        QApplication::setPalette(light);
+    }
 }

@@ -3,6 +3,7 @@
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -229,8 +230,7 @@ TGraphParamsForm::TGraphParamsForm(TGraphPlotClass *chart, QWidget *parent) : QD
     Button2 = new QPushButton(QStringLiteral("&OK"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setDefault(true);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button2, Button1));
     root->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button2, &QPushButton::clicked, this, &TGraphParamsForm::Button2Click);

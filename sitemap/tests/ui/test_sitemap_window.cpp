@@ -319,7 +319,7 @@ TEST_F(SitemapWindow, WithoutSelectionThePanelShowsNothingAndQuickMenusChangeNot
     open();
     select({});
     m_window->UpdateButtonState();
-    EXPECT_EQ(panel(qx::str::smw_current_site), QStringLiteral("no url selected"));
+    EXPECT_EQ(panel(qx::str::smw_current_site), qx::str::smw_no_url.Text());
     EXPECT_EQ(panel(qx::str::smw_status), QStringLiteral("?"));
     for (int tag = 1; tag <= 13; ++tag) {
         EXPECT_EQ(m_window->ValueLabel(tag)->text(), QStringLiteral("Нет")) << tag;

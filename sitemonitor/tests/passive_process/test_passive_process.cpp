@@ -48,7 +48,7 @@ protected:
                 columns.WriteBool(id, "UseInMonitorApp", false);
         ASSERT_TRUE(columns.UpdateFile());
 
-        const QString socket = qx::ipc::SocketPathForTitle("TQuorvexMonitorListener_Hwnd");
+        const QString socket = qx::ipc::SocketPathForTitle("TQuorvexMonitorListener_Hwnd", m_home.path());
         ASSERT_TRUE(m_companion.Start(
             {.Program = "/usr/bin/python3",
              .Args = [&](int) { return QStringList{QX_SOURCE_DIR "/shell/tests/process/data/companion.py", socket, m_log}; },

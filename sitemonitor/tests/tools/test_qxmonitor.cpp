@@ -1,4 +1,5 @@
 // qxmonitor against one loopback service: scans with 1 and 3 threads, the tables read by dbfread, pack.
+#include "foundation/core/ProgramVersion.h"
 #include "foundation/ini/IniFile.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -176,7 +177,7 @@ TEST_F(QxMonitor, ReportWritesASheetPerChosenSite)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QStringList book = sheets(all);
     EXPECT_EQ(book.value(0), "s1.ru s2.ru");
-    EXPECT_TRUE(book.value(1).contains("Quorvex v1.3.3")) << book.value(1).toStdString();
+    EXPECT_TRUE(book.value(1).contains(qx::ProgramNameVersion())) << book.value(1).toStdString();
     EXPECT_TRUE(book.value(1).contains("| 101 |")) << book.value(1).toStdString();
 
     const QString one = m_home.path() + "/one.xlsx";

@@ -9,6 +9,7 @@
 #include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/view/SiteHost.h"
 #include "sitemonitor/view/ViewStrings.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -71,8 +72,7 @@ TAddNewURLinMonitopParamForm::TAddNewURLinMonitopParamForm(QWidget *parent, TURL
     m_ok->setDefault(true);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);
-    bottom->addWidget(m_cancel);
-    bottom->addWidget(m_ok);
+    bottom->addWidget(qx::DialogButtons(this, m_ok, m_cancel));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(bottom);

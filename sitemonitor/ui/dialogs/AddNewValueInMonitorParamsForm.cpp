@@ -10,6 +10,7 @@
 #include "sitemonitor/view/ColumnDialogRules.h"
 #include "sitemonitor/view/ViewStrings.h"
 #include "web/params/ParamsCatalogue.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -143,8 +144,7 @@ TAddNewValueInMonitorParamsForm::TAddNewValueInMonitorParamsForm(QWidget *parent
     Button2->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button2, Button1));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);

@@ -8,6 +8,8 @@
 #include "shell/ui/MonitorAsker.h"
 #include "sitemonitor/view/NoteTags.h"
 #include "sitemonitor/view/ViewStrings.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -84,17 +86,17 @@ TSetHintWindowForm::TSetHintWindowForm(QWidget *parent, const QString &note, int
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setText(QString::fromUtf8(text));
-        b->setToolTip(QLatin1String(hint));
+        b->setToolTip(QString::fromUtf8(hint));
         tools->addWidget(b);
         return b;
     };
-    connect(button("BoldButton", "B", "Bold"), &QToolButton::clicked, this, [this] { BoldButtonClick(); });
-    connect(button("ItalicButton", "I", "Italic"), &QToolButton::clicked, this, [this] { ItalicButtonClick(); });
-    connect(button("UnderlineButton", "U", "Underline"), &QToolButton::clicked, this, [this] { UnderlineButtonClick(); });
-    connect(button("URLButton", "A", "Insert Link"), &QToolButton::clicked, this, [this] { URLButtonClick(); });
-    connect(button("SpeedButton5", "A", "Font Color"), &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
-    connect(button("SpeedButton6", "\u25A0", "Background Color"), &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
-    connect(button("SpeedButton7", "BR", "Line Break"), &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
+    connect(button("BoldButton", "B", "Жирный"), &QToolButton::clicked, this, [this] { BoldButtonClick(); });
+    connect(button("ItalicButton", "I", "Курсив"), &QToolButton::clicked, this, [this] { ItalicButtonClick(); });
+    connect(button("UnderlineButton", "U", "Подчёркнутый"), &QToolButton::clicked, this, [this] { UnderlineButtonClick(); });
+    connect(button("URLButton", "A", "Вставить ссылку"), &QToolButton::clicked, this, [this] { URLButtonClick(); });
+    connect(button("SpeedButton5", "A", "Цвет шрифта"), &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
+    connect(button("SpeedButton6", "\u25A0", "Цвет фона"), &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    connect(button("SpeedButton7", "BR", "Перенос строки"), &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
     FontComb = new QFontComboBox(this);
     FontComb->setObjectName(QStringLiteral("FontComb"));
     tools->addWidget(FontComb, 1);
@@ -166,8 +168,7 @@ TSetHintWindowForm::TSetHintWindowForm(QWidget *parent, const QString &note, int
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(HTMLabel1, 1);
-    bottom->addWidget(cancel);
-    bottom->addWidget(ok);
+    bottom->addWidget(qx::DialogButtons(this, ok, cancel));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tools);
@@ -394,8 +395,8 @@ void TSetHintWindowForm::N1Click(int tag)
     case 7: {
         const FileAsker &ask = askers().file;
         const QString file = ask ? ask(this)
-                                 : QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл"), QString(),
-                                                                QStringLiteral("Text files (*.txt);;Any files (*)"));
+                                 : QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title.Text(), QString(),
+                                                                qx::str::text_files_filter.Text());
         if (!file.isEmpty())
             LoadFromFile(file);
         break;

@@ -552,7 +552,6 @@ void TMonitorFullAnalizURLForm::Excelxls1Click()
     worker->FUpColor = dialog.UpColor();
     worker->FDownColor = dialog.DownColor();
     worker->FReportFile = dialog.FFileName;
-    worker->Creater().FProductText = QStringLiteral("Quorvex v1.3.3");
     dialog.ApplyTo(worker->Creater());
     FWorker = worker.get();
     wait.SetWorker(worker.get());

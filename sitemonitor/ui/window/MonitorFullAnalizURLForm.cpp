@@ -8,6 +8,8 @@
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/BalloonHint.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "settings/SettingsStore.h"
@@ -71,6 +73,7 @@ QVector<QIcon> builtInImages()
 struct ToolButton {
     const char *name;
     const char *hint;
+    const char *icon; // freedesktop name
 };
 
 } // namespace
@@ -137,19 +140,17 @@ void TMonitorFullAnalizURLForm::buildControls()
     m_columnMenu = new QMenu(this);
     m_columnMenu->setObjectName(QStringLiteral("ColumnVisibleMenu"));
     const ToolButton buttons[] = {
-        {"AddB", "Добавить URL|"},
-        {"DelB", "Удалить сайт (Del)"},
-        {nullptr, nullptr},
-        {"UpdateB", "Выполнить обновление параметров сайта\\сайтов"},
-        {"UpdateB2", "Обновить выделенные сайты (Shift+U)"},
-        {nullptr, nullptr},
-        {"graphB", "График изминения значений показателей"},
-        {"HistoryB", "История проверок сайта"},
-        {nullptr, nullptr},
-        {"ToolButton5", "Управление списком прокси серверов (Ctrl+P)"},
+        {"AddB", "Добавить URL|", "list-add"},
+        {"DelB", "Удалить сайт (Del)", "list-remove"},
+        {nullptr, nullptr, nullptr},
+        {"UpdateB", "Выполнить обновление параметров сайта\\сайтов", "system-run"},
+        {"UpdateB2", "Обновить выделенные сайты (Shift+U)", "view-refresh"},
+        {nullptr, nullptr, nullptr},
+        {"graphB", "График изминения значений показателей", "utilities-system-monitor"},
+        {"HistoryB", "История проверок сайта", "document-open-recent"},
+        {nullptr, nullptr, nullptr},
+        {"ToolButton5", "Управление списком прокси серверов (Ctrl+P)", "network-server"},
     };
-    const QVector<QIcon> images = builtInImages();
-    int image = 0;
     for (const ToolButton &b : buttons) {
         if (!b.name) {
             m_toolBar->addSeparator();
@@ -158,7 +159,7 @@ void TMonitorFullAnalizURLForm::buildControls()
         auto *button = new QToolButton(m_toolBar);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QString::fromUtf8(b.hint).section(QLatin1Char('|'), 0, 0));
-        button->setIcon(images[image++ % images.size()]);
+        button->setIcon(qx::ThemeIcon(QLatin1String(b.icon)));
         button->setEnabled(false);
         if (QLatin1String(b.name) == QLatin1String("UpdateB")) {
             button->setMenu(updateMenu);
@@ -207,7 +208,6 @@ void TMonitorFullAnalizURLForm::buildControls()
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
-    m_list->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
     m_model = new qx::MonitorSitesModel(this);
     m_model->SetImages(builtInImages());
     m_proxy = new qx::MonitorSitesProxy(this);
@@ -404,6 +404,8 @@ void TMonitorFullAnalizURLForm::applyColumnLayout()
         header->setSectionHidden(i, !element->FVisible);
         header->resizeSection(i, qMax(kMinColumnWidth, element->FWidth));
     }
+    // Captions of this language stay whole (the stored widths are kept).
+    m_list->SubHeader()->FitSectionsToTexts();
     m_applyingLayout = was;
 }
 
@@ -490,6 +492,7 @@ void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
     m_applyingLayout = true;
     for (int i = 0; i < m_model->columnCount(); ++i)
         m_list->header()->resizeSection(i, qMax(kMinColumnWidth, m_model->Column(i)->FWidth));
+    m_list->SubHeader()->FitSectionsToTexts();
     m_applyingLayout = false;
     SetAutoIndexColumn();
     m_tabs->Refresh(); // the sections counted their sites meanwhile
@@ -814,7 +817,7 @@ void TMonitorFullAnalizURLForm::DoShowInfoAboutHiddenColumns()
 void TMonitorFullAnalizURLForm::UpdateGeneralUpdatesStatus()
 {
     if (FUpdatesList)
-        m_status->setText(FUpdatesList->GetStringFullMonitorParams());
+        m_status->setText(qx::ReadableRichText(FUpdatesList->GetStringFullMonitorParams(), palette().color(QPalette::Window)));
 }
 
 // --- parameters and tear-down -------------------------------------------------------------------

@@ -18,6 +18,13 @@ namespace {
 
 constexpr int kTypeAddress = 2;
 
+// What a column's texts are drawn on: its own colour, or the theme's list background (white is the
+// stored "none").
+QColor cellBackground(const TColumnListElement &column)
+{
+    return column.FBgColor == 0xFFFFFF ? QGuiApplication::palette().color(QPalette::Base) : MonitorQColor(column.FBgColor);
+}
+
 } // namespace
 
 // --- model --------------------------------------------------------------------------------------
@@ -98,7 +105,8 @@ QVariant MonitorSitesModel::data(const QModelIndex &index, int role) const
     case Qt::FontRole:
         return address ? QVariant(MonitorQFont(column->FStringFontsData)) : QVariant();
     case Qt::ForegroundRole:
-        return address ? QVariant(MonitorQColor(column->FStringFontsData.color)) : QVariant();
+        return address ? QVariant(ReadableOn(MonitorQColor(column->FStringFontsData.color), cellBackground(*column)))
+                       : QVariant();
     case Qt::BackgroundRole:
         return column->FBgColor == 0xFFFFFF ? QVariant() : QVariant(MonitorQColor(column->FBgColor));
     case Qt::TextAlignmentRole:
@@ -259,7 +267,7 @@ void MonitorCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     auto draw = [&](CellFont font, const QPoint &at, const QString &text) {
         painter->setFont(measure.Font(font));
         painter->setPen(option.state & QStyle::State_Selected ? option.palette.color(QPalette::HighlightedText)
-                                                              : measure.Color(font));
+                                                              : ReadableOn(measure.Color(font), cellBackground(*column)));
         painter->drawText(QRect(at, measure.Extent(font, text)), Qt::AlignLeft | Qt::AlignTop, text);
     };
     draw(texts.valueFont, layout.valueAt, layout.value);

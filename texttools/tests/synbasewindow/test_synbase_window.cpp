@@ -5,6 +5,7 @@
 #include "texttools/tests/synonymizer/SynFixture.h"
 
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/ProgramString.h"
 #include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -187,7 +188,7 @@ TEST(SynBaseEditorWindow, CurrentBaseIsSharedLoadedEditedWithF2AndLeftOpen)
     EXPECT_EQ(f.StatusPanel(0)->text(), "Всего записей: 3");
     EXPECT_TRUE(e.notices.isEmpty());
     // No current word: the synonym panel is off and grey.
-    EXPECT_EQ(f.WordCaption()->text(), "No word selected");
+    EXPECT_EQ(f.WordCaption()->text(), qx::ProgramStrings::Text("sbe_noword"));
     EXPECT_FALSE(f.SynonymEditor()->isEnabled());
     EXPECT_EQ(f.SynonymEditor()->paper(), QColor(233, 233, 233));
     EXPECT_FALSE(f.Command("N17")->isEnabled());
@@ -460,7 +461,7 @@ TEST(SynBaseEditorWindow, TextImportThroughTheFormatDialog)
         EXPECT_TRUE(format->Label4->text().contains("word<B>|</B>synonim1"));
         format->Edit1->clear();
         EXPECT_FALSE(format->Button1->isEnabled());
-        EXPECT_EQ(format->Label4->text(), "No separation");
+        EXPECT_EQ(format->Label4->text(), qx::ProgramStrings::Text("synbase_no_separation"));
         QTest::keyClicks(format->Edit1, ";");
         format->Edit2->selectAll();
         QTest::keyClicks(format->Edit2, ",");

@@ -1,6 +1,7 @@
 // Word-base export and import: the .wblist bytes, re-import, damaged and hostile files, the text import
 // rules, stops, and the end message.
 #include "texttools/synonymizer/SynBaseTransfer.h"
+#include "texttools/synonymizer/SynonimizerStrings.h"
 #include "texttools/tests/synonymizer/SynFixture.h"
 
 #include "foundation/core/ValList.h"
@@ -323,7 +324,7 @@ TEST(WbListImport, FormatExampleAndRememberedSeparators)
 {
     EXPECT_EQ(ImportFormatExample("|", ";"),
               "word<B>|</B>synonim1<B>;</B>synonim2<B>;</B>synonim3<B>;</B>synonim.....");
-    EXPECT_EQ(ImportFormatExample("", ";"), "No separation");
+    EXPECT_EQ(ImportFormatExample("", ";"), qx::str::synbase_no_separation.Text());
     EXPECT_EQ(ImportFormatExample("<", ","), "word<B>&lt;</B>synonim1<B>,</B>synonim2<B>,</B>synonim3<B>,</B>synonim.....");
     EXPECT_FALSE(ImportFormatAcceptable("|", ""));
     EXPECT_TRUE(ImportFormatAcceptable("|", "|"));

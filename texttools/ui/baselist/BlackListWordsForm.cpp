@@ -24,7 +24,7 @@
 namespace qx::str {
 QX_PROGRAM_STRING(blacklistposition, u"Строка: %d, Позиция: %d");
 QX_PROGRAM_STRING(blacklistsavetitle, u"Сохранить в файл");
-QX_PROGRAM_STRING(blacklistsavefilter, u"Any files (*.*)");
+QX_PROGRAM_STRING(blacklistsavefilter, u"Все файлы (*.*)");
 QX_PROGRAM_STRING(blacklistoverwrite, u"Файл %s существует! Файл будет перезаписан. Продолжить?");
 QX_PROGRAM_STRING(blacklistsavefailed, u"Не удалось сохранить файл %s");
 } // namespace qx::str

@@ -10,6 +10,7 @@
 #include "texttools/synonymizer/DictDownloadStrings.h"
 #include "texttools/synonymizer/Synonimizer.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -69,8 +70,7 @@ TSynonimDataBaseSetNameForm::TSynonimDataBaseSetNameForm(QWidget *parent) : QDia
     Button1->setDefault(true);
     Button2 = new QPushButton(QString::fromUtf8("&Отмена"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button1, Button2));
     layout->addLayout(buttons);
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);

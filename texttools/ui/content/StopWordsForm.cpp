@@ -25,7 +25,7 @@ QX_PROGRAM_STRING(sw_confirm, u"Вы действительно хотите п�
 QX_PROGRAM_STRING(sw_confirmcaption, u"Вопрос..");
 QX_PROGRAM_STRING(sw_addfromfile, u"&Добавить из файла");
 QX_PROGRAM_STRING(sw_opentitle, u"Открыть файл");
-QX_PROGRAM_STRING(sw_openfilter, u"Text files (*.txt);;Any files (*)");
+QX_PROGRAM_STRING(sw_openfilter, u"Текстовые файлы (*.txt);;Все файлы (*)");
 QX_PROGRAM_STRING(sw_savefailed, u"Не удалось сохранить файл %s");
 } // namespace str
 

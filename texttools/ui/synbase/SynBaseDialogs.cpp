@@ -8,6 +8,7 @@
 #include "texttools/synonymizer/SynBaseTransfer.h"
 #include "texttools/synonymizer/SynMorphology.h"
 #include "web/ui/editor/EditorPopup.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -122,8 +123,7 @@ TAddNewWordInDataBaseForm::TAddNewWordInDataBaseForm(QWidget *parent, qx::SynMor
     Button2 = new QPushButton(QStringLiteral("&Отмена"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button1, Button2));
     layout->addLayout(buttons);
     PopupMenu1 = new qx::EditorPopup(Memo1, qx::EditorPopup::Tail::None, this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -239,8 +239,7 @@ TGetFormatImportDataBaseForm::TGetFormatImportDataBaseForm(QWidget *parent, cons
     grid->addWidget(CheckBox1, 3, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(qx::DialogButtons(this, Button1, Button2));
     grid->addLayout(buttons, 4, 0, 1, 2);
     for (QLineEdit *edit : {Edit1, Edit2}) {
         lowerCaseField(edit);

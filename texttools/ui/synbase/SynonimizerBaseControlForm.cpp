@@ -5,6 +5,7 @@
 #include "foundation/core/ValList.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -44,7 +45,7 @@ QX_PROGRAM_STRING(sbe_unknownbase, u"Неизвестная база данны�
 QX_PROGRAM_STRING(sbe_filenotfound, u"Указан неизвестный элемент базы данных! Файл [%s] не найден!");
 QX_PROGRAM_STRING(sbe_caption, u"Управление базой [%s - %s]");
 QX_PROGRAM_STRING(sbe_active, u"Активная");
-QX_PROGRAM_STRING(sbe_noword, u"No word selected");
+QX_PROGRAM_STRING(sbe_noword, u"Слово не выбрано");
 QX_PROGRAM_STRING(sbe_deletecount, u"Вы действительно хотите удалить [%d] записей?");
 QX_PROGRAM_STRING(sbe_deleteall, u"Вы действительно хотите удалить все записи из базы?");
 QX_PROGRAM_STRING(sbe_exporttitle, u"Экспорт");
@@ -254,11 +255,11 @@ void TSynonimizerBaseControlForm::buildWidgets()
     layout->setMenuBar(bar);
 
     // Icons of the toolbars.
-    add->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    del->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    append->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    undo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    add->setIcon(qx::ThemeIcon(QStringLiteral("list-add")));
+    del->setIcon(qx::ThemeIcon(QStringLiteral("list-remove")));
+    append->setIcon(qx::ThemeIcon(QStringLiteral("go-next")));
+    undo->setIcon(qx::ThemeIcon(QStringLiteral("edit-undo")));
+    save->setIcon(qx::ThemeIcon(QStringLiteral("document-save")));
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("ToolBar1"));
     toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -283,6 +284,7 @@ void TSynonimizerBaseControlForm::buildWidgets()
     m_list->header()->setSortIndicatorShown(true);
     m_list->header()->setSortIndicator(m_sortColumn, m_sortOrder);
     m_list->header()->resizeSection(0, 160);
+    qx::FitSectionsToCaptions(m_list->header());
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     for (QAction *a : {popupDelete, m_actions["N17"], append}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);

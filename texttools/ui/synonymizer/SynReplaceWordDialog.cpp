@@ -1,6 +1,7 @@
 #include "SynReplaceWordDialog.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "texttools/synonymizer/SynAltMenu.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -29,8 +30,7 @@ TSynonimizerReplaceToSpecifyWordForm::TSynonimizerReplaceToSpecifyWordForm(QWidg
     m_ok->setObjectName(QStringLiteral("Button2"));
     m_ok->setDefault(true);
     buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_ok);
+    buttons->addWidget(qx::DialogButtons(this, m_ok, cancel));
     layout->addWidget(label);
     layout->addWidget(m_edit);
     layout->addLayout(buttons);

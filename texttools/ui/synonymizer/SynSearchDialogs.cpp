@@ -1,6 +1,7 @@
 #include "SynSearchDialogs.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,8 +96,7 @@ TSynSearchTextForm::TSynSearchTextForm(QWidget *parent, bool replace, const SynS
     auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(qx::DialogButtons(this, ok, cancel));
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

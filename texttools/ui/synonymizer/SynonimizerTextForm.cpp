@@ -11,6 +11,7 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/SelectRegionForm.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "settings/SettingsStore.h"
 #include "shell/reports/OfficeFunctions.h"
@@ -106,7 +107,7 @@ qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
     if (!hooks.openFileName)
         hooks.openFileName = [](QWidget *parent) {
             return QFileDialog::getOpenFileName(parent, qx::str::synopendialogtitle, QString(),
-                                                QStringLiteral("Text files (*.txt);;Any files (*)"));
+                                                qx::str::text_files_filter.Text());
         };
     if (!hooks.askWord)
         hooks.askWord = [](QWidget *parent) {
@@ -145,7 +146,7 @@ qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
         hooks.saveFileName = [](QWidget *parent, const QString &proposed) {
             // The overwrite question is the window's own.
             return QFileDialog::getSaveFileName(parent, qx::str::synsavedialogtitle, proposed,
-                                                QStringLiteral("Any files (*)"), nullptr,
+                                                qx::str::any_files_filter.Text(), nullptr,
                                                 QFileDialog::DontConfirmOverwrite);
         };
     return hooks;
@@ -310,13 +311,12 @@ void TSynonimizerTextForm::buildWidgets()
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("ToolBar1"));
     auto button = [this](const char *name, const QString &caption, const QString &hint, std::function<void()> run,
-                         QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
+                         const char *icon) {
         auto *b = new QToolButton(m_toolbar);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
         b->setToolTip(hint);
-        if (icon != QStyle::SP_CustomBase)
-            b->setIcon(style()->standardIcon(icon));
+        b->setIcon(qx::ThemeIcon(QLatin1String(icon)));
         b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         if (run)
             connect(b, &QToolButton::clicked, this, [this, run = std::move(run)] {
@@ -328,11 +328,11 @@ void TSynonimizerTextForm::buildWidgets()
         return b;
     };
     button("NewProject", QString(), QStringLiteral("Создать новое рабочее место (Ctrl+N)"), [this] { NewProjectClick(); },
-           QStyle::SP_FileIcon);
+           "document-new");
     button("OpenOriginalFile", QString(), QStringLiteral("Загрузить оригинал текста из файла (Ctrl+O)"),
-           [this] { OpenOriginalSourceExecute(); }, QStyle::SP_DialogOpenButton);
+           [this] { OpenOriginalSourceExecute(); }, "document-open");
     QToolButton *save = button("SaveButtonTool", QString(), QStringLiteral("Сохранить текст(ы) как"), nullptr,
-                               QStyle::SP_DialogSaveButton);
+                               "document-save-as");
     m_saveMenu = new QMenu(save);
     m_saveMenu->setObjectName(QStringLiteral("SavePopupMenu"));
     auto menuItem = [this](QMenu *menu, const char *name, const QString &caption, const char *runs) {
@@ -349,7 +349,7 @@ void TSynonimizerTextForm::buildWidgets()
     save->setMenu(m_saveMenu);
     save->setPopupMode(QToolButton::InstantPopup);
     QToolButton *word = button("PasteResultInWordTool", QString(), QStringLiteral("Передать текст результата в Microsoft Word"),
-                               [this] { PasteResultSourceInWordExecute(1); }, QStyle::SP_FileDialogDetailedView);
+                               [this] { PasteResultSourceInWordExecute(1); }, "x-office-document");
     m_wordMenu = new QMenu(word);
     m_wordMenu->setObjectName(QStringLiteral("ExportInWordResultPopupMenu"));
     menuItem(m_wordMenu, "N20", QStringLiteral("&Передать текст результата в Microsoft Word"), "PasteResultSourceInWord");
@@ -377,16 +377,16 @@ void TSynonimizerTextForm::buildWidgets()
     enableLikeActions(m_saveMenu);
     enableLikeActions(m_wordMenu);
     button("StartAnaliz", QStringLiteral("Старт"), QStringLiteral("Начать обработку текста (F9)"),
-           [this] { StartAnalizClick(); }, QStyle::SP_MediaPlay);
+           [this] { StartAnalizClick(); }, "media-playback-start");
     QToolButton *stop = button("StopAnaliz", QString(), QStringLiteral("Остановить обработку текста (Ctrl+F2)"), nullptr,
-                               QStyle::SP_MediaStop);
+                               "media-playback-stop");
     stop->setEnabled(false);
     connect(stop, &QToolButton::clicked, this, [this, stop] { m_model->StopRun(stop); });
     m_toolbar->addSeparator();
     button("ToolButton5", QString(), QStringLiteral("Поиск по тексту"), [this] { ActionFindExecute(); },
-           QStyle::SP_FileDialogContentsView);
+           "edit-find");
     button("ToolButton6", QString(), QStringLiteral("Найти следующее вхождение"), [this] { ActionFindNextExecute(); },
-           QStyle::SP_ArrowForward);
+           "go-next");
     layout->addWidget(m_toolbar);
 
     // Status panel (run summary and links).

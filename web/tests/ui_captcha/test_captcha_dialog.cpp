@@ -34,7 +34,13 @@ QImage picture()
 TEST_F(CaptchaDialogTest, ControlsAndOkOnlyWithAnAnswer)
 {
     TKaptchaWaiterForm form(picture());
-    EXPECT_EQ(form.minimumSize(), QSize(313, 334));
+    // Opens at its designed size or larger: its texts are never cut to keep it small.
+    form.show();
+    EXPECT_GE(form.width(), 313);
+    EXPECT_GE(form.height(), 334);
+    auto *prompt = form.findChild<QLabel *>("Label1");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_GE(prompt->width(), prompt->sizeHint().width());
     auto *edit = form.findChild<QLineEdit *>("Edit1");
     auto *ok = form.findChild<QPushButton *>("Button2");
     ASSERT_TRUE(edit && ok && form.findChild<QPushButton *>("Button1") && form.findChild<QLabel *>("HTMLabel1"));

@@ -6,6 +6,7 @@
 #include "web/cache/GlobalErrorsLogList.h"
 #include "web/captcha/CaptchaStrings.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -26,7 +27,7 @@ TKaptchaWaiterForm::TKaptchaWaiterForm(const QImage &picture, QWidget *parent) :
 {
     setObjectName(QStringLiteral("TKaptchaWaiterForm"));
     setWindowTitle(QString::fromUtf8("Каптча"));
-    setMinimumSize(313, 334);
+    // The layout's minimum keeps every text whole (the Russian prompt is wider than the designed 313).
     resize(313, 334);
 
     auto *group = new QGroupBox(QString::fromUtf8("Изображение"), this);
@@ -67,8 +68,7 @@ TKaptchaWaiterForm::TKaptchaWaiterForm(const QImage &picture, QWidget *parent) :
     m_cancel->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    buttons->addWidget(qx::DialogButtons(this, m_ok, m_cancel));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);

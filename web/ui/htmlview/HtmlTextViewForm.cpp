@@ -196,14 +196,14 @@ bool THtmlTextViewForm::LoadFromFile(const QString &path)
 void THtmlTextViewForm::chooseLoad()
 {
     const QString path = QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title, QString(),
-                                                      QStringLiteral("Text files (*.txt);;Any files (*)"));
+                                                      qx::str::text_files_filter.Text());
     if (!path.isEmpty())
         LoadFromFile(path);
 }
 
 void THtmlTextViewForm::chooseSave()
 {
-    QFileDialog dlg(this, qx::str::save_to_file_dialog_title, QString(), QStringLiteral("Any files (*)"));
+    QFileDialog dlg(this, qx::str::save_to_file_dialog_title, QString(), qx::str::any_files_filter.Text());
     dlg.setObjectName(QStringLiteral("SaveDialog1"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontConfirmOverwrite); // the window asks itself

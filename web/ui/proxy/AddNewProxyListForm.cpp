@@ -6,6 +6,7 @@
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/proxy/ProxyImportSettings.h"
 #include "web/ui/editor/EditorPopup.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -96,8 +97,7 @@ TAddNewProxyListForm::TAddNewProxyListForm(QWidget *parent, const QString &setti
     typeRow->addWidget(CheckBox1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
+    buttons->addWidget(qx::DialogButtons(this, Button2, Button1));
     auto *root = new QVBoxLayout(this);
     root->addWidget(qx::NamedLabel(QStringLiteral("Label1"), QStringLiteral("Список прокси серверов"), true));
     root->addLayout(grid);
@@ -170,7 +170,7 @@ bool TAddNewProxyListForm::LoadFile(const QString &path)
 void TAddNewProxyListForm::chooseFile()
 {
     const QString path = QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title, QString(),
-                                                      QStringLiteral("Text files (*.txt);;Any files (*)"));
+                                                      qx::str::text_files_filter.Text());
     if (path.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

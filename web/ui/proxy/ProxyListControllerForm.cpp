@@ -223,7 +223,7 @@ TProxyListControllerForm::TProxyListControllerForm(TProxySwitcherList *list, QWi
     connect(N15, &QAction::triggered, this, &TProxyListControllerForm::N15Click);
     connect(N17, &QAction::triggered, this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title, QString(),
-                                                          QStringLiteral("Text files (*.txt);;Any files (*)"));
+                                                          qx::str::text_files_filter.Text());
         if (!path.isEmpty())
             AddGroupFromFile(path);
     });

@@ -5,6 +5,7 @@
 #include "foundation/locale/FixedWords.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -58,8 +59,7 @@ TProxyModiftForm::TProxyModiftForm(QWidget *parent) : QDialog(parent)
     Button1->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
+    buttons->addWidget(qx::DialogButtons(this, Button2, Button1));
     auto *root = new QVBoxLayout(this);
     root->addWidget(box);
     root->addLayout(buttons);

@@ -3,6 +3,7 @@
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/helpers/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,14 +51,13 @@ TSaveProxyListForm::TSaveProxyListForm(QWidget *parent) : QDialog(parent)
     form->addRow(CheckBox1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
+    buttons->addWidget(qx::DialogButtons(this, Button2, Button1));
     auto *root = new QVBoxLayout(this);
     root->addLayout(form);
     root->addLayout(buttons);
 
     ChooseFile = [this] {
-        QFileDialog dlg(this, qx::str::save_as_dialog_title, QString(), QStringLiteral("Any files (*)"));
+        QFileDialog dlg(this, qx::str::save_as_dialog_title, QString(), qx::str::any_files_filter.Text());
         dlg.setObjectName(QStringLiteral("SaveDialog1"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setOption(QFileDialog::DontConfirmOverwrite); // the dialog asks itself

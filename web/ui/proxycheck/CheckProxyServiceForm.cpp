@@ -8,6 +8,7 @@
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -103,6 +104,12 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
     saveAs->setObjectName(QStringLiteral("ToolButton7"));
     toolBar->addAction(Command("CheckAll"));
     toolBar->addAction(Command("CheckSelected"));
+    Command("AddProxies")->setIcon(qx::ThemeIcon(QStringLiteral("list-add")));
+    Command("DeleteSelected")->setIcon(qx::ThemeIcon(QStringLiteral("list-remove")));
+    Command("LoadFile")->setIcon(qx::ThemeIcon(QStringLiteral("document-open")));
+    saveAs->setIcon(qx::ThemeIcon(QStringLiteral("document-save-as")));
+    Command("CheckAll")->setIcon(qx::ThemeIcon(QStringLiteral("media-seek-forward")));
+    Command("CheckSelected")->setIcon(qx::ThemeIcon(QStringLiteral("media-playback-start")));
 
     connect(uList, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         UpdateEnabling();
@@ -155,7 +162,7 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
     file->setObjectName(QStringLiteral("FileMenu"));
     addCommand(file, "LoadFile", QStringLiteral("&Загрузить список прокси серверов из файла"), QKeySequence("Ctrl+O"), [this] {
         const QString name = QFileDialog::getOpenFileName(this, qx::str::open_file_dialog_title, QString(),
-                                                          QStringLiteral("Text files (*.txt);;Any files (*)"));
+                                                          qx::str::text_files_filter.Text());
         if (!name.isEmpty())
             addProxies(name);
     });

@@ -1,0 +1,190 @@
+#include "WindowPlacement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace qx {
+
+namespace {
+
+bool placeable(const QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool && type != Qt::SplashScreen &&
+        type != Qt::Sheet)
+        return false;
+    return !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+QMargins ownFrameMargins(const QWidget *window)
+{
+    if (!window->isVisible())
+        return {};
+    const QRect frame = window->frameGeometry(), inside = window->geometry();
+    return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                    frame.bottom() - inside.bottom());
+}
+
+void widenForTitle(QWidget *window)
+{
+    if (!placeable(window) || window->windowType() == Qt::SplashScreen)
+        return;
+    const int need = WidthForTitle(window) - ExpectedFrameMargins(window).left() - ExpectedFrameMargins(window).right();
+    if (window->width() < need && need <= AvailableAreaFor(window).width() && need <= window->maximumWidth())
+        window->resize(need, window->height());
+}
+
+// A window shown before the window manager told its frame: fitted again once the frame is known.
+constexpr char kFramePending[] = "qx_fitWhenFramed";
+
+class ScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        if (!window->isWindow() || m_fitting)
+            return false;
+        if (type != QEvent::Show && !window->isVisible())
+            return false;
+        if (type == QEvent::Show) {
+            window->setProperty(kFramePending, ownFrameMargins(window).isNull());
+            widenForTitle(window);
+        } else if (event->spontaneous()) {
+            // The window system moved or sized it: the user's own drag is left alone, except for the
+            // first placement after the window manager framed a new window.
+            if (!window->property(kFramePending).toBool() || ownFrameMargins(window).isNull())
+                return false;
+            window->setProperty(kFramePending, false);
+        }
+        m_fitting = true;
+        FitWindowToScreen(window);
+        m_fitting = false;
+        return false;
+    }
+
+private:
+    bool m_fitting = false;
+};
+
+} // namespace
+
+int WidthForTitle(const QWidget *window)
+{
+    if (!window || window->windowTitle().isEmpty())
+        return 0;
+    const QFontMetrics fm(QApplication::font());
+    return fm.horizontalAdvance(window->windowTitle()) + kTitleBarExtras;
+}
+
+QRect FitFrameInto(const QRect &frame, const QRect &available)
+{
+    if (available.isEmpty())
+        return frame;
+    QRect out(frame.topLeft(), frame.size().boundedTo(available.size()));
+    if (out.right() > available.right())
+        out.moveRight(available.right());
+    if (out.bottom() > available.bottom())
+        out.moveBottom(available.bottom());
+    if (out.left() < available.left())
+        out.moveLeft(available.left());
+    if (out.top() < available.top())
+        out.moveTop(available.top());
+    return out;
+}
+
+QMargins ExpectedFrameMargins(const QWidget *window)
+{
+    if (!window)
+        return {};
+    if (window->windowFlags() & Qt::FramelessWindowHint || window->windowType() == Qt::SplashScreen)
+        return {};
+    QMargins own = ownFrameMargins(window);
+    if (!own.isNull())
+        return own;
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == window || !other->isVisible() || other->windowType() == Qt::Popup ||
+            other->windowType() == Qt::ToolTip || other->windowFlags() & Qt::FramelessWindowHint)
+            continue;
+        const QMargins m = ownFrameMargins(other);
+        if (!m.isNull())
+            return m;
+    }
+    return {};
+}
+
+QRect ExpectedFrame(const QWidget *window)
+{
+    if (!window)
+        return {};
+    if (window->isVisible() && !ownFrameMargins(window).isNull())
+        return window->frameGeometry();
+    return QRect(window->pos(), window->size().grownBy(ExpectedFrameMargins(window)));
+}
+
+QRect AvailableAreaFor(const QWidget *window)
+{
+    const QRect frame = ExpectedFrame(window);
+    const QScreen *best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(frame);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (!best && window)
+        best = window->screen();
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
+bool FitWindowToScreen(QWidget *window)
+{
+    if (!placeable(window))
+        return true;
+    const QRect area = AvailableAreaFor(window);
+    if (area.isEmpty())
+        return true;
+    const QMargins margins = ExpectedFrameMargins(window);
+    const QRect frame = ExpectedFrame(window);
+    QRect fitted = FitFrameInto(frame, area);
+    if (fitted == frame)
+        return true;
+    if (fitted.size() != frame.size()) {
+        window->resize(fitted.size().shrunkBy(margins).expandedTo(window->minimumSize()));
+        // The minimum size may keep it larger than the area: then its top-left corner stays inside.
+        fitted = FitFrameInto(QRect(fitted.topLeft(), window->size().grownBy(margins)), area);
+    }
+    if (fitted.topLeft() != frame.topLeft())
+        window->move(fitted.topLeft());
+    return area.contains(QRect(fitted.topLeft(), window->size().grownBy(margins)));
+}
+
+void KeepWindowsOnScreen()
+{
+    static QPointer<ScreenKeeper> keeper;
+    if (keeper || !qApp)
+        return;
+    keeper = new ScreenKeeper(qApp);
+    qApp->installEventFilter(keeper);
+}
+
+} // namespace qx

@@ -1,0 +1,39 @@
+#pragma once
+// What the walk over every window checks on a shown window, beside the captions' language: the hints a
+// user reads (tool tips, status tips, placeholders), texts that do not fit their widget, a window outside
+// the screen, tool bars without their theme pictures, and Qt's own texts in the interface's language.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace qx::walk {
+
+// Tool tips, status tips, "What's This" texts and placeholders of the window, its widgets, actions and
+// the headers of its views.
+QStringList HintTexts(QWidget *window);
+
+// The texts of a shown window that a user sees cut (or elided): labels, buttons, check boxes, group
+// box titles, tabs, view headers, the current entry of drop-down lists and the window's title. Each
+// entry is "<widget's objectName or class>: <text>".
+QStringList CutTexts(QWidget *window);
+
+// Empty when the window's frame lies inside the available area of its screen; else what sticks out.
+QString OffScreen(QWidget *window);
+
+// The OK and Cancel buttons of a dialog that has both and lays them out itself, outside a
+// QDialogButtonBox (which puts them in the desktop's order).
+QStringList ButtonsOutOfPlatformOrder(QWidget *window);
+
+// The tool-bar buttons of the window whose picture is not a theme icon of a standard name.
+QStringList ToolButtonsWithoutThemeIcons(QWidget *window);
+
+// Qt's own texts as a user meets them: the standard buttons of a message box, a file dialog of Qt's
+// own, the edit context menu of a line edit and of a text editor.
+QStringList QtStandardTexts();
+
+// Shows the window as the program would (a service window at the size it has in the main window),
+// lets it lay out and returns when it is visible.
+void ShowForWalk(QWidget *window, bool serviceWindow);
+
+} // namespace qx::walk
