@@ -420,7 +420,7 @@ TEST_F(MainWindow, CtrlQQuitsUnlessTheServiceWindowOwnsIt)
     bool closed = false;
     QObject::connect(m_form.get(), &TQuorvexAppForm::ShutdownDone, [&] { closed = true; });
     QTest::keyClick(m_form.get(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_TRUE(waitFor([&] { return closed; }));
+    EXPECT_TRUE(WaitFor([&] { return closed; }));
 }
 
 TEST_F(MainWindow, CompanionWordsReachThePassiveRunOnly)
