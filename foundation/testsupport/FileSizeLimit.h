@@ -9,6 +9,11 @@
 
 namespace qx::test {
 
+// Runs `prepare` and then `body` in a forked child and returns body's result (98 when either threw), or
+// -1 when the child did not end normally or within five minutes (it is killed). The fork waits until
+// this process has no other thread, so the child inherits no lock another thread held.
+int RunInForkedChild(const std::function<void()> &prepare, const std::function<int()> &body);
+
 int RunWithFileSizeLimit(rlim_t maxFileBytes, const std::function<int()> &body);
 
 // The same full disk in this process, while the object lives: for a save a window makes, which cannot

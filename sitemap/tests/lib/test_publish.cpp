@@ -127,16 +127,15 @@ enum SmallDiskOutcome { kHeld = 0, kReportedSuccess = 1, kNoCause = 2, kSetChang
 // through a user namespace when the test does not run as root). kNoDisk when no such disk can be made.
 int RunOnSmallDisk(const QString &folder, int bytes, const std::function<int()> &body)
 {
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    bool mounted = false;
+    const auto prepare = [&] {
         const uid_t uid = getuid();
         const gid_t gid = getgid();
         int flags = CLONE_NEWNS;
         if (uid != 0)
             flags |= CLONE_NEWUSER;
         if (unshare(flags) != 0)
-            _exit(kNoDisk);
+            return;
         if (uid != 0) {
             auto put = [](const char *file, const QByteArray &text) {
                 const int fd = open(file, O_WRONLY | O_CLOEXEC);
@@ -147,24 +146,13 @@ int RunOnSmallDisk(const QString &folder, int bytes, const std::function<int()> 
             };
             if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") ||
                 !put("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
-                _exit(kNoDisk);
+                return;
         }
         const QByteArray options = "size=" + QByteArray::number(bytes);
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
-            _exit(kNoDisk);
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+        mounted = mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                  mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+    };
+    return qx::test::RunInForkedChild(prepare, [&] { return mounted ? body() : int(kNoDisk); });
 }
 
 } // namespace
