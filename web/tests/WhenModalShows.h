@@ -1,6 +1,7 @@
 #pragma once
 // Window tests: runs `act` on the modal window once it is up (polled by a timer; the modal call the test
 // makes next waits for it). Popup menus are driven the same way, as the user drives them.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
