@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString text = QString::fromLatin1(line);
         const int code = GetAnswerCode(text);
         // The code is the number the line holds after its first blank, never one made up.
-        if (code != 0 && !text.mid(text.indexOf(QLatin1Char(' '))).contains(QString::number(qAbs(code))))
+        if (code != 0 && !text.mid(text.indexOf(QLatin1Char(' '))).contains(QString::number(qAbs(qint64(code)))))
             std::abort();
         if ((line.startsWith("HTTP/") && line.size() > 11) || line.isEmpty() || line == "\r")
             break;

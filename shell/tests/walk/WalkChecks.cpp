@@ -69,8 +69,9 @@ bool seen(const QWidget *w, const QWidget *window)
 }
 
 // QTabBar's size hint of a tab is protected: read through a subclass that adds nothing.
+// The size a tab asks for (protected in QTabBar), through a member pointer: the bar is no TabBarPeek.
 struct TabBarPeek : QTabBar {
-    using QTabBar::tabSizeHint;
+    static QSize TabSizeHint(const QTabBar *bar, int index) { return (bar->*&TabBarPeek::tabSizeHint)(index); }
 };
 
 void cutLabel(QLabel *label, QStringList &out)
@@ -125,7 +126,7 @@ void cutTabs(QTabBar *bar, QStringList &out)
     for (int i = 0; i < bar->count(); ++i) {
         if (!bar->isTabVisible(i) || bar->tabText(i).isEmpty())
             continue;
-        const QSize hint = static_cast<TabBarPeek *>(bar)->tabSizeHint(i);
+        const QSize hint = TabBarPeek::TabSizeHint(bar, i);
         const QRect rect = bar->tabRect(i);
         // Elided, or (with the desktop's scroll buttons) running past the bar's end.
         const bool elided = (vertical ? rect.height() : rect.width()) + 1 < (vertical ? hint.height() : hint.width());
