@@ -68,9 +68,11 @@ TEST(HtmlViewTest, EscapeInTheTextClosesTheViewer)
     form.SetText(QStringLiteral("User-agent: *\nDisallow: /private\n"));
     bool focused = false;
     qx::test::WhenModalShows([&](QWidget *shown) {
-        focused = shown == &form && QApplication::focusWidget() == form.uList;
+        // The window's own focus child: the application's focus follows only once the window manager
+        // has activated the window, which may come after the window is up.
+        focused = shown == &form && form.focusWidget() == form.uList;
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : form.uList, &escape);
+        QApplication::sendEvent(form.uList, &escape);
         if (form.isVisible())
             form.accept(); // still open: the test fails below instead of hanging
     });
