@@ -45,13 +45,6 @@ QX_PROGRAM_STRING(pm_window_caption, u"Мониторинг позиций са�
 QX_PROGRAM_STRING(pm_updates_hint, u"История апдейтов поисковиков Online");
 } // namespace qx::str
 
-namespace {
-
-constexpr int kMinColumnWidth = 60;
-constexpr int kMinAutoWidth = 100;
-
-} // namespace
-
 bool qx::posmon::Setting(const char *control, bool fallback)
 {
     const qx::TSettingsStore *store = qx::TSettingsStore::Instance();
@@ -59,12 +52,6 @@ bool qx::posmon::Setting(const char *control, bool fallback)
 }
 
 namespace {
-
-qx::TLoadStatusSink *loadStatus()
-{
-    qx::TShellServices *shell = qx::TShellServices::Instance();
-    return shell ? shell->LoadStatus() : nullptr;
-}
 
 std::atomic<bool> *centredOption()
 {
@@ -160,10 +147,32 @@ QColor color(TColor c)
     return qx::TColorToQColor(int32_t(c));
 }
 
+// The grid's columns are the tree model's, in the column list's order.
+class PositionGridColumns : public qx::MonitorGridColumns {
+public:
+    explicit PositionGridColumns(const qx::PositionTreeModel &model) : m_model(model) {}
+    int Count() const override { return m_model.columnCount(); }
+    QString Title(int column) const override { return at(column).Text; }
+    int Position(int column) const override { return at(column).Position; }
+    void SetPosition(int column, int position) override { at(column).Position = position; }
+    int Width(int column) const override { return int(at(column).Width); }
+    void SetWidth(int column, int width) override { at(column).Width = width; }
+    bool Visible(int column) const override { return at(column).Visible; }
+    void SetVisible(int column, bool visible) override { at(column).Visible = visible; }
+    bool SavePosWidth(int column) override { return at(column).SavePosWidth(); }
+
+private:
+    TPositionColumnListElement &at(int column) const { return *m_model.Column(column); }
+    const qx::PositionTreeModel &m_model;
+};
+
 } // namespace
 
-TPositionMonitorForm::TPositionMonitorForm(QWidget *parent) : TServiceWindow(parent)
+TPositionMonitorForm::TPositionMonitorForm(QWidget *parent)
+    : qx::MonitorWindowBase(parent, qx::DataPath(QStringLiteral("projects/engines/pow.ini")))
 {
+    m_headerItemPrefix = QStringLiteral("hed_p_");
+    m_renumberAfterDelete = true;
     setObjectName(QStringLiteral("TPositionMonitorForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(qx::str::pm_window_caption.Text());
@@ -171,8 +180,6 @@ TPositionMonitorForm::TPositionMonitorForm(QWidget *parent) : TServiceWindow(par
     buildMenus();
     LoadFormLanguage(this);
 
-    FParamsFile = qx::DataPath(QStringLiteral("projects/engines/pow.ini"));
-    FActiveSection = -1;
     FUpdatesList = std::make_unique<TEngineUpdatesList>();
     UpdateGeneralUpdatesStatus();
     LoadParams();
@@ -205,24 +212,11 @@ int TPositionMonitorForm::ServiceType() const
 
 void TPositionMonitorForm::buildControls()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     for (const char *name : {"PopupMenu1", "PopupMenu2"})
         new QMenu(this), findChildren<QMenu *>().last()->setObjectName(QLatin1String(name));
     auto *updateMenu = new QMenu(this);
     updateMenu->setObjectName(QStringLiteral("UpdateMenu"));
-    m_columnMenu = new QMenu(this);
-    m_columnMenu->setObjectName(QStringLiteral("ColumnVisibleMenu"));
-    struct Button {
-        const char *name;
-        const char16_t *hint;
-        const char *icon; // freedesktop name
-    };
-    const Button buttons[] = {
+    static const qx::MonitorToolButton buttons[] = {
         {"AddB", u"Добавить URL|", "list-add"},
         {"DelB", u"Удалить сайт (Del)", "list-remove"},
         {nullptr, nullptr, nullptr},
@@ -239,52 +233,19 @@ void TPositionMonitorForm::buildControls()
         {nullptr, nullptr, nullptr},
         {"GraphURL", u"График изминения показателей запросов сайта (Ctrl+G)", "utilities-system-monitor"},
     };
-    for (const Button &b : buttons) {
-        if (!b.name) {
-            m_toolBar->addSeparator();
-            continue;
-        }
-        auto *button = new QToolButton(m_toolBar);
-        button->setObjectName(QLatin1String(b.name));
-        button->setToolTip(QString::fromUtf16(b.hint).section(QLatin1Char('|'), 0, 0));
-        button->setIcon(qx::ThemeIcon(QLatin1String(b.icon)));
-        button->setEnabled(false); // until the states are known
-        if (QLatin1String(b.name) == QLatin1String("UpdateOpt")) {
-            button->setMenu(updateMenu);
-            button->setPopupMode(QToolButton::InstantPopup);
-        }
-        if (QLatin1String(b.name) == QLatin1String("UpdateSel"))
-            button->setProperty("Tag", -2);
-        m_toolBar->addWidget(button);
-    }
-    layout->addWidget(m_toolBar);
-
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel2"));
-    auto *panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(4, 2, 4, 2);
-    m_status = new QLabel(panel);
-    m_status->setObjectName(QStringLiteral("UpdatesStatua"));
-    m_status->setTextFormat(Qt::RichText);
-    m_status->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(m_status, &QLabel::linkHovered, m_status, [this](const QString &link) {
-        m_status->setToolTip(link.isEmpty() ? QString() : qx::str::pm_updates_hint.Text());
-    });
-    connect(m_status, &QLabel::linkActivated, this, [](const QString &link) {
-        if (qx::TShellServices *shell = qx::TShellServices::Instance())
-            shell->GoToWebPage(link);
-    });
-    panelLayout->addWidget(m_status);
-    layout->addWidget(panel);
+    addToolBar(buttons, int(std::size(buttons)));
+    auto *updateOpt = m_toolBar->findChild<QToolButton *>(QStringLiteral("UpdateOpt"));
+    updateOpt->setMenu(updateMenu);
+    updateOpt->setPopupMode(QToolButton::InstantPopup);
+    m_toolBar->findChild<QToolButton *>(QStringLiteral("UpdateSel"))->setProperty("Tag", -2);
+    addUpdatesPanel("Panel2", qx::str::pm_updates_hint.Text(), true);
 
     m_list = new TSubColumnTreeView(this);
     m_list->setObjectName(QStringLiteral("uList"));
-    m_list->setUniformRowHeights(false);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_model = new qx::PositionTreeModel(this);
     m_model->SetImages(qx::SiteListImages());
+    m_gridColumns = std::make_unique<PositionGridColumns>(*m_model);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new qx::PositionCellDelegate(m_list, [this] { return cellOptions(); }));
     // Rows of one level only: a selection that reaches the other level keeps the current row's level.
@@ -302,43 +263,8 @@ void TPositionMonitorForm::buildControls()
                 UpdateButtonState();
             });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
-    QHeaderView *header = m_list->header();
-    header->setSectionsMovable(true);
-    // The last column fills the width; the room it fills is the view's, not the column's, so its own
-    // width stays for when another column comes after it.
-    header->setStretchLastSection(true);
-    header->setMinimumSectionSize(kMinColumnWidth);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QHeaderView::sectionMoved, this, [this] {
-        if (!m_applyingLayout)
-            uListHeaderDragged();
-    });
-    connect(header, &QHeaderView::sectionResized, this, [this, header](int column, int, int width) {
-        if (m_applyingLayout)
-            return;
-        for (int v = header->count() - 1; v >= 0; --v)
-            if (!header->isSectionHidden(header->logicalIndex(v))) {
-                if (header->logicalIndex(v) == column)
-                    return;
-                break;
-            }
-        uListChangeColumnWidth(column, width);
-    });
-    connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint &) {
-        CreateHeaderMenu(m_columnMenu);
-        m_columnMenu->popup(QCursor::pos());
-    });
-    layout->addWidget(m_list, 1);
-
-    m_tabs = new qx::SectionTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("TabSet1"));
-    m_tabs->setShape(QTabBar::RoundedSouth);
-    m_tabs->setExpanding(false);
-    m_tabs->setDrawBase(false);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] { TabSet1Click(); });
-    layout->addWidget(m_tabs);
-
-    m_hint = new qx::BalloonHint(this);
+    addGrid(false);
+    addSectionTabs();
     setWindowIcon(qx::SiteListImages()[qx::kSiteWindowImage]);
 }
 
@@ -363,45 +289,28 @@ void TPositionMonitorForm::PrepereToAction()
 {
     if (m_tearingDown)
         return;
-    if (qx::TLoadStatusSink *status = loadStatus()) {
-        status->Begin(qx::str::pm_load_prepare, 100, [this] {
-            if (FLoader)
-                FLoader->StopClicked(nullptr);
-        });
-        m_statusBegun = true;
-    }
-    m_tabs->blockSignals(true);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
-    m_tabs->blockSignals(false);
+    beginLoadStatus(qx::str::pm_load_prepare, [this] {
+        if (FLoader)
+            FLoader->StopClicked(nullptr);
+    });
+    clearSectionTabs();
     m_model->Clear();
     SetLoadState(Loading);
 }
 
 void TPositionMonitorForm::DoURLStatus(const QString &text, int percent)
 {
-    if (m_tearingDown)
-        return;
-    if (qx::TLoadStatusSink *status = loadStatus())
-        status->Progress(text, percent);
+    loadStatusProgress(text, percent);
 }
 
 void TPositionMonitorForm::CreateSectionsList()
 {
-    if (m_tearingDown || !FSections)
-        return;
-    m_tabs->blockSignals(true);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
-    for (int i = 0; i < FSections->GetCount(); ++i) {
-        TSiteSectionElement *section = FSections->Item(i);
-        const int at = qx::SectionTabInsertIndex(section->fIndexInList, m_tabs->count());
-        m_tabs->insertTab(at, section->Name());
-        qx::SetSectionTab(m_tabs, at, section);
-    }
-    m_tabs->setCurrentIndex(qx::SectionActiveTab(m_tabs->count(), FActiveSection));
-    m_tabs->blockSignals(false);
-    FSectionFilter = filterOfTab(m_tabs->currentIndex());
+    fillSectionTabs();
+}
+
+int TPositionMonitorForm::activeTabAfterLoad(int count) const
+{
+    return qx::SectionActiveTab(count, FActiveSection);
 }
 
 void qx::SetUpPositionHeaderColumn(TSubColumnTreeView *list, int index, TPositionColumnListElement *element)
@@ -441,27 +350,6 @@ void qx::SetUpPositionHeaderColumn(TSubColumnTreeView *list, int index, TPositio
     sub.SplitSubElements().Style().SetStyle(TFontStyles(element->Fonts[9].style));
 }
 
-void TPositionMonitorForm::applyColumnLayout()
-{
-    QHeaderView *header = m_list->header();
-    const bool was = m_applyingLayout;
-    m_applyingLayout = true;
-    QVector<int> order(m_model->columnCount());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return m_model->Column(a)->Position < m_model->Column(b)->Position; });
-    for (int visual = 0; visual < order.size(); ++visual)
-        header->moveSection(header->visualIndex(order[visual]), visual);
-    for (int i = 0; i < m_model->columnCount(); ++i) {
-        const TPositionColumnListElement *element = m_model->Column(i);
-        header->setSectionHidden(i, !element->Visible);
-        header->resizeSection(i, std::max(kMinColumnWidth, int(element->Width)));
-    }
-    // Captions of this language stay whole (the stored widths are kept).
-    m_list->SubHeader()->FitSectionsToTexts();
-    m_applyingLayout = was;
-}
-
 void TPositionMonitorForm::CreateHeaderWorkSpace()
 {
     if (stepsAllowed())
@@ -494,7 +382,8 @@ void TPositionMonitorForm::fillTree()
     QVector<int> images;
     QVector<QIcon> pictures = qx::SiteListImages();
     const int count = FSites->GetCount();
-    qx::TLoadStatusSink *status = loadStatus();
+    qx::TShellServices *shell = qx::TShellServices::Instance();
+    qx::TLoadStatusSink *status = shell ? shell->LoadStatus() : nullptr;
     const bool loading = FLoader && FLoader->Running();
     for (int i = 0; i < count && (!loading || FLoader->Running()); ++i) {
         if (loading && status && (i % 256 == 0 || i + 1 == count))
@@ -538,9 +427,7 @@ void TPositionMonitorForm::FinishedAction(const QString &error)
 {
     if (m_tearingDown)
         return;
-    if (qx::TLoadStatusSink *status = loadStatus())
-        status->End(QStringLiteral("..."));
-    m_statusBegun = false;
+    endLoadStatus();
     m_list->clearSelection();
     m_list->setCurrentIndex(QModelIndex());
     if (FLoader)
@@ -555,39 +442,14 @@ void TPositionMonitorForm::FinishedAction(const QString &error)
         if (qx::posmon::Setting("CheckBox49", false))
             DoShowInfoAboutHiddenColumns();
     }
-    m_tabs->Refresh(); // the sections counted their sites meanwhile
-    UpdateButtonState();
-    if (qx::TShellServices *shell = qx::TShellServices::Instance())
-        shell->UpdateAllMenuWindow();
-    UpdateGeneralUpdatesStatus();
+    loadFinished();
 }
 
 // --- sections -------------------------------------------------------------------------------------
 
-QTabBar *TPositionMonitorForm::TabSet1()
-{
-    return m_tabs;
-}
-
 TSiteSectionElements *TPositionMonitorForm::SectionsList()
 {
     return FSections.get();
-}
-
-QString TPositionMonitorForm::filterOfTab(int index) const
-{
-    const TSiteSectionElement *section = qx::SectionOfTab(m_tabs, index);
-    return section && section->fSpecialId < 0 ? section->Name() : QString();
-}
-
-void TPositionMonitorForm::TabSet1Click()
-{
-    const QString filter = filterOfTab(m_tabs->currentIndex());
-    m_tabs->Refresh();
-    if (filter == FSectionFilter && !m_filterStale)
-        return;
-    FSectionFilter = filter;
-    DoPhilterList();
 }
 
 void TPositionMonitorForm::DoPhilterList()
@@ -611,13 +473,6 @@ void TPositionMonitorForm::DoPhilterList()
     }
     if (qx::TShellServices *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();
-}
-
-void TPositionMonitorForm::UpdateSectionsListItems()
-{
-    for (int i = 0; i < m_tabs->count(); ++i)
-        if (TSiteSectionElement *section = qx::SectionOfTab(m_tabs, i))
-            section->SetfIndexInList(i);
 }
 
 void TPositionMonitorForm::RenameSection(const QString &oldName, const QString &newName)
@@ -666,38 +521,15 @@ bool TPositionMonitorForm::CheckForSection(const QString &section)
 
 // --- columns --------------------------------------------------------------------------------------
 
-void TPositionMonitorForm::SetAutoIndexColumn()
+qx::MonitorGridColumns &TPositionMonitorForm::gridColumns()
 {
-    QHeaderView *header = m_list->header();
-    int pick = -1;
-    for (int i = 0; i < m_model->columnCount(); ++i)
-        if (!header->isSectionHidden(i) && (pick < 0 || header->visualIndex(i) > header->visualIndex(pick)))
-            pick = i;
-    m_autoIndex = pick;
-    if (pick >= 0 && header->sectionSize(pick) < kMinAutoWidth) {
-        const bool was = m_applyingLayout;
-        m_applyingLayout = true;
-        header->resizeSection(pick, kMinAutoWidth);
-        m_applyingLayout = was;
-    }
+    return *m_gridColumns;
 }
 
-void TPositionMonitorForm::uListHeaderDragged()
+void TPositionMonitorForm::columnLayoutChanged(bool saved)
 {
-    QHeaderView *header = m_list->header();
-    bool saved = true;
-    try {
-        for (int i = 0; i < m_model->columnCount(); ++i) {
-            TPositionColumnListElement *element = m_model->Column(i);
-            element->Position = header->visualIndex(i);
-            if (!element->SavePosWidth())
-                saved = false;
-        }
-    } catch (...) {
-    }
     if (!saved)
         layoutNotSaved();
-    SetAutoIndexColumn();
 }
 
 void TPositionMonitorForm::uListChangeColumnWidth(int column, int width)
@@ -714,40 +546,6 @@ void TPositionMonitorForm::uListChangeColumnWidth(int column, int width)
     m_list->doItemsLayout();
 }
 
-void TPositionMonitorForm::CreateHeaderMenu(QMenu *menu)
-{
-    if (!menu)
-        return;
-    menu->clear();
-    QHeaderView *header = m_list->header();
-    for (int i = 0; i < m_model->columnCount(); ++i) {
-        QAction *item = menu->addAction(m_model->Column(i)->Text);
-        item->setCheckable(true);
-        item->setChecked(!header->isSectionHidden(i));
-        item->setData(i);
-        item->setObjectName(QStringLiteral("hed_p_%1").arg(i));
-        connect(item, &QAction::triggered, this, [this, item] { DoShowHideColumn(item); });
-    }
-}
-
-void TPositionMonitorForm::DoShowHideColumn(QAction *item)
-{
-    const int column = item ? item->data().toInt() : -1;
-    if (column < 0 || column >= m_model->columnCount())
-        return;
-    QHeaderView *header = m_list->header();
-    if (item->isChecked() == !header->isSectionHidden(column))
-        return;
-    header->setSectionHidden(column, !item->isChecked());
-    if (TPositionColumnListElement *element = m_model->Column(column)) {
-        element->Visible = item->isChecked();
-        if (!element->SavePosWidth())
-            layoutNotSaved();
-    }
-    SetAutoIndexColumn();
-    m_list->viewport()->update();
-}
-
 void TPositionMonitorForm::DoShowInfoAboutHiddenColumns()
 {
     QStringList hidden;
@@ -761,43 +559,22 @@ void TPositionMonitorForm::DoShowInfoAboutHiddenColumns()
     m_hint->ShowHint(qx::cells::HiddenColumnsTitle(), html, at);
 }
 
-void TPositionMonitorForm::UpdateGeneralUpdatesStatus()
-{
-    if (FUpdatesList)
-        m_status->setText(qx::ReadableRichText(FUpdatesList->GetStringFullMonitorParams(), palette().color(QPalette::Window)));
-}
-
 // --- parameters and tear-down ---------------------------------------------------------------------
 
-void TPositionMonitorForm::LoadParams()
+void TPositionMonitorForm::readParams(const TMemIniFile &ini)
 {
-    const TMemIniFile ini(FParamsFile);
-    FActiveSection = ini.ReadInteger(QStringLiteral("hts"), QStringLiteral("ActiveSection"), -1);
     const bool left = ini.ReadBool(QStringLiteral("PosEnginesType"), QStringLiteral("Left"), false);
     const bool centre = ini.ReadBool(QStringLiteral("PosEnginesType"), QStringLiteral("Center"), true);
     if (std::atomic<bool> *centred = centredOption())
         centred->store(centre || !left);
 }
 
-void TPositionMonitorForm::SaveParams()
+void TPositionMonitorForm::writeParams(TMemIniFile &ini)
 {
-    int index = m_tabs->currentIndex();
-    if (index < 0 && m_tabs->count() > 0)
-        index = m_tabs->count() - 1;
-    FActiveSection = index;
-    TMemIniFile ini(FParamsFile);
-    if (!ini.LoadError().isEmpty()) {
-        qWarning() << "pow.ini:" << ini.LoadError();
-        return;
-    }
     const std::atomic<bool> *centred = centredOption();
     const bool centre = centred ? centred->load() : true;
-    ini.WriteInteger(QStringLiteral("hts"), QStringLiteral("ActiveSection"), index);
     ini.WriteBool(QStringLiteral("PosEnginesType"), QStringLiteral("Left"), !centre);
     ini.WriteBool(QStringLiteral("PosEnginesType"), QStringLiteral("Center"), centre);
-    QString error;
-    if (!ini.UpdateFile(&error))
-        qWarning() << "pow.ini:" << error;
 }
 
 void TPositionMonitorForm::closeEvent(QCloseEvent *event)
@@ -819,9 +596,7 @@ void TPositionMonitorForm::TearDown()
     // so no list below is saved or freed under it.
     FLoader.reset();
     if (m_statusBegun)
-        if (qx::TLoadStatusSink *status = loadStatus())
-            status->End(QStringLiteral("..."));
-    m_statusBegun = false;
+        endLoadStatus();
     QString error;
     if (FSections && !FSections->SaveList(&error))
         qWarning() << "sections:" << error;
@@ -830,8 +605,7 @@ void TPositionMonitorForm::TearDown()
     SaveParams();
     m_model->Clear();
     m_tabs->blockSignals(true);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
+    clearSectionTabs();
     FProxyList.reset();
     FUpdatesList.reset();
     FSites.reset();
