@@ -1033,31 +1033,14 @@ void TPositionMonitorForm::CreateDeleteModifyColumnMenu(QMenu *menu, int mode)
     menu->menuAction()->setEnabled(enabled);
     if (!enabled)
         return;
-    QHeaderView *header = m_list->header();
-    const auto add = [&](int column) {
-        const QString text = m_model->Column(column)->Text;
-        QAction *item = menu->addAction(text);
-        item->setObjectName(QStringLiteral("st_n") + QString::number(QRandomGenerator::global()->bounded(450)));
-        item->setToolTip(text);
-        item->setProperty("Tag", column);
-        connect(item, &QAction::triggered, this, [this, column, mode] {
+    fillColumnsMenu(
+        menu, true, [] { return QStringLiteral("st_n") + QString::number(QRandomGenerator::global()->bounded(450)); },
+        [this, mode](int column) {
             if (mode == 1)
                 DeleteColumnData(column);
             else
                 ModifyColumnData(column);
         });
-    };
-    std::vector<int> shown, hidden;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        (header->isSectionHidden(column) ? hidden : shown).push_back(column);
-    }
-    for (int column : shown)
-        add(column);
-    if (!shown.empty() && !hidden.empty())
-        menu->addSeparator();
-    for (int column : hidden)
-        add(column);
 }
 
 void TPositionMonitorForm::ModifyColumnData(int tag)

@@ -147,29 +147,10 @@ QColor color(TColor c)
     return qx::TColorToQColor(int32_t(c));
 }
 
-// The grid's columns are the tree model's, in the column list's order.
-class PositionGridColumns : public qx::MonitorGridColumns {
-public:
-    explicit PositionGridColumns(const qx::PositionTreeModel &model) : m_model(model) {}
-    int Count() const override { return m_model.columnCount(); }
-    QString Title(int column) const override { return at(column).Text; }
-    int Position(int column) const override { return at(column).Position; }
-    void SetPosition(int column, int position) override { at(column).Position = position; }
-    int Width(int column) const override { return int(at(column).Width); }
-    void SetWidth(int column, int width) override { at(column).Width = width; }
-    bool Visible(int column) const override { return at(column).Visible; }
-    void SetVisible(int column, bool visible) override { at(column).Visible = visible; }
-    bool SavePosWidth(int column) override { return at(column).SavePosWidth(); }
-
-private:
-    TPositionColumnListElement &at(int column) const { return *m_model.Column(column); }
-    const qx::PositionTreeModel &m_model;
-};
-
 } // namespace
 
 TPositionMonitorForm::TPositionMonitorForm(QWidget *parent)
-    : qx::MonitorWindowBase(parent, qx::DataPath(QStringLiteral("projects/engines/pow.ini")))
+    : qx::MonitorWindowBase(parent, "projects/engines/pow.ini")
 {
     m_headerItemPrefix = QStringLiteral("hed_p_");
     m_renumberAfterDelete = true;
@@ -200,16 +181,6 @@ TPositionMonitorForm::TPositionMonitorForm(QWidget *parent)
     FLoader->ProcessAction();
 }
 
-TPositionMonitorForm::~TPositionMonitorForm()
-{
-    TearDown();
-}
-
-int TPositionMonitorForm::ServiceType() const
-{
-    return qx::kServicePositionMonitor;
-}
-
 void TPositionMonitorForm::buildControls()
 {
     for (const char *name : {"PopupMenu1", "PopupMenu2"})
@@ -234,18 +205,19 @@ void TPositionMonitorForm::buildControls()
         {"GraphURL", u"График изминения показателей запросов сайта (Ctrl+G)", "utilities-system-monitor"},
     };
     addToolBar(buttons, int(std::size(buttons)));
-    auto *updateOpt = m_toolBar->findChild<QToolButton *>(QStringLiteral("UpdateOpt"));
-    updateOpt->setMenu(updateMenu);
-    updateOpt->setPopupMode(QToolButton::InstantPopup);
-    m_toolBar->findChild<QToolButton *>(QStringLiteral("UpdateSel"))->setProperty("Tag", -2);
+    setUpdateButtons("UpdateOpt", updateMenu, "UpdateSel");
     addUpdatesPanel("Panel2", qx::str::pm_updates_hint.Text(), true);
-
-    m_list = new TSubColumnTreeView(this);
-    m_list->setObjectName(QStringLiteral("uList"));
+    createGrid();
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_model = new qx::PositionTreeModel(this);
     m_model->SetImages(qx::SiteListImages());
-    m_gridColumns = std::make_unique<PositionGridColumns>(*m_model);
+    m_gridColumns = std::make_unique<qx::GridColumnFields<TPositionColumnListElement>>(
+        [this](int i) { return m_model->Column(i); }, [this] { return m_model->columnCount(); },
+        qx::GridColumnFields<TPositionColumnListElement>::Fields{&TPositionColumnListElement::Position,
+                                                                 &TPositionColumnListElement::Width,
+                                                                 &TPositionColumnListElement::Visible},
+        [](const TPositionColumnListElement &c) { return c.Text; },
+        [](TPositionColumnListElement &c) { return c.SavePosWidth(); });
     m_list->setModel(m_model);
     m_list->setItemDelegate(new qx::PositionCellDelegate(m_list, [this] { return cellOptions(); }));
     // Rows of one level only: a selection that reaches the other level keeps the current row's level.
@@ -361,13 +333,12 @@ void TPositionMonitorForm::fillHeader()
     QVector<TPositionColumnListElement *> columns;
     for (int i = 0; i < FColumns->GetCount(); ++i)
         columns << FColumns->GetColumn(i);
-    m_applyingLayout = true;
-    m_model->SetColumns(columns);
-    for (int i = 0; i < columns.size(); ++i)
-        qx::SetUpPositionHeaderColumn(m_list, i, columns[i]);
-    applyColumnLayout();
-    m_applyingLayout = false;
-    SetAutoIndexColumn();
+    applyGridColumns(
+        [&] {
+            m_model->SetColumns(columns);
+            return int(columns.size());
+        },
+        [&](int i) { qx::SetUpPositionHeaderColumn(m_list, i, columns[i]); });
 }
 
 void TPositionMonitorForm::CreateURLsList()
@@ -379,8 +350,7 @@ void TPositionMonitorForm::CreateURLsList()
 void TPositionMonitorForm::fillTree()
 {
     QVector<TPositionURLListElement *> sites;
-    QVector<int> images;
-    QVector<QIcon> pictures = qx::SiteListImages();
+    qx::SitePictures pictures{qx::SiteListImages(), {}};
     const int count = FSites->GetCount();
     qx::TShellServices *shell = qx::TShellServices::Instance();
     qx::TLoadStatusSink *status = shell ? shell->LoadStatus() : nullptr;
@@ -394,42 +364,28 @@ void TPositionMonitorForm::fillTree()
             std::lock_guard guard(site->Lock());
             icon = site->Icon;
         }
-        const QIcon picture = qx::DecodeSiteIcon(icon);
-        if (picture.isNull()) {
-            images << qx::kSiteNoIconImage;
-        } else {
-            images << int(pictures.size());
-            pictures << picture;
-        }
+        pictures.Add(qx::DecodeSiteIcon(icon), qx::kSiteNoIconImage);
         sites << site;
     }
-    m_model->SetImages(pictures);
-    m_model->SetSites(sites, images);
+    m_model->SetImages(pictures.pictures);
+    m_model->SetSites(sites, pictures.indexes);
     m_list->expandAll();
 }
 
 void TPositionMonitorForm::TreeUpdateBegin()
 {
-    if (!m_tearingDown)
-        m_list->setUpdatesEnabled(false);
+    gridUpdatesBegin();
 }
 
 void TPositionMonitorForm::TreeUpdateEnd(bool running)
 {
-    if (m_tearingDown)
-        return;
-    if (running)
-        DoPhilterList();
-    m_list->setUpdatesEnabled(true);
+    gridUpdatesEnd(running);
 }
 
 void TPositionMonitorForm::FinishedAction(const QString &error)
 {
-    if (m_tearingDown)
+    if (!loadEnded())
         return;
-    endLoadStatus();
-    m_list->clearSelection();
-    m_list->setCurrentIndex(QModelIndex());
     if (FLoader)
         for (const QString &id : FLoader->SkippedIds())
             qWarning().noquote() << QString(qx::str::pm_bad_id.Text()).replace(QStringLiteral("%s"), id);
@@ -577,41 +533,35 @@ void TPositionMonitorForm::writeParams(TMemIniFile &ini)
     ini.WriteBool(QStringLiteral("PosEnginesType"), QStringLiteral("Center"), centre);
 }
 
-void TPositionMonitorForm::closeEvent(QCloseEvent *event)
+TPositionMonitorForm::~TPositionMonitorForm()
 {
     TearDown();
-    event->accept();
 }
 
-void TPositionMonitorForm::TearDown()
+void TPositionMonitorForm::stopWork()
 {
-    if (m_tearingDown)
-        return;
-    m_tearingDown = true;
-    qx::BusyCursor busy;
-    m_hint->HideHint();
-    if (FUpdatesList)
-        FUpdatesList->Stop();
     // The loader first: letting go of it stops it and serves its last steps (which now do nothing),
     // so no list below is saved or freed under it.
     FLoader.reset();
-    if (m_statusBegun)
-        endLoadStatus();
+}
+
+void TPositionMonitorForm::saveOnClose()
+{
     QString error;
     if (FSections && !FSections->SaveList(&error))
         qWarning() << "sections:" << error;
     if (FColumns && !FColumns->SaveList())
         qWarning() << "columns: a column was not saved";
     SaveParams();
+}
+
+void TPositionMonitorForm::freeLists()
+{
     m_model->Clear();
-    m_tabs->blockSignals(true);
-    clearSectionTabs();
     FProxyList.reset();
-    FUpdatesList.reset();
     FSites.reset();
     FColumns.reset();
     FSections.reset();
-    SetLoadState(0);
 }
 
 void qx::SetPositionMonitorAsker(std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> asker)

@@ -7,6 +7,7 @@
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "positions/commands/PositionCommandState.h"
 #include "positions/loader/PositionMonitorLoader.h"
+#include "shell/services/ServiceTypes.h"
 #include "shell/ui/monitor/MonitorWindowBase.h"
 
 #include <functional>
@@ -40,7 +41,7 @@ public:
     explicit TPositionMonitorForm(QWidget *parent = nullptr);
     ~TPositionMonitorForm() override;
 
-    int ServiceType() const override;
+    int ServiceType() const override { return qx::kServicePositionMonitor; }
     TProxySwitcherList *ServiceProxyList() override { return FProxyList.get(); }
     void BuildSubMenu(const QString &builder, int mode, QMenu *menu) override;
     bool RunCommand(const QString &method, int tag) override;
@@ -135,7 +136,9 @@ public:
     QObject *FWorker = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void stopWork() override;
+    void saveOnClose() override;
+    void freeLists() override;
     qx::MonitorGridColumns &gridColumns() override;
     void columnLayoutChanged(bool saved) override;
     TSiteSectionElements *sections() override { return SectionsList(); }
@@ -150,7 +153,6 @@ protected:
 
 private:
     void buildControls();
-    void TearDown();
     bool stepsAllowed() const;
     void buildMenus();
     bool itemEnabled(const QString &name);

@@ -56,14 +56,14 @@ public:
 class TestMonitor : public qx::MonitorWindowBase {
 public:
     TestMonitor(const QString &home, std::vector<Column> columns, bool clamp)
-        : qx::MonitorWindowBase(nullptr, home + "/pow.ini"), m_sectionList(home + "/sections.bin")
+        : qx::MonitorWindowBase(nullptr, "pow.ini"), m_sectionList(home + "/sections.bin")
     {
         m_columns.list = std::move(columns);
         static const qx::MonitorToolButton buttons[] = {
             {"AddB", u"Add a site|more", "list-add"}, {nullptr, nullptr, nullptr}, {"DelB", u"Delete", "list-remove"}};
         addToolBar(buttons, 3);
         addUpdatesPanel("Panel1", "dates", false);
-        m_list = new TSubColumnTreeView(this);
+        createGrid();
         m_model.setColumnCount(int(m_columns.list.size()));
         m_model.setRowCount(3);
         m_list->setModel(&m_model);
@@ -83,10 +83,15 @@ public:
 
     void layout() { applyColumnLayout(); SetAutoIndexColumn(); }
     void tabs() { fillSectionTabs(); }
-    void save() { SaveParams(); }
     void renumber(bool on) { m_renumberAfterDelete = on; }
     QMenu *columnMenu() const { return m_columnMenu; }
+    void columnsMenu(QMenu *menu, bool visual, QList<int> *picked)
+    {
+        fillColumnsMenu(menu, visual, visual ? std::function<QString()>([] { return QString("named"); }) : nullptr,
+                        [picked](int column) { *picked << column; });
+    }
 
+    ~TestMonitor() override { TearDown(); }
     int ServiceType() const override { return 0; }
     void DoPhilterList() override { filters << FSectionFilter; }
     void UpdateButtonState() override {}
@@ -99,6 +104,9 @@ public:
 
 protected:
     qx::MonitorGridColumns &gridColumns() override { return m_columns; }
+    void stopWork() override {}
+    void saveOnClose() override { SaveParams(); }
+    void freeLists() override {}
     void columnLayoutChanged(bool saved) override { layoutChanges.push_back(saved); }
     void uListChangeColumnWidth(int column, int width) override { widths.emplace_back(column, width); }
     TSiteSectionElements *sections() override { return &m_sectionList; }
@@ -118,6 +126,7 @@ public:
 class MonitorWindowBaseTest : public ::testing::Test {
 protected:
     QTemporaryDir home;
+    void SetUp() override { qputenv("QUORVEX_HOME", (home.path() + "/").toUtf8()); }
     std::vector<Column> threeColumns()
     {
         return {{"Site", 2, 150, true}, {"Index", 0, 30, true}, {"Paid", 1, 90, false}};
@@ -225,6 +234,30 @@ TEST_F(MonitorWindowBaseTest, HeaderPopupShowsAndHidesColumns)
     EXPECT_EQ(w.AutoIndexColumn(), -1);
 }
 
+TEST_F(MonitorWindowBaseTest, ColumnsMenuListsShownColumnsThenHiddenOnes)
+{
+    TestMonitor w(home.path(), threeColumns(), true);
+    w.show();
+    w.layout(); // visual order: Index, Paid (hidden), Site
+    struct Case {
+        bool visual;
+        QStringList captions; // "-" a separator
+    };
+    for (const Case &c : {Case{false, {"Site", "Index", "-", "Paid"}}, Case{true, {"Index", "Site", "-", "Paid"}}}) {
+        QMenu menu;
+        QList<int> picked;
+        w.columnsMenu(&menu, c.visual, &picked);
+        QStringList captions;
+        for (QAction *item : menu.actions())
+            captions << (item->isSeparator() ? QString("-") : item->text());
+        EXPECT_EQ(captions, c.captions) << c.visual;
+        EXPECT_EQ(menu.actions().last()->property("Tag").toInt(), 2);
+        EXPECT_EQ(menu.actions().first()->objectName(), c.visual ? "named" : "");
+        menu.actions().last()->trigger();
+        EXPECT_EQ(picked, QList<int>{2});
+    }
+}
+
 TEST_F(MonitorWindowBaseTest, SectionTabsTheSavedTabAndTheFilter)
 {
     {
@@ -256,7 +289,7 @@ TEST_F(MonitorWindowBaseTest, SectionTabsTheSavedTabAndTheFilter)
     w.TabSet1Click();
     EXPECT_EQ(w.filters.size(), 2) << "a stale filter is applied again";
 
-    w.save();
+    w.close(); // saves the selected tab, keeping the file's other keys
     TMemIniFile ini(home.path() + "/pow.ini");
     EXPECT_EQ(ini.ReadInteger("hts", "ActiveSection", -1), special);
     EXPECT_EQ(ini.ReadString("other", "Key", ""), "kept");

@@ -1,5 +1,6 @@
 #include "MonitorWindowBase.h"
 
+#include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/BalloonHint.h"
@@ -11,6 +12,7 @@
 #include "web/updates/EngineUpdatesList.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDebug>
 #include <QHeaderView>
@@ -45,8 +47,8 @@ QVBoxLayout *windowLayout(QWidget *window)
 
 } // namespace
 
-MonitorWindowBase::MonitorWindowBase(QWidget *parent, const QString &paramsFile)
-    : TServiceWindow(parent), FParamsFile(paramsFile)
+MonitorWindowBase::MonitorWindowBase(QWidget *parent, const char *paramsFile)
+    : TServiceWindow(parent), FParamsFile(DataPath(QLatin1String(paramsFile)))
 {
     m_hint = new BalloonHint(this);
     m_columnMenu = new QMenu(this);
@@ -54,6 +56,68 @@ MonitorWindowBase::MonitorWindowBase(QWidget *parent, const QString &paramsFile)
 }
 
 MonitorWindowBase::~MonitorWindowBase() = default;
+
+void MonitorWindowBase::closeEvent(QCloseEvent *event)
+{
+    TearDown();
+    event->accept();
+}
+
+void MonitorWindowBase::TearDown()
+{
+    if (m_tearingDown)
+        return;
+    m_tearingDown = true;
+    BusyCursor busy;
+    m_hint->HideHint();
+    if (FUpdatesList)
+        FUpdatesList->Stop();
+    stopWork();
+    if (m_statusBegun)
+        endLoadStatus();
+    saveOnClose();
+    m_tabs->blockSignals(true);
+    clearSectionTabs();
+    FUpdatesList.reset();
+    freeLists();
+    SetLoadState(0);
+}
+
+void MonitorWindowBase::applyGridColumns(const std::function<int()> &setColumns, const std::function<void(int)> &setUp)
+{
+    m_applyingLayout = true;
+    const int count = setColumns();
+    for (int i = 0; i < count; ++i)
+        setUp(i);
+    applyColumnLayout();
+    m_applyingLayout = false;
+    SetAutoIndexColumn();
+}
+
+void MonitorWindowBase::gridUpdatesBegin()
+{
+    if (!m_tearingDown)
+        m_list->setUpdatesEnabled(false);
+}
+
+void MonitorWindowBase::gridUpdatesEnd(bool running)
+{
+    if (m_tearingDown)
+        return;
+    if (running)
+        DoPhilterList();
+    m_list->setUpdatesEnabled(true);
+}
+
+bool MonitorWindowBase::loadEnded()
+{
+    if (m_tearingDown)
+        return false;
+    endLoadStatus();
+    m_list->clearSelection();
+    m_list->setCurrentIndex(QModelIndex());
+    return true;
+}
 
 int MonitorWindowBase::activeTabAfterLoad(int count) const
 {
@@ -86,6 +150,20 @@ QToolBar *MonitorWindowBase::addToolBar(const MonitorToolButton *buttons, int co
     }
     windowLayout(this)->addWidget(m_toolBar);
     return m_toolBar;
+}
+
+void MonitorWindowBase::setUpdateButtons(const char *optionsButton, QMenu *menu, const char *selectedButton)
+{
+    auto *options = m_toolBar->findChild<QToolButton *>(QLatin1String(optionsButton));
+    options->setMenu(menu);
+    options->setPopupMode(QToolButton::InstantPopup);
+    m_toolBar->findChild<QToolButton *>(QLatin1String(selectedButton))->setProperty("Tag", -2);
+}
+
+void MonitorWindowBase::createGrid()
+{
+    m_list = new TSubColumnTreeView(this);
+    m_list->setObjectName(QStringLiteral("uList"));
 }
 
 void MonitorWindowBase::addUpdatesPanel(const char *panelName, const QString &linkHint, bool linksOpen)
@@ -385,6 +463,33 @@ void MonitorWindowBase::uListHeaderDragged()
     }
     SetAutoIndexColumn();
     columnLayoutChanged(saved);
+}
+
+void MonitorWindowBase::fillColumnsMenu(QMenu *menu, bool visualOrder, const std::function<QString()> &itemName,
+                                        const std::function<void(int column)> &handler)
+{
+    MonitorGridColumns &columns = gridColumns();
+    QHeaderView *header = m_list->header();
+    std::vector<int> shown, hidden;
+    for (int i = 0; i < std::min(columns.Count(), header->count()); ++i) {
+        const int column = visualOrder ? header->logicalIndex(i) : i;
+        (header->isSectionHidden(column) ? hidden : shown).push_back(column);
+    }
+    const auto add = [&](int column) {
+        const QString title = columns.Title(column);
+        QAction *item = menu->addAction(title);
+        if (itemName)
+            item->setObjectName(itemName());
+        item->setToolTip(title);
+        item->setProperty("Tag", column);
+        connect(item, &QAction::triggered, this, [handler, column] { handler(column); });
+    };
+    for (int column : shown)
+        add(column);
+    if (!shown.empty() && !hidden.empty())
+        menu->addSeparator();
+    for (int column : hidden)
+        add(column);
 }
 
 void MonitorWindowBase::CreateHeaderMenu(QMenu *menu)

@@ -8,11 +8,15 @@
 #include "shell/ui/SectionHost.h"
 #include "shell/ui/ServiceWindow.h"
 
+#include <QIcon>
 #include <QString>
+#include <QVector>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class QAction;
+class QCloseEvent;
 class QDialog;
 class QLabel;
 class QMenu;
@@ -41,6 +45,55 @@ public:
     virtual void SetVisible(int column, bool visible) = 0;
     // Writes the column's position, width and visibility; false when that failed.
     virtual bool SavePosWidth(int column) = 0;
+};
+
+// The columns of a grid whose model hands out its column objects by index, the layout in three fields of
+// the column type.
+template <class Column>
+class GridColumnFields : public MonitorGridColumns {
+public:
+    struct Fields {
+        int32_t Column::*position;
+        int32_t Column::*width;
+        bool Column::*visible;
+    };
+    GridColumnFields(std::function<Column *(int)> column, std::function<int()> count, Fields fields,
+                     std::function<QString(const Column &)> title, std::function<bool(Column &)> save)
+        : m_column(std::move(column)), m_count(std::move(count)), m_fields(fields), m_title(std::move(title)),
+          m_save(std::move(save))
+    {
+    }
+    int Count() const override { return m_count(); }
+    QString Title(int column) const override { return m_title(at(column)); }
+    int Position(int column) const override { return at(column).*m_fields.position; }
+    void SetPosition(int column, int position) override { at(column).*m_fields.position = position; }
+    int Width(int column) const override { return at(column).*m_fields.width; }
+    void SetWidth(int column, int width) override { at(column).*m_fields.width = width; }
+    bool Visible(int column) const override { return at(column).*m_fields.visible; }
+    void SetVisible(int column, bool visible) override { at(column).*m_fields.visible = visible; }
+    bool SavePosWidth(int column) override { return m_save(at(column)); }
+
+private:
+    Column &at(int column) const { return *m_column(column); }
+    std::function<Column *(int)> m_column;
+    std::function<int()> m_count;
+    Fields m_fields;
+    std::function<QString(const Column &)> m_title;
+    std::function<bool(Column &)> m_save;
+};
+
+// The pictures of a site grid: the window's own first, then one more for each site with an icon of its
+// own; `indexes` holds each site's picture in the order the sites were added.
+struct SitePictures {
+    QVector<QIcon> pictures;
+    QVector<int> indexes;
+    // A site without an icon shows picture `noIcon`.
+    void Add(const QIcon &icon, int noIcon)
+    {
+        indexes << (icon.isNull() ? noIcon : int(pictures.size()));
+        if (!icon.isNull())
+            pictures << icon;
+    }
 };
 
 // A tool button of the window's bar; a null name is a separator. The hint's text before "|" is the tip.
@@ -89,14 +142,37 @@ public:
     const QString &SectionFilter() const { return FSectionFilter; }
 
 protected:
-    // `paramsFile`: the monitor's pow.ini (its active tab and whatever readParams/writeParams keep there).
-    MonitorWindowBase(QWidget *parent, const QString &paramsFile);
+    // `paramsFile`: the monitor's pow.ini in the data folder (its active tab and whatever readParams and
+    // writeParams keep there).
+    MonitorWindowBase(QWidget *parent, const char *paramsFile);
     ~MonitorWindowBase() override;
+
+    void closeEvent(QCloseEvent *event) override;
+    // Once: stops the monitor's work, saves, empties the grid and the tabs, frees the lists. The
+    // monitor's destructor calls it too.
+    void TearDown();
+    // The monitor's parts of the tear-down, in this order.
+    virtual void stopWork() = 0;
+    virtual void saveOnClose() = 0;
+    virtual void freeLists() = 0;
+
+    // The grid's columns made again: `setColumns` gives the model its columns (their count), `setUp`
+    // sets a header column up; then the stored layout, nothing written meanwhile.
+    void applyGridColumns(const std::function<int()> &setColumns, const std::function<void(int)> &setUp);
+    // The loader's steps around filling the grid, and the start of its end step (false while tearing
+    // down): the status ends, nothing is selected.
+    void gridUpdatesBegin();
+    void gridUpdatesEnd(bool running);
+    bool loadEnded();
 
     // The parts in the window's layout order: the bar (with these buttons, all disabled until the states
     // are known), the update line in a panel named `panelName`, the grid (the caller sets its model
     // first), the tabs. `linksOpen`: a click on a date's link opens its page.
     QToolBar *addToolBar(const MonitorToolButton *buttons, int count);
+    // The bar's update buttons: `optionsButton` opens `menu`, `selectedButton` updates the selected rows.
+    void setUpdateButtons(const char *optionsButton, QMenu *menu, const char *selectedButton);
+    // The grid "uList", before its model is set.
+    void createGrid();
     void addUpdatesPanel(const char *panelName, const QString &linkHint, bool linksOpen);
     // The grid's header as both grids keep it: movable sections, the last visible one filling the width,
     // every change written to the columns; `clampAutoColumn`: the filling column is held at its minimum
@@ -125,6 +201,11 @@ protected:
     virtual void readParams(const TMemIniFile &) {}
     virtual void writeParams(TMemIniFile &) {}
 
+    // `menu` gets an item per column (caption and hint its title, "Tag" its column), the shown columns
+    // first, the hidden ones after a separator, each group in the columns' order or, with `visualOrder`,
+    // in the header's; an item calls `handler` with its column. `itemName` names the items (or null).
+    void fillColumnsMenu(QMenu *menu, bool visualOrder, const std::function<QString()> &itemName,
+                         const std::function<void(int column)> &handler);
     // The column order, visibility and widths from the columns, the captions fitted to their texts.
     void applyColumnLayout();
     // The section tabs again from the section list, the saved tab selected; the filter follows it.

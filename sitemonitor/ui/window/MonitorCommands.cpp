@@ -633,27 +633,12 @@ void TMonitorFullAnalizURLForm::CreateDeleteModifyColumnMenu(QMenu *menu, int mo
     menu->menuAction()->setEnabled(loaded);
     if (!loaded)
         return;
-    QList<int> shown, hidden;
-    for (int i = 0; i < m_model->columnCount(); ++i)
-        (m_list->header()->isSectionHidden(i) ? hidden : shown) << i;
-    const auto add = [this, menu, mode](int column) {
-        const QString title = m_model->Column(column) ? m_model->Column(column)->Title() : QString();
-        QAction *item = menu->addAction(title);
-        item->setToolTip(title);
-        item->setProperty("Tag", column);
-        connect(item, &QAction::triggered, this, [this, column, mode] {
-            if (mode == 0)
-                AddModifyColumnData(column);
-            else
-                DeleteColumnData(column);
-        });
-    };
-    for (int column : shown)
-        add(column);
-    if (!shown.isEmpty() && !hidden.isEmpty())
-        menu->addSeparator();
-    for (int column : hidden)
-        add(column);
+    fillColumnsMenu(menu, false, nullptr, [this, mode](int column) {
+        if (mode == 0)
+            AddModifyColumnData(column);
+        else
+            DeleteColumnData(column);
+    });
 }
 
 void TMonitorFullAnalizURLForm::AddModifyColumnData(int column)

@@ -61,34 +61,10 @@ QVector<QIcon> builtInImages()
             style->standardIcon(QStyle::SP_FileIcon)};
 }
 
-// The grid's columns are the model's, in the column list's order.
-class SiteGridColumns : public qx::MonitorGridColumns {
-public:
-    explicit SiteGridColumns(const qx::MonitorSitesModel &model) : m_model(model) {}
-    int Count() const override { return m_model.columnCount(); }
-    QString Title(int column) const override { return at(column).Title(); }
-    int Position(int column) const override { return at(column).FPosition; }
-    void SetPosition(int column, int position) override { at(column).FPosition = position; }
-    int Width(int column) const override { return at(column).FWidth; }
-    void SetWidth(int column, int width) override { at(column).FWidth = width; }
-    bool Visible(int column) const override { return at(column).FVisible; }
-    void SetVisible(int column, bool visible) override { at(column).FVisible = visible; }
-    // The layout goes to the column index, written once the change is over.
-    bool SavePosWidth(int column) override
-    {
-        at(column).SavePosWidth();
-        return true;
-    }
-
-private:
-    TColumnListElement &at(int column) const { return *m_model.Column(column); }
-    const qx::MonitorSitesModel &m_model;
-};
-
 } // namespace
 
 TMonitorFullAnalizURLForm::TMonitorFullAnalizURLForm(QWidget *parent)
-    : qx::MonitorWindowBase(parent, qx::DataPath(QStringLiteral("projects/full_c_analiz/pow.ini")))
+    : qx::MonitorWindowBase(parent, "projects/full_c_analiz/pow.ini")
 {
     setObjectName(QStringLiteral("TMonitorFullAnalizURLForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -124,16 +100,6 @@ TMonitorFullAnalizURLForm::TMonitorFullAnalizURLForm(QWidget *parent)
     FLoader->ProcessLoad();
 }
 
-TMonitorFullAnalizURLForm::~TMonitorFullAnalizURLForm()
-{
-    TearDown();
-}
-
-int TMonitorFullAnalizURLForm::ServiceType() const
-{
-    return qx::kServiceParamsMonitor;
-}
-
 void TMonitorFullAnalizURLForm::buildControls()
 {
     auto *updateMenu = new QMenu(this);
@@ -163,21 +129,25 @@ void TMonitorFullAnalizURLForm::buildControls()
     };
     for (const auto &[name, click] : clicks)
         connect(m_toolBar->findChild<QToolButton *>(QLatin1String(name)), &QToolButton::clicked, this, click);
-    auto *updateB = m_toolBar->findChild<QToolButton *>(QStringLiteral("UpdateB"));
-    updateB->setMenu(updateMenu);
-    updateB->setPopupMode(QToolButton::InstantPopup);
-    m_toolBar->findChild<QToolButton *>(QStringLiteral("UpdateB2"))->setProperty("Tag", -2);
+    setUpdateButtons("UpdateB", updateMenu, "UpdateB2");
     addUpdatesPanel("Panel1", qx::str::fm_updates_hint.Text(), false);
-
-    m_list = new TSubColumnTreeView(this);
-    m_list->setObjectName(QStringLiteral("uList"));
+    createGrid();
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
     m_list->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
     m_model = new qx::MonitorSitesModel(this);
     m_model->SetImages(builtInImages());
-    m_gridColumns = std::make_unique<SiteGridColumns>(*m_model);
+    // The layout goes to the column index, written once the change is over.
+    m_gridColumns = std::make_unique<qx::GridColumnFields<TColumnListElement>>(
+        [this](int i) { return m_model->Column(i); }, [this] { return m_model->columnCount(); },
+        qx::GridColumnFields<TColumnListElement>::Fields{&TColumnListElement::FPosition, &TColumnListElement::FWidth,
+                                                         &TColumnListElement::FVisible},
+        [](const TColumnListElement &c) { return c.Title(); },
+        [](TColumnListElement &c) {
+            c.SavePosWidth();
+            return true;
+        });
     m_proxy = new qx::MonitorSitesProxy(this);
     m_proxy->setSourceModel(m_model);
     m_proxy->setDynamicSortFilter(false);
@@ -301,16 +271,15 @@ void TMonitorFullAnalizURLForm::CreateHeaderWorkSpace()
 
 void TMonitorFullAnalizURLForm::applyColumns()
 {
-    QVector<TColumnListElement *> columns;
-    for (int i = 0; i < FColumns->GetCount(); ++i)
-        columns << FColumns->GetColumn_2(i);
-    m_applyingLayout = true;
-    m_model->SetColumns(columns);
-    for (int i = 0; i < columns.size(); ++i)
-        setUpHeaderColumn(i);
-    applyColumnLayout();
-    m_applyingLayout = false;
-    SetAutoIndexColumn();
+    applyGridColumns(
+        [this] {
+            QVector<TColumnListElement *> columns;
+            for (int i = 0; i < FColumns->GetCount(); ++i)
+                columns << FColumns->GetColumn_2(i);
+            m_model->SetColumns(columns);
+            return int(columns.size());
+        },
+        [this](int i) { setUpHeaderColumn(i); });
 }
 
 void TMonitorFullAnalizURLForm::CreateURLList()
@@ -318,8 +287,7 @@ void TMonitorFullAnalizURLForm::CreateURLList()
     if (!stepsAllowed() || !FLoader->Running())
         return;
     QVector<TURLListElement *> sites;
-    QVector<int> images;
-    QVector<QIcon> pictures = builtInImages();
+    qx::SitePictures pictures{builtInImages(), {}};
     const int count = FSites->GetCount();
     qx::TShellServices *shell = qx::TShellServices::Instance();
     qx::TLoadStatusSink *status = shell ? shell->LoadStatus() : nullptr;
@@ -327,41 +295,27 @@ void TMonitorFullAnalizURLForm::CreateURLList()
         if (status && (i % 256 == 0 || i + 1 == count))
             status->Progress(qx::str::fm_load_sites, TFullParamsMonitorLoader::GetPosX(count, i + 1));
         TURLListElement *site = FSites->GetURL(i);
-        const QIcon icon = qx::DecodeSiteIcon(site->Icon());
-        if (icon.isNull()) {
-            images << kNoIconImage;
-        } else {
-            images << int(pictures.size());
-            pictures << icon;
-        }
+        pictures.Add(qx::DecodeSiteIcon(site->Icon()), kNoIconImage);
         sites << site;
     }
-    m_model->SetImages(pictures);
-    m_model->SetSites(sites, images);
+    m_model->SetImages(pictures.pictures);
+    m_model->SetSites(sites, pictures.indexes);
 }
 
 void TMonitorFullAnalizURLForm::TreeUpdateBegin()
 {
-    if (!m_tearingDown)
-        m_list->setUpdatesEnabled(false);
+    gridUpdatesBegin();
 }
 
 void TMonitorFullAnalizURLForm::TreeUpdateEnd()
 {
-    if (m_tearingDown)
-        return;
-    if (FLoader && FLoader->Running())
-        DoPhilterList();
-    m_list->setUpdatesEnabled(true);
+    gridUpdatesEnd(FLoader && FLoader->Running());
 }
 
 void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
 {
-    if (m_tearingDown)
+    if (!loadEnded())
         return;
-    endLoadStatus();
-    m_list->clearSelection();
-    m_list->setCurrentIndex(QModelIndex());
     if (!resultText.isEmpty()) {
         SetLoadState(Loading);
         // The loader's end step calls this: the error comes once the step has returned.
@@ -604,49 +558,44 @@ void TMonitorFullAnalizURLForm::DoShowInfoAboutHiddenColumns()
 
 // --- tear-down ----------------------------------------------------------------------------------
 
-void TMonitorFullAnalizURLForm::closeEvent(QCloseEvent *event)
+TMonitorFullAnalizURLForm::~TMonitorFullAnalizURLForm()
 {
     TearDown();
-    event->accept();
 }
 
-void TMonitorFullAnalizURLForm::TearDown()
+void TMonitorFullAnalizURLForm::stopWork()
 {
-    if (m_tearingDown)
-        return;
-    m_tearingDown = true;
-    qx::BusyCursor busy;
     m_timer1->stop();
-    m_hint->HideHint();
-    if (FUpdatesList)
-        FUpdatesList->Stop();
     if (FProxyList)
         FProxyList->Stop();
     // The loader first: its destructor stops it and serves its last steps (which now do nothing),
     // so no list below is saved or freed under it.
     FLoader.reset();
-    if (m_statusBegun)
-        endLoadStatus();
-    if (m_folderLock) {
-        if (m_widthSave->isActive())
-            saveColumnLayout();
-        QString error;
-        if (FSections && !FSections->SaveList(&error))
-            qWarning() << "sections:" << error;
-        if (FColumns && !FColumns->SaveList(&error))
-            qWarning() << "columns:" << error;
-        SaveParams();
-    }
+}
+
+void TMonitorFullAnalizURLForm::saveOnClose()
+{
+    // Without the folder's lock nothing was read, and nothing is written.
+    if (!m_folderLock)
+        return;
+    if (m_widthSave->isActive())
+        saveColumnLayout();
+    QString error;
+    if (FSections && !FSections->SaveList(&error))
+        qWarning() << "sections:" << error;
+    if (FColumns && !FColumns->SaveList(&error))
+        qWarning() << "columns:" << error;
+    SaveParams();
+}
+
+void TMonitorFullAnalizURLForm::freeLists()
+{
     FHotSite = FHintShownSite = nullptr;
     m_model->Clear();
-    m_tabs->blockSignals(true);
-    clearSectionTabs();
     FProxyList.reset();
-    FUpdatesList.reset();
     FSites.reset();
     FColumns.reset();
     m_sectionsAdapter.reset();
     FSections.reset();
-    SetLoadState(0);
     m_folderLock.reset();
 }

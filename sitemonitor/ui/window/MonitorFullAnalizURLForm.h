@@ -6,6 +6,7 @@
 //
 // The window holds the monitor folder's lock while it lives; a second window (or a console driver)
 // on the same folder is refused.
+#include "shell/services/ServiceTypes.h"
 #include "shell/ui/monitor/MonitorWindowBase.h"
 #include "sitemonitor/loader/FullParamsMonitorLoader.h"
 
@@ -45,7 +46,7 @@ public:
     explicit TMonitorFullAnalizURLForm(QWidget *parent = nullptr);
     ~TMonitorFullAnalizURLForm() override;
 
-    int ServiceType() const override;
+    int ServiceType() const override { return qx::kServiceParamsMonitor; }
     TProxySwitcherList *ServiceProxyList() override { return FProxyList.get(); }
     void BuildSubMenu(const QString &builder, int mode, QMenu *menu) override;
     void RefreshCommandStates(const QString &step) override;
@@ -147,7 +148,9 @@ public:
     QObject *FWorker = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void stopWork() override;
+    void saveOnClose() override;
+    void freeLists() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected:
@@ -166,7 +169,6 @@ private:
     // Runs the history loader or packer over `sites` behind its modal progress window.
     void runHistoryLoader(std::vector<TURLListElement *> sites, bool loadOnly);
     void removeSiteRow(TURLListElement *site);
-    void TearDown();
     // The grid's columns again from FColumns (their header set-up and layout), nothing saved.
     void applyColumns();
     void setUpHeaderColumn(int index);
