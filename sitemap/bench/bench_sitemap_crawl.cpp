@@ -6,8 +6,9 @@
 // HEAD, the pages saved and deleted, the log to a file), and linkchecker with 10 threads. The sides run
 // in turns (ours 1, wget, ours 5, wget2, then linkchecker in the first three rounds), so that a busy
 // stretch of the machine falls on all alike; each reports the median of its runs (QX_BENCH_RUNS, 7 by
-// default), with the CPU time it used. Before the rounds one crawl of ours makes the data root (and
-// warms the server's file cache for every side).
+// default) with the CPU time it used (user + system); items_per_s counts the pages and broken links
+// visited. Before the rounds one crawl of ours makes the data root (and warms the server's file cache
+// for every side).
 //
 // Run it with the timed sides on cores of their own, the server on others:
 //   taskset -c 4,5 env QX_BENCH_CPUS=6,7 build/release/sitemap/lib/bench_sitemap_crawl
@@ -38,10 +39,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -104,12 +102,6 @@ bool startSite(Site &s)
         s.broken.insert(s.base() + QStringLiteral("/missing/%1.html").arg(n));
     return true;
 }
-
-// One run of a side: its time, the CPU it used, or why it failed.
-struct Run {
-    double seconds = 0, cpuSeconds = 0;
-    QString problem;
-};
 
 QString setProblem(const QString &who, const QSet<QString> &pages, const QSet<QString> *broken)
 {
@@ -186,9 +178,9 @@ const OurRoot &ourRoot()
     return root;
 }
 
-Run crawlOurs(int threads)
+SideRun crawlOurs(int threads)
 {
-    Run r;
+    SideRun r;
     const OurRoot &root = ourRoot();
     if (!root.problem.isEmpty()) {
         r.problem = root.problem;
@@ -209,15 +201,11 @@ Run crawlOurs(int threads)
     const QString database = home + "/" + root.databaseRelative;
     const QSet<QString> found = column(database, "select url from dumptable where isbreakurl=0");
     const QSet<QString> broken = column(database, "select url from dumptable where isbreakurl=1");
-    r.problem = setProblem(QStringLiteral("the crawl with %1 threads").arg(threads), found, &broken);
-    r.seconds = p.seconds;
-    r.cpuSeconds = p.cpuSeconds;
-    return r;
+    return SideRunOf(p, setProblem(QStringLiteral("the crawl with %1 threads").arg(threads), found, &broken));
 }
 
-Run crawlWget()
+SideRun crawlWget()
 {
-    Run r;
     QTemporaryDir work;
     const QString log = work.filePath(QStringLiteral("wget.log"));
     const TimedProcess p = RunTimedProcess(QStringLiteral("wget"),
@@ -237,17 +225,14 @@ Run crawlWget()
         if (!u.endsWith(QLatin1String("/robots.txt")))
             broken.insert(u);
     }
-    r.problem = setProblem(QStringLiteral("wget"), pages, &broken);
-    if (!r.problem.isEmpty())
+    const QString problem = setProblem(QStringLiteral("wget"), pages, &broken);
+    if (!problem.isEmpty())
         std::fprintf(stderr, "%s\n", text.left(2000).toUtf8().constData());
-    r.seconds = p.seconds;
-    r.cpuSeconds = p.cpuSeconds;
-    return r;
+    return SideRunOf(p, problem);
 }
 
-Run crawlWget2()
+SideRun crawlWget2()
 {
-    Run r;
     QTemporaryDir work;
     const QString stats = work.filePath("site.csv");
     const TimedProcess p = RunTimedProcess(QStringLiteral("wget2"),
@@ -269,17 +254,12 @@ Run crawlWget2()
         else if (fields[3] == QLatin1String("404"))
             broken.insert(fields[2]);
     }
-    r.problem = setProblem(QStringLiteral("wget2"), pages, &broken);
-    if (r.problem.isEmpty() && !onlyGet)
-        r.problem = QStringLiteral("wget2 sent another method than GET");
-    r.seconds = p.seconds;
-    r.cpuSeconds = p.cpuSeconds;
-    return r;
+    const QString problem = setProblem(QStringLiteral("wget2"), pages, &broken);
+    return SideRunOf(p, problem.isEmpty() && !onlyGet ? QStringLiteral("wget2 sent another method than GET") : problem);
 }
 
-Run crawlLinkchecker()
+SideRun crawlLinkchecker()
 {
-    Run r;
     QTemporaryDir work;
     const QString rc = work.filePath("linkcheckerrc");
     writeFile(rc, "[checking]\nthreads=10\nmaxrequestspersecond=100000\n[output]\nlog=text\n");
@@ -293,86 +273,38 @@ Run crawlLinkchecker()
     static const QRegularExpression url(QStringLiteral("(?m)^Real URL\\s+(\\S+)"));
     for (auto it = url.globalMatch(out); it.hasNext();)
         broken.insert(it.next().captured(1));
-    if (broken != g_site->broken) {
-        r.problem = QStringLiteral("linkchecker reports %1 broken links, the site has %2")
-                        .arg(broken.size()).arg(g_site->broken.size());
-        std::fprintf(stderr, "%s\n", out.right(3000).toUtf8().constData());
-    }
-    r.seconds = p.seconds;
-    r.cpuSeconds = p.cpuSeconds;
-    return r;
+    if (broken == g_site->broken)
+        return SideRunOf(p);
+    std::fprintf(stderr, "%s\n", out.right(3000).toUtf8().constData());
+    return SideRunOf(p, QStringLiteral("linkchecker reports %1 broken links, the site has %2")
+                            .arg(broken.size()).arg(g_site->broken.size()));
 }
 
-enum Side { Ours1, Wget, Ours5, Wget2, Linkchecker };
+enum Crawler { Ours1, Wget, Ours5, Wget2, Linkchecker };
 constexpr int kLinkcheckerRounds = 3;
 
-struct Series {
-    QString problem;
-    std::map<Side, std::vector<Run>> runs;
-    double median(Side side) const
-    {
-        std::vector<double> s;
-        for (const Run &r : runs.at(side))
-            s.push_back(r.seconds);
-        return Median(s);
-    }
-};
-
-const Series &series()
+const SideSeries &series()
 {
-    static const Series all = [] {
-        Series s;
-        const std::vector<std::pair<Side, std::function<Run()>>> sides = {
-            {Ours1, [] { return crawlOurs(1); }}, {Wget, crawlWget},
-            {Ours5, [] { return crawlOurs(5); }}, {Wget2, crawlWget2},
-            {Linkchecker, crawlLinkchecker}};
-        const int rounds = BenchRuns(7);
-        for (int round = 0; round < rounds && s.problem.isEmpty(); ++round)
-            for (const auto &[side, run] : sides) {
-                if (side == Linkchecker && round >= kLinkcheckerRounds)
-                    continue;
-                Run r = run();
-                if (!r.problem.isEmpty()) {
-                    s.problem = r.problem;
-                    break;
-                }
-                s.runs[side].push_back(r);
-            }
-        return s;
-    }();
+    static const SideSeries all = RunInTurns({{Ours1, [] { return crawlOurs(1); }},
+                                              {Wget, crawlWget},
+                                              {Ours5, [] { return crawlOurs(5); }},
+                                              {Wget2, crawlWget2},
+                                              {Linkchecker, crawlLinkchecker, kLinkcheckerRounds}},
+                                             BenchRuns(7));
     return all;
 }
 
-void BM_Crawl(benchmark::State &state, Side side)
+void BM_Crawl(benchmark::State &state, Crawler side)
 {
-    const Series &s = series();
-    if (!s.problem.isEmpty()) {
-        state.SkipWithError(s.problem.toUtf8().constData());
-        return;
-    }
-    const std::vector<Run> &runs = s.runs.at(side);
-    const double median = s.median(side);
-    for (auto _ : state)
-        state.SetIterationTime(median);
-    std::vector<double> times, cpu;
-    for (const Run &r : runs) {
-        times.push_back(r.seconds);
-        cpu.push_back(r.cpuSeconds);
-    }
-    const double visits = double(g_site->pages.size() + g_site->broken.size());
-    state.counters["runs"] = double(runs.size());
-    state.counters["pages_per_s"] = visits / median;
-    state.counters["pages_per_s_min"] = visits / *std::max_element(times.begin(), times.end());
-    state.counters["pages_per_s_max"] = visits / *std::min_element(times.begin(), times.end());
-    state.counters["cpu_s"] = Median(cpu);
-    state.counters["cores_used"] = Median(cpu) / median;
+    // Items are the pages and broken links each crawl visits.
+    ReportSide(state, series(), side, double(g_site->pages.size() + g_site->broken.size()));
 }
 
 void BM_Ratios(benchmark::State &state)
 {
     for (auto _ : state) {
     }
-    const Series &s = series();
+    const SideSeries &s = series();
     if (!s.problem.isEmpty()) {
         state.SkipWithError(s.problem.toUtf8().constData());
         return;

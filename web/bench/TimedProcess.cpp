@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 namespace {
@@ -73,4 +74,70 @@ int BenchRuns(int fallback)
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("QX_BENCH_RUNS", &ok);
     return ok && n > 0 ? n : fallback;
+}
+
+SideRun SideRunOf(const TimedProcess &process, const QString &problem)
+{
+    SideRun r;
+    r.seconds = process.seconds;
+    r.cpuSeconds = process.cpuSeconds;
+    r.problem = problem;
+    if (r.problem.isEmpty() && (process.crashed || process.seconds < 0))
+        r.problem = QStringLiteral("the program did not run to its end: ") + QString::fromUtf8(process.output.left(500));
+    return r;
+}
+
+double SideSeries::median(int side) const
+{
+    std::vector<double> s;
+    for (const SideRun &r : runs.at(side))
+        s.push_back(r.seconds);
+    return Median(s);
+}
+
+double SideSeries::medianCpu(int side) const
+{
+    std::vector<double> s;
+    for (const SideRun &r : runs.at(side))
+        s.push_back(r.cpuSeconds);
+    return Median(s);
+}
+
+SideSeries RunInTurns(const std::vector<BenchSide> &sides, int rounds)
+{
+    SideSeries s;
+    for (int round = 0; round < rounds && s.problem.isEmpty(); ++round)
+        for (const BenchSide &side : sides) {
+            if (side.rounds > 0 && round >= side.rounds)
+                continue;
+            SideRun r = side.run();
+            if (!r.problem.isEmpty()) {
+                s.problem = r.problem;
+                break;
+            }
+            s.runs[side.id].push_back(r);
+        }
+    return s;
+}
+
+bool ReportSide(benchmark::State &state, const SideSeries &series, int side, double items)
+{
+    if (!series.problem.isEmpty()) {
+        state.SkipWithError(series.problem.toUtf8().constData());
+        return false;
+    }
+    const std::vector<SideRun> &runs = series.runs.at(side);
+    const double median = series.median(side);
+    for (auto _ : state)
+        state.SetIterationTime(median);
+    const auto [fastest, slowest] = std::minmax_element(runs.begin(), runs.end(), [](const SideRun &a, const SideRun &b) {
+        return a.seconds < b.seconds;
+    });
+    state.counters["runs"] = double(runs.size());
+    state.counters["items_per_s"] = items / median;
+    state.counters["items_per_s_min"] = items / slowest->seconds;
+    state.counters["items_per_s_max"] = items / fastest->seconds;
+    state.counters["cpu_s"] = series.medianCpu(side);
+    state.counters["cores_used"] = series.medianCpu(side) / median;
+    return true;
 }

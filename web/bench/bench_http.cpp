@@ -9,8 +9,8 @@
 //     `curl -x` with one connection, 2,000 pages.
 // Every side writes the bodies nowhere and is timed from its start to its exit; the sides of a case run
 // in turns (A B A B ...), QX_BENCH_RUNS rounds (7 by default), and each reports its median, with the CPU
-// time it used. Every run checks that every page answered 200 (ours by its count, curl by its
-// per-transfer status, wget2 by its exit code).
+// time it used (user + system); items_per_s counts pages. Every run checks that every page answered 200
+// (ours by its count, curl by its per-transfer status, wget2 by its exit code).
 //
 // Run it with the timed sides on cores of their own, the servers on others:
 //   taskset -c 4,5 env QX_BENCH_CPUS=6,7 build/release/web/http/bench_http
@@ -27,10 +27,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -117,23 +115,13 @@ QString curlProxy()
         .arg(servers().proxy->Port());
 }
 
-// One run of a side: its time and CPU, or why it failed.
-struct Run {
-    double seconds = 0, cpuSeconds = 0;
-    QString problem;
-};
-
-Run fromProcess(const TimedProcess &p, const QString &who, bool answered)
+SideRun fromProcess(const TimedProcess &p, const QString &who, bool answered)
 {
-    Run r;
-    r.seconds = p.seconds;
-    r.cpuSeconds = p.cpuSeconds;
-    if (!answered)
-        r.problem = who + QStringLiteral(" did not get every page: ") + QString::fromUtf8(p.output.left(500));
-    return r;
+    return SideRunOf(p, answered ? QString()
+                                 : who + QStringLiteral(" did not get every page: ") + QString::fromUtf8(p.output.left(500)));
 }
 
-Run ours(int threads, int pages, bool viaProxy = false, bool https = false)
+SideRun ours(int threads, int pages, bool viaProxy = false, bool https = false)
 {
     const UrlFiles &u = urlFiles(pages, https);
     QStringList args = {QString::number(threads), u.list};
@@ -147,7 +135,7 @@ Run ours(int threads, int pages, bool viaProxy = false, bool https = false)
 }
 
 // curl with `parallel` connections (1: one after another), every transfer's status on a line.
-Run curl(int parallel, int pages, bool viaProxy = false, bool https = false)
+SideRun curl(int parallel, int pages, bool viaProxy = false, bool https = false)
 {
     const UrlFiles &u = urlFiles(pages, https);
     QStringList args = {"-s", "--no-progress-meter", "-w", "%{http_code}\\n", "-K", u.curlConfig};
@@ -161,7 +149,7 @@ Run curl(int parallel, int pages, bool viaProxy = false, bool https = false)
     return fromProcess(p, QStringLiteral("curl"), p.exitCode == 0 && p.output.count("200\n") == pages);
 }
 
-Run wget2(int pages)
+SideRun wget2(int pages)
 {
     const UrlFiles &u = urlFiles(pages, false);
     QTemporaryDir out;
@@ -170,7 +158,7 @@ Run wget2(int pages)
     return fromProcess(p, QStringLiteral("wget2"), p.exitCode == 0);
 }
 
-enum Side {
+enum Client {
     Ours1,
     Curl1,
     Ours5Small,
@@ -186,7 +174,7 @@ enum Side {
 constexpr int kPages = 10000;
 constexpr int kFewPages = 2000;
 
-int pagesOf(Side side)
+int pagesOf(Client side)
 {
     switch (side) {
     case Ours5Small:
@@ -201,69 +189,35 @@ int pagesOf(Side side)
     }
 }
 
-struct Series {
-    QString problem;
-    std::map<Side, std::vector<Run>> runs;
-    double median(Side side) const
-    {
-        std::vector<double> s;
-        for (const Run &r : runs.at(side))
-            s.push_back(r.seconds);
-        return Median(s);
-    }
-};
-
-const Series &series()
+const SideSeries &series()
 {
-    static const Series all = [] {
-        Series s;
-        s.problem = servers().problem;
+    static const SideSeries all = [] {
+        if (!servers().problem.isEmpty()) {
+            SideSeries failed;
+            failed.problem = servers().problem;
+            return failed;
+        }
         // Each pair of a case next to each other, the pairs in turn.
-        const std::vector<std::pair<Side, std::function<Run()>>> sides = {
-            {Ours1, [] { return ours(1, kPages); }},
-            {Curl1, [] { return curl(1, kPages); }},
-            {Ours5Small, [] { return ours(5, kFewPages); }},
-            {Curl5Small, [] { return curl(5, kFewPages); }},
-            {Ours5, [] { return ours(5, kPages); }},
-            {Curl5, [] { return curl(5, kPages); }},
-            {Wget2, [] { return wget2(kPages); }},
-            {OursProxy, [] { return ours(1, kFewPages, true); }},
-            {CurlProxy, [] { return curl(1, kFewPages, true); }},
-            {OursProxyTls, [] { return ours(1, kFewPages, true, true); }},
-            {CurlProxyTls, [] { return curl(1, kFewPages, true, true); }},
-        };
-        const int rounds = BenchRuns(7);
-        for (int round = 0; round < rounds && s.problem.isEmpty(); ++round)
-            for (const auto &[side, run] : sides) {
-                Run r = run();
-                if (!r.problem.isEmpty()) {
-                    s.problem = r.problem;
-                    break;
-                }
-                s.runs[side].push_back(r);
-            }
-        return s;
+        return RunInTurns({{Ours1, [] { return ours(1, kPages); }},
+                           {Curl1, [] { return curl(1, kPages); }},
+                           {Ours5Small, [] { return ours(5, kFewPages); }},
+                           {Curl5Small, [] { return curl(5, kFewPages); }},
+                           {Ours5, [] { return ours(5, kPages); }},
+                           {Curl5, [] { return curl(5, kPages); }},
+                           {Wget2, [] { return wget2(kPages); }},
+                           {OursProxy, [] { return ours(1, kFewPages, true); }},
+                           {CurlProxy, [] { return curl(1, kFewPages, true); }},
+                           {OursProxyTls, [] { return ours(1, kFewPages, true, true); }},
+                           {CurlProxyTls, [] { return curl(1, kFewPages, true, true); }}},
+                          BenchRuns(7));
     }();
     return all;
 }
 
-void BM_Pages(benchmark::State &state, Side side)
+void BM_Pages(benchmark::State &state, Client side)
 {
-    const Series &s = series();
-    if (!s.problem.isEmpty()) {
-        state.SkipWithError(s.problem.toUtf8().constData());
-        return;
-    }
-    const double median = s.median(side);
-    for (auto _ : state)
-        state.SetIterationTime(median);
-    std::vector<double> cpu;
-    for (const Run &r : s.runs.at(side))
-        cpu.push_back(r.cpuSeconds);
-    state.counters["pages"] = pagesOf(side);
-    state.counters["pages_per_s"] = pagesOf(side) / median;
-    state.counters["cpu_s"] = Median(cpu);
-    state.counters["runs"] = double(s.runs.at(side).size());
+    if (ReportSide(state, series(), side, pagesOf(side)))
+        state.counters["pages"] = pagesOf(side);
 }
 
 #define QX_HTTP_SIDE(name, side) \
@@ -284,12 +238,12 @@ void BM_Ratios(benchmark::State &state)
 {
     for (auto _ : state) {
     }
-    const Series &s = series();
+    const SideSeries &s = series();
     if (!s.problem.isEmpty()) {
         state.SkipWithError(s.problem.toUtf8().constData());
         return;
     }
-    const auto ratio = [&](Side peer, Side ours) { return s.median(peer) / s.median(ours); };
+    const auto ratio = [&](Client peer, Client ours) { return s.median(peer) / s.median(ours); };
     state.counters["client5_vs_curl_parallel5_2000"] = ratio(Curl5Small, Ours5Small); // goal >= 2
     state.counters["client5_vs_curl_parallel5_10000"] = ratio(Curl5, Ours5);          // goal >= 2
     state.counters["client5_vs_wget2_10000"] = ratio(Wget2, Ours5);
