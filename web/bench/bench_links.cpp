@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
+#include <limits>
 #include <malloc.h>
 
 namespace {
@@ -149,59 +150,64 @@ const QString &HostileText(qsizetype megabytes)
     return t;
 }
 
+// One hostile case: a run first, untimed, so that the timed one finds the memory it needs in the heap
+// already (5 and 50 MB compare the work, not the first touch of fresh pages); bytes are the raw page's.
+template <typename Work>
+void RunHostile(benchmark::State &state, Work work)
+{
+    work();
+    for (auto _ : state)
+        work();
+    state.SetBytesProcessed(state.iterations() * Hostile(state.range(0)).size());
+}
+
 void BM_HostileCharset(benchmark::State &state)
 {
     const QByteArray &bytes = Hostile(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TEncodeClass().ConvertCharsetData(bytes));
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    RunHostile(state, [&] { benchmark::DoNotOptimize(TEncodeClass().ConvertCharsetData(bytes)); });
 }
 
 void BM_HostileLinkParser(benchmark::State &state)
 {
     const QString &page = HostileText(state.range(0));
-    for (auto _ : state) {
+    RunHostile(state, [&] {
         THTMLLinkParser links;
         links.Host = QStringLiteral("example.ru");
         links.SetData(page, QStringLiteral("http://example.ru/"), -1);
         links.GetAllTags();
         benchmark::DoNotOptimize(links.Items.GetCount());
-    }
-    state.SetBytesProcessed(state.iterations() * Hostile(state.range(0)).size());
+    });
 }
 
 void BM_HostileLinkSorter(benchmark::State &state)
 {
     const QString &page = HostileText(state.range(0));
-    for (auto _ : state) {
+    RunHostile(state, [&] {
         TLinkExtractor sorter;
         sorter.SetData(page, QStringLiteral("http://example.ru/"));
         benchmark::DoNotOptimize(sorter.Extract());
-    }
-    state.SetBytesProcessed(state.iterations() * Hostile(state.range(0)).size());
+    });
 }
 
 void BM_HostileFindTag(benchmark::State &state)
 {
     const QString &page = HostileText(state.range(0));
-    for (auto _ : state) {
+    RunHostile(state, [&] {
         TTagExtractorEx tags;
         tags.SetText(page, QStringLiteral("div"));
         while (tags.FindTag({QStringLiteral("class")}, {QStringLiteral("none")}, true)) {
         }
-    }
-    state.SetBytesProcessed(state.iterations() * Hostile(state.range(0)).size());
+    });
 }
 
 void BM_HostileLinkElements(benchmark::State &state)
 {
     const QString &page = HostileText(state.range(0));
-    for (auto _ : state) {
+    RunHostile(state, [&] {
         TLinkExtractorEx elements(page);
         elements.ProcessExtract();
         benchmark::DoNotOptimize(elements.Count());
-    }
-    state.SetBytesProcessed(state.iterations() * Hostile(state.range(0)).size());
+    });
 }
 
 #define QX_HOSTILE(fn) BENCHMARK(fn)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1)
@@ -217,9 +223,10 @@ int main(int argc, char **argv)
 {
     // A fixed allocator regime: glibc otherwise maps every block above 128 KB afresh (page faults on
     // every touch, each run) until a larger block has been freed, which made a benchmark ten times
-    // slower alone than after another. Blocks up to 32 MB come from the heap, which keeps them.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // slower alone than after another. Every block comes from the heap, which keeps what it has grown
+    // to (the 50 MB pages take a few hundred MB).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
