@@ -20,6 +20,8 @@
 // 10,000 pages (goal at least 2 on both), 1 client against curl with one connection (goal at least 1),
 // and the proxy cases against curl (goal at least 1).
 #include "web/bench/TimedProcess.h"
+#include "web/fetch/Fetcher.h"
+#include "web/http/HttpClass.h"
 #include "web/tests/http/ProxyPeers.h"
 
 #include <QCoreApplication>
@@ -219,6 +221,34 @@ void BM_Pages(benchmark::State &state, Client side)
     if (ReportSide(state, series(), side, pagesOf(side)))
         state.counters["pages"] = pagesOf(side);
 }
+
+// The bare fetch flow in this process, one page after another (no peer: a figure of the client's own
+// work, next to the whole processes above).
+void BM_FetcherPages(benchmark::State &state)
+{
+    if (!servers().problem.isEmpty()) {
+        state.SkipWithError(servers().problem.toUtf8().constData());
+        return;
+    }
+    QFile list(urlFiles(kPages, false).list);
+    const QStringList urls = list.open(QIODevice::ReadOnly)
+                                 ? QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                 : QStringList();
+    for (auto _ : state) {
+        qx::Fetcher fetcher;
+        qx::FetchRequest request;
+        request.userAgent = QString::fromLatin1(THttpClass::UserAgent());
+        for (const QString &url : urls) {
+            request.url = url;
+            if (!fetcher.fetch(request, {}).ok()) {
+                state.SkipWithError("a page failed");
+                return;
+            }
+        }
+    }
+    state.counters["pages_per_s"] = benchmark::Counter(double(urls.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FetcherPages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define QX_HTTP_SIDE(name, side) \
     BENCHMARK_CAPTURE(BM_Pages, name, side)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime()
