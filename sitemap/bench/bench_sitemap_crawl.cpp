@@ -13,6 +13,9 @@
 // Run it with the timed sides on cores of their own, the server on others:
 //   taskset -c 4,5 env QX_BENCH_CPUS=6,7 build/release/sitemap/lib/bench_sitemap_crawl
 // (lighttpd stays on the benchmark's cores 4,5; every timed side runs under `taskset -c 6,7`).
+// Where the server runs changes every side's figure alike: on a virtual machine a wake-up on another
+// core is dear, and with a side on the server's cores its pages per second can double or triple. Only
+// ratios taken with the same layout for every side compare.
 //
 // BM_Ratios reports ratios of the medians: 1 thread against wget (goal at least 3), 5 threads against
 // our 1 thread (goal at least 3.5), 5 threads against wget2 (goal at least 3) and 1 thread against

@@ -15,10 +15,14 @@
 // Run it with the timed sides on cores of their own, the servers on others:
 //   taskset -c 4,5 env QX_BENCH_CPUS=6,7 build/release/web/http/bench_http
 // (lighttpd and tinyproxy stay on the benchmark's cores 4,5; every timed side runs under `taskset -c 6,7`).
+// Where the server runs changes every side's figure alike: on a virtual machine a wake-up on another
+// core is dear, and with a side on the server's cores its pages per second can double or triple. Only
+// ratios taken with the same layout for every side compare.
 //
 // BM_Ratios reports ratios of medians: 5 clients against curl's 5 parallel connections on 2,000 and on
 // 10,000 pages (goal at least 2 on both), 1 client against curl with one connection (goal at least 1),
-// and the proxy cases against curl (goal at least 1).
+// and the proxy cases against curl (goal at least 1). BM_FetcherPages times the bare fetch flow in this
+// process (no peer), the client's own work without a process start.
 #include "web/bench/TimedProcess.h"
 #include "web/fetch/Fetcher.h"
 #include "web/http/HttpClass.h"
