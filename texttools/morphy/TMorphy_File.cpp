@@ -22,7 +22,7 @@ TMorphy_File::TMorphy_File(const QString &path, bool inMemory) : m_path(path), m
         if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             MorphyFail(QStringLiteral("Can`t open file [%1] - File not found!").arg(path));
         m_file = std::move(file);
-        m_blocks = std::make_unique<Block[]>(kBlocks);
+        m_blocks.reset(new Block[kBlocks]); // the data of a block is filled when it is first read
     }
 }
 
