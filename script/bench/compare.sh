@@ -5,7 +5,9 @@
 # Every side is timed the same way: a whole process started from here, its user+system CPU time
 # (and its wall time beside it), the three programs taking turns run after run (engine, Lua, native,
 # engine, ...), the median of the runs. Each run's output must equal the engine's first one: a program
-# that prints something else stops the script. "empty" is the start of a program that does nothing.
+# that prints something else stops the script. "empty" is the start of a program that does nothing;
+# "less start" is the engine/Lua ratio of the times less each side's median "empty" time (the work of
+# the program itself; the engine's start is mostly the loading of the Qt libraries it is linked with).
 # On a shared machine pin every side to the same cores and note the load, for example
 #   uptime; taskset -c 6,7 script/bench/compare.sh build/release
 set -euo pipefail
@@ -37,7 +39,8 @@ def timed(cmd):
     return cpu, wall, out
 
 print(f"{'program':8} {'engine':>8} {'lua':>8} {'native':>8} {'engine/lua':>10} {'engine/native':>13}"
-      f" {'wall e/l':>9}   (median of {runs}, user+system s)")
+      f" {'wall e/l':>9} {'less start':>10}   (median of {runs}, user+system s)")
+start = None
 for p in ["empty", "loops", "calls", "strings", "arrays"]:
     sides = {"engine": [runner, os.path.join(work, p + ".pas")],
              "lua": ["lua5.4", os.path.join(work, p + ".lua")],
@@ -57,6 +60,10 @@ for p in ["empty", "loops", "calls", "strings", "arrays"]:
     m = {k: statistics.median(v) for k, v in cpu.items()}
     mw = {k: statistics.median(v) for k, v in wall.items()}
     ratio = lambda a, b: a / b if b > 0 else 0.0
+    if start is None:
+        start = m
+    less = ratio(m['engine'] - start['engine'], m['lua'] - start['lua'])
     print(f"{p:8} {m['engine']:8.3f} {m['lua']:8.3f} {m['native']:8.3f} {ratio(m['engine'], m['lua']):10.2f}"
-          f" {ratio(m['engine'], m['native']):13.1f} {ratio(mw['engine'], mw['lua']):9.2f}")
+          f" {ratio(m['engine'], m['native']):13.1f} {ratio(mw['engine'], mw['lua']):9.2f}"
+          + (f" {less:10.2f}" if m is not start else f" {'-':>10}"))
 PY
