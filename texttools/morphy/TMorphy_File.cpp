@@ -22,7 +22,8 @@ TMorphy_File::TMorphy_File(const QString &path, bool inMemory) : m_path(path), m
         if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             MorphyFail(QStringLiteral("Can`t open file [%1] - File not found!").arg(path));
         m_file = std::move(file);
-        m_blocks.reset(new Block[kBlocks]); // the data of a block is filled when it is first read
+        m_blocks.reset(new char[size_t(kBlocks * kBlockSize)]);
+        m_kept.fill(-1);
     }
 }
 
@@ -34,16 +35,17 @@ TMorphy_File::TMorphy_File(const QString &path, const QByteArray &data)
 const char *TMorphy_File::blockAt(int64_t position)
 {
     const int64_t index = position / kBlockSize;
-    Block &b = m_blocks[size_t(index % kBlocks)];
-    if (b.index != index) {
-        b.index = -1;
+    const size_t place = size_t(index % kBlocks);
+    char *data = m_blocks.get() + place * size_t(kBlockSize);
+    if (m_kept[place] != index) {
+        m_kept[place] = -1;
         const int64_t start = index * kBlockSize;
         const int64_t want = std::min(kBlockSize, m_size - start);
-        if (!m_file->seek(start) || m_file->read(b.data, want) != want)
+        if (!m_file->seek(start) || m_file->read(data, want) != want)
             MorphyFail(QStringLiteral("Can`n read from [%1], error - [%2]").arg(m_path, m_file->errorString()));
-        b.index = index;
+        m_kept[place] = index;
     }
-    return b.data + (position - index * kBlockSize);
+    return data + (position - index * kBlockSize);
 }
 
 QByteArray TMorphy_File::readAt(int64_t count, int64_t position)

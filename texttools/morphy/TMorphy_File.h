@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -40,10 +41,6 @@ public:
 private:
     static constexpr int64_t kBlockSize = 4096;
     static constexpr int kBlocks = 64;   // kept blocks, by block number modulo this
-    struct Block {
-        int64_t index = -1;   // block number, -1 none yet
-        char data[kBlockSize];
-    };
     // The kept block holding `position` (< m_size), read on a miss.
     const char *blockAt(int64_t position);
     QByteArray readAt(int64_t count, int64_t position);
@@ -53,7 +50,8 @@ private:
     bool m_inMemory = false;
     QByteArray m_data;
     std::unique_ptr<QFile> m_file;
-    std::unique_ptr<Block[]> m_blocks;
+    std::unique_ptr<char[]> m_blocks;      // kBlocks blocks, memory touched as they are first read
+    std::array<int64_t, kBlocks> m_kept{}; // block number in each place, -1 none
     int64_t m_size = 0;
     int64_t m_pos = 0;
     int64_t m_reads = 0;
