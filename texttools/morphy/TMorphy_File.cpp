@@ -2,6 +2,7 @@
 
 #include "MorphyError.h"
 
+#include <algorithm>
 #include <cstring>
 
 using qx::MorphyFail;

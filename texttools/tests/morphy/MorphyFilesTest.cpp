@@ -11,7 +11,9 @@
 
 #include <QTemporaryDir>
 
+#include <iterator>
 #include <random>
+#include <vector>
 
 using namespace morphytest;
 
