@@ -7,7 +7,8 @@
 # engine, ...), the median of the runs. Each run's output must equal the engine's first one: a program
 # that prints something else stops the script. "empty" is the start of a program that does nothing;
 # "less start" is the engine/Lua ratio of the times less each side's median "empty" time (the work of
-# the program itself; the engine's start is mostly the loading of the Qt libraries it is linked with).
+# the program itself; the engine's start is mostly the loading of the Qt libraries it is linked with:
+# the last line gives the start of a program linked with QtCore that does nothing, timed the same way).
 # On a shared machine pin every side to the same cores and note the load, for example
 #   uptime; taskset -c 6,7 script/bench/compare.sh build/release
 set -euo pipefail
@@ -25,6 +26,8 @@ done
 for p in empty loops calls strings arrays; do
   (cd "$work" && fpc -Mdelphi -O2 "$p.pas" > /dev/null)
 done
+printf '#include <QString>\nint main(int argc, char **argv) { return QString::fromLocal8Bit(argv[0]).isEmpty() && argc > 9; }\n' > "$work/qtstart.cpp"
+c++ -std=c++17 -O2 -fPIC "$work/qtstart.cpp" -o "$work/qtstart" $(pkg-config --cflags --libs Qt6Core) 2> /dev/null || true
 python3 - "$runner" "$work" "$runs" <<'PY'
 import os, resource, statistics, subprocess, sys, time
 runner, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
@@ -66,4 +69,11 @@ for p in ["empty", "loops", "calls", "strings", "arrays"]:
     print(f"{p:8} {m['engine']:8.3f} {m['lua']:8.3f} {m['native']:8.3f} {ratio(m['engine'], m['lua']):10.2f}"
           f" {ratio(m['engine'], m['native']):13.1f} {ratio(mw['engine'], mw['lua']):9.2f}"
           + (f" {less:10.2f}" if m is not start else f" {'-':>10}"))
+qt = os.path.join(work, "qtstart")
+if os.path.exists(qt):
+    times = []
+    for _ in range(runs):
+        times.append(timed([qt])[0])
+        timed([runner, os.path.join(work, "empty.pas")])
+    print(f"a program linked with QtCore that does nothing: {statistics.median(times):.3f} s")
 PY
