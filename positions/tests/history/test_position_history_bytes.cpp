@@ -1,0 +1,77 @@
+// The stored files a history run leaves: loading, deleting a check and packing a site list through the
+// history loader writes the same bytes as the kept fixture (made by an earlier build for the same actions).
+#include "foundation/testsupport/FolderBytes.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "positions/history/PositionMonitorHLoader.h"
+#include "positions/model/PositionSites.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString CheckDay(int d)
+{
+    return QDate(2026, 1, 1).addDays(d - 1).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+void RecordCheck(TPositionURLListElement *site, const QString &column, const QString &query, int day, int64_t position)
+{
+    TPositionQueryElement *q = site->GetQuery(query);
+    if (!q)
+        q = site->AddNewQuery(query);
+    TPositionQueryRegionElement *r = q->GetQueryData(column);
+    if (!r)
+        r = q->AddRegion(column, QStringLiteral("Any"), 10, QString());
+    site->AddNewEngineData(column, q->Text, r, position, 1, 100, CheckDay(day));
+}
+
+void RunToEnd(TThreadObject &worker, const qx::ScanProgress &progress)
+{
+    worker.ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return progress.canClose; }));
+    ASSERT_TRUE(worker.WaitFor());
+    EXPECT_TRUE(progress.resultText.isEmpty()) << progress.resultText.toStdString();
+}
+
+TEST(PositionHistoryBytes, LoadDeleteAndPackWriteTheKeptFiles)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/engines/");
+    QList<QPair<QString, QString>> ids;
+    {
+        TPositionURLListElements sites(folder, QString());
+        for (int i = 0; i < 2; ++i) {
+            TPositionURLListElement *s = sites.AddURL(QStringLiteral("s%1.ru").arg(i), QString(), true);
+            for (int d = 1; d <= 3; ++d) {
+                RecordCheck(s, QStringLiteral("C"), QStringLiteral("q one"), d, 10 * d + i);
+                RecordCheck(s, QStringLiteral("C"), QStringLiteral("q one"), d, 10 * d + i + 5); // packed away
+                RecordCheck(s, QStringLiteral("D"), QStringLiteral("q two"), d, 100 + d);
+            }
+            ASSERT_TRUE(s->SaveData());
+            ids.append({s->SiteId(), QStringLiteral("SITE%1").arg(i)});
+        }
+    }
+    {
+        TPositionURLListElements sites(folder, QString());
+        sites.LoadList();
+        ASSERT_EQ(sites.GetCount(), 2);
+        std::vector<TPositionURLListElement *> list{sites.GetURL(0), sites.GetURL(1)};
+        for (auto *s : list)
+            s->Modified = true;
+        qx::ScanProgress loading;
+        auto loader = qx::MakeWorker<TPositionMonitorHLoader>(&loading, true, list);
+        RunToEnd(*loader, loading);
+        ASSERT_EQ(list[0]->History.size(), 9);
+        const TPositionURLListHistoryElement *oldest = list[0]->History.back();
+        QString error;
+        ASSERT_GT(list[0]->DeleteHistoryItemElement(oldest->RecNo, *oldest, &error), 0) << error.toStdString();
+        qx::ScanProgress packing;
+        auto packer = qx::MakeWorker<TPositionMonitorHLoader>(&packing, false, list);
+        RunToEnd(*packer, packing);
+    }
+    const QStringList differences = qx::test::FolderDifferences(folder, QX_TEST_DATA_DIR "/bytes", ids);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// The stored files a history run leaves: loading, deleting a row and packing a site list through the
+// history loader writes the same bytes as the kept fixture (made by an earlier build for the same actions).
+#include "foundation/testsupport/FolderBytes.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "sitemonitor/history/FullParamsMonitorHLoader.h"
+#include "sitemonitor/model/URLListElements.h"
+#include "sitemonitor/tests/history/HistoryDays.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void RunToEnd(TThreadObject &worker, const qx::ScanProgress &progress)
+{
+    worker.ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return progress.canClose; }));
+    ASSERT_TRUE(worker.WaitFor());
+    EXPECT_TRUE(progress.resultText.isEmpty()) << progress.resultText.toStdString();
+}
+
+TEST(HistoryBytes, LoadDeleteAndPackWriteTheKeptFiles)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/monitor/";
+    QList<QPair<QString, QString>> ids;
+    {
+        TURLListElements sites{folder, "", nullptr};
+        std::vector<TURLListElement *> list;
+        for (int i = 0; i < 2; ++i) {
+            TURLListElement *s = sites.AddURL(QString("s%1.ru").arg(i), QString(), true);
+            for (int d = 1; d <= 3; ++d) {
+                s->AddNewParamValue("C1", Day(d), 10 * d + i);
+                s->AddNewParamValue("C1", Day(d), 10 * d + i + 5); // a second check that day: packed away
+                s->AddNewParamValue("C2", Day(d), 100 + d);
+            }
+            s->ClearElementMemory();
+            list.push_back(s);
+            ids.append({s->SiteID(), QString("SITE%1").arg(i)});
+        }
+        qx::ScanProgress loading;
+        auto loader = qx::MakeWorker<TFullParamsMonitorHLoader>(&loading, list, true);
+        RunToEnd(*loader, loading);
+        ASSERT_EQ(list[0]->DeleteHistoryItemElement(3, "C2", Day(1), 101), 3);
+        qx::ScanProgress packing;
+        auto packer = qx::MakeWorker<TFullParamsMonitorHLoader>(&packing, list, false);
+        RunToEnd(*packer, packing);
+    }
+    const QStringList differences = qx::test::FolderDifferences(folder, QX_TEST_DATA_DIR "/bytes", ids);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+}
+
+} // namespace
