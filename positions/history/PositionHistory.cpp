@@ -3,7 +3,7 @@
 #include "positions/model/PositionColumns.h"
 #include "positions/model/PositionSites.h"
 #include "foundation/helpers/TextFormats.h"
-#include "sitemonitor/scan/ScanStrings.h"
+#include "shell/progress/ProgressStrings.h"
 
 #include <QDate>
 
