@@ -1,10 +1,17 @@
 #include "SiteListFiles.h"
 
 #include "foundation/core/AtomicFile.h"
+#include "foundation/formats/Md5.h"
+#include "foundation/helpers/TextFormats.h"
 
 #include <QRegularExpression>
 
 namespace qx {
+
+QString NewMonitorId()
+{
+    return MD5(GetNewDateIdentifier());
+}
 
 bool IsListItemId(const QString &id)
 {

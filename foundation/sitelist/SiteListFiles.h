@@ -16,6 +16,8 @@ namespace qx {
 
 // An id that may name an item's files: exactly 32 hexadecimal digits (an MD5 in hex).
 bool IsListItemId(const QString &id);
+// A fresh id of that kind: the MD5 of a new date identifier.
+QString NewMonitorId();
 
 // A site address that may be part of a file name: a host with an optional ":port" (at most 65535), no
 // blank, separator, "..", leading dot or character of a URL's other parts.

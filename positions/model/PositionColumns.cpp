@@ -46,24 +46,6 @@ const QString kDefaultsSection = QStringLiteral("HSq");
 const std::array<TColor, 10> kFontColors = {0x646400, 0, 0x008000, 0x0000FF, 0, 0x008000, 0x0000FF, 0x8C8477,
                                             0xB6B6B6, 0xFF0000};
 
-void readFont(const TMemIniFile &ini, const QString &section, const QString &prefix, qx::PositionFont &font)
-{
-    font.name = ini.ReadString(section, prefix + QStringLiteral("Name"), font.name);
-    font.color = ini.ReadInteger(section, prefix + QStringLiteral("Color"), font.color);
-    const int size = ini.ReadInteger(section, prefix + QStringLiteral("Size"), font.size);
-    if (size > 0 && size <= 1000)
-        font.size = size;
-    font.style = ini.ReadInteger(section, prefix + QStringLiteral("Style"), 0) & 15;
-}
-
-void writeFont(TMemIniFile &ini, const QString &section, const QString &prefix, const qx::PositionFont &font)
-{
-    ini.WriteString(section, prefix + QStringLiteral("Name"), font.name);
-    ini.WriteInteger(section, prefix + QStringLiteral("Color"), font.color);
-    ini.WriteInteger(section, prefix + QStringLiteral("Size"), font.size);
-    ini.WriteInteger(section, prefix + QStringLiteral("Style"), font.style);
-}
-
 } // namespace
 
 namespace qx::str {
@@ -196,8 +178,10 @@ void TPositionColumnListElement::LoadElement()
     DeffirenceMargin = ini.ReadInteger(s, QStringLiteral("DeffirenceMargin"), DeffirenceMargin);
     GraphColor = ini.ReadInteger(s, QStringLiteral("GraphColor"), GraphColor);
     GraphTColor = ini.ReadInteger(s, QStringLiteral("GraphTColor"), GraphTColor);
-    for (size_t i = 0; i < Fonts.size(); ++i)
-        readFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
+    for (size_t i = 0; i < Fonts.size(); ++i) {
+        Fonts[i].style = 0; // a font without its style key is plain
+        qx::LoadMonitorFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
+    }
     for (size_t i = 0; i < SubTexts.size(); ++i) {
         const QString key = QStringLiteral("Sbt_%1").arg(i);
         if (ini.ValueExists(s, key))
@@ -232,7 +216,7 @@ bool TPositionColumnListElement::SaveElement(QString *error)
     ini.WriteBool(s, QStringLiteral("ActiveInGraphPaint"), ActiveInGraphPaint);
     ini.WriteInteger(s, QStringLiteral("DeffirenceMargin"), DeffirenceMargin);
     for (size_t i = 0; i < Fonts.size(); ++i)
-        writeFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
+        qx::SaveMonitorFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
     for (size_t i = 0; i < SubTexts.size(); ++i) {
         const QString key = QStringLiteral("Sbt_%1").arg(i);
         if (SubTexts[i].isEmpty())
