@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace qx {
 
@@ -54,6 +55,26 @@ private:
     std::mutex m_currentLock;
     int m_current = -1;
     std::atomic<int> m_tablesRead{0};
+};
+
+// The run over a list of `Site`s that stop with StopLoadHistory() and save with SaveData(QString *);
+// the monitor's loader says how one is named, loaded and packed.
+template <class Site>
+class SiteListHistoryLoader : public MonitorHistoryLoader {
+protected:
+    SiteListHistoryLoader(ScanProgress *progress, bool load, std::vector<Site *> sites, QObject *ownerForm)
+        : MonitorHistoryLoader(progress, load, ownerForm), m_sites(std::move(sites))
+    {
+    }
+
+    Site *SiteAt(int i) const { return m_sites[size_t(i)]; }
+    int SiteCount() const override { return int(m_sites.size()); }
+    void StopSite(int i) override { SiteAt(i)->StopLoadHistory(); }
+    bool SaveSite(int i, QString *error) override { return SiteAt(i)->SaveData(error); }
+    void ForgetSites() override { m_sites.clear(); }
+
+private:
+    std::vector<Site *> m_sites;
 };
 
 } // namespace qx

@@ -1,10 +1,8 @@
 #include "FullParamsMonitorHLoader.h"
 
-#include "sitemonitor/model/URLListElements.h"
-
 TFullParamsMonitorHLoader::TFullParamsMonitorHLoader(qx::ScanProgress *progress, std::vector<TURLListElement *> sites,
                                                      bool load, QObject *ownerForm)
-    : qx::MonitorHistoryLoader(progress, load, ownerForm), m_sites(std::move(sites))
+    : qx::SiteListHistoryLoader<TURLListElement>(progress, load, std::move(sites), ownerForm)
 {
 }
 
@@ -12,30 +10,20 @@ TFullParamsMonitorHLoader::~TFullParamsMonitorHLoader() = default;
 
 QString TFullParamsMonitorHLoader::SiteAddress(int i) const
 {
-    return m_sites[size_t(i)]->URL();
+    return SiteAt(i)->URL();
 }
 
 bool TFullParamsMonitorHLoader::SiteHistoryLoaded(int i) const
 {
-    return m_sites[size_t(i)]->HistoryLoaded();
+    return SiteAt(i)->HistoryLoaded();
 }
 
 void TFullParamsMonitorHLoader::LoadSiteHistory(int i)
 {
-    m_sites[size_t(i)]->LoadHistory([this](int percent, TURLListHistoryElement *) { OnLoadHistory(percent, true); });
+    SiteAt(i)->LoadHistory([this](int percent, TURLListHistoryElement *) { OnLoadHistory(percent, true); });
 }
 
 void TFullParamsMonitorHLoader::PackSiteHistory(int i)
 {
-    m_sites[size_t(i)]->PackHistory([this](int percent, TURLListHistoryElement *) { OnLoadHistory(percent, false); });
-}
-
-void TFullParamsMonitorHLoader::StopSite(int i)
-{
-    m_sites[size_t(i)]->StopLoadHistory();
-}
-
-bool TFullParamsMonitorHLoader::SaveSite(int i, QString *error)
-{
-    return m_sites[size_t(i)]->SaveData(error);
+    SiteAt(i)->PackHistory([this](int percent, TURLListHistoryElement *) { OnLoadHistory(percent, false); });
 }

@@ -2,13 +2,10 @@
 // Loads or packs the history tables of a list of site monitor sites, saving each site afterwards (its
 // rebuilt last values). Progress goes into a ScanProgress: the site line and the step line.
 #include "shell/monitor/MonitorHistoryLoader.h"
+#include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/scan/ScanProgress.h"
 
-#include <vector>
-
-class TURLListElement;
-
-class TFullParamsMonitorHLoader : public qx::MonitorHistoryLoader {
+class TFullParamsMonitorHLoader : public qx::SiteListHistoryLoader<TURLListElement> {
     Q_OBJECT
 public:
     // load: true loads the history, false packs it.
@@ -17,15 +14,8 @@ public:
     ~TFullParamsMonitorHLoader() override;
 
 protected:
-    int SiteCount() const override { return int(m_sites.size()); }
     QString SiteAddress(int i) const override;
     bool SiteHistoryLoaded(int i) const override;
     void LoadSiteHistory(int i) override;
     void PackSiteHistory(int i) override;
-    void StopSite(int i) override;
-    bool SaveSite(int i, QString *error) override;
-    void ForgetSites() override { m_sites.clear(); }
-
-private:
-    std::vector<TURLListElement *> m_sites;
 };

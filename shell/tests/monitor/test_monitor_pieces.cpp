@@ -2,6 +2,7 @@
 // run over a site list, the chart worker's walk and the history export.
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/monitor/HistoryGraphScaner.h"
+#include "shell/monitor/HistoryTreeCaptions.h"
 #include "shell/monitor/MonitorHistoryLoader.h"
 #include "shell/monitor/MonitorHistoryReporter.h"
 
@@ -316,6 +317,35 @@ TEST(MonitorHistoryReporter, AStopWhileCollectingWritesNoWorkbook)
     EXPECT_FALSE(status.finished.isEmpty());
     EXPECT_LT(reporter->Creater().Values().size(), 20u);
     EXPECT_FALSE(QFile::exists(reporter->FReportFile));
+}
+
+// --- the history tree's header ---------------------------------------------------------------------
+
+class FlatTree : public qx::HistoryTreeCaptions {
+public:
+    FlatTree() : qx::HistoryTreeCaptions({"Date", "Value", "Page"}, nullptr) {}
+    QModelIndex index(int, int, const QModelIndex &) const override { return {}; }
+    QModelIndex parent(const QModelIndex &) const override { return {}; }
+    int rowCount(const QModelIndex &) const override { return 0; }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+};
+
+TEST(HistoryTreeCaptions, ColumnsAreTheCaptionsWhichALanguageFileReplaces)
+{
+    FlatTree tree;
+    EXPECT_EQ(tree.columnCount(), 3);
+    EXPECT_EQ(tree.headerData(2, Qt::Horizontal, Qt::DisplayRole), "Page");
+    EXPECT_FALSE(tree.headerData(3, Qt::Horizontal, Qt::DisplayRole).isValid());
+    EXPECT_FALSE(tree.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
+    int changed = 0;
+    QObject::connect(&tree, &QAbstractItemModel::headerDataChanged, [&] { ++changed; });
+    EXPECT_TRUE(tree.setHeaderData(1, Qt::Horizontal, "Wert", Qt::DisplayRole));
+    EXPECT_EQ(tree.headerData(1, Qt::Horizontal, Qt::DisplayRole), "Wert");
+    EXPECT_EQ(changed, 1);
+    EXPECT_FALSE(tree.setHeaderData(3, Qt::Horizontal, "x", Qt::DisplayRole));
+    EXPECT_FALSE(tree.setHeaderData(-1, Qt::Horizontal, "x", Qt::DisplayRole));
+    EXPECT_FALSE(tree.setHeaderData(0, Qt::Horizontal, "x", Qt::EditRole));
+    EXPECT_EQ(tree.columnCount(), 3);
 }
 
 } // namespace
