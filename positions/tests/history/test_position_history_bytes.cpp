@@ -3,6 +3,7 @@
 #include "foundation/testsupport/FolderBytes.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "positions/history/PositionMonitorHLoader.h"
+#include "positions/model/PositionColumns.h"
 #include "positions/model/PositionSites.h"
 
 #include <QTemporaryDir>
@@ -71,6 +72,51 @@ TEST(PositionHistoryBytes, LoadDeleteAndPackWriteTheKeptFiles)
         RunToEnd(*packer, packing);
     }
     const QStringList differences = qx::test::FolderDifferences(folder, QX_TEST_DATA_DIR "/bytes", ids);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The column list: columns added, edited, moved and given chart colours, saved and read back into a second
+// list that saves again.
+TEST(PositionHistoryBytes, ColumnListWritesTheKeptFiles)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/engines/");
+    QList<QPair<QString, QString>> ids;
+    {
+        TPositionColumnListElements columns(folder, QString());
+        TPositionColumnListElement *a = columns.AddColumn(QStringLiteral("Google"), true);
+        TPositionColumnListElement *b = columns.AddColumn(QStringLiteral("Notes"), true);
+        a->BgColor = 0x123456;
+        a->ValView = 2;
+        a->EngineType = 1;
+        a->ActiveInGraphPaint = true;
+        a->Fonts[3].style = 1;
+        a->SubTexts[1] = QStringLiteral("two words");
+        a->Modified = true;
+        b->ColumnType = qx::pctText;
+        b->DateDoubleIgnore = false;
+        b->Modified = true;
+        ASSERT_TRUE(columns.SaveList());
+        b->Position = 5;
+        b->Width = 77;
+        ASSERT_TRUE(b->SavePosWidth());
+        a->GraphColor = 0xABCDEF;
+        ASSERT_TRUE(a->SaveGraphDefaultData());
+        ids = {{a->ColumnId(), QStringLiteral("COLUMN0")}, {b->ColumnId(), QStringLiteral("COLUMN1")}};
+    }
+    {
+        TPositionColumnListElements again(folder, QString());
+        again.LoadList();
+        ASSERT_EQ(again.GetCount(), 2);
+        for (int i = 0; i < again.GetCount(); ++i)
+            again.GetColumn(i)->Modified = true;
+        ASSERT_TRUE(again.SaveList());
+    }
+    const QStringList differences = qx::test::FolderDifferences(folder, QX_TEST_DATA_DIR "/columns", ids);
     EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/testsupport/FolderBytes.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "sitemonitor/history/FullParamsMonitorHLoader.h"
+#include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/tests/history/HistoryDays.h"
 
@@ -47,6 +48,53 @@ TEST(HistoryBytes, LoadDeleteAndPackWriteTheKeptFiles)
         RunToEnd(*packer, packing);
     }
     const QStringList differences = qx::test::FolderDifferences(folder, QX_TEST_DATA_DIR "/bytes", ids);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The column list: columns added, edited, moved and given chart colours, saved and read back into a second
+// list that saves again.
+TEST(HistoryBytes, ColumnListWritesTheKeptFiles)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/monitor/";
+    QList<QPair<QString, QString>> ids;
+    {
+        TColumnListElements columns{folder, ""};
+        TColumnListElement *a = columns.AddColumn("Index", 0, true);
+        TColumnListElement *b = columns.AddColumn("Title", 1, true);
+        a->FBgColor = 0x123456;
+        a->FAction = 3;
+        a->FActiveInGraphPaint = true;
+        a->FHg.style = 1;
+        a->FIntFontsSeparationStr = " / ";
+        a->FModified = true;
+        b->FDateDoubleIgnore = true;
+        b->FModified = true;
+        ASSERT_TRUE(columns.SaveList());
+        b->FPosition = 5;
+        b->FWidth = 77;
+        b->SavePosWidth();
+        a->FGraphColor = 0xABCDEF;
+        a->SaveGraphDefaultData();
+        ASSERT_TRUE(columns.SaveIndex());
+        ids = {{a->ColumnID(), "COLUMN0"}, {b->ColumnID(), "COLUMN1"}};
+    }
+    {
+        TColumnListElements again{folder, ""};
+        for (const auto &[id, standIn] : ids) {
+            Q_UNUSED(standIn);
+            auto *c = new TColumnListElement(&again, id);
+            c->LoadElement();
+            again.AddItem(c);
+            c->FModified = true;
+        }
+        ASSERT_TRUE(again.SaveList());
+    }
+    const QStringList differences = qx::test::FolderDifferences(folder, QX_TEST_DATA_DIR "/columns", ids);
     EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
 }
 
