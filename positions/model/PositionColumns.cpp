@@ -3,6 +3,7 @@
 #include "foundation/formats/Md5.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/ColumnKeys.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/sitelist/SiteListFiles.h"
 
@@ -161,23 +162,10 @@ void TPositionColumnListElement::LoadElement()
 {
     const TMemIniFile &ini = Columns()->Ini();
     const QString &s = ID;
-    Text = ini.ReadString(s, QStringLiteral("Name"), Text);
-    Position = ini.ReadInteger(s, QStringLiteral("Position"), Position);
-    Width = ini.ReadInteger(s, QStringLiteral("Width"), Width);
-    Visible = ini.ReadBool(s, QStringLiteral("Visible"), Visible);
-    BgColor = ini.ReadInteger(s, QStringLiteral("BgColor"), BgColor);
-    SplitLineColor = ini.ReadInteger(s, QStringLiteral("SplitLineColor"), SplitLineColor);
-    BorderLine = ini.ReadInteger(s, QStringLiteral("BorderLine"), BorderLine);
-    ColumnType = uint8_t(ini.ReadInteger(s, QStringLiteral("Type"), 0));
-    Action = uint8_t(ini.ReadInteger(s, QStringLiteral("Action"), 0));
-    StringAction = uint8_t(ini.ReadInteger(s, QStringLiteral("StringAction"), 0));
+    qx::LoadColumnKeys(ini, s, keys());
     ValView = uint8_t(ini.ReadInteger(s, QStringLiteral("ValView"), 0));
     EngineType = uint8_t(ini.ReadInteger(s, QStringLiteral("EngineType"), 0));
-    DateDoubleIgnore = ini.ReadBool(s, QStringLiteral("DateDoubleIgnore"), DateDoubleIgnore);
-    ActiveInGraphPaint = ini.ReadBool(s, QStringLiteral("ActiveInGraphPaint"), ActiveInGraphPaint);
     DeffirenceMargin = ini.ReadInteger(s, QStringLiteral("DeffirenceMargin"), DeffirenceMargin);
-    GraphColor = ini.ReadInteger(s, QStringLiteral("GraphColor"), GraphColor);
-    GraphTColor = ini.ReadInteger(s, QStringLiteral("GraphTColor"), GraphTColor);
     for (size_t i = 0; i < Fonts.size(); ++i) {
         Fonts[i].style = 0; // a font without its style key is plain
         qx::LoadMonitorFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
@@ -200,20 +188,10 @@ bool TPositionColumnListElement::SaveElement(QString *error)
         return true;
     TMemIniFile &ini = Columns()->Ini();
     const QString &s = ID;
-    ini.WriteString(s, QStringLiteral("Name"), Text);
-    ini.WriteInteger(s, QStringLiteral("Position"), Position);
-    ini.WriteInteger(s, QStringLiteral("Width"), Width);
-    ini.WriteBool(s, QStringLiteral("Visible"), Visible);
-    ini.WriteInteger(s, QStringLiteral("BgColor"), BgColor);
-    ini.WriteInteger(s, QStringLiteral("SplitLineColor"), SplitLineColor);
-    ini.WriteInteger(s, QStringLiteral("BorderLine"), BorderLine);
-    ini.WriteInteger(s, QStringLiteral("Type"), ColumnType);
-    ini.WriteInteger(s, QStringLiteral("Action"), Action);
-    ini.WriteInteger(s, QStringLiteral("StringAction"), StringAction);
+    qx::SaveColumnLook(ini, s, keys());
     ini.WriteInteger(s, QStringLiteral("ValView"), ValView);
     ini.WriteInteger(s, QStringLiteral("EngineType"), EngineType);
-    ini.WriteBool(s, QStringLiteral("DateDoubleIgnore"), DateDoubleIgnore);
-    ini.WriteBool(s, QStringLiteral("ActiveInGraphPaint"), ActiveInGraphPaint);
+    qx::SaveColumnChartFlags(ini, s, keys());
     ini.WriteInteger(s, QStringLiteral("DeffirenceMargin"), DeffirenceMargin);
     for (size_t i = 0; i < Fonts.size(); ++i)
         qx::SaveMonitorFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
@@ -241,12 +219,15 @@ bool TPositionColumnListElement::SaveElement(QString *error)
     return saved;
 }
 
+qx::ColumnKeys TPositionColumnListElement::keys()
+{
+    return {Text,       Position, Width,        Visible,          BgColor,            SplitLineColor, BorderLine,
+            ColumnType, Action,   StringAction, DateDoubleIgnore, ActiveInGraphPaint, GraphColor,     GraphTColor};
+}
+
 bool TPositionColumnListElement::SavePosWidth()
 {
-    TMemIniFile &ini = Columns()->Ini();
-    ini.WriteInteger(ID, QStringLiteral("Position"), Position);
-    ini.WriteInteger(ID, QStringLiteral("Width"), Width);
-    ini.WriteBool(ID, QStringLiteral("Visible"), Visible);
+    qx::SaveColumnPlace(Columns()->Ini(), ID, Position, Width, Visible);
     if (Columns()->FlushIni())
         return true;
     Modified = true;
@@ -255,9 +236,7 @@ bool TPositionColumnListElement::SavePosWidth()
 
 bool TPositionColumnListElement::SaveGraphDefaultData()
 {
-    TMemIniFile &ini = Columns()->Ini();
-    ini.WriteInteger(ID, QStringLiteral("GraphColor"), GraphColor);
-    ini.WriteInteger(ID, QStringLiteral("GraphTColor"), GraphTColor);
+    qx::SaveColumnChartColors(Columns()->Ini(), ID, GraphColor, GraphTColor);
     return Columns()->FlushIni();
 }
 

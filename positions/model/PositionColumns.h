@@ -17,6 +17,8 @@ class TMemIniFile;
 
 namespace qx {
 
+struct ColumnKeys;
+
 // A font as the files keep it; the window turns it into a real font.
 using PositionFont = MonitorFont;
 
@@ -104,6 +106,9 @@ public:
 
     QString ScriptFileName() const;
     QString RegionsFileName() const;
+
+private:
+    qx::ColumnKeys keys();
 };
 
 class TPositionColumnListElements : public TElementsListx {

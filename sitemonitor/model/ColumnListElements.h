@@ -17,6 +17,8 @@ class TColumnListElements;
 
 namespace qx {
 
+struct ColumnKeys;
+
 // The windows' button-face system colour as the ini files store it.
 inline constexpr TColor kClBtnFace = TColor(0xFF00000F);
 
@@ -81,6 +83,7 @@ public:
     TColor FGraphTColor = 0xFF0000;
 
 private:
+    qx::ColumnKeys keys();
     // The fonts by their key prefix, in the order they are written.
     static const std::vector<std::pair<QString, qx::MonitorFont TColumnListElement::*>> &fonts();
     TColumnListElements *owner() const;
