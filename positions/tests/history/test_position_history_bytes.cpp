@@ -121,3 +121,34 @@ TEST(PositionHistoryBytes, ColumnListWritesTheKeptFiles)
 }
 
 } // namespace
+
+namespace {
+
+// A site with sections and an icon, saved and read back.
+TEST(PositionHistoryBytes, SiteSectionsAndIconWriteTheKeptFiles)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/engines/");
+    QList<QPair<QString, QString>> ids;
+    {
+        TPositionURLListElements sites(folder, QString());
+        TPositionURLListElement *s = sites.AddURL(QStringLiteral("a.ru"), QString(), true);
+        s->SetNewSectionList({QStringLiteral("Мои"), QStringLiteral("Shop")});
+        s->Icon = QByteArray("\0\0\1\0icon", 8);
+        s->Modified = true;
+        ASSERT_TRUE(s->SaveData());
+        ids = {{s->SiteId(), QStringLiteral("SITE0")}};
+    }
+    const QStringList differences = qx::test::FolderDifferences(folder, QX_TEST_DATA_DIR "/sections", ids);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+    TPositionURLListElements again(folder, QString());
+    again.LoadList();
+    ASSERT_EQ(again.GetCount(), 1);
+    TPositionURLListElement *site = again.GetURL(0);
+    site->LoadData();
+    site->LoadSections();
+    EXPECT_EQ(site->Sections, QStringList({QStringLiteral("Мои"), QStringLiteral("Shop")}));
+    EXPECT_EQ(site->Icon, QByteArray("\0\0\1\0icon", 8));
+}
+
+} // namespace

@@ -99,3 +99,31 @@ TEST(HistoryBytes, ColumnListWritesTheKeptFiles)
 }
 
 } // namespace
+
+namespace {
+
+// A site with sections and an icon, saved and read back into a second list that saves again.
+TEST(HistoryBytes, SiteSectionsAndIconWriteTheKeptFiles)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/monitor/";
+    QList<QPair<QString, QString>> ids;
+    {
+        TURLListElements sites{folder, "", nullptr};
+        TURLListElement *s = sites.AddURL("a.ru", QString(), true);
+        s->SetNewSectionList({"Мои", "Shop"});
+        s->SetIcon(QByteArray("\0\0\1\0icon", 8));
+        ASSERT_TRUE(s->SaveData());
+        ids = {{s->SiteID(), "SITE0"}};
+    }
+    const QStringList differences = qx::test::FolderDifferences(folder, QX_TEST_DATA_DIR "/sections", ids);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+    TURLListElements again{folder, "", nullptr};
+    auto *site = new TURLListElement(&again, ids[0].first);
+    site->LoadData();
+    site->LoadSections();
+    again.AddItem(site);
+    EXPECT_EQ(site->Sections(), QStringList({"Мои", "Shop"}));
+}
+
+} // namespace
