@@ -5,6 +5,7 @@
 #include "positions/history/PositionMonitorHLoader.h"
 #include "positions/model/PositionColumns.h"
 #include "positions/model/PositionSites.h"
+#include "positions/tests/history/RecordCheck.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,17 +15,6 @@ namespace {
 QString CheckDay(int d)
 {
     return QDate(2026, 1, 1).addDays(d - 1).toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-void RecordCheck(TPositionURLListElement *site, const QString &column, const QString &query, int day, int64_t position)
-{
-    TPositionQueryElement *q = site->GetQuery(query);
-    if (!q)
-        q = site->AddNewQuery(query);
-    TPositionQueryRegionElement *r = q->GetQueryData(column);
-    if (!r)
-        r = q->AddRegion(column, QStringLiteral("Any"), 10, QString());
-    site->AddNewEngineData(column, q->Text, r, position, 1, 100, CheckDay(day));
 }
 
 void RunToEnd(TThreadObject &worker, const qx::ScanProgress &progress)
@@ -45,9 +35,10 @@ TEST(PositionHistoryBytes, LoadDeleteAndPackWriteTheKeptFiles)
         for (int i = 0; i < 2; ++i) {
             TPositionURLListElement *s = sites.AddURL(QStringLiteral("s%1.ru").arg(i), QString(), true);
             for (int d = 1; d <= 3; ++d) {
-                RecordCheck(s, QStringLiteral("C"), QStringLiteral("q one"), d, 10 * d + i);
-                RecordCheck(s, QStringLiteral("C"), QStringLiteral("q one"), d, 10 * d + i + 5); // packed away
-                RecordCheck(s, QStringLiteral("D"), QStringLiteral("q two"), d, 100 + d);
+                const QString day = CheckDay(d);
+                RecordCheck(s, QStringLiteral("C"), QStringLiteral("q one"), day, 10 * d + i);
+                RecordCheck(s, QStringLiteral("C"), QStringLiteral("q one"), day, 10 * d + i + 5); // packed away
+                RecordCheck(s, QStringLiteral("D"), QStringLiteral("q two"), day, 100 + d);
             }
             ASSERT_TRUE(s->SaveData());
             ids.append({s->SiteId(), QStringLiteral("SITE%1").arg(i)});
