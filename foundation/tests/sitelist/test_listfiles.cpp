@@ -1,4 +1,5 @@
-// The columns' keys and fonts as the ini files keep them, and the fresh ids of list items.
+// The columns' keys and fonts as the ini files keep them, a site's icon and sections, and fresh ids.
+#include "foundation/formats/TypedValues.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/sitelist/ColumnKeys.h"
 #include "foundation/sitelist/ListFont.h"
@@ -80,4 +81,22 @@ TEST(ColumnKeys, SavedKeysReadBackInTheFilesOrder)
     qx::LoadColumnKeys(ini, "missing", fresh.keys());
     EXPECT_EQ(fresh.type, 0);
     EXPECT_EQ(fresh.width, 55);
+}
+
+TEST(SiteFiles, IconBlockAndSectionsKeyReadBack)
+{
+    for (const QByteArray &icon : {QByteArray(), QByteArray("\0\0\1\0x", 5)}) {
+        TStreamEx s;
+        qx::WriteSiteIcon(s, icon);
+        s.WriteDataInt(7); // what follows the block stays in place
+        s.SetPosition(0);
+        EXPECT_EQ(qx::ReadSiteIcon(s), icon);
+        EXPECT_EQ(s.GetCurrentDataInt(), 7);
+    }
+    const QStringList sections = {"Мои", "Shop"};
+    const QString key = qx::SectionsKeyText(sections);
+    EXPECT_EQ(key, "D09CD0BED0B80D0A53686F700D0A"); // each name and CR LF, as the hex of UTF-8
+    EXPECT_EQ(qx::SectionsFromKeyText(key), sections);
+    EXPECT_EQ(qx::SectionsFromKeyText(qx::SectionsKeyText({"a", "", "b"})), QStringList({"a", "b"}));
+    EXPECT_TRUE(qx::SectionsFromKeyText("").isEmpty());
 }
