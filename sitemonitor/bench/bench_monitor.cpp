@@ -7,7 +7,7 @@
 //   taskset -c 6,7 bench_monitor --benchmark_filter='History'
 // (how each side is timed: above BM_LoadHistory).
 #include "ScanWorld.h"
-#include "foundation/bench/DbfReadPeer.h"
+#include "foundation/bench/PeerTiming.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"

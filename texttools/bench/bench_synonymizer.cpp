@@ -1,12 +1,14 @@
 // Runs of the synonymizer over 10,000 and 100,000 words with a base made from Debian's Russian
-// thesaurus (mythes-ru), without morphology. Counters: the run's seconds, the seconds of the sqlite3
-// program running the same SELECTs (each in its own transaction) and their ratio; per-word cost shows
-// whether the run grows linearly.
+// thesaurus (mythes-ru), without morphology, as whole qxsynonymize processes. Counters: the run's
+// seconds, the seconds of the sqlite3 program running the same SELECTs (each in its own transaction)
+// and their ratio (how each side is timed: above BM_SynonimizeMythes); per-word cost shows whether the
+// run grows linearly.
 // BM_ImportText / BM_ImportWbList: importing N text lines or N .wblist records into an empty base
 // against the sqlite3 program inserting the same rows in one transaction (counter "ratio");
 // BM_ExportWbList: exporting N rows (linear in N).
 #include "MythesFixture.h"
 
+#include "foundation/bench/PeerTiming.h"
 #include "foundation/core/ValList.h"
 #include "foundation/helpers/SqlText.h"
 #include "settings/SettingsStore.h"
@@ -26,16 +28,14 @@
 namespace {
 
 // The SELECTs the run issued: every processed word whose upper-case form had no earlier replacement
-// (`replaced` holds the run's replacements: the words whose look-up found synonyms).
-QByteArray cliScript(const TSynonimizer &syn, const QString &text, const qx::synonymizer::ReplacedWordList &replaced)
+// (`found` holds the upper-case forms of the run's replacements: the words whose look-up found synonyms).
+QByteArray cliScript(int minWordLength, const QString &text, const QSet<QString> &found)
 {
-    QSet<QString> found, cached;
-    for (const qx::synonymizer::ReplacedWord &entry : replaced)
-        found.insert(entry.upper);
+    QSet<QString> cached;
     QByteArray sql;
     QString word;
     const auto flush = [&] {
-        if (word.size() >= syn.MinWordLength && !cached.contains(word.toUpper())) {
+        if (word.size() >= minWordLength && !cached.contains(word.toUpper())) {
             QByteArray in;
             for (const QByteArray &form : qx::synbase::KeyForms(qx::EncodeToSQL(word.toLower())))
                 in += (in.isEmpty() ? "" : ", ") + QByteArray("CAST(X'") + form.toHex() + "' AS TEXT)";
@@ -58,6 +58,37 @@ QByteArray cliScript(const TSynonimizer &syn, const QString &text, const qx::syn
     return sql;
 }
 
+struct Run {
+    double seconds = 0;
+    QByteArray out, err;
+    bool ok = false;
+};
+
+// One whole program run, from its start to its exit, standard input from `input` (none when empty),
+// standard output and error read in full.
+Run runProgram(const QString &program, const QStringList &args, const QString &input = {})
+{
+    QProcess p;
+    if (!input.isEmpty())
+        p.setStandardInputFile(input);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    p.waitForFinished(-1);
+    Run run;
+    run.seconds = t.nsecsElapsed() / 1e9;
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    run.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return run;
+}
+
+// Both sides run as whole processes, start-up included, alternating (ours, sqlite3, ours, ...) with the
+// same standard streams: qxsynonymize rewriting the text file with the base (morphology off), and the
+// sqlite3 program running the SELECTs our run issued from a script file. Counters: the medians of the
+// runs and their ratio. Each pair is checked: sqlite3 found as many rows as our run found distinct
+// words, and our result and replacements are the same in every run. To compare on a quiet machine:
+//   taskset -c 6,7 bench_synonymizer --benchmark_filter=SynonimizeMythes
 void BM_SynonimizeMythes(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -66,42 +97,65 @@ void BM_SynonimizeMythes(benchmark::State &state)
         return;
     }
     const QString text = f.text(int(state.range(0)));
-    qx::TSettingsStore store(QDir::temp().filePath("qx-bench-unused.ini"));
+    qx::TSettingsStore store(f.dir.filePath("dataparam.ini"));
     store.SetValue("SynonimizerphpMorphyLib", "usephpmorphy", "0");
-    const qx::TSettingsSnapshot settings = store.Snapshot();
-    double runSeconds = 0, cliSeconds = 0;
-    for (auto _ : state) {
-        qx::synonymizer::ReplacedWordList replaced;
-        TSynonimizer syn(&replaced, &settings);
-        syn.SetMorphologyFactory({});
-        syn.SetRandomSeed(1);
-        syn.InitializeProject();
-        syn.SetAllOptions(settings);
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(syn.SinonimizeText(text));
-        runSeconds += t.nsecsElapsed() / 1e9;
-
-        state.PauseTiming();
-        const QByteArray script = cliScript(syn, text, replaced);
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        t.restart();
-        p.start("sqlite3", {f.dir.filePath("projects/synlib/base/ru_sdb.db")});
-        p.write(script);
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-        cliSeconds += t.nsecsElapsed() / 1e9;
-        state.counters["replaced"] = syn.ReplacedWords;
-        state.counters["selects"] = script.count('\n');
-        state.ResumeTiming();
+    if (store.SaveAll() != qx::TSettingsStore::SaveResult::Saved) {
+        state.SkipWithError("cannot write dataparam.ini");
+        return;
     }
-    state.counters["run_s"] = runSeconds / state.iterations();
-    state.counters["sqlite3_s"] = cliSeconds / state.iterations();
-    state.counters["ratio"] = runSeconds / cliSeconds;
-    state.counters["us_per_word"] = runSeconds * 1e6 / state.iterations() / double(state.range(0));
+    const qx::TSettingsSnapshot settings = store.Snapshot();
+    qx::synonymizer::ReplacedWordList unused;
+    TSynonimizer options(&unused, &settings); // the run's word rules, for the script
+    options.SetAllOptions(settings);
+    const QString textFile = f.dir.filePath(QString("text%1.txt").arg(state.range(0)));
+    const QString scriptFile = f.dir.filePath(QString("selects%1.sql").arg(state.range(0)));
+    {
+        QFile out(textFile);
+        out.open(QIODevice::WriteOnly);
+        out.write(text.toUtf8());
+    }
+    const QString ours = QStringLiteral(QXSYNONYMIZE);
+    const QStringList ourArgs = {"--no-morphology", "--seed", "1", textFile};
+    const QStringList cliArgs = {f.dir.filePath("projects/synlib/base/ru_sdb.db")};
+
+    // The first run gives the replacements the script repeats and the output every run must give.
+    const Run first = runProgram(ours, ourArgs);
+    int replaced = 0;
+    QSet<QString> found;
+    for (const QByteArray &line : first.err.split('\n'))
+        if (line.startsWith("replace\t")) {
+            found.insert(QString::fromUtf8(line.split('\t').value(1)).toUpper());
+            ++replaced;
+        }
+    if (!first.ok || found.isEmpty()) {
+        state.SkipWithError(("qxsynonymize failed: " + first.err.left(300)).constData());
+        return;
+    }
+    const QByteArray script = cliScript(options.MinWordLength, text, found);
+    {
+        QFile out(scriptFile);
+        out.open(QIODevice::WriteOnly);
+        out.write(script);
+    }
+
+    std::vector<double> ourRuns, cliRuns;
+    for (auto _ : state) {
+        const Run a = runProgram(ours, ourArgs);
+        const Run b = runProgram("sqlite3", cliArgs, scriptFile);
+        ourRuns.push_back(a.seconds);
+        cliRuns.push_back(b.seconds);
+        if (!a.ok || !b.ok || a.out != first.out || a.err != first.err || b.out.count('\n') != found.size())
+            state.SkipWithError("the runs disagree");
+    }
+    const double run = qx::bench::Median(ourRuns), cli = qx::bench::Median(cliRuns);
+    state.counters["replaced"] = replaced;
+    state.counters["selects"] = double(script.count('\n'));
+    state.counters["run_s"] = run;
+    state.counters["sqlite3_s"] = cli;
+    state.counters["ratio"] = run / cli;
+    state.counters["us_per_word"] = run * 1e6 / double(state.range(0));
 }
-BENCHMARK(BM_SynonimizeMythes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SynonimizeMythes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 // N distinct words with two synonyms each, as text lines and as the sqlite3 script inserting their rows.
 struct ImportData {

@@ -292,6 +292,12 @@ bool TSynonimizer::getDoubleAddedWord(const QString &upper, QString &synonym, QS
 
 std::optional<QString> TSynonimizer::GetSynonimForWord(const QString &upperWord, QString &synonym)
 {
+    return lookUpWord(upperWord, synonym, nullptr);
+}
+
+std::optional<QString> TSynonimizer::lookUpWord(const QString &upperWord, QString &synonym,
+                                                std::shared_ptr<const qx::synbase::SynonymChoices> *choices)
+{
     synonym.clear();
     QStringList keys;
     try {
@@ -335,8 +341,12 @@ std::optional<QString> TSynonimizer::GetSynonimForWord(const QString &upperWord,
             throw;
         }
         m_connection.Commit();
-        if (data && m_running.load())
-            synonym = chooseSynonym(qx::synbase::SynonymChoices(*data));
+        if (data && m_running.load()) {
+            auto read = std::make_shared<const qx::synbase::SynonymChoices>(*data);
+            synonym = chooseSynonym(*read);
+            if (choices)
+                *choices = std::move(read);
+        }
         return data;
     } catch (const std::exception &e) {
         throw std::runtime_error(
@@ -370,6 +380,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
         throw std::runtime_error("No initialized project!");
     m_text = text;
     m_result.clear();
+    m_result.reserve(text.size() + text.size() / 4); // room for synonyms longer than their words
     m_copied = 0;
     TextLength = text.size();
     m_sourceLength = TextLength;
@@ -427,11 +438,12 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     replaceCounter = 0;
                 }
                 QString synonym, data;
+                std::shared_ptr<const qx::synbase::SynonymChoices> choices;
                 const bool wasCached = getDoubleAddedWord(w.upper, synonym, data);
                 if (!m_running.load())
                     break;
                 if (!wasCached) {
-                    data = GetSynonimForWord(w.upper, synonym).value_or(QString());
+                    data = lookUpWord(w.upper, synonym, &choices).value_or(QString());
                     if (!m_running.load())
                         break;
                 }
@@ -446,7 +458,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     // Every replacement is appended, a word replaced before too.
                     m_replacedWords->push_back({synonym.toUpper(), data, w.word, w.upper, {}, int32_t(w.length)});
                     if (!wasCached)
-                        m_cacheIndex.insert(w.upper, {data, {}});
+                        m_cacheIndex.insert(w.upper, {data, std::move(choices)});
                     if (OnAddHigl)
                         OnAddHigl(w.upper, synonym);
                     ++ReplacedWords;

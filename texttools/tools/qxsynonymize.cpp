@@ -1,5 +1,6 @@
-// qxsynonymize [--dicts DIR] [--seed N] [FILE]
-// Initialises the synonymizer project under the data root ($QUORVEX_HOME) as the program's loader does,
+// qxsynonymize [--dicts DIR | --no-morphology] [--seed N] [FILE]
+// Initialises the synonymizer project under the data root ($QUORVEX_HOME) as the program's loader does
+// (--no-morphology: without the morphology, whose dictionaries are then neither needed nor read),
 // rewrites the UTF-8 text of FILE (or stdin) with the settings of dataparam.ini and writes the result
 // exactly to stdout; to stderr: processed=N, replaced=N, uniqueness=N and one line per replacement,
 // "replace<TAB>word<TAB>inserted". Exit 2 with the message when the initialisation fails, 3 when the
@@ -30,12 +31,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString dicts, file;
-    bool seeded = false;
+    bool seeded = false, noMorphology = false;
     quint64 seed = 0;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == "--dicts" && i + 1 < args.size()) {
             dicts = args[++i];
+        } else if (a == "--no-morphology") {
+            noMorphology = true;
         } else if (a == "--seed" && i + 1 < args.size()) {
             bool ok = false;
             seed = args[++i].toULongLong(&ok);
@@ -45,7 +48,7 @@ int main(int argc, char **argv)
             }
             seeded = true;
         } else if (a.startsWith("--") || !file.isEmpty()) {
-            err("usage: qxsynonymize [--dicts DIR] [--seed N] [FILE]\n");
+            err("usage: qxsynonymize [--dicts DIR | --no-morphology] [--seed N] [FILE]\n");
             return 1;
         } else {
             file = a;
@@ -70,7 +73,9 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         TSynonimizer syn(&replaced, &settings);
-        if (!dicts.isEmpty()) {
+        if (noMorphology) {
+            syn.SetMorphologyFactory({});
+        } else if (!dicts.isEmpty()) {
             qx::SynMorphologyFactory base = qx::DefaultSynMorphologyFactory();
             if (base)
                 syn.SetMorphologyFactory([base, dicts](TValList *options, const QString &lang, const QString &) {
@@ -92,10 +97,21 @@ int main(int argc, char **argv)
                 err(QString::fromUtf8(e.what()) + "\n");
                 rc = 3;
             }
-            err(QString("processed=%1\nreplaced=%2\nuniqueness=%3\n")
-                    .arg(syn.ProcessedWords).arg(syn.ReplacedWords).arg(syn.Uniqueness));
+            // One write for the whole report: a run replaces tens of thousands of words.
+            QString report = QString("processed=%1\nreplaced=%2\nuniqueness=%3\n")
+                                 .arg(syn.ProcessedWords).arg(syn.ReplacedWords).arg(syn.Uniqueness);
+            qsizetype length = report.size();
             for (const qx::synonymizer::ReplacedWord &entry : replaced)
-                err("replace\t" + entry.word + "\t" + entry.corrected + "\n");
+                length += 10 + entry.word.size() + entry.corrected.size();
+            report.reserve(length);
+            for (const qx::synonymizer::ReplacedWord &entry : replaced) {
+                report += QLatin1String("replace\t");
+                report += entry.word;
+                report += u'\t';
+                report += entry.corrected;
+                report += u'\n';
+            }
+            err(report);
         }
     }
     SetLacaleAppObject(nullptr);

@@ -1,7 +1,7 @@
 // The parameter cache: loading a 100,000-record iData.db (with python3-dbfread reading the same table
 // in the same run, as the yardstick: the "ratio" counter is our load time over its read time), and
 // GetFromCash over 100,000 rows.
-#include "foundation/bench/DbfReadPeer.h"
+#include "foundation/bench/PeerTiming.h"
 #include "foundation/formats/Dbf.h"
 #include "web/cache/CashClass.h"
 

@@ -1,10 +1,10 @@
 #pragma once
-// python3-dbfread reading a whole dBase table into a list of rows, timed inside the Python process
-// (time.perf_counter around the read): the interpreter's start and the module's import are left out,
-// so the figure compares with a load of ours timed in-process. A numeric field's sum, taken after the
-// clock stops, lets a benchmark check that both sides read the same rows.
-// Also the median the paired benchmarks report, and the heap trim that starts each of our runs as cold
-// as the fresh Python process starts its own.
+// What benchmarks that compare us with another program share: the median of alternated runs, the heap
+// trim that starts each in-process run of ours as cold as a fresh process starts, and python3-dbfread
+// reading a whole dBase table into a list of rows, timed inside the Python process (time.perf_counter
+// around the read: the interpreter's start and the module's import are left out, so the figure compares
+// with a load of ours timed in-process). A numeric field's sum, taken after the clock stops, lets a
+// benchmark check that both sides read the same rows.
 #include <QProcess>
 #include <QString>
 #include <QStringList>
