@@ -15,6 +15,7 @@
 #include <QFile>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -91,25 +92,28 @@ int main(int argc, char **argv)
         } else {
             syn.SetAllOptions(settings);
             try {
-                const QByteArray out = syn.SinonimizeText(QString::fromUtf8(input)).toUtf8();
+                const QByteArray out = syn.SinonimizeText(QString::fromUtf8(std::exchange(input, {}))).toUtf8();
                 fwrite(out.constData(), 1, size_t(out.size()), stdout);
             } catch (const std::exception &e) {
                 err(QString::fromUtf8(e.what()) + "\n");
                 rc = 3;
             }
-            // One write for the whole report: a run replaces tens of thousands of words.
+            // The report goes out in pieces of some 32,000 characters: a run replaces tens of thousands of
+            // words, and a write a line (stderr is unbuffered) or one text of them all costs more.
             QString report = QString("processed=%1\nreplaced=%2\nuniqueness=%3\n")
                                  .arg(syn.ProcessedWords).arg(syn.ReplacedWords).arg(syn.Uniqueness);
-            qsizetype length = report.size();
-            for (const qx::synonymizer::ReplacedWord &entry : replaced)
-                length += 10 + entry.word.size() + entry.corrected.size();
-            report.reserve(length);
+            constexpr qsizetype kPiece = 32 * 1024;
+            report.reserve(kPiece + 1024);
             for (const qx::synonymizer::ReplacedWord &entry : replaced) {
                 report += QLatin1String("replace\t");
                 report += entry.word;
                 report += u'\t';
                 report += entry.corrected;
                 report += u'\n';
+                if (report.size() >= kPiece) {
+                    err(report);
+                    report.resize(0);
+                }
             }
             err(report);
         }
