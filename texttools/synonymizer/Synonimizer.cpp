@@ -277,6 +277,15 @@ bool TSynonimizer::GetNextWord(TWordFound &out)
 
 // Synonyms ----------------------------------------------------------------------------------------------
 
+void TSynonimizer::share(QString &text)
+{
+    const auto it = m_shared.constFind(text);
+    if (it != m_shared.constEnd())
+        text = *it;
+    else
+        m_shared.insert(text);
+}
+
 bool TSynonimizer::getDoubleAddedWord(const QString &upper, QString &synonym, QString &data)
 {
     const auto it = m_cacheIndex.find(upper);
@@ -401,6 +410,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
         for (int32_t i = 0; i < m_blackList->GetCount(); ++i)
             m_blackKeys.insert(m_blackList->GetVal(i)->Key);
     m_cacheIndex.clear();
+    m_shared.clear();
     for (const qx::synonymizer::ReplacedWord &entry : *m_replacedWords)
         if (!m_cacheIndex.contains(entry.upper))
             m_cacheIndex.insert(entry.upper, {entry.data, {}});
@@ -413,6 +423,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
             Uniqueness = std::clamp(100 - GetPosX(WeightSum, SimilaritySum), 0, 100);
         m_running.store(false);
         m_cacheIndex.clear();
+        m_shared.clear();
         std::lock_guard<std::mutex> lock(m_stopWordsLock);
         m_stopWords.reset();
     };
@@ -456,7 +467,11 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                         translitCounter = 0;
                     }
                     // Every replacement is appended, a word replaced before too.
-                    m_replacedWords->push_back({synonym.toUpper(), data, w.word, w.upper, {}, int32_t(w.length)});
+                    QString key = synonym.toUpper();
+                    share(key);
+                    share(w.word);
+                    share(w.upper);
+                    m_replacedWords->push_back({std::move(key), data, w.word, w.upper, {}, int32_t(w.length)});
                     if (!wasCached)
                         m_cacheIndex.insert(w.upper, {data, std::move(choices)});
                     if (OnAddHigl)
@@ -467,6 +482,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     synonym = synonym.toLower();
                     if (!w.word.isEmpty() && isCapital(w.word[0]))
                         synonym = ucfirst(synonym);
+                    share(synonym);
                     m_replacedWords->back().corrected = synonym;
                     // The result is built alongside the unchanged source, so a replacement costs its
                     // own length only; the scan goes on just past the character that ended the word.

@@ -208,5 +208,9 @@ private:
         std::shared_ptr<const qx::synbase::SynonymChoices> choices;
     };
     QHash<QString, TCachedWord> m_cacheIndex;
+    // The texts the run's replacements hold, one copy of each: words and synonyms recur all through a
+    // text, and each replacement keeps four texts.
+    QSet<QString> m_shared;
+    void share(QString &text);
     std::mt19937_64 m_random{std::random_device{}()};
 };
