@@ -7,7 +7,8 @@
 //   taskset -c 6,7 bench_monitor --benchmark_filter='History'
 // (how each side is timed: above BM_LoadHistory).
 #include "ScanWorld.h"
-#include "foundation/bench/PeerTiming.h"
+#include "web/bench/DbfReadPeer.h"
+#include "web/bench/TimedProcess.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
@@ -153,9 +154,9 @@ void BM_LoadHistory(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["rows"] = w.site->HistoryList().GetCount();
-    state.counters["ours_s"] = qx::bench::Median(ours);
-    state.counters["dbfread_s"] = qx::bench::Median(theirs);
-    state.counters["x_dbfread"] = qx::bench::Median(ours) / qx::bench::Median(theirs);
+    state.counters["ours_s"] = Median(ours);
+    state.counters["dbfread_s"] = Median(theirs);
+    state.counters["x_dbfread"] = Median(ours) / Median(theirs);
 }
 BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -178,9 +179,9 @@ void BM_PackHistory(benchmark::State &state)
         theirs.push_back(qx::bench::DbfRead(w.table, "PVALUE").seconds);
         state.ResumeTiming();
     }
-    state.counters["ours_s"] = qx::bench::Median(ours);
-    state.counters["dbfread_s"] = qx::bench::Median(theirs);
-    state.counters["x_dbfread"] = qx::bench::Median(ours) / qx::bench::Median(theirs);
+    state.counters["ours_s"] = Median(ours);
+    state.counters["dbfread_s"] = Median(theirs);
+    state.counters["x_dbfread"] = Median(ours) / Median(theirs);
 }
 BENCHMARK(BM_PackHistory)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -8,7 +8,7 @@
 // BM_ExportWbList: exporting N rows (linear in N).
 #include "MythesFixture.h"
 
-#include "foundation/bench/PeerTiming.h"
+#include "web/bench/TimedProcess.h"
 #include "foundation/core/ValList.h"
 #include "foundation/helpers/SqlText.h"
 #include "settings/SettingsStore.h"
@@ -58,37 +58,14 @@ QByteArray cliScript(int minWordLength, const QString &text, const QSet<QString>
     return sql;
 }
 
-struct Run {
-    double seconds = 0;
-    QByteArray out, err;
-    bool ok = false;
-};
-
-// One whole program run, from its start to its exit, standard input from `input` (none when empty),
-// standard output and error read in full.
-Run runProgram(const QString &program, const QStringList &args, const QString &input = {})
-{
-    QProcess p;
-    if (!input.isEmpty())
-        p.setStandardInputFile(input);
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    p.waitForFinished(-1);
-    Run run;
-    run.seconds = t.nsecsElapsed() / 1e9;
-    run.out = p.readAllStandardOutput();
-    run.err = p.readAllStandardError();
-    run.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return run;
-}
-
-// Both sides run as whole processes, start-up included, alternating (ours, sqlite3, ours, ...) with the
-// same standard streams: qxsynonymize rewriting the text file with the base (morphology off), and the
-// sqlite3 program running the SELECTs our run issued from a script file. Counters: the medians of the
-// runs and their ratio. Each pair is checked: sqlite3 found as many rows as our run found distinct
-// words, and our result and replacements are the same in every run. To compare on a quiet machine:
-//   taskset -c 6,7 bench_synonymizer --benchmark_filter=SynonimizeMythes
+// Both sides run as whole processes, start-up included, in turns (ours, sqlite3, ours, ...; QX_BENCH_RUNS
+// rounds, 7 by default), timed and pinned alike (under `taskset -c $QX_BENCH_CPUS` when that is set):
+// qxsynonymize rewriting the text file with the base (morphology off, its dictionaries not read), and
+// the sqlite3 program reading the SELECTs our run issued from a script file (".read"). Counters: the
+// medians of the runs' wall and CPU (user + system) seconds and their ratios. Every run is checked: ours
+// gives the same output each time, and sqlite3 finds as many rows as our run found distinct words.
+// To compare on a quiet machine:
+//   QX_BENCH_CPUS=6,7 bench_synonymizer --benchmark_filter=SynonimizeMythes
 void BM_SynonimizeMythes(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -116,19 +93,20 @@ void BM_SynonimizeMythes(benchmark::State &state)
     }
     const QString ours = QStringLiteral(QXSYNONYMIZE);
     const QStringList ourArgs = {"--no-morphology", "--seed", "1", textFile};
-    const QStringList cliArgs = {f.dir.filePath("projects/synlib/base/ru_sdb.db")};
+    const QStringList cliArgs = {f.dir.filePath("projects/synlib/base/ru_sdb.db"), ".read " + scriptFile};
+    const QStringList environment = {"QUORVEX_HOME=" + f.dir.path()};
 
     // The first run gives the replacements the script repeats and the output every run must give.
-    const Run first = runProgram(ours, ourArgs);
+    const TimedProcess first = RunTimedProcess(ours, ourArgs, {}, environment);
     int replaced = 0;
     QSet<QString> found;
-    for (const QByteArray &line : first.err.split('\n'))
+    for (const QByteArray &line : first.output.split('\n'))
         if (line.startsWith("replace\t")) {
             found.insert(QString::fromUtf8(line.split('\t').value(1)).toUpper());
             ++replaced;
         }
-    if (!first.ok || found.isEmpty()) {
-        state.SkipWithError(("qxsynonymize failed: " + first.err.left(300)).constData());
+    if (first.exitCode != 0 || found.isEmpty()) {
+        state.SkipWithError(("qxsynonymize failed: " + first.output.left(300)).constData());
         return;
     }
     const QByteArray script = cliScript(options.MinWordLength, text, found);
@@ -138,24 +116,37 @@ void BM_SynonimizeMythes(benchmark::State &state)
         out.write(script);
     }
 
-    std::vector<double> ourRuns, cliRuns;
-    for (auto _ : state) {
-        const Run a = runProgram(ours, ourArgs);
-        const Run b = runProgram("sqlite3", cliArgs, scriptFile);
-        ourRuns.push_back(a.seconds);
-        cliRuns.push_back(b.seconds);
-        if (!a.ok || !b.ok || a.out != first.out || a.err != first.err || b.out.count('\n') != found.size())
-            state.SkipWithError("the runs disagree");
+    enum Side { Ours, Sqlite3 };
+    const SideSeries s = RunInTurns(
+        {{Ours,
+          [&] {
+              const TimedProcess p = RunTimedProcess(ours, ourArgs, {}, environment);
+              return SideRunOf(p, p.exitCode != 0 || p.output != first.output ? "qxsynonymize's output changed" : "");
+          }},
+         {Sqlite3,
+          [&] {
+              const TimedProcess p = RunTimedProcess("sqlite3", cliArgs);
+              const bool same = p.exitCode == 0 && p.output.count('\n') == found.size();
+              return SideRunOf(p, same ? "" : "sqlite3 found other rows than our run");
+          }}},
+        BenchRuns(7));
+    if (!s.problem.isEmpty()) {
+        state.SkipWithError(s.problem.toUtf8().constData());
+        return;
     }
-    const double run = qx::bench::Median(ourRuns), cli = qx::bench::Median(cliRuns);
+    for (auto _ : state)
+        state.SetIterationTime(s.median(Ours));
     state.counters["replaced"] = replaced;
     state.counters["selects"] = double(script.count('\n'));
-    state.counters["run_s"] = run;
-    state.counters["sqlite3_s"] = cli;
-    state.counters["ratio"] = run / cli;
-    state.counters["us_per_word"] = run * 1e6 / double(state.range(0));
+    state.counters["run_s"] = s.median(Ours);
+    state.counters["sqlite3_s"] = s.median(Sqlite3);
+    state.counters["run_cpu_s"] = s.medianCpu(Ours);
+    state.counters["sqlite3_cpu_s"] = s.medianCpu(Sqlite3);
+    state.counters["ratio"] = s.median(Ours) / s.median(Sqlite3); // goal <= 1.3
+    state.counters["ratio_cpu"] = s.medianCpu(Ours) / s.medianCpu(Sqlite3);
+    state.counters["us_per_word"] = s.median(Ours) * 1e6 / double(state.range(0));
 }
-BENCHMARK(BM_SynonimizeMythes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_SynonimizeMythes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // N distinct words with two synonyms each, as text lines and as the sqlite3 script inserting their rows.
 struct ImportData {

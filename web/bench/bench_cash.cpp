@@ -1,7 +1,8 @@
 // The parameter cache: loading a 100,000-record iData.db (with python3-dbfread reading the same table
 // in the same run, as the yardstick: the "ratio" counter is our load time over its read time), and
 // GetFromCash over 100,000 rows.
-#include "foundation/bench/PeerTiming.h"
+#include "web/bench/DbfReadPeer.h"
+#include "web/bench/TimedProcess.h"
 #include "foundation/formats/Dbf.h"
 #include "web/cache/CashClass.h"
 
@@ -73,9 +74,9 @@ void BM_LoadCash100k(benchmark::State &state)
             state.SkipWithError("the load and dbfread read different rows");
         state.ResumeTiming();
     }
-    state.counters["ours_s"] = qx::bench::Median(ours);
-    state.counters["dbfread_s"] = qx::bench::Median(theirs);
-    state.counters["ratio"] = qx::bench::Median(ours) / qx::bench::Median(theirs);
+    state.counters["ours_s"] = Median(ours);
+    state.counters["dbfread_s"] = Median(theirs);
+    state.counters["ratio"] = Median(ours) / Median(theirs);
 }
 BENCHMARK(BM_LoadCash100k)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 

@@ -1,14 +1,12 @@
 #pragma once
-// What benchmarks that compare us with another program share: the median of alternated runs, the heap
-// trim that starts each in-process run of ours as cold as a fresh process starts, and python3-dbfread
-// reading a whole dBase table into a list of rows, timed inside the Python process (time.perf_counter
-// around the read: the interpreter's start and the module's import are left out, so the figure compares
-// with a load of ours timed in-process). A numeric field's sum, taken after the clock stops, lets a
-// benchmark check that both sides read the same rows.
+// The peer of the dBase loads' benchmarks: python3-dbfread reading a whole dBase table into a list of
+// rows, timed inside the Python process (time.perf_counter around the read: the interpreter's start and
+// the module's import are left out, so the figure compares with a load of ours timed in-process). A
+// numeric field's sum, taken after the clock stops, lets a benchmark check that both sides read the same
+// rows. Also the heap trim that starts each in-process run of ours as cold as a fresh process starts.
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <algorithm>
 #include <malloc.h>
 #include <vector>
 
@@ -44,15 +42,6 @@ inline DbfReadRun DbfRead(const QString &table, const QString &sumField)
     run.rows = parts[1].toLongLong();
     run.sum = parts[2].trimmed().toLongLong();
     return run;
-}
-
-inline double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Gives the allocator's free memory back to the system, so the next run grows its heap as a new
