@@ -377,8 +377,10 @@ void TDBF::writeRecord()
     // The date bytes are written when they change (or were never written by this object).
     const bool dateChanged = !m_dateWritten || std::memcmp(stamped, m_header + 1, 3) != 0;
     if (m_current < 1 || (dateChanged && !writeAt(1, m_header + 1, 3))
-        || !writeAt(at, m_buffer.constData(), m_buffer.size()))
+        || !writeAt(at, m_buffer.constData(), m_buffer.size())) {
+        m_blockCount = 0; // the record on disk may be part written: read it from there again
         fail(QStringLiteral("WriteRecord: Ошибка сохранения записи"));
+    }
     if (m_current >= m_blockFirst && m_current < m_blockFirst + m_blockCount)
         std::memcpy(m_block.data() + qsizetype(m_current - m_blockFirst) * m_buffer.size(), m_buffer.constData(),
                     size_t(m_buffer.size()));
