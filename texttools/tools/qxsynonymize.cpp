@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -92,8 +93,17 @@ int main(int argc, char **argv)
         } else {
             syn.SetAllOptions(settings);
             try {
-                const QByteArray out = syn.SinonimizeText(QString::fromUtf8(std::exchange(input, {}))).toUtf8();
-                fwrite(out.constData(), 1, size_t(out.size()), stdout);
+                const QString out = syn.SinonimizeText(QString::fromUtf8(std::exchange(input, {})));
+                // Written in pieces (none ends inside a surrogate pair): the text's UTF-8 is never held whole.
+                constexpr qsizetype kOutPiece = 64 * 1024;
+                for (qsizetype at = 0; at < out.size();) {
+                    qsizetype n = std::min(kOutPiece, out.size() - at);
+                    if (at + n < out.size() && out[at + n - 1].isHighSurrogate())
+                        --n;
+                    const QByteArray bytes = QStringView(out).mid(at, n).toUtf8();
+                    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+                    at += n;
+                }
             } catch (const std::exception &e) {
                 err(QString::fromUtf8(e.what()) + "\n");
                 rc = 3;
