@@ -112,6 +112,12 @@ void TFullParamsMonitorLoader::run()
 
 void TFullParamsMonitorLoader::ShowStatus(const QString &text, int percent)
 {
+    // Each step waits for the window's thread: a status the window already shows costs a round trip
+    // per entry and tells it nothing.
+    if (percent == m_shownPercent && text == m_shownText)
+        return;
+    m_shownText = text;
+    m_shownPercent = percent;
     main([this, text, percent] { m_view->DoStastus(text, percent); });
 }
 

@@ -97,5 +97,8 @@ private:
     std::atomic<bool> m_finished{false};
     mutable std::mutex m_lock;
     QString m_result;
+    // The last status the window was given (loader thread only): the same again is not sent.
+    QString m_shownText;
+    int m_shownPercent = -1;
     QStringList m_skipped;
 };
