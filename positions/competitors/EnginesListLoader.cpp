@@ -16,15 +16,35 @@
 
 #include <QFileInfo>
 
+#include <QDir>
+#include <QImage>
+#include <QSet>
+#include <mutex>
+#include <vector>
+
 // What the GUI-thread steps reach: posted ones may run after the loader is gone.
 struct TEnginesListLoader::Shared {
     qx::EngineTreeModel *model = nullptr;
     qx::EnginesLoaderView *view = nullptr;
     bool alive = true;                 // GUI thread only
     std::atomic<bool> stopped{false}; // Stop: no more rows
+    // The latest status: one step at a time is pending, and shows whatever is latest when it runs.
+    std::mutex statusLock;
+    QString statusText;
+    int statusPosition = 0;
+    std::atomic<bool> statusPosted{false};
 };
-#include <QImage>
-#include <QSet>
+
+// Engines read but not yet in the tree: they go over to the GUI thread in batches.
+struct TEnginesListLoader::Pending {
+    struct Engine {
+        std::unique_ptr<TEngineElementItem> engine;
+        int32_t order;
+        bool checked;
+        QImage icon;
+    };
+    std::vector<Engine> engines;
+};
 
 TEnginesListLoader::TEnginesListLoader(qx::EngineTreeModel *model, TProxySwitcherList *proxies,
                                        qx::EnginesLoaderView *view, const QString &folder)
@@ -120,9 +140,42 @@ void TEnginesListLoader::run()
 
 void TEnginesListLoader::ShowProgress(int position, const QString &text)
 {
-    TMainThreadQueue::Instance().Post([shared = m_shared, position, text] {
+    Shared &shared = *m_shared;
+    {
+        std::lock_guard g(shared.statusLock);
+        shared.statusText = text;
+        shared.statusPosition = position;
+    }
+    if (shared.statusPosted.exchange(true))
+        return;
+    TMainThreadQueue::Instance().Post([shared = m_shared] {
+        QString text;
+        int position;
+        {
+            std::lock_guard g(shared->statusLock);
+            text = shared->statusText;
+            position = shared->statusPosition;
+            shared->statusPosted = false;
+        }
         if (shared->alive && !shared->stopped.load() && shared->view)
             shared->view->DoShowStatus(text, position);
+    });
+}
+
+void TEnginesListLoader::Flush(Pending &pending)
+{
+    if (pending.engines.empty())
+        return;
+    auto batch = std::make_shared<Pending>(std::move(pending));
+    pending.engines.clear();
+    TMainThreadQueue::Instance().Post([shared = m_shared, batch] {
+        for (Pending::Engine &e : batch->engines) {
+            if (!shared->alive || shared->stopped.load() || !shared->model)
+                return;
+            const int row = shared->model->AddEngine(std::move(e.engine), e.order, e.checked, e.icon);
+            if (shared->view)
+                shared->view->AddNewEngine(row);
+        }
     });
 }
 
@@ -131,6 +184,7 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
     if (!m_running.load() || !QFileInfo::exists(path))
         return;
     const QString enginesPath = m_folder + QStringLiteral("fposengines.bin");
+    Pending pending; // what was read stays, whatever ends the file
     try {
         const TbinObjFile file(path, fmOpenRead);
         // The user's names, for the incoming file: its engines the user has already are left alone.
@@ -143,6 +197,10 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
         }
         QList<std::pair<QString, QString>> copied; // name, script (empty for a record that is not valid)
         const TMemIniFile index(m_folder + QStringLiteral("fposindex.ini"));
+        // The icons there are, from one listing of the folder: most engines have none.
+        QSet<QString> icons;
+        for (const QString &name : QDir(m_folder).entryList({QStringLiteral("*.ico")}, QDir::Files))
+            icons.insert(m_folder + name);
         // One pass over the file; the first section of a name counts, as a look-up by name finds it.
         file.ForEachSection([&](const QString &raw, const QByteArray &bytes) {
             if (!m_running.load())
@@ -176,19 +234,17 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
             QImage icon;
             QByteArray iconBytes;
             const QString iconFile = qx::EngineIconPath(engine->fHost, m_folder);
-            if (QFileInfo(iconFile).isFile() && QFileInfo(iconFile).size() <= qx::kMaxIconBytes &&
-                qx::ReadWholeFile(iconFile, iconBytes))
-                icon = qx::DecodeIcon(iconBytes);
-            auto holder = std::make_shared<std::unique_ptr<TEngineElementItem>>(std::move(engine));
-            TMainThreadQueue::Instance().Post([shared = m_shared, holder, order, checked, icon] {
-                if (!shared->alive || shared->stopped.load() || !shared->model)
-                    return;
-                const int row = shared->model->AddEngine(std::move(*holder), order, checked, icon);
-                if (shared->view)
-                    shared->view->AddNewEngine(row);
-            });
+            if (icons.contains(iconFile)) {
+                const QFileInfo info(iconFile);
+                if (info.isFile() && info.size() <= qx::kMaxIconBytes && qx::ReadWholeFile(iconFile, iconBytes))
+                    icon = qx::DecodeIcon(iconBytes);
+            }
+            pending.engines.push_back({std::move(engine), order, checked, std::move(icon)});
+            if (pending.engines.size() >= kEngineBatch)
+                Flush(pending);
             return true;
         });
+        Flush(pending);
         if (!copied.isEmpty()) {
             TMemIniFile fresh(m_folder + QStringLiteral("fposindex.ini"));
             for (const auto &[n, script] : copied) {
@@ -203,6 +259,7 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
     } catch (...) {
         // the rest of this file is not loaded
     }
+    Flush(pending);
 }
 
 void TEnginesListLoader::DoLoadProxyList()

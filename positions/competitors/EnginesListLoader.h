@@ -73,7 +73,11 @@ protected:
     void run() override;
 
 private:
+    struct Pending;
+    // Engines handed to the GUI thread in one step.
+    static constexpr size_t kEngineBatch = 200;
     void LoadFromFile(const QString &path, bool incoming);
+    void Flush(Pending &pending);
     void ShowProgress(int position, const QString &text);
     void DoLoadProxyList();
     void main(const std::function<void()> &step);
