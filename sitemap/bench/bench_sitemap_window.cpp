@@ -2,7 +2,8 @@
 // icon, notes, crawl figures and sections each): BM_SiteMapWindowOpenClose times one cold open (a new
 // window up to load state 2 and one paint of the visible rows) and its close, and checks that the
 // close wrote no project file (only changed projects are saved). The time should grow linearly with
-// the count. Run pinned on a quiet machine:
+// the count; the CPU column is the whole process's (the loader's thread too). Run pinned on a quiet
+// machine:
 //   taskset -c 6,7 build/release/sitemap/ui/bench_sitemap_window --benchmark_filter=OpenClose
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/formats/TypedValues.h"
@@ -132,9 +133,8 @@ BENCHMARK(BM_SiteMapWindowOpenClose)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime()
+    ->MeasureProcessCPUTime() // the loader's thread with the GUI thread
     ->Complexity();
-
-ad)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // One tick of the 600 ms refresh while 50 of the sites run: the panel's count and a repaint of the rows
 // in sight (and of the queue). It should stay flat over the number of sites.

@@ -217,15 +217,16 @@ bool TSiteMapItemNew::LoadData(QString *error)
     }
     MimeTypes = DefaultMimeTypes();
     QFile f(BinFileName());
-    if (!f.exists()) {
+    const QFileInfo info(f.fileName());
+    if (!info.exists()) {
         // Nothing stored beyond the list file yet: the defaults are nothing to save.
         Modified = false;
         return true;
     }
     // A file that is there but cannot be read (a folder in its place, no permission) must not pass
-    // for an empty project: a later save would write the defaults over it.
-    const QFileInfo info(f.fileName());
-    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+    // for an empty project: a later save would write the defaults over it. The file is small and read
+    // whole: no read buffer of its own (a list of thousands of projects opens as many).
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = f.fileName() + QStringLiteral(": ")
                      + (info.isDir() ? QStringLiteral("is a folder") : f.errorString());
