@@ -1,7 +1,7 @@
 // The competitor search window from its creation to its loaded state over 1,000, 5,000 and 20,000
-// engines (the loader, the tree's order walk, which is quadratic when the stored places grow in file
-// order, and the view), and one keystroke of the region picker's filter over 20,000 rows. The window's
-// CPU column is the whole process's (the loader's thread too). Run pinned on a quiet machine:
+// engines (the loader, the tree's order walk over stored places that grow in file order, and the view),
+// and one keystroke of the region picker's filter over 20,000 rows. The window's CPU column is the
+// whole process's (the loader's thread too). Run pinned on a quiet machine:
 //   taskset -c 6,7 build/release/positions/ui/competitors/bench_comp_window --benchmark_filter=WindowLoaded
 #include "BenchEngines.h"
 #include "foundation/core/DataFolder.h"

@@ -17,9 +17,9 @@
 #include <QFileInfo>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSet>
-#include <mutex>
 #include <vector>
 
 // What the GUI-thread steps reach: posted ones may run after the loader is gone.
@@ -28,31 +28,32 @@ struct TEnginesListLoader::Shared {
     qx::EnginesLoaderView *view = nullptr;
     bool alive = true;                 // GUI thread only
     std::atomic<bool> stopped{false}; // Stop: no more rows
-    // The latest status: one step at a time is pending, and shows whatever is latest when it runs.
-    std::mutex statusLock;
-    QString statusText;
-    int statusPosition = 0;
-    std::atomic<bool> statusPosted{false};
 };
 
-// Engines read but not yet in the tree: they go over to the GUI thread in batches.
+// The steps the loader has for the GUI thread and has not handed over yet, in their order: statuses and
+// engines go over in batches, one wake-up of the GUI thread for many steps.
+struct TEnginesListLoader::PendingStep {
+    QString status; // a status step when there is no engine
+    int position = 0;
+    std::unique_ptr<TEngineElementItem> engine;
+    int32_t order = -1;
+    bool checked = true;
+    QImage icon;
+};
+
 struct TEnginesListLoader::Pending {
-    struct Engine {
-        std::unique_ptr<TEngineElementItem> engine;
-        int32_t order;
-        bool checked;
-        QImage icon;
-    };
-    std::vector<Engine> engines;
+    std::vector<PendingStep> steps;
+    QElapsedTimer sinceFlush;
 };
 
 TEnginesListLoader::TEnginesListLoader(qx::EngineTreeModel *model, TProxySwitcherList *proxies,
                                        qx::EnginesLoaderView *view, const QString &folder)
-    : m_shared(std::make_shared<Shared>()), m_proxies(proxies),
+    : m_shared(std::make_shared<Shared>()), m_pending(std::make_unique<Pending>()), m_proxies(proxies),
       m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder), m_start(std::make_unique<TAutoResetEvent>())
 {
     m_shared->model = model;
     m_shared->view = view;
+    m_pending->sinceFlush.start();
     if (!m_folder.endsWith(u'/'))
         m_folder += u'/';
     TMainThreadQueue::Instance().EnsureNotifier();
@@ -94,6 +95,7 @@ void TEnginesListLoader::ShutDown()
 
 void TEnginesListLoader::main(const std::function<void()> &step)
 {
+    Flush(); // the steps before it go first
     TMainThreadQueue::Instance().Run(step);
 }
 
@@ -140,39 +142,39 @@ void TEnginesListLoader::run()
 
 void TEnginesListLoader::ShowProgress(int position, const QString &text)
 {
-    Shared &shared = *m_shared;
-    {
-        std::lock_guard g(shared.statusLock);
-        shared.statusText = text;
-        shared.statusPosition = position;
-    }
-    if (shared.statusPosted.exchange(true))
-        return;
-    TMainThreadQueue::Instance().Post([shared = m_shared] {
-        QString text;
-        int position;
-        {
-            std::lock_guard g(shared->statusLock);
-            text = shared->statusText;
-            position = shared->statusPosition;
-            shared->statusPosted = false;
-        }
-        if (shared->alive && !shared->stopped.load() && shared->view)
-            shared->view->DoShowStatus(text, position);
-    });
+    PendingStep step;
+    step.status = text;
+    step.position = position;
+    Queue(std::move(step));
 }
 
-void TEnginesListLoader::Flush(Pending &pending)
+void TEnginesListLoader::Queue(PendingStep step)
 {
-    if (pending.engines.empty())
+    m_pending->steps.push_back(std::move(step));
+    // A batch is full, or the GUI thread has waited long enough for what it shows.
+    if (m_pending->steps.size() >= kBatch || m_pending->sinceFlush.hasExpired(kBatchMs))
+        Flush();
+}
+
+void TEnginesListLoader::Flush()
+{
+    m_pending->sinceFlush.start();
+    if (m_pending->steps.empty())
         return;
-    auto batch = std::make_shared<Pending>(std::move(pending));
-    pending.engines.clear();
+    auto batch = std::make_shared<std::vector<PendingStep>>(std::move(m_pending->steps));
+    m_pending->steps.clear();
     TMainThreadQueue::Instance().Post([shared = m_shared, batch] {
-        for (Pending::Engine &e : batch->engines) {
-            if (!shared->alive || shared->stopped.load() || !shared->model)
+        for (PendingStep &step : *batch) {
+            if (!shared->alive || shared->stopped.load())
                 return;
-            const int row = shared->model->AddEngine(std::move(e.engine), e.order, e.checked, e.icon);
+            if (!step.engine) {
+                if (shared->view)
+                    shared->view->DoShowStatus(step.status, step.position);
+                continue;
+            }
+            if (!shared->model)
+                return;
+            const int row = shared->model->AddEngine(std::move(step.engine), step.order, step.checked, step.icon);
             if (shared->view)
                 shared->view->AddNewEngine(row);
         }
@@ -184,7 +186,6 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
     if (!m_running.load() || !QFileInfo::exists(path))
         return;
     const QString enginesPath = m_folder + QStringLiteral("fposengines.bin");
-    Pending pending; // what was read stays, whatever ends the file
     try {
         const TbinObjFile file(path, fmOpenRead);
         // The user's names, for the incoming file: its engines the user has already are left alone.
@@ -239,12 +240,15 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
                 if (info.isFile() && info.size() <= qx::kMaxIconBytes && qx::ReadWholeFile(iconFile, iconBytes))
                     icon = qx::DecodeIcon(iconBytes);
             }
-            pending.engines.push_back({std::move(engine), order, checked, std::move(icon)});
-            if (pending.engines.size() >= kEngineBatch)
-                Flush(pending);
+            PendingStep step;
+            step.engine = std::move(engine);
+            step.order = order;
+            step.checked = checked;
+            step.icon = std::move(icon);
+            Queue(std::move(step));
             return true;
         });
-        Flush(pending);
+        Flush();
         if (!copied.isEmpty()) {
             TMemIniFile fresh(m_folder + QStringLiteral("fposindex.ini"));
             for (const auto &[n, script] : copied) {
@@ -257,9 +261,9 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
                 (void)fresh.UpdateFile();
         }
     } catch (...) {
-        // the rest of this file is not loaded
+        // the rest of this file is not loaded; what was read stays
     }
-    Flush(pending);
+    Flush();
 }
 
 void TEnginesListLoader::DoLoadProxyList()
