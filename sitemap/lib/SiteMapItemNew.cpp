@@ -33,13 +33,11 @@ QString joinLines(const QStringList &lines)
 
 QStringList splitLines(const QString &text)
 {
+    const QList<QStringView> parts = QStringView(text).split(u'\n');
     QStringList out;
-    for (const QString &l : text.split(QLatin1Char('\n'))) {
-        QString line = l;
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        out << line;
-    }
+    out.reserve(parts.size());
+    for (QStringView line : parts)
+        out << (line.endsWith(u'\r') ? line.chopped(1) : line).toString();
     if (!out.isEmpty() && out.last().isEmpty())
         out.removeLast();
     return out;
