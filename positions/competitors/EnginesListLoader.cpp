@@ -14,10 +14,9 @@
 #include "shell/services/ShellServices.h"
 #include "web/proxy/ProxySwitcher.h"
 
-#include <QFileInfo>
-
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QSet>
 #include <vector>
