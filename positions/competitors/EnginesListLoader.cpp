@@ -9,7 +9,6 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/ini/IniFile.h"
-#include "foundation/threads/AutoResetEvent.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "shell/services/ShellServices.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -48,32 +47,20 @@ struct TEnginesListLoader::Pending {
 TEnginesListLoader::TEnginesListLoader(qx::EngineTreeModel *model, TProxySwitcherList *proxies,
                                        qx::EnginesLoaderView *view, const QString &folder)
     : m_shared(std::make_shared<Shared>()), m_pending(std::make_unique<Pending>()), m_proxies(proxies),
-      m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder), m_start(std::make_unique<TAutoResetEvent>())
+      m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder)
 {
     m_shared->model = model;
     m_shared->view = view;
     m_pending->sinceFlush.start();
     if (!m_folder.endsWith(u'/'))
         m_folder += u'/';
-    TMainThreadQueue::Instance().EnsureNotifier();
-    start();
+    StartThread();
 }
 
 TEnginesListLoader::~TEnginesListLoader()
 {
     Stop();
-    TMainThreadQueue &queue = TMainThreadQueue::Instance();
-    if (queue.IsMainThread()) {
-        queue.ServeUntil([this] { return isFinished(); });
-        m_shared->alive = false;
-    }
-    wait();
-    m_exit.Await();
-}
-
-void TEnginesListLoader::ProcessLoad()
-{
-    m_start->Set();
+    AwaitThread([this] { m_shared->alive = false; });
 }
 
 void TEnginesListLoader::Stop()
@@ -85,28 +72,8 @@ void TEnginesListLoader::Stop()
     ShutDown();
 }
 
-void TEnginesListLoader::ShutDown()
+void TEnginesListLoader::Job()
 {
-    m_terminated.store(true);
-    m_start->Set();
-    TMainThreadQueue::Instance().Wake();
-}
-
-void TEnginesListLoader::main(const std::function<void()> &step)
-{
-    Flush(); // the steps before it go first
-    TMainThreadQueue::Instance().Run(step);
-}
-
-void TEnginesListLoader::run()
-{
-    TThreadExitMark::Scope exiting(m_exit);
-    if (m_terminated.load())
-        return;
-    m_start->Wait();
-    if (m_terminated.load())
-        return;
-    m_running.store(true);
     const QString incoming = m_folder + QStringLiteral("i_fposengines.bin");
     const QString engines = m_folder + QStringLiteral("fposengines.bin");
     try {
@@ -115,7 +82,8 @@ void TEnginesListLoader::run()
             total += TbinObjFile(incoming, fmOpenRead).GetSectionCount();
         total += qx::OpenEnginesFile(engines)->GetSectionCount();
         m_total = total;
-        main([shared = m_shared, total] {
+        Flush(); // the steps before it go first
+        InGuiThread([shared = m_shared, total] {
             if (!shared->stopped.load() && shared->view)
                 shared->view->PrepereToLoad(total);
         });
@@ -128,15 +96,11 @@ void TEnginesListLoader::run()
         // a file that cannot be opened ends the loading; what was read stays
     }
     m_running.store(false);
-    try {
-        main([shared = m_shared, total = m_total] {
-            if (shared->view)
-                shared->view->FinishedLoad(total);
-        });
-    } catch (...) {
-    }
-    m_finished.store(true);
-    TMainThreadQueue::Instance().Wake();
+    Flush(); // the steps before it go first
+    EndJob([shared = m_shared, total = m_total] {
+        if (shared->view)
+            shared->view->FinishedLoad(total);
+    });
 }
 
 void TEnginesListLoader::ShowProgress(int position, const QString &text)
