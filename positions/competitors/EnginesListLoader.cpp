@@ -82,7 +82,6 @@ void TEnginesListLoader::Job()
             total += TbinObjFile(incoming, fmOpenRead).GetSectionCount();
         total += qx::OpenEnginesFile(engines)->GetSectionCount();
         m_total = total;
-        Flush(); // the steps before it go first
         InGuiThread([shared = m_shared, total] {
             if (!shared->stopped.load() && shared->view)
                 shared->view->PrepereToLoad(total);
@@ -96,7 +95,7 @@ void TEnginesListLoader::Job()
         // a file that cannot be opened ends the loading; what was read stays
     }
     m_running.store(false);
-    Flush(); // the steps before it go first
+    Flush(); // the rows and statuses go before the end
     EndJob([shared = m_shared, total = m_total] {
         if (shared->view)
             shared->view->FinishedLoad(total);
