@@ -257,7 +257,7 @@ bool TEnginePosterClass::ProcessActionPostEngine()
                                ? qx::Format(qx::str::script_engine_status, {qx::FormatArg::fromStr(engine->fName)})
                                : source.fStatus;
     ShowStatus(status);
-    THttpClass *http = source.fHttp.get();
+    THttpClass *http = source.Http();
     http->SetStopToken(m_stop.get_token());
     if (!http->HttpQuery(engine->fCurrentQueryLink, QStringLiteral("GET"), true)) {
         if (!m_running.load())
@@ -331,7 +331,7 @@ void TEnginePosterClass::DoOnGetURL(int32_t position, const QString &rawUrl, con
         const QString host = parts.hasPort ? parts.host + u':' + parts.port : parts.host;
         const QString site = parts.protocol + QStringLiteral("://") + host;
         ShowStatus(qx::Format(qx::str::fc_url_status, {qx::FormatArg::fromStr(site + QStringLiteral("..."))}));
-        THttpClass *http = m_engine->fSourceData.fHttp.get();
+        THttpClass *http = m_engine->fSourceData.Http();
         if (getIcon) {
             const QString cached = m_freeTemp + MD5(QStringLiteral("http://") + host + QStringLiteral("_testedfree")).toUpper() +
                                    QStringLiteral(".ico");

@@ -69,12 +69,21 @@ protected:
     void Job() override;
 
 private:
+    struct Pending;
+    struct PendingStep;
+    // Steps go to the GUI thread together: a full batch, or what came since the last hand-over once
+    // that is kBatchMs ago.
+    static constexpr size_t kBatch = 200;
+    static constexpr qint64 kBatchMs = 50;
     void LoadFromFile(const QString &path, bool incoming);
+    void Queue(PendingStep step);
+    void Flush();
     void ShowProgress(int position, const QString &text);
     void DoLoadProxyList();
 
     struct Shared;
     std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<Pending> m_pending; // the loader's thread's
     TProxySwitcherList *m_proxies;
     QString m_folder;
     int m_total = 0;
