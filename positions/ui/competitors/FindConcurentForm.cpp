@@ -58,6 +58,7 @@ QX_PROGRAM_STRING(fcw_ask_import,
 QX_PROGRAM_STRING(fcw_file_failed, u"Не удалось записать файл [%s]: %s");
 QX_PROGRAM_STRING(fcw_engine_failed, u"Не удалось сохранить поисковик [%s]: %s");
 QX_PROGRAM_STRING(fcw_link_refused, u"Ссылка не открыта: [%s]");
+QX_PROGRAM_STRING(fcw_information, u"Информация");
 } // namespace qx::str
 
 namespace {
@@ -195,7 +196,7 @@ int qx::CompetitorMessage(QWidget *owner, const QString &text, TDefaultMessageBo
         return dialogs().message(owner, text, buttons);
     TDefaultMessageBox box(owner);
     box.setObjectName(QStringLiteral("mess1"));
-    box.SetCaption(QStringLiteral("Информация"));
+    box.SetCaption(qx::str::fcw_information.Text());
     box.SetText(text);
     box.setbutton(buttons);
     box.setsound(buttons == TDefaultMessageBox::mOK ? TDefaultMessageBox::mInformation : TDefaultMessageBox::mQuestion);
