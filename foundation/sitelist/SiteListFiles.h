@@ -11,7 +11,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <mutex>
+#include <utility>
 
 class TStream;
 
@@ -38,6 +40,26 @@ bool IsSiteAddressName(const QString &address);
 // Writes `bytes` to `path` through a temporary file beside it (the folder is made when missing); on any
 // failure the old file stays as it was and `error` says why.
 [[nodiscard]] bool SaveScriptFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// A counted list in a site's .bin file: a block with the count, then for each item its own block, what
+// `readItem(s)` reads of it (an owning pointer), and a block that closes it; `keep` takes each whole item.
+// False when the file ends early: an item cut short is dropped.
+template <class Stream, class ReadItem, class Keep>
+bool ReadCountedItems(Stream &s, ReadItem &&readItem, Keep &&keep)
+{
+    if (!s.ReadHeaderDataInfo())
+        return false;
+    const int32_t n = s.GetCurrentDataInt();
+    for (int32_t i = 0; i < n; ++i) {
+        if (!s.ReadHeaderDataInfo())
+            return false;
+        auto item = readItem(s);
+        if (!s.ReadHeaderDataInfo())
+            return false;
+        keep(std::move(item));
+    }
+    return true;
+}
 
 // One history pass over a site's state:
 //

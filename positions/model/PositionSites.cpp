@@ -630,12 +630,7 @@ void TPositionURLListElement::readSiteFile()
     if (!QFile::exists(GetSiteFileName()))
         return;
     TObjectsStream s(GetSiteFileName(), fmOpenRead | fmShareDenyWrite);
-    if (!s.ReadHeaderDataInfo())
-        return;
-    const int32_t n = s.GetCurrentDataInt();
-    for (int32_t i = 0; i < n; ++i) {
-        if (!s.ReadHeaderDataInfo())
-            return;
+    const bool whole = qx::ReadCountedItems(s, [&](TObjectsStream &) {
         auto d = std::make_unique<TPositionURLListDataElement>();
         d->Site = this;
         d->Text = Text;
@@ -653,10 +648,10 @@ void TPositionURLListElement::readSiteFile()
             d->Current = newCheck();
             readCheck(s, *d->Current);
         }
-        if (!s.ReadHeaderDataInfo())
-            return;
-        Datas.push_back(std::move(d));
-    }
+        return d;
+    }, [&](std::unique_ptr<TPositionURLListDataElement> d) { Datas.push_back(std::move(d)); });
+    if (!whole)
+        return;
     if (!s.ReadHeaderDataInfo())
         return;
     if (const QByteArray icon = qx::ReadSiteIcon(s); !icon.isEmpty())

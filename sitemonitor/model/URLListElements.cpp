@@ -172,13 +172,8 @@ void TURLListElement::LoadData()
         try {
             TObjectsStream s(bin, fmShareDenyWrite);
             [&] {
-                if (!s.ReadHeaderDataInfo())
-                    return;
-                const int32_t n = s.GetCurrentDataInt();
-                for (int32_t i = 0; i < n; ++i) {
-                    if (!s.ReadHeaderDataInfo())
-                        return;
-                    auto *data = new TURLListDataElement(this);
+                const bool values = qx::ReadCountedItems(s, [&](TObjectsStream &) {
+                    auto data = std::make_unique<TURLListDataElement>(this);
                     data->ID = ID;
                     data->FColumnID = s.GetCurrentDataString();
                     auto readValue = [&]() -> TURLListHistoryElement * {
@@ -193,32 +188,23 @@ void TURLListElement::LoadData()
                     };
                     data->FPrevElement = readValue();
                     data->FNowElement = readValue();
-                    if (!s.ReadHeaderDataInfo()) {
-                        delete data;
-                        return;
-                    }
-                    FDataList->AddItem(data);
-                }
+                    return data;
+                }, [&](std::unique_ptr<TURLListDataElement> data) { FDataList->AddItem(data.release()); });
+                if (!values)
+                    return;
                 if (!s.ReadHeaderDataInfo())
                     return;
                 FIcon = qx::ReadSiteIcon(s);
-                if (!s.ReadHeaderDataInfo())
-                    return;
-                const int32_t m = s.GetCurrentDataInt();
-                for (int32_t i = 0; i < m; ++i) {
-                    if (!s.ReadHeaderDataInfo())
-                        return;
-                    auto *text = new TURLListStringDataElement;
+                const bool texts = qx::ReadCountedItems(s, [&](TObjectsStream &) {
+                    auto text = std::make_unique<TURLListStringDataElement>();
                     text->ID = ID;
                     text->FColumnID = s.GetCurrentDataString();
                     text->FValue = s.GetCurrentDataString();
                     text->FDate = s.GetCurrentDataString();
-                    if (!s.ReadHeaderDataInfo()) {
-                        delete text;
-                        return;
-                    }
-                    FStringDataList.AddItem(text);
-                }
+                    return text;
+                }, [&](std::unique_ptr<TURLListStringDataElement> text) { FStringDataList.AddItem(text.release()); });
+                if (!texts)
+                    return;
                 if (!s.ReadHeaderDataInfo())
                     return;
                 if (s.Position() < s.Size())
