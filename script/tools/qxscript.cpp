@@ -2,7 +2,6 @@
 // and compile or run errors to stderr. Units and include files are looked for beside the script.
 //   qxscript [-D SYMBOL]... [--max-steps N] [--time] [--repeat N] script.pas
 #include "script/engine/ScriptEngine.h"
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +21,9 @@ void out(FILE *f, const QString &s) { std::fputs(s.toUtf8().constData(), f); }
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // No application object: the engine needs no event loop, and a run starts sooner without one.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QStringList defines;
     qint64 maxSteps = 0;
     int repeat = 1;

@@ -1,35 +1,48 @@
-// The crawler against wget, wget2 and linkchecker on the same loopback site, in one run: a generated site
-// of 10,000 pages (and a few broken links) served by lighttpd on 127.0.0.1, crawled with 1 and 5 threads
-// (five crawls of each, taken in turns, a fresh data root each; the median counts), then by `wget --spider
-// -r -l inf`, by `wget2 --spider -r -l inf --max-threads=5` and by linkchecker with 10 threads. Each reports
-// pages per second; BM_Ratios reports 1 thread against wget (goal at least 3), 5 threads against 1 (goal at
-// least 3), 5 threads against wget2 (goal at least 1) and 1 thread against linkchecker (goal at least 5).
-// A crawl whose URL set differs from wget's, or whose broken links differ from linkchecker's, fails; so
-// does a peer that finds another set. The crawls also report the most crawl threads alive at once and how
-// many were made.
+// The crawler against wget, wget2 and linkchecker on the same loopback site: a generated site of 10,000
+// pages (and a few broken links) served by lighttpd on 127.0.0.1. Every side is timed the same way, as a
+// whole process from its start to its exit: our console driver (`qxsitemap crawl --restart`, 1 and 5
+// threads, a fresh data root each run holding only the project, no database), `wget -r -l inf
+// --delete-after` and `wget2 -r -l inf --max-threads=5 --delete-after` (recursive: one GET a page and no
+// HEAD, the pages saved and deleted, the log to a file), and linkchecker with 10 threads. The sides run
+// in turns (ours 1, wget, ours 5, wget2, then linkchecker in the first three rounds), so that a busy
+// stretch of the machine falls on all alike; each reports the median of its runs (QX_BENCH_RUNS, 7 by
+// default) with the CPU time it used (user + system); items_per_s counts the pages and broken links
+// visited. Before the rounds one crawl of ours makes the data root (and warms the server's file cache
+// for every side).
+//
+// Run it with the timed sides on cores of their own, the server on others:
+//   taskset -c 4,5 env QX_BENCH_CPUS=6,7 build/release/sitemap/lib/bench_sitemap_crawl
+// (lighttpd stays on the benchmark's cores 4,5; every timed side runs under `taskset -c 6,7`).
+// Where the server runs changes every side's figure alike: on a virtual machine a wake-up on another
+// core is dear, and with a side on the server's cores its pages per second can double or triple. Only
+// ratios taken with the same layout for every side compare.
+//
+// BM_Ratios reports ratios of the medians: 1 thread against wget (goal at least 3), 5 threads against
+// our 1 thread (goal at least 3.5), 5 threads against wget2 (goal at least 3) and 1 thread against
+// linkchecker (goal at least 5). Every run checks its URL set: ours (the link database), wget's (its log)
+// and wget2's (its site statistics, all GET) must each find exactly the site's pages and broken links,
+// and linkchecker the broken links; a run that differs fails the benchmark, and url_sets_equal says
+// they all agreed.
 //
 // BM_Generate writes the sitemap of 10,000 and 100,000 rows (split, gzip): time per row should be flat.
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
 
-#include "foundation/threads/MainThreadQueue.h"
+#include "web/bench/TimedProcess.h"
 #include "web/tests/http/ProxyPeers.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -41,14 +54,12 @@ struct Site {
     QTemporaryDir dir;
     std::unique_ptr<WebServerPeer> server;
     int port = 0;
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
+    QString base() const { return QStringLiteral("http://") + host(); }
     QSet<QString> pages;  // every page a crawl must find (as absolute URLs)
     QSet<QString> broken; // the missing pages linked
 };
 Site *g_site = nullptr;
-
-// Figures of the run, for the ratios.
-double g_ours1 = 0, g_ours5 = 0, g_wget = 0, g_wget2 = 0, g_linkchecker = 0;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -95,232 +106,218 @@ bool startSite(Site &s)
     return true;
 }
 
-QSet<QString> column(TSiteMapItemNew *p, const char *sql, const QString &base)
+QString setProblem(const QString &who, const QSet<QString> &pages, const QSet<QString> *broken)
+{
+    if (pages == g_site->pages && (!broken || *broken == g_site->broken))
+        return {};
+    return QStringLiteral("%1 found %2 pages (the site has %3) and %4 broken links (%5)")
+        .arg(who).arg(pages.size()).arg(g_site->pages.size()).arg(broken ? broken->size() : -1)
+        .arg(g_site->broken.size());
+}
+
+QSet<QString> column(const QString &database, const char *sql)
 {
     QSet<QString> out;
-    p->CloseDb();
     QProcess q;
-    q.start("sqlite3", {p->GetDbFileName(), QString::fromLatin1(sql)});
+    q.start("sqlite3", {database, QString::fromLatin1(sql)});
     q.waitForFinished(-1);
     for (const QString &l : QString::fromUtf8(q.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QString u = l.trimmed();
-        out.insert(u == base ? base + "/" : u);
+        out.insert(u == g_site->base() ? u + "/" : u);
     }
     return out;
 }
 
-// One crawl of the site with a fresh data root: its pages per second, or why it failed.
-struct Crawl {
-    double pagesPerSecond = 0;
-    QString problem;
-    int peakThreads = 0, handOffs = 0, threadsMade = 0, threadsAlivePeak = 0;
+// The data root every crawl of ours starts from: the project of the site, with its scan parameters and
+// without a link database. Made by one untimed crawl.
+struct OurRoot {
+    QTemporaryDir dir;
+    QString template_, problem;
+    QString databaseRelative; // the project's link database, relative to the data root
 };
 
-Crawl crawl(int threads)
+QString runLine(const QByteArray &output, const QString &name)
 {
-    Crawl c;
-    QTemporaryDir root;
-    TSiteMapItemsNew list(root.path() + "/");
-    list.Options.MaxScanThreads = threads;
-    list.Options.TimeoutMs = 60000;
-    TSiteMapItemNew *p = list.AddURL(QStringLiteral("127.0.0.1:%1").arg(g_site->port));
-    p->Params.UseOnlyWorkLinks = false;
-    QElapsedTimer t;
-    t.start();
-    p->Scanner()->StartScaning(true);
-    p->Scanner()->WaitForEnd();
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const QSet<QString> found = column(p, "select url from dumptable where isbreakurl=0", g_site->base());
-    const QSet<QString> broken = column(p, "select url from dumptable where isbreakurl=1", g_site->base());
-    if (found != g_site->pages || broken != g_site->broken) {
-        c.problem = QStringLiteral("URL set differs with %1 threads: %2 pages (want %3), %4 broken (want %5)")
-                        .arg(threads).arg(found.size()).arg(g_site->pages.size()).arg(broken.size())
-                        .arg(g_site->broken.size());
-        return c;
-    }
-    c.pagesPerSecond = double(g_site->pages.size() + g_site->broken.size()) / seconds;
-    c.peakThreads = p->Scanner()->PeakThreads.load();
-    c.handOffs = p->Scanner()->HandOffs.load();
-    c.threadsMade = p->Scanner()->WorkersMade.load();
-    c.threadsAlivePeak = p->Scanner()->PeakWorkers.load();
-    return c;
+    for (const QString &l : QString::fromUtf8(output).split('\n'))
+        if (l.startsWith(name + QStringLiteral(": ")))
+            return l.mid(name.size() + 2).trimmed();
+    return {};
 }
 
-// The crawls of both thread counts, taken in turns (1, 5, 1, 5, ...) so that a busy stretch of the machine
-// falls on both alike; each count reports the median of its runs.
-constexpr int kCrawlRuns = 5;
-
-struct CrawlSeries {
-    QString problem;
-    std::map<int, std::vector<Crawl>> runs;
-};
-
-const CrawlSeries &crawlSeries()
+QStringList crawlArgs(int threads, bool firstRun)
 {
-    static const CrawlSeries series = [] {
-        CrawlSeries s;
-        for (int i = 0; i < kCrawlRuns && s.problem.isEmpty(); ++i)
-            for (int threads : {1, 5}) {
-                Crawl c = crawl(threads);
-                if (!c.problem.isEmpty()) {
-                    s.problem = c.problem;
-                    break;
-                }
-                s.runs[threads].push_back(c);
-            }
-        return s;
+    QStringList args = {QStringLiteral("crawl"), g_site->host(), QStringLiteral("--restart"), QStringLiteral("--threads"),
+                        QString::number(threads)};
+    if (firstRun)
+        args << QStringLiteral("--set") << QStringLiteral("UseOnlyWorkLinks=0");
+    return args;
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+    return cp.waitForFinished(-1) && cp.exitCode() == 0;
+}
+
+const OurRoot &ourRoot()
+{
+    static OurRoot root;
+    static const bool made = [] {
+        root.template_ = root.dir.filePath(QStringLiteral("template"));
+        const TimedProcess first = RunTimedProcess(QStringLiteral(QX_SITEMAP_TOOL), crawlArgs(1, true), {},
+                                                   {QStringLiteral("QUORVEX_HOME=") + root.template_ + "/"});
+        const QString database = runLine(first.output, QStringLiteral("database"));
+        if (first.exitCode != 0 || database.isEmpty()) {
+            root.problem = QStringLiteral("the first crawl failed: ") + QString::fromUtf8(first.output);
+            return false;
+        }
+        root.databaseRelative = QDir(root.template_).relativeFilePath(database);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+            QFile::remove(database + suffix);
+        return true;
     }();
-    return series;
+    (void)made;
+    return root;
 }
 
-void BM_CrawlThreads(benchmark::State &state)
+SideRun crawlOurs(int threads)
 {
-    const int threads = int(state.range(0));
-    const CrawlSeries &series = crawlSeries();
-    if (!series.problem.isEmpty()) {
-        state.SkipWithError(series.problem.toUtf8().constData());
-        return;
+    SideRun r;
+    const OurRoot &root = ourRoot();
+    if (!root.problem.isEmpty()) {
+        r.problem = root.problem;
+        return r;
     }
-    std::vector<Crawl> runs = series.runs.at(threads);
-    std::sort(runs.begin(), runs.end(),
-              [](const Crawl &a, const Crawl &b) { return a.pagesPerSecond < b.pagesPerSecond; });
-    const double median = runs[runs.size() / 2].pagesPerSecond;
-    for (auto _ : state)
-        state.SetIterationTime(double(g_site->pages.size() + g_site->broken.size()) / median);
-    // The thread counters: the most any run reached.
-    const auto most = [&](int Crawl::*field) {
-        int m = 0;
-        for (const Crawl &c : runs)
-            m = std::max(m, c.*field);
-        return m;
-    };
-    state.counters["peak_threads"] = most(&Crawl::peakThreads);
-    state.counters["hand_offs"] = most(&Crawl::handOffs);
-    state.counters["threads_made"] = most(&Crawl::threadsMade);
-    state.counters["threads_alive_peak"] = most(&Crawl::threadsAlivePeak);
-    state.counters["runs"] = double(runs.size());
-    state.counters["pages_per_s"] = median;
-    state.counters["pages_per_s_min"] = runs.front().pagesPerSecond;
-    state.counters["pages_per_s_max"] = runs.back().pagesPerSecond;
-    (threads == 1 ? g_ours1 : g_ours5) = median;
+    QTemporaryDir work;
+    const QString home = work.filePath(QStringLiteral("home"));
+    if (!copyTree(root.template_, home)) {
+        r.problem = QStringLiteral("cannot copy the data root");
+        return r;
+    }
+    const TimedProcess p = RunTimedProcess(QStringLiteral(QX_SITEMAP_TOOL), crawlArgs(threads, false), {},
+                                           {QStringLiteral("QUORVEX_HOME=") + home + "/"});
+    if (p.exitCode != 0) {
+        r.problem = QStringLiteral("qxsitemap failed: ") + QString::fromUtf8(p.output);
+        return r;
+    }
+    const QString database = home + "/" + root.databaseRelative;
+    const QSet<QString> found = column(database, "select url from dumptable where isbreakurl=0");
+    const QSet<QString> broken = column(database, "select url from dumptable where isbreakurl=1");
+    return SideRunOf(p, setProblem(QStringLiteral("the crawl with %1 threads").arg(threads), found, &broken));
 }
 
-void BM_Wget(benchmark::State &state)
+SideRun crawlWget()
 {
-    double seconds = 0;
-    QString log;
-    for (auto _ : state) {
-        QTemporaryDir work;
-        QProcess wget;
-        wget.setWorkingDirectory(work.path());
-        wget.setProcessChannelMode(QProcess::MergedChannels);
-        QElapsedTimer t;
-        t.start();
-        wget.start("wget", {"--spider", "-r", "-l", "inf", "-nv", "--no-proxy", g_site->base() + "/"});
-        wget.waitForFinished(-1);
-        seconds += t.elapsed() / 1000.0;
-        log = QString::fromUtf8(wget.readAll());
-    }
-    QSet<QString> pages;
-    static const QRegularExpression ok(QStringLiteral("URL:\\s*(\\S+) (?:\\[|200)"));
-    for (auto it = ok.globalMatch(log); it.hasNext();)
-        pages.insert(it.next().captured(1));
-    if (pages != g_site->pages) {
-        state.SkipWithError(QStringLiteral("wget found %1 pages, the site has %2")
-                                .arg(pages.size()).arg(g_site->pages.size()).toUtf8().constData());
-        std::fprintf(stderr, "%s\n", log.left(2000).toUtf8().constData());
-        return;
-    }
-    g_wget = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
-    state.counters["pages_per_s"] = g_wget;
-}
-
-void BM_Wget2(benchmark::State &state)
-{
-    double seconds = 0;
-    QString csv;
-    for (auto _ : state) {
-        QTemporaryDir work;
-        QProcess wget2;
-        wget2.setWorkingDirectory(work.path());
-        wget2.setProcessChannelMode(QProcess::MergedChannels);
-        const QString stats = work.filePath("site.csv");
-        QElapsedTimer t;
-        t.start();
-        wget2.start("wget2", {"--spider", "-r", "-l", "inf", "-q", "--no-proxy", "--max-threads=5",
-                              "--stats-site=csv:" + stats, g_site->base() + "/"});
-        wget2.waitForFinished(-1);
-        seconds += t.elapsed() / 1000.0;
-        QFile f(stats);
-        csv = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    // ID,ParentID,URL,Status,...: the pages answered 200, the links answered 404.
+    QTemporaryDir work;
+    const QString log = work.filePath(QStringLiteral("wget.log"));
+    const TimedProcess p = RunTimedProcess(QStringLiteral("wget"),
+                                           {"-r", "-l", "inf", "-nv", "--no-proxy", "--delete-after", "-o", log,
+                                            "-P", work.filePath("out"), g_site->base() + "/"});
+    QFile f(log);
+    const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    // "... URL:http://host/p/1.html [83/83] -> ..." for a page; "http://host/missing/0.html:" and then
+    // "... ERROR 404: Not Found." for a broken link.
     QSet<QString> pages, broken;
-    for (const QString &line : csv.split('\n', Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(',');
-        if (f.size() < 4 || f[2].endsWith(QLatin1String("/robots.txt")))
-            continue;
-        if (f[3] == QLatin1String("200"))
-            pages.insert(f[2]);
-        else if (f[3] == QLatin1String("404"))
-            broken.insert(f[2]);
+    static const QRegularExpression ok(QStringLiteral("URL:\\s*(\\S+) \\["));
+    static const QRegularExpression missing(QStringLiteral("(?m)^(http\\S+):\\n\\S+ \\S+ ERROR 404"));
+    for (auto it = ok.globalMatch(text); it.hasNext();)
+        pages.insert(it.next().captured(1));
+    for (auto it = missing.globalMatch(text); it.hasNext();) {
+        const QString u = it.next().captured(1);
+        if (!u.endsWith(QLatin1String("/robots.txt")))
+            broken.insert(u);
     }
-    if (pages != g_site->pages || broken != g_site->broken) {
-        state.SkipWithError(QStringLiteral("wget2 found %1 pages and %2 broken links, the site has %3 and %4")
-                                .arg(pages.size()).arg(broken.size()).arg(g_site->pages.size())
-                                .arg(g_site->broken.size()).toUtf8().constData());
-        return;
-    }
-    g_wget2 = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
-    state.counters["pages_per_s"] = g_wget2;
+    const QString problem = setProblem(QStringLiteral("wget"), pages, &broken);
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "%s\n", text.left(2000).toUtf8().constData());
+    return SideRunOf(p, problem);
 }
 
-void BM_Linkchecker(benchmark::State &state)
+SideRun crawlWget2()
 {
-    double seconds = 0;
-    QString out;
-    for (auto _ : state) {
-        QTemporaryDir work;
-        const QString rc = work.filePath("linkcheckerrc");
-        writeFile(rc, "[checking]\nthreads=10\nmaxrequestspersecond=100000\n[output]\nlog=text\n");
-        QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
-        QProcess lc;
-        lc.setProcessChannelMode(QProcess::MergedChannels);
-        lc.setWorkingDirectory(work.path());
-        QElapsedTimer t;
-        t.start();
-        lc.start("linkchecker", {"-f", rc, "-t", "10", "--no-status", "--no-warnings", g_site->base() + "/"});
-        lc.waitForFinished(-1);
-        seconds += t.elapsed() / 1000.0;
-        out = QString::fromUtf8(lc.readAll());
+    QTemporaryDir work;
+    const QString stats = work.filePath("site.csv");
+    const TimedProcess p = RunTimedProcess(QStringLiteral("wget2"),
+                                           {"-r", "-l", "inf", "-q", "--no-proxy", "--max-threads=5", "--delete-after",
+                                            "-P", work.filePath("out"), "--stats-site=csv:" + stats,
+                                            g_site->base() + "/"});
+    QFile f(stats);
+    const QString csv = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    // ID,ParentID,URL,Status,Link,Method,...: the pages answered 200, the links answered 404; Method 1 is GET.
+    QSet<QString> pages, broken;
+    bool onlyGet = true;
+    for (const QString &line : csv.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(',');
+        if (fields.size() < 6 || fields[0] == QLatin1String("ID") || fields[2].endsWith(QLatin1String("/robots.txt")))
+            continue;
+        onlyGet = onlyGet && fields[5] == QLatin1String("1");
+        if (fields[3] == QLatin1String("200"))
+            pages.insert(fields[2]);
+        else if (fields[3] == QLatin1String("404"))
+            broken.insert(fields[2]);
     }
+    const QString problem = setProblem(QStringLiteral("wget2"), pages, &broken);
+    return SideRunOf(p, problem.isEmpty() && !onlyGet ? QStringLiteral("wget2 sent another method than GET") : problem);
+}
+
+SideRun crawlLinkchecker()
+{
+    QTemporaryDir work;
+    const QString rc = work.filePath("linkcheckerrc");
+    writeFile(rc, "[checking]\nthreads=10\nmaxrequestspersecond=100000\n[output]\nlog=text\n");
+    QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                           QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    const TimedProcess p = RunTimedProcess(QStringLiteral("linkchecker"),
+                                           {"-f", rc, "-t", "10", "--no-status", "--no-warnings", g_site->base() + "/"},
+                                           work.path());
+    const QString out = QString::fromUtf8(p.output);
     QSet<QString> broken;
     static const QRegularExpression url(QStringLiteral("(?m)^Real URL\\s+(\\S+)"));
     for (auto it = url.globalMatch(out); it.hasNext();)
         broken.insert(it.next().captured(1));
-    if (broken != g_site->broken) {
-        state.SkipWithError(QStringLiteral("linkchecker reports %1 broken links, the site has %2")
-                                .arg(broken.size()).arg(g_site->broken.size()).toUtf8().constData());
-        std::fprintf(stderr, "%s\n", out.right(3000).toUtf8().constData());
-        return;
-    }
-    g_linkchecker = double(g_site->pages.size() + g_site->broken.size()) * state.iterations() / seconds;
-    state.counters["pages_per_s"] = g_linkchecker;
+    if (broken == g_site->broken)
+        return SideRunOf(p);
+    std::fprintf(stderr, "%s\n", out.right(3000).toUtf8().constData());
+    return SideRunOf(p, QStringLiteral("linkchecker reports %1 broken links, the site has %2")
+                            .arg(broken.size()).arg(g_site->broken.size()));
+}
+
+enum Crawler { Ours1, Wget, Ours5, Wget2, Linkchecker };
+constexpr int kLinkcheckerRounds = 3;
+
+const SideSeries &series()
+{
+    static const SideSeries all = RunInTurns({{Ours1, [] { return crawlOurs(1); }},
+                                              {Wget, crawlWget},
+                                              {Ours5, [] { return crawlOurs(5); }},
+                                              {Wget2, crawlWget2},
+                                              {Linkchecker, crawlLinkchecker, kLinkcheckerRounds}},
+                                             BenchRuns(7));
+    return all;
+}
+
+void BM_Crawl(benchmark::State &state, Crawler side)
+{
+    // Items are the pages and broken links each crawl visits.
+    ReportSide(state, series(), side, double(g_site->pages.size() + g_site->broken.size()));
 }
 
 void BM_Ratios(benchmark::State &state)
 {
     for (auto _ : state) {
     }
-    if (g_wget > 0)
-        state.counters["threads1_vs_wget"] = g_ours1 / g_wget; // goal >= 3
-    if (g_ours1 > 0)
-        state.counters["threads5_vs_threads1"] = g_ours5 / g_ours1; // goal >= 3
-    if (g_wget2 > 0)
-        state.counters["threads5_vs_wget2"] = g_ours5 / g_wget2; // goal >= 1
-    if (g_linkchecker > 0)
-        state.counters["threads1_vs_linkchecker"] = g_ours1 / g_linkchecker; // goal >= 5
+    const SideSeries &s = series();
+    if (!s.problem.isEmpty()) {
+        state.SkipWithError(s.problem.toUtf8().constData());
+        return;
+    }
+    const double ours1 = s.median(Ours1), ours5 = s.median(Ours5);
+    state.counters["threads1_vs_wget"] = s.median(Wget) / ours1;        // goal >= 3
+    state.counters["threads5_vs_threads1"] = ours1 / ours5;             // goal >= 3.5
+    state.counters["threads5_vs_wget2"] = s.median(Wget2) / ours5;      // goal >= 3
+    state.counters["threads1_vs_linkchecker"] = s.median(Linkchecker) / ours1; // goal >= 5
+    state.counters["url_sets_equal"] = 1;
 }
 
 void BM_Generate(benchmark::State &state)
@@ -359,10 +356,13 @@ void BM_Generate(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_CrawlThreads)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_Wget)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Wget2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Linkchecker)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+#define QX_CRAWL_SIDE(name, side) \
+    BENCHMARK_CAPTURE(BM_Crawl, name, side)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime()
+QX_CRAWL_SIDE(ours_1_thread, Ours1);
+QX_CRAWL_SIDE(wget, Wget);
+QX_CRAWL_SIDE(ours_5_threads, Ours5);
+QX_CRAWL_SIDE(wget2_5_threads, Wget2);
+QX_CRAWL_SIDE(linkchecker_10_threads, Linkchecker);
 BENCHMARK(BM_Ratios)->Iterations(1);
 BENCHMARK(BM_Generate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

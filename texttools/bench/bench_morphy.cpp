@@ -1,21 +1,39 @@
-// GetBaseForm over every form of a ~1,000-noun dictionary generated from Apertium's Russian paradigms,
-// beside lt-proc analysing the same list in the same run (one process run per pass, its start-up
-// included). Memory mode should stay within 4x of lt-proc's time. The file-mode runs over a quarter, a
-// half and all of the list show the time per character staying flat: linear in total word length.
+// The morphology engine beside Apertium's lt-proc over the same word list: every form of a ~1,000-noun
+// dictionary generated from Apertium's Russian paradigms (the peer reads with Apertium's whole Russian
+// dictionary).
+//
+// BM_VsLtProc/0 (file mode), /1 (memory mode): both sides as whole processes started the same way
+// (posix_spawn, the list on standard input, the output read from a pipe, wall time from the start to the
+// exit), start-up and dictionary loading included: ours is the console driver qxmorph, the peer
+// `lt-proc -w rus-ukr.automorf.bin`. The two take turns, ours then lt-proc, seven times; the counters are
+// the medians ours_ms and ltproc_ms and ratio = ours_ms / ltproc_ms (below 1: ours is faster). Every run's
+// output is checked: ours must be the answers of the engine in this process, and of the words lt-proc
+// reads as nouns, at least 99% must have our normal forms among its lemmas (counter "agree").
+// BM_GetBaseForm_Memory, BM_GetBaseForm_File: the engine alone, in-process, the dictionary opened before
+// the timing starts. The file-mode runs over a quarter, a half and all of the list show the time per
+// character staying flat: linear in total word length.
+// On a shared machine pin the benchmark (both sides inherit it) and note the load:
+//   uptime; taskset -c 6,7 build/release/texttools/morphy/bench_morphy
 #include "texttools/morphy/TMorphy.h"
 #include "texttools/morphy/fixture/MorphyFixtureWriter.h"
 
 #include "foundation/core/ValList.h"
+#include "foundation/testsupport/ChildProgram.h"
 
 #include <QCoreApplication>
-#include <QProcess>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,25 +46,15 @@ struct Dictionary {
     bool ok = false;
 };
 
-QString run(const QString &program, const QStringList &args, const QByteArray &input)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForStarted(60000);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(300000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 Dictionary &dictionary()
 {
     static Dictionary d = [] {
         Dictionary out;
-        const QString table = run(QStringLiteral("python3"),
-                                  {QStringLiteral(QX_SOURCE_DIR "/texttools/tests/morphy/ltproc_paradigms.py"),
-                                   QStringLiteral("--count"), QStringLiteral("1000")},
-                                  {});
+        const QString table = QString::fromUtf8(
+            qx::test::RunChild(QStringLiteral("python3"),
+                               {QStringLiteral(QX_SOURCE_DIR "/texttools/tests/morphy/ltproc_paradigms.py"),
+                                QStringLiteral("--count"), QStringLiteral("1000")})
+                .out);
         for (const QString &line : table.split(u'\n', Qt::SkipEmptyParts)) {
             out.forms.append(line.section(u'\t', 1, 1));
             out.chars += out.forms.last().size();
@@ -93,25 +101,111 @@ void BM_GetBaseForm_File(benchmark::State &state)
     getBaseForms(state, false, all * state.range(0) / 4);
 }
 
-void BM_LtProc(benchmark::State &state)
+QString fold(const QString &s)
+{
+    return s.toUpper().replace(u'Ё', u'Е');
+}
+
+// What qxmorph prints for the list: the answers of the engine in this process.
+const QByteArray &expectedAnswers()
+{
+    static const QByteArray answers = [] {
+        Dictionary &d = dictionary();
+        auto *options = new TValList;
+        options->AddVal(QStringLiteral("STORAGE_DICTS"))->SetData(int32_t(1));
+        TMorphy morphy(options, QStringLiteral("rus"), d.dir.path());
+        QString out;
+        for (const QString &form : d.forms) {
+            std::unique_ptr<TValList> list(morphy.GetBaseForm(form.toUpper()));
+            QStringList bases;
+            for (int32_t i = 0; i < list->GetCount(); ++i)
+                bases.append(list->GetVal(i)->AsString());
+            out += form + u'\t' + bases.join(u'|') + u'\n';
+        }
+        return out.toUtf8();
+    }();
+    return answers;
+}
+
+// Of the words lt-proc reads as nouns, the share whose normal forms from us are all among its lemmas.
+double agreement(const QByteArray &ours, const QByteArray &peer)
+{
+    const QStringList a = QString::fromUtf8(ours).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList b = QString::fromUtf8(peer).split(u'\n', Qt::SkipEmptyParts);
+    if (a.size() != b.size())
+        return 0;
+    static const QRegularExpression lemma(QStringLiteral("^([^<]*)<n>"));
+    int nouns = 0, agree = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QSet<QString> lemmas;
+        const QStringList readings = b[i].mid(1, b[i].size() - 2).split(u'/');
+        for (qsizetype r = 1; r < readings.size(); ++r) {
+            const QRegularExpressionMatch m = lemma.match(readings[r]);
+            if (m.hasMatch())
+                lemmas.insert(fold(m.captured(1)));
+        }
+        if (lemmas.isEmpty())
+            continue;
+        ++nouns;
+        const QStringList mine = a[i].section(u'\t', 1).split(u'|', Qt::SkipEmptyParts);
+        agree += !mine.isEmpty() && std::all_of(mine.begin(), mine.end(), [&](const QString &m) { return lemmas.contains(fold(m)); });
+    }
+    return nouns ? double(agree) / nouns : 0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_VsLtProc(benchmark::State &state)
 {
     Dictionary &d = dictionary();
     if (!d.ok) {
         state.SkipWithError("no dictionary");
         return;
     }
-    const QByteArray input = (d.forms.join(u'\n').toLower() + u'\n').toUtf8();
+    const bool memory = state.range(0) == 1;
+    const QByteArray ourInput = (d.forms.join(u'\n') + u'\n').toUtf8();
+    const QByteArray peerInput = (d.forms.join(u'\n').toLower() + u'\n').toUtf8();
+    QStringList ourArgs;
+    if (memory)
+        ourArgs << QStringLiteral("--memory");
+    ourArgs << d.dir.path() << QStringLiteral("rus") << QStringLiteral("base") << QStringLiteral("-");
+    const QStringList peerArgs{QStringLiteral("-w"), kData + "/rus-ukr.automorf.bin"};
+    std::vector<double> ours, peer;
+    double agree = 1;
     for (auto _ : state) {
-        const QString out = run(QStringLiteral("lt-proc"), {QStringLiteral("-w"), kData + "/rus-ukr.automorf.bin"}, input);
-        benchmark::DoNotOptimize(out.size());
+        QElapsedTimer t;
+        t.start();
+        const qx::test::ChildResult a = qx::test::RunChild(QStringLiteral(QXMORPH_PATH), ourArgs, ourInput);
+        ours.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        const qx::test::ChildResult b = qx::test::RunChild(QStringLiteral("lt-proc"), peerArgs, peerInput);
+        peer.push_back(t.nsecsElapsed() / 1e6);
+        state.SetIterationTime(ours.back() / 1e3);
+        if (!a.Ok() || !b.Ok() || a.out != expectedAnswers()) {
+            state.SkipWithError(a.Ok() && b.Ok() ? "qxmorph's answers differ from the engine's" : "a side failed");
+            return;
+        }
+        agree = std::min(agree, agreement(a.out, b.out));
+        if (agree < 0.99) {
+            state.SkipWithError("the normal forms disagree with lt-proc's lemmas");
+            return;
+        }
     }
     state.counters["words"] = double(d.forms.size());
-    state.SetBytesProcessed(int64_t(state.iterations()) * d.chars);
+    state.counters["ours_ms"] = median(ours);
+    state.counters["ltproc_ms"] = median(peer);
+    state.counters["ratio"] = median(ours) / median(peer);
+    state.counters["agree"] = agree;
 }
 
 BENCHMARK(BM_GetBaseForm_Memory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetBaseForm_File)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LtProc)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VsLtProc)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -39,6 +39,7 @@ public:
     explicit TMorphy_FSA(TMorphy_File *file);
 
     bool IsSparse() const { return m_sparse; }
+    TMorphy_File *File() const { return m_file; }
     uint32_t GetRootTrans() const { return m_root; }
     QByteArray GetAnnot(uint32_t trans);
     QVector<uint32_t> ReadState(uint32_t index);

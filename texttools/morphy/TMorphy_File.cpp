@@ -2,6 +2,7 @@
 
 #include "MorphyError.h"
 
+#include <algorithm>
 #include <cstring>
 
 using qx::MorphyFail;
@@ -17,7 +18,13 @@ TMorphy_File::TMorphy_File(const QString &path, bool inMemory) : m_path(path), m
         if (m_data.size() != m_size || file->error() != QFileDevice::NoError)
             MorphyFail(QStringLiteral("Can`n read from [%1], error - [%2]").arg(path, file->errorString()));
     } else {
+        // the kept blocks replace the stream's own buffer, which a seek out of it throws away
+        file->close();
+        if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            MorphyFail(QStringLiteral("Can`t open file [%1] - File not found!").arg(path));
         m_file = std::move(file);
+        m_blocks.reset(new char[size_t(kBlocks * kBlockSize)]);
+        m_kept.fill(-1);
     }
 }
 
@@ -26,8 +33,25 @@ TMorphy_File::TMorphy_File(const QString &path, const QByteArray &data)
 {
 }
 
+const char *TMorphy_File::blockAt(int64_t position)
+{
+    const int64_t index = position / kBlockSize;
+    const size_t place = size_t(index % kBlocks);
+    char *data = m_blocks.get() + place * size_t(kBlockSize);
+    if (m_kept[place] != index) {
+        m_kept[place] = -1;
+        const int64_t start = index * kBlockSize;
+        const int64_t want = std::min(kBlockSize, m_size - start);
+        if (!m_file->seek(start) || m_file->read(data, want) != want)
+            MorphyFail(QStringLiteral("Can`n read from [%1], error - [%2]").arg(m_path, m_file->errorString()));
+        m_kept[place] = index;
+    }
+    return data + (position - index * kBlockSize);
+}
+
 QByteArray TMorphy_File::readAt(int64_t count, int64_t position)
 {
+    ++m_reads;
     if (count <= 0 || position >= m_size) {
         m_pos = position;
         return {};
@@ -37,11 +61,13 @@ QByteArray TMorphy_File::readAt(int64_t count, int64_t position)
     if (m_inMemory) {
         out = m_data.mid(position, n);
     } else {
-        if (m_file->pos() != position && !m_file->seek(position))
-            MorphyFail(QStringLiteral("Can`n read from [%1], error - [%2]").arg(m_path, m_file->errorString()));
-        out = m_file->read(n);
-        if (out.size() != n && m_file->error() != QFileDevice::NoError)
-            MorphyFail(QStringLiteral("Can`n read from [%1], error - [%2]").arg(m_path, m_file->errorString()));
+        out.resize(n);
+        for (int64_t done = 0; done < n;) {
+            const int64_t at = position + done;
+            const int64_t piece = std::min(n - done, kBlockSize - at % kBlockSize);
+            std::memcpy(out.data() + done, blockAt(at), size_t(piece));
+            done += piece;
+        }
     }
     m_pos = position + out.size();
     return out;
@@ -89,13 +115,15 @@ uint32_t TMorphy_File::ReadU32(int64_t position)
 {
     if (position < 0 || position > m_size - 4)
         failShort(4, position);
+    ++m_reads;
     if (m_inMemory) {
         m_pos = position + 4;
         return qx::MorphyU32(m_data.constData() + position);
     }
+    m_pos = position + 4;
+    if (position % kBlockSize <= kBlockSize - 4)
+        return qx::MorphyU32(blockAt(position));
     const QByteArray b = readAt(4, position);
-    if (b.size() != 4)
-        failShort(4, position);
     return qx::MorphyU32(b.constData());
 }
 
@@ -103,14 +131,13 @@ uint8_t TMorphy_File::ReadU8(int64_t position)
 {
     if (position < 0 || position >= m_size)
         failShort(1, position);
+    ++m_reads;
     if (m_inMemory) {
         m_pos = position + 1;
         return uint8_t(m_data[qsizetype(position)]);
     }
-    const QByteArray b = readAt(1, position);
-    if (b.size() != 1)
-        failShort(1, position);
-    return uint8_t(b[0]);
+    m_pos = position + 1;
+    return uint8_t(*blockAt(position));
 }
 
 void TMorphy_File::Seek(int64_t position)

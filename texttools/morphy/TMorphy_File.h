@@ -1,10 +1,13 @@
 #pragma once
 // One open dictionary file, either loaded whole into memory or read through a read-only file stream.
-// Every read is bounded by the file's size.
+// Every read is bounded by the file's size. The stream is read in aligned blocks, the last few of which
+// are kept: a walk over an automaton reads the same nodes again and again, and costs a system call per
+// block it has not met lately instead of a seek and a read per transition.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -32,8 +35,14 @@ public:
     int64_t Position() const { return m_pos; }
     QString Path() const { return m_path; }
     bool InMemory() const { return m_inMemory; }
+    // Reads asked of this file so far, kept blocks or not (what a question costs in reads).
+    int64_t Reads() const { return m_reads; }
 
 private:
+    static constexpr int64_t kBlockSize = 4096;
+    static constexpr int kBlocks = 64;   // kept blocks, by block number modulo this
+    // The kept block holding `position` (< m_size), read on a miss.
+    const char *blockAt(int64_t position);
     QByteArray readAt(int64_t count, int64_t position);
     [[noreturn]] void failShort(int64_t count, int64_t position) const;
 
@@ -41,6 +50,9 @@ private:
     bool m_inMemory = false;
     QByteArray m_data;
     std::unique_ptr<QFile> m_file;
+    std::unique_ptr<char[]> m_blocks;      // kBlocks blocks, memory touched as they are first read
+    std::array<int64_t, kBlocks> m_kept{}; // block number in each place, -1 none
     int64_t m_size = 0;
     int64_t m_pos = 0;
+    int64_t m_reads = 0;
 };

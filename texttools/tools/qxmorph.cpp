@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 QStringList valuesOf(TValList *list)
@@ -46,7 +48,8 @@ QString recordText(TValList *record)
 
 QString answer(TMorphy &morphy, const QString &op, const QString &query)
 {
-    const QStringList words = query.toUpper().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = query.toUpper().split(blanks, Qt::SkipEmptyParts);
     if (words.isEmpty())
         return {};
     QStringList results;
@@ -110,9 +113,12 @@ int main(int argc, char **argv)
         TMorphy morphy(options, rest[1], QDir(rest[0]).absolutePath());
         QTextStream out(stdout);
         out.setEncoding(QStringConverter::Utf8);
+        // answers to a list on stdin leave in blocks; typed questions are answered line by line
+        const bool typed = isatty(STDIN_FILENO);
         auto run = [&](const QString &query) {
             out << query << u'\t' << answer(morphy, rest[2], query) << u'\n';
-            out.flush();
+            if (typed)
+                out.flush();
         };
         if (rest[3] == u"-" && rest.size() == 4) {
             std::string line;

@@ -1,5 +1,12 @@
-// Links of a 5 MB page: our link parser (absolute URLs, types, anchor texts, robots.txt) against
-// Debian's libgumbo building its document tree and collecting the hrefs of the same page.
+// Links of a 5 MB page, from the raw bytes as they come off the network to the list of links on both
+// sides: ours decodes the page (charset found in the page, as a crawl does) and runs the link parser
+// (absolute URLs, types, anchor texts, robots.txt); Debian's libgumbo parses the same bytes into its
+// document tree and collects the hrefs. Bytes per second count the page's bytes, once.
+//
+// Run: taskset -c 6,7 build/release/web/extract/bench_web_links
+// Every benchmark runs in the same allocator regime (see main): a page-sized block comes from the heap,
+// not from a fresh mapping whose first touch faults in every page, so that no figure depends on which
+// benchmark ran before it.
 #include "web/charset/EncodeClass.h"
 #include "web/html/HtmlLinkParser.h"
 #include "web/extract/LinkExtractor.h"
@@ -8,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
+#include <limits>
+#include <malloc.h>
 
 namespace {
 
@@ -36,17 +45,12 @@ const QByteArray &PageBytes()
     return page;
 }
 
-const QString &PageText()
-{
-    static const QString text = QString::fromUtf8(PageBytes());
-    return text;
-}
-
 void BM_OurLinkParser(benchmark::State &state)
 {
-    const QString &page = PageText();
+    const QByteArray &bytes = PageBytes();
     int64_t links = 0;
     for (auto _ : state) {
+        const QString page = TEncodeClass().ConvertCharsetData(bytes);
         THTMLLinkParser p;
         p.Host = QStringLiteral("example.ru");
         p.RobotsTxtLines = {QStringLiteral("user-agent: *"), QStringLiteral("disallow: /private/")};
@@ -89,9 +93,10 @@ BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond);
 
 void BM_LinkSorter(benchmark::State &state)
 {
-    const QString &page = PageText();
+    const QByteArray &bytes = PageBytes();
     int64_t links = 0;
     for (auto _ : state) {
+        const QString page = TEncodeClass().ConvertCharsetData(bytes);
         TLinkExtractor x;
         x.SetData(page, QStringLiteral("http://example.ru/section/page.html"));
         x.Extract();
@@ -99,6 +104,7 @@ void BM_LinkSorter(benchmark::State &state)
         benchmark::DoNotOptimize(links);
     }
     state.counters["links"] = double(links);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_LinkSorter)->Unit(benchmark::kMillisecond);
 
@@ -113,7 +119,8 @@ BENCHMARK(BM_PageCharset)->Unit(benchmark::kMillisecond);
 
 // Hostile pages of 5 and 50 MB: unterminated comments, scripts and quotes, links that never
 // close, nesting thousands deep and bytes that are not UTF-8. The time per MB stays the same from 5 MB
-// to 50 MB.
+// to 50 MB. The decode is BM_HostileCharset; the parsers take the decoded text, and every case counts
+// the page's raw bytes.
 QByteArray HostilePage(qsizetype megabytes)
 {
     QByteArray p;
@@ -143,59 +150,64 @@ const QString &HostileText(qsizetype megabytes)
     return t;
 }
 
+// One hostile case: a run first, untimed, so that the timed one finds the memory it needs in the heap
+// already (5 and 50 MB compare the work, not the first touch of fresh pages); bytes are the raw page's.
+template <typename Work>
+void RunHostile(benchmark::State &state, Work work)
+{
+    work();
+    for (auto _ : state)
+        work();
+    state.SetBytesProcessed(state.iterations() * Hostile(state.range(0)).size());
+}
+
 void BM_HostileCharset(benchmark::State &state)
 {
     const QByteArray &bytes = Hostile(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TEncodeClass().ConvertCharsetData(bytes));
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    RunHostile(state, [&] { benchmark::DoNotOptimize(TEncodeClass().ConvertCharsetData(bytes)); });
 }
 
 void BM_HostileLinkParser(benchmark::State &state)
 {
     const QString &page = HostileText(state.range(0));
-    for (auto _ : state) {
+    RunHostile(state, [&] {
         THTMLLinkParser links;
         links.Host = QStringLiteral("example.ru");
         links.SetData(page, QStringLiteral("http://example.ru/"), -1);
         links.GetAllTags();
         benchmark::DoNotOptimize(links.Items.GetCount());
-    }
-    state.SetBytesProcessed(state.iterations() * page.size() * 2);
+    });
 }
 
 void BM_HostileLinkSorter(benchmark::State &state)
 {
     const QString &page = HostileText(state.range(0));
-    for (auto _ : state) {
+    RunHostile(state, [&] {
         TLinkExtractor sorter;
         sorter.SetData(page, QStringLiteral("http://example.ru/"));
         benchmark::DoNotOptimize(sorter.Extract());
-    }
-    state.SetBytesProcessed(state.iterations() * page.size() * 2);
+    });
 }
 
 void BM_HostileFindTag(benchmark::State &state)
 {
     const QString &page = HostileText(state.range(0));
-    for (auto _ : state) {
+    RunHostile(state, [&] {
         TTagExtractorEx tags;
         tags.SetText(page, QStringLiteral("div"));
         while (tags.FindTag({QStringLiteral("class")}, {QStringLiteral("none")}, true)) {
         }
-    }
-    state.SetBytesProcessed(state.iterations() * page.size() * 2);
+    });
 }
 
 void BM_HostileLinkElements(benchmark::State &state)
 {
     const QString &page = HostileText(state.range(0));
-    for (auto _ : state) {
+    RunHostile(state, [&] {
         TLinkExtractorEx elements(page);
         elements.ProcessExtract();
         benchmark::DoNotOptimize(elements.Count());
-    }
-    state.SetBytesProcessed(state.iterations() * page.size() * 2);
+    });
 }
 
 #define QX_HOSTILE(fn) BENCHMARK(fn)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1)
@@ -207,4 +219,18 @@ QX_HOSTILE(BM_HostileLinkElements);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // A fixed allocator regime: glibc otherwise maps every block above 128 KB afresh (page faults on
+    // every touch, each run) until a larger block has been freed, which made a benchmark ten times
+    // slower alone than after another. Every block comes from the heap, which keeps what it has grown
+    // to (the 50 MB pages take a few hundred MB).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,12 @@
 
 #include "foundation/core/AtomicFile.h"
 
+#include <QTemporaryDir>
+
+#include <iterator>
+#include <random>
+#include <vector>
+
 using namespace morphytest;
 
 namespace {
@@ -177,6 +183,44 @@ TEST(MorphyFiles, BoundedReads)
     EXPECT_EQ(ErrorOf([&] { file.Read(4, true, 8); }), QStringLiteral("Can`t reed [4] bytes from [mem]!"));
     EXPECT_FALSE(ErrorOf([&] { file.ReadU32(7); }).isEmpty());
     EXPECT_EQ(file.ReadU32(6), 0x39383736u);
+}
+
+// A file read as a stream answers every read as the same file in memory: reads across block
+// boundaries, blocks that share a kept place, the last bytes; a file cut short after it was opened
+// fails the read instead of answering stale or missing bytes.
+TEST(MorphyFiles, StreamReadsMatchMemory)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.bin"));
+    QByteArray bytes(300 * 1024 + 7, '\0');
+    std::mt19937 random(7);
+    for (char &b : bytes)
+        b = char(random());
+    WriteBytes(path, bytes);
+    TMorphy_File stream(path, false);
+    TMorphy_File memory(path, true);
+    ASSERT_FALSE(stream.InMemory());
+    ASSERT_EQ(stream.GetFileSize(), bytes.size());
+    const int64_t last = bytes.size() - 1;
+    const int64_t fixed[] = {0, 4092, 4093, 4095, 4096, 64 * 4096 - 2, 64 * 4096, 64 * 4096 + 4093, last - 3, last};
+    std::vector<int64_t> positions(std::begin(fixed), std::end(fixed));
+    for (int i = 0; i < 2000; ++i)
+        positions.push_back(int64_t(random() % uint32_t(bytes.size())));
+    for (int64_t at : positions) {
+        const int64_t count = 1 + int64_t(random() % 9000);
+        ASSERT_EQ(stream.Read(count, false, at), memory.Read(count, false, at)) << at << " " << count;
+        ASSERT_EQ(stream.Position(), memory.Position()) << at;
+        ASSERT_EQ(stream.ReadU8(at), memory.ReadU8(at)) << at;
+        if (at <= last - 3)
+            ASSERT_EQ(stream.ReadU32(at), memory.ReadU32(at)) << at;
+    }
+    EXPECT_EQ(stream.Read(10, false, last + 1), QByteArray());
+    EXPECT_FALSE(ErrorOf([&] { stream.ReadU32(last - 2); }).isEmpty());
+
+    WriteBytes(path, bytes.left(100));
+    TMorphy_File shrunk(path, false);
+    ASSERT_TRUE(QFile(path).resize(10));
+    EXPECT_FALSE(ErrorOf([&] { shrunk.ReadU32(50); }).isEmpty());
 }
 
 TEST(MorphyFiles, CollectorSharesOneFilePerPath)

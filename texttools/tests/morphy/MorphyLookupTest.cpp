@@ -102,18 +102,20 @@ TEST(MorphyPrediction, CollectionStopsAfter33Annotations)
     EXPECT_EQ(morphy->Morphier()->PredictFinder()->Collector().Records().size(), 2);
 }
 
-// The one-word memory: asking the same word again reads no file, asking another one does.
+// The one-word memory: asking the same word again reads nothing, asking another one does.
 TEST(MorphyMemory, RepeatedWordReadsNoFile)
 {
     const Fixture f = WriteFixture(HandTable());
-    auto morphy = Open(f.Path(), QStringLiteral("rus"), false);
-    EXPECT_EQ(Joined(morphy->GetAllForms(QStringLiteral("КОТУ"))).count(u'|'), 9);
-    QFile aut(f.File("common_aut"));
-    ASSERT_TRUE(aut.resize(0));
-    EXPECT_EQ(Joined(morphy->GetAllForms(QStringLiteral("КОТУ"))).count(u'|'), 9);
-    EXPECT_FALSE(ErrorOf([&] { delete morphy->GetAllForms(QStringLiteral("КОТА")); }).isEmpty());
-    // GetBaseForm swallows the error.
-    EXPECT_EQ(Joined(morphy->GetBaseForm(QStringLiteral("КОТЫ"))), QString());
+    for (bool memory : {false, true}) {
+        auto morphy = Open(f.Path(), QStringLiteral("rus"), memory);
+        const TMorphy_File *aut = morphy->CommonFsa()->File();
+        EXPECT_EQ(Joined(morphy->GetAllForms(QStringLiteral("КОТУ"))).count(u'|'), 9);
+        const int64_t reads = aut->Reads();
+        EXPECT_EQ(Joined(morphy->GetAllForms(QStringLiteral("КОТУ"))).count(u'|'), 9);
+        EXPECT_EQ(aut->Reads(), reads);
+        EXPECT_EQ(Joined(morphy->GetBaseForm(QStringLiteral("КОТЫ"))), QStringLiteral("КОТ"));
+        EXPECT_GT(aut->Reads(), reads);
+    }
 }
 
 } // namespace
