@@ -32,6 +32,8 @@ LAYERS = [
     ('the shell includes no service', rf'^shell/.* -> ({SERVICES})/'),
     ('only windows include window headers (ui/)', r'^(?!(?:[^/\s]+/)*ui/)\S* -> (?:[^/\s]+/)*ui/'),
     ("a service includes no other service's windows", rf'^({SERVICES})/.* -> (?!\1/)({SERVICES})/ui/'),
+    ('a service includes no other service (what two share lives in the shell or the foundation)',
+     rf'^({SERVICES})/.* -> (?!\1/)({SERVICES})/'),
 ]
 LAYER_RULES = [(text, re.compile(pattern)) for text, pattern in LAYERS]
 FREE_FOLDERS = {'tests', 'bench', 'fuzz', 'tools'}  # folders of test tools, not of libraries

@@ -5,7 +5,6 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/sitelist/SiteListFiles.h"
-#include "sitemonitor/model/MonitorFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "AuditFiles.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
-#include "sitemonitor/model/MonitorFiles.h"
+#include "foundation/sitelist/SiteListFiles.h"
 
 #include <QDir>
 #include <stdexcept>

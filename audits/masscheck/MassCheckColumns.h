@@ -2,7 +2,7 @@
 // The mass check's parameter columns and their file "moreut/masspcheck/mClList<lang>.ini": one section per
 // column identifier in list order, plus the marker section "HSq" that is never a column.
 #include "foundation/core/ElementLists.h"
-#include "sitemonitor/model/ColumnListElements.h"
+#include "foundation/sitelist/ListFont.h"
 
 #include <QString>
 #include <cstdint>

@@ -202,6 +202,9 @@ void TDBF::forgetTable()
     m_current = 0;
     m_changed = false;
     m_buffer.clear();
+    m_block.clear();
+    m_blockFirst = m_blockCount = m_lastRead = 0;
+    m_decoder = {};
 }
 
 void TDBF::readHeader()
@@ -261,6 +264,9 @@ void TDBF::readHeader()
     m_recordCount = int32_t(count);
     setRecordCountInHeader(m_recordCount);
     m_buffer = QByteArray(recordLength, ' ');
+    m_block.clear();
+    m_blockFirst = m_blockCount = m_lastRead = 0;
+    m_decoder = qx::dbf::FieldDecoder(m_fields, LanguageByte() == kOemLanguage);
 }
 
 void TDBF::setRecordCountInHeader(int32_t count)
@@ -327,11 +333,38 @@ bool TDBF::readAt(qint64 offset, void *data, qint64 size)
     return true;
 }
 
+bool TDBF::readAhead(int32_t record, bool backwards)
+{
+    constexpr int kBlockBytes = 64 * 1024;
+    const int recordLength = RecordLength();
+    const int32_t perBlock = std::max(1, kBlockBytes / recordLength);
+    const int32_t first = backwards ? std::max(1, record - perBlock + 1) : record;
+    const int32_t last = backwards ? record : std::min(m_recordCount, record + perBlock - 1);
+    m_blockCount = 0;
+    m_block.resize(qsizetype(last - first + 1) * recordLength);
+    if (!readAt(HeaderLength() + qint64(first - 1) * recordLength, m_block.data(), m_block.size()))
+        return false;
+    m_blockFirst = first;
+    m_blockCount = last - first + 1;
+    return true;
+}
+
 void TDBF::readRecord()
 {
-    const qint64 at = HeaderLength() + qint64(m_current - 1) * RecordLength();
-    if (m_current < 1 || !readAt(at, m_buffer.data(), m_buffer.size()))
+    const int32_t before = std::exchange(m_lastRead, 0);
+    if (m_current < 1)
         fail(QStringLiteral("ReadRecord: Ошибка чтения записи"));
+    const bool step = before > 0 && m_current <= m_recordCount && (m_current == before + 1 || m_current == before - 1);
+    const auto inBlock = [this] { return m_current >= m_blockFirst && m_current < m_blockFirst + m_blockCount; };
+    if (step && (inBlock() || (readAhead(m_current, m_current < before) && inBlock()))) {
+        std::memcpy(m_buffer.data(), m_block.constData() + qsizetype(m_current - m_blockFirst) * m_buffer.size(),
+                    size_t(m_buffer.size()));
+    } else {
+        const qint64 at = HeaderLength() + qint64(m_current - 1) * RecordLength();
+        if (!readAt(at, m_buffer.data(), m_buffer.size()))
+            fail(QStringLiteral("ReadRecord: Ошибка чтения записи"));
+    }
+    m_lastRead = m_current;
     m_changed = false;
 }
 
@@ -344,8 +377,13 @@ void TDBF::writeRecord()
     // The date bytes are written when they change (or were never written by this object).
     const bool dateChanged = !m_dateWritten || std::memcmp(stamped, m_header + 1, 3) != 0;
     if (m_current < 1 || (dateChanged && !writeAt(1, m_header + 1, 3))
-        || !writeAt(at, m_buffer.constData(), m_buffer.size()))
+        || !writeAt(at, m_buffer.constData(), m_buffer.size())) {
+        m_blockCount = 0; // the record on disk may be part written: read it from there again
         fail(QStringLiteral("WriteRecord: Ошибка сохранения записи"));
+    }
+    if (m_current >= m_blockFirst && m_current < m_blockFirst + m_blockCount)
+        std::memcpy(m_block.data() + qsizetype(m_current - m_blockFirst) * m_buffer.size(), m_buffer.constData(),
+                    size_t(m_buffer.size()));
     m_dateWritten = true;
     m_changed = false;
 }
@@ -406,9 +444,7 @@ QString TDBF::GetFieldData(int32_t field) const
 {
     if (field < 1 || field > FieldCount())
         fail(QStringLiteral("GetFieldData: Неверный номер поля: %1").arg(field));
-    const FieldInfo &f = m_fields[size_t(field - 1)];
-    return qx::dbf::DecodeField(f, QByteArrayView(m_buffer).sliced(f.offset, f.length),
-                                LanguageByte() == kOemLanguage);
+    return m_decoder.Decode(size_t(field - 1), m_buffer);
 }
 
 void TDBF::SetFieldData(int32_t field, const QString &text)

@@ -7,6 +7,10 @@
 // Exclusive opens take an exclusive advisory lock, shared opens a shared one. Packing and emptying a
 // table opened shared take the exclusive lock first and refuse (ED) while another opener has it open,
 // since that opener would go on writing to the replaced file.
+//
+// A walk through neighbouring records (Next, Prior, or GoToRecord one record on) reads the records
+// ahead of it in blocks; any other move, and a move back onto the same record, reads the record from
+// the file. Field texts that repeat from one record to the next are decoded once.
 #include "DbfFields.h"
 #include "foundation/core/TObject.h"
 
@@ -80,6 +84,7 @@ public:
     int32_t FieldCount() const { return int32_t(m_fields.size()); }
     // 1-based, like the field numbers of GetFieldData.
     const qx::dbf::FieldInfo &Field(int32_t field) const { return m_fields.at(size_t(field - 1)); }
+    const std::vector<qx::dbf::FieldInfo> &Fields() const { return m_fields; }
     uint8_t LanguageByte() const { return m_header[29]; }
     int HeaderLength() const { return m_header[8] | m_header[9] << 8; }
     int RecordLength() const { return m_header[10] | m_header[11] << 8; }
@@ -90,6 +95,8 @@ private:
     void readHeader();
     void forgetTable();
     void readRecord();
+    // Fills the read-ahead block with the records from `record` on in the walk's direction.
+    bool readAhead(int32_t record, bool backwards);
     void writeRecord();
     void moveTo(int32_t record);
     void flushChanged();
@@ -118,4 +125,9 @@ private:
     std::vector<Descriptor> m_descriptors;
     std::vector<qx::dbf::FieldInfo> m_fields;
     QByteArray m_buffer;
+    QByteArray m_block; // records m_blockFirst .. m_blockFirst + m_blockCount - 1, as read
+    int32_t m_blockFirst = 0;
+    int32_t m_blockCount = 0;
+    int32_t m_lastRead = 0; // the record readRecord read before
+    mutable qx::dbf::FieldDecoder m_decoder;
 };

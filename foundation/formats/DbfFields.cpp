@@ -152,6 +152,14 @@ QString DecodeField(const FieldInfo &field, QByteArrayView stored, bool oem)
     case 'D': {
         if (v.isEmpty())
             return {};
+        if (v.size() >= 8) { // "yyyymmdd" to "dd.mm.yy" in one allocation
+            QString out(8, Qt::Uninitialized);
+            QChar *d = out.data();
+            const char order[8] = {6, 7, -1, 4, 5, -1, 2, 3};
+            for (int i = 0; i < 8; ++i)
+                d[i] = order[i] < 0 ? QChar(u'.') : QChar(uchar(v[order[i]]));
+            return out;
+        }
         const QString s = QString::fromLatin1(v);
         return s.mid(6, 2) + u'.' + s.mid(4, 2) + u'.' + s.mid(2, 2);
     }
@@ -163,6 +171,32 @@ QString DecodeField(const FieldInfo &field, QByteArrayView stored, bool oem)
     default:
         return qx::DecodeText(v);
     }
+}
+
+FieldDecoder::FieldDecoder(std::vector<FieldInfo> fields, bool oem)
+    : m_fields(std::move(fields)), m_kept(m_fields.size()), m_oem(oem)
+{
+}
+
+const QString &FieldDecoder::Decode(size_t index, QByteArrayView record)
+{
+    const FieldInfo &f = m_fields[index];
+    const QByteArrayView stored = record.sliced(f.offset, f.length);
+    Kept &k = m_kept[index];
+    if (k.valid && k.stored.size() == stored.size()
+        && std::memcmp(k.stored.constData(), stored.data(), size_t(stored.size())) == 0)
+        return k.text;
+    k.text = DecodeField(f, stored, m_oem);
+    k.stored.resize(stored.size());
+    std::memcpy(k.stored.data(), stored.data(), size_t(stored.size()));
+    k.valid = true;
+    return k.text;
+}
+
+void FieldDecoder::Forget()
+{
+    for (Kept &k : m_kept)
+        k.valid = false;
 }
 
 } // namespace qx::dbf

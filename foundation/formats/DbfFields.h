@@ -2,6 +2,7 @@
 // Field values of dBase tables: the text a caller gives or gets, and the bytes stored in a record.
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 namespace qx::dbf {
 
@@ -20,6 +21,29 @@ enum class EncodeResult { Ok, TooLong, BadData };
 [[nodiscard]] EncodeResult EncodeField(const FieldInfo &field, const QString &text, QByteArray &out);
 // The field's text from its stored bytes; `oem` for tables whose language byte says cp866.
 QString DecodeField(const FieldInfo &field, QByteArrayView stored, bool oem);
+
+// Decodes the fields of one table's records as DecodeField does, keeping each field's last text: a
+// field whose stored bytes repeat those decoded before gives that text again, shared, without a new
+// decode or allocation (the columns, kinds and dates of history and cache tables repeat from record
+// to record).
+class FieldDecoder {
+public:
+    FieldDecoder() = default;
+    FieldDecoder(std::vector<FieldInfo> fields, bool oem);
+    // `record` holds a whole record; `index` counts from 0.
+    const QString &Decode(size_t index, QByteArrayView record);
+    void Forget(); // the kept texts go (the fields stay)
+
+private:
+    struct Kept {
+        QByteArray stored;
+        QString text;
+        bool valid = false;
+    };
+    std::vector<FieldInfo> m_fields;
+    std::vector<Kept> m_kept;
+    bool m_oem = false;
+};
 
 // Fixed-point text with at most `precision` significant digits and exactly `decimals` decimals, "."
 // as the point. False when the number needs more integer digits than `precision` or is not finite.

@@ -27,10 +27,36 @@ bool parseHeader(const QString &trimmed, QString &name)
 void TMemIniFile::Section::reindex()
 {
     keyIndex.clear();
+    int entries = 0;
+    for (const Line &line : lines)
+        entries += line.entry ? 1 : 0;
+    if (entries <= kIndexedEntries)
+        return;
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i].entry)
             if (const QString f = fold(lines[i].key); !keyIndex.contains(f))
                 keyIndex.insert(f, i);
+}
+
+int TMemIniFile::Section::find(const QString &key) const
+{
+    if (!keyIndex.isEmpty()) {
+        const auto k = keyIndex.constFind(fold(key));
+        return k == keyIndex.cend() ? -1 : *k;
+    }
+    // Qt's case-insensitive comparison folds each character as toCaseFolded does.
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].entry && lines[i].key.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TMemIniFile::Section::added(int at)
+{
+    if (keyIndex.isEmpty())
+        reindex(); // indexed once it grows past the limit
+    else if (const QString f = fold(lines[at].key); !keyIndex.contains(f))
+        keyIndex.insert(f, at);
 }
 
 void TMemIniFile::reindex()
@@ -206,8 +232,8 @@ const TMemIniFile::Line *TMemIniFile::findEntry(const QString &section, const QS
     if (s == m_sectionIndex.cend())
         return nullptr;
     const Section &sec = m_sections[*s];
-    const auto k = sec.keyIndex.constFind(fold(key.trimmed()));
-    return k == sec.keyIndex.cend() ? nullptr : &sec.lines[*k];
+    const int k = sec.find(key.trimmed());
+    return k < 0 ? nullptr : &sec.lines[k];
 }
 
 QString TMemIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
@@ -260,7 +286,7 @@ QStringList TMemIniFile::ReadSection(const QString &section) const
         return out;
     const Section &sec = m_sections[*s];
     for (int i = 0; i < sec.lines.size(); ++i)
-        if (sec.lines[i].entry && sec.keyIndex.value(fold(sec.lines[i].key), -1) == i)
+        if (sec.lines[i].entry && sec.find(sec.lines[i].key) == i)
             out << sec.lines[i].key;
     return out;
 }
@@ -320,9 +346,8 @@ void TMemIniFile::WriteString(const QString &section, const QString &key, const 
         k = k.mid(1).trimmed();
     const QString v = clean(value).trimmed();
     Section &sec = sectionForWrite(section);
-    const auto found = sec.keyIndex.constFind(fold(k));
-    if (found != sec.keyIndex.cend()) {
-        Line &l = sec.lines[*found];
+    if (const int found = sec.find(k); found >= 0) {
+        Line &l = sec.lines[found];
         if (l.value == v)
             return;
         m_modified = true;
@@ -347,7 +372,7 @@ void TMemIniFile::WriteString(const QString &section, const QString &key, const 
     line.value = v;
     line.raw = k + u'=' + v;
     sec.lines.insert(at, std::move(line));
-    sec.keyIndex.insert(fold(k), at);
+    sec.added(at);
 }
 
 void TMemIniFile::WriteInteger(const QString &section, const QString &key, int32_t value)
@@ -376,10 +401,10 @@ void TMemIniFile::DeleteKey(const QString &section, const QString &key)
     if (s == m_sectionIndex.cend())
         return;
     Section &sec = m_sections[*s];
-    const auto k = sec.keyIndex.constFind(fold(key.trimmed()));
-    if (k == sec.keyIndex.cend())
+    const int k = sec.find(key.trimmed());
+    if (k < 0)
         return;
-    sec.lines.remove(*k);
+    sec.lines.remove(k);
     sec.reindex();
     m_modified = true;
 }

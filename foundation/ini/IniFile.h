@@ -108,8 +108,15 @@ private:
         QString headerRaw; // the header line as read
         bool header = false;
         QVector<Line> lines;
-        QHash<QString, int> keyIndex; // folded key -> index of its first entry
+        // Folded key -> index of its first entry, for a section of more than kIndexedEntries keys; a
+        // shorter one is searched line by line (a list file of thousands of short sections).
+        QHash<QString, int> keyIndex;
+        static constexpr int kIndexedEntries = 8;
         void reindex();
+        // The index of the first entry of `key` (trimmed) in any letter case, or -1.
+        int find(const QString &key) const;
+        // The entry at `at` was added (no entry's index moved).
+        void added(int at);
     };
 
     static QString fold(const QString &s) { return s.toCaseFolded(); }

@@ -1,10 +1,49 @@
 #include "SiteListFiles.h"
 
 #include "foundation/core/AtomicFile.h"
+#include "foundation/formats/Md5.h"
+#include "foundation/formats/Streams.h"
+#include "foundation/formats/TypedValues.h"
+#include "foundation/helpers/TextFormats.h"
 
 #include <QRegularExpression>
 
 namespace qx {
+
+void WriteSiteIcon(TStream &s, const QByteArray &icon)
+{
+    TMemoryStream block;
+    if (!icon.isEmpty()) {
+        block.Write(icon.constData(), icon.size());
+        block.SetPosition(0);
+    }
+    typed::WriteBlock(s, block);
+}
+
+QByteArray ReadSiteIcon(TStream &s)
+{
+    TMemoryStream block;
+    typed::ReadBlock(s, block);
+    return block.Size() > 0 ? block.Bytes() : QByteArray();
+}
+
+QString SectionsKeyText(const QStringList &sections)
+{
+    QString text;
+    for (const QString &name : sections)
+        text += name + QStringLiteral("\r\n");
+    return QString::fromLatin1(typed::BytesToHex(text.toUtf8()));
+}
+
+QStringList SectionsFromKeyText(const QString &hex)
+{
+    return QString::fromUtf8(typed::HexToBytes(hex.toLatin1())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+QString NewMonitorId()
+{
+    return MD5(GetNewDateIdentifier());
+}
 
 bool IsListItemId(const QString &id)
 {

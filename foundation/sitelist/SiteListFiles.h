@@ -10,12 +10,26 @@
 //   pass ran to its end: a stop keeps the values the site had, so the next save cannot write a part.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <mutex>
+
+class TStream;
 
 namespace qx {
 
+// A site's icon as the site files keep it: one block of its bytes (empty: no icon).
+void WriteSiteIcon(TStream &s, const QByteArray &icon);
+QByteArray ReadSiteIcon(TStream &s);
+
+// A site's sections as a list's index keeps them under "Sections": each name followed by CR LF, the
+// whole as the hex of its UTF-8 bytes. Reading drops empty names.
+QString SectionsKeyText(const QStringList &sections);
+QStringList SectionsFromKeyText(const QString &hex);
+
 // An id that may name an item's files: exactly 32 hexadecimal digits (an MD5 in hex).
 bool IsListItemId(const QString &id);
+// A fresh id of that kind: the MD5 of a new date identifier.
+QString NewMonitorId();
 
 // A site address that may be part of a file name: a host with an optional ":port" (at most 65535), no
 // blank, separator, "..", leading dot or character of a URL's other parts.

@@ -247,6 +247,41 @@ bool SaveListToString(TValList *list, const QString &name, QString &text, QStrin
     return same;
 }
 
+bool ReadPlainTextList(QStringView text, bool strip, const std::function<void(QStringView)> &value)
+{
+    if (strip)
+        text = stripOuter(text);
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    const QStringView items = trimSpaces(text.mid(eq + 1));
+    const QChar *s = items.data();
+    const qsizetype n = items.size();
+    for (qsizetype i = 0, index = 0; i < n; ++index) {
+        if (n - i < 3 || s[i] != u'd' || s[i + 1] != u':' || s[i + 2] != u'(')
+            return false;
+        i += 3;
+        // The key: the item's number in decimal, without leading zeros.
+        const qsizetype keyStart = i;
+        qsizetype key = 0;
+        while (i < n && s[i] >= u'0' && s[i] <= u'9' && i - keyStart < 9)
+            key = key * 10 + (s[i++].unicode() - u'0');
+        if (i == keyStart || key != index || (i - keyStart > 1 && s[keyStart] == u'0') || i >= n || s[i] != u'=')
+            return false;
+        const qsizetype valueStart = ++i;
+        for (; i < n && s[i] != u')'; ++i) {
+            const char16_t u = s[i].unicode();
+            if (u == 0 || u == u'(' || u == u'{' || u == u'}' || u == u'*' || u == u'/' || u == u'=')
+                return false;
+        }
+        if (i >= n)
+            return false;
+        value(trimSpaces(items.mid(valueStart, i - valueStart)));
+        ++i; // the item's ")"
+    }
+    return true;
+}
+
 bool LoadListFromString(const QString &text, TValList *&list, bool stripOuter, const TValMethod &method)
 {
     return loadList(text, list, stripOuter, method, 0, nullptr);

@@ -23,6 +23,13 @@ constexpr int kValListTextMaxDepth = 128;
 // reader creates, in text order. False on malformed text; what was read before stays.
 [[nodiscard]] bool LoadListFromString(const QString &text, TValList *&list, bool stripOuter, const TValMethod &method = {});
 
+// The fast path of LoadListFromString for a flat list of texts in its plain form, "(name=d:(0=a)d:(1=b)...)":
+// keys 0, 1, 2... in order, nothing between the items, and no value holding a character the reader treats
+// specially (brackets, braces, "*", "/", "=", NUL). For such a text, `value` gets each value as the reader
+// would store it, in order, and the result is true; for any other text the result is false, and the
+// values given so far are to be dropped (the general reader then reads the text).
+bool ReadPlainTextList(QStringView text, bool stripOuter, const std::function<void(QStringView)> &value);
+
 // Reads a whole file (UTF-8, or Windows-1251 where not valid UTF-8) into a new list, also when the parse
 // stopped early. Throws std::runtime_error when the file cannot be read.
 TValList *LoadListFromFile(const QString &fileName);

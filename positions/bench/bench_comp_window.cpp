@@ -1,6 +1,8 @@
 // The competitor search window from its creation to its loaded state over 1,000, 5,000 and 20,000
-// engines (the loader, the tree's order walk, which is quadratic when the stored places grow in file
-// order, and the view), and one keystroke of the region picker's filter over 20,000 rows.
+// engines (the loader, the tree's order walk over stored places that grow in file order, and the view),
+// and one keystroke of the region picker's filter over 20,000 rows. The window's CPU column is the
+// whole process's (the loader's thread too). Run pinned on a quiet machine:
+//   taskset -c 6,7 build/release/positions/ui/competitors/bench_comp_window --benchmark_filter=WindowLoaded
 #include "BenchEngines.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -34,7 +36,14 @@ void BM_WindowLoaded(benchmark::State &state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_WindowLoaded)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_WindowLoaded)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime() // the loader's thread with the GUI thread
+    ->Iterations(1);
 
 void BM_PickerKeystroke(benchmark::State &state)
 {

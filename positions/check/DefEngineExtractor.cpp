@@ -1,7 +1,7 @@
 #include "DefEngineExtractor.h"
 
 #include "EngineLinks.h"
-#include "texttools/content/ContentAnalizClass.h"
+#include "foundation/text/HtmlText.h"
 
 TdefEngineExtractor::TdefEngineExtractor()
 {

@@ -26,15 +26,57 @@ TRegionEngineItem *TRegionEngineList::GetItem(int index) const
     return index >= 0 && index < GetCount() ? m_items[size_t(index)] : nullptr;
 }
 
-TEngineSourceData::TEngineSourceData() : fHttp(std::make_unique<THttpClass>())
-{
-    fHttp->SetfGetFavIcon(false);
-    fHttp->SetMaxBodySize(qx::kPageAnswerLimit); // an engine's result page
-}
+TEngineSourceData::TEngineSourceData() = default;
 
 TEngineSourceData::~TEngineSourceData()
 {
-    fHttp->Stop();
+    if (m_http)
+        m_http->Stop();
+}
+
+THttpClass *TEngineSourceData::Http()
+{
+    std::lock_guard g(m_httpLock);
+    if (!m_http) {
+        auto http = std::make_unique<THttpClass>();
+        http->SetfGetFavIcon(false);
+        http->SetMaxBodySize(qx::kPageAnswerLimit); // an engine's result page
+        http->HttpSend.ProxyHost = m_proxy.Host;
+        http->HttpSend.ProxyPort = m_proxy.Port;
+        http->HttpSend.ProxyUser = m_proxy.User;
+        http->HttpSend.ProxyPass = m_proxy.Pass;
+        m_http = std::move(http);
+    }
+    return m_http.get();
+}
+
+bool TEngineSourceData::HasHttp() const
+{
+    std::lock_guard g(m_httpLock);
+    return m_http != nullptr;
+}
+
+TEngineProxy TEngineSourceData::Proxy() const
+{
+    std::lock_guard g(m_httpLock);
+    if (!m_http)
+        return m_proxy;
+    const THttpTransfer &http = m_http->HttpSend;
+    return {http.ProxyHost, http.ProxyPort, http.ProxyUser, http.ProxyPass};
+}
+
+void TEngineSourceData::SetProxy(const TEngineProxy &proxy)
+{
+    std::lock_guard g(m_httpLock);
+    if (!m_http) {
+        m_proxy = proxy;
+        return;
+    }
+    THttpTransfer &http = m_http->HttpSend;
+    http.ProxyHost = proxy.Host;
+    http.ProxyPort = proxy.Port;
+    http.ProxyUser = proxy.User;
+    http.ProxyPass = proxy.Pass;
 }
 
 namespace {
@@ -58,12 +100,14 @@ void TEngineSourceData::SetStoredProxyPass(const QString &stored)
     if (!ok || HasControlBytes(stored))
         m_readPass.clear();
     m_keepStored = !stored.isEmpty() && m_readPass.isEmpty();
-    fHttp->HttpSend.ProxyPass = m_readPass;
+    TEngineProxy proxy = Proxy();
+    proxy.Pass = m_readPass;
+    SetProxy(proxy);
 }
 
 QString TEngineSourceData::StoredProxyPass() const
 {
-    const QString &now = fHttp->HttpSend.ProxyPass;
+    const QString now = Proxy().Pass;
     if (now == m_readPass && (m_keepStored || qx::SecretBox::IsProtected(m_storedPass)))
         return m_storedPass;
     // A plain password of an older file is protected when the engine is written again.
@@ -77,7 +121,7 @@ TEngineElementItem::~TEngineElementItem() = default;
 void TEngineElementItem::WriteDataToStream(TStreamEx &s, bool forExport) const
 {
     using namespace qx::typed;
-    const THttpTransfer &http = fSourceData.fHttp->HttpSend;
+    const TEngineProxy proxy = fSourceData.Proxy();
     WriteMarker(s);
     WriteString(s, fHost);
     WriteInt(s, fLimitLookSites);
@@ -93,9 +137,9 @@ void TEngineElementItem::WriteDataToStream(TStreamEx &s, bool forExport) const
     WriteString(s, fSourceData.fQuery);
     WriteInt(s, fSourceData.fTimeOut);
     WriteBool(s, fSourceData.fUseProxy);
-    WriteString(s, http.ProxyHost);
-    WriteString(s, http.ProxyPort);
-    WriteString(s, http.ProxyUser);
+    WriteString(s, proxy.Host);
+    WriteString(s, proxy.Port);
+    WriteString(s, proxy.User);
     WriteString(s, forExport ? QString() : fSourceData.StoredProxyPass());
     WriteMarker(s);
     WriteInt(s, fRegions.GetCount());
@@ -129,10 +173,11 @@ std::unique_ptr<TEngineElementItem> TEngineElementItem::CreateNewEngineMashine(c
         d.fQuery = ReadString(s);
         d.fTimeOut = ReadInt(s);
         d.fUseProxy = ReadBool(s);
-        THttpTransfer &http = d.fHttp->HttpSend;
-        http.ProxyHost = ReadString(s);
-        http.ProxyPort = ReadString(s);
-        http.ProxyUser = ReadString(s);
+        TEngineProxy proxy;
+        proxy.Host = ReadString(s);
+        proxy.Port = ReadString(s);
+        proxy.User = ReadString(s);
+        d.SetProxy(proxy);
         d.SetStoredProxyPass(ReadString(s));
         if (!ReadMarker(s))
             return nullptr;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class THttpClass;
@@ -40,6 +41,11 @@ private:
     std::vector<TRegionEngineItem *> m_items;
 };
 
+// The proxy an engine's record stores.
+struct TEngineProxy {
+    QString Host, Port, User, Pass;
+};
+
 class TEngineSourceData : public TObject {
     QX_OBJECT(TEngineSourceData, TObject)
 public:
@@ -48,7 +54,15 @@ public:
     TEngineSourceData(const TEngineSourceData &) = delete;
     TEngineSourceData &operator=(const TEngineSourceData &) = delete;
 
-    std::unique_ptr<THttpClass> fHttp; // favicon look-up off; its proxy fields are the engine's proxy
+    // The engine's own HTTP client (favicon look-up off), made at the first call with the stored proxy:
+    // a list of thousands of engines holds no connection handles for the few a run queries. From then
+    // on its proxy host, port, user and password fields are the engine's proxy.
+    THttpClass *Http();
+    bool HasHttp() const;
+    // The engine's proxy: the client's fields once it exists, else the record's.
+    TEngineProxy Proxy() const;
+    void SetProxy(const TEngineProxy &proxy);
+
     QString fScript;
     QString fQueryLink; // "[query_text]", "[region]", "[max_results_get]"
     QString fStatus;    // empty: "обработка поисковика: %s"
@@ -71,6 +85,9 @@ public:
     QString StoredProxyPass() const;
 
 private:
+    mutable std::mutex m_httpLock; // the client's making; the proxy until then
+    std::unique_ptr<THttpClass> m_http;
+    TEngineProxy m_proxy; // until the client is made
     QString m_storedPass; // as read from the record
     QString m_readPass;   // the password it gave
     bool m_keepStored = false; // a stored value that could not be opened

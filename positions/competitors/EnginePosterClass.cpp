@@ -11,7 +11,6 @@
 #include "foundation/formats/Md5.h"
 #include "foundation/idn/UrlParts.h"
 #include "foundation/ini/IniFile.h"
-#include "foundation/threads/AutoResetEvent.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "positions/check/EngineLinks.h"
 #include "script/host/HostStrings.h"
@@ -83,7 +82,7 @@ struct TEnginePosterClass::Shared {
 TEnginePosterClass::TEnginePosterClass(qx::EngineTreeModel *model, TProxySwitcherList *proxies,
                                        qx::EnginePosterView *view, const QString &folder)
     : m_shared(std::make_shared<Shared>()), m_proxies(proxies),
-      m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder), m_start(std::make_unique<TAutoResetEvent>()),
+      m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder),
       m_fetcher(std::make_unique<TValParameterClass>()), m_freeTemp(qx::DataPath(QStringLiteral("projects/freeTemp/")))
 {
     if (!m_folder.endsWith(u'/'))
@@ -96,25 +95,13 @@ TEnginePosterClass::TEnginePosterClass(qx::EngineTreeModel *model, TProxySwitche
     m_script = std::make_unique<qx::TScriptExecClass>(nullptr, units, qx::DataRoot());
     m_script->SetStopToken(m_stop.get_token());
     m_fetcher->SetStopToken(m_stop.get_token());
-    TMainThreadQueue::Instance().EnsureNotifier();
-    start();
+    StartThread();
 }
 
 TEnginePosterClass::~TEnginePosterClass()
 {
     Stop();
-    TMainThreadQueue &queue = TMainThreadQueue::Instance();
-    if (queue.IsMainThread()) {
-        queue.ServeUntil([this] { return isFinished(); });
-        m_shared->alive = false;
-    }
-    wait();
-    m_exit.Await();
-}
-
-void TEnginePosterClass::ProcessPost()
-{
-    m_start->Set();
+    AwaitThread([this] { m_shared->alive = false; });
 }
 
 void TEnginePosterClass::Stop()
@@ -132,13 +119,6 @@ void TEnginePosterClass::Stop()
     if (m_fetcher)
         m_fetcher->StopAction();
     ShutDown();
-}
-
-void TEnginePosterClass::ShutDown()
-{
-    m_terminated.store(true);
-    m_start->Set();
-    TMainThreadQueue::Instance().Wake();
 }
 
 QString TEnginePosterClass::StatusText() const
@@ -160,11 +140,6 @@ void TEnginePosterClass::setStatusIfRunning(const QString &text)
         m_status = text;
 }
 
-void TEnginePosterClass::main(const std::function<void()> &step)
-{
-    TMainThreadQueue::Instance().Run(step);
-}
-
 void TEnginePosterClass::ShowStatus(const QString &text)
 {
     TMainThreadQueue::Instance().Post([shared = m_shared, text] {
@@ -173,18 +148,11 @@ void TEnginePosterClass::ShowStatus(const QString &text)
     });
 }
 
-void TEnginePosterClass::run()
+void TEnginePosterClass::Job()
 {
-    TThreadExitMark::Scope exiting(m_exit);
-    if (m_terminated.load())
-        return;
-    m_start->Wait();
-    if (m_terminated.load())
-        return;
-    m_running.store(true);
     try {
         if (PrepereToPostEngines()) {
-            main([shared = m_shared] {
+            InGuiThread([shared = m_shared] {
                 if (shared->model)
                     shared->model->ClearResults();
             });
@@ -205,22 +173,17 @@ void TEnginePosterClass::run()
     }
     if (status.isEmpty())
         status = qx::str::fc_run_done;
-    try {
-        main([shared = m_shared, status] {
-            if (shared->view)
-                shared->view->FinishedPostEngines(status);
-        });
-    } catch (...) {
-    }
-    m_finished.store(true);
-    TMainThreadQueue::Instance().Wake();
+    EndJob([shared = m_shared, status] {
+        if (shared->view)
+            shared->view->FinishedPostEngines(status);
+    });
 }
 
 // GUI thread: the run's inputs and the question about unreviewed scripts. False: no run.
 bool TEnginePosterClass::PrepereToPostEngines()
 {
     bool go = true;
-    main([this, &go] {
+    InGuiThread([this, &go] {
         qx::EngineTreeModel *model = m_shared->model;
         qx::EnginePosterView *view = m_shared->view;
         if (!m_running.load() || !model || !view) {
@@ -275,7 +238,7 @@ bool TEnginePosterClass::ProcessActionPostEngine()
         return false;
     int row = -1;
     TEngineElementItem *engine = nullptr;
-    main([this, &row, &engine] {
+    InGuiThread([this, &row, &engine] {
         qx::EngineTreeModel *model = m_shared->model;
         if (!model)
             return;
@@ -294,7 +257,7 @@ bool TEnginePosterClass::ProcessActionPostEngine()
                                ? qx::Format(qx::str::script_engine_status, {qx::FormatArg::fromStr(engine->fName)})
                                : source.fStatus;
     ShowStatus(status);
-    THttpClass *http = source.fHttp.get();
+    THttpClass *http = source.Http();
     http->SetStopToken(m_stop.get_token());
     if (!http->HttpQuery(engine->fCurrentQueryLink, QStringLiteral("GET"), true)) {
         if (!m_running.load())
@@ -368,7 +331,7 @@ void TEnginePosterClass::DoOnGetURL(int32_t position, const QString &rawUrl, con
         const QString host = parts.hasPort ? parts.host + u':' + parts.port : parts.host;
         const QString site = parts.protocol + QStringLiteral("://") + host;
         ShowStatus(qx::Format(qx::str::fc_url_status, {qx::FormatArg::fromStr(site + QStringLiteral("..."))}));
-        THttpClass *http = m_engine->fSourceData.fHttp.get();
+        THttpClass *http = m_engine->fSourceData.Http();
         if (getIcon) {
             const QString cached = m_freeTemp + MD5(QStringLiteral("http://") + host + QStringLiteral("_testedfree")).toUpper() +
                                    QStringLiteral(".ico");

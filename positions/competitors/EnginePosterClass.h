@@ -9,7 +9,7 @@
 // rows and status texts are posted there as values.
 //
 // The destructor stops the run and waits for its thread, serving its GUI-thread steps.
-#include "foundation/threads/ThreadExitMark.h"
+#include "foundation/threads/ReleasedThread.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +20,6 @@
 #include <set>
 #include <stop_token>
 
-class TAutoResetEvent;
 class TProxySwitcherList;
 class TValParameterClass;
 class TEngineElementItem;
@@ -68,7 +67,7 @@ QString BuildQueryLink(const TEngineElementItem &engine, const QString &encodedQ
 
 } // namespace qx
 
-class TEnginePosterClass : public QThread {
+class TEnginePosterClass : public qx::ReleasedThread {
     Q_OBJECT
 public:
     // `proxies` may be none (requests go direct). `folder`: the engines folder (projects/engines/ of
@@ -77,16 +76,13 @@ public:
                        const QString &folder = QString());
     ~TEnginePosterClass() override;
 
-    void ProcessPost();
+    void ProcessPost() { Release(); }
     void Stop();
-    void ShutDown();
     void ActionStop() { Stop(); }
-    bool Running() const { return m_running.load(); }
-    bool Finished() const { return m_finished.load(); }
     QString StatusText() const;
 
 protected:
-    void run() override;
+    void Job() override;
 
 private:
     struct Shared;
@@ -98,19 +94,13 @@ private:
     void ShowStatus(const QString &text);
     void setStatus(const QString &text);
     void setStatusIfRunning(const QString &text);
-    void main(const std::function<void()> &step);
 
     std::shared_ptr<Shared> m_shared; // what posted steps reach, alive as long as the poster
     TProxySwitcherList *m_proxies;
     QString m_folder;
-    std::unique_ptr<TAutoResetEvent> m_start;
-    TThreadExitMark m_exit;
     std::unique_ptr<qx::TScriptExecClass> m_script;
     std::unique_ptr<TValParameterClass> m_fetcher;
     std::stop_source m_stop;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_terminated{false};
-    std::atomic<bool> m_finished{false};
     mutable std::mutex m_lock;
     QString m_status;
     // the run

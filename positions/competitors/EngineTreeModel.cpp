@@ -1,6 +1,7 @@
 #include "EngineTreeModel.h"
 
 #include <QColor>
+#include <algorithm>
 
 namespace qx {
 
@@ -160,21 +161,37 @@ int EngineTreeModel::AddEngine(std::unique_ptr<TEngineElementItem> engine, int32
     beginInsertRows(QModelIndex(), at, at);
     m_rows.push_back(std::move(row));
     endInsertRows();
-    if (orderIndex == -1)
+    if (orderIndex == -1) {
+        if (at > 0 && m_rows[size_t(at) - 1]->item.OrderIndex > orderIndex)
+            m_ordered = false;
         return at;
+    }
     // The walk: the other rows keep their order while the new row moves, so only where it ends up
     // matters. A smaller place puts it behind that row and the walk goes on, a larger one puts it in
     // front and ends the walk, an equal one leaves it where it is.
     int target = at;
-    for (int i = 0; i < at; ++i) {
-        const int32_t other = m_rows[size_t(i)]->item.OrderIndex;
-        if (other == orderIndex)
-            continue;
-        if (orderIndex < other) {
-            target = i;
-            break;
+    if (m_ordered) {
+        // Over places that never fall the walk ends at the first larger place; without one, behind the
+        // last smaller place (in front of the equal ones after it), or where it was when none is smaller.
+        const auto begin = m_rows.begin(), end = m_rows.begin() + at;
+        const auto place = [](const std::unique_ptr<Row> &r) { return r->item.OrderIndex; };
+        const auto lower = std::partition_point(begin, end, [&](const auto &r) { return place(r) < orderIndex; });
+        const auto upper = std::partition_point(lower, end, [&](const auto &r) { return place(r) == orderIndex; });
+        if (upper != end)
+            target = int(upper - begin);
+        else if (lower != begin)
+            target = int(lower - begin);
+    } else {
+        for (int i = 0; i < at; ++i) {
+            const int32_t other = m_rows[size_t(i)]->item.OrderIndex;
+            if (other == orderIndex)
+                continue;
+            if (orderIndex < other) {
+                target = i;
+                break;
+            }
+            target = i + 1;
         }
-        target = i + 1;
     }
     if (target == at)
         return at;
@@ -206,6 +223,8 @@ void EngineTreeModel::RemoveEngine(int row)
         return;
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
+    if (m_rows.empty())
+        m_ordered = true;
     endRemoveRows();
 }
 
@@ -217,6 +236,7 @@ bool EngineTreeModel::MoveEngine(int from, int to)
     std::unique_ptr<Row> taken = std::move(m_rows[size_t(from)]);
     m_rows.erase(m_rows.begin() + from);
     m_rows.insert(m_rows.begin() + to, std::move(taken));
+    m_ordered = false;
     endMoveRows();
     return true;
 }

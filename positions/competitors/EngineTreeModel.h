@@ -103,6 +103,9 @@ private:
     Row *rowOf(const QModelIndex &index) const;
 
     std::vector<std::unique_ptr<Row>> m_rows;
+    // Every row came through AddEngine with a place and none was moved since: the places never fall
+    // from the first row to the last, and the walk is a binary search.
+    bool m_ordered = true;
     std::vector<QImage> m_images;
     QStringList m_headers;
 };

@@ -9,12 +9,16 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/ini/IniFile.h"
-#include "foundation/threads/AutoResetEvent.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "shell/services/ShellServices.h"
 #include "web/proxy/ProxySwitcher.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QSet>
+#include <vector>
 
 // What the GUI-thread steps reach: posted ones may run after the loader is gone.
 struct TEnginesListLoader::Shared {
@@ -23,37 +27,40 @@ struct TEnginesListLoader::Shared {
     bool alive = true;                 // GUI thread only
     std::atomic<bool> stopped{false}; // Stop: no more rows
 };
-#include <QImage>
-#include <QSet>
+
+// The steps the loader has for the GUI thread and has not handed over yet, in their order: statuses and
+// engines go over in batches, one wake-up of the GUI thread for many steps.
+struct TEnginesListLoader::PendingStep {
+    QString status; // a status step when there is no engine
+    int position = 0;
+    std::unique_ptr<TEngineElementItem> engine;
+    int32_t order = -1;
+    bool checked = true;
+    QImage icon;
+};
+
+struct TEnginesListLoader::Pending {
+    std::vector<PendingStep> steps;
+    QElapsedTimer sinceFlush;
+};
 
 TEnginesListLoader::TEnginesListLoader(qx::EngineTreeModel *model, TProxySwitcherList *proxies,
                                        qx::EnginesLoaderView *view, const QString &folder)
-    : m_shared(std::make_shared<Shared>()), m_proxies(proxies),
-      m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder), m_start(std::make_unique<TAutoResetEvent>())
+    : m_shared(std::make_shared<Shared>()), m_pending(std::make_unique<Pending>()), m_proxies(proxies),
+      m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder)
 {
     m_shared->model = model;
     m_shared->view = view;
+    m_pending->sinceFlush.start();
     if (!m_folder.endsWith(u'/'))
         m_folder += u'/';
-    TMainThreadQueue::Instance().EnsureNotifier();
-    start();
+    StartThread();
 }
 
 TEnginesListLoader::~TEnginesListLoader()
 {
     Stop();
-    TMainThreadQueue &queue = TMainThreadQueue::Instance();
-    if (queue.IsMainThread()) {
-        queue.ServeUntil([this] { return isFinished(); });
-        m_shared->alive = false;
-    }
-    wait();
-    m_exit.Await();
-}
-
-void TEnginesListLoader::ProcessLoad()
-{
-    m_start->Set();
+    AwaitThread([this] { m_shared->alive = false; });
 }
 
 void TEnginesListLoader::Stop()
@@ -65,27 +72,8 @@ void TEnginesListLoader::Stop()
     ShutDown();
 }
 
-void TEnginesListLoader::ShutDown()
+void TEnginesListLoader::Job()
 {
-    m_terminated.store(true);
-    m_start->Set();
-    TMainThreadQueue::Instance().Wake();
-}
-
-void TEnginesListLoader::main(const std::function<void()> &step)
-{
-    TMainThreadQueue::Instance().Run(step);
-}
-
-void TEnginesListLoader::run()
-{
-    TThreadExitMark::Scope exiting(m_exit);
-    if (m_terminated.load())
-        return;
-    m_start->Wait();
-    if (m_terminated.load())
-        return;
-    m_running.store(true);
     const QString incoming = m_folder + QStringLiteral("i_fposengines.bin");
     const QString engines = m_folder + QStringLiteral("fposengines.bin");
     try {
@@ -94,7 +82,7 @@ void TEnginesListLoader::run()
             total += TbinObjFile(incoming, fmOpenRead).GetSectionCount();
         total += qx::OpenEnginesFile(engines)->GetSectionCount();
         m_total = total;
-        main([shared = m_shared, total] {
+        InGuiThread([shared = m_shared, total] {
             if (!shared->stopped.load() && shared->view)
                 shared->view->PrepereToLoad(total);
         });
@@ -107,22 +95,51 @@ void TEnginesListLoader::run()
         // a file that cannot be opened ends the loading; what was read stays
     }
     m_running.store(false);
-    try {
-        main([shared = m_shared, total = m_total] {
-            if (shared->view)
-                shared->view->FinishedLoad(total);
-        });
-    } catch (...) {
-    }
-    m_finished.store(true);
-    TMainThreadQueue::Instance().Wake();
+    Flush(); // the rows and statuses go before the end
+    EndJob([shared = m_shared, total = m_total] {
+        if (shared->view)
+            shared->view->FinishedLoad(total);
+    });
 }
 
 void TEnginesListLoader::ShowProgress(int position, const QString &text)
 {
-    TMainThreadQueue::Instance().Post([shared = m_shared, position, text] {
-        if (shared->alive && !shared->stopped.load() && shared->view)
-            shared->view->DoShowStatus(text, position);
+    PendingStep step;
+    step.status = text;
+    step.position = position;
+    Queue(std::move(step));
+}
+
+void TEnginesListLoader::Queue(PendingStep step)
+{
+    m_pending->steps.push_back(std::move(step));
+    // A batch is full, or the GUI thread has waited long enough for what it shows.
+    if (m_pending->steps.size() >= kBatch || m_pending->sinceFlush.hasExpired(kBatchMs))
+        Flush();
+}
+
+void TEnginesListLoader::Flush()
+{
+    m_pending->sinceFlush.start();
+    if (m_pending->steps.empty())
+        return;
+    auto batch = std::make_shared<std::vector<PendingStep>>(std::move(m_pending->steps));
+    m_pending->steps.clear();
+    TMainThreadQueue::Instance().Post([shared = m_shared, batch] {
+        for (PendingStep &step : *batch) {
+            if (!shared->alive || shared->stopped.load())
+                return;
+            if (!step.engine) {
+                if (shared->view)
+                    shared->view->DoShowStatus(step.status, step.position);
+                continue;
+            }
+            if (!shared->model)
+                return;
+            const int row = shared->model->AddEngine(std::move(step.engine), step.order, step.checked, step.icon);
+            if (shared->view)
+                shared->view->AddNewEngine(row);
+        }
     });
 }
 
@@ -143,6 +160,10 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
         }
         QList<std::pair<QString, QString>> copied; // name, script (empty for a record that is not valid)
         const TMemIniFile index(m_folder + QStringLiteral("fposindex.ini"));
+        // The icons there are, from one listing of the folder: most engines have none.
+        QSet<QString> icons;
+        for (const QString &name : QDir(m_folder).entryList({QStringLiteral("*.ico")}, QDir::Files))
+            icons.insert(m_folder + name);
         // One pass over the file; the first section of a name counts, as a look-up by name finds it.
         file.ForEachSection([&](const QString &raw, const QByteArray &bytes) {
             if (!m_running.load())
@@ -176,19 +197,20 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
             QImage icon;
             QByteArray iconBytes;
             const QString iconFile = qx::EngineIconPath(engine->fHost, m_folder);
-            if (QFileInfo(iconFile).isFile() && QFileInfo(iconFile).size() <= qx::kMaxIconBytes &&
-                qx::ReadWholeFile(iconFile, iconBytes))
-                icon = qx::DecodeIcon(iconBytes);
-            auto holder = std::make_shared<std::unique_ptr<TEngineElementItem>>(std::move(engine));
-            TMainThreadQueue::Instance().Post([shared = m_shared, holder, order, checked, icon] {
-                if (!shared->alive || shared->stopped.load() || !shared->model)
-                    return;
-                const int row = shared->model->AddEngine(std::move(*holder), order, checked, icon);
-                if (shared->view)
-                    shared->view->AddNewEngine(row);
-            });
+            if (icons.contains(iconFile)) {
+                const QFileInfo info(iconFile);
+                if (info.isFile() && info.size() <= qx::kMaxIconBytes && qx::ReadWholeFile(iconFile, iconBytes))
+                    icon = qx::DecodeIcon(iconBytes);
+            }
+            PendingStep step;
+            step.engine = std::move(engine);
+            step.order = order;
+            step.checked = checked;
+            step.icon = std::move(icon);
+            Queue(std::move(step));
             return true;
         });
+        Flush();
         if (!copied.isEmpty()) {
             TMemIniFile fresh(m_folder + QStringLiteral("fposindex.ini"));
             for (const auto &[n, script] : copied) {
@@ -201,8 +223,9 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
                 (void)fresh.UpdateFile();
         }
     } catch (...) {
-        // the rest of this file is not loaded
+        // the rest of this file is not loaded; what was read stays
     }
+    Flush();
 }
 
 void TEnginesListLoader::DoLoadProxyList()

@@ -5,7 +5,7 @@
 // through a EnginesLoaderView (the console driver and the tests record them).
 //
 // The destructor stops the loader and waits for its thread, serving its GUI-thread steps.
-#include "foundation/threads/ThreadExitMark.h"
+#include "foundation/threads/ReleasedThread.h"
 
 #include <QString>
 #include <QSet>
@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-class TAutoResetEvent;
 class TProxySwitcherList;
 
 namespace qx {
@@ -53,7 +52,7 @@ private:
 
 } // namespace qx
 
-class TEnginesListLoader : public QThread {
+class TEnginesListLoader : public qx::ReleasedThread {
     Q_OBJECT
 public:
     // `folder`: the engines folder (projects/engines/ of the data root when empty).
@@ -61,32 +60,32 @@ public:
                        const QString &folder = QString());
     ~TEnginesListLoader() override;
 
-    void ProcessLoad();
+    void ProcessLoad() { Release(); }
     void Stop();
-    void ShutDown();
     // The status strip's stop link.
     void ActionStop() { Stop(); }
-    bool Running() const { return m_running.load(); }
-    bool Finished() const { return m_finished.load(); }
 
 protected:
-    void run() override;
+    void Job() override;
 
 private:
+    struct Pending;
+    struct PendingStep;
+    // Steps go to the GUI thread together: a full batch, or what came since the last hand-over once
+    // that is kBatchMs ago.
+    static constexpr size_t kBatch = 200;
+    static constexpr qint64 kBatchMs = 50;
     void LoadFromFile(const QString &path, bool incoming);
+    void Queue(PendingStep step);
+    void Flush();
     void ShowProgress(int position, const QString &text);
     void DoLoadProxyList();
-    void main(const std::function<void()> &step);
 
     struct Shared;
     std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<Pending> m_pending; // the loader's thread's
     TProxySwitcherList *m_proxies;
     QString m_folder;
-    std::unique_ptr<TAutoResetEvent> m_start;
-    TThreadExitMark m_exit;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_terminated{false};
-    std::atomic<bool> m_finished{false};
     int m_total = 0;
     int m_position = 0;
     QSet<QString> m_loaded; // lower-cased names

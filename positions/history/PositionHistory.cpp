@@ -3,7 +3,7 @@
 #include "positions/model/PositionColumns.h"
 #include "positions/model/PositionSites.h"
 #include "foundation/helpers/TextFormats.h"
-#include "sitemonitor/scan/ScanStrings.h"
+#include "shell/progress/ProgressStrings.h"
 
 #include <QDate>
 
@@ -49,13 +49,11 @@ bool PositionHistoryFilter::Passes(const PositionHistoryRow &row, const Position
     return true;
 }
 
-PositionHistoryModel::PositionHistoryModel(QObject *parent) : QAbstractItemModel(parent)
+PositionHistoryModel::PositionHistoryModel(QObject *parent)
+    : HistoryTreeCaptions({QStringLiteral("Дата проверки"), QStringLiteral("Позиция"), QStringLiteral("Страница"),
+                           QStringLiteral("Регион"), QStringLiteral("Всего результатов")},
+                          parent)
 {
-    m_captions[0] = QStringLiteral("Дата проверки");
-    m_captions[1] = QStringLiteral("Позиция");
-    m_captions[2] = QStringLiteral("Страница");
-    m_captions[3] = QStringLiteral("Регион");
-    m_captions[4] = QStringLiteral("Всего результатов");
 }
 
 void PositionHistoryModel::Clear()
@@ -172,8 +170,6 @@ int PositionHistoryModel::rowCount(const QModelIndex &parent) const
     return int(p ? p->children.size() : m_rows.size());
 }
 
-int PositionHistoryModel::columnCount(const QModelIndex &) const { return Columns; }
-
 QVariant PositionHistoryModel::data(const QModelIndex &index, int role) const
 {
     const PositionHistoryRow *row = Row(index);
@@ -188,22 +184,6 @@ QVariant PositionHistoryModel::data(const QModelIndex &index, int role) const
     case 1: return index.column() == 0 ? row->query : QString();
     default: return row->check ? checkText(*row->check, index.column()) : QString();
     }
-}
-
-QVariant PositionHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < Columns)
-        return m_captions[section];
-    return {};
-}
-
-bool PositionHistoryModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= Columns)
-        return false;
-    m_captions[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 int PositionHistoryModel::CompareRows(const PositionHistoryRow &a, const PositionHistoryRow &b, int column)

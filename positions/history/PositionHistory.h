@@ -4,6 +4,7 @@
 // its thread and hands each one to a sink in the GUI thread; PositionHistoryModel is the sink the history
 // window shows.
 #include "foundation/threads/ThreadObject.h"
+#include "shell/monitor/HistoryTreeCaptions.h"
 #include "shell/progress/ScanProgress.h"
 
 #include <QAbstractItemModel>
@@ -59,7 +60,7 @@ struct PositionHistoryFilter {
 
 // The history tree as an item model: five columns ("Дата проверки", "Позиция", "Страница", "Регион",
 // "Всего результатов"); column and query rows bold, column rows blue; ImageRole gives a row's image.
-class PositionHistoryModel : public QAbstractItemModel, public PositionHistorySink {
+class PositionHistoryModel : public HistoryTreeCaptions, public PositionHistorySink {
     Q_OBJECT
 public:
     static constexpr int ImageRole = Qt::UserRole + 1;
@@ -76,11 +77,7 @@ public:
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // The column captions (a language file replaces them).
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
 
     // The row of an index; null for an invalid one.
     PositionHistoryRow *Row(const QModelIndex &index) const;
@@ -113,7 +110,6 @@ private:
 
     std::vector<std::unique_ptr<PositionHistoryRow>> m_rows;
     int m_checks = 0;
-    QString m_captions[Columns];
 };
 
 // The history tree as the window shows it: filtered by a PositionHistoryFilter and sorted by

@@ -1,14 +1,10 @@
 #pragma once
 // Picks the checks of one engine column that a site's position chart draws: oldest first, within the
-// date range, and per query only checks at least `FInterval` days apart. Each kept check goes to the chart
-// sink with the look of its query's line.
-#include "foundation/threads/ThreadObject.h"
+// date range, and per query only checks at least `FInterval` days apart (a check before its query's last
+// kept one is not drawn). Each kept check goes to the chart sink with the look of its query's line.
 #include "positions/model/PositionSites.h"
-#include "shell/charts/HistoryChartSink.h"
-#include "shell/progress/ScanProgress.h"
+#include "shell/monitor/HistoryGraphScaner.h"
 
-#include <QDate>
-#include <utility>
 #include <vector>
 
 namespace qx {
@@ -22,31 +18,21 @@ struct PositionGraphRecord {
 
 } // namespace qx
 
-class TPositionMonitorGraphScaner : public TThreadObject {
+class TPositionMonitorGraphScaner : public qx::HistoryGraphScaner {
     Q_OBJECT
 public:
     TPositionMonitorGraphScaner(qx::ScanProgress *wait, const QString &columnId, qx::HistoryChartSink *chart,
                                 std::vector<qx::PositionGraphRecord> records, TPositionURLListElement *site,
                                 QObject *ownerForm = nullptr);
 
-    int FInterval = 2;
-    int FPointLimit = 15;
-    QDate FStartDate; // invalid: no bound
-    QDate FEndDate;
-
-    // True when a check of `query` dated `date` is charted; it becomes the query's last kept date then.
-    bool CheckForUseDate(const QString &date, const QString &query);
-
 protected:
-    void PrepereToAction() override;
-    void FinishedAction() override;
-    void DoActionDataList() override;
+    bool HasSite() const override { return m_site != nullptr; }
+    // The checks of the column; a query is named by its stored form.
+    std::vector<qx::HistoryChartPoint> ReadPoints() override;
+    std::vector<qx::HistoryChartLine> ChartLines() const override;
 
 private:
-    qx::ScanProgress *m_wait;
     QString m_columnId;
-    qx::HistoryChartSink *m_chart;
     std::vector<qx::PositionGraphRecord> m_records;
     TPositionURLListElement *m_site;
-    std::vector<std::pair<QString, QDate>> m_lastKept;
 };

@@ -1,16 +1,10 @@
 #pragma once
 // Loads or packs the history tables of a list of position monitor sites, saving each site afterwards.
 // Progress goes into a ScanProgress: the site line and the step line.
-#include "foundation/threads/ThreadObject.h"
-#include "shell/progress/ScanProgress.h"
+#include "positions/model/PositionSites.h"
+#include "shell/monitor/MonitorHistoryLoader.h"
 
-#include <atomic>
-#include <mutex>
-#include <vector>
-
-class TPositionURLListElement;
-
-class TPositionMonitorHLoader : public TThreadObject {
+class TPositionMonitorHLoader : public qx::SiteListHistoryLoader<TPositionURLListElement> {
     Q_OBJECT
 public:
     // load: true loads the history (sites already loaded are passed over), false packs it.
@@ -18,23 +12,11 @@ public:
                             QObject *ownerForm = nullptr);
     ~TPositionMonitorHLoader() override;
 
-    // Also asks the site being worked on to stop its table walk.
-    void Stop(bool normal) override;
-    // Sites whose table was read or packed in this run.
-    int TablesRead() const { return m_tablesRead.load(); }
-
 protected:
-    void PrepereToAction() override;
-    void FinishedAction() override;
-    void DoActionDataList() override;
-
-private:
-    void OnLoadHistory(int percent, bool loading);
-
-    qx::ScanProgress *m_progress;
-    bool m_load;
-    std::vector<TPositionURLListElement *> m_sites;
-    std::mutex m_currentLock;
-    TPositionURLListElement *m_current = nullptr;
-    std::atomic<int> m_tablesRead{0};
+    QString SiteAddress(int i) const override;
+    bool SiteHistoryLoaded(int i) const override;
+    void LoadSiteHistory(int i) override;
+    void PackSiteHistory(int i) override;
+    // The site line says "Выполнено" alone.
+    void ShowDone(qx::ScanProgress &progress, int total) const override;
 };

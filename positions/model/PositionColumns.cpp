@@ -3,6 +3,7 @@
 #include "foundation/formats/Md5.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/ColumnKeys.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/sitelist/SiteListFiles.h"
 
@@ -45,24 +46,6 @@ const QString kDefaultsSection = QStringLiteral("HSq");
 
 const std::array<TColor, 10> kFontColors = {0x646400, 0, 0x008000, 0x0000FF, 0, 0x008000, 0x0000FF, 0x8C8477,
                                             0xB6B6B6, 0xFF0000};
-
-void readFont(const TMemIniFile &ini, const QString &section, const QString &prefix, qx::PositionFont &font)
-{
-    font.name = ini.ReadString(section, prefix + QStringLiteral("Name"), font.name);
-    font.color = ini.ReadInteger(section, prefix + QStringLiteral("Color"), font.color);
-    const int size = ini.ReadInteger(section, prefix + QStringLiteral("Size"), font.size);
-    if (size > 0 && size <= 1000)
-        font.size = size;
-    font.style = ini.ReadInteger(section, prefix + QStringLiteral("Style"), 0) & 15;
-}
-
-void writeFont(TMemIniFile &ini, const QString &section, const QString &prefix, const qx::PositionFont &font)
-{
-    ini.WriteString(section, prefix + QStringLiteral("Name"), font.name);
-    ini.WriteInteger(section, prefix + QStringLiteral("Color"), font.color);
-    ini.WriteInteger(section, prefix + QStringLiteral("Size"), font.size);
-    ini.WriteInteger(section, prefix + QStringLiteral("Style"), font.style);
-}
 
 } // namespace
 
@@ -179,25 +162,14 @@ void TPositionColumnListElement::LoadElement()
 {
     const TMemIniFile &ini = Columns()->Ini();
     const QString &s = ID;
-    Text = ini.ReadString(s, QStringLiteral("Name"), Text);
-    Position = ini.ReadInteger(s, QStringLiteral("Position"), Position);
-    Width = ini.ReadInteger(s, QStringLiteral("Width"), Width);
-    Visible = ini.ReadBool(s, QStringLiteral("Visible"), Visible);
-    BgColor = ini.ReadInteger(s, QStringLiteral("BgColor"), BgColor);
-    SplitLineColor = ini.ReadInteger(s, QStringLiteral("SplitLineColor"), SplitLineColor);
-    BorderLine = ini.ReadInteger(s, QStringLiteral("BorderLine"), BorderLine);
-    ColumnType = uint8_t(ini.ReadInteger(s, QStringLiteral("Type"), 0));
-    Action = uint8_t(ini.ReadInteger(s, QStringLiteral("Action"), 0));
-    StringAction = uint8_t(ini.ReadInteger(s, QStringLiteral("StringAction"), 0));
+    qx::LoadColumnKeys(ini, s, keys());
     ValView = uint8_t(ini.ReadInteger(s, QStringLiteral("ValView"), 0));
     EngineType = uint8_t(ini.ReadInteger(s, QStringLiteral("EngineType"), 0));
-    DateDoubleIgnore = ini.ReadBool(s, QStringLiteral("DateDoubleIgnore"), DateDoubleIgnore);
-    ActiveInGraphPaint = ini.ReadBool(s, QStringLiteral("ActiveInGraphPaint"), ActiveInGraphPaint);
     DeffirenceMargin = ini.ReadInteger(s, QStringLiteral("DeffirenceMargin"), DeffirenceMargin);
-    GraphColor = ini.ReadInteger(s, QStringLiteral("GraphColor"), GraphColor);
-    GraphTColor = ini.ReadInteger(s, QStringLiteral("GraphTColor"), GraphTColor);
-    for (size_t i = 0; i < Fonts.size(); ++i)
-        readFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
+    for (size_t i = 0; i < Fonts.size(); ++i) {
+        Fonts[i].style = 0; // a font without its style key is plain
+        qx::LoadMonitorFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
+    }
     for (size_t i = 0; i < SubTexts.size(); ++i) {
         const QString key = QStringLiteral("Sbt_%1").arg(i);
         if (ini.ValueExists(s, key))
@@ -216,23 +188,13 @@ bool TPositionColumnListElement::SaveElement(QString *error)
         return true;
     TMemIniFile &ini = Columns()->Ini();
     const QString &s = ID;
-    ini.WriteString(s, QStringLiteral("Name"), Text);
-    ini.WriteInteger(s, QStringLiteral("Position"), Position);
-    ini.WriteInteger(s, QStringLiteral("Width"), Width);
-    ini.WriteBool(s, QStringLiteral("Visible"), Visible);
-    ini.WriteInteger(s, QStringLiteral("BgColor"), BgColor);
-    ini.WriteInteger(s, QStringLiteral("SplitLineColor"), SplitLineColor);
-    ini.WriteInteger(s, QStringLiteral("BorderLine"), BorderLine);
-    ini.WriteInteger(s, QStringLiteral("Type"), ColumnType);
-    ini.WriteInteger(s, QStringLiteral("Action"), Action);
-    ini.WriteInteger(s, QStringLiteral("StringAction"), StringAction);
+    qx::SaveColumnLook(ini, s, keys());
     ini.WriteInteger(s, QStringLiteral("ValView"), ValView);
     ini.WriteInteger(s, QStringLiteral("EngineType"), EngineType);
-    ini.WriteBool(s, QStringLiteral("DateDoubleIgnore"), DateDoubleIgnore);
-    ini.WriteBool(s, QStringLiteral("ActiveInGraphPaint"), ActiveInGraphPaint);
+    qx::SaveColumnChartFlags(ini, s, keys());
     ini.WriteInteger(s, QStringLiteral("DeffirenceMargin"), DeffirenceMargin);
     for (size_t i = 0; i < Fonts.size(); ++i)
-        writeFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
+        qx::SaveMonitorFont(ini, s, QStringLiteral("Hg_%1").arg(i), Fonts[i]);
     for (size_t i = 0; i < SubTexts.size(); ++i) {
         const QString key = QStringLiteral("Sbt_%1").arg(i);
         if (SubTexts[i].isEmpty())
@@ -257,12 +219,15 @@ bool TPositionColumnListElement::SaveElement(QString *error)
     return saved;
 }
 
+qx::ColumnKeys TPositionColumnListElement::keys()
+{
+    return {Text,       Position, Width,        Visible,          BgColor,            SplitLineColor, BorderLine,
+            ColumnType, Action,   StringAction, DateDoubleIgnore, ActiveInGraphPaint, GraphColor,     GraphTColor};
+}
+
 bool TPositionColumnListElement::SavePosWidth()
 {
-    TMemIniFile &ini = Columns()->Ini();
-    ini.WriteInteger(ID, QStringLiteral("Position"), Position);
-    ini.WriteInteger(ID, QStringLiteral("Width"), Width);
-    ini.WriteBool(ID, QStringLiteral("Visible"), Visible);
+    qx::SaveColumnPlace(Columns()->Ini(), ID, Position, Width, Visible);
     if (Columns()->FlushIni())
         return true;
     Modified = true;
@@ -271,9 +236,7 @@ bool TPositionColumnListElement::SavePosWidth()
 
 bool TPositionColumnListElement::SaveGraphDefaultData()
 {
-    TMemIniFile &ini = Columns()->Ini();
-    ini.WriteInteger(ID, QStringLiteral("GraphColor"), GraphColor);
-    ini.WriteInteger(ID, QStringLiteral("GraphTColor"), GraphTColor);
+    qx::SaveColumnChartColors(Columns()->Ini(), ID, GraphColor, GraphTColor);
     return Columns()->FlushIni();
 }
 

@@ -4,6 +4,7 @@
 // a column's script in `mCl/<id>.inc` and its offered regions in `mCl/<id>.bin`.
 #include "foundation/core/ElementLists.h"
 #include "foundation/formats/TypedValues.h"
+#include "foundation/sitelist/ListFont.h"
 
 #include <QDate>
 #include <QString>
@@ -16,14 +17,10 @@ class TMemIniFile;
 
 namespace qx {
 
+struct ColumnKeys;
+
 // A font as the files keep it; the window turns it into a real font.
-struct PositionFont {
-    QString name = QStringLiteral("Tahoma");
-    TColor color = 0;
-    int32_t size = 8;
-    int32_t style = 0; // 1 bold, 2 italic, 4 underline, 8 strike-out
-    bool operator==(const PositionFont &) const = default;
-};
+using PositionFont = MonitorFont;
 
 // The day's date as the monitors write it into their files and tables.
 QString PositionDateText();
@@ -109,6 +106,9 @@ public:
 
     QString ScriptFileName() const;
     QString RegionsFileName() const;
+
+private:
+    qx::ColumnKeys keys();
 };
 
 class TPositionColumnListElements : public TElementsListx {

@@ -566,12 +566,7 @@ QByteArray TPositionURLListElement::siteFileBytes() const
         s.WriteHeaderDataInfo();
     }
     s.WriteHeaderDataInfo();
-    TMemoryStream icon;
-    if (!Icon.isEmpty()) {
-        icon.Write(Icon.constData(), Icon.size());
-        icon.SetPosition(0);
-    }
-    s.WriteDataStream(icon);
+    qx::WriteSiteIcon(s, Icon);
     s.WriteHeaderDataInfo();
     s.WriteHeaderDataInfo();
     s.WriteDataInt(int32_t(Queries.size()));
@@ -664,13 +659,8 @@ void TPositionURLListElement::readSiteFile()
     }
     if (!s.ReadHeaderDataInfo())
         return;
-    TMemoryStream icon;
-    s.GetCurrentDataStream(icon);
-    if (icon.Size() > 0) {
-        Icon.resize(icon.Size());
-        icon.SetPosition(0);
-        icon.Read(Icon.data(), Icon.size());
-    }
+    if (const QByteArray icon = qx::ReadSiteIcon(s); !icon.isEmpty())
+        Icon = icon;
     if (!s.ReadHeaderDataInfo() || !s.ReadHeaderDataInfo())
         return;
     const int32_t q = s.GetCurrentDataInt();
@@ -767,9 +757,7 @@ bool TPositionURLListElement::SaveData(QString *error)
 void TPositionURLListElement::LoadSections()
 {
     std::lock_guard iniLock(Sites()->IniLock());
-    const QByteArray bytes =
-        qx::typed::HexToBytes(Sites()->Ini().ReadString(ID, QStringLiteral("Sections"), QString()).toLatin1());
-    Sections = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    Sections = qx::SectionsFromKeyText(Sites()->Ini().ReadString(ID, QStringLiteral("Sections"), QString()));
     SectionsModified = false;
     if (TPositionMonitorSections *list = Sites()->SectionList())
         for (const QString &name : Sections)
@@ -795,10 +783,7 @@ bool TPositionURLListElement::SaveSections()
 {
     std::lock_guard iniLock(Sites()->IniLock());
     if (SectionsModified) {
-        QString text = Sections.join(QStringLiteral("\r\n"));
-        if (!text.isEmpty())
-            text += QStringLiteral("\r\n");
-        Sites()->Ini().WriteString(ID, QStringLiteral("Sections"), QString::fromLatin1(qx::typed::BytesToHex(text.toUtf8())));
+        Sites()->Ini().WriteString(ID, QStringLiteral("Sections"), qx::SectionsKeyText(Sections));
     }
     if (!Sites()->FlushIni())
         return false;

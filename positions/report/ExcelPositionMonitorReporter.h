@@ -1,16 +1,16 @@
 #pragma once
-// The position monitor's workbook: the site monitor's history export over the loaded checks of the
-// chosen sites. Its parameters are the chosen engine columns, its objects the query texts (a query
-// of several sites makes one sheet; a long query meets its checks by its stored form), its values the
-// positions; checks whose date does not read are left out.
-#include "sitemonitor/report/ExcelFullAnalizMonitorReporter.h"
+// The position monitor's workbook: the monitors' history export over the loaded checks of the chosen
+// sites. Its parameters are the chosen engine columns, its objects the query texts (a query of several
+// sites makes one sheet; a long query meets its checks by its stored form), its values the positions;
+// checks whose date does not read are left out.
+#include "shell/monitor/MonitorHistoryReporter.h"
 
 #include <vector>
 
 class TPositionColumnListElement;
 class TPositionURLListElement;
 
-class TExcelPositionMonitorReporter : public TExcelFullAnalizMonitorReporter {
+class TExcelPositionMonitorReporter : public qx::MonitorHistoryReporter {
     Q_OBJECT
 public:
     // `sites`: the caller's, with their histories loaded; the caller fills FPositionColumns and the

@@ -37,7 +37,11 @@ CASES = [
     ('positions/model/Positions.cpp', 'positions/ui/PositionsForm.h', 'only windows'),
     ('web/http/HttpClass.cpp', 'foundation/ui/components/Balloon.h', 'only windows'),
     ('positions/ui/PositionsForm.cpp', 'sitemonitor/ui/MonitorForm.h', "other service's windows"),
-    ('positions/ui/PositionsForm.cpp', 'sitemonitor/model/Sites.h', None),
+    ('positions/ui/PositionsForm.cpp', 'sitemonitor/model/Sites.h', 'a service includes no other service'),
+    ('positions/model/Positions.cpp', 'sitemonitor/model/Sites.h', 'a service includes no other service'),
+    ('sitemap/lib/Crawl.cpp', 'positions/model/Positions.h', 'a service includes no other service'),
+    ('positions/model/Positions.cpp', 'positions/model/Positions.h', None),
+    ('positions/tests/model/test_positions.cpp', 'sitemonitor/model/Sites.h', None),
     ('positions/ui/PositionsForm.cpp', 'shell/ui/MainWindow.h', None),
     # tests, benchmarks, fuzzers and console drivers may use anything
     ('foundation/tests/core/test_core.cpp', 'shell/ui/MainWindow.h', None),

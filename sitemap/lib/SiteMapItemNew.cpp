@@ -33,13 +33,11 @@ QString joinLines(const QStringList &lines)
 
 QStringList splitLines(const QString &text)
 {
+    const QList<QStringView> parts = QStringView(text).split(u'\n');
     QStringList out;
-    for (const QString &l : text.split(QLatin1Char('\n'))) {
-        QString line = l;
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        out << line;
-    }
+    out.reserve(parts.size());
+    for (QStringView line : parts)
+        out << (line.endsWith(u'\r') ? line.chopped(1) : line).toString();
     if (!out.isEmpty() && out.last().isEmpty())
         out.removeLast();
     return out;
@@ -217,15 +215,16 @@ bool TSiteMapItemNew::LoadData(QString *error)
     }
     MimeTypes = DefaultMimeTypes();
     QFile f(BinFileName());
-    if (!f.exists()) {
+    const QFileInfo info(f.fileName());
+    if (!info.exists()) {
         // Nothing stored beyond the list file yet: the defaults are nothing to save.
         Modified = false;
         return true;
     }
     // A file that is there but cannot be read (a folder in its place, no permission) must not pass
-    // for an empty project: a later save would write the defaults over it.
-    const QFileInfo info(f.fileName());
-    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+    // for an empty project: a later save would write the defaults over it. The file is small and read
+    // whole: no read buffer of its own (a list of thousands of projects opens as many).
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = f.fileName() + QStringLiteral(": ")
                      + (info.isDir() ? QStringLiteral("is a folder") : f.errorString());

@@ -112,10 +112,17 @@ void TSiteMapLoaderNew::DoActionDataList()
     ShowStatus(qx::str::smw_load_sites, 67);
     // Projects go in the GUI thread (each waits for its jobs, serving the GUI thread's steps).
     DoSynchronize([this] { m_projects->Clear(); });
-    m_skipped = m_projects->LoadAll([this](int number, int count) {
+    // The status changes with its percentage only: one step for each, not one for each project.
+    int shown = -1;
+    const auto progress = [this, &shown](int number, int count) {
+        const int percent = int(GetPosX(number, count));
+        if (percent != shown)
+            ShowStatus(qx::str::smw_load_sites, shown = percent);
+    };
+    m_skipped = m_projects->LoadAll([this, &progress](int number, int count) {
         if (!Running())
             return false;
-        ShowStatus(qx::str::smw_load_sites, int(GetPosX(number, count)));
+        progress(number, count);
         return true;
     });
     if (!Running())
@@ -128,7 +135,7 @@ void TSiteMapLoaderNew::DoActionDataList()
         if (batch.size() >= kRowBatch || i + 1 == count) {
             DoPost([this, rows = std::move(batch)] { m_host->AddSiteRows(rows); });
             batch.clear();
-            ShowStatus(qx::str::smw_load_sites, int(GetPosX(i + 1, count)));
+            progress(i + 1, count);
         }
     }
     if (!Running())

@@ -3,7 +3,12 @@
 // LoadHistory / PackHistory of a 100,000-row table against python3-dbfread reading the same table, and
 // a column's deletion over 2,000 sites whose history tables hold 125, 250 or 500 rows (a quarter of
 // them the column's).
+// The history figures against dbfread: pin the program to two cores and read the counters, e.g.
+//   taskset -c 6,7 bench_monitor --benchmark_filter='History'
+// (how each side is timed: above BM_LoadHistory).
 #include "ScanWorld.h"
+#include "web/bench/DbfReadPeer.h"
+#include "web/bench/TimedProcess.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MultiThreadItem.h"
@@ -20,9 +25,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <utility>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -77,7 +84,7 @@ struct HistoryWorld {
     std::unique_ptr<TURLListElements> sites;
     TURLListElement *site = nullptr;
     QString table;
-    double pythonSeconds = 0;
+    qint64 valueSum = 0;
 
     HistoryWorld()
     {
@@ -93,21 +100,24 @@ struct HistoryWorld {
             t.SetFieldData(2, QString::number(r % 1000));
             t.SetFieldData(3, QString("COLUMN%1").arg(r % 4));
             t.Post();
+            valueSum += r % 1000;
         }
         t.Close();
         QFile::copy(table, dir.path() + "/original.db");
-        QElapsedTimer timer;
-        timer.start();
-        QProcess py;
-        py.start("/usr/bin/python3", {"-c", "import dbfread,sys\nn=0\nfor r in dbfread.DBF(sys.argv[1]): n+=1\nprint(n)",
-                                      table});
-        py.waitForFinished(-1);
-        pythonSeconds = timer.nsecsElapsed() / 1e9;
     }
     void restore()
     {
         QFile::remove(table);
         QFile::copy(dir.path() + "/original.db", table);
+    }
+    // The loaded rows and their values' sum, to hold against dbfread's.
+    std::pair<qint64, qint64> loaded() const
+    {
+        const TElementsListx &list = site->HistoryList();
+        qint64 sum = 0;
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            sum += static_cast<const TURLListHistoryElement *>(list.GetItem(i))->FValue;
+        return {list.GetCount(), sum};
     }
 };
 
@@ -117,35 +127,63 @@ HistoryWorld &History()
     return world;
 }
 
+// Ours and dbfread alternate, one run each per iteration, both timed in-process: ours around the call
+// in this process, after the heap is trimmed; dbfread inside its own fresh Python process, after the
+// interpreter's start and the import. Counters: the medians and their ratio (below 1: ours is faster).
+// Each iteration checks that both read the same rows (count and the sum of the values). "minflt": the
+// page faults of our last run (on a virtual machine each costs tens of microseconds: most of a cold load).
 void BM_LoadHistory(benchmark::State &state)
 {
     HistoryWorld &w = History();
-    QElapsedTimer timer;
-    timer.start();
-    for (auto _ : state)
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        qx::bench::TrimHeap();
+        struct rusage ru0, ru1;
+        getrusage(RUSAGE_SELF, &ru0);
+        QElapsedTimer timer;
+        timer.start();
         w.site->LoadHistory();
-    const double ours = timer.nsecsElapsed() / 1e9 / double(state.iterations());
+        ours.push_back(timer.nsecsElapsed() / 1e9);
+        getrusage(RUSAGE_SELF, &ru1);
+        state.counters["minflt"] = ru1.ru_minflt - ru0.ru_minflt;
+        state.PauseTiming();
+        const qx::bench::DbfReadRun peer = qx::bench::DbfRead(w.table, "PVALUE");
+        theirs.push_back(peer.seconds);
+        if (w.loaded() != std::make_pair(peer.rows, peer.sum) || peer.sum != w.valueSum)
+            state.SkipWithError("LoadHistory and dbfread read different rows");
+        state.ResumeTiming();
+    }
     state.counters["rows"] = w.site->HistoryList().GetCount();
-    state.counters["x_dbfread"] = ours / w.pythonSeconds;
+    state.counters["ours_s"] = Median(ours);
+    state.counters["dbfread_s"] = Median(theirs);
+    state.counters["x_dbfread"] = Median(ours) / Median(theirs);
 }
-BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// The pack (which loads the packed table again) against the same dbfread read, alternated likewise.
 void BM_PackHistory(benchmark::State &state)
 {
     HistoryWorld &w = History();
-    double ours = 0;
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
         state.PauseTiming();
         w.restore();
+        qx::bench::TrimHeap();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         w.site->PackHistory();
-        ours += timer.nsecsElapsed() / 1e9;
+        ours.push_back(timer.nsecsElapsed() / 1e9);
+        state.PauseTiming();
+        w.restore();
+        theirs.push_back(qx::bench::DbfRead(w.table, "PVALUE").seconds);
+        state.ResumeTiming();
     }
-    state.counters["x_dbfread"] = ours / double(state.iterations()) / w.pythonSeconds;
+    state.counters["ours_s"] = Median(ours);
+    state.counters["dbfread_s"] = Median(theirs);
+    state.counters["x_dbfread"] = Median(ours) / Median(theirs);
 }
-BENCHMARK(BM_PackHistory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PackHistory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 constexpr int kDeleteSites = 2000;
 

@@ -104,6 +104,8 @@ void BM_WindowLoaded(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
+    // Sites loaded per second: the same at every size while the load grows linearly.
+    state.counters["sites_per_s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_WindowLoaded)
     ->Arg(1000)->Arg(5000)->Arg(20000)

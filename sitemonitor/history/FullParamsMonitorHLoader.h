@@ -1,15 +1,11 @@
 #pragma once
-// Loads or packs the history tables of a list of sites, saving each site afterwards (its rebuilt last
-// values). Progress goes into a ScanProgress: the site line and the step line.
-#include "foundation/threads/ThreadObject.h"
+// Loads or packs the history tables of a list of site monitor sites, saving each site afterwards (its
+// rebuilt last values). Progress goes into a ScanProgress: the site line and the step line.
+#include "shell/monitor/MonitorHistoryLoader.h"
+#include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/scan/ScanProgress.h"
 
-#include <mutex>
-#include <vector>
-
-class TURLListElement;
-
-class TFullParamsMonitorHLoader : public TThreadObject {
+class TFullParamsMonitorHLoader : public qx::SiteListHistoryLoader<TURLListElement> {
     Q_OBJECT
 public:
     // load: true loads the history, false packs it.
@@ -17,22 +13,9 @@ public:
                               QObject *ownerForm = nullptr);
     ~TFullParamsMonitorHLoader() override;
 
-    void Stop(bool normal) override;
-    // Sites whose history was read or packed in this run (tests).
-    int TablesRead() const { return m_tablesRead.load(); }
-
 protected:
-    void PrepereToAction() override;
-    void FinishedAction() override;
-    void DoActionDataList() override;
-
-private:
-    void OnLoadHistory(int percent, bool loading);
-
-    qx::ScanProgress *m_progress;
-    std::vector<TURLListElement *> m_sites;
-    bool m_load;
-    std::mutex m_currentLock;
-    TURLListElement *m_current = nullptr;
-    std::atomic<int> m_tablesRead{0};
+    QString SiteAddress(int i) const override;
+    bool SiteHistoryLoaded(int i) const override;
+    void LoadSiteHistory(int i) override;
+    void PackSiteHistory(int i) override;
 };

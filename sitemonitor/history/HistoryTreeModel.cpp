@@ -18,7 +18,7 @@ QX_PROGRAM_STRING(fm_history_record_gone, u"Запись истории [%s %s] 
 } // namespace str
 
 HistoryTreeModel::HistoryTreeModel(QObject *parent)
-    : QAbstractItemModel(parent), m_captions{QStringLiteral("Дата обновления"), QStringLiteral("Значение")}
+    : HistoryTreeCaptions({QStringLiteral("Дата обновления"), QStringLiteral("Значение")}, parent)
 {
 }
 
@@ -78,11 +78,6 @@ int HistoryTreeModel::rowCount(const QModelIndex &parent) const
     return 0;
 }
 
-int HistoryTreeModel::columnCount(const QModelIndex &) const
-{
-    return 2;
-}
-
 const HistoryTreeRow *HistoryTreeModel::Row(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != this)
@@ -137,22 +132,6 @@ QVariant HistoryTreeModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
-}
-
-QVariant HistoryTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 1)
-        return {};
-    return m_captions[section];
-}
-
-bool HistoryTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 1)
-        return false;
-    m_captions[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 int HistoryTreeModel::CompareRows(const HistoryTreeRow &a, const HistoryTreeRow &b, int column)

@@ -3,16 +3,16 @@
 // (date, value, record number in the site's history table). The history creator fills it through
 // qx::HistoryRowSink in the GUI thread; the window shows it in a tree view, sorts and filters it and
 // deletes measurements through it.
+#include "shell/monitor/HistoryTreeCaptions.h"
 #include "sitemonitor/history/FullParamsMonitorHistoryCreater.h"
 
-#include <QAbstractItemModel>
 #include <vector>
 
 class TURLListElement;
 
 namespace qx {
 
-class HistoryTreeModel : public QAbstractItemModel, public HistoryRowSink {
+class HistoryTreeModel : public HistoryTreeCaptions, public HistoryRowSink {
     Q_OBJECT
 public:
     explicit HistoryTreeModel(QObject *parent = nullptr);
@@ -24,11 +24,7 @@ public:
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // The column captions (a language file replaces them).
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
     void sort(int column, Qt::SortOrder order) override;
 
     // The row of an index; null for an invalid one.
@@ -55,7 +51,6 @@ private:
     };
     static constexpr quintptr kTop = ~quintptr(0);
     std::vector<Group> m_groups;
-    QString m_captions[2];
 };
 
 // Deletes the measurement of an entry row from the site's history table (the table is packed), then

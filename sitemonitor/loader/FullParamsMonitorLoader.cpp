@@ -5,8 +5,6 @@
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/sitelist/SiteListFiles.h"
-#include "foundation/threads/AutoResetEvent.h"
-#include "foundation/threads/MainThreadQueue.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "sitemonitor/model/URLListElements.h"
@@ -20,25 +18,15 @@ TFullParamsMonitorLoader::TFullParamsMonitorLoader(qx::MonitorLoaderView *view, 
                                                    TEngineUpdatesList *updates, TProxySwitcherList *proxies,
                                                    bool russian)
     : m_view(view), m_sections(sections), m_sites(sites), m_columns(columns), m_updates(updates),
-      m_proxies(proxies), m_russian(russian), m_start(std::make_unique<TAutoResetEvent>())
+      m_proxies(proxies), m_russian(russian)
 {
-    TMainThreadQueue::Instance().EnsureNotifier();
-    start();
+    StartThread();
 }
 
 TFullParamsMonitorLoader::~TFullParamsMonitorLoader()
 {
     Stop(true);
-    TMainThreadQueue &queue = TMainThreadQueue::Instance();
-    if (queue.IsMainThread())
-        queue.ServeUntil([this] { return isFinished(); });
-    wait();
-    m_exit.Await();
-}
-
-void TFullParamsMonitorLoader::ProcessLoad()
-{
-    m_start->Set();
+    AwaitThread();
 }
 
 void TFullParamsMonitorLoader::Stop(bool clean)
@@ -49,9 +37,7 @@ void TFullParamsMonitorLoader::Stop(bool clean)
     if (m_proxies)
         m_proxies->Stop();
     setResult(clean ? QString() : qx::str::fm_forced_stop.Text());
-    m_terminated.store(true);
-    m_start->Set();
-    TMainThreadQueue::Instance().Wake();
+    ShutDown();
 }
 
 int TFullParamsMonitorLoader::GetPosX(int total, int position)
@@ -80,18 +66,11 @@ void TFullParamsMonitorLoader::setResult(const QString &text)
 void TFullParamsMonitorLoader::main(const std::function<void()> &step)
 {
     if (m_view)
-        TMainThreadQueue::Instance().Run(step);
+        InGuiThread(step);
 }
 
-void TFullParamsMonitorLoader::run()
+void TFullParamsMonitorLoader::Job()
 {
-    TThreadExitMark::Scope exiting(m_exit);
-    if (m_terminated.load())
-        return;
-    m_start->Wait();
-    if (m_terminated.load())
-        return;
-    m_running.store(true);
     try {
         main([this] { m_view->PrepereToLoad(); });
         DoLoadingDataList();
@@ -100,18 +79,20 @@ void TFullParamsMonitorLoader::run()
     }
     if (!m_running.load() && ResultText().isEmpty())
         setResult(qx::str::fm_forced_stop.Text());
-    const QString result = ResultText();
-    try {
-        main([this, result] { m_view->FinishedLoad(result); });
-    } catch (...) {
-    }
-    m_finished.store(true);
-    m_running.store(false);
-    TMainThreadQueue::Instance().Wake();
+    EndJob([this, result = ResultText()] {
+        if (m_view)
+            m_view->FinishedLoad(result);
+    });
 }
 
 void TFullParamsMonitorLoader::ShowStatus(const QString &text, int percent)
 {
+    // Each step waits for the window's thread: a status the window already shows costs a round trip
+    // per entry and tells it nothing.
+    if (percent == m_shownPercent && text == m_shownText)
+        return;
+    m_shownText = text;
+    m_shownPercent = percent;
     main([this, text, percent] { m_view->DoStastus(text, percent); });
 }
 

@@ -6,7 +6,7 @@
 // The destructor stops the loader and waits for its thread, serving its GUI-thread steps, so the
 // model lists it fills are never freed under a running loader.
 #include "sitemonitor/model/SectionCounters.h"
-#include "foundation/threads/ThreadExitMark.h"
+#include "foundation/threads/ReleasedThread.h"
 
 #include <QString>
 #include <QThread>
@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 
-class TAutoResetEvent;
 class TIniFile;
 class TURLListElements;
 class TColumnListElements;
@@ -47,7 +46,7 @@ public:
 
 } // namespace qx
 
-class TFullParamsMonitorLoader : public QThread {
+class TFullParamsMonitorLoader : public qx::ReleasedThread {
     Q_OBJECT
 public:
     // `updates` only when the update dates are to be fetched at load; `russian`: the interface language
@@ -57,18 +56,15 @@ public:
                              bool russian);
     ~TFullParamsMonitorLoader() override;
 
-    void ProcessLoad();
+    void ProcessLoad() { Release(); }
     void Stop(bool clean);
     static int GetPosX(int total, int position);
     QString ResultText() const;
-    bool Running() const { return m_running.load(); }
-    // True once FinishedLoad has run.
-    bool Finished() const { return m_finished.load(); }
     // Entries skipped for an id that cannot name a file.
     QStringList SkippedIds() const;
 
 protected:
-    void run() override;
+    void Job() override;
 
 private:
     void DoLoadingDataList();
@@ -90,12 +86,10 @@ private:
     TEngineUpdatesList *m_updates;
     TProxySwitcherList *m_proxies;
     bool m_russian;
-    std::unique_ptr<TAutoResetEvent> m_start;
-    TThreadExitMark m_exit;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_terminated{false};
-    std::atomic<bool> m_finished{false};
     mutable std::mutex m_lock;
     QString m_result;
+    // The last status the window was given (loader thread only): the same again is not sent.
+    QString m_shownText;
+    int m_shownPercent = -1;
     QStringList m_skipped;
 };

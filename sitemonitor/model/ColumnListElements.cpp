@@ -2,34 +2,13 @@
 
 #include "MonitorFiles.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/sitelist/ColumnKeys.h"
 #include "foundation/sitelist/SiteListFiles.h"
 #include "web/params/ValParameterClass.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-namespace qx {
-
-void LoadMonitorFont(const TIniFile &ini, const QString &section, const QString &prefix, MonitorFont &font)
-{
-    font.name = ini.ReadString(section, prefix + QStringLiteral("Name"), font.name);
-    font.color = ini.ReadInteger(section, prefix + QStringLiteral("Color"), font.color);
-    const int32_t size = ini.ReadInteger(section, prefix + QStringLiteral("Size"), font.size);
-    if (size > 0 && size <= 1000)
-        font.size = size;
-    font.style = ini.ReadInteger(section, prefix + QStringLiteral("Style"), font.style) & 15;
-}
-
-void SaveMonitorFont(TIniFile &ini, const QString &section, const QString &prefix, const MonitorFont &font)
-{
-    ini.WriteString(section, prefix + QStringLiteral("Name"), font.name);
-    ini.WriteInteger(section, prefix + QStringLiteral("Color"), font.color);
-    ini.WriteInteger(section, prefix + QStringLiteral("Size"), font.size);
-    ini.WriteInteger(section, prefix + QStringLiteral("Style"), font.style);
-}
-
-} // namespace qx
 
 namespace {
 
@@ -91,20 +70,7 @@ void TColumnListElement::LoadElement()
         return;
     const TIniFile &ini = owner()->IndexFile();
     const QString &s = FColumnID;
-    ID = ini.ReadString(s, QStringLiteral("Name"), ID);
-    FPosition = ini.ReadInteger(s, QStringLiteral("Position"), FPosition);
-    FVisible = ini.ReadBool(s, QStringLiteral("Visible"), FVisible);
-    FWidth = ini.ReadInteger(s, QStringLiteral("Width"), FWidth);
-    FBgColor = ini.ReadInteger(s, QStringLiteral("BgColor"), FBgColor);
-    FSplitLineColor = ini.ReadInteger(s, QStringLiteral("SplitLineColor"), FSplitLineColor);
-    FBorderLine = ini.ReadInteger(s, QStringLiteral("BorderLine"), FBorderLine);
-    FType = uint8_t(ini.ReadInteger(s, QStringLiteral("Type"), 0));
-    FAction = uint8_t(ini.ReadInteger(s, QStringLiteral("Action"), 0));
-    FStringAction = uint8_t(ini.ReadInteger(s, QStringLiteral("StringAction"), 0));
-    FDateDoubleIgnore = ini.ReadBool(s, QStringLiteral("DateDoubleIgnore"), FDateDoubleIgnore);
-    FActiveInGraphPaint = ini.ReadBool(s, QStringLiteral("ActiveInGraphPaint"), FActiveInGraphPaint);
-    FGraphColor = ini.ReadInteger(s, QStringLiteral("GraphColor"), FGraphColor);
-    FGraphTColor = ini.ReadInteger(s, QStringLiteral("GraphTColor"), FGraphTColor);
+    qx::LoadColumnKeys(ini, s, keys());
     for (const auto &[prefix, font] : fonts())
         qx::LoadMonitorFont(ini, s, prefix, this->*font);
     FIntFontsFistrText = ini.ReadString(s, QStringLiteral("IntFontsFistrText"), FIntFontsFistrText);
@@ -117,12 +83,15 @@ void TColumnListElement::LoadElement()
     FScript = QFileInfo::exists(ScriptFileName()) ? ReadScriptFile(ScriptFileName()) : QString();
 }
 
+qx::ColumnKeys TColumnListElement::keys()
+{
+    return {ID,       FPosition,     FWidth,       FVisible,         FBgColor,           FSplitLineColor, FBorderLine,
+            FType,    FAction,       FStringAction, FDateDoubleIgnore, FActiveInGraphPaint, FGraphColor,     FGraphTColor};
+}
+
 void TColumnListElement::SavePosWidth()
 {
-    TIniFile &ini = owner()->IndexFile();
-    ini.WriteInteger(FColumnID, QStringLiteral("Position"), FPosition);
-    ini.WriteInteger(FColumnID, QStringLiteral("Width"), FWidth);
-    ini.WriteBool(FColumnID, QStringLiteral("Visible"), FVisible);
+    qx::SaveColumnPlace(owner()->IndexFile(), FColumnID, FPosition, FWidth, FVisible);
 }
 
 bool TColumnListElement::SaveElement(QString *error)
@@ -131,16 +100,8 @@ bool TColumnListElement::SaveElement(QString *error)
         return SaveScriptData(error);
     TIniFile &ini = owner()->IndexFile();
     const QString &s = FColumnID;
-    ini.WriteString(s, QStringLiteral("Name"), ID);
-    SavePosWidth();
-    ini.WriteInteger(s, QStringLiteral("BgColor"), FBgColor);
-    ini.WriteInteger(s, QStringLiteral("SplitLineColor"), FSplitLineColor);
-    ini.WriteInteger(s, QStringLiteral("BorderLine"), FBorderLine);
-    ini.WriteInteger(s, QStringLiteral("Type"), FType);
-    ini.WriteInteger(s, QStringLiteral("Action"), FAction);
-    ini.WriteInteger(s, QStringLiteral("StringAction"), FStringAction);
-    ini.WriteBool(s, QStringLiteral("DateDoubleIgnore"), FDateDoubleIgnore);
-    ini.WriteBool(s, QStringLiteral("ActiveInGraphPaint"), FActiveInGraphPaint);
+    qx::SaveColumnLook(ini, s, keys());
+    qx::SaveColumnChartFlags(ini, s, keys());
     for (const auto &[prefix, font] : fonts())
         if (font != &TColumnListElement::FStringFontsData)
             qx::SaveMonitorFont(ini, s, prefix, this->*font);
@@ -178,9 +139,7 @@ bool TColumnListElement::SaveScriptData(QString *error)
 
 void TColumnListElement::SaveGraphDefaultData()
 {
-    TIniFile &ini = owner()->IndexFile();
-    ini.WriteInteger(FColumnID, QStringLiteral("GraphColor"), FGraphColor);
-    ini.WriteInteger(FColumnID, QStringLiteral("GraphTColor"), FGraphTColor);
+    qx::SaveColumnChartColors(owner()->IndexFile(), FColumnID, FGraphColor, FGraphTColor);
 }
 
 void TColumnListElement::LoadGraphRecord(qx::TGraphRecord *record) const

@@ -3,6 +3,7 @@
 // the marker section "HSq" that is never a column) and the script of a scripted column in "mCl/<id>.inc".
 #include "foundation/core/ElementLists.h"
 #include "foundation/formats/TypedValues.h"
+#include "foundation/sitelist/ListFont.h"
 
 #include <QString>
 #include <cstdint>
@@ -16,18 +17,7 @@ class TColumnListElements;
 
 namespace qx {
 
-// A font as the ini files keep it: name, colour, point size and style bits (1 bold, 2 italic,
-// 4 underline, 8 strike-out). The windows turn it into a QFont.
-struct MonitorFont {
-    QString name = QStringLiteral("Tahoma");
-    TColor color = 0;
-    int32_t size = 8;
-    int32_t style = 0;
-    bool operator==(const MonitorFont &) const = default;
-};
-
-void LoadMonitorFont(const TIniFile &ini, const QString &section, const QString &prefix, MonitorFont &font);
-void SaveMonitorFont(TIniFile &ini, const QString &section, const QString &prefix, const MonitorFont &font);
+struct ColumnKeys;
 
 // The windows' button-face system colour as the ini files store it.
 inline constexpr TColor kClBtnFace = TColor(0xFF00000F);
@@ -93,6 +83,7 @@ public:
     TColor FGraphTColor = 0xFF0000;
 
 private:
+    qx::ColumnKeys keys();
     // The fonts by their key prefix, in the order they are written.
     static const std::vector<std::pair<QString, qx::MonitorFont TColumnListElement::*>> &fonts();
     TColumnListElements *owner() const;

@@ -1,8 +1,6 @@
 #include "MonitorFiles.h"
 
 #include "foundation/core/DataFolder.h"
-#include "foundation/formats/Md5.h"
-#include "foundation/helpers/TextFormats.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -12,11 +10,6 @@ namespace qx {
 QString MonitorFolder()
 {
     return DataPath(QStringLiteral("projects/full_c_analiz/"));
-}
-
-QString NewMonitorId()
-{
-    return MD5(GetNewDateIdentifier());
 }
 
 MonitorFolderLock::~MonitorFolderLock() = default;

@@ -2,6 +2,8 @@
 // The monitor folder and its rules: where the lists and per-site / per-column files live (which ids may
 // name a file: qx::IsListItemId), and the lock that keeps a second process from writing the same
 // history tables.
+#include "foundation/sitelist/SiteListFiles.h"
+
 #include <QString>
 #include <memory>
 
@@ -11,8 +13,6 @@ namespace qx {
 
 // <data root>projects/full_c_analiz/ with its trailing '/'.
 QString MonitorFolder();
-// A fresh id: the MD5 of a new date identifier.
-QString NewMonitorId();
 
 // Holds the folder's "monitor.lock" while alive. Acquire answers null with the reason when another
 // process holds it.

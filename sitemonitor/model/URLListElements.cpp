@@ -201,9 +201,7 @@ void TURLListElement::LoadData()
                 }
                 if (!s.ReadHeaderDataInfo())
                     return;
-                TMemoryStream icon;
-                s.GetCurrentDataStream(icon);
-                FIcon = icon.Size() > 0 ? icon.Bytes() : QByteArray();
+                FIcon = qx::ReadSiteIcon(s);
                 if (!s.ReadHeaderDataInfo())
                     return;
                 const int32_t m = s.GetCurrentDataInt();
@@ -271,12 +269,7 @@ bool TURLListElement::SaveData(QString *error)
                 s.WriteHeaderDataInfo();
             }
             s.WriteHeaderDataInfo();
-            TMemoryStream icon;
-            if (!FIcon.isEmpty()) {
-                icon.Write(FIcon.constData(), FIcon.size());
-                icon.SetPosition(0);
-            }
-            s.WriteDataStream(icon);
+            qx::WriteSiteIcon(s, FIcon);
             s.WriteHeaderDataInfo();
             s.WriteDataInt(FStringDataList.GetCount());
             for (int32_t i = 0; i < FStringDataList.GetCount(); ++i) {
@@ -322,12 +315,7 @@ void TURLListElement::LoadSections()
         const auto indexLock = owner()->LockIndex();
         hex = owner()->IndexFile().ReadString(FSiteID, QStringLiteral("Sections"), QString());
     }
-    if (!hex.isEmpty()) {
-        const QString text = QString::fromUtf8(qx::typed::HexToBytes(hex.toLatin1()));
-        for (const QString &line : text.split(QStringLiteral("\r\n")))
-            if (!line.isEmpty())
-                FSections << line;
-    }
+    FSections = qx::SectionsFromKeyText(hex);
     IncSections();
 }
 
@@ -335,13 +323,9 @@ bool TURLListElement::SaveSections(QString *error)
 {
     if (!FSectionsModified)
         return true;
-    QString text;
-    for (const QString &s : FSections)
-        text += s + QStringLiteral("\r\n");
     const auto indexLock = owner()->LockIndex();
     TIniFile &index = owner()->IndexFile();
-    index.WriteString(FSiteID, QStringLiteral("Sections"),
-                      QString::fromLatin1(qx::typed::BytesToHex(text.toUtf8())));
+    index.WriteString(FSiteID, QStringLiteral("Sections"), qx::SectionsKeyText(FSections));
     if (index.Modified() && !index.UpdateFile(error))
         return false;
     FSectionsModified = false;

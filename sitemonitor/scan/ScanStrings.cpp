@@ -1,13 +1,8 @@
 #include "ScanStrings.h"
 
 namespace qx::str {
-QX_PROGRAM_STRING(fm_progress_done, u"Выполнено");
 QX_PROGRAM_STRING(fm_progress_value, u"Текущее значение [<B>%1</B>]");
 QX_PROGRAM_STRING(fm_progress_traffic_used, u"<P align=\"right\">Израсходовано трафика: <B>%1</B></P>");
 QX_PROGRAM_STRING(fm_progress_analysis, u"Анализ: [%1]");
 QX_PROGRAM_STRING(fm_progress_updates, u"Получение апдейтов поисковиков..");
-QX_PROGRAM_STRING(fm_progress_history_load, u"Загрузка истории сайта..");
-QX_PROGRAM_STRING(fm_progress_history_pack, u"Оптимизация истории проверок сайта..");
-QX_PROGRAM_STRING(fm_progress_history_pick, u"Отбор данных истории..");
-QX_PROGRAM_STRING(fm_progress_history_tree, u"Построение списка истории..");
 } // namespace qx::str

@@ -1,12 +1,14 @@
 // Runs of the synonymizer over 10,000 and 100,000 words with a base made from Debian's Russian
-// thesaurus (mythes-ru), without morphology. Counters: the run's seconds, the seconds of the sqlite3
-// program running the same SELECTs (each in its own transaction) and their ratio; per-word cost shows
-// whether the run grows linearly.
+// thesaurus (mythes-ru), without morphology, as whole qxsynonymize processes. Counters: the run's
+// seconds, the seconds of the sqlite3 program running the same SELECTs (each in its own transaction)
+// and their ratio (how each side is timed: above BM_SynonimizeMythes); per-word cost shows whether the
+// run grows linearly.
 // BM_ImportText / BM_ImportWbList: importing N text lines or N .wblist records into an empty base
 // against the sqlite3 program inserting the same rows in one transaction (counter "ratio");
 // BM_ExportWbList: exporting N rows (linear in N).
 #include "MythesFixture.h"
 
+#include "web/bench/TimedProcess.h"
 #include "foundation/core/ValList.h"
 #include "foundation/helpers/SqlText.h"
 #include "settings/SettingsStore.h"
@@ -26,16 +28,14 @@
 namespace {
 
 // The SELECTs the run issued: every processed word whose upper-case form had no earlier replacement
-// (`replaced` holds the run's replacements: the words whose look-up found synonyms).
-QByteArray cliScript(const TSynonimizer &syn, const QString &text, const qx::synonymizer::ReplacedWordList &replaced)
+// (`found` holds the upper-case forms of the run's replacements: the words whose look-up found synonyms).
+QByteArray cliScript(int minWordLength, const QString &text, const QSet<QString> &found)
 {
-    QSet<QString> found, cached;
-    for (const qx::synonymizer::ReplacedWord &entry : replaced)
-        found.insert(entry.upper);
+    QSet<QString> cached;
     QByteArray sql;
     QString word;
     const auto flush = [&] {
-        if (word.size() >= syn.MinWordLength && !cached.contains(word.toUpper())) {
+        if (word.size() >= minWordLength && !cached.contains(word.toUpper())) {
             QByteArray in;
             for (const QByteArray &form : qx::synbase::KeyForms(qx::EncodeToSQL(word.toLower())))
                 in += (in.isEmpty() ? "" : ", ") + QByteArray("CAST(X'") + form.toHex() + "' AS TEXT)";
@@ -58,6 +58,14 @@ QByteArray cliScript(const TSynonimizer &syn, const QString &text, const qx::syn
     return sql;
 }
 
+// Both sides run as whole processes, start-up included, in turns (ours, sqlite3, ours, ...; QX_BENCH_RUNS
+// rounds, 7 by default), timed and pinned alike (under `taskset -c $QX_BENCH_CPUS` when that is set):
+// qxsynonymize rewriting the text file with the base (morphology off, its dictionaries not read), and
+// the sqlite3 program reading the SELECTs our run issued from a script file (".read"). Counters: the
+// medians of the runs' wall and CPU (user + system) seconds and their ratios. Every run is checked: ours
+// gives the same output each time, and sqlite3 finds as many rows as our run found distinct words.
+// To compare on a quiet machine:
+//   QX_BENCH_CPUS=6,7 bench_synonymizer --benchmark_filter=SynonimizeMythes
 void BM_SynonimizeMythes(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -66,42 +74,79 @@ void BM_SynonimizeMythes(benchmark::State &state)
         return;
     }
     const QString text = f.text(int(state.range(0)));
-    qx::TSettingsStore store(QDir::temp().filePath("qx-bench-unused.ini"));
+    qx::TSettingsStore store(f.dir.filePath("dataparam.ini"));
     store.SetValue("SynonimizerphpMorphyLib", "usephpmorphy", "0");
-    const qx::TSettingsSnapshot settings = store.Snapshot();
-    double runSeconds = 0, cliSeconds = 0;
-    for (auto _ : state) {
-        qx::synonymizer::ReplacedWordList replaced;
-        TSynonimizer syn(&replaced, &settings);
-        syn.SetMorphologyFactory({});
-        syn.SetRandomSeed(1);
-        syn.InitializeProject();
-        syn.SetAllOptions(settings);
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(syn.SinonimizeText(text));
-        runSeconds += t.nsecsElapsed() / 1e9;
-
-        state.PauseTiming();
-        const QByteArray script = cliScript(syn, text, replaced);
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        t.restart();
-        p.start("sqlite3", {f.dir.filePath("projects/synlib/base/ru_sdb.db")});
-        p.write(script);
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-        cliSeconds += t.nsecsElapsed() / 1e9;
-        state.counters["replaced"] = syn.ReplacedWords;
-        state.counters["selects"] = script.count('\n');
-        state.ResumeTiming();
+    if (store.SaveAll() != qx::TSettingsStore::SaveResult::Saved) {
+        state.SkipWithError("cannot write dataparam.ini");
+        return;
     }
-    state.counters["run_s"] = runSeconds / state.iterations();
-    state.counters["sqlite3_s"] = cliSeconds / state.iterations();
-    state.counters["ratio"] = runSeconds / cliSeconds;
-    state.counters["us_per_word"] = runSeconds * 1e6 / state.iterations() / double(state.range(0));
+    const qx::TSettingsSnapshot settings = store.Snapshot();
+    qx::synonymizer::ReplacedWordList unused;
+    TSynonimizer options(&unused, &settings); // the run's word rules, for the script
+    options.SetAllOptions(settings);
+    const QString textFile = f.dir.filePath(QString("text%1.txt").arg(state.range(0)));
+    const QString scriptFile = f.dir.filePath(QString("selects%1.sql").arg(state.range(0)));
+    {
+        QFile out(textFile);
+        out.open(QIODevice::WriteOnly);
+        out.write(text.toUtf8());
+    }
+    const QString ours = QStringLiteral(QXSYNONYMIZE);
+    const QStringList ourArgs = {"--no-morphology", "--seed", "1", textFile};
+    const QStringList cliArgs = {f.dir.filePath("projects/synlib/base/ru_sdb.db"), ".read " + scriptFile};
+    const QStringList environment = {"QUORVEX_HOME=" + f.dir.path()};
+
+    // The first run gives the replacements the script repeats and the output every run must give.
+    const TimedProcess first = RunTimedProcess(ours, ourArgs, {}, environment);
+    int replaced = 0;
+    QSet<QString> found;
+    for (const QByteArray &line : first.output.split('\n'))
+        if (line.startsWith("replace\t")) {
+            found.insert(QString::fromUtf8(line.split('\t').value(1)).toUpper());
+            ++replaced;
+        }
+    if (first.exitCode != 0 || found.isEmpty()) {
+        state.SkipWithError(("qxsynonymize failed: " + first.output.left(300)).constData());
+        return;
+    }
+    const QByteArray script = cliScript(options.MinWordLength, text, found);
+    {
+        QFile out(scriptFile);
+        out.open(QIODevice::WriteOnly);
+        out.write(script);
+    }
+
+    enum Side { Ours, Sqlite3 };
+    const SideSeries s = RunInTurns(
+        {{Ours,
+          [&] {
+              const TimedProcess p = RunTimedProcess(ours, ourArgs, {}, environment);
+              return SideRunOf(p, p.exitCode != 0 || p.output != first.output ? "qxsynonymize's output changed" : "");
+          }},
+         {Sqlite3,
+          [&] {
+              const TimedProcess p = RunTimedProcess("sqlite3", cliArgs);
+              const bool same = p.exitCode == 0 && p.output.count('\n') == found.size();
+              return SideRunOf(p, same ? "" : "sqlite3 found other rows than our run");
+          }}},
+        BenchRuns(7));
+    if (!s.problem.isEmpty()) {
+        state.SkipWithError(s.problem.toUtf8().constData());
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(s.median(Ours));
+    state.counters["replaced"] = replaced;
+    state.counters["selects"] = double(script.count('\n'));
+    state.counters["run_s"] = s.median(Ours);
+    state.counters["sqlite3_s"] = s.median(Sqlite3);
+    state.counters["run_cpu_s"] = s.medianCpu(Ours);
+    state.counters["sqlite3_cpu_s"] = s.medianCpu(Sqlite3);
+    state.counters["ratio"] = s.median(Ours) / s.median(Sqlite3); // goal <= 1.3
+    state.counters["ratio_cpu"] = s.medianCpu(Ours) / s.medianCpu(Sqlite3);
+    state.counters["us_per_word"] = s.median(Ours) * 1e6 / double(state.range(0));
 }
-BENCHMARK(BM_SynonimizeMythes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SynonimizeMythes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // N distinct words with two synonyms each, as text lines and as the sqlite3 script inserting their rows.
 struct ImportData {

@@ -33,12 +33,6 @@ bool isWordStart(const QString &word)
 }
 
 // The characters PCRE's \\s takes.
-bool isRegexSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || (u >= 9 && u <= 13);
-}
-
 QString firstBefore(const QString &text, const QString &marker)
 {
     const qsizetype at = text.indexOf(marker);
@@ -104,86 +98,13 @@ QString TContentAnalizClass::GetMetaTagSource(const QString &metaName)
 
 QString TContentAnalizClass::BodyMatch(const QString &source)
 {
-    const qsizetype n = source.size();
-    const auto skipBlanks = [&](qsizetype i) {
-        while (i < n && isRegexSpace(source[i]))
-            ++i;
-        return i;
-    };
-    // The leftmost "<\s*body".
-    qsizetype start = -1, wordEnd = -1;
-    for (qsizetype at = source.indexOf(u'<'); at >= 0; at = source.indexOf(u'<', at + 1)) {
-        const qsizetype w = skipBlanks(at + 1);
-        if (QStringView(source).mid(w, 4) == u"body") {
-            start = at;
-            wordEnd = w + 4;
-            break;
-        }
-    }
-    if (start < 0)
-        return {};
-    // "(.*)>" needs a '>' after the opening word; the closing tag must start after that '>'.
-    const qsizetype gt = source.indexOf(u'>', wordEnd);
-    if (gt < 0)
-        return {};
-    // The last "<\s*/\s*body\s*>" starting after it.
-    for (qsizetype at = source.lastIndexOf(u'<'); at > gt; at = source.lastIndexOf(u'<', at - 1)) {
-        qsizetype i = skipBlanks(at + 1);
-        if (i >= n || source[i] != u'/')
-            continue;
-        i = skipBlanks(i + 1);
-        if (QStringView(source).mid(i, 4) != u"body")
-            continue;
-        i = skipBlanks(i + 4);
-        if (i < n && source[i] == u'>')
-            return source.mid(start, i + 1 - start).trimmed();
-    }
-    return {};
+    return qx::HtmlBodyMatch(source);
 }
 
 QString TContentAnalizClass::GetOnlyTextData(const QString &source, bool fromBody, bool normalise)
 {
-    QString text = fromBody ? BodyMatch(source) : source;
-    if (text.isEmpty())
-        return {};
-    text = m_regex.Replace(text, QStringLiteral(" "), QStringLiteral("(<script)(.*?)(script>)"));
-    text = m_regex.Replace(text, QStringLiteral(" "), QStringLiteral("(<style)(.*?)(style>)"));
-
-    QString out;
-    out.reserve(text.size());
-    bool inTag = false;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n')
-            continue;
-        if (c == u'<') {
-            out.append(u' ');
-            inTag = true;
-            continue;
-        }
-        if (c == u'>') {
-            inTag = false;
-            continue;
-        }
-        if (inTag)
-            continue;
-        if ((c == u'\t' || c == u' ') && i + 1 < n) {
-            const QChar next = text[i + 1];
-            if (next == u'\t' || next == u'\n' || next == u'\r' || next == u' ' || next == u'<')
-                continue;
-        }
-        out.append(c);
-    }
-    out.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    out.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-    out.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    out.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    out.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    out.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    if (normalise)
-        out = GetNormaledString(out);
-    return qx::TrimControls(out);
+    const QString text = qx::HtmlOnlyText(m_regex, source, fromBody);
+    return normalise ? qx::TrimControls(GetNormaledString(text)) : text;
 }
 
 bool TContentAnalizClass::ProcessAnaliz()
@@ -351,14 +272,4 @@ void TContentAnalizClass::updateBodyList()
         item->Inputs = counts.value(item->Word.trimmed(), 0);
         item->FReg = (long double)item->Inputs / n;
     }
-}
-
-QString strip_tagsZ(const QString &source, bool fromBody)
-{
-    static std::mutex lock;
-    static std::unique_ptr<TContentAnalizClass> analyser;
-    std::lock_guard<std::mutex> guard(lock);
-    if (!analyser)
-        analyser = std::make_unique<TContentAnalizClass>();
-    return analyser->GetOnlyTextData(source, fromBody, false);
 }

@@ -5,6 +5,7 @@
 #include "StopWordsClass.h"
 #include "WordListPack.h"
 #include "foundation/regex/RegExtClass.h"
+#include "foundation/text/HtmlText.h"
 
 #include <QString>
 #include <atomic>
@@ -58,6 +59,3 @@ private:
     std::unique_ptr<TStopWordsClass> m_stopWords;
     std::atomic<bool> m_stopped{true};
 };
-
-// The scripts' strip_tags: GetOnlyTextData (not normalised) of one program-wide analyser, under a lock.
-QString strip_tagsZ(const QString &source, bool fromBody);

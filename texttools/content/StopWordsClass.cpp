@@ -28,16 +28,6 @@ QString NormaliseWordText(const QString &text)
     return out;
 }
 
-QString TrimControls(const QString &text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= 32)
-        ++b;
-    while (e > b && text[e - 1].unicode() <= 32)
-        --e;
-    return text.mid(b, e - b);
-}
-
 } // namespace qx
 
 TStopWordsClass::TStopWordsClass(const QString &fileName) : m_filePath(Folder() + fileName) {}

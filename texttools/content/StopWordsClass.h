@@ -4,6 +4,7 @@
 // Used by the content analysis, the synonymizer and scripts; one thread at a time, except StopLoad.
 #include "foundation/core/StringLists.h"
 #include "foundation/core/TObject.h"
+#include "foundation/text/HtmlText.h"
 
 #include <QString>
 #include <atomic>
@@ -38,6 +39,4 @@ namespace qx {
 // Every character that is not a Latin or Russian letter (ё and Ё included), a digit or an apostrophe
 // becomes a blank; then runs of blanks collapse to one.
 QString NormaliseWordText(const QString &text);
-// Trims characters up to the blank (blanks and control characters) at both ends.
-QString TrimControls(const QString &text);
 } // namespace qx

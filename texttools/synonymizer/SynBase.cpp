@@ -185,6 +185,15 @@ TValList *SynonymsFromData(const QString &storedData)
 
 SynonymChoices::SynonymChoices(const QString &storedData)
 {
+    m_chars.reserve(storedData.size());
+    const bool plain = ReadPlainTextList(qx::EncodeFromSQL(storedData), true, [this](QStringView value) {
+        m_chars += value;
+        m_ends.push_back(m_chars.size());
+    });
+    if (plain)
+        return;
+    m_chars.clear();
+    m_ends.clear();
     const std::unique_ptr<TValList> list(SynonymsFromData(storedData));
     qsizetype length = 0;
     for (int32_t i = 0; i < list->GetCount(); ++i)

@@ -277,6 +277,15 @@ bool TSynonimizer::GetNextWord(TWordFound &out)
 
 // Synonyms ----------------------------------------------------------------------------------------------
 
+void TSynonimizer::share(QString &text)
+{
+    const auto it = m_shared.constFind(text);
+    if (it != m_shared.constEnd())
+        text = *it;
+    else
+        m_shared.insert(text);
+}
+
 bool TSynonimizer::getDoubleAddedWord(const QString &upper, QString &synonym, QString &data)
 {
     const auto it = m_cacheIndex.find(upper);
@@ -291,6 +300,12 @@ bool TSynonimizer::getDoubleAddedWord(const QString &upper, QString &synonym, QS
 }
 
 std::optional<QString> TSynonimizer::GetSynonimForWord(const QString &upperWord, QString &synonym)
+{
+    return lookUpWord(upperWord, synonym, nullptr);
+}
+
+std::optional<QString> TSynonimizer::lookUpWord(const QString &upperWord, QString &synonym,
+                                                std::shared_ptr<const qx::synbase::SynonymChoices> *choices)
 {
     synonym.clear();
     QStringList keys;
@@ -335,8 +350,12 @@ std::optional<QString> TSynonimizer::GetSynonimForWord(const QString &upperWord,
             throw;
         }
         m_connection.Commit();
-        if (data && m_running.load())
-            synonym = chooseSynonym(qx::synbase::SynonymChoices(*data));
+        if (data && m_running.load()) {
+            auto read = std::make_shared<const qx::synbase::SynonymChoices>(*data);
+            synonym = chooseSynonym(*read);
+            if (choices)
+                *choices = std::move(read);
+        }
         return data;
     } catch (const std::exception &e) {
         throw std::runtime_error(
@@ -370,6 +389,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
         throw std::runtime_error("No initialized project!");
     m_text = text;
     m_result.clear();
+    m_result.reserve(text.size() + text.size() / 4); // room for synonyms longer than their words
     m_copied = 0;
     TextLength = text.size();
     m_sourceLength = TextLength;
@@ -390,6 +410,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
         for (int32_t i = 0; i < m_blackList->GetCount(); ++i)
             m_blackKeys.insert(m_blackList->GetVal(i)->Key);
     m_cacheIndex.clear();
+    m_shared.clear();
     for (const qx::synonymizer::ReplacedWord &entry : *m_replacedWords)
         if (!m_cacheIndex.contains(entry.upper))
             m_cacheIndex.insert(entry.upper, {entry.data, {}});
@@ -402,6 +423,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
             Uniqueness = std::clamp(100 - GetPosX(WeightSum, SimilaritySum), 0, 100);
         m_running.store(false);
         m_cacheIndex.clear();
+        m_shared.clear();
         std::lock_guard<std::mutex> lock(m_stopWordsLock);
         m_stopWords.reset();
     };
@@ -427,11 +449,12 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     replaceCounter = 0;
                 }
                 QString synonym, data;
+                std::shared_ptr<const qx::synbase::SynonymChoices> choices;
                 const bool wasCached = getDoubleAddedWord(w.upper, synonym, data);
                 if (!m_running.load())
                     break;
                 if (!wasCached) {
-                    data = GetSynonimForWord(w.upper, synonym).value_or(QString());
+                    data = lookUpWord(w.upper, synonym, &choices).value_or(QString());
                     if (!m_running.load())
                         break;
                 }
@@ -444,9 +467,13 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                         translitCounter = 0;
                     }
                     // Every replacement is appended, a word replaced before too.
-                    m_replacedWords->push_back({synonym.toUpper(), data, w.word, w.upper, {}, int32_t(w.length)});
+                    QString key = synonym.toUpper();
+                    share(key);
+                    share(w.word);
+                    share(w.upper);
+                    m_replacedWords->push_back({std::move(key), data, w.word, w.upper, {}, int32_t(w.length)});
                     if (!wasCached)
-                        m_cacheIndex.insert(w.upper, {data, {}});
+                        m_cacheIndex.insert(w.upper, {data, std::move(choices)});
                     if (OnAddHigl)
                         OnAddHigl(w.upper, synonym);
                     ++ReplacedWords;
@@ -455,6 +482,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     synonym = synonym.toLower();
                     if (!w.word.isEmpty() && isCapital(w.word[0]))
                         synonym = ucfirst(synonym);
+                    share(synonym);
                     m_replacedWords->back().corrected = synonym;
                     // The result is built alongside the unchanged source, so a replacement costs its
                     // own length only; the scan goes on just past the character that ended the word.

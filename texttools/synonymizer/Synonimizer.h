@@ -159,6 +159,10 @@ private:
     // The stored data of the first replacement of `upper` (empty when the entry has none) and the choice
     // from it; false when no earlier entry replaced the word.
     bool getDoubleAddedWord(const QString &upper, QString &synonym, QString &data);
+    // GetSynonimForWord, also handing out the synonyms read from the data (null when none were found),
+    // so that the run's cache keeps them instead of reading the data again.
+    std::optional<QString> lookUpWord(const QString &upperWord, QString &synonym,
+                                      std::shared_ptr<const qx::synbase::SynonymChoices> *choices);
     void status(const QString &text, int32_t value);
     // Records the word under analysis and the scan position for ScanStatus/ScanPercent.
     void publishScan(const QString &word, int64_t position);
@@ -204,5 +208,9 @@ private:
         std::shared_ptr<const qx::synbase::SynonymChoices> choices;
     };
     QHash<QString, TCachedWord> m_cacheIndex;
+    // The texts the run's replacements hold, one copy of each: words and synonyms recur all through a
+    // text, and each replacement keeps four texts.
+    QSet<QString> m_shared;
+    void share(QString &text);
     std::mt19937_64 m_random{std::random_device{}()};
 };

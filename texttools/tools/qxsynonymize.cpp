@@ -1,5 +1,6 @@
-// qxsynonymize [--dicts DIR] [--seed N] [FILE]
-// Initialises the synonymizer project under the data root ($QUORVEX_HOME) as the program's loader does,
+// qxsynonymize [--dicts DIR | --no-morphology] [--seed N] [FILE]
+// Initialises the synonymizer project under the data root ($QUORVEX_HOME) as the program's loader does
+// (--no-morphology: without the morphology, whose dictionaries are then neither needed nor read),
 // rewrites the UTF-8 text of FILE (or stdin) with the settings of dataparam.ini and writes the result
 // exactly to stdout; to stderr: processed=N, replaced=N, uniqueness=N and one line per replacement,
 // "replace<TAB>word<TAB>inserted". Exit 2 with the message when the initialisation fails, 3 when the
@@ -12,8 +13,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -30,12 +33,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString dicts, file;
-    bool seeded = false;
+    bool seeded = false, noMorphology = false;
     quint64 seed = 0;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == "--dicts" && i + 1 < args.size()) {
             dicts = args[++i];
+        } else if (a == "--no-morphology") {
+            noMorphology = true;
         } else if (a == "--seed" && i + 1 < args.size()) {
             bool ok = false;
             seed = args[++i].toULongLong(&ok);
@@ -45,7 +50,7 @@ int main(int argc, char **argv)
             }
             seeded = true;
         } else if (a.startsWith("--") || !file.isEmpty()) {
-            err("usage: qxsynonymize [--dicts DIR] [--seed N] [FILE]\n");
+            err("usage: qxsynonymize [--dicts DIR | --no-morphology] [--seed N] [FILE]\n");
             return 1;
         } else {
             file = a;
@@ -70,7 +75,9 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         TSynonimizer syn(&replaced, &settings);
-        if (!dicts.isEmpty()) {
+        if (noMorphology) {
+            syn.SetMorphologyFactory({});
+        } else if (!dicts.isEmpty()) {
             qx::SynMorphologyFactory base = qx::DefaultSynMorphologyFactory();
             if (base)
                 syn.SetMorphologyFactory([base, dicts](TValList *options, const QString &lang, const QString &) {
@@ -86,16 +93,39 @@ int main(int argc, char **argv)
         } else {
             syn.SetAllOptions(settings);
             try {
-                const QByteArray out = syn.SinonimizeText(QString::fromUtf8(input)).toUtf8();
-                fwrite(out.constData(), 1, size_t(out.size()), stdout);
+                const QString out = syn.SinonimizeText(QString::fromUtf8(std::exchange(input, {})));
+                // Written in pieces (none ends inside a surrogate pair): the text's UTF-8 is never held whole.
+                constexpr qsizetype kOutPiece = 64 * 1024;
+                for (qsizetype at = 0; at < out.size();) {
+                    qsizetype n = std::min(kOutPiece, out.size() - at);
+                    if (at + n < out.size() && out[at + n - 1].isHighSurrogate())
+                        --n;
+                    const QByteArray bytes = QStringView(out).mid(at, n).toUtf8();
+                    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+                    at += n;
+                }
             } catch (const std::exception &e) {
                 err(QString::fromUtf8(e.what()) + "\n");
                 rc = 3;
             }
-            err(QString("processed=%1\nreplaced=%2\nuniqueness=%3\n")
-                    .arg(syn.ProcessedWords).arg(syn.ReplacedWords).arg(syn.Uniqueness));
-            for (const qx::synonymizer::ReplacedWord &entry : replaced)
-                err("replace\t" + entry.word + "\t" + entry.corrected + "\n");
+            // The report goes out in pieces of some 32,000 characters: a run replaces tens of thousands of
+            // words, and a write a line (stderr is unbuffered) or one text of them all costs more.
+            QString report = QString("processed=%1\nreplaced=%2\nuniqueness=%3\n")
+                                 .arg(syn.ProcessedWords).arg(syn.ReplacedWords).arg(syn.Uniqueness);
+            constexpr qsizetype kPiece = 32 * 1024;
+            report.reserve(kPiece + 1024);
+            for (const qx::synonymizer::ReplacedWord &entry : replaced) {
+                report += QLatin1String("replace\t");
+                report += entry.word;
+                report += u'\t';
+                report += entry.corrected;
+                report += u'\n';
+                if (report.size() >= kPiece) {
+                    err(report);
+                    report.resize(0);
+                }
+            }
+            err(report);
         }
     }
     SetLacaleAppObject(nullptr);

@@ -1,15 +1,17 @@
 // The parameter cache: loading a 100,000-record iData.db (with python3-dbfread reading the same table
 // in the same run, as the yardstick: the "ratio" counter is our load time over its read time), and
 // GetFromCash over 100,000 rows.
+#include "web/bench/DbfReadPeer.h"
+#include "web/bench/TimedProcess.h"
 #include "foundation/formats/Dbf.h"
 #include "web/cache/CashClass.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -38,41 +40,45 @@ QString makeTable(QTemporaryDir &dir, int n)
     return folder;
 }
 
-double dbfreadSeconds(const QString &table)
-{
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", "import sys, time, dbfread\n"
-                                       "t = time.perf_counter()\n"
-                                       "n = sum(1 for _ in dbfread.DBF(sys.argv[1]))\n"
-                                       "print(time.perf_counter() - t)\n",
-                                 table});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        return 0;
-    return p.readAllStandardOutput().trimmed().toDouble();
-}
-
+// Ours and dbfread alternate, one run each per iteration, both timed in-process: ours from the cache's
+// construction to the end of its load, in this process after the heap is trimmed (so it grows its heap
+// as a new process does); dbfread inside its own fresh Python process, after the interpreter's start
+// and the import. Counters: the medians and their ratio (below 1: ours is faster). Each iteration checks
+// that both read the same rows (count and the values' sum). Pin it to two cores to compare, e.g.
+//   taskset -c 6,7 bench_cash --benchmark_filter=LoadCash
 void BM_LoadCash100k(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString folder = makeTable(dir, int(state.range(0)));
-    double ours = 0;
-    int runs = 0;
+    const int n = int(state.range(0));
+    const QString folder = makeTable(dir, n);
+    const qint64 valueSum = qint64(n) * (n - 1) / 2;
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
+        qx::bench::TrimHeap();
         QElapsedTimer timer;
         timer.start();
         TCashClass cache(folder, [] { return kToday; });
         cache.LoadOptList();
         cache.LoadCash();
         cache.WaitLoaded();
-        ours += timer.nsecsElapsed() / 1e9;
-        ++runs;
-        benchmark::DoNotOptimize(cache.RowCount());
+        ours.push_back(timer.nsecsElapsed() / 1e9);
+        state.PauseTiming();
+        qint64 sum = 0;
+        QString value;
+        for (int i = 0; i < n; ++i)
+            if (cache.GetFromCash(QString("KEY%1").arg(i), "yandex_cy", value, false))
+                sum += value.toLongLong();
+        const qx::bench::DbfReadRun peer = qx::bench::DbfRead(folder + "iData.db", "VALUE");
+        theirs.push_back(peer.seconds);
+        if (cache.RowCount() != peer.rows || sum != peer.sum || sum != valueSum)
+            state.SkipWithError("the load and dbfread read different rows");
+        state.ResumeTiming();
     }
-    const double theirs = dbfreadSeconds(folder + "iData.db");
-    state.counters["dbfread_s"] = theirs;
-    state.counters["ratio"] = theirs > 0 ? (ours / runs) / theirs : 0;
+    state.counters["ours_s"] = Median(ours);
+    state.counters["dbfread_s"] = Median(theirs);
+    state.counters["ratio"] = Median(ours) / Median(theirs);
 }
-BENCHMARK(BM_LoadCash100k)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadCash100k)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_GetFromCash100k(benchmark::State &state)
 {

@@ -295,9 +295,11 @@ bool TCashClass::GetFromCash(const QString &md5Data, const QString &identifier, 
 
 void TCashClass::appendRowLocked(TCashDataItem row)
 {
-    const QString key = rowKey(row.Identifier, row.Md5Data);
-    if (!m_firstRow.contains(key)) // lookups return the first matching row in list order
-        m_firstRow.insert(key, int32_t(m_rows.size()));
+    // Lookups return the first matching row in list order: a key already present keeps its row.
+    const qsizetype before = m_firstRow.size();
+    int32_t &first = m_firstRow[rowKey(row.Identifier, row.Md5Data)];
+    if (m_firstRow.size() != before)
+        first = int32_t(m_rows.size());
     m_rows.push_back(std::move(row));
 }
 
@@ -492,38 +494,46 @@ void TCashClass::loadTableLocked()
     if (!m_table || !m_table->Active() || m_loadLimit < 1)
         return;
     const QDate today = Today();
-    // The records present at the open are read in one go and decoded here; only the records the load
-    // drops go through the table object, which marks them deleted.
-    const qint64 recordLength = m_table->RecordLength();
-    QByteArray records;
-    {
-        QFile file(m_table->TableName());
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_table->HeaderLength()))
-            return;
-        records = file.read(recordLength * m_loadLimit);
-    }
-    const bool oem = m_table->LanguageByte() == TDBF::kOemLanguage;
-    const int32_t available = int32_t(records.size() / recordLength);
-    const auto field = [&](QByteArrayView record, int number) {
-        const qx::dbf::FieldInfo &f = m_table->Field(number);
-        return qx::dbf::DecodeField(f, record.sliced(f.offset, f.length), oem);
+    // The records present at the open are read a block at a time and decoded here; only the records
+    // the load drops go through the table object, which marks them deleted.
+    const int32_t recordLength = m_table->RecordLength();
+    QFile file(m_table->TableName());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(m_table->HeaderLength()))
+        return;
+    // Most records repeat the kind and the date of the record before: their texts are decoded once
+    // (and shared by the rows), and their option and age looked up once.
+    qx::dbf::FieldDecoder fields(m_table->Fields(), m_table->LanguageByte() == TDBF::kOemLanguage);
+    const auto field = [&](QByteArrayView record, int number) -> const QString & {
+        return fields.Decode(size_t(number - 1), record);
     };
-    for (int32_t rec = 1; rec <= available; ++rec) {
-        if (m_loader && m_loader->Terminated() && !m_loader->Running())
-            return;
-        const QByteArrayView record = QByteArrayView(records).sliced((rec - 1) * recordLength, recordLength);
+    QString lastIdentifier, lowerIdentifier, lastDate;
+    const TCashOptItem *opt = nullptr;
+    bool haveIdentifier = false, haveDate = false, dateReadable = false, tooOld = false;
+    const auto take = [&](int32_t rec, QByteArrayView record) {
         if (record[0] == '*')
-            continue;
-        const QString identifier = field(record, kFieldIdentifier);
-        const TCashOptItem *opt = findOptionLocked(identifier, Qt::CaseInsensitive);
+            return;
+        const QString &identifier = field(record, kFieldIdentifier);
+        if (!haveIdentifier || identifier != lastIdentifier) {
+            lastIdentifier = identifier;
+            lowerIdentifier = identifier.toLower();
+            opt = findOptionLocked(identifier, Qt::CaseInsensitive);
+            haveIdentifier = true;
+            haveDate = false; // the age depends on the option's keep-days
+        }
         bool drop = !opt || !opt->m_use;
-        const QString dateText = field(record, kFieldDate);
+        const QString &dateText = field(record, kFieldDate);
         if (!drop) {
-            const QDate stored = ParseDate(dateText);
-            if (!stored.isValid())
-                continue; // unreadable date: neither loaded nor deleted
-            const int32_t age = DiffDays(stored, today);
-            drop = age < 0 || age > opt->m_daySave;
+            if (!haveDate || dateText != lastDate) {
+                lastDate = dateText;
+                const QDate stored = ParseDate(dateText);
+                dateReadable = stored.isValid();
+                const int32_t age = dateReadable ? DiffDays(stored, today) : 0;
+                tooOld = age < 0 || age > opt->m_daySave;
+                haveDate = true;
+            }
+            if (!dateReadable)
+                return; // unreadable date: neither loaded nor deleted
+            drop = tooOld;
         }
         if (drop) {
             try {
@@ -532,9 +542,26 @@ void TCashClass::loadTableLocked()
                 m_packFlag = true;
             } catch (const ED &) {
             }
-            continue;
+            return;
         }
-        appendRowLocked({identifier.toLower(), field(record, kFieldMd5Data), field(record, kFieldValue), dateText});
+        appendRowLocked({lowerIdentifier, field(record, kFieldMd5Data), field(record, kFieldValue), dateText});
+    };
+    m_rows.reserve(m_rows.size() + size_t(m_loadLimit));
+    m_firstRow.reserve(m_firstRow.size() + m_loadLimit);
+    const int32_t perBlock = std::max(1, (256 * 1024) / recordLength);
+    QByteArray block;
+    for (int32_t first = 1; first <= m_loadLimit; first += perBlock) {
+        const int32_t wanted = std::min(perBlock, m_loadLimit - first + 1);
+        block.resize(qsizetype(wanted) * recordLength);
+        const qint64 got = file.read(block.data(), block.size());
+        const int32_t whole = got > 0 ? int32_t(got / recordLength) : 0; // a cut-off table ends early
+        for (int32_t i = 0; i < whole; ++i) {
+            if (m_loader && m_loader->Terminated() && !m_loader->Running())
+                return;
+            take(first + i, QByteArrayView(block).sliced(qsizetype(i) * recordLength, recordLength));
+        }
+        if (whole < wanted)
+            return;
     }
 }
 

@@ -211,6 +211,80 @@ TEST_F(DbfTest, AppendNavigateAndReadBack)
     EXPECT_EQ(db.RecNo(), 1);
 }
 
+// Walks read records ahead in blocks (464 records of 141 bytes): crossing block ends both ways, our own
+// writes during a walk, and another opener's change, which a jump or a second read of the record sees.
+TEST_F(DbfTest, WalksAcrossReadAheadBlocksSeeEveryWrite)
+{
+    createHistory();
+    constexpr int kRecords = 1500;
+    const auto rowOf = [](int i) { // dates and kinds repeat from record to record, the value does not
+        return QStringList{QStringLiteral("%1.01.2024").arg(10 + i / 100), QStringLiteral("P%1").arg(i % 3),
+                           QString::number(i)};
+    };
+    for (int i = 1; i <= kRecords; ++i)
+        appendRow(rowOf(i)[0], rowOf(i)[1], rowOf(i)[2]);
+    db.Close();
+    db.Open();
+    const auto current = [&] { return QStringList{db.GetFieldData(1), db.GetFieldData(2), db.GetFieldData(3)}; };
+
+    // Backwards from the last record, changing every 97th value and marking every 101st record deleted.
+    db.Last();
+    for (int i = kRecords;; --i) {
+        ASSERT_EQ(current(), rowOf(i)) << i;
+        if (i % 97 == 0)
+            db.SetFieldData(3, QStringLiteral("changed%1").arg(i)); // written by the move on
+        if (i % 101 == 0)
+            db.SetDeleteStatus(true);
+        if (i == 1)
+            break;
+        db.Prior();
+    }
+    // Forwards again: the blocks read before hold the writes.
+    const auto expected = [&](int i) {
+        QStringList row = rowOf(i);
+        if (i % 97 == 0)
+            row[2] = QStringLiteral("changed%1").arg(i);
+        return row;
+    };
+    for (int i = 1; i <= kRecords; ++i) {
+        if (i > 1)
+            db.Next();
+        ASSERT_EQ(current(), expected(i)) << i;
+        ASSERT_EQ(db.GetDeleteStatus(), i % 101 == 0) << i;
+    }
+
+    // Another opener changes record 700 while it lies in our block.
+    db.GoToRecord(699);
+    db.Next(); // 700, from the block
+    {
+        TDBF other;
+        other.SetTableName(file);
+        other.Open();
+        other.GoToRecord(700);
+        other.SetFieldData(2, QStringLiteral("OTHER"));
+        other.Post();
+        other.Close();
+    }
+    db.GoToRecord(700); // the same record again: read from the file
+    EXPECT_EQ(db.GetFieldData(2), QStringLiteral("OTHER"));
+    db.GoToRecord(699);
+    db.GoToRecord(5);
+    db.GoToRecord(700); // a jump: read from the file
+    EXPECT_EQ(db.GetFieldData(2), QStringLiteral("OTHER"));
+    db.Close();
+
+    // The file holds exactly what was written.
+    db.Open();
+    for (int i : {97, 101, 700, 1455, kRecords}) {
+        db.GoToRecord(i);
+        QStringList row = expected(i);
+        if (i == 700)
+            row[1] = QStringLiteral("OTHER");
+        EXPECT_EQ(current(), row) << i;
+        EXPECT_EQ(db.GetDeleteStatus(), i % 101 == 0) << i;
+    }
+}
+
 TEST_F(DbfTest, CharacterFieldsAreUtf8AndNeverEndInsideASequence)
 {
     createOne(dbfCharacter, 5);

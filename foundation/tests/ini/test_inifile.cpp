@@ -167,6 +167,43 @@ TEST(IniFile, CyrillicNamesIgnoreLetterCase)
               QString::fromUtf8("значение"));
 }
 
+// Short sections are searched line by line, long ones through an index: both find keys in any letter
+// case, the first copy of a key counts, and a section stays consistent as it grows past the index's
+// threshold and shrinks below it.
+TEST(IniFile, ShortAndLongSectionsFindTheSameKeys)
+{
+    for (const int count : {1, 8, 9, 20}) {
+        QByteArray text = "[Раздел]\n";
+        for (int i = 0; i < count; ++i)
+            text += QString::fromUtf8("Ключ%1=v%1\n").arg(i).toUtf8();
+        text += "ключ0=later\n";
+        TMemIniFile ini;
+        ini.SetBytes(text);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(ini.ReadString("РАЗДЕЛ", QString::fromUtf8("кЛЮЧ%1").arg(i), ""), QString("v%1").arg(i)) << count;
+        EXPECT_EQ(ini.ReadSection("раздел").size(), count) << count;
+        EXPECT_FALSE(ini.ValueExists("раздел", "Ключ"));
+
+        ini.WriteString("раздел", QString::fromUtf8("КЛЮЧ0"), "changed");
+        EXPECT_EQ(ini.ReadString("Раздел", QString::fromUtf8("ключ0"), ""), "changed") << count;
+        ini.DeleteKey("Раздел", QString::fromUtf8("ключ0"));
+        EXPECT_EQ(ini.ReadString("Раздел", QString::fromUtf8("Ключ0"), ""), "later") << count;
+
+        // Grown by writes past the threshold, then shrunk below it by deletes.
+        for (int i = count; i < count + 12; ++i)
+            ini.WriteInteger("Раздел", QString::fromUtf8("Новый%1").arg(i), i);
+        for (int i = count; i < count + 12; ++i)
+            ASSERT_EQ(ini.ReadInteger("раздел", QString::fromUtf8("НОВЫЙ%1").arg(i), -1), i) << count;
+        ini.WriteString("Раздел", QString::fromUtf8("новый%1").arg(count), "again");
+        EXPECT_EQ(ini.ReadSection("Раздел").size(), count + 12) << count;
+        for (int i = count; i < count + 12; ++i)
+            ini.DeleteKey("РАЗДЕЛ", QString::fromUtf8("новый%1").arg(i));
+        EXPECT_EQ(ini.ReadSection("Раздел").size(), count) << count;
+        EXPECT_EQ(ini.ReadString("Раздел", QString::fromUtf8("ключ0"), ""), "later") << count;
+        EXPECT_FALSE(ini.ValueExists("Раздел", QString::fromUtf8("Новый%1").arg(count)));
+    }
+}
+
 TEST(IniFile, FileRoundTripAndFailedSave)
 {
     QTemporaryDir dir;

@@ -112,6 +112,40 @@ TEST(ValListText, ReaderCases)
     }
 }
 
+// The plain-form reader takes only flat lists keyed 0, 1, 2... in order, and gives what the general reader
+// gives; it declines everything else.
+TEST(ValListText, PlainFormReaderAgreesWithTheReaderOrDeclines)
+{
+    const struct {
+        const char *text;
+        bool plain;
+    } cases[] = {
+        {"(=d:(0=a)d:(1=b c)d:(2=))", true}, {"  (name=d:(0= ёж )d:(1=x))\r\n", true}, {"(=)", true}, {"", false},
+        {"(=d:(0=\"q\")d:(1='s')d:(2=a.b,c;d))", true}, {"( = d:(0=a) )", true}, {"(=d:(0=a) d:(1=b))", false},
+        {"(=d:(1=a)d:(0=b))", false}, {"(=d:(0=a)d:(0=b))", false}, {"(=d:(00=a))", false}, {"(=d:( 0=a))", false},
+        {"(=d:(0=a=b))", false}, {"(=d:(0=(a)))", false}, {"(=d:(0=a{n}))", false}, {"(=d:(0=a//b))", false},
+        {"(=d:(0=(*c*)a))", false}, {"(=data:(0=a))", false}, {"(=a:(s=d:(0=x)))", false}, {"(=d:(0=a)", false},
+        {"(=d:(0=a)d:(1=b)x)", false}, {"(=d:(0=a)d:(2=b))", false}, {"(=d:(k=v))", false}, {"(d:(0=a))", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        QStringList values;
+        const bool plain = ReadPlainTextList(text, true, [&](QStringView v) { values << v.toString(); });
+        EXPECT_EQ(plain, c.plain);
+        if (!plain)
+            continue;
+        auto list = read(text);
+        ASSERT_TRUE(list);
+        QStringList expected;
+        for (int32_t i = 0; i < list->GetCount(); ++i) {
+            EXPECT_EQ(list->GetVal(i)->Key, QString::number(i));
+            expected << list->GetVal(i)->AsString();
+        }
+        EXPECT_EQ(values, expected);
+    }
+}
+
 TEST(ValListText, MethodSeesEveryCreatedValueInTextOrder)
 {
     TValList holder;

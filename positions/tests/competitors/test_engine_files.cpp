@@ -106,8 +106,14 @@ TEST_F(EngineFiles, ReadingRules)
     EXPECT_EQ(e.fSourceData.fQuery, "POST");
     EXPECT_EQ(e.fSourceData.fTimeOut, 7000);
     EXPECT_TRUE(e.fSourceData.fUseProxy);
-    EXPECT_EQ(e.fSourceData.fHttp->HttpSend.ProxyPort, "3128");
-    EXPECT_FALSE(e.fSourceData.fHttp->GetFavIcon);
+    EXPECT_EQ(e.fSourceData.Proxy().Port, "3128");
+    // The engine's client is made at its first use, with the record's proxy.
+    EXPECT_FALSE(e.fSourceData.HasHttp());
+    THttpClass *http = all["good"]->fSourceData.Http();
+    EXPECT_EQ(http, all["good"]->fSourceData.Http());
+    EXPECT_FALSE(http->GetFavIcon);
+    EXPECT_EQ(http->HttpSend.ProxyPort, "3128");
+    EXPECT_EQ(http->HttpSend.ProxyPass, e.fSourceData.Proxy().Pass);
     ASSERT_EQ(e.fRegions.GetCount(), 2);
     EXPECT_EQ(e.fSelectedRegion, e.fRegions.GetItem(0));
     EXPECT_EQ(all["twins"]->fSelectedRegion, all["twins"]->fRegions.GetItem(1)); // the last exact match
@@ -163,15 +169,15 @@ TEST_F(EngineFiles, ProxyPasswordIsStoredProtected)
         return TEngineElementItem::CreateNewEngineMashine("p", s);
     };
     TEngineElementItem e;
-    e.fSourceData.fHttp->HttpSend.ProxyPass = "секрет";
+    e.fSourceData.Http()->HttpSend.ProxyPass = "секрет"; // the client's field is the engine's
     TStreamEx s;
     e.WriteDataToStream(s);
     EXPECT_FALSE(s.Bytes().contains(QString("секрет").toUtf8()));
-    EXPECT_EQ(roundTrip(e)->fSourceData.fHttp->HttpSend.ProxyPass, "секрет");
+    EXPECT_EQ(roundTrip(e)->fSourceData.Proxy().Pass, "секрет");
     TStreamEx exported;
     e.WriteDataToStream(exported, true);
     exported.SetPosition(0);
-    EXPECT_EQ(TEngineElementItem::CreateNewEngineMashine("p", exported)->fSourceData.fHttp->HttpSend.ProxyPass, "");
+    EXPECT_EQ(TEngineElementItem::CreateNewEngineMashine("p", exported)->fSourceData.Proxy().Pass, "");
 
     // Values that cannot be opened read empty and go back unchanged unless edited.
     for (const QString &stored : {QString("qxp1:AAAAdamaged"), QString::fromLatin1("\x01\x02\xd0\x8c" "blob", 8)}) {
@@ -179,16 +185,18 @@ TEST_F(EngineFiles, ProxyPasswordIsStoredProtected)
         ASSERT_TRUE(WriteWithStruct(enginesFile(), {EngineSection("old", engine)}));
         auto old = std::move(readAll(enginesFile())["old"]);
         ASSERT_TRUE(old);
-        EXPECT_EQ(old->fSourceData.fHttp->HttpSend.ProxyPass, "");
+        EXPECT_EQ(old->fSourceData.Proxy().Pass, "");
         EXPECT_EQ(old->fSourceData.StoredProxyPass(), stored);
-        old->fSourceData.fHttp->HttpSend.ProxyPass = "new";
+        TEngineProxy proxy = old->fSourceData.Proxy();
+        proxy.Pass = "new";
+        old->fSourceData.SetProxy(proxy);
         EXPECT_TRUE(SecretBox::IsProtected(old->fSourceData.StoredProxyPass()));
-        EXPECT_EQ(roundTrip(*old)->fSourceData.fHttp->HttpSend.ProxyPass, "new");
+        EXPECT_EQ(roundTrip(*old)->fSourceData.Proxy().Pass, "new");
     }
     // A plain password of an older file reads as it stands.
     ASSERT_TRUE(WriteWithStruct(enginesFile(), {EngineSection("plain", QJsonObject{{"proxy_pass", "open"}})}));
     auto plain = std::move(readAll(enginesFile())["plain"]);
-    EXPECT_EQ(plain->fSourceData.fHttp->HttpSend.ProxyPass, "open");
+    EXPECT_EQ(plain->fSourceData.Proxy().Pass, "open");
     EXPECT_TRUE(SecretBox::IsProtected(plain->fSourceData.StoredProxyPass()));
 }
 
@@ -270,7 +278,7 @@ TEST_F(EngineFiles, EngqImportRules)
 TEST_F(EngineFiles, EngqExportWritesOnceAndKeepsTheOldFileOnFailure)
 {
     TEngineElementItem *a = addEngine("A", "begin end.");
-    a->fSourceData.fHttp->HttpSend.ProxyPass = "secret";
+    a->fSourceData.Http()->HttpSend.ProxyPass = "secret";
     ASSERT_TRUE(SaveFileAtomic(EngineIconPath(a->fHost, folder()), IcoBytes()));
     const QString engq = m_tmp.path() + "/out.engq";
     QString error;
@@ -281,7 +289,7 @@ TEST_F(EngineFiles, EngqExportWritesOnceAndKeepsTheOldFileOnFailure)
     EXPECT_EQ(names, (QStringList{EngqSignature(), "A", EngqIconSection("A")}));
     auto back = std::move(readAll(engq)["A"]);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->fSourceData.fHttp->HttpSend.ProxyPass, "");
+    EXPECT_EQ(back->fSourceData.Proxy().Pass, "");
 
     // A folder where the file should go: the export fails and says why.
     EXPECT_FALSE(WriteEngqFile(folder(), {a}, &error, folder()));

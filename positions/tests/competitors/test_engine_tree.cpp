@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace qx;
 
@@ -52,6 +53,60 @@ TEST(EngineTree, StoredOrderIsRestored)
         for (const auto &[name, place] : c.added)
             m.AddEngine(named(name), place, true);
         EXPECT_EQ(order(m), c.shown);
+    }
+}
+
+// Long lists in every kind of stored order, with rows moved and removed between the additions, end as
+// the plain walk from the first row puts them.
+TEST(EngineTree, StoredOrderOfLongListsMatchesTheWalk)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        const int count = 200;
+        EngineTreeModel m;
+        std::vector<std::pair<QString, int>> expected; // name, place
+        for (int i = 0; i < count; ++i) {
+            int place;
+            switch (round % 4) {
+            case 0: place = i; break;                                         // file order
+            case 1: place = count - i; break;                                 // reversed
+            case 2: place = int(random() % 50); break;                        // repeated places
+            default: place = random() % 10 == 0 ? -1 : int(random() % count); // some without a place
+            }
+            const QString name = QString::number(i);
+            const int at = m.AddEngine(named(name), place, true);
+            expected.push_back({name, place});
+            int target = int(expected.size()) - 1;
+            if (place != -1)
+                for (int k = 0; k + 1 < int(expected.size()); ++k) {
+                    if (expected[size_t(k)].second == place)
+                        continue;
+                    if (place < expected[size_t(k)].second) {
+                        target = k;
+                        break;
+                    }
+                    target = k + 1;
+                }
+            const auto added = expected.back();
+            expected.pop_back();
+            expected.insert(expected.begin() + target, added);
+            ASSERT_EQ(at, target) << round << " " << i;
+            if (round >= 20 && random() % 25 == 0 && m.EngineCount() > 2) { // the user's moves and deletes
+                const int from = int(random() % m.EngineCount()), to = int(random() % m.EngineCount());
+                if (m.MoveEngine(from, to)) {
+                    const auto moved = expected[size_t(from)];
+                    expected.erase(expected.begin() + from);
+                    expected.insert(expected.begin() + to, moved);
+                }
+                const int gone = int(random() % m.EngineCount());
+                m.RemoveEngine(gone);
+                expected.erase(expected.begin() + gone);
+            }
+        }
+        QStringList names;
+        for (const auto &e : expected)
+            names << e.first;
+        ASSERT_EQ(order(m), names.join(' ')) << round;
     }
 }
 

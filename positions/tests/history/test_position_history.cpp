@@ -6,6 +6,7 @@
 #include "positions/history/PositionMonitorHLoader.h"
 #include "positions/model/PositionColumns.h"
 #include "positions/model/PositionSites.h"
+#include "positions/tests/history/RecordCheck.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,13 +27,7 @@ protected:
     static void record(TPositionURLListElement *site, const QString &column, const QString &query, int day,
                        int64_t position)
     {
-        TPositionQueryElement *q = site->GetQuery(query);
-        if (!q)
-            q = site->AddNewQuery(query);
-        TPositionQueryRegionElement *r = q->GetQueryData(column);
-        if (!r)
-            r = q->AddRegion(column, QStringLiteral("Any"), 10, QString());
-        site->AddNewEngineData(column, q->Text, r, position, 1, 100, Day(day));
+        RecordCheck(site, column, query, Day(day), position);
     }
 
     template <class W>

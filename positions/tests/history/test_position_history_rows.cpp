@@ -4,6 +4,7 @@
 #include "foundation/testsupport/Sanitizers.h"
 #include "positions/history/PositionHistory.h"
 #include "positions/model/PositionSites.h"
+#include "positions/tests/history/RecordCheck.h"
 
 #include <QDate>
 #include <QFile>
@@ -119,15 +120,9 @@ protected:
         int n = 0;
         for (const auto &[column, query, days] : series) {
             ++n;
-            TPositionQueryElement *q = site->GetQuery(query);
-            if (!q)
-                q = site->AddNewQuery(query);
-            TPositionQueryRegionElement *r = q->GetQueryData(column);
-            if (!r)
-                r = q->AddRegion(column, QStringLiteral("Any"), 10, QString());
             for (int d = 1; d <= days; ++d)
-                site->AddNewEngineData(column, query, r, 10 * d + n, 1, 100,
-                                       QDate(2026, 1, d).toString(QStringLiteral("dd.MM.yyyy")));
+                RecordCheck(site, column, query, QDate(2026, 1, d).toString(QStringLiteral("dd.MM.yyyy")),
+                            10 * d + n);
         }
         ASSERT_TRUE(site->SaveData());
         ASSERT_TRUE(site->LoadHistory({}, nullptr));

@@ -619,8 +619,10 @@ void fillEngine(TEngineElementItem &e, const TAddEnginePositionForm &form, const
     e.fSourceData.fTimeOut = form.Edit(9)->text().trimmed().toInt();
     e.fSourceData.fQuery = form.ComboBox3()->currentText().isEmpty() ? QStringLiteral("GET") : form.ComboBox3()->currentText();
     e.fSourceData.fUseProxy = false;
-    if (e.fSourceData.fHttp)
-        e.fSourceData.fHttp->SetProxyData(QString(), QString(), QString(), QString());
+    if (e.fSourceData.HasHttp())
+        e.fSourceData.Http()->SetProxyData(QString(), QString(), QString(), QString());
+    else
+        e.fSourceData.SetProxy({});
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "shell/ui/SectionMonitorUsedForm.h"
 #include "shell/ui/SiteIcons.h"
 #include "shell/ui/UpdateMonitorParamsOptionsForm.h"
+#include "shell/ui/monitor/WaitWindowStatus.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/updates/EngineUpdatesList.h"
 
@@ -911,26 +912,6 @@ void TPositionMonitorForm::LoadPackURLHistory(int tag)
 
 // --- report -------------------------------------------------------------------------------------
 
-namespace {
-
-// The wait window as the report's status view.
-class WaitWindowStatus : public qx::ReportStatusView {
-public:
-    explicit WaitWindowStatus(TGraphWaitWindowCreateForm *wait) : m_wait(wait) {}
-    void Status(const QString &text, int percent) override
-    {
-        m_wait->SetStatusText(text);
-        m_wait->SetPercent(percent);
-    }
-    void Prepared(TThreadObject *worker) override { m_wait->WorkerPrepared(worker); }
-    void Finished(const QString &resultText) override { m_wait->WorkerFinished(resultText); }
-
-private:
-    TGraphWaitWindowCreateForm *m_wait;
-};
-
-} // namespace
-
 void TPositionMonitorForm::MicrosoftExcelxls1Click()
 {
     if (!itemEnabled(QStringLiteral("N29")))
@@ -959,7 +940,7 @@ void TPositionMonitorForm::MicrosoftExcelxls1Click()
         runHistoryLoader(missing, true);
     QWidget *main = window() != this ? window() : nullptr;
     TGraphWaitWindowCreateForm wait(this, main);
-    WaitWindowStatus status(&wait);
+    qx::WaitWindowStatus<qx::ReportStatusView> status(&wait);
     auto worker = qx::MakeWorker<TExcelPositionMonitorReporter>(&status, sites, &wait);
     for (const QVariant &c : dialog.CheckedObjects())
         worker->FPositionColumns.push_back(static_cast<TPositionColumnListElement *>(c.value<void *>()));
@@ -1023,59 +1004,24 @@ void TPositionMonitorForm::N1Click()
         ShowUsedWindowAsSection(-1, false);
 }
 
-void TPositionMonitorForm::N6Click()
+bool TPositionMonitorForm::confirm(const QString &text)
 {
-    if (LoadState() == Loaded)
-        ShowUsedWindowAsSection(-1, true);
+    return qx::posmon::Confirm(this, text);
 }
 
-void TPositionMonitorForm::DoModifySection(int tab)
+void TPositionMonitorForm::showError(const QString &text)
 {
-    if (LoadState() == Loaded && tab >= 0 && tab < m_tabs->count())
-        ShowUsedWindowAsSection(tab, false);
+    qx::posmon::ShowError(this, text);
 }
 
-void TPositionMonitorForm::ShowUsedWindowAsSection(int tab, bool moveMode)
+QString TPositionMonitorForm::deleteSectionQuestion(const QString &name) const
 {
-    TSiteSectionElement *section = tab >= 0 ? qx::SectionOfTab(m_tabs, tab) : nullptr;
-    TSectionMonitorUsedForm dialog(this, moveMode, section, this);
-    execDialog(&dialog);
-    if (!moveMode && section && tab >= 0 && tab < m_tabs->count() && m_tabs->tabText(tab) != section->Name())
-        m_tabs->setTabText(tab, section->Name());
-    m_tabs->Refresh();
-    UpdateButtonState();
+    return withText(qx::str::pm_ask_delete_section, name);
 }
 
-void TPositionMonitorForm::DoDeleteSection(int tab)
+void TPositionMonitorForm::deleteSectionFromSites(const QString &name)
 {
-    if (LoadState() != Loaded || tab < 0 || tab >= m_tabs->count())
-        return;
-    TSiteSectionElement *section = qx::SectionOfTab(m_tabs, tab);
-    if (!section || section->fReadOnly)
-        return;
-    const QString name = section->Name();
-    if (!qx::posmon::Confirm(this, withText(qx::str::pm_ask_delete_section, name)))
-        return;
-    FSectionFilter.clear();
-    const bool wasSelected = m_tabs->currentIndex() == tab;
-    {
-        const QSignalBlocker block(m_tabs);
-        // The tab lets go of its section before the section is freed.
-        m_tabs->removeTab(tab);
-        FSections->DeleteItem(section->Index, true);
-        FSections->fModified = true;
-        if (wasSelected && m_tabs->count() > 0)
-            m_tabs->setCurrentIndex(tab < m_tabs->count() ? tab : tab - 1);
-    }
     FSites->DeleteSection(name);
-    UpdateSectionsListItems();
-    m_tabs->Refresh();
-    QString error;
-    if (!FSections->SaveList(&error))
-        qx::posmon::ShowError(this, error);
-    FSectionFilter = filterOfTab(m_tabs->currentIndex());
-    DoPhilterList();
-    UpdateButtonState();
 }
 
 // --- columns --------------------------------------------------------------------------------------
@@ -1087,31 +1033,14 @@ void TPositionMonitorForm::CreateDeleteModifyColumnMenu(QMenu *menu, int mode)
     menu->menuAction()->setEnabled(enabled);
     if (!enabled)
         return;
-    QHeaderView *header = m_list->header();
-    const auto add = [&](int column) {
-        const QString text = m_model->Column(column)->Text;
-        QAction *item = menu->addAction(text);
-        item->setObjectName(QStringLiteral("st_n") + QString::number(QRandomGenerator::global()->bounded(450)));
-        item->setToolTip(text);
-        item->setProperty("Tag", column);
-        connect(item, &QAction::triggered, this, [this, column, mode] {
+    fillColumnsMenu(
+        menu, true, [] { return QStringLiteral("st_n") + QString::number(QRandomGenerator::global()->bounded(450)); },
+        [this, mode](int column) {
             if (mode == 1)
                 DeleteColumnData(column);
             else
                 ModifyColumnData(column);
         });
-    };
-    std::vector<int> shown, hidden;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        (header->isSectionHidden(column) ? hidden : shown).push_back(column);
-    }
-    for (int column : shown)
-        add(column);
-    if (!shown.empty() && !hidden.empty())
-        menu->addSeparator();
-    for (int column : hidden)
-        add(column);
 }
 
 void TPositionMonitorForm::ModifyColumnData(int tag)

@@ -45,13 +45,6 @@ QX_PROGRAM_STRING(pm_window_caption, u"Мониторинг позиций са�
 QX_PROGRAM_STRING(pm_updates_hint, u"История апдейтов поисковиков Online");
 } // namespace qx::str
 
-namespace {
-
-constexpr int kMinColumnWidth = 60;
-constexpr int kMinAutoWidth = 100;
-
-} // namespace
-
 bool qx::posmon::Setting(const char *control, bool fallback)
 {
     const qx::TSettingsStore *store = qx::TSettingsStore::Instance();
@@ -59,12 +52,6 @@ bool qx::posmon::Setting(const char *control, bool fallback)
 }
 
 namespace {
-
-qx::TLoadStatusSink *loadStatus()
-{
-    qx::TShellServices *shell = qx::TShellServices::Instance();
-    return shell ? shell->LoadStatus() : nullptr;
-}
 
 std::atomic<bool> *centredOption()
 {
@@ -162,8 +149,11 @@ QColor color(TColor c)
 
 } // namespace
 
-TPositionMonitorForm::TPositionMonitorForm(QWidget *parent) : TServiceWindow(parent)
+TPositionMonitorForm::TPositionMonitorForm(QWidget *parent)
+    : qx::MonitorWindowBase(parent, "projects/engines/pow.ini")
 {
+    m_headerItemPrefix = QStringLiteral("hed_p_");
+    m_renumberAfterDelete = true;
     setObjectName(QStringLiteral("TPositionMonitorForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(qx::str::pm_window_caption.Text());
@@ -171,8 +161,6 @@ TPositionMonitorForm::TPositionMonitorForm(QWidget *parent) : TServiceWindow(par
     buildMenus();
     LoadFormLanguage(this);
 
-    FParamsFile = qx::DataPath(QStringLiteral("projects/engines/pow.ini"));
-    FActiveSection = -1;
     FUpdatesList = std::make_unique<TEngineUpdatesList>();
     UpdateGeneralUpdatesStatus();
     LoadParams();
@@ -193,36 +181,13 @@ TPositionMonitorForm::TPositionMonitorForm(QWidget *parent) : TServiceWindow(par
     FLoader->ProcessAction();
 }
 
-TPositionMonitorForm::~TPositionMonitorForm()
-{
-    TearDown();
-}
-
-int TPositionMonitorForm::ServiceType() const
-{
-    return qx::kServicePositionMonitor;
-}
-
 void TPositionMonitorForm::buildControls()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     for (const char *name : {"PopupMenu1", "PopupMenu2"})
         new QMenu(this), findChildren<QMenu *>().last()->setObjectName(QLatin1String(name));
     auto *updateMenu = new QMenu(this);
     updateMenu->setObjectName(QStringLiteral("UpdateMenu"));
-    m_columnMenu = new QMenu(this);
-    m_columnMenu->setObjectName(QStringLiteral("ColumnVisibleMenu"));
-    struct Button {
-        const char *name;
-        const char16_t *hint;
-        const char *icon; // freedesktop name
-    };
-    const Button buttons[] = {
+    static const qx::MonitorToolButton buttons[] = {
         {"AddB", u"Добавить URL|", "list-add"},
         {"DelB", u"Удалить сайт (Del)", "list-remove"},
         {nullptr, nullptr, nullptr},
@@ -239,52 +204,20 @@ void TPositionMonitorForm::buildControls()
         {nullptr, nullptr, nullptr},
         {"GraphURL", u"График изминения показателей запросов сайта (Ctrl+G)", "utilities-system-monitor"},
     };
-    for (const Button &b : buttons) {
-        if (!b.name) {
-            m_toolBar->addSeparator();
-            continue;
-        }
-        auto *button = new QToolButton(m_toolBar);
-        button->setObjectName(QLatin1String(b.name));
-        button->setToolTip(QString::fromUtf16(b.hint).section(QLatin1Char('|'), 0, 0));
-        button->setIcon(qx::ThemeIcon(QLatin1String(b.icon)));
-        button->setEnabled(false); // until the states are known
-        if (QLatin1String(b.name) == QLatin1String("UpdateOpt")) {
-            button->setMenu(updateMenu);
-            button->setPopupMode(QToolButton::InstantPopup);
-        }
-        if (QLatin1String(b.name) == QLatin1String("UpdateSel"))
-            button->setProperty("Tag", -2);
-        m_toolBar->addWidget(button);
-    }
-    layout->addWidget(m_toolBar);
-
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel2"));
-    auto *panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(4, 2, 4, 2);
-    m_status = new QLabel(panel);
-    m_status->setObjectName(QStringLiteral("UpdatesStatua"));
-    m_status->setTextFormat(Qt::RichText);
-    m_status->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(m_status, &QLabel::linkHovered, m_status, [this](const QString &link) {
-        m_status->setToolTip(link.isEmpty() ? QString() : qx::str::pm_updates_hint.Text());
-    });
-    connect(m_status, &QLabel::linkActivated, this, [](const QString &link) {
-        if (qx::TShellServices *shell = qx::TShellServices::Instance())
-            shell->GoToWebPage(link);
-    });
-    panelLayout->addWidget(m_status);
-    layout->addWidget(panel);
-
-    m_list = new TSubColumnTreeView(this);
-    m_list->setObjectName(QStringLiteral("uList"));
-    m_list->setUniformRowHeights(false);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    addToolBar(buttons, int(std::size(buttons)));
+    setUpdateButtons("UpdateOpt", updateMenu, "UpdateSel");
+    addUpdatesPanel("Panel2", qx::str::pm_updates_hint.Text(), true);
+    createGrid();
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_model = new qx::PositionTreeModel(this);
     m_model->SetImages(qx::SiteListImages());
+    m_gridColumns = std::make_unique<qx::GridColumnFields<TPositionColumnListElement>>(
+        [this](int i) { return m_model->Column(i); }, [this] { return m_model->columnCount(); },
+        qx::GridColumnFields<TPositionColumnListElement>::Fields{&TPositionColumnListElement::Position,
+                                                                 &TPositionColumnListElement::Width,
+                                                                 &TPositionColumnListElement::Visible},
+        [](const TPositionColumnListElement &c) { return c.Text; },
+        [](TPositionColumnListElement &c) { return c.SavePosWidth(); });
     m_list->setModel(m_model);
     m_list->setItemDelegate(new qx::PositionCellDelegate(m_list, [this] { return cellOptions(); }));
     // Rows of one level only: a selection that reaches the other level keeps the current row's level.
@@ -302,43 +235,8 @@ void TPositionMonitorForm::buildControls()
                 UpdateButtonState();
             });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
-    QHeaderView *header = m_list->header();
-    header->setSectionsMovable(true);
-    // The last column fills the width; the room it fills is the view's, not the column's, so its own
-    // width stays for when another column comes after it.
-    header->setStretchLastSection(true);
-    header->setMinimumSectionSize(kMinColumnWidth);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QHeaderView::sectionMoved, this, [this] {
-        if (!m_applyingLayout)
-            uListHeaderDragged();
-    });
-    connect(header, &QHeaderView::sectionResized, this, [this, header](int column, int, int width) {
-        if (m_applyingLayout)
-            return;
-        for (int v = header->count() - 1; v >= 0; --v)
-            if (!header->isSectionHidden(header->logicalIndex(v))) {
-                if (header->logicalIndex(v) == column)
-                    return;
-                break;
-            }
-        uListChangeColumnWidth(column, width);
-    });
-    connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint &) {
-        CreateHeaderMenu(m_columnMenu);
-        m_columnMenu->popup(QCursor::pos());
-    });
-    layout->addWidget(m_list, 1);
-
-    m_tabs = new qx::SectionTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("TabSet1"));
-    m_tabs->setShape(QTabBar::RoundedSouth);
-    m_tabs->setExpanding(false);
-    m_tabs->setDrawBase(false);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] { TabSet1Click(); });
-    layout->addWidget(m_tabs);
-
-    m_hint = new qx::BalloonHint(this);
+    addGrid(false);
+    addSectionTabs();
     setWindowIcon(qx::SiteListImages()[qx::kSiteWindowImage]);
 }
 
@@ -363,45 +261,28 @@ void TPositionMonitorForm::PrepereToAction()
 {
     if (m_tearingDown)
         return;
-    if (qx::TLoadStatusSink *status = loadStatus()) {
-        status->Begin(qx::str::pm_load_prepare, 100, [this] {
-            if (FLoader)
-                FLoader->StopClicked(nullptr);
-        });
-        m_statusBegun = true;
-    }
-    m_tabs->blockSignals(true);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
-    m_tabs->blockSignals(false);
+    beginLoadStatus(qx::str::pm_load_prepare, [this] {
+        if (FLoader)
+            FLoader->StopClicked(nullptr);
+    });
+    clearSectionTabs();
     m_model->Clear();
     SetLoadState(Loading);
 }
 
 void TPositionMonitorForm::DoURLStatus(const QString &text, int percent)
 {
-    if (m_tearingDown)
-        return;
-    if (qx::TLoadStatusSink *status = loadStatus())
-        status->Progress(text, percent);
+    loadStatusProgress(text, percent);
 }
 
 void TPositionMonitorForm::CreateSectionsList()
 {
-    if (m_tearingDown || !FSections)
-        return;
-    m_tabs->blockSignals(true);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
-    for (int i = 0; i < FSections->GetCount(); ++i) {
-        TSiteSectionElement *section = FSections->Item(i);
-        const int at = qx::SectionTabInsertIndex(section->fIndexInList, m_tabs->count());
-        m_tabs->insertTab(at, section->Name());
-        qx::SetSectionTab(m_tabs, at, section);
-    }
-    m_tabs->setCurrentIndex(qx::SectionActiveTab(m_tabs->count(), FActiveSection));
-    m_tabs->blockSignals(false);
-    FSectionFilter = filterOfTab(m_tabs->currentIndex());
+    fillSectionTabs();
+}
+
+int TPositionMonitorForm::activeTabAfterLoad(int count) const
+{
+    return qx::SectionActiveTab(count, FActiveSection);
 }
 
 void qx::SetUpPositionHeaderColumn(TSubColumnTreeView *list, int index, TPositionColumnListElement *element)
@@ -441,27 +322,6 @@ void qx::SetUpPositionHeaderColumn(TSubColumnTreeView *list, int index, TPositio
     sub.SplitSubElements().Style().SetStyle(TFontStyles(element->Fonts[9].style));
 }
 
-void TPositionMonitorForm::applyColumnLayout()
-{
-    QHeaderView *header = m_list->header();
-    const bool was = m_applyingLayout;
-    m_applyingLayout = true;
-    QVector<int> order(m_model->columnCount());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return m_model->Column(a)->Position < m_model->Column(b)->Position; });
-    for (int visual = 0; visual < order.size(); ++visual)
-        header->moveSection(header->visualIndex(order[visual]), visual);
-    for (int i = 0; i < m_model->columnCount(); ++i) {
-        const TPositionColumnListElement *element = m_model->Column(i);
-        header->setSectionHidden(i, !element->Visible);
-        header->resizeSection(i, std::max(kMinColumnWidth, int(element->Width)));
-    }
-    // Captions of this language stay whole (the stored widths are kept).
-    m_list->SubHeader()->FitSectionsToTexts();
-    m_applyingLayout = was;
-}
-
 void TPositionMonitorForm::CreateHeaderWorkSpace()
 {
     if (stepsAllowed())
@@ -473,13 +333,12 @@ void TPositionMonitorForm::fillHeader()
     QVector<TPositionColumnListElement *> columns;
     for (int i = 0; i < FColumns->GetCount(); ++i)
         columns << FColumns->GetColumn(i);
-    m_applyingLayout = true;
-    m_model->SetColumns(columns);
-    for (int i = 0; i < columns.size(); ++i)
-        qx::SetUpPositionHeaderColumn(m_list, i, columns[i]);
-    applyColumnLayout();
-    m_applyingLayout = false;
-    SetAutoIndexColumn();
+    applyGridColumns(
+        [&] {
+            m_model->SetColumns(columns);
+            return int(columns.size());
+        },
+        [&](int i) { qx::SetUpPositionHeaderColumn(m_list, i, columns[i]); });
 }
 
 void TPositionMonitorForm::CreateURLsList()
@@ -491,10 +350,10 @@ void TPositionMonitorForm::CreateURLsList()
 void TPositionMonitorForm::fillTree()
 {
     QVector<TPositionURLListElement *> sites;
-    QVector<int> images;
-    QVector<QIcon> pictures = qx::SiteListImages();
+    qx::SitePictures pictures{qx::SiteListImages(), {}};
     const int count = FSites->GetCount();
-    qx::TLoadStatusSink *status = loadStatus();
+    qx::TShellServices *shell = qx::TShellServices::Instance();
+    qx::TLoadStatusSink *status = shell ? shell->LoadStatus() : nullptr;
     const bool loading = FLoader && FLoader->Running();
     for (int i = 0; i < count && (!loading || FLoader->Running()); ++i) {
         if (loading && status && (i % 256 == 0 || i + 1 == count))
@@ -505,44 +364,28 @@ void TPositionMonitorForm::fillTree()
             std::lock_guard guard(site->Lock());
             icon = site->Icon;
         }
-        const QIcon picture = qx::DecodeSiteIcon(icon);
-        if (picture.isNull()) {
-            images << qx::kSiteNoIconImage;
-        } else {
-            images << int(pictures.size());
-            pictures << picture;
-        }
+        pictures.Add(qx::DecodeSiteIcon(icon), qx::kSiteNoIconImage);
         sites << site;
     }
-    m_model->SetImages(pictures);
-    m_model->SetSites(sites, images);
+    m_model->SetImages(pictures.pictures);
+    m_model->SetSites(sites, pictures.indexes);
     m_list->expandAll();
 }
 
 void TPositionMonitorForm::TreeUpdateBegin()
 {
-    if (!m_tearingDown)
-        m_list->setUpdatesEnabled(false);
+    gridUpdatesBegin();
 }
 
 void TPositionMonitorForm::TreeUpdateEnd(bool running)
 {
-    if (m_tearingDown)
-        return;
-    if (running)
-        DoPhilterList();
-    m_list->setUpdatesEnabled(true);
+    gridUpdatesEnd(running);
 }
 
 void TPositionMonitorForm::FinishedAction(const QString &error)
 {
-    if (m_tearingDown)
+    if (!loadEnded())
         return;
-    if (qx::TLoadStatusSink *status = loadStatus())
-        status->End(QStringLiteral("..."));
-    m_statusBegun = false;
-    m_list->clearSelection();
-    m_list->setCurrentIndex(QModelIndex());
     if (FLoader)
         for (const QString &id : FLoader->SkippedIds())
             qWarning().noquote() << QString(qx::str::pm_bad_id.Text()).replace(QStringLiteral("%s"), id);
@@ -555,39 +398,14 @@ void TPositionMonitorForm::FinishedAction(const QString &error)
         if (qx::posmon::Setting("CheckBox49", false))
             DoShowInfoAboutHiddenColumns();
     }
-    m_tabs->Refresh(); // the sections counted their sites meanwhile
-    UpdateButtonState();
-    if (qx::TShellServices *shell = qx::TShellServices::Instance())
-        shell->UpdateAllMenuWindow();
-    UpdateGeneralUpdatesStatus();
+    loadFinished();
 }
 
 // --- sections -------------------------------------------------------------------------------------
 
-QTabBar *TPositionMonitorForm::TabSet1()
-{
-    return m_tabs;
-}
-
 TSiteSectionElements *TPositionMonitorForm::SectionsList()
 {
     return FSections.get();
-}
-
-QString TPositionMonitorForm::filterOfTab(int index) const
-{
-    const TSiteSectionElement *section = qx::SectionOfTab(m_tabs, index);
-    return section && section->fSpecialId < 0 ? section->Name() : QString();
-}
-
-void TPositionMonitorForm::TabSet1Click()
-{
-    const QString filter = filterOfTab(m_tabs->currentIndex());
-    m_tabs->Refresh();
-    if (filter == FSectionFilter && !m_filterStale)
-        return;
-    FSectionFilter = filter;
-    DoPhilterList();
 }
 
 void TPositionMonitorForm::DoPhilterList()
@@ -611,13 +429,6 @@ void TPositionMonitorForm::DoPhilterList()
     }
     if (qx::TShellServices *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();
-}
-
-void TPositionMonitorForm::UpdateSectionsListItems()
-{
-    for (int i = 0; i < m_tabs->count(); ++i)
-        if (TSiteSectionElement *section = qx::SectionOfTab(m_tabs, i))
-            section->SetfIndexInList(i);
 }
 
 void TPositionMonitorForm::RenameSection(const QString &oldName, const QString &newName)
@@ -666,38 +477,15 @@ bool TPositionMonitorForm::CheckForSection(const QString &section)
 
 // --- columns --------------------------------------------------------------------------------------
 
-void TPositionMonitorForm::SetAutoIndexColumn()
+qx::MonitorGridColumns &TPositionMonitorForm::gridColumns()
 {
-    QHeaderView *header = m_list->header();
-    int pick = -1;
-    for (int i = 0; i < m_model->columnCount(); ++i)
-        if (!header->isSectionHidden(i) && (pick < 0 || header->visualIndex(i) > header->visualIndex(pick)))
-            pick = i;
-    m_autoIndex = pick;
-    if (pick >= 0 && header->sectionSize(pick) < kMinAutoWidth) {
-        const bool was = m_applyingLayout;
-        m_applyingLayout = true;
-        header->resizeSection(pick, kMinAutoWidth);
-        m_applyingLayout = was;
-    }
+    return *m_gridColumns;
 }
 
-void TPositionMonitorForm::uListHeaderDragged()
+void TPositionMonitorForm::columnLayoutChanged(bool saved)
 {
-    QHeaderView *header = m_list->header();
-    bool saved = true;
-    try {
-        for (int i = 0; i < m_model->columnCount(); ++i) {
-            TPositionColumnListElement *element = m_model->Column(i);
-            element->Position = header->visualIndex(i);
-            if (!element->SavePosWidth())
-                saved = false;
-        }
-    } catch (...) {
-    }
     if (!saved)
         layoutNotSaved();
-    SetAutoIndexColumn();
 }
 
 void TPositionMonitorForm::uListChangeColumnWidth(int column, int width)
@@ -714,40 +502,6 @@ void TPositionMonitorForm::uListChangeColumnWidth(int column, int width)
     m_list->doItemsLayout();
 }
 
-void TPositionMonitorForm::CreateHeaderMenu(QMenu *menu)
-{
-    if (!menu)
-        return;
-    menu->clear();
-    QHeaderView *header = m_list->header();
-    for (int i = 0; i < m_model->columnCount(); ++i) {
-        QAction *item = menu->addAction(m_model->Column(i)->Text);
-        item->setCheckable(true);
-        item->setChecked(!header->isSectionHidden(i));
-        item->setData(i);
-        item->setObjectName(QStringLiteral("hed_p_%1").arg(i));
-        connect(item, &QAction::triggered, this, [this, item] { DoShowHideColumn(item); });
-    }
-}
-
-void TPositionMonitorForm::DoShowHideColumn(QAction *item)
-{
-    const int column = item ? item->data().toInt() : -1;
-    if (column < 0 || column >= m_model->columnCount())
-        return;
-    QHeaderView *header = m_list->header();
-    if (item->isChecked() == !header->isSectionHidden(column))
-        return;
-    header->setSectionHidden(column, !item->isChecked());
-    if (TPositionColumnListElement *element = m_model->Column(column)) {
-        element->Visible = item->isChecked();
-        if (!element->SavePosWidth())
-            layoutNotSaved();
-    }
-    SetAutoIndexColumn();
-    m_list->viewport()->update();
-}
-
 void TPositionMonitorForm::DoShowInfoAboutHiddenColumns()
 {
     QStringList hidden;
@@ -761,83 +515,53 @@ void TPositionMonitorForm::DoShowInfoAboutHiddenColumns()
     m_hint->ShowHint(qx::cells::HiddenColumnsTitle(), html, at);
 }
 
-void TPositionMonitorForm::UpdateGeneralUpdatesStatus()
-{
-    if (FUpdatesList)
-        m_status->setText(qx::ReadableRichText(FUpdatesList->GetStringFullMonitorParams(), palette().color(QPalette::Window)));
-}
-
 // --- parameters and tear-down ---------------------------------------------------------------------
 
-void TPositionMonitorForm::LoadParams()
+void TPositionMonitorForm::readParams(const TMemIniFile &ini)
 {
-    const TMemIniFile ini(FParamsFile);
-    FActiveSection = ini.ReadInteger(QStringLiteral("hts"), QStringLiteral("ActiveSection"), -1);
     const bool left = ini.ReadBool(QStringLiteral("PosEnginesType"), QStringLiteral("Left"), false);
     const bool centre = ini.ReadBool(QStringLiteral("PosEnginesType"), QStringLiteral("Center"), true);
     if (std::atomic<bool> *centred = centredOption())
         centred->store(centre || !left);
 }
 
-void TPositionMonitorForm::SaveParams()
+void TPositionMonitorForm::writeParams(TMemIniFile &ini)
 {
-    int index = m_tabs->currentIndex();
-    if (index < 0 && m_tabs->count() > 0)
-        index = m_tabs->count() - 1;
-    FActiveSection = index;
-    TMemIniFile ini(FParamsFile);
-    if (!ini.LoadError().isEmpty()) {
-        qWarning() << "pow.ini:" << ini.LoadError();
-        return;
-    }
     const std::atomic<bool> *centred = centredOption();
     const bool centre = centred ? centred->load() : true;
-    ini.WriteInteger(QStringLiteral("hts"), QStringLiteral("ActiveSection"), index);
     ini.WriteBool(QStringLiteral("PosEnginesType"), QStringLiteral("Left"), !centre);
     ini.WriteBool(QStringLiteral("PosEnginesType"), QStringLiteral("Center"), centre);
-    QString error;
-    if (!ini.UpdateFile(&error))
-        qWarning() << "pow.ini:" << error;
 }
 
-void TPositionMonitorForm::closeEvent(QCloseEvent *event)
+TPositionMonitorForm::~TPositionMonitorForm()
 {
     TearDown();
-    event->accept();
 }
 
-void TPositionMonitorForm::TearDown()
+void TPositionMonitorForm::stopWork()
 {
-    if (m_tearingDown)
-        return;
-    m_tearingDown = true;
-    qx::BusyCursor busy;
-    m_hint->HideHint();
-    if (FUpdatesList)
-        FUpdatesList->Stop();
     // The loader first: letting go of it stops it and serves its last steps (which now do nothing),
     // so no list below is saved or freed under it.
     FLoader.reset();
-    if (m_statusBegun)
-        if (qx::TLoadStatusSink *status = loadStatus())
-            status->End(QStringLiteral("..."));
-    m_statusBegun = false;
+}
+
+void TPositionMonitorForm::saveOnClose()
+{
     QString error;
     if (FSections && !FSections->SaveList(&error))
         qWarning() << "sections:" << error;
     if (FColumns && !FColumns->SaveList())
         qWarning() << "columns: a column was not saved";
     SaveParams();
+}
+
+void TPositionMonitorForm::freeLists()
+{
     m_model->Clear();
-    m_tabs->blockSignals(true);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
     FProxyList.reset();
-    FUpdatesList.reset();
     FSites.reset();
     FColumns.reset();
     FSections.reset();
-    SetLoadState(0);
 }
 
 void qx::SetPositionMonitorAsker(std::function<int(QWidget *, const QString &, TDefaultMessageBox::TButtonsM)> asker)

@@ -7,8 +7,8 @@
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "positions/commands/PositionCommandState.h"
 #include "positions/loader/PositionMonitorLoader.h"
-#include "shell/ui/SectionHost.h"
-#include "shell/ui/ServiceWindow.h"
+#include "shell/services/ServiceTypes.h"
+#include "shell/ui/monitor/MonitorWindowBase.h"
 
 #include <functional>
 #include <memory>
@@ -35,13 +35,13 @@ class PositionTreeModel;
 struct PositionCellOptions;
 } // namespace qx
 
-class TPositionMonitorForm : public TServiceWindow, public qx::PositionLoaderView, public TSectionHost {
+class TPositionMonitorForm : public qx::MonitorWindowBase, public qx::PositionLoaderView {
     Q_OBJECT
 public:
     explicit TPositionMonitorForm(QWidget *parent = nullptr);
     ~TPositionMonitorForm() override;
 
-    int ServiceType() const override;
+    int ServiceType() const override { return qx::kServicePositionMonitor; }
     TProxySwitcherList *ServiceProxyList() override { return FProxyList.get(); }
     void BuildSubMenu(const QString &builder, int mode, QMenu *menu) override;
     bool RunCommand(const QString &method, int tag) override;
@@ -61,21 +61,16 @@ public:
     void FinishedAction(const QString &error) override;
 
     // TSectionHost
-    QWidget *SectionHostWindow() override { return this; }
-    QTabBar *TabSet1() override;
     TSiteSectionElements *SectionsList() override;
     void RenameSection(const QString &oldName, const QString &newName) override;
-    void ClearCurrentSectionName() override { m_filterStale = true; }
-    void TabSet1Click() override;
-    void UpdateSectionsListItems() override;
     int SelectedSitesCount() override;
     void SetNewSectionList(const QStringList &sections) override;
     QStringList FocusedItemSections() override;
     bool CheckForSection(const QString &section) override;
 
-    void DoPhilterList();
+    void DoPhilterList() override;
     // Enables the commands for the tree's focused, selected and visible rows.
-    void UpdateButtonState();
+    void UpdateButtonState() override;
     qx::PositionCommandInput CommandInput() const;
     int GetSelectedCount(bool sites) const;
     int GetCountInSection(bool sites) const;
@@ -124,45 +119,40 @@ public:
     void PopupMenu1Popup();
     void CreateSectionsMenuList(QMenu *menu, bool disableReadOnly, const std::function<void(int tab)> &handler);
     void N1Click();
-    void N6Click();
-    void DoModifySection(int tab);
-    void DoDeleteSection(int tab);
-    void ShowUsedWindowAsSection(int tab, bool moveMode);
 
     // Columns: mode 0 modifies, 1 deletes; tags are column indexes (-1 a new column).
     void CreateDeleteModifyColumnMenu(QMenu *menu, int mode);
     void ModifyColumnData(int tag);
     void DeleteColumnData(int tag);
-    void SetAutoIndexColumn();
     void DoShowInfoAboutHiddenColumns();
-    void UpdateGeneralUpdatesStatus();
-    void CreateHeaderMenu(QMenu *menu);
-    void DoShowHideColumn(QAction *item);
-    void uListHeaderDragged();
-    void uListChangeColumnWidth(int column, int width);
+    void uListChangeColumnWidth(int column, int width) override;
 
-    TSubColumnTreeView *uList() const { return m_list; }
     qx::PositionTreeModel *TreeModel() const { return m_model; }
-    qx::BalloonHint *AHint() const { return m_hint; }
     TPositionColumnListElements *Columns() const { return FColumns.get(); }
     TPositionURLListElements *Sites() const { return FSites.get(); }
     TPositionMonitorLoader *Loader() const { return FLoader.get(); }
-    int AutoIndexColumn() const { return m_autoIndex; }
-    QLabel *UpdatesStatua() const { return m_status; }
-    const QString &SectionFilter() const { return FSectionFilter; }
 
     // The window's worker of a modal operation, or null.
     QObject *FWorker = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void stopWork() override;
+    void saveOnClose() override;
+    void freeLists() override;
+    qx::MonitorGridColumns &gridColumns() override;
+    void columnLayoutChanged(bool saved) override;
+    TSiteSectionElements *sections() override { return SectionsList(); }
+    bool confirm(const QString &text) override;
+    void showError(const QString &text) override;
+    QString deleteSectionQuestion(const QString &name) const override;
+    void deleteSectionFromSites(const QString &name) override;
+    int activeTabAfterLoad(int count) const override;
+    int runDialog(QDialog *dialog) override { return execDialog(dialog); }
+    void readParams(const TMemIniFile &ini) override;
+    void writeParams(TMemIniFile &ini) override;
 
 private:
     void buildControls();
-    void LoadParams();
-    void SaveParams();
-    void TearDown();
-    void applyColumnLayout();
     bool stepsAllowed() const;
     void buildMenus();
     bool itemEnabled(const QString &name);
@@ -174,32 +164,17 @@ private:
     QAction *menuItem(QMenu *menu, const char *name, const char16_t *caption, const QString &shortcut,
                       void (TPositionMonitorForm::*handler)());
     std::vector<const qx::PositionRow *> selectedRows(int level) const;
-    QString filterOfTab(int index) const;
     qx::PositionCellOptions cellOptions() const;
     TPositionURLListElement *siteAt(const QModelIndex &index) const;
 
-    std::unique_ptr<TEngineUpdatesList> FUpdatesList;
-    QString FSectionFilter;
-    QString FParamsFile;
-    int FActiveSection = -1;
     qx::WorkerPtr<TPositionMonitorLoader> FLoader;
     std::unique_ptr<TPositionMonitorSections> FSections;
     std::unique_ptr<TPositionColumnListElements> FColumns;
     std::unique_ptr<TPositionURLListElements> FSites;
     std::unique_ptr<TProxySwitcherList> FProxyList;
 
-    QToolBar *m_toolBar = nullptr;
-    QLabel *m_status = nullptr;
-    TSubColumnTreeView *m_list = nullptr;
     qx::PositionTreeModel *m_model = nullptr;
-    qx::SectionTabBar *m_tabs = nullptr;
-    qx::BalloonHint *m_hint = nullptr;
-    QMenu *m_columnMenu = nullptr;
-    int m_autoIndex = -1;
-    bool m_applyingLayout = false;
-    bool m_tearingDown = false;
-    bool m_statusBegun = false;
-    bool m_filterStale = false;
+    std::unique_ptr<qx::MonitorGridColumns> m_gridColumns;
 };
 
 namespace qx {

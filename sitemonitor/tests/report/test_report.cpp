@@ -7,7 +7,7 @@
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/report/ExcelFullAnalizMonitorReporter.h"
-#include "sitemonitor/report/ReportStrings.h"
+#include "shell/monitor/MonitorStrings.h"
 
 #include <QDir>
 #include <QFile>

@@ -37,6 +37,7 @@
 #include "sitemonitor/ui/history/MonitorURLHistoryForm.h"
 #include "shell/ui/MonitorAsker.h"
 #include "shell/ui/MonitorProgressForm.h"
+#include "shell/ui/monitor/WaitWindowStatus.h"
 #include "sitemonitor/view/MonitorCommandStates.h"
 #include "sitemonitor/view/ViewStrings.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -483,26 +484,6 @@ void TMonitorFullAnalizURLForm::N25Click()
         options->ShowOptionsForm(kMonitorSettingsPage, false);
 }
 
-namespace {
-
-// The report's progress shown by the wait window.
-class WaitWindowStatus : public qx::ReportStatusView {
-public:
-    explicit WaitWindowStatus(TGraphWaitWindowCreateForm *wait) : m_wait(wait) {}
-    void Status(const QString &text, int percent) override
-    {
-        m_wait->SetStatusText(text);
-        m_wait->SetPercent(percent);
-    }
-    void Prepared(TThreadObject *worker) override { m_wait->WorkerPrepared(worker); }
-    void Finished(const QString &resultText) override { m_wait->WorkerFinished(resultText); }
-
-private:
-    TGraphWaitWindowCreateForm *m_wait;
-};
-
-} // namespace
-
 void TMonitorFullAnalizURLForm::N34Click()
 {
     QAction *n34 = Item(QStringLiteral("N34"));
@@ -543,7 +524,7 @@ void TMonitorFullAnalizURLForm::Excelxls1Click()
         runHistoryLoader(toLoad, true);
 
     TGraphWaitWindowCreateForm wait(this, window());
-    WaitWindowStatus status(&wait);
+    qx::WaitWindowStatus<qx::ReportStatusView> status(&wait);
     auto worker = qx::MakeWorker<TExcelFullAnalizMonitorReporter>(&status, sites, &wait);
     for (const QVariant &object : dialog.CheckedObjects())
         if (TColumnListElement *column = FColumns->GetColumn_2(object.toInt()))
@@ -611,62 +592,24 @@ void TMonitorFullAnalizURLForm::N1Click()
         ShowUsedWindowAsSection(-1, false);
 }
 
-void TMonitorFullAnalizURLForm::N6Click()
+bool TMonitorFullAnalizURLForm::confirm(const QString &text)
 {
-    if (LoadState() == Loaded)
-        ShowUsedWindowAsSection(-1, true);
+    return qx::AskMonitor(this, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) == TDefaultMessageBox::mrOk;
 }
 
-void TMonitorFullAnalizURLForm::DoModifySection(int tab)
+void TMonitorFullAnalizURLForm::showError(const QString &text)
 {
-    if (tab >= 0 && LoadState() == Loaded)
-        ShowUsedWindowAsSection(tab, false);
+    qx::AskMonitor(this, text, TDefaultMessageBox::mError);
 }
 
-void TMonitorFullAnalizURLForm::ShowUsedWindowAsSection(int tab, bool moveMode)
+QString TMonitorFullAnalizURLForm::deleteSectionQuestion(const QString &name) const
 {
-    TSiteSectionElement *section = tab >= 0 ? qx::SectionOfTab(m_tabs, tab) : nullptr;
-    auto busy = std::make_unique<qx::BusyCursor>();
-    TSectionMonitorUsedForm dialog(this, moveMode, section, this);
-    busy.reset();
-    dialog.exec();
-    if (!moveMode && section && tab < m_tabs->count() && m_tabs->tabText(tab) != section->Name())
-        m_tabs->setTabText(tab, section->Name());
-    m_tabs->Refresh();
-    UpdateButtonState();
+    return qx::str::fm_section_delete_ask.Text().arg(name);
 }
 
-void TMonitorFullAnalizURLForm::DoDeleteSection(int tab)
+void TMonitorFullAnalizURLForm::deleteSectionFromSites(const QString &name)
 {
-    if (tab < 0 || LoadState() != Loaded)
-        return;
-    TSiteSectionElement *section = qx::SectionOfTab(m_tabs, tab);
-    if (!section || section->fReadOnly)
-        return;
-    if (qx::AskMonitor(this, qx::str::fm_section_delete_ask.Text().arg(section->Name()), TDefaultMessageBox::mQuestion,
-                       TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
-        return;
-    qx::BusyCursor busy;
-    FSectionFilter.clear();
-    const QString name = section->Name();
-    const bool wasSelected = m_tabs->currentIndex() == tab;
-    {
-        const QSignalBlocker block(m_tabs);
-        FSections->DeleteItem(section->Index, true);
-        FSections->fModified = true;
-        m_tabs->removeTab(tab);
-        // The tab that takes the deleted one's place, or the one before it when it was the last.
-        if (wasSelected && m_tabs->count() > 0)
-            m_tabs->setCurrentIndex(tab < m_tabs->count() ? tab : tab - 1);
-    }
     FSites->DeleteSection(name);
-    m_tabs->Refresh();
-    QString error;
-    if (!FSections->SaveList(&error))
-        qx::AskMonitor(this, error, TDefaultMessageBox::mError);
-    FSectionFilter = filterOfTab(m_tabs->currentIndex());
-    DoPhilterList();
-    UpdateButtonState();
 }
 
 void TMonitorFullAnalizURLForm::MoveURLs()
@@ -690,27 +633,12 @@ void TMonitorFullAnalizURLForm::CreateDeleteModifyColumnMenu(QMenu *menu, int mo
     menu->menuAction()->setEnabled(loaded);
     if (!loaded)
         return;
-    QList<int> shown, hidden;
-    for (int i = 0; i < m_model->columnCount(); ++i)
-        (m_list->header()->isSectionHidden(i) ? hidden : shown) << i;
-    const auto add = [this, menu, mode](int column) {
-        const QString title = m_model->Column(column) ? m_model->Column(column)->Title() : QString();
-        QAction *item = menu->addAction(title);
-        item->setToolTip(title);
-        item->setProperty("Tag", column);
-        connect(item, &QAction::triggered, this, [this, column, mode] {
-            if (mode == 0)
-                AddModifyColumnData(column);
-            else
-                DeleteColumnData(column);
-        });
-    };
-    for (int column : shown)
-        add(column);
-    if (!shown.isEmpty() && !hidden.isEmpty())
-        menu->addSeparator();
-    for (int column : hidden)
-        add(column);
+    fillColumnsMenu(menu, false, nullptr, [this, mode](int column) {
+        if (mode == 0)
+            AddModifyColumnData(column);
+        else
+            DeleteColumnData(column);
+    });
 }
 
 void TMonitorFullAnalizURLForm::AddModifyColumnData(int column)

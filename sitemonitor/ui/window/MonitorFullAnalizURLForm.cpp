@@ -43,9 +43,6 @@
 namespace {
 
 constexpr int kTypeAddress = 2;
-constexpr int kMinColumnWidth = 60;
-// The column that fills the remaining width is never narrower.
-constexpr int kMinAutoColumnWidth = 100;
 constexpr int kNoIconImage = 4;
 constexpr int kWindowImage = 3;
 
@@ -53,12 +50,6 @@ bool setting(const char *control, bool fallback)
 {
     const qx::TSettingsStore *store = qx::TSettingsStore::Instance();
     return store ? store->BoolOf(QLatin1String(control)) : fallback;
-}
-
-qx::TLoadStatusSink *loadStatus()
-{
-    qx::TShellServices *shell = qx::TShellServices::Instance();
-    return shell ? shell->LoadStatus() : nullptr;
 }
 
 // ImageList1: pictures 0 to 4 are the window's own (3 the window icon, 4 a site without an icon).
@@ -70,15 +61,10 @@ QVector<QIcon> builtInImages()
             style->standardIcon(QStyle::SP_FileIcon)};
 }
 
-struct ToolButton {
-    const char *name;
-    const char *hint;
-    const char *icon; // freedesktop name
-};
-
 } // namespace
 
-TMonitorFullAnalizURLForm::TMonitorFullAnalizURLForm(QWidget *parent) : TServiceWindow(parent)
+TMonitorFullAnalizURLForm::TMonitorFullAnalizURLForm(QWidget *parent)
+    : qx::MonitorWindowBase(parent, "projects/full_c_analiz/pow.ini")
 {
     setObjectName(QStringLiteral("TMonitorFullAnalizURLForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -86,7 +72,6 @@ TMonitorFullAnalizURLForm::TMonitorFullAnalizURLForm(QWidget *parent) : TService
     buildControls();
     LoadFormLanguage(this);
 
-    FParamsFile = qx::DataPath(QStringLiteral("projects/full_c_analiz/pow.ini"));
     FUpdatesList = std::make_unique<TEngineUpdatesList>();
     UpdateGeneralUpdatesStatus();
     SetLoadState(0);
@@ -115,137 +100,65 @@ TMonitorFullAnalizURLForm::TMonitorFullAnalizURLForm(QWidget *parent) : TService
     FLoader->ProcessLoad();
 }
 
-TMonitorFullAnalizURLForm::~TMonitorFullAnalizURLForm()
-{
-    TearDown();
-}
-
-int TMonitorFullAnalizURLForm::ServiceType() const
-{
-    return qx::kServiceParamsMonitor;
-}
-
 void TMonitorFullAnalizURLForm::buildControls()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     auto *updateMenu = new QMenu(this);
     updateMenu->setObjectName(QStringLiteral("UpdateMenu"));
     m_popup2 = new QMenu(this);
     m_popup2->setObjectName(QStringLiteral("PopupMenu2"));
-    m_columnMenu = new QMenu(this);
-    m_columnMenu->setObjectName(QStringLiteral("ColumnVisibleMenu"));
-    const ToolButton buttons[] = {
-        {"AddB", "Добавить URL|", "list-add"},
-        {"DelB", "Удалить сайт (Del)", "list-remove"},
+    static const qx::MonitorToolButton buttons[] = {
+        {"AddB", u"Добавить URL|", "list-add"},
+        {"DelB", u"Удалить сайт (Del)", "list-remove"},
         {nullptr, nullptr, nullptr},
-        {"UpdateB", "Выполнить обновление параметров сайта\\сайтов", "system-run"},
-        {"UpdateB2", "Обновить выделенные сайты (Shift+U)", "view-refresh"},
+        {"UpdateB", u"Выполнить обновление параметров сайта\\сайтов", "system-run"},
+        {"UpdateB2", u"Обновить выделенные сайты (Shift+U)", "view-refresh"},
         {nullptr, nullptr, nullptr},
-        {"graphB", "График изминения значений показателей", "utilities-system-monitor"},
-        {"HistoryB", "История проверок сайта", "document-open-recent"},
+        {"graphB", u"График изминения значений показателей", "utilities-system-monitor"},
+        {"HistoryB", u"История проверок сайта", "document-open-recent"},
         {nullptr, nullptr, nullptr},
-        {"ToolButton5", "Управление списком прокси серверов (Ctrl+P)", "network-server"},
+        {"ToolButton5", u"Управление списком прокси серверов (Ctrl+P)", "network-server"},
     };
-    for (const ToolButton &b : buttons) {
-        if (!b.name) {
-            m_toolBar->addSeparator();
-            continue;
-        }
-        auto *button = new QToolButton(m_toolBar);
-        button->setObjectName(QLatin1String(b.name));
-        button->setToolTip(QString::fromUtf8(b.hint).section(QLatin1Char('|'), 0, 0));
-        button->setIcon(qx::ThemeIcon(QLatin1String(b.icon)));
-        button->setEnabled(false);
-        if (QLatin1String(b.name) == QLatin1String("UpdateB")) {
-            button->setMenu(updateMenu);
-            button->setPopupMode(QToolButton::InstantPopup);
-        }
-        if (QLatin1String(b.name) == QLatin1String("UpdateB2"))
-            button->setProperty("Tag", -2);
-        const QString name = QLatin1String(b.name);
-        connect(button, &QToolButton::clicked, this, [this, name] {
-            if (name == QLatin1String("AddB"))
-                RunCommand(QStringLiteral("AddBClick"), 0);
-            else if (name == QLatin1String("DelB"))
-                N14Click();
-            else if (name == QLatin1String("UpdateB2"))
-                UpdateURLList(-2);
-            else if (name == QLatin1String("graphB"))
-                graphBClick();
-            else if (name == QLatin1String("HistoryB"))
-                HistoryBClick();
-            else if (name == QLatin1String("ToolButton5"))
-                RunCommand(QStringLiteral("N15Click"), 0);
-        });
-        m_toolBar->addWidget(button);
-    }
-    layout->addWidget(m_toolBar);
-
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    auto *panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(4, 2, 4, 2);
-    m_status = new QLabel(panel);
-    m_status->setObjectName(QStringLiteral("UpdatesStatua"));
-    m_status->setTextFormat(Qt::RichText);
-    connect(m_status, &QLabel::linkHovered, m_status, [this](const QString &link) {
-        m_status->setToolTip(link.isEmpty() ? QString() : qx::str::fm_updates_hint.Text());
-    });
-    panelLayout->addWidget(m_status);
-    layout->addWidget(panel);
-
-    m_list = new TSubColumnTreeView(this);
-    m_list->setObjectName(QStringLiteral("uList"));
+    addToolBar(buttons, int(std::size(buttons)));
+    const std::pair<const char *, std::function<void()>> clicks[] = {
+        {"AddB", [this] { RunCommand(QStringLiteral("AddBClick"), 0); }},
+        {"DelB", [this] { N14Click(); }},
+        {"UpdateB2", [this] { UpdateURLList(-2); }},
+        {"graphB", [this] { graphBClick(); }},
+        {"HistoryB", [this] { HistoryBClick(); }},
+        {"ToolButton5", [this] { RunCommand(QStringLiteral("N15Click"), 0); }},
+    };
+    for (const auto &[name, click] : clicks)
+        connect(m_toolBar->findChild<QToolButton *>(QLatin1String(name)), &QToolButton::clicked, this, click);
+    setUpdateButtons("UpdateB", updateMenu, "UpdateB2");
+    addUpdatesPanel("Panel1", qx::str::fm_updates_hint.Text(), false);
+    createGrid();
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
-    m_list->setUniformRowHeights(false);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
     m_model = new qx::MonitorSitesModel(this);
     m_model->SetImages(builtInImages());
+    // The layout goes to the column index, written once the change is over.
+    m_gridColumns = std::make_unique<qx::GridColumnFields<TColumnListElement>>(
+        [this](int i) { return m_model->Column(i); }, [this] { return m_model->columnCount(); },
+        qx::GridColumnFields<TColumnListElement>::Fields{&TColumnListElement::FPosition, &TColumnListElement::FWidth,
+                                                         &TColumnListElement::FVisible},
+        [](const TColumnListElement &c) { return c.Title(); },
+        [](TColumnListElement &c) {
+            c.SavePosWidth();
+            return true;
+        });
     m_proxy = new qx::MonitorSitesProxy(this);
     m_proxy->setSourceModel(m_model);
     m_proxy->setDynamicSortFilter(false);
     m_list->setModel(m_proxy);
     m_list->setItemDelegate(new qx::MonitorCellDelegate(m_list, [this] { return cellOptions(); }));
+    addGrid(true);
     QHeaderView *header = m_list->header();
-    header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    header->setStretchLastSection(true);
-    header->setMinimumSectionSize(kMinColumnWidth);
     header->setSortIndicator(-1, Qt::AscendingOrder);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QHeaderView::sectionMoved, this, [this] {
-        if (!m_applyingLayout)
-            uListHeaderDragged();
-    });
-    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (m_applyingLayout)
-            return;
-        // The header stretches its last column into whatever room is left, and the user may drag it
-        // narrower: the column that fills the width keeps its own minimum. The room it fills is the
-        // view's, not the column's: its own width stays for when another column comes after it.
-        if (column == autoColumn()) {
-            if (width > 0 && width < kMinAutoColumnWidth)
-                m_list->header()->resizeSection(column, kMinAutoColumnWidth);
-            return;
-        }
-        uListChangeColumnWidth(column, width);
-    });
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { uListHeaderClick(column); });
-    connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint &) {
-        CreateHeaderMenu(m_columnMenu);
-        m_columnMenu->popup(QCursor::pos());
-    });
-    layout->addWidget(m_list, 1);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         PopupMenu2Popup();
@@ -253,16 +166,8 @@ void TMonitorFullAnalizURLForm::buildControls()
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtonState(); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
+    addSectionTabs();
 
-    m_tabs = new qx::SectionTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("TabSet1"));
-    m_tabs->setShape(QTabBar::RoundedSouth);
-    m_tabs->setExpanding(false);
-    m_tabs->setDrawBase(false);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] { TabSet1Click(); });
-    layout->addWidget(m_tabs);
-
-    m_hint = new qx::BalloonHint(this);
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(500);
@@ -296,55 +201,25 @@ void TMonitorFullAnalizURLForm::PrepereToLoad()
 {
     if (m_tearingDown)
         return;
-    if (qx::TLoadStatusSink *status = loadStatus()) {
-        status->Begin(qx::str::fm_load_prepare, 100, [this] {
-            if (FLoader) {
-                qx::BusyCursor busy;
-                FLoader->Stop(false);
-            }
-        });
-        m_statusBegun = true;
-    }
-    m_tabs->blockSignals(true);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
-    m_tabs->blockSignals(false);
+    beginLoadStatus(qx::str::fm_load_prepare, [this] {
+        if (FLoader) {
+            qx::BusyCursor busy;
+            FLoader->Stop(false);
+        }
+    });
+    clearSectionTabs();
     m_model->Clear();
     SetLoadState(Loading);
 }
 
 void TMonitorFullAnalizURLForm::DoStastus(const QString &text, int percent)
 {
-    if (m_tearingDown)
-        return;
-    if (qx::TLoadStatusSink *status = loadStatus())
-        status->Progress(text, percent);
+    loadStatusProgress(text, percent);
 }
 
 void TMonitorFullAnalizURLForm::CreateSectionsList()
 {
-    if (m_tearingDown || !FSections)
-        return;
-    m_tabs->blockSignals(true);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
-    for (int i = 0; i < FSections->GetCount(); ++i) {
-        auto *section = static_cast<TSiteSectionElement *>(FSections->GetItem(i));
-        const int at = section->fIndexInList;
-        if (at >= 0 && at <= m_tabs->count()) {
-            m_tabs->insertTab(at, section->Name());
-            qx::SetSectionTab(m_tabs, at, section);
-        } else {
-            qx::AddSectionTab(m_tabs, section);
-        }
-    }
-    if (m_tabs->count() == 1)
-        m_tabs->setCurrentIndex(0);
-    else if (m_tabs->count() > 0)
-        m_tabs->setCurrentIndex(FActiveSection >= 0 && FActiveSection < m_tabs->count() ? FActiveSection : 0);
-    m_tabs->blockSignals(false);
-    // The selected tab's filter; the rows follow at the end of the loading.
-    FSectionFilter = filterOfTab(m_tabs->currentIndex());
+    fillSectionTabs();
 }
 
 void TMonitorFullAnalizURLForm::setUpHeaderColumn(int index)
@@ -387,28 +262,6 @@ void TMonitorFullAnalizURLForm::setUpHeaderColumn(int index)
     sub.SplitSubElements().Style().SetStyle(TFontStyles(element->FSeparation.style));
 }
 
-void TMonitorFullAnalizURLForm::applyColumnLayout()
-{
-    QHeaderView *header = m_list->header();
-    const bool was = m_applyingLayout;
-    m_applyingLayout = true;
-    QVector<int> order(m_model->columnCount());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-        return m_model->Column(a)->FPosition < m_model->Column(b)->FPosition;
-    });
-    for (int visual = 0; visual < order.size(); ++visual)
-        header->moveSection(header->visualIndex(order[visual]), visual);
-    for (int i = 0; i < m_model->columnCount(); ++i) {
-        TColumnListElement *element = m_model->Column(i);
-        header->setSectionHidden(i, !element->FVisible);
-        header->resizeSection(i, qMax(kMinColumnWidth, element->FWidth));
-    }
-    // Captions of this language stay whole (the stored widths are kept).
-    m_list->SubHeader()->FitSectionsToTexts();
-    m_applyingLayout = was;
-}
-
 void TMonitorFullAnalizURLForm::CreateHeaderWorkSpace()
 {
     if (!stepsAllowed() || !FLoader->Running())
@@ -418,16 +271,15 @@ void TMonitorFullAnalizURLForm::CreateHeaderWorkSpace()
 
 void TMonitorFullAnalizURLForm::applyColumns()
 {
-    QVector<TColumnListElement *> columns;
-    for (int i = 0; i < FColumns->GetCount(); ++i)
-        columns << FColumns->GetColumn_2(i);
-    m_applyingLayout = true;
-    m_model->SetColumns(columns);
-    for (int i = 0; i < columns.size(); ++i)
-        setUpHeaderColumn(i);
-    applyColumnLayout();
-    m_applyingLayout = false;
-    SetAutoIndexColumn();
+    applyGridColumns(
+        [this] {
+            QVector<TColumnListElement *> columns;
+            for (int i = 0; i < FColumns->GetCount(); ++i)
+                columns << FColumns->GetColumn_2(i);
+            m_model->SetColumns(columns);
+            return int(columns.size());
+        },
+        [this](int i) { setUpHeaderColumn(i); });
 }
 
 void TMonitorFullAnalizURLForm::CreateURLList()
@@ -435,51 +287,35 @@ void TMonitorFullAnalizURLForm::CreateURLList()
     if (!stepsAllowed() || !FLoader->Running())
         return;
     QVector<TURLListElement *> sites;
-    QVector<int> images;
-    QVector<QIcon> pictures = builtInImages();
+    qx::SitePictures pictures{builtInImages(), {}};
     const int count = FSites->GetCount();
-    qx::TLoadStatusSink *status = loadStatus();
+    qx::TShellServices *shell = qx::TShellServices::Instance();
+    qx::TLoadStatusSink *status = shell ? shell->LoadStatus() : nullptr;
     for (int i = 0; i < count && FLoader->Running(); ++i) {
         if (status && (i % 256 == 0 || i + 1 == count))
             status->Progress(qx::str::fm_load_sites, TFullParamsMonitorLoader::GetPosX(count, i + 1));
         TURLListElement *site = FSites->GetURL(i);
-        const QIcon icon = qx::DecodeSiteIcon(site->Icon());
-        if (icon.isNull()) {
-            images << kNoIconImage;
-        } else {
-            images << int(pictures.size());
-            pictures << icon;
-        }
+        pictures.Add(qx::DecodeSiteIcon(site->Icon()), kNoIconImage);
         sites << site;
     }
-    m_model->SetImages(pictures);
-    m_model->SetSites(sites, images);
+    m_model->SetImages(pictures.pictures);
+    m_model->SetSites(sites, pictures.indexes);
 }
 
 void TMonitorFullAnalizURLForm::TreeUpdateBegin()
 {
-    if (!m_tearingDown)
-        m_list->setUpdatesEnabled(false);
+    gridUpdatesBegin();
 }
 
 void TMonitorFullAnalizURLForm::TreeUpdateEnd()
 {
-    if (m_tearingDown)
-        return;
-    if (FLoader && FLoader->Running())
-        DoPhilterList();
-    m_list->setUpdatesEnabled(true);
+    gridUpdatesEnd(FLoader && FLoader->Running());
 }
 
 void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
 {
-    if (m_tearingDown)
+    if (!loadEnded())
         return;
-    if (qx::TLoadStatusSink *status = loadStatus())
-        status->End(QStringLiteral("..."));
-    m_statusBegun = false;
-    m_list->clearSelection();
-    m_list->setCurrentIndex(QModelIndex());
     if (!resultText.isEmpty()) {
         SetLoadState(Loading);
         // The loader's end step calls this: the error comes once the step has returned.
@@ -495,47 +331,15 @@ void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
     m_list->SubHeader()->FitSectionsToTexts();
     m_applyingLayout = false;
     SetAutoIndexColumn();
-    m_tabs->Refresh(); // the sections counted their sites meanwhile
-    UpdateButtonState();
-    if (qx::TShellServices *shell = qx::TShellServices::Instance())
-        shell->UpdateAllMenuWindow();
-    UpdateGeneralUpdatesStatus();
+    loadFinished();
 }
 
 // --- sections -----------------------------------------------------------------------------------
-
-QTabBar *TMonitorFullAnalizURLForm::TabSet1()
-{
-    return m_tabs;
-}
-
-QString TMonitorFullAnalizURLForm::filterOfTab(int index) const
-{
-    const TSiteSectionElement *section = qx::SectionOfTab(m_tabs, index);
-    return section && section->fSpecialId < 0 ? section->Name() : QString();
-}
-
-void TMonitorFullAnalizURLForm::TabSet1Click()
-{
-    const QString filter = filterOfTab(m_tabs->currentIndex());
-    m_tabs->Refresh();
-    if (filter == FSectionFilter && !m_filterStale)
-        return;
-    FSectionFilter = filter;
-    DoPhilterList();
-}
 
 void TMonitorFullAnalizURLForm::DoPhilterList()
 {
     m_filterStale = false;
     m_proxy->SetSectionFilter(FSectionFilter);
-}
-
-void TMonitorFullAnalizURLForm::UpdateSectionsListItems()
-{
-    for (int i = 0; i < m_tabs->count(); ++i)
-        if (TSiteSectionElement *section = qx::SectionOfTab(m_tabs, i))
-            section->SetfIndexInList(i);
 }
 
 void TMonitorFullAnalizURLForm::RenameSection(const QString &oldName, const QString &newName)
@@ -609,24 +413,14 @@ void TMonitorFullAnalizURLForm::GetURLs(bool visibleOnly, bool selectedOnly, QLi
 
 // --- columns ------------------------------------------------------------------------------------
 
-int TMonitorFullAnalizURLForm::autoColumn() const
+qx::MonitorGridColumns &TMonitorFullAnalizURLForm::gridColumns()
 {
-    const QHeaderView *header = m_list->header();
-    QVector<qx::ColumnPlace> places;
-    for (int i = 0; i < m_model->columnCount(); ++i)
-        places.push_back({header->visualIndex(i), !header->isSectionHidden(i)});
-    return qx::PickAutoSizeColumn(places);
+    return *m_gridColumns;
 }
 
-void TMonitorFullAnalizURLForm::SetAutoIndexColumn()
+void TMonitorFullAnalizURLForm::columnLayoutChanged(bool)
 {
-    const int pick = autoColumn();
-    if (pick < 0)
-        return;
-    m_autoIndex = pick;
-    QHeaderView *header = m_list->header();
-    if (header->sectionSize(pick) < kMinAutoColumnWidth)
-        header->resizeSection(pick, kMinAutoColumnWidth);
+    saveColumnLayout();
 }
 
 void TMonitorFullAnalizURLForm::saveColumnLayout()
@@ -645,23 +439,6 @@ void TMonitorFullAnalizURLForm::saveColumnLayout()
         qx::AskMonitor(this, error, TDefaultMessageBox::mError);
 }
 
-void TMonitorFullAnalizURLForm::uListHeaderDragged()
-{
-    QHeaderView *header = m_list->header();
-    try {
-        for (int i = 0; i < m_model->columnCount(); ++i) {
-            TColumnListElement *element = m_model->Column(i);
-            if (!element)
-                break;
-            element->FPosition = header->visualIndex(i);
-            element->SavePosWidth();
-        }
-    } catch (...) {
-    }
-    SetAutoIndexColumn();
-    saveColumnLayout();
-}
-
 void TMonitorFullAnalizURLForm::uListChangeColumnWidth(int column, int width)
 {
     TColumnListElement *element = m_model->Column(column);
@@ -675,22 +452,6 @@ void TMonitorFullAnalizURLForm::uListChangeColumnWidth(int column, int width)
     m_widthSave->start();
 }
 
-void TMonitorFullAnalizURLForm::CreateHeaderMenu(QMenu *menu)
-{
-    if (!menu)
-        return;
-    menu->clear();
-    QHeaderView *header = m_list->header();
-    for (int i = 0; i < m_model->columnCount(); ++i) {
-        QAction *item = menu->addAction(m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString());
-        item->setCheckable(true);
-        item->setChecked(!header->isSectionHidden(i));
-        item->setData(i);
-        item->setObjectName(QStringLiteral("hed_%1").arg(i));
-        connect(item, &QAction::triggered, this, [this, item] { DoShowHideColumn(item); });
-    }
-}
-
 void TMonitorFullAnalizURLForm::BuildSubMenu(const QString &builder, int mode, QMenu *menu)
 {
     if (builder == QLatin1String("CreateHeaderMenu"))
@@ -701,25 +462,6 @@ void TMonitorFullAnalizURLForm::BuildSubMenu(const QString &builder, int mode, Q
         CreateDeleteModifyColumnMenu(menu, mode);
     else
         TServiceWindow::BuildSubMenu(builder, mode, menu);
-}
-
-void TMonitorFullAnalizURLForm::DoShowHideColumn(QAction *item)
-{
-    const int column = item ? item->data().toInt() : -1;
-    if (column < 0 || column >= m_model->columnCount())
-        return;
-    QHeaderView *header = m_list->header();
-    const bool hidden = header->isSectionHidden(column);
-    if (item->isChecked() == !hidden)
-        return;
-    header->setSectionHidden(column, !item->isChecked());
-    if (TColumnListElement *element = m_model->Column(column)) {
-        element->FVisible = item->isChecked();
-        element->SavePosWidth();
-    }
-    SetAutoIndexColumn();
-    saveColumnLayout();
-    m_list->viewport()->update();
 }
 
 void TMonitorFullAnalizURLForm::uListHeaderClick(int column)
@@ -814,84 +556,46 @@ void TMonitorFullAnalizURLForm::DoShowInfoAboutHiddenColumns()
     m_hint->ShowHint(qx::str::fm_hidden_title, html, at);
 }
 
-void TMonitorFullAnalizURLForm::UpdateGeneralUpdatesStatus()
-{
-    if (FUpdatesList)
-        m_status->setText(qx::ReadableRichText(FUpdatesList->GetStringFullMonitorParams(), palette().color(QPalette::Window)));
-}
+// --- tear-down ----------------------------------------------------------------------------------
 
-// --- parameters and tear-down -------------------------------------------------------------------
-
-void TMonitorFullAnalizURLForm::LoadParams()
-{
-    const TMemIniFile ini(FParamsFile);
-    FActiveSection = ini.ReadInteger(QStringLiteral("hts"), QStringLiteral("ActiveSection"), -1);
-}
-
-void TMonitorFullAnalizURLForm::SaveParams()
-{
-    int index = m_tabs->currentIndex();
-    if (index < 0 && m_tabs->count() > 0)
-        index = m_tabs->count() - 1;
-    FActiveSection = index;
-    // Read again: the graph window keeps its own section in the same file.
-    TMemIniFile ini(FParamsFile);
-    if (!ini.LoadError().isEmpty()) {
-        qWarning() << "pow.ini:" << ini.LoadError();
-        return;
-    }
-    ini.WriteInteger(QStringLiteral("hts"), QStringLiteral("ActiveSection"), index);
-    QString error;
-    if (!ini.UpdateFile(&error))
-        qWarning() << "pow.ini:" << error;
-}
-
-void TMonitorFullAnalizURLForm::closeEvent(QCloseEvent *event)
+TMonitorFullAnalizURLForm::~TMonitorFullAnalizURLForm()
 {
     TearDown();
-    event->accept();
 }
 
-void TMonitorFullAnalizURLForm::TearDown()
+void TMonitorFullAnalizURLForm::stopWork()
 {
-    if (m_tearingDown)
-        return;
-    m_tearingDown = true;
-    qx::BusyCursor busy;
     m_timer1->stop();
-    m_hint->HideHint();
-    if (FUpdatesList)
-        FUpdatesList->Stop();
     if (FProxyList)
         FProxyList->Stop();
     // The loader first: its destructor stops it and serves its last steps (which now do nothing),
     // so no list below is saved or freed under it.
     FLoader.reset();
-    if (m_statusBegun)
-        if (qx::TLoadStatusSink *status = loadStatus())
-            status->End(QStringLiteral("..."));
-    m_statusBegun = false;
-    if (m_folderLock) {
-        if (m_widthSave->isActive())
-            saveColumnLayout();
-        QString error;
-        if (FSections && !FSections->SaveList(&error))
-            qWarning() << "sections:" << error;
-        if (FColumns && !FColumns->SaveList(&error))
-            qWarning() << "columns:" << error;
-        SaveParams();
-    }
+}
+
+void TMonitorFullAnalizURLForm::saveOnClose()
+{
+    // Without the folder's lock nothing was read, and nothing is written.
+    if (!m_folderLock)
+        return;
+    if (m_widthSave->isActive())
+        saveColumnLayout();
+    QString error;
+    if (FSections && !FSections->SaveList(&error))
+        qWarning() << "sections:" << error;
+    if (FColumns && !FColumns->SaveList(&error))
+        qWarning() << "columns:" << error;
+    SaveParams();
+}
+
+void TMonitorFullAnalizURLForm::freeLists()
+{
     FHotSite = FHintShownSite = nullptr;
     m_model->Clear();
-    m_tabs->blockSignals(true);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
     FProxyList.reset();
-    FUpdatesList.reset();
     FSites.reset();
     FColumns.reset();
     m_sectionsAdapter.reset();
     FSections.reset();
-    SetLoadState(0);
     m_folderLock.reset();
 }

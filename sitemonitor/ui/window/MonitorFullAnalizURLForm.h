@@ -6,8 +6,8 @@
 //
 // The window holds the monitor folder's lock while it lives; a second window (or a console driver)
 // on the same folder is refused.
-#include "shell/ui/SectionHost.h"
-#include "shell/ui/ServiceWindow.h"
+#include "shell/services/ServiceTypes.h"
+#include "shell/ui/monitor/MonitorWindowBase.h"
 #include "sitemonitor/loader/FullParamsMonitorLoader.h"
 
 #include <QHash>
@@ -40,20 +40,20 @@ class SectionTabBar;
 struct CellOptions;
 } // namespace qx
 
-class TMonitorFullAnalizURLForm : public TServiceWindow, public qx::MonitorLoaderView, public TSectionHost {
+class TMonitorFullAnalizURLForm : public qx::MonitorWindowBase, public qx::MonitorLoaderView {
     Q_OBJECT
 public:
     explicit TMonitorFullAnalizURLForm(QWidget *parent = nullptr);
     ~TMonitorFullAnalizURLForm() override;
 
-    int ServiceType() const override;
+    int ServiceType() const override { return qx::kServiceParamsMonitor; }
     TProxySwitcherList *ServiceProxyList() override { return FProxyList.get(); }
     void BuildSubMenu(const QString &builder, int mode, QMenu *menu) override;
     void RefreshCommandStates(const QString &step) override;
     bool RunCommand(const QString &method, int tag) override;
 
     // Commands. Each recomputes the enabled states first and acts only when its item is enabled.
-    void UpdateButtonState();
+    void UpdateButtonState() override;
     void PopupMenu2Popup();
     // A window item or tool button by name (N8, graphB ...); null when there is none.
     QAction *Item(const QString &name) const;
@@ -68,10 +68,6 @@ public:
     // Sections: the tab bar's menu, a new section, moving sections, changing and deleting one.
     void PopupMenu1Popup();
     void N1Click();
-    void N6Click();
-    void DoModifySection(int tab);
-    void DoDeleteSection(int tab);
-    void ShowUsedWindowAsSection(int tab, bool moveMode);
     // mode 0: sections to change, 1: sections to delete (read-only ones disabled).
     void CreateSectionsMenuList(QMenu *menu, int mode);
     // Moves the selected sites between sections.
@@ -117,31 +113,21 @@ public:
     void FinishedLoad(const QString &resultText) override;
 
     // TSectionHost
-    QWidget *SectionHostWindow() override { return this; }
-    QTabBar *TabSet1() override;
     TSiteSectionElements *SectionsList() override { return FSections.get(); }
     void RenameSection(const QString &oldName, const QString &newName) override;
-    void ClearCurrentSectionName() override { m_filterStale = true; }
-    void TabSet1Click() override;
-    void UpdateSectionsListItems() override;
     int SelectedSitesCount() override { return GetSelectedCount(true); }
     void SetNewSectionList(const QStringList &sections) override;
     QStringList FocusedItemSections() override;
     bool CheckForSection(const QString &section) override;
 
-    void DoPhilterList();
-    void SetAutoIndexColumn();
+    void DoPhilterList() override;
     void DoShowInfoAboutHiddenColumns();
-    void UpdateGeneralUpdatesStatus();
     int GetSelectedCount(bool selectedOnly) const;
     TURLListElement *GetSelectedNode() const;
     void GetURLs(bool visibleOnly, bool selectedOnly, QList<TURLListElement *> &list) const;
 
     // Column layout.
-    void CreateHeaderMenu(QMenu *menu);
-    void DoShowHideColumn(QAction *item);
-    void uListHeaderDragged();
-    void uListChangeColumnWidth(int column, int width);
+    void uListChangeColumnWidth(int column, int width) override;
     void uListHeaderClick(int column);
     // The note balloon.
     void uListMouseMove(const QPoint &pos);
@@ -150,15 +136,11 @@ public:
     TURLListElement *FindHotItemData(const QPoint &pos);
     void Timer1Timer();
 
-    TSubColumnTreeView *uList() const { return m_list; }
-    qx::BalloonHint *AHint() const { return m_hint; }
     TURLListElements *Sites() const { return FSites.get(); }
     TColumnListElements *Columns() const { return FColumns.get(); }
     qx::MonitorSitesModel *SitesModel() const { return m_model; }
     qx::MonitorSitesProxy *SitesProxy() const { return m_proxy; }
     TFullParamsMonitorLoader *Loader() const { return FLoader.get(); }
-    int AutoIndexColumn() const { return m_autoIndex; }
-    QLabel *UpdatesStatua() const { return m_status; }
     // The last failure to write the column layout (empty when the last write worked).
     const QString &LastLayoutError() const { return m_layoutError; }
 
@@ -166,8 +148,19 @@ public:
     QObject *FWorker = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void stopWork() override;
+    void saveOnClose() override;
+    void freeLists() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    qx::MonitorGridColumns &gridColumns() override;
+    void columnLayoutChanged(bool saved) override;
+    TSiteSectionElements *sections() override { return FSections.get(); }
+    bool confirm(const QString &text) override;
+    void showError(const QString &text) override;
+    QString deleteSectionQuestion(const QString &name) const override;
+    void deleteSectionFromSites(const QString &name) override;
 
 private:
     void buildControls();
@@ -176,19 +169,11 @@ private:
     // Runs the history loader or packer over `sites` behind its modal progress window.
     void runHistoryLoader(std::vector<TURLListElement *> sites, bool loadOnly);
     void removeSiteRow(TURLListElement *site);
-    void LoadParams();
-    void SaveParams();
-    void TearDown();
-    void applyColumnLayout();
     // The grid's columns again from FColumns (their header set-up and layout), nothing saved.
     void applyColumns();
     void setUpHeaderColumn(int index);
     void saveColumnLayout();
-    // The visible column with the highest position (the one that fills the width), or -1.
-    int autoColumn() const;
     bool stepsAllowed() const;
-    // The section name the tab filters by; empty for the all-sites tab or no section.
-    QString filterOfTab(int index) const;
     qx::CellOptions cellOptions() const;
     TURLListElement *siteAt(const QModelIndex &proxyIndex) const;
 
@@ -198,10 +183,6 @@ private:
     QRect FHotCellRect{QPoint(-1, -1), QSize(0, 0)};
     TURLListElement *FHotSite = nullptr;
     TURLListElement *FHintShownSite = nullptr;
-    std::unique_ptr<TEngineUpdatesList> FUpdatesList;
-    QString FSectionFilter;
-    QString FParamsFile;
-    int FActiveSection = -1;
     std::unique_ptr<qx::MonitorFolderLock> m_folderLock;
     std::unique_ptr<TProxySwitcherList> FProxyList;
     std::unique_ptr<TSiteSectionElements> FSections;
@@ -210,25 +191,15 @@ private:
     std::unique_ptr<TColumnListElements> FColumns;
     std::unique_ptr<TFullParamsMonitorLoader> FLoader;
 
-    QToolBar *m_toolBar = nullptr;
-    QLabel *m_status = nullptr;
-    TSubColumnTreeView *m_list = nullptr;
     qx::MonitorSitesModel *m_model = nullptr;
     qx::MonitorSitesProxy *m_proxy = nullptr;
-    qx::SectionTabBar *m_tabs = nullptr;
-    qx::BalloonHint *m_hint = nullptr;
-    QMenu *m_columnMenu = nullptr;
     QMenu *m_popup1 = nullptr;
     QMenu *m_popup2 = nullptr;
     QHash<QString, QAction *> m_items;
     QTimer *m_timer1 = nullptr;
     QTimer *m_widthSave = nullptr;
-    int m_autoIndex = -1;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    bool m_applyingLayout = false;
-    bool m_tearingDown = false;
-    bool m_statusBegun = false;
-    bool m_filterStale = false;
+    std::unique_ptr<qx::MonitorGridColumns> m_gridColumns;
     QString m_layoutError;
 };

@@ -75,6 +75,18 @@ TEST(SynonimizerDriver, RewritesWithCountsAndFailsWithoutBase)
     EXPECT_TRUE(r.err.startsWith("Ошибка доступа базы данных!")) << r.err.toStdString();
 }
 
+TEST(SynonimizerDriver, RunsWithoutMorphologyDictionariesWhenToldTo)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the console driver runs as a child process
+    DataRoot root; // no morphology dictionaries
+    root.makeBase("ru_sdb.db", DataRoot::row("кошка", {"кот"}));
+    EXPECT_EQ(runDriver(root, "Кошка ела.", {"--seed", "1"}).code, 2);
+    const Result r = runDriver(root, "Кошка ела.", {"--no-morphology", "--seed", "1"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "Кот ела.");
+    EXPECT_TRUE(r.err.endsWith("replace\tКошка\tКот\n")) << r.err.toStdString();
+}
+
 namespace {
 
 // lt-proc's readings of each word: word -> {"lemma|case,number"} (Apertium's Russian analyser).

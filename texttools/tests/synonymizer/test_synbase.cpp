@@ -95,7 +95,14 @@ TEST(SynBaseRules, WordsBlackListWordsAndSynonymTexts)
 
     // The one-text form of a word's synonyms reads what the value list reads.
     const char *stored[] = {"(=d:(0=кошак)d:(1=ко#68тик))", "(=d:(0=а)d:(1=б", "garbage", "(=)", "",
-                            "(=d:(0=a)d:(0=b)d:(1=c))", "(=d:(0=)d:(1=x))"};
+                            "(=d:(0=a)d:(0=b)d:(1=c))", "(=d:(0=)d:(1=x))",
+                            // around the plain form: blanks, keys, brackets, comments and tails
+                            " \r\n(=d:(0= a b )d:(1=c))\r\n", "(x=d:(0=a))", "( = d:(0=a) )", "(=d:(0=a) d:(1=b))",
+                            "(=d:(1=a)d:(0=b))", "(=d:(00=a)d:(01=b))", "(=d:( 0=a))", "(=d:(0 =a))",
+                            "(=d:(0=a(b))d:(1=c))", "(=d:(0=(*x*)a))", "(=d:(0={c}a))", "(=d:(0=a//b))",
+                            "(=d:(0=a=b))", "(=d:(0=\"a\")d:(1='b'))",
+                            "(=d:(0=a)d:(1=b)) tail", "(=d:(0=a)dd:(1=b))", "(=d:(0=a)d:(1=b)x)", "(=d:(0=a)",
+                            "=d:(0=a)d:(1=b)", "(d:(0=a))", "(=d:(0=a\tb)d:(1=c)\t)", "(=d:(0=a)d:(2=b))"};
     for (const char *text : stored) {
         std::unique_ptr<TValList> list(sb::SynonymsFromData(QString::fromUtf8(text)));
         QStringList expected;

@@ -120,6 +120,12 @@ TEST_F(CashTest, LoadKeepsOrDropsRecordsByTheirState)
     appendRecord("yandex_cy", "BADDATE", "3", "32/13/24");   // unreadable: stays, not loaded
     appendRecord("YANDEX_CY", "ISO", "4", "2024-03-09");      // ISO date, any case: loaded
     appendRecord("google_pr", "OFF", "5", "10.03.2024");     // option switched off: dropped
+    // Neighbours sharing a kind or a date are each judged by their own kind and date.
+    appendRecord("yandex_cy", "OLD1", "6", "01.03.2024");       // too old: dropped
+    appendRecord("yandex_cy", "NEW", "7", "10.03.2024");        // loaded
+    appendRecord("yandex_cy", "OLD2", "8", "01.03.2024");       // dropped
+    appendRecord("sites_count_ip", "SAME", "9", "09.03.2024");  // kept a day: dropped
+    appendRecord("yandex_cy", "SAME", "10", "09.03.2024");      // kept two days: loaded
     {
         TMemIniFile index(folder() + "index.ini");
         index.WriteBool("google_pr", "Use", false);
@@ -139,8 +145,15 @@ TEST_F(CashTest, LoadKeepsOrDropsRecordsByTheirState)
         EXPECT_TRUE(cache->GetFromCash("ISO", "yandex_cy", v, false));
         EXPECT_EQ(v, "4");
         EXPECT_FALSE(cache->GetFromCash("OFF", "google_pr", v, false));
+        for (const char *key : {"OLD1", "OLD2"})
+            EXPECT_FALSE(cache->GetFromCash(key, "yandex_cy", v, false)) << key;
+        EXPECT_FALSE(cache->GetFromCash("SAME", "sites_count_ip", v, false));
+        EXPECT_TRUE(cache->GetFromCash("SAME", "yandex_cy", v, false));
+        EXPECT_EQ(v, "10");
+        EXPECT_EQ(cache->RowCount(), 3);
     }
-    EXPECT_EQ(records(true), QStringList({"yandex_cy|BADDATE|3|32/13/24", "YANDEX_CY|ISO|4|2024-03-09"}));
+    EXPECT_EQ(records(true), QStringList({"yandex_cy|BADDATE|3|32/13/24", "YANDEX_CY|ISO|4|2024-03-09",
+                                          "yandex_cy|NEW|7|10.03.2024", "yandex_cy|SAME|10|09.03.2024"}));
     TMemIniFile sIndex(folder() + "sIndex.ini");
     EXPECT_EQ(sIndex.ReadSections(), QStringList({"ABC", "DEF"}));
     EXPECT_TRUE(QFile::exists(folder() + "ABC.inc"));

@@ -1,5 +1,5 @@
 #pragma once
-// The history export's status line; the English language file replaces it.
+// The status line of both monitors' history export; the English language file replaces it.
 #include "foundation/locale/ProgramString.h"
 
 namespace qx::str {

@@ -1,4 +1,4 @@
-#include "ReportStrings.h"
+#include "MonitorStrings.h"
 
 namespace qx::str {
 QX_PROGRAM_STRING(rep_prepare, u"Подготовка данных отчета..");
