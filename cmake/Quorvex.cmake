@@ -2,12 +2,15 @@
 #
 #   qx_library(NAME <target> DIR <folder> [DEPS <libs...>])
 #       A static library of every .cpp/.h in <folder> (not recursive).
-#   qx_tests(NAME <target> DIR <folder> LABEL <label> [DEPS <libs...>] [QT_CORE | QT_GUI] [COST <n>])
+#   qx_tests(NAME <target> DIR <folder> LABEL <label> [DEPS <libs...>] [QT_CORE | QT_GUI] [COST <n>]
+#            [LOCKS <names...>])
 #       A GoogleTest executable of every .cpp in <folder>, registered with CTest under <label>: as one test
 #       that runs all its cases in one process, or one test per case with QUORVEX_TEST_PER_CASE.
 #       QT_CORE runs the tests inside a QCoreApplication, QT_GUI inside a QApplication; every test runs
 #       under the offscreen platform. COST <n> (about its seconds under the sanitizers) has CTest start a
 #       long program among the first, so that it does not run alone at the end. The test sees QX_TEST_DATA_DIR (<folder>/data) and QX_SOURCE_DIR.
+#       LOCKS: CTest never runs two test programs holding one of these names at once ("soffice": an office
+#       suite's cold start is the heaviest child a test starts, and several at once starve each other).
 #   qx_benchmark(NAME <target> SOURCES <files...> [DEPS <libs...>])
 #       A Google Benchmark program; built by the test command, never run by it.
 #   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>] [SEEDS <dir>])
@@ -150,7 +153,7 @@ function(qx_library)
 endfunction()
 
 function(qx_tests)
-  cmake_parse_arguments(A "QT_CORE;QT_GUI" "NAME;DIR;LABEL;COST;PLATFORM" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT_CORE;QT_GUI" "NAME;DIR;LABEL;COST;PLATFORM" "DEPS;LOCKS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   if(A_QT_GUI)
     add_executable(${A_NAME} ${_src} ${PROJECT_SOURCE_DIR}/cmake/test_main_gui.cpp)
@@ -179,6 +182,9 @@ function(qx_tests)
     set(_env "QT_QPA_PLATFORM=offscreen")
   endif()
   set(_props LABELS "${A_LABEL}" ENVIRONMENT "${_env}")
+  if(A_LOCKS)
+    list(APPEND _props RESOURCE_LOCK "${A_LOCKS}")
+  endif()
   if(QUORVEX_TSAN)
     # Reports about ordering that happens inside libraries built without ThreadSanitizer.
     list(APPEND _props ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:halt_on_error=1 suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")

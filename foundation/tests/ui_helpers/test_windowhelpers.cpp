@@ -211,7 +211,7 @@ TEST(WindowHelpers, ReopeningTenTimesKeepsThePlace)
         if (round == 0)
             dialog.move(120, 140);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, int(qx::test::kWaitBound.count())));
         // The window system has given it a frame by now (offscreen: a thin one).
         if (round == 0) {
             ASSERT_NE(dialog.frameGeometry(), dialog.geometry()) << "no frame to test with";
@@ -249,7 +249,7 @@ TEST(WindowHelpers, SavedPlacesAreFittedToTheScreen)
         dialog.setMinimumSize(120, 80);
         qx::LoadFormPositionAction(&dialog, "W", 0, &ini);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, int(qx::test::kWaitBound.count())));
         EXPECT_TRUE(area.contains(dialog.frameGeometry())) << c.saved.x() << "," << c.saved.y();
         EXPECT_GE(dialog.width(), 120);
     }
@@ -268,7 +268,7 @@ TEST(WindowHelpers, AShownDialogThatGrowsStaysOnTheScreen)
     dialog.resize(300, 200);
     dialog.move(area.right() - 320, area.top() + 20);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, int(qx::test::kWaitBound.count())));
     dialog.resize(600, area.height() + 100);
     ASSERT_TRUE(qx::test::WaitFor([&] { return area.contains(dialog.frameGeometry()); }))
         << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " " << dialog.frameGeometry().width()

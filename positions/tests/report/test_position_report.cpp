@@ -118,7 +118,7 @@ TEST_F(PositionReport, OneSheetAQueryWithPositionsOfItsSites)
     // LibreOffice opens it too.
     if (qx::test::Soffice().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
-    ASSERT_TRUE(qx::test::SofficeConvert(tmp.path(), "csv", tmp.path() + "/csv", file, &error)) << error.toStdString();
+    ASSERT_TRUE(qx::test::SofficeConvert("csv", tmp.path() + "/csv", {file}, &error)) << error.toStdString();
     QFile csv(tmp.path() + "/csv/book.csv");
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(csv.readAll()).contains("02.12.2026"));

@@ -1,12 +1,8 @@
 #include "WorkbookReader.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 
 namespace qx::test {
 
@@ -58,34 +54,6 @@ QStringList SheetNames(const QJsonObject &book)
     for (const QJsonValue &s : book.value(QStringLiteral("sheets")).toArray())
         names << s.toObject().value(QStringLiteral("name")).toString();
     return names;
-}
-
-QString Soffice()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
-}
-
-bool SofficeConvert(const QString &workDir, const QString &filter, const QString &outDir, const QString &file,
-                    QString *error)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), workDir);
-    p.setProcessEnvironment(env);
-    const QString profile = QUrl::fromLocalFile(QDir(workDir).filePath(QStringLiteral("lo-profile"))).toString();
-    p.start(Soffice(), {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), filter,
-                        QStringLiteral("--outdir"), outDir, file});
-    // A cold start of an office suite on a busy machine is slow; the bound only turns a hang into a failure.
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished(10000);
-        *error = QStringLiteral("soffice did not finish");
-        return false;
-    }
-    *error = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace qx::test

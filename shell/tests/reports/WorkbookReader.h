@@ -1,6 +1,7 @@
 #pragma once
 // Real readers for the tests: Debian's python3-openpyxl reads workbooks back (data/read_xlsx.py) and
 // LibreOffice converts workbooks and documents headless. A missing reader makes its tests skip.
+#include "foundation/testsupport/Office.h"
 #include "foundation/testsupport/QStringPrinter.h"
 #include <QJsonObject>
 #include <QString>
@@ -17,12 +18,6 @@ QJsonObject ReadWorkbook(const QString &path, QString *error);
 // The sheet named `name` of a read workbook (empty when absent).
 QJsonObject Sheet(const QJsonObject &book, const QString &name);
 QStringList SheetNames(const QJsonObject &book);
-
-// The soffice program, or empty when LibreOffice is not installed.
-QString Soffice();
-// Runs soffice headless with its own profile in `workDir`: "--convert-to <filter> --outdir <outDir> <file>".
-bool SofficeConvert(const QString &workDir, const QString &filter, const QString &outDir, const QString &file,
-                    QString *error);
 
 } // namespace qx::test
 

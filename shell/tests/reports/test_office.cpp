@@ -164,9 +164,8 @@ TEST(LibreOffice, OpensWorkbookAndDocument)
     const QString out = dir.filePath(QStringLiteral("out"));
     QString error;
     // UTF-8 CSV of every sheet (-1), one file a sheet.
-    ASSERT_TRUE(qx::test::SofficeConvert(dir.path(),
-                                         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
-                                         out, xlsx, &error)) << error.toStdString();
+    ASSERT_TRUE(qx::test::SofficeConvert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+                                         out, {xlsx}, &error)) << error.toStdString();
     QStringList csvs = QDir(out).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
     ASSERT_EQ(csvs.size(), 2) << error.toStdString();
     QByteArray all;
@@ -180,7 +179,7 @@ TEST(LibreOffice, OpensWorkbookAndDocument)
     EXPECT_TRUE(sheets.contains(QStringLiteral(" 120 +20 ")));
     EXPECT_TRUE(sheets.contains(QStringLiteral("Отчет по второй.рф")));
 
-    ASSERT_TRUE(qx::test::SofficeConvert(dir.path(), QStringLiteral("txt:Text (encoded):UTF8"), out, rtf, &error))
+    ASSERT_TRUE(qx::test::SofficeConvert(QStringLiteral("txt:Text (encoded):UTF8"), out, {rtf}, &error))
         << error.toStdString();
     QFile doc(QDir(out).filePath(QStringLiteral("text.txt")));
     ASSERT_TRUE(doc.open(QIODevice::ReadOnly));

@@ -411,7 +411,7 @@ TEST_F(MainWindow, CtrlQQuitsUnlessTheServiceWindowOwnsIt)
         return w;
     });
     m_form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get(), int(test::kWaitBound.count())));
     m_form->OpenService(kServicePositionMonitor);
     EXPECT_TRUE(exit->shortcut().isEmpty());
     m_form->OpenService(kServiceParamsMonitor);
@@ -512,7 +512,7 @@ TEST(MainWindowOnScreen, SavedAndFirstStartPlacesFitTheScreen)
         file.close();
         TQuorvexAppForm form(std::make_unique<FakeTray>());
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, int(test::kWaitBound.count())));
         EXPECT_TRUE(area.contains(form.frameGeometry()))
             << ini.constData() << " frame " << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
             << form.frameGeometry().width() << "x" << form.frameGeometry().height() << " in " << area.width() << "x"

@@ -219,7 +219,7 @@ TEST_F(Report, TheWorkbookHasASheetPerSiteNewestDateFirst)
     if (qx::test::Soffice().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     QString error;
-    ASSERT_TRUE(qx::test::SofficeConvert(m_tmp.path(), "csv", m_tmp.path() + "/csv", file, &error))
+    ASSERT_TRUE(qx::test::SofficeConvert("csv", m_tmp.path() + "/csv", {file}, &error))
         << error.toStdString();
     QFile csv(m_tmp.path() + "/csv/book.csv");
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));

@@ -3,6 +3,7 @@
 #include "texttools/tests/synonymizer/SynFixture.h"
 
 #include "foundation/testsupport/OrderFaults.h"
+#include "foundation/testsupport/Office.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "settings/SettingsStore.h"
@@ -401,16 +402,16 @@ TEST(SynWindowWord, TransfersPlainAndHighlightedRtf)
     // LibreOffice reads it back: the same text, the synonyms bold, underlined and blue.
     const QString file = w.root.path("doc.rtf");
     w.root.writeFile("doc.rtf", rtf);
+    if (qx::test::Soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
     const QString out = w.root.path("conv");
-    const QString soffice = "soffice -env:UserInstallation=file://" + w.root.path("lo") +
-                            " --headless --convert-to %1 --outdir " + q(out) + " " + q(file) + " >/dev/null 2>&1";
-    if (sh(soffice.arg("'txt:Text (encoded):UTF8'")) != 0)
-        GTEST_SKIP() << "no LibreOffice";
+    QString log;
+    ASSERT_TRUE(qx::test::SofficeConvert("txt:Text (encoded):UTF8", out, {file}, &log)) << log.toStdString();
     QString text = readText(out + "/doc.txt");
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     EXPECT_EQ(text.trimmed(), w.form->ResultSource()->text().trimmed());
-    ASSERT_EQ(sh(soffice.arg("html")), 0);
+    ASSERT_TRUE(qx::test::SofficeConvert("html", out, {file}, &log)) << log.toStdString();
     const QString html = readText(out + "/doc.html");
     for (const char *word : {"Скорый", "изба", "кот"}) {
         const QRegularExpression styled(QString("<font color=\"#0000ff\"><u><b>%1</b></u></font>|"
