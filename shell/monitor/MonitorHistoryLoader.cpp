@@ -11,12 +11,12 @@ qx::MonitorHistoryLoader::~MonitorHistoryLoader() = default;
 
 void qx::MonitorHistoryLoader::Stop(bool normal)
 {
-    {
-        std::lock_guard guard(m_currentLock);
-        if (m_current >= 0)
-            StopSite(m_current);
-    }
+    // The run's flag first: a site that ends its pass at once on its own stop must find the run stopped,
+    // or the loader would save that site and go on to the next.
     TThreadObject::Stop(normal);
+    std::lock_guard guard(m_currentLock);
+    if (m_current >= 0)
+        StopSite(m_current);
 }
 
 void qx::MonitorHistoryLoader::PrepereToAction()

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -41,6 +43,10 @@ public:
     std::atomic<bool> packing{false}, stopReached{false}, holdPack{false};
     std::atomic<int> forgotten{0};
 
+private:
+    std::mutex m_stopLock;
+    std::condition_variable m_stopped;
+
 protected:
     int SiteCount() const override { return int(m_sites.size()); }
     QString SiteAddress(int i) const override { return m_sites[size_t(i)]->address; }
@@ -56,11 +62,18 @@ protected:
         ++m_sites[size_t(i)]->packs;
         OnLoadHistory(50, false);
         packing = true;
-        // A long table: the walk goes on until the stop reaches it.
-        for (int wait = 0; holdPack && !stopReached && wait < 20000; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A long table: the walk goes on until the stop reaches it (a test that never stops fails on the bound).
+        std::unique_lock lock(m_stopLock);
+        m_stopped.wait_for(lock, std::chrono::minutes(5), [this] { return !holdPack || stopReached; });
     }
-    void StopSite(int) override { stopReached = true; }
+    void StopSite(int) override
+    {
+        {
+            std::lock_guard lock(m_stopLock);
+            stopReached = true;
+        }
+        m_stopped.notify_all();
+    }
     bool SaveSite(int i, QString *error) override
     {
         if (m_sites[size_t(i)]->failSave) {
