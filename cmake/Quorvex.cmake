@@ -186,8 +186,12 @@ function(qx_tests)
     list(APPEND _props RESOURCE_LOCK "${A_LOCKS}")
   endif()
   if(QUORVEX_TSAN)
-    # Reports about ordering that happens inside libraries built without ThreadSanitizer.
-    list(APPEND _props ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:halt_on_error=1 suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+    # Reports about ordering that happens inside libraries built without ThreadSanitizer. Qt hands its
+    # posted events (a queued signal's call) from thread to thread under its own futex-based lock, out of
+    # sight: the event made by a worker and freed by the main thread after delivery looks like a race on
+    # the heap block. Allocations and copies made from inside such libraries are therefore not tracked;
+    # races in our own code are still reported.
+    list(APPEND _props ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
   endif()
   if(QUORVEX_TEST_PER_CASE)
     gtest_discover_tests(${A_NAME}

@@ -9,6 +9,7 @@
 #   QX_FUZZ_SECONDS how long each fuzzer runs (by default its own time, 15-20 s; CI gives each 2 s, a change
 #                   to a parser deserves a longer search)
 #   QX_PACKAGE=0    skips building the Debian package with the default compiler and checking it
+#   QX_BENCH=0      leaves the benchmarks out of the release build (CI builds them nowhere; they are run by hand)
 #   QX_STRESS=1     runs the suites many at a time and each test up to three times, stopping a test at its
 #                   first failure: a test that passes only on a quiet machine shows up here
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -31,14 +32,25 @@ qx_ctest() {
   (cd "$dir" && ctest --output-on-failure "$@")
 }
 
-qx_phase release-build qx_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+BENCH=ON
+if [ "${QX_BENCH:-1}" = "0" ]; then BENCH=OFF; fi
+qx_phase release-build qx_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_BENCH=$BENCH
 qx_phase release-tests qx_ctest "$ROOT/build/release" "${CTEST_RUN[@]}" --timeout 600
 
+PACKAGE_PID=""
 if [ "${QX_PACKAGE:-1}" = "1" ]; then
   # The package as a user gets it: built with the system's default compiler and Debian's flags, passed by
   # lintian, unpacked and started on a fresh data folder until its main window is up and closes cleanly.
-  qx_phase package bash "$ROOT/scripts/package.sh"
-  qx_phase package-check /usr/bin/python3 "$ROOT/scripts/package_check.py" "$ROOT"/build/package/quorvex_*.deb
+  # Its build (a tree of its own) runs at the lowest priority beside what follows: the test runs leave the
+  # processors about half idle while their programs wait for peers and timers, and the builds at normal
+  # priority leave it next to nothing. Its output is shown when it has ended. Started as a job of its own
+  # (a process group) so that a failing run stops it too.
+  mkdir -p "$ROOT/build"
+  set -m
+  (qx_phase package nice -n 19 bash "$ROOT/scripts/package.sh") </dev/null >"$ROOT/build/package.log" 2>&1 &
+  PACKAGE_PID=$!
+  set +m
+  trap '[ -z "$PACKAGE_PID" ] || kill -- -"$PACKAGE_PID" 2>/dev/null || true' EXIT
 fi
 
 if [ "${QX_SANITIZE:-1}" = "1" ]; then
@@ -58,4 +70,17 @@ if [ "${QX_TSAN:-1}" = "1" ]; then
     -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
   qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${SAN_RUN[@]}" \
     -L "${QX_TSAN_LABELS:-^(foundation|settings|web|script|shell|sitemonitor|positions|sitemap|audits|texttools)\$}" -LE fuzz --timeout 900
+fi
+
+if [ -n "$PACKAGE_PID" ]; then
+  t0=$SECONDS package_rc=0
+  wait "$PACKAGE_PID" || package_rc=$?
+  PACKAGE_PID=""
+  echo "phase: package-wait $((SECONDS - t0)) s"
+  cat "$ROOT/build/package.log"
+  if [ "$package_rc" != "0" ]; then
+    echo "The Debian package failed to build or to pass lintian (build/package.log)" >&2
+    exit "$package_rc"
+  fi
+  qx_phase package-check /usr/bin/python3 "$ROOT/scripts/package_check.py" "$ROOT"/build/package/quorvex_*.deb
 fi
