@@ -73,6 +73,9 @@ if [ "${QX_TSAN:-1}" = "1" ]; then
 fi
 
 if [ -n "$PACKAGE_PID" ]; then
+  # What is left of it now has the processors to itself, or shares them fairly with whatever else runs on the
+  # machine (raising a priority back needs root: otherwise it keeps the lowest).
+  renice -n 0 -g "$PACKAGE_PID" >/dev/null 2>&1 || true
   t0=$SECONDS package_rc=0
   wait "$PACKAGE_PID" || package_rc=$?
   PACKAGE_PID=""
