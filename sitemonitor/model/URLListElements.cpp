@@ -135,9 +135,12 @@ void TURLListElement::openTable(TDBF &table) const
     const QString name = dbFileName();
     table.SetExclusive(false);
     table.SetTableName(name);
-    if (QFileInfo::exists(name)) {
+    try {
         table.Open();
         return;
+    } catch (const ED &) {
+        if (QFileInfo::exists(name))
+            throw; // an existing table that cannot be opened is never made anew
     }
     QDir().mkpath(owner()->Folder() + QStringLiteral("mDb"));
     table.AddFieldDefs(QStringLiteral("pDate"), dbfCharacter, 15, 0);
@@ -178,6 +181,18 @@ void TURLListElement::LoadData()
     try {
         // A missing file raises here and leaves the site without values, as a damaged one would.
         TObjectsStream s(GetBinFileName(), fmShareDenyWrite);
+        // A site's values name their column and the few days of its scans over and over: equal texts
+        // share one buffer (thousands of sites are held at once).
+        std::vector<QString> days;
+        auto shared = [](QString text, const QString &same) { return text == same ? same : text; };
+        auto day = [&](const QString &text) {
+            for (const QString &known : days)
+                if (known == text)
+                    return known;
+            if (days.size() < 8)
+                days.push_back(text);
+            return text;
+        };
         [&] {
             const bool values = qx::ReadCountedItems(s, [&](TObjectsStream &) {
                 auto data = std::make_unique<TURLListDataElement>(this);
@@ -188,9 +203,9 @@ void TURLListElement::LoadData()
                         return nullptr;
                     auto *e = new TURLListHistoryElement(this);
                     e->ID = ID;
-                    e->FColumnID = s.GetCurrentDataString();
+                    e->FColumnID = shared(s.GetCurrentDataString(), data->FColumnID);
                     e->FValue = s.GetCurrentDataInt64();
-                    e->FDate = s.GetCurrentDataString();
+                    e->FDate = day(s.GetCurrentDataString());
                     return e;
                 };
                 data->FPrevElement = readValue();
@@ -207,7 +222,7 @@ void TURLListElement::LoadData()
                 text->ID = ID;
                 text->FColumnID = s.GetCurrentDataString();
                 text->FValue = s.GetCurrentDataString();
-                text->FDate = s.GetCurrentDataString();
+                text->FDate = day(s.GetCurrentDataString());
                 return text;
             }, [&](std::unique_ptr<TURLListStringDataElement> text) { FStringDataList.AddItem(text.release()); });
             if (!texts)

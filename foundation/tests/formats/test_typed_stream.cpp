@@ -129,6 +129,19 @@ TEST(TypedStream, Strings)
     // Files of the Windows program hold Windows-1251.
     TStreamEx legacy = streamOf(bytesOf({4, 0, 0, 0, 0xCF, 0xF0, 0xE8, 0xE2}));
     EXPECT_EQ(legacy.GetCurrentDataString(), QStringLiteral("Прив"));
+
+    // Around the length read without a heap buffer, in each encoding.
+    for (const int length : {255, 256, 257, 5000}) {
+        const QString text = QString(length - 1, QLatin1Char('a')) + QChar(0x0416);
+        s.Clear();
+        s.WriteData(text);
+        const QByteArray cp1251 = QByteArray(length - 1, 'b') + char(0xC6);
+        s.WriteData(int32_t(cp1251.size()));
+        s.Write(cp1251.constData(), cp1251.size());
+        s.SetPosition(0);
+        EXPECT_EQ(s.GetCurrentDataString(), text) << length;
+        EXPECT_EQ(s.GetCurrentDataString(), QString(length - 1, QLatin1Char('b')) + QChar(0x0416)) << length;
+    }
 }
 
 TEST(TypedStream, BooleansAreDecidedByTheLowestByte)
