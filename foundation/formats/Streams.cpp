@@ -133,32 +133,33 @@ TFileStream::TFileStream(const QString &fileName, uint32_t mode)
         openMode = QIODevice::WriteOnly | QIODevice::ExistingOnly;
     else if ((mode & 3) == fmOpenReadWrite)
         openMode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
-    // Files open for reading are read through Qt's buffer (small ones whole, below), and others do not
-    // write them meanwhile; files open for writing go straight to the disk.
-    const QFileInfo info(fileName);
-    const bool readOnly = openMode == QIODevice::ReadOnly;
-    // Only regular files that report a size (not /proc's, which report 0, nor devices).
-    bool whole = readOnly && info.isFile() && info.size() > 0 && info.size() <= kWholeReadLimit;
-    auto open = [&](QIODevice::OpenMode how) {
-        if (info.isDir() || !m_file.open(how))
-            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                                  .arg(QDir::toNativeSeparators(fileName), m_file.errorString()));
+    auto fail = [&] {
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(fileName), m_file.errorString()));
     };
     m_file.setFileName(fileName);
-    open(readOnly && !whole ? openMode : openMode | QIODevice::Unbuffered);
-    if (!readOnly)
+    // Files open for writing go straight to the disk.
+    if (openMode != QIODevice::ReadOnly) {
+        if (QFileInfo(fileName).isDir() || !m_file.open(openMode | QIODevice::Unbuffered))
+            fail();
         return;
-    m_readOnlySize = m_file.size();
-    if (whole && m_readOnlySize > kWholeReadLimit) { // it grew meanwhile: through the buffer after all
-        m_file.close();
-        open(openMode);
-        m_readOnlySize = m_file.size();
-        whole = false;
     }
-    if (!whole)
+    // Files open for reading, which others do not write meanwhile: a small one is read whole at once,
+    // a larger one is opened again to be read through Qt's buffer. Qt refuses a folder itself.
+    if (!m_file.open(openMode | QIODevice::Unbuffered))
+        fail();
+    m_readOnlySize = m_file.size();
+    if (m_readOnlySize > kWholeReadLimit) {
+        m_file.close();
+        if (!m_file.open(openMode))
+            fail();
+        m_readOnlySize = m_file.size();
         return;
+    }
+    if (m_readOnlySize == 0)
+        return; // empty, or a file that tells no size (/proc's): read as it comes
     QByteArray bytes(m_readOnlySize, Qt::Uninitialized);
-    const qint64 n = m_readOnlySize > 0 ? m_file.read(bytes.data(), m_readOnlySize) : 0;
+    const qint64 n = m_file.read(bytes.data(), m_readOnlySize);
     bytes.truncate(std::max<qint64>(n, 0)); // cut short meanwhile: what it still held
     m_file.close();
     m_contents.SetBytes(bytes);
