@@ -9,12 +9,26 @@ Prints "port N" once it listens on 127.0.0.1, then serves until stdin closes (th
 import argparse
 import logging
 import os
+import socket
 import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+def with_fixed_receive_buffer(base):
+    class Dtp(base):
+        # A data connection read slowly on a loaded machine sees long round trips, and the kernel grows its
+        # receive buffer towards megabytes: the server's end would then have taken in (and acknowledged) far
+        # more than its file holds. A fixed buffer keeps that distance to a known bound, which the upload
+        # progress tests rely on.
+        def __init__(self, sock, cmd_channel):
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 128 * 1024)
+            super().__init__(sock, cmd_channel)
+
+    return Dtp
 
 
 def main():
@@ -52,6 +66,7 @@ def main():
         if dtp is None:
             dtp = ThrottledDTPHandler
         dtp.read_limit = a.rate
+        dtp = with_fixed_receive_buffer(dtp)
 
     class Handler(base):
         pass

@@ -263,7 +263,8 @@ TEST(FtpUpload, ProgressCountsWhatTheServerHasNotWhatWasHandedToTheSocket)
     FtpClient client;
     client.Connect(accountOf(peer));
     // Each report beside what the server's file held then; the server reads what its end took in, so
-    // it trails by no more than its receive buffer and a write buffer.
+    // it trails by no more than its receive buffer (the peer fixes it at 256 KB, however loaded the machine),
+    // one read and a write buffer.
     constexpr int64_t kServerSlack = 512 * 1024;
     int64_t last = -1, beyond = 0;
     int reports = 0;
