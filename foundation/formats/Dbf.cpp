@@ -156,8 +156,9 @@ void TDBF::Open()
 {
     if (m_open)
         fail(QStringLiteral("Open: Необходимо закрыть открытый файл"));
-    if (!QFileInfo(m_tableName).isFile())
-        fail(QStringLiteral("Open: Не найден файл ") + m_tableName);
+    // Only a regular file is a table: what the open finds is looked at after it (one look-up of the
+    // name fewer for a list that opens thousands of tables in a row).
+    const QString missing = QStringLiteral("Open: Не найден файл ") + m_tableName;
     const QString busy = QStringLiteral("Файл ") + QFileInfo(m_tableName).fileName()
                          + QStringLiteral(" невозможно открыть в монопольном\r"
                                           "режиме, т.к. он уже используется другой программой");
@@ -166,7 +167,7 @@ void TDBF::Open()
     // lock then holds the unlinked old file. Only a lock on the file the name still shows counts.
     for (int attempt = 0;; ++attempt) {
         if (!m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-            fail(busy);
+            fail(attempt == 0 && !QFileInfo(m_tableName).isFile() ? missing : busy);
         if (::flock(m_file.handle(), (m_exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0
             && errno == EWOULDBLOCK) {
             m_file.close();
@@ -176,6 +177,10 @@ void TDBF::Open()
         const bool same = ::fstat(m_file.handle(), &locked) == 0 &&
                           ::stat(QFile::encodeName(m_tableName).constData(), &named) == 0 &&
                           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+        if (same && !S_ISREG(locked.st_mode)) {
+            m_file.close();
+            fail(missing);
+        }
         if (same)
             break;
         m_file.close();

@@ -133,16 +133,37 @@ TFileStream::TFileStream(const QString &fileName, uint32_t mode)
         openMode = QIODevice::WriteOnly | QIODevice::ExistingOnly;
     else if ((mode & 3) == fmOpenReadWrite)
         openMode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
-    // Files open for reading are read through Qt's buffer, and others do not write them meanwhile;
-    // files open for writing go straight to the disk.
-    if (openMode != QIODevice::ReadOnly)
-        openMode |= QIODevice::Unbuffered;
-    m_file.setFileName(fileName);
-    if (QFileInfo(fileName).isDir() || !m_file.open(openMode))
+    auto fail = [&] {
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                               .arg(QDir::toNativeSeparators(fileName), m_file.errorString()));
-    if (openMode == QIODevice::ReadOnly)
+    };
+    m_file.setFileName(fileName);
+    // Files open for writing go straight to the disk.
+    if (openMode != QIODevice::ReadOnly) {
+        if (QFileInfo(fileName).isDir() || !m_file.open(openMode | QIODevice::Unbuffered))
+            fail();
+        return;
+    }
+    // Files open for reading, which others do not write meanwhile: a small one is read whole at once,
+    // a larger one is opened again to be read through Qt's buffer. Qt refuses a folder itself.
+    if (!m_file.open(openMode | QIODevice::Unbuffered))
+        fail();
+    m_readOnlySize = m_file.size();
+    if (m_readOnlySize > kWholeReadLimit) {
+        m_file.close();
+        if (!m_file.open(openMode))
+            fail();
         m_readOnlySize = m_file.size();
+        return;
+    }
+    if (m_readOnlySize == 0)
+        return; // empty, or a file that tells no size (/proc's): read as it comes
+    QByteArray bytes(m_readOnlySize, Qt::Uninitialized);
+    const qint64 n = m_file.read(bytes.data(), m_readOnlySize);
+    bytes.truncate(std::max<qint64>(n, 0)); // cut short meanwhile: what it still held
+    m_file.close();
+    m_contents.SetBytes(bytes);
+    m_inMemory = true;
 }
 
 TFileStream::~TFileStream()
@@ -156,6 +177,8 @@ int64_t TFileStream::Read(void *buffer, int64_t count)
 {
     if (m_creating)
         return m_pending.Read(buffer, count);
+    if (m_inMemory)
+        return m_contents.Read(buffer, count);
     if (count <= 0)
         return 0;
     const qint64 n = m_file.read(static_cast<char *>(buffer), count);
@@ -166,7 +189,7 @@ int64_t TFileStream::Write(const void *buffer, int64_t count)
 {
     if (m_creating)
         return m_finished ? 0 : m_pending.Write(buffer, count);
-    if (count <= 0)
+    if (count <= 0 || m_inMemory)
         return 0;
     const qint64 n = m_file.write(static_cast<const char *>(buffer), count);
     return n < 0 ? 0 : n;
@@ -176,6 +199,8 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
 {
     if (m_creating)
         return m_pending.Seek(offset, origin);
+    if (m_inMemory)
+        return m_contents.Seek(offset, origin);
     int64_t base = 0;
     if (origin == TSeekOrigin::Current)
         base = m_file.pos();
@@ -196,12 +221,14 @@ bool TFileStream::SetSize(int64_t size)
 {
     if (m_creating)
         return m_pending.SetSize(size);
-    return size >= 0 && m_file.resize(size);
+    return !m_inMemory && size >= 0 && m_file.resize(size);
 }
 
 int64_t TFileStream::Tell() const
 {
-    return m_creating ? m_pending.Position() : m_file.pos();
+    if (m_creating)
+        return m_pending.Position();
+    return m_inMemory ? m_contents.Position() : m_file.pos();
 }
 
 bool TFileStream::Commit()

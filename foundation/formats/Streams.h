@@ -96,10 +96,14 @@ private:
 
 // A file opened with one of the open modes above. fmCreate does not touch the file until the stream is
 // committed: Commit() (or the destructor, unless an exception is unwinding) replaces the file with what
-// was written, in one step. Other modes read and write the file in place.
+// was written, in one step. Other modes read and write the file in place. A file open for reading only
+// that is no larger than kWholeReadLimit is read whole when opened, in one read into a block of its
+// size, and closed: lists of many small files open thousands of them in a row.
 class TFileStream : public TStream {
     QX_OBJECT(TFileStream, TStream)
 public:
+    static constexpr int64_t kWholeReadLimit = 64 * 1024;
+
     // Raises EFOpenError, or EFCreateError for fmCreate when the file cannot be created.
     TFileStream(const QString &fileName, uint32_t mode);
     ~TFileStream() override;
@@ -133,4 +137,7 @@ private:
     TMemoryStream m_pending; // fmCreate
     QFile m_file;            // other modes
     int64_t m_readOnlySize = -1; // the size, for files open for reading only
+    // A small file open for reading only, read whole when opened (m_file is closed then).
+    TMemoryStream m_contents;
+    bool m_inMemory = false;
 };

@@ -2,6 +2,8 @@
 
 #include "foundation/core/TextCodec.h"
 
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cstring>
 
 namespace qx::typed {
@@ -85,27 +87,42 @@ long double ReadExtended(TStream &s)
     return v;
 }
 
-QByteArray ReadStringBytes(TStream &s)
+namespace {
+
+// The bytes of a String value into `out`, cut at the first zero byte; false when it holds none (a
+// damaged count leaves the stream at its end).
+template <class Buffer>
+bool readStringInto(TStream &s, Buffer &out)
 {
     const int32_t n = ReadInt(s);
     if (n == 0)
-        return {};
+        return false;
     if (n < 0 || s.Remaining() < n) { // damaged count: nothing to keep
         s.Seek(0, TSeekOrigin::End);
-        return {};
+        return false;
     }
-    QByteArray bytes(n, Qt::Uninitialized);
-    if (s.Read(bytes.data(), n) != n)
-        return {};
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return bytes;
+    out.resize(n);
+    if (s.Read(out.data(), n) != n)
+        return false;
+    out.resize(std::find(out.begin(), out.end(), '\0') - out.begin());
+    return true;
+}
+
+} // namespace
+
+QByteArray ReadStringBytes(TStream &s)
+{
+    QByteArray bytes;
+    return readStringInto(s, bytes) ? bytes : QByteArray();
 }
 
 QString ReadString(TStream &s)
 {
-    return qx::DecodeText(ReadStringBytes(s));
+    // Ids, dates and most texts are short: their bytes stay on the stack until decoded.
+    QVarLengthArray<char, 256> bytes;
+    if (!readStringInto(s, bytes))
+        bytes.clear();
+    return qx::DecodeText(QByteArrayView(bytes.data(), bytes.size()));
 }
 
 uint8_t ReadRawByte(TStream &s)

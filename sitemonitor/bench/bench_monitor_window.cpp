@@ -2,6 +2,12 @@
 // x 10 columns (the site address, seven numbers with a current and a previous value, a text and a domain
 // expiry date), and one click on a column header that sorts 2,500 to 20,000 rows (by a number column
 // and by the site address; the values are random, so each click sorts a shuffled order).
+//
+// Run: TMPDIR=/dev/shm QT_QPA_PLATFORM=offscreen bench_monitor_window --benchmark_filter=WindowLoaded
+// (pin it, e.g. taskset -c 6,7, on a busy machine). WindowLoaded's time is the wall clock from the window's
+// creation to its loaded state; its CPU column is the whole process's CPU time over the same span (the
+// loader thread does most of the work), the figure to compare on a loaded machine. The sites' files are
+// made before the timing starts.
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
@@ -109,7 +115,7 @@ void BM_WindowLoaded(benchmark::State &state)
 }
 BENCHMARK(BM_WindowLoaded)
     ->Arg(1000)->Arg(5000)->Arg(20000)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Complexity(benchmark::oN);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2)->Complexity(benchmark::oN);
 
 // range(1): 0 sorts by two number columns in turn, 1 by the site address in both directions.
 void BM_SortRows(benchmark::State &state)

@@ -116,6 +116,11 @@ void TURLListElement::SetURL(const QString &url)
 QString TURLListElement::GetDbFileName() const
 {
     QDir().mkpath(owner()->Folder() + QStringLiteral("mDb"));
+    return dbFileName();
+}
+
+QString TURLListElement::dbFileName() const
+{
     return owner()->Folder() + QStringLiteral("mDb/") + FSiteID + QStringLiteral(".db");
 }
 
@@ -126,13 +131,18 @@ QString TURLListElement::GetBinFileName() const
 
 void TURLListElement::openTable(TDBF &table) const
 {
-    const QString name = GetDbFileName();
+    // The folder is made only for a table to create: a list of thousands of sites opens each one.
+    const QString name = dbFileName();
     table.SetExclusive(false);
     table.SetTableName(name);
-    if (QFileInfo::exists(name)) {
+    try {
         table.Open();
         return;
+    } catch (const ED &) {
+        if (QFileInfo::exists(name))
+            throw; // an existing table that cannot be opened is never made anew
     }
+    QDir().mkpath(owner()->Folder() + QStringLiteral("mDb"));
     table.AddFieldDefs(QStringLiteral("pDate"), dbfCharacter, 15, 0);
     table.AddFieldDefs(QStringLiteral("pValue"), dbfCharacter, 65, 0);
     table.AddFieldDefs(QStringLiteral("pColumn"), dbfCharacter, 60, 0);
@@ -152,9 +162,10 @@ void TURLListElement::InitializeBase()
 
 void TURLListElement::clearValuesLocked()
 {
-    FHistoryList->Clear();
-    FDataList->Clear();
-    FStringDataList.Clear();
+    // An empty list is left as it is: clearing one still reallocates its slots, for every site loaded.
+    for (TElementsListx *list : {FHistoryList.get(), FDataList.get(), &FStringDataList})
+        if (list->GetCount() > 0)
+            list->Clear();
 }
 
 void TURLListElement::LoadData()
@@ -167,52 +178,62 @@ void TURLListElement::LoadData()
         const auto indexLock = owner()->LockIndex();
         ID = owner()->IndexFile().ReadString(FSiteID, QStringLiteral("URL"), ID);
     }
-    const QString bin = GetBinFileName();
-    if (QFileInfo::exists(bin)) {
-        try {
-            TObjectsStream s(bin, fmShareDenyWrite);
-            [&] {
-                const bool values = qx::ReadCountedItems(s, [&](TObjectsStream &) {
-                    auto data = std::make_unique<TURLListDataElement>(this);
-                    data->ID = ID;
-                    data->FColumnID = s.GetCurrentDataString();
-                    auto readValue = [&]() -> TURLListHistoryElement * {
-                        if (!s.GetCurrentDataBool())
-                            return nullptr;
-                        auto *e = new TURLListHistoryElement(this);
-                        e->ID = ID;
-                        e->FColumnID = s.GetCurrentDataString();
-                        e->FValue = s.GetCurrentDataInt64();
-                        e->FDate = s.GetCurrentDataString();
-                        return e;
-                    };
-                    data->FPrevElement = readValue();
-                    data->FNowElement = readValue();
-                    return data;
-                }, [&](std::unique_ptr<TURLListDataElement> data) { FDataList->AddItem(data.release()); });
-                if (!values)
-                    return;
-                if (!s.ReadHeaderDataInfo())
-                    return;
-                FIcon = qx::ReadSiteIcon(s);
-                const bool texts = qx::ReadCountedItems(s, [&](TObjectsStream &) {
-                    auto text = std::make_unique<TURLListStringDataElement>();
-                    text->ID = ID;
-                    text->FColumnID = s.GetCurrentDataString();
-                    text->FValue = s.GetCurrentDataString();
-                    text->FDate = s.GetCurrentDataString();
-                    return text;
-                }, [&](std::unique_ptr<TURLListStringDataElement> text) { FStringDataList.AddItem(text.release()); });
-                if (!texts)
-                    return;
-                if (!s.ReadHeaderDataInfo())
-                    return;
-                if (s.Position() < s.Size())
-                    FHint = s.ReadAsPChar();
-            }();
-        } catch (const std::exception &) {
-            // A damaged file keeps what was read before the damage.
-        }
+    try {
+        // A missing file raises here and leaves the site without values, as a damaged one would.
+        TObjectsStream s(GetBinFileName(), fmShareDenyWrite);
+        // A site's values name their column and the few days of its scans over and over: equal texts
+        // share one buffer (thousands of sites are held at once).
+        std::vector<QString> days;
+        auto shared = [](QString text, const QString &same) { return text == same ? same : text; };
+        auto day = [&](const QString &text) {
+            for (const QString &known : days)
+                if (known == text)
+                    return known;
+            if (days.size() < 8)
+                days.push_back(text);
+            return text;
+        };
+        [&] {
+            const bool values = qx::ReadCountedItems(s, [&](TObjectsStream &) {
+                auto data = std::make_unique<TURLListDataElement>(this);
+                data->ID = ID;
+                data->FColumnID = s.GetCurrentDataString();
+                auto readValue = [&]() -> TURLListHistoryElement * {
+                    if (!s.GetCurrentDataBool())
+                        return nullptr;
+                    auto *e = new TURLListHistoryElement(this);
+                    e->ID = ID;
+                    e->FColumnID = shared(s.GetCurrentDataString(), data->FColumnID);
+                    e->FValue = s.GetCurrentDataInt64();
+                    e->FDate = day(s.GetCurrentDataString());
+                    return e;
+                };
+                data->FPrevElement = readValue();
+                data->FNowElement = readValue();
+                return data;
+            }, [&](std::unique_ptr<TURLListDataElement> data) { FDataList->AddItem(data.release()); });
+            if (!values)
+                return;
+            if (!s.ReadHeaderDataInfo())
+                return;
+            FIcon = qx::ReadSiteIcon(s);
+            const bool texts = qx::ReadCountedItems(s, [&](TObjectsStream &) {
+                auto text = std::make_unique<TURLListStringDataElement>();
+                text->ID = ID;
+                text->FColumnID = s.GetCurrentDataString();
+                text->FValue = s.GetCurrentDataString();
+                text->FDate = day(s.GetCurrentDataString());
+                return text;
+            }, [&](std::unique_ptr<TURLListStringDataElement> text) { FStringDataList.AddItem(text.release()); });
+            if (!texts)
+                return;
+            if (!s.ReadHeaderDataInfo())
+                return;
+            if (s.Position() < s.Size())
+                FHint = s.ReadAsPChar();
+        }();
+    } catch (const std::exception &) {
+        // A damaged file keeps what was read before the damage.
     }
     FModified = false;
 }

@@ -143,6 +143,8 @@ public:
 
 private:
     TURLListElements *owner() const;
+    // The history table's name, without making its folder.
+    QString dbFileName() const;
     TURLListDataElement *paramDataLocked(const QString &columnId) const;
     TURLListDataElement *addParamDataLocked(TURLListHistoryElement *element);
     // The values of `list` take `element` (rows come newest first): a column's first row is its

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 using fmt_test::readAll;
 using fmt_test::writeAll;
@@ -125,6 +126,15 @@ TEST_F(DbfTest, PropertyAndOpenErrors)
     EXPECT_EQ(errorOf([&] { db.Open(); }),
               QStringLiteral("Open: Не найден файл ") + dir.filePath("iData.db"));
     EXPECT_EQ(errorOf([&] { db.Close(); }), QStringLiteral("Close: Файл не открыт"));
+    // Only a regular file is a table: a folder or a pipe of its name is not found either.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.db")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.db")).constData(), 0644), 0);
+    for (const char *name : {"folder.db", "pipe.db"}) {
+        TDBF other;
+        other.SetTableName(dir.filePath(name));
+        EXPECT_EQ(errorOf([&] { other.Open(); }), QStringLiteral("Open: Не найден файл ") + dir.filePath(name));
+        EXPECT_FALSE(other.Active());
+    }
     TDBF unnamed;
     unnamed.AddFieldDefs(QStringLiteral("a"), dbfCharacter, 1, 0);
     EXPECT_EQ(errorOf([&] { unnamed.CreateTable(); }), QStringLiteral("CreateTable: Необходимо указать имя файла"));

@@ -129,6 +129,19 @@ TEST(TypedStream, Strings)
     // Files of the Windows program hold Windows-1251.
     TStreamEx legacy = streamOf(bytesOf({4, 0, 0, 0, 0xCF, 0xF0, 0xE8, 0xE2}));
     EXPECT_EQ(legacy.GetCurrentDataString(), QStringLiteral("Прив"));
+
+    // Around the length read without a heap buffer, in each encoding.
+    for (const int length : {255, 256, 257, 5000}) {
+        const QString text = QString(length - 1, QLatin1Char('a')) + QChar(0x0416);
+        s.Clear();
+        s.WriteData(text);
+        const QByteArray cp1251 = QByteArray(length - 1, 'b') + char(0xC6);
+        s.WriteData(int32_t(cp1251.size()));
+        s.Write(cp1251.constData(), cp1251.size());
+        s.SetPosition(0);
+        EXPECT_EQ(s.GetCurrentDataString(), text) << length;
+        EXPECT_EQ(s.GetCurrentDataString(), QString(length - 1, QLatin1Char('b')) + QChar(0x0416)) << length;
+    }
 }
 
 TEST(TypedStream, BooleansAreDecidedByTheLowestByte)
@@ -271,9 +284,51 @@ TEST_F(TypedFileTest, FileRoundTripAndBlockFromAFile)
     EXPECT_FALSE(in.ReadHeaderDataInfo()); // at the end
 }
 
+// Small files are read whole when opened, larger ones through a buffer: both read, seek and refuse
+// writes alike, at the sizes around the limit.
+TEST_F(TypedFileTest, ReadOnlyFilesOfEverySizeReadAndSeekAlike)
+{
+    const int64_t limit = TFileStream::kWholeReadLimit;
+    for (const int64_t size : {int64_t(0), int64_t(1), int64_t(1500), limit - 1, limit, limit + 1, 3 * limit + 7}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int64_t i = 0; i < size; ++i)
+            bytes[qsizetype(i)] = char((i * 7919 + size) % 251);
+        const QString file = path("read.bin");
+        writeAll(file, bytes);
+        TFileStream in(file, fmShareDenyWrite);
+        EXPECT_EQ(in.Size(), size);
+        QByteArray read;
+        char chunk[4099];
+        for (int64_t n = 0, step = 3; (n = in.Read(chunk, step)) > 0; step = step * 5 % 4099 + 1)
+            read.append(chunk, n);
+        EXPECT_EQ(read, bytes);
+        EXPECT_EQ(in.Position(), size);
+        EXPECT_EQ(in.Read(chunk, 1), 0);
+
+        EXPECT_EQ(in.Seek(-1, TSeekOrigin::End), std::max<int64_t>(size - 1, 0));
+        if (size > 0) {
+            EXPECT_EQ(in.Read(chunk, 10), 1);
+            EXPECT_EQ(chunk[0], bytes.back());
+            in.SetPosition(size / 2);
+            EXPECT_EQ(in.Seek(1, TSeekOrigin::Current), size / 2 + 1);
+            EXPECT_EQ(in.Read(chunk, 1), std::min<int64_t>(1, size - size / 2 - 1));
+            if (size / 2 + 1 < size)
+                EXPECT_EQ(chunk[0], bytes[qsizetype(size / 2 + 1)]);
+        }
+        EXPECT_EQ(in.Seek(size + 10, TSeekOrigin::Beginning), size + 10); // past the end reads nothing
+        EXPECT_EQ(in.Read(chunk, 1), 0);
+
+        EXPECT_EQ(in.Write("x", 1), 0);
+        EXPECT_FALSE(in.SetSize(0));
+        EXPECT_EQ(readAll(file), bytes);
+    }
+}
+
 TEST_F(TypedFileTest, OpenErrors)
 {
     EXPECT_THROW(TObjectsStream(path("missing.bin"), fmShareDenyWrite), EFOpenError);
+    EXPECT_THROW(TObjectsStream(dir.path(), fmShareDenyWrite), EFOpenError);
     EXPECT_THROW(TObjectsStream(path("no/such/folder/x.bin"), fmCreate), EFCreateError);
     EXPECT_THROW(TObjectsStream(dir.path(), fmCreate), EFCreateError);
 }

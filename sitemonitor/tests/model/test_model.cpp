@@ -128,6 +128,18 @@ TEST_F(MonitorModel, DataFileRoundTripsAndDamagedFilesKeepWhatPrecedes)
         EXPECT_EQ(site->Icon(), QByteArray("\0\0\1\0icon", 8));
         EXPECT_EQ(site->Hint(), QStringLiteral("<b>note</b>"));
         EXPECT_FALSE(site->Modified());
+        // Loaded again without its file, or with a folder in its place: no values, and no fault.
+        ASSERT_TRUE(QFile::rename(bin, bin + QStringLiteral(".away")));
+        site->LoadData();
+        EXPECT_EQ(site->DataList().GetCount(), 0);
+        EXPECT_EQ(site->GetStrParamData(kCol2), nullptr);
+        ASSERT_TRUE(QDir().mkpath(bin));
+        site->AddNewParamValue(kCol, QStringLiteral("03.02.2024"), 1);
+        site->LoadData();
+        EXPECT_EQ(site->DataList().GetCount(), 0);
+        EXPECT_FALSE(site->Modified());
+        ASSERT_TRUE(QDir().rmdir(bin));
+        ASSERT_TRUE(QFile::rename(bin + QStringLiteral(".away"), bin));
     }
     // Cut anywhere: loads without fault, never more than the whole file gave.
     for (qsizetype cut = 0; cut < whole.size(); cut += 7) {
