@@ -161,6 +161,7 @@ TFileStream::TFileStream(const QString &fileName, uint32_t mode)
     QByteArray bytes(m_readOnlySize, Qt::Uninitialized);
     const qint64 n = m_file.read(bytes.data(), m_readOnlySize);
     bytes.truncate(std::max<qint64>(n, 0)); // cut short meanwhile: what it still held
+    m_readOnlySize = bytes.size();
     m_file.close();
     m_contents.SetBytes(bytes);
     m_inMemory = true;
