@@ -1,5 +1,7 @@
 #include "FuzzyMatch.h"
 
+#include "foundation/core/CaseMapping.h"
+
 #include <QVarLengthArray>
 #include <algorithm>
 
@@ -19,17 +21,21 @@ Chars folded(const QString &text)
     Chars out;
     out.reserve(text.size());
     for (QChar c : text)
-        out.push_back(c.toCaseFolded().unicode());
+        out.push_back(qx::FoldCase(c.unicode()));
     return out;
 }
 
-// For every start i of a: the length of the longest prefix of a[i..] that occurs in b.
-Lengths longestOccurring(const Chars &a, const Chars &b)
+// For every start i of a: the length of the longest prefix of a[i..] that occurs in b; with bInA, the
+// same for every start j of b in a, from the same pass (ext(i, j) is the common extension both ways).
+Lengths longestOccurring(const Chars &a, const Chars &b, Lengths *bInA = nullptr)
 {
     const qsizetype na = a.size(), nb = b.size();
     Lengths best(na, 0);
     Lengths rowA(nb + 1, 0), rowB(nb + 1, 0);
+    if (bInA)
+        *bInA = Lengths(nb, 0);
     int32_t *next = rowA.data(), *cur = rowB.data();
+    int32_t *bestB = bInA ? bInA->data() : nullptr;
     const char16_t *pb = b.data();
     for (qsizetype i = na; i-- > 0;) {
         const char16_t ca = a[i];
@@ -39,6 +45,8 @@ Lengths longestOccurring(const Chars &a, const Chars &b)
             cur[j] = ext;
             if (ext > top)
                 top = ext;
+            if (bestB && ext > bestB[j])
+                bestB[j] = ext;
         }
         best[i] = top;
         std::swap(cur, next);
@@ -72,8 +80,8 @@ int32_t IndistinctMatching(int32_t maxLength, const QString &input, const QStrin
         return 0;
     const auto a = folded(input);
     const auto b = folded(standard);
-    const auto aInB = longestOccurring(a, b);
-    const auto bInA = longestOccurring(b, a);
+    Lengths bInA;
+    const auto aInB = longestOccurring(a, b, &bInA);
     const int32_t longest = int32_t(std::max(a.size(), b.size()));
     const int32_t last = std::min(maxLength, longest);
     uint64_t tried = 0, found = 0;

@@ -3,6 +3,7 @@
 #include "SynBase.h"
 #include "SynWordChars.h"
 #include "SynonimizerStrings.h"
+#include "foundation/core/CaseMapping.h"
 #include "foundation/core/ValList.h"
 #include "foundation/helpers/SqlText.h"
 #include "foundation/text/FuzzyMatch.h"
@@ -221,7 +222,7 @@ bool TSynonimizer::acceptWord(const QString &word, bool cyrillic, QString &upper
         return false;
     if (!cyrillic && !CountWordsWithoutCyrillic)
         return false;
-    upper = word.toUpper();
+    upper = qx::ToUpper(word);
     if (IgnoreBlackList && m_blackList && m_blackKeys.contains(upper))
         return false;
     if (IgnoreStopWords && checkForStopWord(upper))
@@ -318,7 +319,7 @@ std::optional<QString> TSynonimizer::lookUpWord(const QString &upperWord, QStrin
         }
         if (!m_running.load())
             return std::nullopt;
-        keys << qx::EncodeToSQL(upperWord.toLower());
+        keys << qx::EncodeToSQL(qx::ToLower(upperWord));
         if (forms) {
             int taken = 0;
             for (int32_t i = 0; i < forms->GetCount(); ++i) {
@@ -329,7 +330,7 @@ std::optional<QString> TSynonimizer::lookUpWord(const QString &upperWord, QStrin
                 const QString form = forms->GetVal(i)->AsString();
                 if (form.isEmpty() || form == upperWord)
                     continue;
-                keys << qx::EncodeToSQL(form.toLower());
+                keys << qx::EncodeToSQL(qx::ToLower(form));
                 ++taken;
             }
         }
@@ -365,7 +366,7 @@ std::optional<QString> TSynonimizer::lookUpWord(const QString &upperWord, QStrin
 
 QString TSynonimizer::GetTransformedWord(const QString &synonym, const QString &upperWord)
 {
-    QString result = synonym.toUpper();
+    QString result = qx::ToUpper(synonym);
     if (result != upperWord && UseMorphology && m_morphy) {
         try {
             std::unique_ptr<TValList> forms(m_morphy->TransformWordByPatternWord(result, upperWord, true));
@@ -467,7 +468,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                         translitCounter = 0;
                     }
                     // Every replacement is appended, a word replaced before too.
-                    QString key = synonym.toUpper();
+                    QString key = qx::ToUpper(synonym);
                     share(key);
                     share(w.word);
                     share(w.upper);
@@ -479,7 +480,7 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                     ++ReplacedWords;
                     if (!m_running.load())
                         break;
-                    synonym = synonym.toLower();
+                    synonym = qx::ToLower(synonym);
                     if (!w.word.isEmpty() && isCapital(w.word[0]))
                         synonym = ucfirst(synonym);
                     share(synonym);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(FuzzyMatch, Percentages)
 {
     const struct {
@@ -56,4 +58,30 @@ TEST(FuzzyMatch, LongTextsWithTheirFullLengthStayInRange)
     EXPECT_GT(r, 0);
     EXPECT_LT(r, 100);
     EXPECT_EQ(IndistinctMatching(2000, a, a), 100);
+}
+
+// Both directions come from one pass: the result must equal the share counted one direction and one
+// length at a time, for texts that share pieces, differ in case and run past Cyrillic's basic letters.
+TEST(FuzzyMatch, OnePassAgreesWithEachDirectionCountedApart)
+{
+    const QString alphabet = QStringLiteral("абвгдАБВГДёЁabcABC-ѢѣλΛ");
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 300; ++round) {
+        QString a, b;
+        const int na = 1 + int(next() % 12), nb = 1 + int(next() % 12);
+        for (int i = 0; i < na; ++i)
+            a += alphabet[qsizetype(next() % uint32_t(alphabet.size()))];
+        for (int i = 0; i < nb; ++i)
+            b += alphabet[qsizetype(next() % uint32_t(alphabet.size()))];
+        const int maxLength = 1 + int(next() % 6);
+        uint64_t tried = 0, found = 0;
+        for (int n = 1; n <= std::min(maxLength, int(std::max(a.size(), b.size()))); ++n) {
+            const TMatchCounts ab = Matching(a, b, n), ba = Matching(b, a, n);
+            tried += ab.Tried + ba.Tried;
+            found += ab.Found + ba.Found;
+        }
+        const int expected = tried == 0 ? 0 : int((long double)found / (long double)tried * 100.0L);
+        ASSERT_EQ(IndistinctMatching(maxLength, a, b), expected) << a.toStdString() << " / " << b.toStdString();
+    }
 }
