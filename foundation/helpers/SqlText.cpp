@@ -4,6 +4,9 @@ namespace qx {
 
 QString StringToSQL(const QString &text)
 {
+    // Most texts (links, titles) hold none of the three and come back shared, not copied.
+    if (!text.contains(u'\'') && !text.contains(u'"') && !text.contains(u'\r'))
+        return text;
     QString out = text;
     out.replace(u'\'', QLatin1String("#68"));
     out.replace(u'"', QLatin1String("&quot;"));
@@ -26,6 +29,8 @@ QString StringFromSQL(const QString &text, bool restoreLineBreaks)
 
 QString EncodeToSQL(const QString &text)
 {
+    if (!text.contains(u'\''))
+        return text;
     QString out = text;
     out.replace(u'\'', QLatin1String("#68"));
     return out;

@@ -134,8 +134,31 @@ QString TEncodeClass::AutoConvertCharset1(const QByteArray &text) const
     return qx::DecodeCodePage(text, qx::LegacyCodePage::Cp1251);
 }
 
+// Whether the bytes hold the word "charset" in any case: a meta tag can name a charset only with it, in
+// its attribute or in its content, so a page without it is not parsed at all.
+namespace {
+bool mentionsCharset(const QByteArray &text)
+{
+    static constexpr char kWord[] = "charset";
+    const char *p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i + 7 <= n; ++i) {
+        if ((p[i] | 0x20) != 'c')
+            continue;
+        int k = 1;
+        while (k < 7 && (p[i + k] | 0x20) == kWord[k])
+            ++k;
+        if (k == 7)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 QString TEncodeClass::CharsetOfPage(const QByteArray &text)
 {
+    if (!mentionsCharset(text))
+        return {};
     // Latin-1 keeps one character a byte, so the tags of any ASCII-compatible page read as they are.
     THTMLTagParser parser;
     parser.SetData(QString::fromLatin1(text), QStringLiteral("meta"));

@@ -24,11 +24,11 @@ QString withoutBreaks(QString text)
 bool LocationOf(const QStringList &headers, QString &target)
 {
     for (const QString &raw : headers) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.left(8).toUpper() != QLatin1String("LOCATION"))
+        const QStringView line = QStringView(raw).trimmed();
+        if (!line.startsWith(QLatin1String("LOCATION"), Qt::CaseInsensitive))
             continue;
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        target = colon < 0 ? line : line.mid(colon + 1).trimmed();
+        target = (colon < 0 ? line : line.mid(colon + 1).trimmed()).toString();
         // The header came as Latin-1 bytes; a target sent in UTF-8 is decoded.
         const QByteArray bytes = target.toLatin1();
         if (TEncodeClass::IsUtf8(bytes, uint32_t(bytes.size()))) {

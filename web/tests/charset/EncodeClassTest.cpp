@@ -107,6 +107,12 @@ TEST(CharsetConversion, Names)
     EXPECT_EQ(CanonicalCharset(QStringLiteral("utf-8//TRANSLIT")), QString());
     EXPECT_EQ(TEncodeClass::CharsetOfPage("<meta content='text/html; charset= koi8-r'>"), QStringLiteral("koi8-r"));
     EXPECT_EQ(TEncodeClass::CharsetOfPage("<meta content='text/html'>"), QString());
+    // The name in any case, as attribute or in the content, anywhere in the page.
+    EXPECT_EQ(TEncodeClass::CharsetOfPage("<html><HEAD><META CHARSET=\"UTF-8\"></HEAD>"), QStringLiteral("utf-8"));
+    EXPECT_EQ(TEncodeClass::CharsetOfPage("<p>x</p><meta http-equiv=Content-Type content=\"text/html; ChArSeT=Windows-1251\">"),
+              QStringLiteral("windows-1251"));
+    EXPECT_EQ(TEncodeClass::CharsetOfPage("<meta charse"), QString());
+    EXPECT_EQ(TEncodeClass::CharsetOfPage("charset=koi8-r <p>no meta tag</p>"), QString());
 }
 
 } // namespace
