@@ -102,8 +102,11 @@ TEST_F(QuorvexProcess, NormalStartAsksARunningCompanionToExit)
     EXPECT_EQ(words(), QStringList{QStringLiteral("app:doexit")});
     // The program comes up with its receiver; words it does not know are ignored.
     ASSERT_TRUE(WaitFor([&] { return qx::ipc::FindReceiver(QStringLiteral("TQuorvexAppForm_Hwnd")); }));
-    EXPECT_TRUE(SendMessageToApp(QStringLiteral("TQuorvexAppForm_Hwnd"), QStringLiteral("app:abortoperations")));
-    EXPECT_TRUE(SendMessageToApp(QStringLiteral("TQuorvexAppForm_Hwnd"), QStringLiteral("nonsense")));
+    // Its receiver is up before its window: under load the first answer can take longer than a send's
+    // own 5 s default, so the test gives it the bound.
+    const int answerBound = int(qx::test::kWaitBound.count());
+    EXPECT_TRUE(SendMessageToApp(QStringLiteral("TQuorvexAppForm_Hwnd"), QStringLiteral("app:abortoperations"), answerBound));
+    EXPECT_TRUE(SendMessageToApp(QStringLiteral("TQuorvexAppForm_Hwnd"), QStringLiteral("nonsense"), answerBound));
     EXPECT_FALSE(appEnded());
 }
 
