@@ -30,8 +30,10 @@ bool LocationOf(const QStringList &headers, QString &target)
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         target = (colon < 0 ? line : line.mid(colon + 1).trimmed()).toString();
         // The header came as Latin-1 bytes; a target sent in UTF-8 is decoded.
+        // IsUtf8 leaves out its span's last byte (it samples the start of a page): the span goes one past the
+        // end so that a target ending in a non-ASCII letter is decoded too.
         const QByteArray bytes = target.toLatin1();
-        if (TEncodeClass::IsUtf8(bytes, uint32_t(bytes.size()))) {
+        if (TEncodeClass::IsUtf8(bytes, uint32_t(bytes.size()) + 1)) {
             const QString decoded = TEncodeClass::FromUtf8(bytes);
             if (!decoded.isEmpty())
                 target = decoded;

@@ -16,6 +16,8 @@ TEST(PageReading, LocationOfTheHeaders)
         {{"HTTP/1.1 302 Found", "Locations"}, true, "Locations"},                // no colon: the whole line
         {{"HTTP/1.1 200 OK", "Content-Location: /y", "Loc: /z"}, false, ""},
         {{"HTTP/1.1 302 Found", QString::fromLatin1("Location: /\xd0\xba/")}, true, "/к/"}, // UTF-8 sent as Latin-1
+        {{"HTTP/1.1 302 Found", QString::fromLatin1("Location: /\xd0\xbf\xd1\x83\xd1\x82\xd1\x8c")}, true, "/путь"}, // ends in one
+        {{"HTTP/1.1 302 Found", QString::fromLatin1("Location: /caf\xe9")}, true, "/caf\xc3\xa9"}, // Latin-1 stays
         {{}, false, ""},
     };
     for (const auto &c : cases) {
