@@ -139,19 +139,7 @@ QString TEncodeClass::AutoConvertCharset1(const QByteArray &text) const
 namespace {
 bool mentionsCharset(const QByteArray &text)
 {
-    static constexpr char kWord[] = "charset";
-    const char *p = text.constData();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i + 7 <= n; ++i) {
-        if ((p[i] | 0x20) != 'c')
-            continue;
-        int k = 1;
-        while (k < 7 && (p[i + k] | 0x20) == kWord[k])
-            ++k;
-        if (k == 7)
-            return true;
-    }
-    return false;
+    return QLatin1String(text.constData(), text.size()).contains(QLatin1String("charset"), Qt::CaseInsensitive);
 }
 } // namespace
 
