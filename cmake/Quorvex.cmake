@@ -3,7 +3,7 @@
 #   qx_library(NAME <target> DIR <folder> [DEPS <libs...>])
 #       A static library of every .cpp/.h in <folder> (not recursive).
 #   qx_tests(NAME <target> DIR <folder> LABEL <label> [DEPS <libs...>] [QT_CORE | QT_GUI] [COST <n>]
-#            [LOCKS <names...>])
+#            [LOCKS <names...>] [SHARDS <n>])
 #       A GoogleTest executable of every .cpp in <folder>, registered with CTest under <label>: as one test
 #       that runs all its cases in one process, or one test per case with QUORVEX_TEST_PER_CASE.
 #       QT_CORE runs the tests inside a QCoreApplication, QT_GUI inside a QApplication; every test runs
@@ -11,6 +11,9 @@
 #       long program among the first, so that it does not run alone at the end. The test sees QX_TEST_DATA_DIR (<folder>/data) and QX_SOURCE_DIR.
 #       LOCKS: CTest never runs two test programs holding one of these names at once ("soffice": an office
 #       suite's cold start is the heaviest child a test starts, and several at once starve each other).
+#       SHARDS <n>: the program is registered as <n> tests (<target>_1 ... <target>_<n>), each running every
+#       n-th case (GoogleTest's sharding), which run side by side: for a program whose cases together take
+#       minutes under the sanitizers on a loaded machine, where one process would come near its time limit.
 #   qx_benchmark(NAME <target> SOURCES <files...> [DEPS <libs...>])
 #       A Google Benchmark program; built by the test command, never run by it.
 #   qx_fuzzer(NAME <target> SOURCES <files...> [DEPS <libs...>] [SECONDS <n>] [LABEL <label>] [SEEDS <dir>])
@@ -174,7 +177,7 @@ function(qx_library)
 endfunction()
 
 function(qx_tests)
-  cmake_parse_arguments(A "QT_CORE;QT_GUI" "NAME;DIR;LABEL;COST;PLATFORM" "DEPS;LOCKS" ${ARGN})
+  cmake_parse_arguments(A "QT_CORE;QT_GUI" "NAME;DIR;LABEL;COST;PLATFORM;SHARDS" "DEPS;LOCKS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   if(A_QT_GUI)
     add_executable(${A_NAME} ${_src} ${PROJECT_SOURCE_DIR}/cmake/test_main_gui.cpp)
@@ -219,6 +222,18 @@ function(qx_tests)
     gtest_discover_tests(${A_NAME}
       DISCOVERY_TIMEOUT 60
       PROPERTIES ${_props})
+  elseif(A_SHARDS)
+    if(A_COST)
+      math(EXPR _cost "${A_COST} / ${A_SHARDS}")
+      list(APPEND _props COST ${_cost})
+    endif()
+    foreach(_i RANGE 1 ${A_SHARDS})
+      math(EXPR _index "${_i} - 1")
+      add_test(NAME ${A_NAME}_${_i} COMMAND ${A_NAME})
+      set_tests_properties(${A_NAME}_${_i} PROPERTIES ${_props})
+      set_property(TEST ${A_NAME}_${_i} APPEND PROPERTY ENVIRONMENT
+                   "GTEST_TOTAL_SHARDS=${A_SHARDS}" "GTEST_SHARD_INDEX=${_index}")
+    endforeach()
   else()
     add_test(NAME ${A_NAME} COMMAND ${A_NAME})
     if(A_COST)
