@@ -106,13 +106,15 @@ TQuickStartForm::TQuickStartForm(QWidget *parent, THooks hooks, const QString &r
         };
     if (!m_hooks.runItem)
         m_hooks.runItem = [](const QString &item) {
-            if (QObject *main = MainWindowObject())
-                if (auto *action = main->findChild<QAction *>(item); action && action->isEnabled())
-                    action->trigger();
-                else if (action && action->property(qx::kLinkAddressProperty).isValid())
-                    // A page whose address is not set: the user hears so instead of nothing happening.
-                    if (auto *shell = qx::TShellServices::Instance())
-                        shell->GoToWebPage(action->property(qx::kLinkAddressProperty).toString());
+            QObject *main = MainWindowObject();
+            if (!main)
+                return;
+            if (auto *action = main->findChild<QAction *>(item); action && action->isEnabled())
+                action->trigger();
+            else if (action && action->property(qx::kLinkAddressProperty).isValid())
+                // A page whose address is not set: the user hears so instead of nothing happening.
+                if (auto *shell = qx::TShellServices::Instance())
+                    shell->GoToWebPage(action->property(qx::kLinkAddressProperty).toString());
         };
     if (!m_hooks.openAddress)
         m_hooks.openAddress = [](const QString &address) {
