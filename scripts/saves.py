@@ -11,7 +11,12 @@ cause of a failure in the system's words. Outside that file the check rejects:
   - a QFile (or other QIODevice) open that truncates: Truncate, or WriteOnly without Append, ReadOnly,
     ReadWrite or NewOnly;
   - open()/creat() with O_TRUNC, fopen() with a "w" mode, std::ofstream and output std::fstream;
-  - QFile::copy (nothing synced: CopyFileAtomic is the copy that is a save).
+  - QFile::copy (nothing synced: CopyFileAtomic is the copy that is a save);
+  - a bare rename (rename, renameat, std::rename, QFile::rename, QDir::rename): a file renamed into place
+    without its data flushed first can be empty after a power cut, and files renamed one by one are a
+    mix when the process dies between them. A single file goes in place through PlaceFileAtomic, a set
+    of files through qx::FileSetPlacement (foundation/core/FileSetPlacement: journaled, undone or
+    finished by whoever touches the set next). RENAME_ALLOWED names the few other files that rename.
 Files under tests/, testsupport/, bench/ and fuzz/ write their own temporary files freely. ALLOWED names the few other
 files whose writes are no whole-file save, each with its reason.
 """
@@ -31,6 +36,15 @@ ALLOWED = {
     'sitemap/lib/SiteMapItemsNew.cpp': 'the session log, appended a line at a time and new each session',
 }
 
+# file -> why it may rename files itself
+RENAME_ALLOWED = {
+    'foundation/core/AtomicFile.cpp': 'the atomic save itself',
+    'foundation/core/FileSetPlacement.cpp': 'the placement of a set of files, under its journal',
+    'shell/updates/UpdateInstaller.cpp': 'the updater places a release under a journal of its own',
+    'script/stdlib/SysUtilsFiles.cpp': "a user script's RenameFile, done as the script asks",
+    'audits/complex/ComplexCheckLoader.cpp': 'a damaged cache file moved aside for a look, no save',
+}
+
 COMMENTS = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 QSAVEFILE = re.compile(r'\bQSaveFile\b')
 QT_OPEN = re.compile(r'(?:\.|->)\s*open\s*\(')
@@ -38,6 +52,7 @@ POSIX_OPEN = re.compile(r'(?<![\w.>])(?:::)?(?:open|open64|openat|creat)\s*\(')
 FOPEN = re.compile(r'\bfopen\s*\(')
 OFSTREAM = re.compile(r'\bstd::(?:ofstream|fstream|basic_ofstream)\b')
 QFILE_COPY = re.compile(r'\bQFile::copy\s*\(')
+RENAME = re.compile(r'\b(?:rename|renameat|renameat2)\s*\(')
 
 
 def strip_comments(text):
@@ -66,7 +81,7 @@ def truncating_qt_open(args):
     return bool(re.search(r'\bWriteOnly\b', args)) and not re.search(r'\b(Append|ReadOnly|ReadWrite|NewOnly)\b', args)
 
 
-TRIGGERS = ('QSaveFile', 'open', 'creat', 'fstream', 'QFile::copy')
+TRIGGERS = ('QSaveFile', 'open', 'creat', 'fstream', 'QFile::copy', 'rename')
 
 
 def problems_in(path, text):
@@ -97,6 +112,9 @@ def problems_in(path, text):
         found.append((line_of(m.start()), f'{m.group(0)}: use qx::AtomicFileWriter'))
     for m in QFILE_COPY.finditer(code):
         found.append((line_of(m.start()), 'QFile::copy: use qx::CopyFileAtomic'))
+    if path not in RENAME_ALLOWED:
+        for m in RENAME.finditer(code):
+            found.append((line_of(m.start()), 'a bare rename: use qx::PlaceFileAtomic or qx::FileSetPlacement'))
     return [f'{path}:{n}: {what}' for n, what in sorted(found)]
 
 

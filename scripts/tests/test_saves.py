@@ -21,6 +21,11 @@ CASES = [
     ('web/proxy/List.cpp', 'std::ofstream out(p);', True),
     ('audits/complex/Items.cpp', '(void)QFile::copy(from, to);', True),
     ('sitemonitor/tools/qxtool.cpp', 'f.open(QIODevice::WriteOnly);', True),  # console drivers too
+    ('texttools/synonymizer/Place.cpp', 'if (std::rename(a, b) != 0) return;', True),
+    ('sitemap/lib/Set.cpp', 'if (::rename(a.constData(), b.constData()) != 0)', True),
+    ('sitemap/lib/Set.cpp', '(void)QFile::rename(from, to);', True),
+    ('sitemap/lib/Set.cpp', 'ok = dir.rename(from, to);', True),
+    ('sitemap/lib/Set.cpp', 'renameat2(AT_FDCWD, a, AT_FDCWD, b, 0);', True),
     # what is no whole-file save
     ('shell/ui/Form.cpp', 'f.open(QIODevice::ReadOnly);', False),
     ('shell/ui/Form.cpp', 'log.open(QIODevice::WriteOnly | QIODevice::Append);', False),
@@ -32,6 +37,9 @@ CASES = [
     ('shell/ui/Form.cpp', '// QSaveFile was used here before\n/* f.open(QIODevice::WriteOnly) */', False),
     ('shell/tests/ui/test_form.cpp', 'QSaveFile f(p); f.open(QIODevice::WriteOnly);', False),  # tests' own files
     ('foundation/core/AtomicFile.cpp', 'const int fd = ::open(p, O_WRONLY | O_CREAT | O_TRUNC);', False),
+    ('foundation/core/FileSetPlacement.cpp', '::rename(a.constData(), b.constData());', False),
+    ('texttools/synonymizer/Base.cpp', 's.rename = !readOnly;', False),
+    ('shell/updates/Other.cpp', 'const int err = renameFile(step, from, to);', False),
 ]
 
 

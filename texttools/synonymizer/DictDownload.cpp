@@ -8,6 +8,7 @@
 
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
+#include "foundation/core/FileSetPlacement.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/core/ValList.h"
 #include "foundation/ini/IniFile.h"
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 
 namespace {
 
@@ -130,19 +130,21 @@ bool ReadIndexEntry(const TMemIniFile &index, const QString &fileName, int64_t &
     return sizeOk && size > 0 && qx::IsSha256Hex(sha256);
 }
 
+QString MorphologySetName(const QString &langId) { return QStringLiteral("morphology.") + langId; }
+
 QString PlaceFile(const QString &temp, const QString &target, const QString &fileName, const QString &sha)
 {
     if (!CheckFileFormat(temp, fileName, true)) {
         QFile::remove(temp);
         return fill(qx::str::dictsfilenottrusted, fileName);
     }
-    // A valid file already in place stays; anything else there is replaced in one step.
-    if (CheckFileFormat(target, fileName, true) && qx::FileSha256Hex(target) == sha) {
+    // A valid file already in place stays; anything else there is replaced in one step, the new file
+    // on the disk before its name.
+    QString why;
+    if (CheckFileFormat(target, fileName, true) && qx::FileSha256Hex(target) == sha)
         QFile::remove(temp);
-    } else if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        return fill(qx::str::dictscopyerror, target);
-    }
+    else if (!qx::PlaceFileAtomic(temp, target, &why))
+        return fill(qx::str::dictscopyerror, target) + QStringLiteral(" ") + why;
     return QString();
 }
 
@@ -201,9 +203,9 @@ QString TFileToLoaderDictsDWChecker::BaseListPath() const
     return SynFolder + (m_language == 1 ? QStringLiteral("baselist_en.bin") : QStringLiteral("baselist.bin"));
 }
 
-void TFileToLoaderDictsDWChecker::queueDict(const QString &name, int64_t size, const QString &langShort)
+void TFileToLoaderDictsDWChecker::queueDict(const QString &name, int64_t size, const QString &langShort, bool setWhole)
 {
-    if (qx::dicts::CheckFileFormat(MorphyFolder + name, name, false))
+    if (setWhole && qx::dicts::CheckFileFormat(MorphyFolder + name, name, false))
         return;
     auto file = std::make_unique<TFileToLoaderDicts>();
     file->FileName = name;
@@ -241,14 +243,20 @@ bool TFileToLoaderDictsDWChecker::CheckForDownLoadPHPMorphyDicts()
     const bool ru = m_language == 0;
     const QString id = ru ? QStringLiteral("ru_ru") : QStringLiteral("en_en");
     const QString shortName = ru ? QStringLiteral("RU") : QStringLiteral("EN");
+    // A placement of the set a killed build left is finished or undone before the set is looked at. One
+    // that stays marked (under way, or it could not be undone) counts as missing: the build or download
+    // that follows says why it cannot write there.
+    const QString set = qx::dicts::MorphologySetName(id);
+    const auto recovered = qx::FileSetPlacement::Recover(MorphyFolder, set);
+    const bool whole = recovered != qx::FileSetPlacement::Recovery::Busy && recovered != qx::FileSetPlacement::Recovery::Failed;
     const size_t before = m_files.size();
     auto name = [&](const char *pattern) { return fill(QString::fromLatin1(pattern), id); };
-    queueDict(name("common_aut.%s.bin"), ru ? 7801685 : 1020987, shortName);
+    queueDict(name("common_aut.%s.bin"), ru ? 7801685 : 1020987, shortName, whole);
     if (ru)
-        queueDict(name("gram_list.%s.bin"), 480, shortName);
-    queueDict(name("gramtab_txt_.%s.bin"), ru ? 53694 : 6263, shortName);
-    queueDict(name("morph_data.%s.bin"), ru ? 1177284 : 37000, shortName);
-    queueDict(name("predict_aut.%s.bin"), ru ? 1978517 : 221346, shortName);
+        queueDict(name("gram_list.%s.bin"), 480, shortName, whole);
+    queueDict(name("gramtab_txt_.%s.bin"), ru ? 53694 : 6263, shortName, whole);
+    queueDict(name("morph_data.%s.bin"), ru ? 1177284 : 37000, shortName, whole);
+    queueDict(name("predict_aut.%s.bin"), ru ? 1978517 : 221346, shortName, whole);
     return m_files.size() > before;
 }
 

@@ -71,8 +71,13 @@ inline constexpr char kSynonimsPath[] = "/quorvex/update/dicts/synonims/";
 // The status text of a file (error, "Загрузка 45.20%", "Сборка 45%", "Загрузка завершена!" or empty).
 QString GetProgressString(const TFileToLoaderDicts &file);
 
+// The name under which the morphology set of a language (its id: "ru_ru", "en_en") is placed as one in
+// the dictionaries' folder (qx::FileSetPlacement).
+QString MorphologySetName(const QString &langId);
+
 // Places a checked file: `temp` (beside `target`, same file system) must pass the full format check of
-// `fileName`; a valid target with the same SHA-256 stays, anything else there is replaced in one rename.
+// `fileName`; a valid target with the same SHA-256 stays, anything else there is replaced in one rename
+// (the file flushed to the disk first).
 // The error text, empty on success; `temp` is gone either way.
 QString PlaceFile(const QString &temp, const QString &target, const QString &fileName, const QString &sha);
 
@@ -134,7 +139,8 @@ public:
     void RunEnded() { m_runActive = false; }
 
 private:
-    void queueDict(const QString &name, int64_t size, const QString &langShort);
+    // Queued unless the file is there in its own format (never when its set is not whole).
+    void queueDict(const QString &name, int64_t size, const QString &langShort, bool setWhole);
     void queueBase(const QString &name, int64_t size, const QString &title, const QString &words, bool required,
                    const QString &langShort);
 

@@ -1,12 +1,14 @@
 #include "OpenDicts.h"
 
 #include "DictDownload.h"
+#include "DictDownloadStrings.h"
 #include "FillPattern_p.h"
 #include "OpenDictsStrings.h"
 #include "SynBase.h"
 #include "SynonimizerStrings.h"
 
 #include "foundation/core/DataFolder.h"
+#include "foundation/core/FileSetPlacement.h"
 #include "foundation/core/ValList.h"
 #include "foundation/helpers/SqlText.h"
 #include "foundation/ini/IniFile.h"
@@ -978,28 +980,30 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
     // Placing: past this point the build is no longer stopped half-way.
     progress.SetStage(qx::str::opendictsstageplace);
     if (request.morphology) {
+        // The set goes in place as one (qx::FileSetPlacement): a reader finds the old set or the new one,
+        // never half of each, also after a kill; the files the new set lacks go with it.
         const QStringList made = QDir(morphyStage->path()).entryList(QDir::Files);
+        qx::FileSetPlacement set(request.morphyFolder, qx::dicts::MorphologySetName(langId));
         QStringList placed;
+        qint64 bytes = 0;
         for (const QString &name : morphySetFiles(langId)) {
             const QString target = request.morphyFolder + name;
             if (!made.contains(name)) {
-                QFile::remove(target);
+                set.Remove(target);
                 continue;
             }
             const QString staged = morphyStage->filePath(name);
-            const qint64 size = sizeOf(staged);
-            const QString error = qx::dicts::PlaceFile(staged, target, name, qx::FileSha256Hex(staged));
-            if (!error.isEmpty()) {
-                // Half a set reads wrongly: what was placed goes, so the next start asks again.
-                for (const QString &done : placed)
-                    QFile::remove(request.morphyFolder + done);
-                result.error = error;
-                return result;
-            }
+            bytes += sizeOf(staged);
+            set.Add(staged, target);
             placed.append(name);
-            result.morphyBytes += size;
+        }
+        QString why;
+        if (!set.Place(&why)) {
+            result.error = fill(qx::str::dictscopyerror, request.morphyFolder) + QStringLiteral(" ") + why;
+            return result;
         }
         result.placed += placed;
+        result.morphyBytes += bytes;
     }
     if (request.base) {
         const qint64 size = sizeOf(stagedBase);

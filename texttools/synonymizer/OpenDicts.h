@@ -11,9 +11,10 @@
 //     head word, so that every synonym can be put into the form of the word it replaces (a guessed
 //     paradigm, or another part of speech, cannot).
 //
-// The files are written into a staging folder beside their destination, read back (the format checks of
-// the download and a morphology engine over the staged set) and then placed the way downloaded files
-// are (qx::dicts::PlaceFile). A morphology set is placed as a whole or not at all.
+// The files are written into a staging folder beside their destination and read back (the format checks
+// of the download and a morphology engine over the staged set); then the morphology set is placed as
+// one (qx::FileSetPlacement: after a failure or a kill the next look finds the old set or the new one
+// whole) and the base the way downloaded files are (qx::dicts::PlaceFile).
 //
 // Agreement in the synonymizer rests on the grammemes: the transform carries one flat list of them
 // (gram_list) from the replaced word to its synonym. A Russian noun's gender is therefore not recorded

@@ -444,6 +444,74 @@ TEST(OpenDictsBuild, CheckerFlowPlacesTheQueuedFilesAndListsTheBase)
 
 namespace {
 
+// The morphology set's files in the dictionaries' folder (hidden staging folders left out).
+QMap<QString, QByteArray> morphologySet(const SliceRoot &root)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &name : QDir(root.dicts()).entryList(QDir::Files))
+        out[name] = readAll(root.dicts(name));
+    return out;
+}
+
+} // namespace
+
+// The console build killed as it begins each rename in turn, while a set made before is in place: the
+// next start's check finds that set or the new one, every file of it, never a mix.
+TEST(OpenDictsBuild, AKillAtAnyRenameLeavesTheOldSetOrTheNewOne)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (!qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).Ok())
+        GTEST_SKIP() << "strace cannot trace here";
+    SliceRoot root(0);
+    const QString home = "QUORVEX_HOME=" + root.dir.path();
+    const auto build = [&](const QStringList &patterns, int killAt) {
+        QStringList line{home, "ASAN_OPTIONS=detect_leaks=0"};
+        if (killAt > 0)
+            line << "strace" << "-f" << "-qq" << "-o" << "/dev/null" << "-e" << "trace=rename,renameat,renameat2" << "-e"
+                 << QStringLiteral("inject=rename,renameat,renameat2:signal=SIGKILL:when=%1").arg(killAt);
+        line << QXOPENDICTS << "--lang" << "rus" << "--thesaurus" << root.sources.thesaurus << "--patterns"
+             << patterns.join(';');
+        return qx::test::RunChild("env", line, {}, 120000, qx::test::ChildErrors::MergeErrors);
+    };
+    ASSERT_EQ(build(kRussianSlice.mid(0, 5), 0).exitCode, 0);
+    // One file gone: the check asks for the set again, and the build makes and places all of it.
+    ASSERT_TRUE(QFile::remove(root.dicts("predict_aut.ru_ru.bin")));
+    const QMap<QString, QByteArray> before = morphologySet(root);
+    const QDir folder(root.dicts());
+    const auto restore = [&] {
+        QDir(root.dicts()).removeRecursively();
+        QDir(root.projects("synlib")).removeRecursively();
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            writeFile(root.dicts(it.key()), it.value());
+    };
+    ASSERT_EQ(build(kRussianSlice, 0).exitCode, 0);
+    const QMap<QString, QByteArray> after = morphologySet(root);
+    ASSERT_EQ(after.size(), 5);
+    ASSERT_NE(after.value("common_aut.ru_ru.bin"), before.value("common_aut.ru_ru.bin"));
+    int kills = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 60);
+        restore();
+        const qx::test::ChildResult run = build(kRussianSlice, n);
+        if (run.exitCode != -1) {
+            EXPECT_EQ(run.exitCode, 0) << run.out.constData();
+            EXPECT_EQ(morphologySet(root), after);
+            break;
+        }
+        ++kills;
+        TFileToLoaderDictsDWChecker checker(0, root.dir.path());
+        const bool missing = checker.CheckForDownLoadPHPMorphyDicts();
+        const QMap<QString, QByteArray> seen = morphologySet(root);
+        EXPECT_TRUE(seen == before || seen == after) << seen.keys().join(' ').toStdString();
+        EXPECT_EQ(missing, seen == before);
+        EXPECT_FALSE(folder.entryList(QDir::Files | QDir::Hidden).join(' ').contains(".placing"));
+    }
+    EXPECT_GE(kills, 5);
+}
+
+namespace {
+
 // lt-proc's readings of each word: the tags a replacement must share with the word it replaced.
 QHash<QString, QList<QSet<QString>>> readings(const QString &analyser, const QStringList &words, int language)
 {

@@ -1,0 +1,96 @@
+#pragma once
+// Files that are only right together (the parts of a sitemap and its index, the files of a morphology
+// dictionary) are put in place as one: after a failure, a stop or a kill at any step, whoever touches
+// the set next finds the set placed before whole, or the new one whole, never a mix.
+//
+//     qx::FileSetPlacement set(folder, QStringLiteral("example.test_sitemap"));
+//     write(set.Stage(folder + "example.test_sitemap1.xml"));
+//     write(set.Stage(folder + "example.test_sitemap-index.xml", /*last=*/true));
+//     set.Remove(folder + "example.test_sitemap2.xml");    // a part the new set no longer has
+//     if (!set.Place(&error)) report(error);
+//
+// Place() flushes the new files to the disk, writes a journal (".<name>.placing" in the folder) naming
+// every file it will replace, add or remove, keeps a second link to each file it replaces or removes,
+// renames the new files over their names (the `last` ones after all others, so an index never names a
+// part that is not there yet), removes what the set no longer has, and notes in the journal that the
+// set is placed before it drops the journal and the kept links. A placement that fails on the way puts
+// every old file back itself; one whose process was killed leaves the journal, and Recover() then puts
+// the old files back (or, when the set was already placed, only clears up). The journal is locked while
+// its placement runs: Recover() leaves a placement under way alone and says so.
+//
+// Every rename and removal of a set goes through here (scripts/saves.py rejects a bare rename elsewhere).
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace qx {
+
+class FileSetPlacement {
+public:
+    FileSetPlacement(const QString &folder, const QString &name);
+    // Drops the staging files of a set that was not placed.
+    ~FileSetPlacement();
+    FileSetPlacement(const FileSetPlacement &) = delete;
+    FileSetPlacement &operator=(const FileSetPlacement &) = delete;
+
+    // The staging name beside `finalPath` (".<file name>.part"), which the caller writes. Files are
+    // placed in the order they were given, the `last` ones after all others.
+    QString Stage(const QString &finalPath, bool last = false);
+    // A file the caller wrote elsewhere on the same file system, moved to `finalPath` when placed.
+    void Add(const QString &written, const QString &finalPath, bool last = false);
+    // A file of the set placed before that the new set no longer has: removed with the placement (and
+    // back again when the placement is undone). Nothing when there is no such file.
+    void Remove(const QString &finalPath);
+
+    // Puts the set in place as above. False with the cause ("<system's reason>, <what> [<path>]") when
+    // it could not; the files placed before are then as they were.
+    [[nodiscard]] bool Place(QString *error = nullptr);
+    // The final paths placed, in the order they were given (removals not included).
+    QStringList Placed() const { return m_placed; }
+    bool IsEmpty() const { return m_files.isEmpty(); }
+
+    enum class Recovery {
+        Whole,    // no placement of the set was marked
+        Undone,   // a placement cut short: the set placed before is back
+        Finished, // a placement that had ended: what it left beside the set is cleared
+        Busy,     // a placement of the set is under way now (this or another process): left alone
+        Failed,   // the mark stays; `error` says why
+    };
+    // Finishes or undoes a placement of the set `name` in `folder` that a killed process left marked.
+    static Recovery Recover(const QString &folder, const QString &name, QString *error = nullptr);
+    // Whether a placement of the set is marked (under way, or left by a process that was killed).
+    static bool Marked(const QString &folder, const QString &name);
+    // The journal of the set.
+    static QString JournalPath(const QString &folder, const QString &name);
+    // Staging files and kept links of files whose names start with `prefix` in `folder`, left by a
+    // process killed before its placement was marked or after it was over: removed. Not while a
+    // placement of the set `name` is marked (its files are then Recover's).
+    static void RemoveStale(const QString &folder, const QString &name, const QString &prefix);
+
+private:
+    enum class Kind : char { Replace = 'r', New = 'n', Delete = 'd' };
+    struct File {
+        QString finalPath, source, kept;
+        bool last = false;
+        bool staged = false; // the source is a staging name of ours
+        bool remove = false;
+        Kind kind = Kind::New;
+        bool placed = false;
+    };
+    // Recover(), leaving the files in `keep` (a new placement's own) where they are.
+    static Recovery recover(const QString &folder, const QString &name, QString *error, const QSet<QString> &keep);
+    static bool fail(QString *error, const QString &what, const QString &path, int err);
+    bool writeJournal(QString *error);
+    bool appendJournal(const char *line, QString *error);
+    void putBack();
+    void closeJournal(bool remove);
+
+    QString m_folder, m_name, m_journal;
+    QVector<File> m_files;
+    QStringList m_placed;
+    int m_journalFd = -1;
+    bool m_done = false;
+};
+
+} // namespace qx
