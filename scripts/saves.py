@@ -32,7 +32,7 @@ FREE_FOLDERS = {'tests', 'testsupport', 'bench', 'fuzz'}
 # file -> why its writes are no whole-file save
 ALLOWED = {
     'foundation/core/AtomicFile.cpp': 'the atomic save itself',
-    'sitemap/lib/SiteMapFileSet.cpp': 'sitemap parts written under their staging names, the set published by rename',
+    'sitemap/lib/SiteMapOutFile.cpp': 'sitemap parts written under their staging names, then placed as a set',
     'sitemap/lib/SiteMapItemsNew.cpp': 'the session log, appended a line at a time and new each session',
 }
 

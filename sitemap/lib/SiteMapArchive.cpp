@@ -1,6 +1,6 @@
 #include "SiteMapArchive.h"
 
-#include "SiteMapFileSet.h"
+#include "SiteMapOutFile.h"
 #include "SiteMapNewWriter.h"
 #include "SitemapStrings.h"
 

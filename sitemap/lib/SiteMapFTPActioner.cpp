@@ -3,11 +3,13 @@
 #include "SiteMapItemNew.h"
 #include "SiteMapItemsNew.h"
 #include "SiteMapNewScaner.h"
+#include "SiteMapPublishedSet.h"
 #include "SitemapStrings.h"
 
 #include "web/ftp/FtpClient.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <stdexcept>
 
 TSiteMapFTPActioner::TSiteMapFTPActioner(TSiteMapFTPInfo *account, const QStringList *files) : Account(account)
@@ -30,17 +32,39 @@ void TSiteMapFTPActioner::Stop(bool normal)
     TThreadObject::Stop(true);
 }
 
+namespace {
+
+// Whether an upload list ("local<<||>>remote" lines) names a file in `folder`.
+bool listsFileIn(const QStringList &lines, const QString &folder)
+{
+    const QString dir = QDir::cleanPath(folder);
+    for (const QString &line : lines) {
+        const QString local = line.section(QStringLiteral("<<||>>"), 0, 0).trimmed();
+        if (QDir::cleanPath(QFileInfo(local).absolutePath()) == dir)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int64_t TSiteMapFTPActioner::GetFilesForUpload()
 {
     TSiteMapItemNew *site = Account->Site;
     int64_t total = 0;
     site->SetStatusText(qx::str::sm_ftp_list);
     Account->Files.Clear();
+    // A set a killed generation left half placed is put right first; one that stays marked (being placed
+    // now, or it could not be put back) is not uploaded.
+    const QString folder = site->Generator.GetRealPath();
+    QString why;
+    if (!qx::RecoverSiteMapSet(folder, site->URL, &why) && (!m_files || listsFileIn(*m_files, folder)))
+        throw std::runtime_error(qx::SmFormat(qx::str::sm_ftp_set_not_whole, {folder, why}).toStdString());
     if (m_files) {
         total = Account->Files.AddFiles(*m_files);
     } else {
         const TSiteMapGenerateFileObj &g = site->Generator;
-        const QDir dir(g.GetRealPath());
+        const QDir dir(folder);
         const QString pattern = g.Gzip ? QStringLiteral("*.gz") : QLatin1Char('*') + g.GetCurrentExt();
         const QString prefix = site->URL + QLatin1Char('_');
         for (const QFileInfo &fi : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {

@@ -3,6 +3,7 @@
 #include "SiteMapFTPActioner.h"
 #include "SiteMapNewFileCreater.h"
 #include "SiteMapNewScaner.h"
+#include "SiteMapPublishedSet.h"
 #include "SitemapStrings.h"
 
 #include "foundation/core/DataFolder.h"
@@ -72,6 +73,10 @@ QList<TSiteMapItemsNew::TSkippedProject> TSiteMapItemsNew::LoadAll(const LoadSte
         }
         item->LoadParams();
         item->LoadSections();
+        // A placement of its sitemap that a killed run left is put right before the site is shown.
+        QString why;
+        if (!qx::RecoverSiteMapSet(*item, &why))
+            item->SetStatusText(qx::SmFormat(qx::str::sm_set_not_whole_status, {why}));
         AddItem(item.release());
         m_sections->IncSectionCount(QString(), true);
     }
@@ -176,14 +181,18 @@ void TSiteMapItemsNew::DoRunCompliteAction(TThreadObject *ended)
     qx::TCompletionFacts f;
     TSiteMapItemNew *site = nullptr;
     TSiteMapNewFileCreaterSuspend *run = nullptr;
+    QString failure;
     if (auto *crawl = dynamic_cast<TSiteMapScanerItem *>(ended)) {
         f.Kind = qx::TSiteMapJobKind::Crawl;
         site = crawl->Scanner->Project();
+        failure = crawl->Scanner->StartFailure();
+        f.Failed = !failure.isEmpty();
     } else if ((run = dynamic_cast<TSiteMapNewFileCreaterSuspend *>(ended))) {
         f.Kind = qx::TSiteMapJobKind::SiteRun;
         site = run->Site;
         f.Manual = !run->StartedByChain;
         f.Failed = run->Outcome() != TSiteMapNewFileCreater::RunOutcome::Done;
+        failure = run->ResultText();
     } else if (auto *upload = dynamic_cast<TSiteMapFTPActioner *>(ended)) {
         f.Kind = qx::TSiteMapJobKind::Upload;
         site = upload->Account->Site;
@@ -202,7 +211,7 @@ void TSiteMapItemsNew::DoRunCompliteAction(TThreadObject *ended)
 
     if (p.Halted) {
         // Told where the site's state is shown: what was to follow does not, and why.
-        const QString why = run ? run->ResultText() : QString();
+        const QString why = failure;
         if (site)
             site->SetStatusText(qx::SmFormat(qx::str::sm_chain_halted, {why}));
         if (OnChainHalted)

@@ -83,7 +83,8 @@ struct TCompletionFacts {
     bool Manual = false;      // a site run or upload not started by the chain
     bool FtpInUse = false;    // the job site's FTP account is in use
     bool QueueShown = false;  // the window's scan queue is shown
-    bool Failed = false;      // a site run that failed or was stopped: nothing follows it
+    bool Failed = false;      // a site run that failed or was stopped, a crawl whose start page did not
+                              // load: nothing follows it
     bool GenerateAfterCrawl = true, UploadAfterGeneration = true, PlaySoundAtEnd = false, PowerOffAtEnd = false;
 };
 

@@ -1,12 +1,14 @@
 #include "SiteMapNewFileCreater.h"
 
 #include "SiteMapArchive.h"
-#include "SiteMapFileSet.h"
+#include "SiteMapOutFile.h"
 #include "SiteMapItemsNew.h"
+#include "SiteMapPublishedSet.h"
 #include "SiteMapNewScaner.h"
 #include "SitemapStrings.h"
 
 #include "foundation/core/DataFolder.h"
+#include "foundation/core/FileSetPlacement.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/helpers/SqlText.h"
 #include "foundation/helpers/TextFormats.h"
@@ -206,14 +208,21 @@ void TSiteMapNewFileCreater::generate()
             throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_gen_dir_not_found, {out}));
         if (!Split)
             TargetFile = out + h + QStringLiteral("_sitemap") + ext + (Gzip ? QStringLiteral(".gz") : QString());
-        qx::SiteMapFileSet::RemoveLeftovers(out, h + QLatin1Char('_'));
+        // A placement a killed run left is put right before anything is written beside it.
+        QString why;
+        if (!qx::RecoverSiteMapSet(out, h, &why))
+            throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_set_not_whole, {out, why}));
+        qx::FileSetPlacement::RemoveStale(out, qx::SiteMapSetName(h), h + QLatin1Char('_'));
     }
     int64_t perPart = EntriesPerPart < 1 ? 1 : EntriesPerPart;
     perPart = std::min(perPart, kMaxEntriesPerFile);
     const bool xmlHeader = StandardEntries || Format == 0;
 
-    // The files reach their places only together, when the run has made them all.
-    qx::SiteMapFileSet publication;
+    // The files reach their places only together, when the run has made them all: the site's set in
+    // its output folder, or the one target file.
+    const QFileInfo target(TargetFile);
+    qx::FileSetPlacement publication(out.isEmpty() ? target.path() : out,
+                                     out.isEmpty() ? target.fileName() : qx::SiteMapSetName(h));
     TSiteMapIndexFileItems files;
     QStringList packList;
     QString indexFile;
@@ -246,7 +255,7 @@ void TSiteMapNewFileCreater::generate()
                 QString name;
                 if (!Gzip) {
                     // Written under its staging name, put in place when the run ends well.
-                    name = publication.Stage(TargetFile, true);
+                    name = stage(publication, TargetFile, true);
                 } else {
                     name = out.isEmpty() ? runTempFolder() + QStringLiteral("sitemap") + ext
                                          : GetTempFileNameOfURL(QStringLiteral("sitemap"));
@@ -287,6 +296,10 @@ void TSiteMapNewFileCreater::generate()
         m_outcome = RunOutcome::Stopped;
         return;
     }
+    // Not one page to publish (an empty table, every row broken): the sitemap published before stays,
+    // as no sitemap at all would take the site's pages out of the search engines' sight.
+    if (files.GetCount() == 0)
+        throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_gen_no_pages, {h}));
     // Closing lines.
     for (int i = 0; i < files.GetCount(); ++i) {
         TSiteMapIndexFileItem *f = files.GetFileItem(i);
@@ -304,46 +317,51 @@ void TSiteMapNewFileCreater::generate()
     if (!Split && Gzip) {
         if (packList.isEmpty())
             throw qx::SiteMapIoError(qx::str::sm_gen_gz_error);
-        qx::GzipFile(packList.first(), publication.Stage(TargetFile, true));
+        qx::GzipFile(packList.first(), stage(publication, TargetFile, true));
     } else if (Split && !out.isEmpty()) {
         if (!CopyFilesToGeneralPath(packList, indexFile, publication)) {
             m_outcome = RunOutcome::Stopped;
             return;
         }
     } else if (Split && !packList.isEmpty()) {
-        qx::ZipFiles(packList, publication.Stage(TargetFile, true), Gzip);
+        qx::ZipFiles(packList, stage(publication, TargetFile, true), Gzip);
     }
     // The last moment a stop leaves everything as it was.
     if (!Running()) {
         m_outcome = RunOutcome::Stopped;
         return;
     }
-    publication.Place();
+    removeEarlierFiles(out, publication);
+    QString why;
+    if (!publication.Place(&why))
+        throw qx::SiteMapIoError(QStringLiteral("I/O error: ") + why);
     m_written = publication.Placed();
     m_outcome = RunOutcome::Done;
-    removeEarlierFiles(out);
 }
 
-void TSiteMapNewFileCreater::removeEarlierFiles(const QString &out) const
+void TSiteMapNewFileCreater::removeEarlierFiles(const QString &out, qx::FileSetPlacement &publication)
 {
-    // The new files are in place: what an earlier run left of the same kind and this run did not write
-    // again (the last parts of a longer split) goes now, never before.
+    // What an earlier run left of the same kind and this run does not write again (the last parts of a
+    // longer split) goes with the placement of the new set, once that is whole.
     if (out.isEmpty() || host().isEmpty())
         return;
-    QSet<QString> written;
-    for (const QString &file : m_written)
-        written.insert(QFileInfo(file).fileName());
     const QString prefix = host() + QLatin1Char('_');
     const QString ext = Gzip ? QStringLiteral(".gz") : GetExtType();
     for (const QFileInfo &fi : QDir(out).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = fi.fileName();
-        if (name.startsWith(prefix) && name.endsWith(ext) && !written.contains(name))
-            QFile::remove(fi.absoluteFilePath());
+        if (name.startsWith(prefix) && name.endsWith(ext) && !m_staged.contains(name))
+            publication.Remove(fi.absoluteFilePath());
     }
 }
 
+QString TSiteMapNewFileCreater::stage(qx::FileSetPlacement &publication, const QString &finalPath, bool last)
+{
+    m_staged.insert(QFileInfo(finalPath).fileName());
+    return publication.Stage(finalPath, last);
+}
+
 bool TSiteMapNewFileCreater::CopyFilesToGeneralPath(const QStringList &files, const QString &indexFile,
-                                                    qx::SiteMapFileSet &publication)
+                                                    qx::FileSetPlacement &publication)
 {
     const QString out = withSlash(OutputFolder);
     const QString prefix = host() + QLatin1Char('_');
@@ -366,7 +384,7 @@ bool TSiteMapNewFileCreater::CopyFilesToGeneralPath(const QStringList &files, co
             dest += QStringLiteral(".gz");
         DoCopyFiles(i, int(files.size()), shown);
         // Copied under the staging name: the parts published before stay until the whole set is there.
-        const QString staging = publication.Stage(out + dest, file == indexFile);
+        const QString staging = stage(publication, out + dest, file == indexFile);
         if (Gzip) {
             qx::GzipFile(file, staging);
         } else {

@@ -7,13 +7,15 @@
 //
 // Files are made in a temporary folder (the site's own, or one of the run's own when the result is a
 // single target file) or under a staging name, and only a run that ends well puts them in place, all
-// together (qx::SiteMapFileSet), and then removes the site's files of earlier runs it did not write
-// again: a stop or an error leaves the sitemap published before as it was, byte for byte, and says so
+// together with the removal of the site's files of earlier runs it did not write again
+// (qx::FileSetPlacement, the site's set of qx::SiteMapSetName): a stop, an error, a kill or a run with
+// no page to publish leaves the sitemap published before as it was, byte for byte, and says so
 // (Outcome, ResultText).
 #include "SiteMapNewWriter.h"
 
 #include "foundation/threads/ThreadObject.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -24,7 +26,7 @@ class TSiteMapItemNew;
 class QTemporaryDir;
 
 namespace qx {
-class SiteMapFileSet;
+class FileSetPlacement;
 class SqliteStatement;
 }
 
@@ -105,14 +107,18 @@ protected:
 private:
     void generate();
     // Copies or packs the run's files to their staging names in the output folder; false when stopped.
-    bool CopyFilesToGeneralPath(const QStringList &files, const QString &indexFile, qx::SiteMapFileSet &publication);
-    void removeEarlierFiles(const QString &out) const;
+    bool CopyFilesToGeneralPath(const QStringList &files, const QString &indexFile, qx::FileSetPlacement &publication);
+    // Adds the site's files of earlier runs that this one does not write again to the set's removals.
+    void removeEarlierFiles(const QString &out, qx::FileSetPlacement &publication);
+    // The staging name of a file of the set (its name noted as written by the run).
+    QString stage(qx::FileSetPlacement &publication, const QString &finalPath, bool last);
     void writeEntry(TSiteMapIndexFileItem *file, const TSiteMapDataBaseEditItem &e);
     QString host() const;
     QString runTempFolder();
 
     std::unique_ptr<QTemporaryDir> m_ownTemp;
     QStringList m_written;
+    QSet<QString> m_staged;
     std::atomic<RunOutcome> m_outcome{RunOutcome::Failed};
 };
 

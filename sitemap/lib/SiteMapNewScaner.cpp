@@ -104,10 +104,23 @@ void TSiteMapNewScaner::SetScheme(const QString &scheme)
     m_scheme = scheme;
 }
 
+QString TSiteMapNewScaner::StartFailure() const
+{
+    std::lock_guard g(m_schemeLock);
+    return m_startFailure;
+}
+
+void TSiteMapNewScaner::SetStartFailure(const QString &text)
+{
+    std::lock_guard g(m_schemeLock);
+    m_startFailure = text;
+}
+
 void TSiteMapNewScaner::StartScaning(bool restart)
 {
     if (Scanning())
         return;
+    SetStartFailure(QString());
     m_root.reset();
     {
         std::lock_guard g(m_childLock);
@@ -668,8 +681,11 @@ void TSiteMapScanerItem::runLink()
             setStatus(qx::str::sm_scan_init);
         if (!m_http)
             initializeHttp();
-        if (m_startLink)
+        if (m_startLink) {
             Scanner->InitializeDataBase(m_restart, [this] { return !running(); });
+            m_firstVisit = true;
+            m_startFailure.clear();
+        }
         initializeRobotsTxt();
         defaultStatus();
         if (project->Stats.LinksFound.load() < 1)
@@ -680,6 +696,9 @@ void TSiteMapScanerItem::runLink()
         if (ProcessScaning(m_startUrl, m_startUrl, m_startReferrer, type, m_pageMeta, m_linkRel, -1)) {
             workPendingAndLeave();
             left = true;
+        } else if (!m_startFailure.isEmpty()) {
+            m_errorText = m_startFailure;
+            Scanner->SetStartFailure(m_errorText);
         } else if (!m_startLink) {
             // A handed-off link stopped before it was taken: nobody else keeps it.
             const QString key = qx::LinkLookupKey(m_startUrl.trimmed());
@@ -921,6 +940,14 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
                              pageMeta, linkRel);
         return Visit::Stopped;
     }
+    const bool firstVisit = std::exchange(m_firstVisit, false);
+    if (!ok && firstVisit && startLinkIsVital(u)) {
+        // Without its start link the crawl has nothing to go on: it fails with the cause, and nothing of
+        // the link is recorded or counted (the links of the last crawl stay as they were).
+        const QString cause = m_http->Error.isEmpty() ? QStringLiteral("HTTP %1").arg(m_http->GetHttpCode()) : m_http->Error;
+        m_startFailure = qx::SmFormat(qx::str::sm_scan_start_failed, {u, cause});
+        return Visit::Stopped;
+    }
     if (!ok) {
         if (!p.UseOnlyWorkLinks)
             record(linkType, u, key, origin, referrer, true);
@@ -988,6 +1015,18 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
         return Visit::Stopped;
     }
     return Visit::Page;
+}
+
+bool TSiteMapScanerItem::startLinkIsVital(const QString &url) const
+{
+    // The site's start page, whatever it answered; a continued crawl's first link (a page in the middle
+    // of the site) only when nothing answered at all: the server is down.
+    const QString start = QStringLiteral("://") + Scanner->Project()->URL;
+    const qsizetype at = url.indexOf(QStringLiteral("://"));
+    QString rest = at < 0 ? url : url.mid(at);
+    if (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    return rest.compare(start, Qt::CaseInsensitive) == 0 || m_http->HttpSend.Headers.isEmpty();
 }
 
 bool TSiteMapScanerItem::ProcessScaning(const QString &url, const QString &origin, const QString &referrer,

@@ -119,14 +119,19 @@ public:
     QString Scheme() const;
     void SetScheme(const QString &scheme);
     std::stop_token StopToken() const { return m_stop.get_token(); }
+    // Why the scan's start page did not load (the scan then failed, and nothing follows it in the
+    // completion chain); empty while it loaded or was not tried. Cleared by StartScaning.
+    QString StartFailure() const;
+    void SetStartFailure(const QString &text);
 
 private:
     TSiteMapItemNew *m_project;
     qsizetype m_pendingCursor = 0; // under ThreadListLock
     mutable std::mutex m_setLock;
     QSet<QString> m_sets[4];
-    mutable std::mutex m_schemeLock;
+    mutable std::mutex m_schemeLock; // also m_startFailure
     QString m_scheme = QStringLiteral("http");
+    QString m_startFailure;
     std::stop_source m_stop;
     qx::WorkerPtr<TSiteMapScanerItem> m_root;
     std::mutex m_childLock;
@@ -185,6 +190,9 @@ private:
     };
     enum class Visit { Stopped, Done, Page };
 
+    // Whether a failure of the crawl's first fetch ends the crawl: always for the site's start page, for
+    // another link when nothing answered at all.
+    bool startLinkIsVital(const QString &url) const;
     Visit visit(const QString &url, const QString &origin, const QString &referrer, int linkType, uint8_t pageMeta,
                 uint8_t linkRel, qint64 pendingRow, Frame &page);
     bool query(const QString &url, const QString &method);
@@ -228,4 +236,6 @@ private:
     bool m_last = false;       // left the thread list as the scan's last thread
     bool m_registered = false;
     bool m_startLink = false;  // the root works the scan's start link
+    bool m_firstVisit = false; // the root has fetched no link of the scan yet
+    QString m_startFailure;    // the scan's first link did not load: why (ends the scan)
 };

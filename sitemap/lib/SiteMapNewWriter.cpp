@@ -1,6 +1,6 @@
 #include "SiteMapNewWriter.h"
 
-#include "SiteMapFileSet.h"
+#include "SiteMapOutFile.h"
 
 #include <utility>
 

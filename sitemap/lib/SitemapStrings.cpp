@@ -39,6 +39,7 @@ QX_PROGRAM_STRING(sm_scan_write_pending,
                   u"Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка</b>, <font color=\"#0000A0\">Поток "
                   u"%d, Запись отложенных ссылок [%d из %d], </font>%s ..</font>");
 QX_PROGRAM_STRING(sm_scan_critical, u"[Сканирование] Поток: %d, Время: %s, Ошибка: %s");
+QX_PROGRAM_STRING(sm_scan_start_failed, u"Стартовая страница [%s] не загружена: %s");
 
 QX_PROGRAM_STRING(sm_gen_prepare,
                   u"Статус: <font color=\"#333399\"><b>Генерация SiteMap:</b> Подготовка к генерации..</font>");
@@ -62,6 +63,10 @@ QX_PROGRAM_STRING(sm_gen_wait_archive, u"Архивация файлов..");
 QX_PROGRAM_STRING(sm_gen_stopped, u"Генерация SiteMap остановлена, опубликованные ранее файлы не изменены");
 QX_PROGRAM_STRING(sm_gen_stopped_status, u"Статус: <font color=\"#0000FF\"><b>Генерация SiteMap:</b> остановлена, "
                                          u"опубликованные ранее файлы не изменены</font>");
+QX_PROGRAM_STRING(sm_gen_no_pages, u"Нет страниц для карты сайта [%s]: опубликованные ранее файлы не изменены");
+QX_PROGRAM_STRING(sm_set_not_whole, u"Файлы карты сайта в [%s] размещены не до конца: %s");
+QX_PROGRAM_STRING(sm_set_not_whole_status,
+                  u"Статус: <font color=\"#FF0000\"><b>Файлы карты сайта размещены не до конца:</b> %s</font>");
 QX_PROGRAM_STRING(sm_chain_halted, u"Статус: <font color=\"#FF0000\"><b>Действия по завершении не выполняются:</b> "
                                    u"%s</font>");
 
@@ -96,6 +101,8 @@ QX_PROGRAM_STRING(sm_ftp_list,
 QX_PROGRAM_STRING(sm_ftp_list_file, u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Построение списка файлов для "
                                     u"загрузки [<u>%s</u>]..</font>");
 QX_PROGRAM_STRING(sm_ftp_no_files, u"Нет файлов для загрузки! Выбирите файлы или сгенерируйте карту!");
+QX_PROGRAM_STRING(sm_ftp_set_not_whole, u"Файлы карты сайта в [%s] ещё размещаются или размещены не до конца, "
+                                        u"загрузка не выполнена: %s");
 QX_PROGRAM_STRING(sm_ftp_connect, u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Соединение с ftp сервером..</font>");
 QX_PROGRAM_STRING(sm_ftp_disconnect,
                   u"Статус: <font color=\"#008000\"><b>FTP:</b> Разъединение связи с ftp сервером..</font>");

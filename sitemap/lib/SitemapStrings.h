@@ -35,6 +35,7 @@ extern TProgramString sm_scan_pending_row;
 extern TProgramString sm_scan_robots_wait;
 extern TProgramString sm_scan_write_pending;
 extern TProgramString sm_scan_critical;
+extern TProgramString sm_scan_start_failed; // "Стартовая страница [%s] не загружена: %s"
 
 // Generation status lines and error texts.
 extern TProgramString sm_gen_prepare;
@@ -53,12 +54,16 @@ extern TProgramString sm_gen_wait_run;
 extern TProgramString sm_gen_wait_archive;
 extern TProgramString sm_gen_stopped;
 extern TProgramString sm_gen_stopped_status;
+extern TProgramString sm_gen_no_pages;         // "Нет страниц для карты сайта [%s]: ..."
+extern TProgramString sm_set_not_whole;        // "Файлы карты сайта в [%s] размещены не до конца: %s"
+extern TProgramString sm_set_not_whole_status; // the same in a site's status line
 extern TProgramString sm_chain_halted;
 
 // FTP upload status lines and error texts.
 extern TProgramString sm_ftp_list;
 extern TProgramString sm_ftp_list_file;
 extern TProgramString sm_ftp_no_files;
+extern TProgramString sm_ftp_set_not_whole; // "Файлы карты сайта в [%s] ещё размещаются ..., загрузка не выполнена: %s"
 extern TProgramString sm_ftp_connect;
 extern TProgramString sm_ftp_disconnect;
 extern TProgramString sm_ftp_all_done;

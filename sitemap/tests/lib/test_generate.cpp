@@ -340,13 +340,13 @@ TEST_F(SitemapGenerate, ARunRemovesOnlyTheFilesOfEarlierRunsItDidNotWriteAgain)
 
 TEST_F(SitemapGenerate, SiteRunReadsTheDatabaseAndDeleteDataRemovesItsFiles)
 {
-    // No dumptable yet: a run without entries writes nothing.
+    // No dumptable yet: a run without entries writes nothing and says so.
     TSiteMapGenerateFileObj &g = m_site->Generator;
     g.OutputFolder = m_out;
     ASSERT_TRUE(g.StartGenerate(nullptr, false));
     EXPECT_FALSE(g.StartGenerate(nullptr, false)); // busy
     ASSERT_TRUE(g.WaitForRun(60000));
-    EXPECT_EQ(g.CurrentRun()->ResultText(), "");
+    EXPECT_EQ(g.CurrentRun()->ResultText(), qx::SmFormat(qx::str::sm_gen_no_pages, {"example.test"}));
     EXPECT_EQ(outFiles(), QStringList());
 
     qx::LinkDatabase &db = m_site->Database();

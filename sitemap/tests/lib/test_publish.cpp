@@ -1,7 +1,7 @@
 // Publishing a sitemap as a whole: the files of a run reach the output folder only together, the index
 // last, and a stop, a full disk, a refused rename or a kill at any rename leaves a set whose index names
 // only whole files (after a stop or an error: the set published before, byte for byte).
-#include "sitemap/lib/SiteMapFileSet.h"
+#include "sitemap/lib/SiteMapPublishedSet.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SitemapStrings.h"
@@ -11,6 +11,7 @@
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "web/tests/fakes/FakeFtpPeer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -242,26 +243,6 @@ TEST_F(SitemapPublish, ARefusedPlacementPutsBackThePartsAlreadyPlaced)
     EXPECT_EQ(m_site->CriticalErrors().size(), 1);
 }
 
-// What a killed run left is cleared for its own site only: another site's staging files in the same
-// folder (a run of it may be placing them) and the published files stay, whatever the address holds.
-TEST(SitemapFileSet, LeftoversAreClearedForTheirOwnSiteOnly)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.path() + "/";
-    const QStringList own = {".a*b.test_sitemap1.xml.part", ".a*b.test_sitemap-index.xml.kept"};
-    const QStringList kept = {"a*b.test_sitemap1.xml", ".axxb.test_sitemap1.xml.part", ".a[b].test_sitemap.xml.kept",
-                              ".a*b.test_notes.txt"};
-    for (const QString &name : own + kept)
-        writeFile(folder + name, "x");
-    qx::SiteMapFileSet::RemoveLeftovers(folder, "a*b.test_");
-    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    left.sort();
-    QStringList expected = kept;
-    expected.sort();
-    EXPECT_EQ(left, expected);
-}
-
 namespace {
 
 // The console driver's site runs over a data root of the test's, with the link database filled here.
@@ -295,15 +276,40 @@ protected:
 
     // qxsitemap with `args`; with `killAt` > 0 under strace, which kills it as its rename number
     // `killAt` begins. The exit code is -1 when it was killed.
-    qx::test::ChildResult tool(const QStringList &args, int killAt = 0)
+    qx::test::ChildResult driver(const QStringList &args, int killAt = 0)
     {
         QStringList line{"QUORVEX_HOME=" + m_home.path(), "XDG_CONFIG_HOME=" + m_home.path() + "/config"};
         if (killAt > 0)
             // LeakSanitizer cannot work under ptrace: in the sanitizer build a run strace let end would fail.
             line << "ASAN_OPTIONS=detect_leaks=0" << "strace" << "-f" << "-qq" << "-o" << "/dev/null" << "-e" << "trace=rename,renameat,renameat2" << "-e"
                  << QStringLiteral("inject=rename,renameat,renameat2:signal=SIGKILL:when=%1").arg(killAt);
-        line << QX_SITEMAP_TOOL << "generate" << "example.test" << args;
+        line << QX_SITEMAP_TOOL << args;
         return qx::test::RunChild("env", line, {}, 120000);
+    }
+    // qxsitemap generate for the site.
+    qx::test::ChildResult tool(const QStringList &args, int killAt = 0)
+    {
+        return driver(QStringList{"generate", "example.test"} + args, killAt);
+    }
+    // The link database holds `count` pages named after `tag`.
+    void setPages(const QString &tag, int count)
+    {
+        TSiteMapItemsNew list(m_home.path() + "/");
+        list.LoadAll();
+        TSiteMapItemNew *site = list.GetURL("example.test", -1);
+        ASSERT_NE(site, nullptr);
+        site->InitDB();
+        qx::LinkDatabase &db = site->Database();
+        (void)db.PrepareTables(true);
+        for (int i = 0; i < count; ++i) {
+            qx::LinkPageRow r;
+            r.url = QStringLiteral("http://example.test/%1/p%2.html").arg(tag).arg(i);
+            r.lowerUrl = r.url;
+            r.dateLostUpdate = "2026-11-30";
+            db.InsertPage(r);
+        }
+        db.Commit();
+        site->CloseDb();
     }
     // The published view: the files a reader of the folder takes (no hidden ones).
     QMap<QString, QByteArray> published() const
@@ -365,9 +371,9 @@ TEST_F(SitemapPublishTool, AKillAtAnyRenameLeavesOnlyWholeNamedFiles)
                 for (auto it = after.cbegin(); it != after.cend(); ++it)
                     if (it.key() != c.index)
                         EXPECT_EQ(seen.value(it.key()), it.value()) << it.key().toStdString();
-            // What the next run clears first: the set published before comes back whole, nothing else
-            // is left.
-            qx::SiteMapFileSet::RemoveLeftovers(m_out, "example.test_");
+            // What the next look at the set does first: the set published before comes back whole,
+            // nothing else is left.
+            EXPECT_TRUE(qx::RecoverSiteMapSet(m_out, "example.test"));
             EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
         }
         // A whole run after the last kill, with no rename beyond those: the new set alone, nothing left of
@@ -375,4 +381,110 @@ TEST_F(SitemapPublishTool, AKillAtAnyRenameLeavesOnlyWholeNamedFiles)
         ASSERT_EQ(tool(c.newArgs, c.renames + 1).exitCode, 0);
         EXPECT_EQ(snapshot(m_out), after) << names(snapshot(m_out)).toStdString();
     }
+}
+
+namespace {
+
+const QString kXsdFolder = QStringLiteral(QX_SOURCE_DIR "/sitemap/tests/fixtures/xsd/");
+
+// The URLs a reader reaches from the index `index` in `folder`: every part it names, each checked
+// against the protocol's schema with xmllint (as the index), under `prefix` + the name in its link.
+// Empty (with a failure) when a file named is missing or does not validate.
+QStringList reachableUrls(const QString &folder, const QString &index, const QString &prefix)
+{
+    const auto valid = [](const QString &file, const char *xsd) {
+        const qx::test::ChildResult r =
+            qx::test::RunChild("xmllint", {"--noout", "--schema", kXsdFolder + xsd, file}, {}, 60000,
+                               qx::test::ChildErrors::MergeErrors);
+        if (r.exitCode != 0)
+            ADD_FAILURE() << file.toStdString() << ": " << r.out.constData();
+        return r.exitCode == 0;
+    };
+    if (!valid(folder + index, "siteindex.xsd"))
+        return {};
+    static const QRegularExpression loc("<loc>([^<]+)</loc>");
+    QStringList urls;
+    for (auto part = loc.globalMatch(QString::fromUtf8(readAll(folder + index))); part.hasNext();) {
+        const QString name = prefix + part.next().captured(1).section('/', -1);
+        if (!valid(folder + name, "sitemap.xsd"))
+            return {};
+        for (auto url = loc.globalMatch(QString::fromUtf8(readAll(folder + name))); url.hasNext();)
+            urls << url.next().captured(1);
+    }
+    urls.sort();
+    return urls;
+}
+
+} // namespace
+
+// A set of 13 parts and its index replaced by another of 13, the driver killed at each of its 14
+// renames. Before anything else touches the set it is mixed (the old index names parts already new);
+// whatever touches it next (the window's load of the list, an upload, a generation) first puts it
+// right: the old set whole (every URL of it reachable, xmllint content with each file) for the load
+// and the upload, which publishes exactly that, and the new one whole after the generation.
+TEST_F(SitemapPublishTool, AKillAtAnyRenameOfAThirteenPartSetLeavesTheNextActionOneWholeSet)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).exitCode != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    qx::TFakeFtpPeer peer;
+    QString why;
+    ASSERT_TRUE(peer.Start({}, &why)) << why.toStdString();
+    writeFile(m_home.filePath("password"), peer.Opts().Password.toUtf8());
+    ASSERT_EQ(driver({"ftp", "example.test", "--server", "127.0.0.1", "--port", QString::number(peer.Port()), "--user",
+                      peer.Opts().User, "--password-file", m_home.filePath("password"), "--folder", "/", "--tls", "off"})
+                  .exitCode,
+              0);
+
+    const QString index = "example.test_sitemap-index.xml";
+    setPages("old", 26);
+    ASSERT_EQ(tool({"--split", "2"}).exitCode, 0);
+    const QMap<QString, QByteArray> before = published();
+    ASSERT_EQ(before.size(), 14) << names(before).toStdString();
+    const QStringList oldUrls = reachableUrls(m_out, index, "example.test_");
+    ASSERT_EQ(oldUrls.size(), 26);
+    setPages("new", 39);
+    ASSERT_EQ(tool({"--split", "3"}).exitCode, 0);
+    const QMap<QString, QByteArray> after = published();
+    ASSERT_EQ(after.size(), 14) << names(after).toStdString();
+    ASSERT_EQ(reachableUrls(m_out, index, "example.test_").size(), 39);
+
+    int mixed = 0;
+    for (int n = 1; n <= 14; ++n) {
+        SCOPED_TRACE(n);
+        restore(m_out, before);
+        const qx::test::ChildResult r = tool({"--split", "3"}, n);
+        ASSERT_EQ(r.exitCode, -1) << "not killed: " << r.err.toStdString();
+        const QMap<QString, QByteArray> seen = published();
+        EXPECT_EQ(seen.value(index), before.value(index));
+        mixed += seen != before;
+        switch (n % 3) {
+        case 0: {
+            // The window's load (its loader reads the list the same way).
+            TSiteMapItemsNew list(m_home.path() + "/");
+            list.LoadAll();
+            EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
+            EXPECT_EQ(reachableUrls(m_out, index, "example.test_"), oldUrls);
+            break;
+        }
+        case 1: {
+            QDir(peer.Root()).removeRecursively();
+            QDir().mkpath(peer.Root());
+            const qx::test::ChildResult up = driver({"upload", "example.test"});
+            EXPECT_EQ(up.exitCode, 0) << up.out.constData() << up.err.constData();
+            EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
+            EXPECT_EQ(reachableUrls(peer.Root() + "/", "sitemap-index.xml", ""), oldUrls);
+            EXPECT_EQ(QDir(peer.Root()).entryList(QDir::Files).size(), 14);
+            break;
+        }
+        default: {
+            const qx::test::ChildResult again = tool({"--split", "3"});
+            EXPECT_EQ(again.exitCode, 0) << again.err.constData();
+            EXPECT_EQ(snapshot(m_out), after) << names(snapshot(m_out)).toStdString();
+            break;
+        }
+        }
+    }
+    // Killed at the first rename nothing had changed yet; at every later one the parts were mixed.
+    EXPECT_EQ(mixed, 13);
 }

@@ -8,6 +8,7 @@
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SitemapStrings.h"
 
+#include "foundation/core/FileSetPlacement.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/tests/fakes/FakeFtpPeer.h"
 
@@ -16,6 +17,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using qx::TFakeFtpPeer;
 
@@ -132,6 +137,49 @@ TEST_F(SitemapUpload, GeneratedFilesOfTheSiteAloneGoUpUnderTheirServerNames)
     EXPECT_EQ(m_site->StatusText(), "");
     EXPECT_TRUE(m_site->CriticalErrors().isEmpty());
     EXPECT_EQ(m_list->RunningCount.load(), 0);
+}
+
+// A set whose placement is marked and stays so (a generation places it now, or what a killed one left
+// cannot be put back) is not uploaded, and the user is told why; files picked from elsewhere still go.
+TEST_F(SitemapUpload, ASetStillMarkedAsBeingPlacedIsRefused)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
+    PEER();
+    writeFile(m_out + "example.test_sitemap1.xml", "part");
+    writeFile(m_out + "example.test_sitemap-index.xml", "index");
+    const QString journal = qx::FileSetPlacement::JournalPath(m_out, "example.test_sitemap");
+    const QString part = m_out + "example.test_sitemap1.xml";
+    struct Case {
+        const char *what;
+        bool locked;      // held by a placement under way
+        QByteArray entry; // what the journal says it replaced
+    } cases[] = {
+        {"under way", true, "r " + QFile::encodeName(part) + " -"},
+        // Its old file was kept beside it, but a folder now holds the name: it cannot go back.
+        {"cannot be put back", false, "r " + QFile::encodeName(m_out + "example.test_sitemap2.xml") + " -"},
+    };
+    writeFile(m_out + ".example.test_sitemap2.xml.kept", "old part 2");
+    ASSERT_TRUE(QDir().mkpath(m_out + "example.test_sitemap2.xml/inside"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(journal, "quorvex file set\n" + c.entry + "\nend\nkept\n");
+        const int fd = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (c.locked)
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        const QString error = upload();
+        ::close(fd);
+        EXPECT_TRUE(error.startsWith(qx::SmFormat(qx::str::sm_ftp_set_not_whole, {m_out, ""}))) << error.toStdString();
+        EXPECT_TRUE(error.contains(journal) || error.contains("example.test_sitemap2.xml")) << error.toStdString();
+        EXPECT_EQ(QDir(m_peer.Root()).entryList(QDir::Files), QStringList());
+        EXPECT_TRUE(m_site->StatusText().contains(error)) << m_site->StatusText().toStdString();
+        // Files picked from elsewhere are no part of the set.
+        writeFile(m_dir.path() + "/a.xml", "A");
+        const QStringList picked{m_dir.path() + "/a.xml"};
+        EXPECT_EQ(upload(&picked), "");
+        EXPECT_EQ(readAll(remote("a.xml")), "A");
+        QFile::remove(remote("a.xml"));
+    }
 }
 
 TEST_F(SitemapUpload, ExplicitListKeepsNamesAndLeavesOutMissingFiles)

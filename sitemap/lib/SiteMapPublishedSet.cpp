@@ -1,0 +1,25 @@
+#include "SiteMapPublishedSet.h"
+
+#include "SiteMapItemNew.h"
+
+#include "foundation/core/FileSetPlacement.h"
+#include "foundation/sitelist/SiteListFiles.h"
+
+namespace qx {
+
+QString SiteMapSetName(const QString &host) { return host + QStringLiteral("_sitemap"); }
+
+bool RecoverSiteMapSet(const QString &folder, const QString &host, QString *why)
+{
+    if (!IsSiteAddressName(host))
+        return true;
+    const FileSetPlacement::Recovery r = FileSetPlacement::Recover(folder, SiteMapSetName(host), why);
+    return r != FileSetPlacement::Recovery::Busy && r != FileSetPlacement::Recovery::Failed;
+}
+
+bool RecoverSiteMapSet(const TSiteMapItemNew &site, QString *why)
+{
+    return RecoverSiteMapSet(site.Generator.GetRealPath(), site.URL, why);
+}
+
+} // namespace qx
