@@ -336,7 +336,7 @@ bool FileSetPlacement::Place(QString *error)
         if (!f.source.isEmpty())
             ours.insert(f.source);
     switch (recover(m_folder, m_name, &why, ours)) {
-    case Recovery::Busy: return fail(error, QStringLiteral("being placed by another run"), m_journal, EBUSY);
+    case Recovery::Busy:
     case Recovery::Failed:
         if (error)
             *error = why;
@@ -467,8 +467,10 @@ FileSetPlacement::Recovery FileSetPlacement::recover(const QString &folder, cons
         ~Closer() { ::close(fd); }
     } closer{fd};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
+        if (errno == EWOULDBLOCK) {
+            fail(error, QStringLiteral("being placed by another run"), journal, EBUSY);
             return Recovery::Busy;
+        }
         fail(error, QStringLiteral("cannot open"), journal, errno);
         return Recovery::Failed;
     }

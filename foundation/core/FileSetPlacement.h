@@ -58,6 +58,7 @@ public:
         Failed,   // the mark stays; `error` says why
     };
     // Finishes or undoes a placement of the set `name` in `folder` that a killed process left marked.
+    // Busy and Failed say why in `error`.
     static Recovery Recover(const QString &folder, const QString &name, QString *error = nullptr);
     // Whether a placement of the set is marked (under way, or left by a process that was killed).
     static bool Marked(const QString &folder, const QString &name);
