@@ -154,28 +154,55 @@ QByteArray TSiteMapItemNew::WriteBinary(bool *ok) const
     return s.Bytes();
 }
 
-void TSiteMapItemNew::ReadBinary(const QByteArray &bytes)
+namespace {
+
+// The file's bytes as a stream that notes when a value needed more than was left: the file was cut
+// short. (A typed-value reader that finds too little goes to the end of the data instead of reading.)
+class CutShortWatch : public TStreamEx {
+public:
+    int64_t Read(void *buffer, int64_t count) override
+    {
+        const int64_t n = TStreamEx::Read(buffer, count);
+        if (n < count)
+            RanOut = true;
+        return n;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+    {
+        if (origin == TSeekOrigin::End)
+            RanOut = true;
+        return TStreamEx::Seek(offset, origin);
+    }
+    bool RanOut = false;
+};
+
+} // namespace
+
+bool TSiteMapItemNew::ReadBinary(const QByteArray &bytes)
 {
-    TStreamEx s;
+    CutShortWatch s;
     s.SetBytes(bytes);
     (void)s.Seek(0, TSeekOrigin::Beginning);
     MimeTypes.clear();
-    // A value cut short ends the reading like a bad marker: what was read before stays.
+    // A bad marker ends the reading, keeping what was read before (a damaged file). A file that ends
+    // within a record or block is cut short: only after the counters' record (an older file without the
+    // traffic count) or a whole block may it end.
+    const auto endsHere = [&s] { return s.Position() >= s.Size() && !s.RanOut; };
     try {
         if (!ReadMarker(s))
-            return;
+            return !s.RanOut;
         TMemoryStream icon;
         ReadBlock(s, icon);
         Favicon = icon.Bytes();
         if (!ReadMarker(s))
-            return;
+            return !s.RanOut;
         MimeTypes = splitLines(ReadWideText(s));
         IgnoredPrefixes = splitLines(ReadWideText(s));
         if (!ReadMarker(s))
-            return;
+            return !s.RanOut;
         Note = ReadWideText(s);
         if (!ReadMarker(s))
-            return;
+            return !s.RanOut;
         Stats.LinksFound = ReadInt64(s);
         Stats.LinksProcessed = ReadInt64(s);
         Stats.BrokenLinks = ReadInt64(s);
@@ -186,14 +213,21 @@ void TSiteMapItemNew::ReadBinary(const QByteArray &bytes)
         Stats.CurrentPageMeta = ReadRawByte(s);
         Stats.CurrentLinkRel = ReadRawByte(s);
         Stats.SetCurrentReferrer(ReadWideText(s));
+        if (endsHere())
+            return true;
         if (!ReadMarker(s))
-            return;
+            return !s.RanOut;
         Stats.BytesLoaded = ReadInt64(s);
-        if (s.Position() >= s.Size())
-            return;
+        if (endsHere())
+            return true;
         FTPInfo.LoadParams(s);
+        if (endsHere())
+            return true;
         Generator.LoadParams(s);
+        return !s.RanOut;
     } catch (...) {
+        // A text longer than what is left of the data.
+        return false;
     }
 }
 
@@ -230,7 +264,13 @@ bool TSiteMapItemNew::LoadData(QString *error)
                      + (info.isDir() ? QStringLiteral("is a folder") : f.errorString());
         return false;
     }
-    ReadBinary(f.readAll());
+    const QByteArray bytes = f.readAll();
+    if (!ReadBinary(bytes)) {
+        // Its figures would be gone at the next save: told and left out, as an unreadable file is.
+        if (error)
+            *error = f.fileName() + QStringLiteral(": the file is cut short (%1 bytes)").arg(bytes.size());
+        return false;
+    }
     Modified = false;
     return true;
 }
@@ -278,7 +318,7 @@ void TSiteMapItemNew::LoadParams()
     FTPInfo.Tls = std::clamp(m_list->ListFile().ReadInteger(ID, "FtpTls", 1), 0, 2);
 }
 
-bool TSiteMapItemNew::SaveParams()
+bool TSiteMapItemNew::SaveParams(QString *error)
 {
     if (!m_list)
         iniError();
@@ -287,7 +327,7 @@ bool TSiteMapItemNew::SaveParams()
         Params.SaveParams(m_list->ListFile(), ID);
         m_list->ListFile().WriteInteger(ID, "FtpTls", FTPInfo.Tls);
     }
-    return m_list->FlushIni();
+    return m_list->FlushIni(error);
 }
 
 void TSiteMapItemNew::LoadSections()

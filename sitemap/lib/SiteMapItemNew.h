@@ -70,7 +70,8 @@ public:
     // the reason) when a write failed: Modified then stays on and the old files stay.
     [[nodiscard]] bool SaveData(QString *error = nullptr);
     void LoadParams();
-    [[nodiscard]] bool SaveParams();
+    // Writes the parameters to the list file; false with the system's reason when it could not.
+    [[nodiscard]] bool SaveParams(QString *error = nullptr);
     void LoadSections();
     void SaveSections();
     void SetNewSectionList(const QStringList &names);
@@ -84,7 +85,8 @@ public:
     // The binary file's contents (written whole; read up to the first bad marker or the end).
     // `ok` false: a secret of the FTP block could not be protected (the bytes then lack it).
     QByteArray WriteBinary(bool *ok = nullptr) const;
-    void ReadBinary(const QByteArray &bytes);
+    // False when the bytes end inside a record or block (the file was cut short).
+    bool ReadBinary(const QByteArray &bytes);
 
     // Link database ------------------------------------------------------------------------------------
     void InitDB();

@@ -27,7 +27,7 @@ void TSiteMapNewCompleteAction::LoadParams()
     SoundFile = ini.ReadString(s, "SoundFile", SoundFile);
 }
 
-bool TSiteMapNewCompleteAction::SaveParams()
+bool TSiteMapNewCompleteAction::SaveParams(QString *error)
 {
     if (!List)
         return false;
@@ -47,7 +47,7 @@ bool TSiteMapNewCompleteAction::SaveParams()
         ini.WriteBool(s, "PowerOffSystem", PowerOffSystem);
         ini.WriteString(s, "SoundFile", SoundFile);
     }
-    return List->FlushIni();
+    return List->FlushIni(error);
 }
 
 void TSiteMapNewCompleteAction::DoPlaySound(std::function<void()> finished)

@@ -60,7 +60,7 @@ public:
     QString SoundFile;                  // chain's sound
 
     void LoadParams();
-    [[nodiscard]] bool SaveParams();
+    [[nodiscard]] bool SaveParams(QString *error = nullptr);
 
     // Code 1's sound: the beep of its kind, or its sound file for a kind below 0. `finished` runs when
     // it has played.

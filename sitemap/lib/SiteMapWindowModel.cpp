@@ -193,8 +193,9 @@ QStringList ApplySiteMapQuickChoice(int tag, int n, const QList<TSiteMapItemNew 
             p.*kSwitches[tag - kFirstSwitchTag].field = n == 1;
             break;
         }
-        if (!site->SaveParams()) {
-            failed << site->URL;
+        QString why;
+        if (!site->SaveParams(&why)) {
+            failed << site->URL + QStringLiteral(": ") + why;
             p.LoadParams(before, QStringLiteral("p"));
             (void)site->SaveParams();
         }

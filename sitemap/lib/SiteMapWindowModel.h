@@ -103,7 +103,7 @@ struct TSiteMapQuickMenu {
 TSiteMapQuickMenu SiteMapQuickMenu(int tag);
 
 // Applies choice `n` of the quick menu `tag` (1 .. 13) to each site in order (stopping at the first
-// null), saving each site's parameters. The hosts whose save failed.
+// null), saving each site's parameters. The hosts whose save failed, each with the cause ("host: why").
 QStringList ApplySiteMapQuickChoice(int tag, int n, const QList<TSiteMapItemNew *> &sites);
 
 } // namespace qx

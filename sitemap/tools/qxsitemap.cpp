@@ -72,6 +72,7 @@
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
 #include "sitemap/lib/SiteMapSiteDialogModel.h"
+#include "sitemap/lib/SiteMapWindowModel.h"
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/MainThreadQueue.h"
@@ -118,6 +119,14 @@ int usage(const char *why = nullptr)
 
 void print(const QString &text) { std::printf("%s\n", text.toUtf8().constData()); }
 
+// The list's sites; a site whose file cannot be read (or is cut short) is named on stderr and left out,
+// as the window tells it.
+void loadSites(TSiteMapItemsNew &list)
+{
+    for (const TSiteMapItemsNew::TSkippedProject &skipped : list.LoadAll())
+        std::fprintf(stderr, "%s %s\n", qPrintable(qx::str::smw_skipped_projects.Text()), qPrintable(skipped.Error));
+}
+
 int generate(const QStringList &args)
 {
     TSiteMapGenerateFileObj::DialogChoice choice;
@@ -155,7 +164,7 @@ int generate(const QStringList &args)
         return 1;
     }
     TSiteMapItemsNew list;
-    list.LoadAll();
+    loadSites(list);
     TSiteMapItemNew *site = list.GetURL(args[1], -1);
     if (!site) {
         std::fprintf(stderr, "no site %s in the list\n", args[1].toUtf8().constData());
@@ -198,7 +207,7 @@ bool openList(TSiteMapItemsNew &list, qx::TSettingsStore *settings = nullptr)
         settings->LoadAll();
         list.AssignServiceParams(settings->Snapshot());
     }
-    list.LoadAll();
+    loadSites(list);
     return true;
 }
 
@@ -216,7 +225,7 @@ bool saveSite(TSiteMapItemNew *site)
 {
     QString error;
     site->Modified = true;
-    if (!site->SaveParams() || !site->SaveData(&error)) {
+    if (!site->SaveParams(&error) || !site->SaveData(&error)) {
         std::fprintf(stderr, "cannot write the project: %s\n", error.toUtf8().constData());
         return false;
     }
@@ -468,8 +477,11 @@ int chain(const QStringList &args)
         if (!site)
             return usage("a site is a host with an optional :port (no scheme, no path)");
         site->FTPInfo.CaFile = caFile;
-        if (!site->SaveParams() || !site->SaveData())
+        QString why;
+        if (!site->SaveParams(&why) || !site->SaveData(&why)) {
+            std::fprintf(stderr, "cannot write the project: %s\n", why.toUtf8().constData());
             return 1;
+        }
         sites << site;
         queue.Entries.push_back({site->Id(), true});
     }
@@ -624,7 +636,7 @@ int add(const QStringList &args)
         return 1;
     }
     QString why;
-    if (!r.site->SaveParams() || !r.site->SaveData(&why)) {
+    if (!r.site->SaveParams(&why) || !r.site->SaveData(&why)) {
         std::fprintf(stderr, "not saved: %s\n", why.toUtf8().constData());
         list.DeleteURL(r.site->Index);
         return 1;
@@ -675,7 +687,7 @@ int links(const QStringList &args)
         return 1;
     }
     TSiteMapItemsNew list;
-    list.LoadAll();
+    loadSites(list);
     TSiteMapItemNew *site = siteOf(list, args[1], false);
     if (!site)
         return 1;
@@ -769,7 +781,7 @@ int main(int argc, char **argv)
     list.AssignServiceParams(settings.Snapshot());
     if (threads >= 0)
         list.Options.MaxScanThreads = threads;
-    list.LoadAll();
+    loadSites(list);
     TSiteMapItemNew *project = list.GetURL(host, -1);
     if (!project) {
         project = list.AddURL(host);
@@ -784,7 +796,7 @@ int main(int argc, char **argv)
         }
         project->Params.LoadParams(list.ListFile(), project->Id());
     }
-    if (!project->SaveParams() || !project->SaveData(&error)) {
+    if (!project->SaveParams(&error) || !project->SaveData(&error)) {
         std::fprintf(stderr, "cannot write the project: %s\n", error.toUtf8().constData());
         return 1;
     }

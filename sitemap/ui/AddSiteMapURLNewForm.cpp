@@ -713,11 +713,15 @@ bool TAddSiteMapURLNewForm::SetAllParameters(TSiteMapItemNew *site)
     g.EncodeHost = EncodeHost->isChecked();
     p.ThreadsPriority = ThreadsPriority->currentIndex();
     p.WriteToDataBaseEvery = WriteEvery->currentText().trimmed().toInt();
-    QString why;
-    bool ok = site->SaveParams();
+    // The first failure's cause is the one told.
+    QString why, dataWhy;
+    bool ok = site->SaveParams(&why);
     site->Modified = true;
-    if (!site->SaveData(&why))
+    if (!site->SaveData(&dataWhy)) {
         ok = false;
+        if (why.isEmpty())
+            why = dataWhy;
+    }
     if (!ok) {
         m_hooks.message(qx::SmFormat(qx::str::smw_save_failed, {site->URL + (why.isEmpty() ? QString() : QStringLiteral(": ") + why)}));
         return false;

@@ -796,8 +796,10 @@ void TSiteMapFormNew::SetCompleteOperation(int code)
         if (m_hooks.execDialog(&dialog) != QDialog::Accepted)
             return;
         dialog.StoreTo(m_projects->CompleteAction());
-        if (!m_projects->CompleteAction().SaveParams())
-            message(qx::SmFormat(qx::str::smw_save_failed, {m_projects->Folder() + QStringLiteral("mUlList.ini")}));
+        QString why;
+        if (!m_projects->CompleteAction().SaveParams(&why))
+            message(qx::SmFormat(qx::str::smw_save_failed,
+                                 {m_projects->Folder() + QStringLiteral("mUlList.ini: ") + why}));
     }
     m_projects->SetFCompliteAction(code);
     UpdateControlPanel();

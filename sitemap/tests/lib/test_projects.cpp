@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -125,6 +127,63 @@ TEST_F(SitemapProjects, CutOrDamagedFileKeepsWhatWasReadAndDefaultsForTheRest)
     Q_UNUSED(path);
 }
 
+// A file cut short inside its data (a value, an icon or a block begun and not ended, or nothing at
+// all) is not taken for a project with its figures gone: like an unreadable one it is left out, its
+// file named in what the window tells, and the file stays for the user to put back.
+TEST_F(SitemapProjects, AFileCutShortIsNamedAndLeftOutLikeAnUnreadableOne)
+{
+    QString id, bin;
+    QByteArray full;
+    {
+        TSiteMapItemsNew list(m_root);
+        TSiteMapItemNew *p = list.AddURL("site.test");
+        p->Favicon = QByteArray(300, 'i');
+        p->Stats.LinksFound = 70;
+        p->Stats.LinksProcessed = 70;
+        p->Stats.SetLastStart("01.12.2026 10:00:00");
+        p->FTPInfo.UseFTP = true;
+        p->FTPInfo.Host = "h";
+        p->Modified = true;
+        ASSERT_TRUE(p->SaveData());
+        ASSERT_TRUE(p->SaveParams());
+        id = p->Id();
+        bin = p->BinFileName();
+        full = readFile(bin);
+    }
+    const QByteArray marker(reinterpret_cast<const char *>(qx::typed::kMarker.data()), 10);
+    const int counters = full.indexOf(marker, full.indexOf(marker, full.indexOf(marker, full.indexOf(marker) + 1) + 1) + 1);
+    ASSERT_GT(counters, 0);
+    const struct {
+        const char *what;
+        int size;
+    } cases[] = {
+        {"empty", 0},
+        {"in the first marker", 5},
+        {"in the icon", 40},
+        {"in the counters", counters + 10 + 12},
+        {"in the generation settings", int(full.size()) - 60},
+        {"one byte short", int(full.size()) - 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(bin, full.left(c.size));
+        TSiteMapItemsNew list(m_root);
+        const QList<TSiteMapItemsNew::TSkippedProject> skipped = list.LoadAll();
+        ASSERT_EQ(skipped.size(), 1);
+        EXPECT_EQ(skipped[0].Id, id);
+        EXPECT_TRUE(skipped[0].Error.startsWith(bin + ": ")) << skipped[0].Error.toStdString();
+        EXPECT_EQ(list.GetCount(), 0);
+        list.Clear();
+        EXPECT_EQ(readFile(bin), full.left(c.size));
+    }
+    // Whole, it loads with its figures.
+    writeFile(bin, full);
+    TSiteMapItemsNew list(m_root);
+    EXPECT_TRUE(list.LoadAll().isEmpty());
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetURL(0)->Stats.LinksProcessed.load(), 70);
+}
+
 // The window's loader reads the list in its own thread and keeps the GUI thread informed through
 // queued steps. A project it leaves out (its file unreadable) goes in the GUI thread: the loader's
 // thread never runs a step that was queued for the GUI thread (one would repaint a window there).
@@ -186,6 +245,10 @@ TEST_F(SitemapProjects, FailedSaveKeepsModifiedAndTheOldFile)
     QString why;
     EXPECT_FALSE(p->SaveData(&why));
     EXPECT_FALSE(why.isEmpty());
+    // The parameters' save says why as well.
+    why.clear();
+    EXPECT_FALSE(p->SaveParams(&why));
+    EXPECT_TRUE(why.contains(QString::fromLocal8Bit(strerror(EISDIR)))) << why.toStdString();
     EXPECT_TRUE(p->Modified);
     EXPECT_EQ(readFile(p->BinFileName()), before);
     ASSERT_TRUE(QDir().rmdir(ini));

@@ -1,3 +1,5 @@
+#include "foundation/core/AtomicFile.h"
+#include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -145,4 +147,28 @@ TEST(QxSitemapTool, LinksListsTheCrawledRowsAndAddsLinesOfAFile)
                                             "0.8", QDate::currentDate().toString("dd.MM.yyyy")}));
     EXPECT_EQ(run({"links", host, "--tab", "outside", "add"}, "http://elsewhere.invalid/y\n").trimmed(),
               QString::fromUtf8("Добавленно ссылок [1]"));
+}
+
+// A project the list file cannot take: the driver says so with the system's reason.
+TEST(QxSitemapTool, AProjectThatCannotBeSavedGivesTheCause)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    QTemporaryDir home;
+    const QString list = home.path() + "/projects/sitemap/mUlList.ini";
+    const auto ftp = [&] {
+        return qx::test::RunChild("env", {"QUORVEX_HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/config",
+                                          QX_SITEMAP_TOOL, "ftp", "example.test", "--server", "127.0.0.1", "--folder", "/"});
+    };
+    ASSERT_EQ(ftp().exitCode, 0);
+    // The list file is written whole beside itself and renamed over the old one: a folder in the way of
+    // the new file's name is a failure as real as a full disk, also for root.
+    QByteArray bytes;
+    ASSERT_TRUE(qx::ReadWholeFile(list, bytes));
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QDir().mkpath(list + "/inside"));
+    const qx::test::ChildResult r = ftp();
+    EXPECT_EQ(r.exitCode, 1);
+    const QString err = QString::fromUtf8(r.err).trimmed();
+    EXPECT_TRUE(err.startsWith("cannot write the project: ")) << err.toStdString();
+    EXPECT_GT(err.size(), QString("cannot write the project: ").size()) << err.toStdString();
 }

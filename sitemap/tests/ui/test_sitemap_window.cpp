@@ -33,6 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 namespace {
@@ -369,7 +372,9 @@ TEST_F(SitemapWindow, FailedSaveIsReportedAndThePanelKeepsTheStoredValue)
     ASSERT_TRUE(QDir().mkpath(list));
     quick(1, 7);
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("a.test")));
+    // The site and the system's reason.
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("a.test: ") + QString::fromLocal8Bit(strerror(EISDIR))))
+        << m_messages[0].toStdString();
     EXPECT_EQ(m_window->ValueLabel(1)->text(), before);
     QDir(list).removeRecursively();
 }
