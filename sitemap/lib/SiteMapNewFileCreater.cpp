@@ -189,13 +189,19 @@ void TSiteMapNewFileCreater::generate()
         ~Finish() { run->FinishedGenerateData(); }
     } finish{this};
 
+    const QString ext = GetExtType();
+    const QString h = host();
+    // A placement a killed run left is put right first, whatever fails after this.
+    if (!OutputFolder.isEmpty() && QDir(OutputFolder).exists()) {
+        QString why;
+        if (!qx::RecoverSiteMapSet(withSlash(OutputFolder), h, &why))
+            throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_set_not_whole, {withSlash(OutputFolder), why}));
+    }
     PrepereToGenerateData();
     if (!Running()) {
         m_outcome = RunOutcome::Stopped;
         return;
     }
-    const QString ext = GetExtType();
-    const QString h = host();
     QString out = OutputFolder;
     if (!out.isEmpty()) {
         // The site's address names the files: one that could lead out of the folder names none.
@@ -208,10 +214,6 @@ void TSiteMapNewFileCreater::generate()
             throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_gen_dir_not_found, {out}));
         if (!Split)
             TargetFile = out + h + QStringLiteral("_sitemap") + ext + (Gzip ? QStringLiteral(".gz") : QString());
-        // A placement a killed run left is put right before anything is written beside it.
-        QString why;
-        if (!qx::RecoverSiteMapSet(out, h, &why))
-            throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_set_not_whole, {out, why}));
         qx::FileSetPlacement::RemoveStale(out, qx::SiteMapSetName(h), h + QLatin1Char('_'));
     }
     int64_t perPart = EntriesPerPart < 1 ? 1 : EntriesPerPart;
