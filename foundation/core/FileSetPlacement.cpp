@@ -457,7 +457,8 @@ FileSetPlacement::Recovery FileSetPlacement::recover(const QString &folder, cons
     const QString journal = JournalPath(folder, name);
     const int fd = ::open(native(journal).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
+        // No journal, or no folder that could hold one.
+        if (errno == ENOENT || errno == ENOTDIR)
             return Recovery::Whole;
         fail(error, QStringLiteral("cannot open"), journal, errno);
         return Recovery::Failed;
