@@ -304,13 +304,18 @@ void FileSetPlacement::closeJournal(bool remove)
 
 void FileSetPlacement::putBack()
 {
+    // A file that cannot go back keeps its second name and the journal stays: the set stays marked,
+    // and the next Recover tries again.
+    bool whole = true;
     for (auto it = m_files.rbegin(); it != m_files.rend(); ++it) {
         File &f = *it;
         if (f.placed) {
-            if (f.kind == Kind::New)
+            if (f.kind == Kind::New) {
                 ::unlink(native(f.finalPath).constData());
-            else
-                ::rename(native(f.kept).constData(), native(f.finalPath).constData());
+            } else if (::rename(native(f.kept).constData(), native(f.finalPath).constData()) != 0) {
+                whole = false;
+                continue;
+            }
             f.placed = false;
         }
         if (!f.kept.isEmpty())
@@ -321,7 +326,7 @@ void FileSetPlacement::putBack()
         folders.insert(folderOf(f.finalPath));
     for (const QString &folder : std::as_const(folders))
         (void)SyncFolder(folder);
-    closeJournal(true);
+    closeJournal(whole);
     (void)SyncFolder(m_folder);
 }
 
