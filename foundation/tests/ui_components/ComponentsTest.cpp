@@ -152,6 +152,46 @@ TEST(DefaultMessageBoxTest, HelpDoesNotCloseTheBox)
     EXPECT_EQ(helpRequests, 1);
 }
 
+// A console driver's answers: the box is shown, the answerer sees it up with its text and presses the
+// button of its code (the escape button when the box has none), and with no answerer a user answers.
+TEST(DefaultMessageBoxTest, AnAnswererPressesTheButtonOfItsCodeOnTheShownBox)
+{
+    struct Case {
+        MB::TButtonsM buttons;
+        bool yes;
+        int code; // what Execute returns
+    };
+    const Case cases[] = {
+        {MB::mOK, true, MB::mrOk},          {MB::mOK, false, MB::mrOk},
+        {MB::mOKCancel, true, MB::mrOk},    {MB::mOKCancel, false, MB::mrCancel},
+        {MB::mYesNo, true, MB::mrYes},      {MB::mYesNo, false, MB::mrNo},
+        {MB::mYesNoCancel, false, MB::mrCancel}, {MB::mRetryCancel, true, MB::mrRetry},
+    };
+    QStringList seen;
+    bool shown = false;
+    for (const Case &c : cases) {
+        TDefaultMessageBox::SetAnswerer([&](const MB &box) {
+            auto *up = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            shown = up && up->isVisible() && up->text() == box.Text();
+            seen << box.Text();
+            return box.AnswerCode(c.yes);
+        });
+        MB box;
+        box.setbutton(c.buttons);
+        box.SetText(QStringLiteral("Вопрос %1").arg(int(c.buttons)));
+        EXPECT_EQ(box.Execute(), c.code) << int(c.buttons) << " " << c.yes;
+        EXPECT_TRUE(shown) << int(c.buttons);
+    }
+    EXPECT_EQ(seen.size(), int(std::size(cases)));
+    // A code the box has no button for: its escape button.
+    TDefaultMessageBox::SetAnswerer([](const MB &) { return int(MB::mrYes); });
+    EXPECT_EQ(qx::ShowMessageBox(nullptr, QStringLiteral("Удалить?"), MB::mQuestion, MB::mOKCancel), MB::mrCancel);
+    // Without an answerer the user answers.
+    TDefaultMessageBox::SetAnswerer({});
+    WhenModalShows([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::No)->click(); });
+    EXPECT_EQ(qx::ShowMessageBox(nullptr, QStringLiteral("Удалить?"), MB::mQuestion, MB::mYesNo), MB::mrNo);
+}
+
 TEST(FileRunTest, CodesAndSignalsByWhatIsThere)
 {
     QTemporaryDir dir;
