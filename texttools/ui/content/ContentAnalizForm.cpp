@@ -6,6 +6,7 @@
 #include "foundation/idn/DomainConverter.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/LongPlainText.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "texttools/content/ContentStrings.h"
 
@@ -385,22 +386,22 @@ void TContentAnalizForm::ShowResults(const qx::ContentResults &r)
     IPLabel->setText(r.ipLabel);
     SpeedLabel->setText(r.speedLabel);
     TimeLabel->setText(r.timeLabel);
-    TitleMemo->setPlainText(r.titleSource);
-    TitleCleanMemo->setPlainText(r.titleClean);
+    qx::SetLongPlainText(TitleMemo, r.titleSource);
+    qx::SetLongPlainText(TitleCleanMemo, r.titleClean);
     TitleSummary->setText(r.titleSummary);
-    KeywordsMemo->setPlainText(r.keywordsSource);
-    KeywordsCleanMemo->setPlainText(r.keywordsClean);
+    qx::SetLongPlainText(KeywordsMemo, r.keywordsSource);
+    qx::SetLongPlainText(KeywordsCleanMemo, r.keywordsClean);
     KeywordsSummary->setText(r.keywordsSummary);
     KeywordsRelevance->setText(r.keywordsRelevance);
-    H1Memo->setPlainText(r.h1Source);
-    H1CleanMemo->setPlainText(r.h1Clean);
+    qx::SetLongPlainText(H1Memo, r.h1Source);
+    qx::SetLongPlainText(H1CleanMemo, r.h1Clean);
     H1Summary->setText(r.h1Summary);
-    H2Memo->setPlainText(r.h2Source);
-    H3Memo->setPlainText(r.h3Source);
+    qx::SetLongPlainText(H2Memo, r.h2Source);
+    qx::SetLongPlainText(H3Memo, r.h3Source);
     BodyCountLabel->setText(r.bodyCountLabel);
     CleanCountLabel->setText(r.cleanCountLabel);
-    BodyMemo->setPlainText(r.bodyText);
-    BodyCleanMemo->setPlainText(r.cleanBody);
+    qx::SetLongPlainText(BodyMemo, r.bodyText);
+    qx::SetLongPlainText(BodyCleanMemo, r.cleanBody);
     StopWordsLabel->setText(r.stopWordsLabel);
     m_models[0]->SetRows(r.title);
     m_models[1]->SetRows(r.keywords);
