@@ -164,9 +164,23 @@ TRedactorAskers DefaultRedactorAskers()
         return QFileDialog::getSaveFileName(p, caption, preset, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     };
     a.Input = [](QWidget *p, const QString &caption, const QString &prompt, const QString &def, bool *ok) {
-        return QInputDialog::getText(p, caption, prompt, QLineEdit::Normal, def, ok);
+        const std::unique_ptr<QDialog> dialog(MakeRedactorInputDialog(p, caption, prompt, def));
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        if (ok)
+            *ok = accepted;
+        return accepted ? static_cast<QInputDialog *>(dialog.get())->textValue() : QString();
     };
     return a;
+}
+
+QDialog *MakeRedactorInputDialog(QWidget *parent, const QString &caption, const QString &prompt, const QString &value)
+{
+    auto *dialog = new QInputDialog(parent);
+    dialog->setObjectName(QStringLiteral("RedactorInputDialog"));
+    dialog->setWindowTitle(caption);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(value);
+    return dialog;
 }
 
 void SetScriptEditorSettingsOpener(std::function<void(QWidget *)> open) { g_settingsOpener = std::move(open); }

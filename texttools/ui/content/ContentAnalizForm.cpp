@@ -26,6 +26,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qx {
 
 ContentWindowHooks &TextWindowHooks()
@@ -122,6 +124,7 @@ TContentAnalizForm::TContentAnalizForm(QWidget *parent) : TServiceWindow(parent)
     setWindowTitle(QString::fromUtf8("Анализ контента сайта"));
     buildWidgets();
     LoadFormLanguage(this);
+    m_statusText = StatusLabel->text();
     setResultsVisible(false);
     m_history = qx::LoadUrlHistory(HistoryFile());
     refreshUrlBox();
@@ -185,7 +188,7 @@ void TContentAnalizForm::buildWidgets()
     ProgressBar1->setTextVisible(false);
     status->addWidget(StatusLabel);
     status->addWidget(ProgressBar1);
-    StatusPanel->resize(360, 56);
+    StatusPanel->resize(kStatusPanelWidth, kStatusPanelHeight);
     StatusPanel->hide();
     setStatusColour(false);
 
@@ -303,7 +306,19 @@ void TContentAnalizForm::refreshUrlBox()
 
 void TContentAnalizForm::layoutResults()
 {
-    // The status panel's left is the area's width less its own and 24.
+    // The panel is as wide as its line (360 at the least) up to the result area's width; a longer line
+    // (a long URL) is shortened in its middle and shown whole in the tool tip.
+    const int most = std::max(kStatusPanelWidth, ScrollBox1->width() - 24 - 8);
+    StatusLabel->setText(m_statusText);
+    StatusLabel->setToolTip(QString());
+    const int extra = StatusPanel->sizeHint().width() - StatusLabel->sizeHint().width();
+    if (StatusPanel->sizeHint().width() > most) {
+        StatusLabel->setText(StatusLabel->fontMetrics().elidedText(m_statusText, Qt::ElideMiddle, most - extra));
+        StatusLabel->setToolTip(m_statusText);
+    }
+    StatusPanel->resize(std::clamp(StatusPanel->sizeHint().width(), kStatusPanelWidth, most),
+                        std::max(kStatusPanelHeight, StatusPanel->sizeHint().height()));
+    // Its left is the area's width less its own and 24.
     StatusPanel->move(qMax(0, ScrollBox1->width() - StatusPanel->width() - 24), 8);
 }
 
@@ -369,7 +384,7 @@ void TContentAnalizForm::SetStatus(const QString &text, int position, int maximu
 {
     if (m_closing || text.isEmpty())
         return;
-    StatusLabel->setText(text);
+    m_statusText = text;
     ProgressBar1->setMaximum(maximum);
     ProgressBar1->setValue(position);
     layoutResults();
