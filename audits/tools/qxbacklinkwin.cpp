@@ -30,6 +30,7 @@
 #include "shell/ui/QuorvexAppForm.h"
 #include "web/console/ToolEnvironment.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -94,6 +95,12 @@ public:
             out().flush();
             return !question || m_answerOk;
         };
+        // Every other box of the program the same way.
+        TDefaultMessageBox::SetAnswerer([this](const TDefaultMessageBox &box) {
+            out() << "message: " << box.Text() << '\n';
+            out().flush();
+            return box.AnswerCode(m_answerOk);
+        });
         for (const Step &s : m_steps)
             play(s);
         m_form->Command(QStringLiteral("N9"))->trigger(); // "&Закрыть"

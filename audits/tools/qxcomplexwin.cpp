@@ -23,6 +23,7 @@
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "web/console/ToolEnvironment.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,6 +166,12 @@ int main(int argc, char *argv[])
         out() << "message: " << text << '\n';
         out().flush();
         return answer;
+    });
+    // Every other box of the program the same way.
+    TDefaultMessageBox::SetAnswerer([&answer](const TDefaultMessageBox &box) {
+        out() << "message: " << box.Text() << '\n';
+        out().flush();
+        return box.AnswerCode(answer);
     });
     qx::RegisterFullSeoAnalizWindow();
     TQuorvexAppForm main;

@@ -32,6 +32,7 @@
 #include "shell/ui/ServiceMenuGroups.h"
 #include "shell/ui/UpdateMonitorParamsOptionsForm.h"
 #include "web/console/ToolEnvironment.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,6 +191,12 @@ int main(int argc, char *argv[])
         out().flush();
         return answer;
     };
+    // Every other box of the program the same way.
+    TDefaultMessageBox::SetAnswerer([&answer](const TDefaultMessageBox &box) {
+        out() << "message: " << box.Text() << '\n';
+        out().flush();
+        return box.AnswerCode(answer);
+    });
     hooks.openAddress = [](const QString &) { return true; };
     hooks.dialog = [&](QDialog *d) {
         if (auto *column = qobject_cast<TAddNewMassCheckParamForm *>(d)) {

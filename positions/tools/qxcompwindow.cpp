@@ -27,6 +27,7 @@
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "positions/regions/YandexRegionImporter.h"
 #include "web/params/SiteParamRows.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,6 +119,11 @@ int main(int argc, char **argv)
             return a == u"yes" ? 1 : 2;
         return a == u"yes" ? 6 : a == u"no" ? 7 : 2;
     };
+    // Every box of the program outside the window's own questions the same way.
+    TDefaultMessageBox::SetAnswerer([&](const TDefaultMessageBox &box) {
+        out(QStringLiteral("message\t") + oneLine(box.Text()));
+        return box.Buttons() == TDefaultMessageBox::mOK ? int(TDefaultMessageBox::mrOk) : nextAnswer(box.Buttons());
+    });
     qx::SetCompetitorWindowDialogs(
         {[&](QWidget *, const QString &text, TDefaultMessageBox::TButtonsM buttons) {
              out(QStringLiteral("message\t") + oneLine(text));
@@ -195,6 +201,11 @@ int main(int argc, char **argv)
         w->close();
         delete w;
     }
+    // Every box of the program outside the window's own questions the same way.
+    TDefaultMessageBox::SetAnswerer([&](const TDefaultMessageBox &box) {
+        out(QStringLiteral("message\t") + oneLine(box.Text()));
+        return box.Buttons() == TDefaultMessageBox::mOK ? int(TDefaultMessageBox::mrOk) : nextAnswer(box.Buttons());
+    });
     qx::SetCompetitorWindowDialogs({});
     qx::SetEngineScriptEditor({});
     TGraphWaitWindowCreateForm::SetNotice({});

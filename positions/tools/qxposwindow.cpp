@@ -51,6 +51,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "shell/ui/MonitorProgressForm.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -386,12 +387,18 @@ int main(int argc, char **argv)
         else
             failure = text;
     });
-    qx::SetPositionMonitorAsker([&answers](QWidget *, const QString &text, TDefaultMessageBox::TButtonsM buttons) {
+    const auto ask = [&answers](const QString &text, TDefaultMessageBox::TButtonsM buttons) {
         out(QStringLiteral("message\t") + text);
         if (buttons == TDefaultMessageBox::mOK)
             return 1;
         return !answers.isEmpty() && answers.takeFirst() == QLatin1String("ok") ? 1 : 2;
+    };
+    qx::SetPositionMonitorAsker([&ask](QWidget *, const QString &text, TDefaultMessageBox::TButtonsM buttons) {
+        return ask(text, buttons);
     });
+    // Every other box of the program the same way.
+    TDefaultMessageBox::SetAnswerer(
+        [&ask](const TDefaultMessageBox &box) { return box.AnswerCode(ask(box.Text(), box.Buttons()) == 1); });
     qx::RegisterPositionDialogs();
     qx::RegisterPositionHistoryWindow();
     qx::RegisterPositionGraphWindow();

@@ -3,6 +3,7 @@
 #include "foundation/locale/ProgramString.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/DialogButtons.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace qx::str {
@@ -53,7 +53,9 @@ TChangeIconURLForm::TChangeIconURLForm(const QByteArray &current, QWidget *paren
     ChooseFile = [this] {
         return QFileDialog::getOpenFileName(this, qx::str::sh_icon_dialog_title, QString(), QStringLiteral(".ico (*.ico)"));
     };
-    ShowMessage = [this](const QString &text) { QMessageBox::information(this, QStringLiteral("info"), text); };
+    ShowMessage = [this](const QString &text) {
+        qx::ShowMessageBox(this, text, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("info"));
+    };
     auto *layout = new QGridLayout(this);
     auto *label1 = new QLabel(QStringLiteral("Текущая иконка:"), this);
     label1->setObjectName(QStringLiteral("Label1"));

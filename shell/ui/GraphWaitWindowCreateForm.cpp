@@ -2,13 +2,13 @@
 
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,7 +19,7 @@ namespace {
 
 void messageBoxNotice(QWidget *parent, const QString &text)
 {
-    QMessageBox::information(parent, QString(), text);
+    qx::ShowMessageBox(parent, text);
 }
 
 TGraphWaitWindowCreateForm::Notice &notice()

@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -42,7 +41,7 @@ namespace {
 
 int fatal(const QString &text)
 {
-    QMessageBox::critical(nullptr, QStringLiteral("Quorvex"), text);
+    qx::ShowMessageBox(nullptr, text, TDefaultMessageBox::mError, TDefaultMessageBox::mOK, QStringLiteral("Quorvex"));
     return 1;
 }
 

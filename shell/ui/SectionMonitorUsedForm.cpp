@@ -6,6 +6,7 @@
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/helpers/DialogButtons.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
@@ -195,8 +195,8 @@ void TSectionMonitorUsedForm::Button1Click()
         HourGlass wait;
         if (list->GetExistsItem(name, m_section ? m_section->Index : -1)) {
             QApplication::restoreOverrideCursor();
-            QMessageBox::information(this, QStringLiteral("info"),
-                                     qx::Format(qx::str::sections_exists, {qx::FormatArg::fromStr(Edit1->text())}));
+            qx::ShowMessageBox(this, qx::Format(qx::str::sections_exists, {qx::FormatArg::fromStr(Edit1->text())}),
+                               TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("info"));
             QApplication::setOverrideCursor(Qt::WaitCursor);
             return;
         }

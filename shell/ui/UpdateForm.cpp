@@ -9,6 +9,7 @@
 #include "shell/updates/UpdateStrings.h"
 #include "web/captcha/Endpoints.h"
 #include "foundation/ui/helpers/DialogButtons.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -192,7 +192,7 @@ TUpdateForm::TUpdateForm(QWidget *parent, qx::TUpdateConfig config) : QDialog(pa
     });
 
     m_hooks.askAbort = [this](const QString &question) {
-        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        return qx::ShowMessageBox(this, question, TDefaultMessageBox::mWarning, TDefaultMessageBox::mOKCancel, windowTitle()) == TDefaultMessageBox::mrOk;
     };
     m_hooks.runUpdater = [](const qx::TUpdateConfig &config, QString *error) {
         return qx::StartUpdater(config.exeDir, config.root, error);

@@ -44,6 +44,7 @@
 #include "sitemap/ui/SiteMapListDelegate.h"
 #include "sitemap/ui/SiteMapRowModel.h"
 #include "web/console/ToolEnvironment.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -203,6 +204,11 @@ int main(int argc, char *argv[])
         out(QStringLiteral("message: ") + oneLine(text));
         return answer;
     };
+    // Every other box of the program the same way.
+    TDefaultMessageBox::SetAnswerer([&answer](const TDefaultMessageBox &box) {
+        out(QStringLiteral("message: ") + oneLine(box.Text()));
+        return box.AnswerCode(answer);
+    });
     QString dialogShot;
     QStringList files;
     window->Hooks().chooseFiles = [&files](const QString &title, const QString &) {

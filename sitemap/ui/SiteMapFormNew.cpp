@@ -158,6 +158,17 @@ void TSiteMapTabSet::mousePressEvent(QMouseEvent *event)
     update();
 }
 
+void TSiteMapTabSet::Refresh()
+{
+    for (int i = 0; i < count(); ++i)
+        if (ShownText(i) != m_measured.value(i)) {
+            // Setting a tab's text again is what makes QTabBar measure every tab anew.
+            setTabText(0, tabText(0));
+            break;
+        }
+    update();
+}
+
 QSize TSiteMapTabSet::tabSizeHint(int index) const
 {
     // TabSet1MeasureTab: the text's width + 4 (with the margins of the drawn tab), its height.
@@ -166,6 +177,9 @@ QSize TSiteMapTabSet::tabSizeHint(int index) const
         font = qx::SectionQFont(index == Selected() ? section->fTextSelectedFont : section->fTextFont);
     const QFontMetrics fm(font);
     const QString text = ShownText(index);
+    if (m_measured.size() != count())
+        m_measured.resize(count());
+    m_measured[index] = text;
     const int height = std::max(kTabHeight, fm.height() + 2);
     return QSize(fm.horizontalAdvance(text) + 4 + 16, height);
 }
@@ -684,7 +698,7 @@ void TSiteMapFormNew::UpdateButtonState()
     Action(QStringLiteral("lookgeneratedfiles"))->setEnabled(look);
     Action(QStringLiteral("opengeneratedfolder"))->setEnabled(look);
     UpdateControlPanel();
-    m_tabs->update();
+    m_tabs->Refresh();
 }
 
 void TSiteMapFormNew::RefreshCommandStates(const QString &) { UpdateButtonState(); }
@@ -987,7 +1001,7 @@ void TSiteMapFormNew::ShowUsedWindowAsSection(int tab, bool moveMode)
     m_hooks.execDialog(&dialog);
     if (!moveMode && section && tab >= 0 && tab < m_tabs->count() && m_tabs->tabText(tab) != section->Name())
         m_tabs->setTabText(tab, section->Name());
-    m_tabs->update();
+    m_tabs->Refresh();
     UpdateButtonState();
 }
 
@@ -1043,7 +1057,7 @@ void TSiteMapFormNew::DoDeleteSection(int tab)
         const QSignalBlocker block(m_tabs);
         m_tabs->Select(tab < m_tabs->count() ? tab : tab - 1);
     }
-    m_tabs->update();
+    m_tabs->Refresh();
     saveSections();
     applyFilter(true);
 }
@@ -1131,7 +1145,7 @@ void TSiteMapFormNew::MoveSitesExecute()
         return;
     TMoveURLinSectionMonitForm dialog(this, this);
     m_hooks.execDialog(&dialog);
-    m_tabs->update();
+    m_tabs->Refresh();
     UpdateButtonState();
 }
 
@@ -1358,7 +1372,7 @@ void TSiteMapFormNew::AddModifyURL(TSiteMapItemNew *site)
         m_rows->Append({{image.isNull() ? 4 : addImage(QPixmap::fromImage(image)), added}});
         saveSections();
     }
-    m_tabs->update();
+    m_tabs->Refresh();
     applyFilter(true);
 }
 

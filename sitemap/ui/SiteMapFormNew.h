@@ -54,6 +54,10 @@ public:
     void Select(int index);
     // The text the tab shows (the section's name with or without its count).
     QString ShownText(int index) const;
+    // Repaints the tabs, first measuring them anew when a tab's text (its count) has changed since they
+    // were measured: a tab keeps the width it was measured with, and "[20000]" lost its end in the width
+    // of "[0]".
+    void Refresh();
     static constexpr int kTabHeight = 22;
 
 protected:
@@ -63,6 +67,7 @@ protected:
 
 private:
     bool m_none = false;
+    mutable QStringList m_measured; // each tab's text when it was last measured
 };
 
 class TSiteMapFormNew : public TServiceWindow, public TSectionHost, public TSiteMapLoaderHost {

@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
     // printed, a question taking the next answer.
     QStringList messages;
     bool loadedOnce = false;
-    qx::SetMonitorAsker([&](QWidget *, const QString &text, auto, TDefaultMessageBox::TButtonsM buttons) {
+    const auto answer = [&](const QString &text, TDefaultMessageBox::TButtonsM buttons) {
         if (!loadedOnce) {
             messages << text;
             return 1;
@@ -138,7 +138,13 @@ int main(int argc, char *argv[])
         if (buttons == TDefaultMessageBox::mOK)
             return 1;
         return !answers.isEmpty() && answers.takeFirst() == QLatin1String("ok") ? 1 : 2;
+    };
+    qx::SetMonitorAsker([&](QWidget *, const QString &text, auto, TDefaultMessageBox::TButtonsM buttons) {
+        return answer(text, buttons);
     });
+    // Every other box (the runner window's notice at the end of a run in threads) the same way.
+    TDefaultMessageBox::SetAnswerer(
+        [&](const TDefaultMessageBox &box) { return box.AnswerCode(answer(box.Text(), box.Buttons()) == 1); });
     qx::ToolEnvironment env;
     QString error;
     if (!env.Open(&error) || !env.OpenCache(&error)) {

@@ -1,9 +1,10 @@
-// The small components: message box flags, captions and answers; the file runner's codes and
-// signals; the folder picker's answers.
+// The small components: message box flags, captions and answers (a user's and an answerer's); long
+// texts in an editor; the file runner's codes and signals; the folder picker's answers.
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/EBrouserFolderDlg.h"
 #include "foundation/ui/components/FileRun.h"
+#include "foundation/ui/components/LongPlainText.h"
 #include "foundation/testsupport/WaitFor.h"
 
 #include <QAbstractButton>
@@ -14,9 +15,11 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -150,6 +153,122 @@ TEST(DefaultMessageBoxTest, HelpDoesNotCloseTheBox)
     WhenModalShows(act);
     EXPECT_EQ(box.Execute(), 1);
     EXPECT_EQ(helpRequests, 1);
+}
+
+// A console driver's answers: the box is shown, the answerer sees it up with its text and presses the
+// button of its code (the escape button when the box has none), and with no answerer a user answers.
+TEST(DefaultMessageBoxTest, AnAnswererPressesTheButtonOfItsCodeOnTheShownBox)
+{
+    struct Case {
+        MB::TButtonsM buttons;
+        bool yes;
+        int code; // what Execute returns
+    };
+    const Case cases[] = {
+        {MB::mOK, true, MB::mrOk},          {MB::mOK, false, MB::mrOk},
+        {MB::mOKCancel, true, MB::mrOk},    {MB::mOKCancel, false, MB::mrCancel},
+        {MB::mYesNo, true, MB::mrYes},      {MB::mYesNo, false, MB::mrNo},
+        {MB::mYesNoCancel, false, MB::mrCancel}, {MB::mRetryCancel, true, MB::mrRetry},
+    };
+    QStringList seen;
+    bool shown = false;
+    for (const Case &c : cases) {
+        TDefaultMessageBox::SetAnswerer([&](const MB &box) {
+            auto *up = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            shown = up && up->isVisible() && up->text() == box.Text();
+            seen << box.Text();
+            return box.AnswerCode(c.yes);
+        });
+        MB box;
+        box.setbutton(c.buttons);
+        box.SetText(QStringLiteral("Вопрос %1").arg(int(c.buttons)));
+        EXPECT_EQ(box.Execute(), c.code) << int(c.buttons) << " " << c.yes;
+        EXPECT_TRUE(shown) << int(c.buttons);
+    }
+    EXPECT_EQ(seen.size(), int(std::size(cases)));
+    // A code the box has no button for: its escape button.
+    TDefaultMessageBox::SetAnswerer([](const MB &) { return int(MB::mrYes); });
+    EXPECT_EQ(qx::ShowMessageBox(nullptr, QStringLiteral("Удалить?"), MB::mQuestion, MB::mOKCancel), MB::mrCancel);
+    // Without an answerer the user answers.
+    TDefaultMessageBox::SetAnswerer({});
+    WhenModalShows([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::No)->click(); });
+    EXPECT_EQ(qx::ShowMessageBox(nullptr, QStringLiteral("Удалить?"), MB::mQuestion, MB::mYesNo), MB::mrNo);
+}
+
+// Every line of `text` at most the limit long.
+int longestLine(const QString &text)
+{
+    int longest = 0;
+    for (const QString &line : text.split(u'\n'))
+        longest = std::max(longest, int(line.size()));
+    return longest;
+}
+
+TEST(LongPlainTextTest, OverlongLinesBreakAtTheLastBlankBeforeTheLimit)
+{
+    const QString word = QStringLiteral("слово ");  // 6 characters
+    const QString blanks = word.repeated(1000);   // 6,000 characters, one line
+    const QString noBlank(2500, u'ж');
+    const struct {
+        QString text;
+        QString expected; // empty: the lines are checked by their length and content only
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("короткая строка\nещё одна"), QStringLiteral("короткая строка\nещё одна")},
+        // Exactly the limit stays; one more breaks at the last blank.
+        {QString(qx::kLongTextLine, u'a'), QString(qx::kLongTextLine, u'a')},
+        {QString(qx::kLongTextLine - 2, u'a') + QStringLiteral(" bc"),
+         QString(qx::kLongTextLine - 2, u'a') + QStringLiteral("\nbc")},
+        // Without a blank: cut at the limit.
+        {noBlank, QString(1000, u'ж') + u'\n' + QString(1000, u'ж') + u'\n' + QString(500, u'ж')},
+        {blanks, QString()},
+        {blanks + u'\n' + noBlank + u'\n', QString()},
+    };
+    for (const auto &c : cases) {
+        const QString shown = qx::LongTextLines(c.text);
+        if (!c.expected.isNull() || c.text.isEmpty())
+            EXPECT_EQ(shown, c.expected) << c.text.left(40).toStdString();
+        EXPECT_LE(longestLine(shown), qx::kLongTextLine);
+        // Only blanks became line breaks (or a break was put into a line without one).
+        QString original = c.text, back = shown;
+        original.replace(u' ', u'\n');
+        back.replace(u' ', u'\n');
+        if (!c.text.contains(noBlank))
+            EXPECT_EQ(back, original) << c.text.left(40).toStdString();
+    }
+    // A line of words breaks near the limit, not at every blank.
+    EXPECT_EQ(qx::LongTextLines(blanks).count(u'\n'), blanks.size() / (qx::kLongTextLine - 5));
+}
+
+// A long text fills the editor in steps from the event loop, ending as the whole text; a new text
+// given meanwhile drops the rest of the old one; an editor closed meanwhile stops the fill.
+TEST(LongPlainTextTest, ALongTextFillsInStepsAndANewOneReplacesIt)
+{
+    const QString big = QStringLiteral("слово текста ").repeated(80000); // ~1 MB, one line
+    QPlainTextEdit edit;
+    edit.show();
+    qx::SetLongPlainText(&edit, big);
+    EXPECT_FALSE(qx::LongPlainTextComplete(&edit));
+    EXPECT_LT(edit.toPlainText().size(), big.size());
+    EXPECT_FALSE(edit.document()->isUndoRedoEnabled());
+    ASSERT_TRUE(qx::test::WaitFor([&] { return qx::LongPlainTextComplete(&edit); }));
+    EXPECT_EQ(edit.toPlainText(), qx::LongTextLines(big));
+    EXPECT_TRUE(edit.document()->isUndoRedoEnabled());
+    EXPECT_EQ(edit.textCursor().position(), 0); // the view stays at the beginning
+
+    qx::SetLongPlainText(&edit, big);
+    qx::SetLongPlainText(&edit, QStringLiteral("короткий"));
+    EXPECT_TRUE(qx::LongPlainTextComplete(&edit));
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("короткий"));
+    int turns = 0;
+    ASSERT_TRUE(qx::test::WaitFor([&] { return ++turns > 20; }));
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("короткий"));
+
+    auto *gone = new QPlainTextEdit;
+    qx::SetLongPlainText(gone, big);
+    delete gone;
+    turns = 0;
+    EXPECT_TRUE(qx::test::WaitFor([&] { return ++turns > 20; }));
 }
 
 TEST(FileRunTest, CodesAndSignalsByWhatIsThere)

@@ -259,6 +259,26 @@ TEST(WindowHelpers, SavedPlacesAreFittedToTheScreen)
     EXPECT_EQ(qx::FitFrameInto(QRect(10, 10, 20, 20), QRect(0, 0, 100, 100)), QRect(10, 10, 20, 20));
 }
 
+// A window narrower than its title is widened as it shows, to the title in a window manager's bold
+// title font beside the icon and the buttons: measured in the plain font, "Select Language" and
+// "Укажите значение" were cut in openbox's title bar.
+TEST(WindowHelpers, AWindowIsWidenedToItsTitleInABoldTitleBar)
+{
+    qx::KeepWindowsOnScreen();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    for (const QString &title : {QStringLiteral("Select Language"), QStringLiteral("Укажите значение")}) {
+        QDialog dialog;
+        dialog.setWindowTitle(title);
+        dialog.resize(150, 100);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, int(qx::test::kWaitBound.count())));
+        EXPECT_GE(dialog.frameGeometry().width(), QFontMetrics(bold).horizontalAdvance(title) + qx::kTitleBarExtras)
+            << title.toStdString();
+        EXPECT_EQ(qx::WidthForTitle(&dialog), QFontMetrics(bold).horizontalAdvance(title) + qx::kTitleBarExtras);
+    }
+}
+
 // A dialog that grows while shown (a page of its own made wider) stays on the screen.
 TEST(WindowHelpers, AShownDialogThatGrowsStaysOnTheScreen)
 {

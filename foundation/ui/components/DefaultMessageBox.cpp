@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -45,6 +48,33 @@ int ResultCode(QMessageBox::StandardButton b)
     default:
         return TDefaultMessageBox::mrCancel; // closed without a button: as Cancel
     }
+}
+
+QMessageBox::StandardButton ButtonOf(int code)
+{
+    for (QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Abort, QMessageBox::Retry,
+                                          QMessageBox::Ignore, QMessageBox::Yes, QMessageBox::No})
+        if (ResultCode(b) == code)
+            return b;
+    return QMessageBox::NoButton;
+}
+
+TDefaultMessageBox::Answerer &answerer()
+{
+    static TDefaultMessageBox::Answerer current;
+    return current;
+}
+
+// Presses the button of `code` on the shown box, its escape button when it has none.
+void Press(QMessageBox &box, int code)
+{
+    QAbstractButton *button = box.button(ButtonOf(code));
+    if (!button)
+        button = box.escapeButton();
+    if (button)
+        button->click();
+    else
+        box.reject();
 }
 
 } // namespace
@@ -98,6 +128,9 @@ int TDefaultMessageBox::Execute()
     QMessageBox box(FOwner ? FOwner : QApplication::activeWindow());
     Fill(box);
     for (;;) {
+        if (const Answerer answer = answerer())
+            // Once the box's own loop runs: the box is up as a user would see it.
+            QTimer::singleShot(0, &box, [this, &box, answer] { Press(box, answer(*this)); });
         box.exec();
         const auto pressed = box.standardButton(box.clickedButton());
         if (pressed == QMessageBox::Help) {
@@ -106,4 +139,26 @@ int TDefaultMessageBox::Execute()
         }
         return ResultCode(pressed);
     }
+}
+
+int TDefaultMessageBox::AnswerCode(bool yes) const
+{
+    const QList<QMessageBox::StandardButton> &buttons = ButtonsOf(FButtons).buttons;
+    return ResultCode(yes ? buttons.first() : buttons.last());
+}
+
+void TDefaultMessageBox::SetAnswerer(Answerer replacement)
+{
+    answerer() = std::move(replacement);
+}
+
+int qx::ShowMessageBox(QWidget *owner, const QString &text, TDefaultMessageBox::TSound sound,
+                       TDefaultMessageBox::TButtonsM buttons, const QString &caption)
+{
+    TDefaultMessageBox box(owner);
+    box.SetCaption(caption);
+    box.SetText(text);
+    box.setsound(sound);
+    box.setbutton(buttons);
+    return box.Execute();
 }

@@ -1,8 +1,13 @@
 #pragma once
-// The message box component: services set its text, caption, buttons, icon and default button and
-// call Execute for every question and notice. Execute answers with the Windows message-box result
-// codes the callers compare with (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No).
+// The program's one message box: every question and notice of every window comes through here, set up
+// with its text, caption, buttons, icon and default button, then Execute (or qx::ShowMessageBox in one
+// call). Execute answers with the Windows message-box result codes the callers compare with (1 OK,
+// 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No). A console driver answers the boxes in a user's
+// place through SetAnswerer; tests answer the real box as a user does (web/tests/AnswerMessageBoxes.h).
+// scripts/messageboxes.py refuses a message box made anywhere else.
 #include "CustomEComponent.h"
+
+#include <functional>
 
 class QMessageBox;
 class QWidget;
@@ -57,6 +62,15 @@ public:
     // Shows the box modally and returns the code of the button pressed. Help does not close the box.
     int Execute();
 
+    // Who answers in a user's place (a console driver's --answer): called with each box once it shows,
+    // it returns the code of the button to press (one the box lacks: its escape button). The box is
+    // shown all the same and closed from its own event loop, as a user closes it. Empty: the user.
+    using Answerer = std::function<int(const TDefaultMessageBox &box)>;
+    static void SetAnswerer(Answerer answerer);
+    // For an answerer: the code of the box's first button (OK, Yes, Abort, Retry) when `yes`, else of
+    // its last (Cancel, No, Ignore; OK alone is both).
+    int AnswerCode(bool yes) const;
+
 signals:
     void HelpRequested();
 
@@ -72,3 +86,13 @@ private:
     TDefButton FDefButton = mFirst;
     bool FHelp = false;
 };
+
+namespace qx {
+
+// One box in one call, over `owner`'s window: the code of the button pressed (TDefaultMessageBox::mrOk...).
+// An empty caption shows the application's title.
+int ShowMessageBox(QWidget *owner, const QString &text,
+                   TDefaultMessageBox::TSound sound = TDefaultMessageBox::mInformation,
+                   TDefaultMessageBox::TButtonsM buttons = TDefaultMessageBox::mOK, const QString &caption = QString());
+
+} // namespace qx

@@ -87,8 +87,11 @@ int WidthForTitle(const QWidget *window)
 {
     if (!window || window->windowTitle().isEmpty())
         return 0;
-    const QFontMetrics fm(QApplication::font());
-    return fm.horizontalAdvance(window->windowTitle()) + kTitleBarExtras;
+    // Window managers draw titles in bold (openbox's default is a bold 8 pt, a little wider than the
+    // program's 9 pt at its DPI): measured in the program's font made bold.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + kTitleBarExtras;
 }
 
 QRect FitFrameInto(const QRect &frame, const QRect &available)

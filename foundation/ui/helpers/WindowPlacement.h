@@ -33,9 +33,12 @@ QRect ExpectedFrame(const QWidget *window);
 // window's minimum size is larger than the area).
 bool FitWindowToScreen(QWidget *window);
 
-// Room a window manager's title bar keeps beside the title for the icon and the buttons.
-inline constexpr int kTitleBarExtras = 100;
-// The width at which the window's title shows whole in its title bar (0 without a title).
+// Room a window manager's title bar keeps beside the title for the icon, the buttons and the label's
+// padding: measured on openbox's default theme (icon, three buttons), where a title in the program's
+// bold font needs from 95 ("Adding a search engine to the list") to 112 ("Info") pixels more.
+inline constexpr int kTitleBarExtras = 120;
+// The width at which the window's title shows whole in its title bar (0 without a title): the title in
+// the program's font made bold, and the room for the icon and the buttons.
 int WidthForTitle(const QWidget *window);
 
 // Once per application: every top-level window and dialog is fitted as it is shown (made wide enough

@@ -1,6 +1,7 @@
 #include "ThreadsListActionForm.h"
 
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/threads/ThreadsListAction.h"
@@ -12,7 +13,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -177,7 +177,7 @@ void TThreadsListActionForm::RunFinished()
             if (ShowRunMessage)
                 ShowRunMessage(text);
             else
-                QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+                qx::ShowMessageBox(this, text);
         }
         accept();
     });

@@ -39,8 +39,8 @@ public:
     ~TThreadsListActionForm() override;
 
     TThreadsListAction &Runner() { return *FRunner; }
-    // How the run's messages are shown once the run is over (a service's own message box); a plain
-    // message box over this window when empty. The runner's OnShowMessage belongs to this window.
+    // How the run's messages are shown once the run is over (a service's own message box); the
+    // program's message box over this window when empty. The runner's OnShowMessage belongs to this window.
     std::function<void(const QString &text)> ShowRunMessage;
 
     QGroupBox *GroupBox1;

@@ -5,6 +5,7 @@
 #include "foundation/ui/locale/FormLanguage.h"
 #include "script/codeinfo/CompletionFilter.h"
 #include "foundation/ui/helpers/DialogButtons.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -241,7 +241,9 @@ TForm30::TForm30(QWidget *parent) : QDialog(parent)
         });
     }
 
-    m_hooks.message = [this](const QString &text, const QString &caption) { QMessageBox::information(this, caption, text); };
+    m_hooks.message = [this](const QString &text, const QString &caption) {
+        qx::ShowMessageBox(this, text, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, caption);
+    };
     m_hooks.confirm = [this](QsciScintilla *editor) {
         TForm31 confirm(this);
         const long pos = editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);

@@ -1,5 +1,6 @@
 #include "ScriptEditorCatalog.h"
 
+#include "EditorStrings.h"
 #include "ScriptRedactorForm.h"
 #include "foundation/ui/locale/WindowCatalog.h"
 #include "script/ui/aids/FindReplaceForms.h"
@@ -22,6 +23,13 @@ void RegisterScriptEditorInCatalog()
                            QString()});
     RegisterCatalogWindow({QStringLiteral("TInfoReplaceForm"),
                            [](QWidget *parent) -> QWidget * { return new TInfoReplaceForm(parent); }, QString()});
+    // "Go to line" (Ctrl+L) of the editor.
+    RegisterCatalogWindow({QStringLiteral("RedactorInputDialog"),
+                           [](QWidget *parent) -> QWidget * {
+                               return MakeRedactorInputDialog(parent, str::_input_int_param_data,
+                                                              str::script_input_line_number, QStringLiteral("1"));
+                           },
+                           QString()});
 }
 
 } // namespace qx

@@ -1,6 +1,6 @@
 #pragma once
 // The script editor and its aids (find/replace and its confirmation, the completion list, the
-// auto-replace info window) in the catalog of windows.
+// auto-replace info window, the go-to-line question) in the catalog of windows.
 
 namespace qx {
 

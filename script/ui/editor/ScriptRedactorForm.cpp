@@ -13,6 +13,7 @@
 #include "script/host/ScriptOutput.h"
 #include "script/ui/aids/EditorAids.h"
 #include "settings/SettingsStore.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 #include <Qsci/qsciscintilla.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -141,8 +142,20 @@ TRedactorAskers DefaultRedactorAskers()
 {
     TRedactorAskers a;
     a.Ask = [](QWidget *p, const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) {
-        QMessageBox box(icon, QApplication::applicationName(), text, buttons, p);
-        return QMessageBox::StandardButton(box.exec());
+        // Through the program's message box: the editor asks with OK, OK/Cancel, Yes/No or Yes/No/Cancel.
+        using MB = TDefaultMessageBox;
+        const bool yes = buttons.testFlag(QMessageBox::Yes), cancel = buttons.testFlag(QMessageBox::Cancel);
+        const MB::TButtonsM set = yes ? (cancel ? MB::mYesNoCancel : MB::mYesNo) : (cancel ? MB::mOKCancel : MB::mOK);
+        const MB::TSound sound = icon == QMessageBox::Warning    ? MB::mWarning
+                                 : icon == QMessageBox::Question ? MB::mQuestion
+                                 : icon == QMessageBox::Critical ? MB::mError
+                                                                 : MB::mInformation;
+        switch (qx::ShowMessageBox(p, text, sound, set)) {
+        case MB::mrOk: return QMessageBox::Ok;
+        case MB::mrYes: return QMessageBox::Yes;
+        case MB::mrNo: return QMessageBox::No;
+        default: return QMessageBox::Cancel;
+        }
     };
     a.OpenFiles = [](QWidget *p, const QString &caption, const QString &folder, const QString &filter) {
         return QFileDialog::getOpenFileNames(p, caption, folder, filter);
@@ -151,9 +164,23 @@ TRedactorAskers DefaultRedactorAskers()
         return QFileDialog::getSaveFileName(p, caption, preset, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     };
     a.Input = [](QWidget *p, const QString &caption, const QString &prompt, const QString &def, bool *ok) {
-        return QInputDialog::getText(p, caption, prompt, QLineEdit::Normal, def, ok);
+        const std::unique_ptr<QDialog> dialog(MakeRedactorInputDialog(p, caption, prompt, def));
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        if (ok)
+            *ok = accepted;
+        return accepted ? static_cast<QInputDialog *>(dialog.get())->textValue() : QString();
     };
     return a;
+}
+
+QDialog *MakeRedactorInputDialog(QWidget *parent, const QString &caption, const QString &prompt, const QString &value)
+{
+    auto *dialog = new QInputDialog(parent);
+    dialog->setObjectName(QStringLiteral("RedactorInputDialog"));
+    dialog->setWindowTitle(caption);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(value);
+    return dialog;
 }
 
 void SetScriptEditorSettingsOpener(std::function<void(QWidget *)> open) { g_settingsOpener = std::move(open); }

@@ -43,6 +43,9 @@ struct TRedactorAskers {
     std::function<QString(QWidget *, const QString &caption, const QString &prompt, const QString &def, bool *ok)> Input;
 };
 TRedactorAskers DefaultRedactorAskers();
+// The dialog the default Input asks with ("go to line", "go to position"): a caption, a prompt and
+// the value to start from.
+QDialog *MakeRedactorInputDialog(QWidget *parent, const QString &caption, const QString &prompt, const QString &value);
 
 class TScriptRedactorForm : public QDialog, public TScriptEditorBridge {
     Q_OBJECT

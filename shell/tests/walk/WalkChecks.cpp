@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -143,6 +144,9 @@ bool cutSubColumns(QHeaderView *header, int logical, QStringList &out)
     const TSubColumnHeaderLayout *layout = sub ? sub->LastLayout(logical) : nullptr;
     if (!layout)
         return false;
+    // A column scrolled out of sight is not painted: its width is weighed against its texts.
+    if (const int need = sub->TextsWidth(logical); need > header->sectionSize(logical))
+        out << nameOf(header) + QStringLiteral(" column: ") + layout->Upper.Text + QStringLiteral(" (%1 of %2)").arg(header->sectionSize(logical)).arg(need);
     QList<TSubColumnTextBox> boxes = layout->Elements;
     boxes << layout->Upper;
     for (const TSubColumnTextBox &box : boxes)
@@ -194,6 +198,14 @@ void cutCombo(QComboBox *combo, QStringList &out)
         out << nameOf(combo) + QStringLiteral(" entry: ") + combo->currentText();
 }
 
+// A status bar's passing message, painted by the bar itself (its panels are labels).
+void cutStatusMessage(QStatusBar *bar, QStringList &out)
+{
+    const QString text = bar->currentMessage();
+    if (!text.isEmpty() && bar->fontMetrics().horizontalAdvance(text) + 8 > bar->width())
+        out << nameOf(bar) + QStringLiteral(" message: ") + text;
+}
+
 // Everything that can be cut on the pages shown now.
 void cutOnShownPages(QWidget *window, QStringList &out)
 {
@@ -212,6 +224,8 @@ void cutOnShownPages(QWidget *window, QStringList &out)
             cutHeader(header, out);
         else if (auto *combo = qobject_cast<QComboBox *>(w))
             cutCombo(combo, out);
+        else if (auto *bar = qobject_cast<QStatusBar *>(w))
+            cutStatusMessage(bar, out);
     }
 }
 
@@ -264,12 +278,9 @@ QStringList HintTexts(QWidget *window)
 QStringList CutTexts(QWidget *window)
 {
     QStringList out;
-    const QFontMetrics titleFont(QApplication::font());
-    // Room the window manager's title bar keeps for the icon and the buttons.
-    constexpr int kTitleBarButtons = 100;
-    const QString title = window->windowTitle();
-    if (!title.isEmpty() && window->isWindow() && titleFont.horizontalAdvance(title) + kTitleBarButtons > window->frameGeometry().width())
-        out << QStringLiteral("title: ") + title;
+    // The title in a window manager's (bold) title bar beside its icon and buttons.
+    if (window->isWindow() && qx::WidthForTitle(window) > qx::ExpectedFrame(window).width())
+        out << QStringLiteral("title: ") + window->windowTitle();
 
     cutOnShownPages(window, out);
     // The other pages of page controls (tab pages, stacked pages), one at a time.

@@ -14,6 +14,7 @@
 #include "audits/ui/complex/FullSeoAnalizForm.h"
 #include "audits/ui/masscheck/MassCheckParamsForm.h"
 #include "foundation/core/DataFolder.h"
+#include "foundation/ini/IniFile.h"
 #include "foundation/ui/locale/WindowCatalog.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "settings/SettingsStore.h"
@@ -43,6 +44,7 @@
 #include "sitemonitor/ui/passive/PassiveModeProgress.h"
 #include "sitemonitor/ui/dialogs/MonitorDialogsCatalog.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
+#include "texttools/content/ContentStrings.h"
 #include "texttools/ui/content/ContentAnalizForm.h"
 #include "texttools/ui/keygen/KeyWordsGeneratorFromTextForm.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
@@ -63,6 +65,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QFontComboBox>
@@ -386,6 +389,54 @@ TEST_F(WindowsWalk, QtOwnTextsSpeakTheInterfaceLanguage)
     // The question box of the program names them as they are shown.
     EXPECT_TRUE(texts.contains(Ru("Да")) && texts.contains(Ru("Нет")) && texts.contains(Ru("Отмена")))
         << texts.join(u'|').toStdString();
+}
+
+// Texts the walk's windows do not show at rest, seen whole in both languages: the sitemap's section tabs
+// once 20,000 projects have loaded (the tab "All sites [20000]" kept the width of its first count and
+// lost its end), and each status line of a content analysis in the status panel over the results.
+TEST_F(WindowsWalk, SectionTabsAndStatusPanelsShowTheirCountsAndLinesWhole)
+{
+    {
+        TMemIniFile list(m_home.Path(QStringLiteral("projects/sitemap/mUlList.ini")));
+        for (int i = 0; i < 20000; ++i)
+            list.WriteString(QStringLiteral("id%1").arg(i), QStringLiteral("URL"), QStringLiteral("site%1.test").arg(i));
+        ASSERT_TRUE(list.UpdateFile());
+    }
+    for (const int language : {TLacaleAppObject::English, TLacaleAppObject::Russian}) {
+        Language chosen(language);
+        std::unique_ptr<TServiceWindow> sitemap(ServiceFactoryFor(kServiceSiteMap)());
+        walk::ShowForWalk(sitemap.get(), true);
+        ASSERT_TRUE(WaitFor([&] { return sitemap->LoadState() == TServiceWindow::Loaded; }, std::chrono::minutes(5)));
+        auto *tabs = sitemap->findChild<TSiteMapTabSet *>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return tabs->ShownText(0).contains(QLatin1String("[20000]")); }))
+            << tabs->ShownText(0).toStdString();
+        EXPECT_EQ(walk::CutTexts(sitemap.get()), QStringList()) << language;
+        sitemap.reset();
+
+        std::unique_ptr<TServiceWindow> content(ServiceFactoryFor(kServiceContentAnaliz)());
+        walk::ShowForWalk(content.get(), true);
+        auto *view = dynamic_cast<ContentScanView *>(content.get());
+        ASSERT_NE(view, nullptr);
+        const QString url = QStringLiteral("http://www.example-of-a-long-site-name.com/catalogue/section/page.html");
+        const QStringList lines = {str::ca_prepare.Text(), ContentFormat(str::ca_query, {FormatArg::fromStr(url)}),
+                                   ContentFormat(str::ca_query, {FormatArg::fromStr(url)}) + QStringLiteral("  - [1.25 Mb]"),
+                                   ContentFormat(str::ca_analyse, {FormatArg::fromStr(url)}), str::ca_done.Text()};
+        for (const QString &line : lines) {
+            view->SetStatus(line, 2, 3);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(walk::CutTexts(content.get()), QStringList()) << language << " " << line.toStdString();
+        }
+        // A line longer than the window is shortened in its middle, whole in its tool tip.
+        const QString longest = ContentFormat(str::ca_query, {FormatArg::fromStr(url + QStringLiteral("?q=") + QString(400, u'x'))});
+        view->SetStatus(longest, 2, 3);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(walk::CutTexts(content.get()), QStringList()) << language;
+        const auto *status = content->findChild<QLabel *>(QStringLiteral("Label1"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->toolTip(), longest);
+        EXPECT_TRUE(status->text().contains(QChar(0x2026))) << status->text().toStdString();
+    }
 }
 
 TEST_F(WindowsWalk, TheAcceptingButtonIsTheDefaultOne)

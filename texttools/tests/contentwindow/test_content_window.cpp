@@ -1,10 +1,11 @@
 // The content analysis as its window shows it: verdicts, numbers and the history rule of the model;
-// the window driven through its widgets against a loopback site (a page analysed end to end, the
-// start's refusals, a failed download, a stop during the download, closing during a run, the shared
-// history file); the qxcontent driver.
+// the window driven through its widgets against a loopback site (a page analysed end to end, a long
+// page's text in lines of bounded length, the start's refusals, a failed download, a stop during the
+// download, closing during a run, the shared history file); the qxcontent driver.
 #include "ContentWindowFixture.h"
 #include "foundation/testsupport/OrderFaults.h"
 #include "foundation/helpers/UrlHistoryFile.h"
+#include "foundation/ui/components/LongPlainText.h"
 #include "texttools/content/ContentAnalizClass.h"
 #include "texttools/content/ContentAnalizModel.h"
 #include "texttools/content/ContentStrings.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTreeView>
 
 using namespace qx;
@@ -162,6 +164,31 @@ TEST_F(ContentWindow, AnalysesAPageAndShowsItsLists)
     EXPECT_FALSE(m_window->SpeedButton2->isEnabled());
     EXPECT_TRUE(m_window->URLBox->isEnabled());
     EXPECT_EQ(m_window->History(), QStringList{m_site.url("/")});
+}
+
+// A long page's text (a line of half a megabyte) is shown in lines the editor lays out one at a time:
+// given whole, every paint and resize of the window laid the line out anew, for seconds.
+TEST_F(ContentWindow, ALongPagesTextIsShownInLinesOfBoundedLength)
+{
+    QByteArray page = "<html><head><title>Длинная страница</title></head><body><p>";
+    for (int i = 0; page.size() < 600 * 1024; ++i)
+        page += "слово" + QByteArray::number(i % 500) + " текста ";
+    page += "</p></body></html>";
+    m_site.routeBody("/long", "text/html; charset=utf-8", page);
+    open();
+    analyse(m_site.url("/long"));
+    ASSERT_TRUE(qx::test::WaitFor([&] {
+        return LongPlainTextComplete(m_window->BodyMemo) && LongPlainTextComplete(m_window->BodyCleanMemo);
+    }));
+    const ContentResults expected = ::analyse(page);
+    ASSERT_GT(expected.bodyText.size(), 300 * 1024);
+    EXPECT_EQ(m_window->BodyMemo->toPlainText(), LongTextLines(expected.bodyText));
+    EXPECT_EQ(m_window->BodyCleanMemo->toPlainText(), LongTextLines(expected.cleanBody));
+    for (const QPlainTextEdit *memo : {m_window->BodyMemo, m_window->BodyCleanMemo}) {
+        EXPECT_GT(memo->blockCount(), 300);
+        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+            ASSERT_LE(b.length() - 1, kLongTextLine);
+    }
 }
 
 TEST_F(ContentWindow, StartRefusesWhatNamesNoSite)

@@ -1,8 +1,9 @@
 #include "BaseListHooks.h"
 
+#include "foundation/ui/components/DefaultMessageBox.h"
+
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace qx {
 
@@ -16,24 +17,26 @@ void BaseListMessage(QWidget *parent, const QString &text)
 {
     if (const auto &hook = DefaultBaseListHooks().message)
         return hook(parent, text);
-    QMessageBox::information(parent, QApplication::applicationName(), text);
+    qx::ShowMessageBox(parent, text);
 }
 
 bool BaseListConfirm(QWidget *parent, const QString &text)
 {
     if (const auto &hook = DefaultBaseListHooks().confirm)
         return hook(parent, text);
-    return QMessageBox::question(parent, QApplication::applicationName(), text, QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Ok;
+    TDefaultMessageBox box(parent);
+    box.SetText(text);
+    box.setsound(TDefaultMessageBox::mQuestion);
+    box.setbutton(TDefaultMessageBox::mOKCancel);
+    box.setdefbut(TDefaultMessageBox::mSecond);
+    return box.Execute() == TDefaultMessageBox::mrOk;
 }
 
 bool BaseListQuestion(QWidget *parent, const QString &text)
 {
     if (const auto &hook = DefaultBaseListHooks().question)
         return hook(parent, text);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Quorvex"), text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
-    return box.exec() == QMessageBox::Yes;
+    return qx::ShowMessageBox(parent, text, TDefaultMessageBox::mInformation, TDefaultMessageBox::mYesNo) == TDefaultMessageBox::mrYes;
 }
 
 QString BaseListSaveFileName(QWidget *parent, const QString &title, const QString &filter)

@@ -6,6 +6,7 @@
 #include "foundation/idn/DomainConverter.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/LongPlainText.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "texttools/content/ContentStrings.h"
 
@@ -24,6 +25,8 @@
 #include <QScrollArea>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qx {
 
@@ -121,6 +124,7 @@ TContentAnalizForm::TContentAnalizForm(QWidget *parent) : TServiceWindow(parent)
     setWindowTitle(QString::fromUtf8("Анализ контента сайта"));
     buildWidgets();
     LoadFormLanguage(this);
+    m_statusText = StatusLabel->text();
     setResultsVisible(false);
     m_history = qx::LoadUrlHistory(HistoryFile());
     refreshUrlBox();
@@ -184,7 +188,7 @@ void TContentAnalizForm::buildWidgets()
     ProgressBar1->setTextVisible(false);
     status->addWidget(StatusLabel);
     status->addWidget(ProgressBar1);
-    StatusPanel->resize(360, 56);
+    StatusPanel->resize(kStatusPanelWidth, kStatusPanelHeight);
     StatusPanel->hide();
     setStatusColour(false);
 
@@ -302,7 +306,19 @@ void TContentAnalizForm::refreshUrlBox()
 
 void TContentAnalizForm::layoutResults()
 {
-    // The status panel's left is the area's width less its own and 24.
+    // The panel is as wide as its line (360 at the least) up to the result area's width; a longer line
+    // (a long URL) is shortened in its middle and shown whole in the tool tip.
+    const int most = std::max(kStatusPanelWidth, ScrollBox1->width() - 24 - 8);
+    StatusLabel->setText(m_statusText);
+    StatusLabel->setToolTip(QString());
+    const int extra = StatusPanel->sizeHint().width() - StatusLabel->sizeHint().width();
+    if (StatusPanel->sizeHint().width() > most) {
+        StatusLabel->setText(StatusLabel->fontMetrics().elidedText(m_statusText, Qt::ElideMiddle, most - extra));
+        StatusLabel->setToolTip(m_statusText);
+    }
+    StatusPanel->resize(std::clamp(StatusPanel->sizeHint().width(), kStatusPanelWidth, most),
+                        std::max(kStatusPanelHeight, StatusPanel->sizeHint().height()));
+    // Its left is the area's width less its own and 24.
     StatusPanel->move(qMax(0, ScrollBox1->width() - StatusPanel->width() - 24), 8);
 }
 
@@ -368,7 +384,7 @@ void TContentAnalizForm::SetStatus(const QString &text, int position, int maximu
 {
     if (m_closing || text.isEmpty())
         return;
-    StatusLabel->setText(text);
+    m_statusText = text;
     ProgressBar1->setMaximum(maximum);
     ProgressBar1->setValue(position);
     layoutResults();
@@ -385,22 +401,22 @@ void TContentAnalizForm::ShowResults(const qx::ContentResults &r)
     IPLabel->setText(r.ipLabel);
     SpeedLabel->setText(r.speedLabel);
     TimeLabel->setText(r.timeLabel);
-    TitleMemo->setPlainText(r.titleSource);
-    TitleCleanMemo->setPlainText(r.titleClean);
+    qx::SetLongPlainText(TitleMemo, r.titleSource);
+    qx::SetLongPlainText(TitleCleanMemo, r.titleClean);
     TitleSummary->setText(r.titleSummary);
-    KeywordsMemo->setPlainText(r.keywordsSource);
-    KeywordsCleanMemo->setPlainText(r.keywordsClean);
+    qx::SetLongPlainText(KeywordsMemo, r.keywordsSource);
+    qx::SetLongPlainText(KeywordsCleanMemo, r.keywordsClean);
     KeywordsSummary->setText(r.keywordsSummary);
     KeywordsRelevance->setText(r.keywordsRelevance);
-    H1Memo->setPlainText(r.h1Source);
-    H1CleanMemo->setPlainText(r.h1Clean);
+    qx::SetLongPlainText(H1Memo, r.h1Source);
+    qx::SetLongPlainText(H1CleanMemo, r.h1Clean);
     H1Summary->setText(r.h1Summary);
-    H2Memo->setPlainText(r.h2Source);
-    H3Memo->setPlainText(r.h3Source);
+    qx::SetLongPlainText(H2Memo, r.h2Source);
+    qx::SetLongPlainText(H3Memo, r.h3Source);
     BodyCountLabel->setText(r.bodyCountLabel);
     CleanCountLabel->setText(r.cleanCountLabel);
-    BodyMemo->setPlainText(r.bodyText);
-    BodyCleanMemo->setPlainText(r.cleanBody);
+    qx::SetLongPlainText(BodyMemo, r.bodyText);
+    qx::SetLongPlainText(BodyCleanMemo, r.cleanBody);
     StopWordsLabel->setText(r.stopWordsLabel);
     m_models[0]->SetRows(r.title);
     m_models[1]->SetRows(r.keywords);

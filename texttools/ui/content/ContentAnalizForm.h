@@ -98,7 +98,10 @@ private:
     void layoutResults();
     void setStatusColour(bool hover);
 
+    static constexpr int kStatusPanelWidth = 360, kStatusPanelHeight = 56;
+
     qx::WorkerPtr<TContentScaner> m_worker;
+    QString m_statusText; // the status line, whole
     qx::ContentListModel *m_models[4] = {};
     QStringList m_history;
     QList<QWidget *> m_resultObjects;

@@ -14,6 +14,7 @@
 #include "texttools/synonymizer/SynonimizerStrings.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 #include "web/ui/editor/EditorPopup.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
@@ -429,14 +429,14 @@ void TSynonimizerBaseControlForm::message(const QString &text)
     if (m_hooks.message)
         m_hooks.message(this, text);
     else
-        QMessageBox::information(this, QString(), text);
+        qx::ShowMessageBox(this, text);
 }
 
 bool TSynonimizerBaseControlForm::confirm(const QString &text)
 {
     if (m_hooks.confirm)
         return m_hooks.confirm(this, text);
-    return QMessageBox::question(this, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return qx::ShowMessageBox(this, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) == TDefaultMessageBox::mrOk;
 }
 
 int TSynonimizerBaseControlForm::runDialog(QDialog *dialog)

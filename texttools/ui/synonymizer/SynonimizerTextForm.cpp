@@ -23,6 +23,7 @@
 #include "texttools/synonymizer/SynTextTools.h"
 #include "texttools/synonymizer/SynWordChars.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -37,7 +38,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -94,15 +94,10 @@ QString formatS(QString text, const QString &arg)
 qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
 {
     if (!hooks.message)
-        hooks.message = [](QWidget *parent, const QString &text) {
-            QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok, parent);
-            box.setObjectName(QStringLiteral("mess1"));
-            box.exec();
-        };
+        hooks.message = [](QWidget *parent, const QString &text) { qx::ShowMessageBox(parent, text); };
     if (!hooks.confirm)
         hooks.confirm = [](QWidget *parent, const QString &text) {
-            return QMessageBox::question(parent, QApplication::applicationName(), text,
-                                         QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+            return qx::ShowMessageBox(parent, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) == TDefaultMessageBox::mrOk;
         };
     if (!hooks.openFileName)
         hooks.openFileName = [](QWidget *parent) {
@@ -116,8 +111,7 @@ qx::SynWindowHooks withDefaults(qx::SynWindowHooks hooks)
         };
     if (!hooks.question)
         hooks.question = [](QWidget *parent, const QString &text) {
-            return QMessageBox::warning(parent, QApplication::applicationName(), text,
-                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+            return qx::ShowMessageBox(parent, text, TDefaultMessageBox::mWarning, TDefaultMessageBox::mYesNo) == TDefaultMessageBox::mrYes;
         };
     if (!hooks.pickSynonym)
         hooks.pickSynonym = [](QWidget *parent, const TValList *synonyms, const QString &word) {

@@ -5,6 +5,7 @@
 #include "web/proxycheck/ProxyCheckerController.h"
 #include "web/proxycheck/ProxyCheckerThread.h"
 #include "web/ui/proxy/LinkLabel.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -214,7 +214,7 @@ void TCheckProxyProcessForm::finished()
     UpdateControls();
     m_closable = true;
     if (!result.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Info"), result);
+        qx::ShowMessageBox(this, result, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("Info"));
         return;
     }
     accept();

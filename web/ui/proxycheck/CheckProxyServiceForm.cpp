@@ -31,7 +31,6 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -395,7 +394,7 @@ void TCheckProxyServiceForm::editFocused()
         return;
     const int other = m_controller->Edit(row, dialog.Host->text(), dialog.Port->text(), dialog.User->text(), dialog.Pass->text());
     if (other >= 0) {
-        QMessageBox::information(this, QStringLiteral("Info"), qx::str::elem_is_set_in_list_data.Text());
+        qx::ShowMessageBox(this, qx::str::elem_is_set_in_list_data.Text(), TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("Info"));
         selectRows({other});
     }
 }
@@ -405,8 +404,8 @@ void TCheckProxyServiceForm::deleteSelected()
     const QVector<int> rows = SelectedRows();
     if (rows.isEmpty())
         return;
-    if (QMessageBox::question(this, QStringLiteral("Info"), qx::str::chproxy_delete_question.Text().replace(QStringLiteral("%d"), QString::number(rows.size())),
-                              QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (qx::ShowMessageBox(this, qx::str::chproxy_delete_question.Text().replace(QStringLiteral("%d"), QString::number(rows.size())),
+                           TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel, QStringLiteral("Info")) != TDefaultMessageBox::mrOk)
         return;
     m_controller->RemoveRows(rows);
 }
@@ -414,8 +413,8 @@ void TCheckProxyServiceForm::deleteSelected()
 void TCheckProxyServiceForm::clearList()
 {
     const int n = m_controller->Model().rowCount();
-    if (!n || QMessageBox::question(this, QStringLiteral("Info"), qx::str::chproxy_delete_question.Text().replace(QStringLiteral("%d"), QString::number(n)),
-                                    QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (!n || qx::ShowMessageBox(this, qx::str::chproxy_delete_question.Text().replace(QStringLiteral("%d"), QString::number(n)),
+                                 TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel, QStringLiteral("Info")) != TDefaultMessageBox::mrOk)
         return;
     m_controller->ClearAll();
 }
