@@ -17,6 +17,7 @@
 #include "web/ui/proxy/LinkLabel.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
 #include "foundation/ui/helpers/DialogButtons.h"
+#include "foundation/ui/helpers/ScrollingPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -294,7 +295,7 @@ void TOptForm::buildTree()
 
 QWidget *TOptForm::page(int index) const
 {
-    return PageControl1->widget(index);
+    return static_cast<qx::ScrollingPage *>(PageControl1->widget(index))->widget();
 }
 
 QFormLayout *TOptForm::form(int pageIndex, const QString &sub)
@@ -343,7 +344,8 @@ void TOptForm::buildPages()
         bold.setBold(true);
         title->setFont(bold);
         layout->addWidget(title);
-        PageControl1->addWidget(p);
+        // A page taller or wider than a small screen's room scrolls.
+        PageControl1->addWidget(new qx::ScrollingPage(p));
     }
     // Sub-pages in their order before the settings fill them.
     form(7, QStringLiteral("Общие"));
