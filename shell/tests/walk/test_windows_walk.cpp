@@ -439,7 +439,9 @@ TEST_F(WindowsWalk, ScreenshotsForTheReadme)
                 TQuorvexAppForm main;
                 main.resize(1000, 640);
                 main.show();
-                ASSERT_TRUE(WaitFor([&] { return main.isVisible(); }));
+                // The active window, as a user's is: a service window opened then comes to the front.
+                main.activateWindow();
+                ASSERT_TRUE(WaitFor([&] { return main.isVisible() && main.isActiveWindow(); }));
                 const auto open = [&](int type) {
                     auto *window = qobject_cast<TServiceWindow *>(main.OpenService(type));
                     ASSERT_NE(window, nullptr) << type;
