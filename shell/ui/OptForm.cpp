@@ -252,6 +252,9 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
     opttree->resizeColumnToContents(0);
     opttree->setMinimumWidth(opttree->columnWidth(0) + 2 * opttree->frameWidth() +
                              opttree->verticalScrollBar()->sizeHint().width());
+    // Large enough to show every page whole (a window of no set size opens at two thirds of the screen, and
+    // its pages would scroll); on a smaller screen the placement makes it fit, and the pages scroll.
+    resize(sizeHint());
 }
 
 TOptForm::~TOptForm() = default;
