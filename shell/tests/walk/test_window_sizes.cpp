@@ -4,7 +4,6 @@
 #include "FirstStartHome.h"
 #include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/testsupport/WaitFor.h"
-#include "foundation/ui/helpers/WindowPlacement.h"
 #include "shell/services/ServiceTypes.h"
 #include "shell/tests/ui/LanguageFixture.h"
 #include "shell/tests/walk/ProgramWindows.h"
