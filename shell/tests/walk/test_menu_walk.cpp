@@ -18,6 +18,8 @@
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/UpdateCommands.h"
+#include "web/tests/WhenModalShows.h"
+#include "web/ui/proxycheck/CheckProxyServiceForm.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -273,4 +275,25 @@ TEST_F(MenuWalk, EveryQuickStartLinkOpensWhatItNames)
     const CommandOutcome checker = run(*main, [&] { quick->WebBrowser1BeforeNavigate2(QStringLiteral("klink:proxycheckservise")); });
     ASSERT_EQ(checker.modals.size(), 1) << checker.Said();
     EXPECT_TRUE(checker.modals[0].startsWith(QLatin1String("TCheckProxyServiceForm: "))) << checker.Said();
+}
+
+// The proxy checker's "Service settings" opens the settings window on the checker's page; its help
+// command opens the help pages.
+TEST_F(MenuWalk, ProxyCheckerOpensItsSettingsPageAndHelp)
+{
+    std::unique_ptr<TQuorvexAppForm> main = makeMain();
+    int page = -1;
+    test::WhenModalOfTypeShows<TCheckProxyServiceForm>([&](TCheckProxyServiceForm *checker) {
+        test::WhenModalOfTypeShows<TOptForm>([&](TOptForm *settings) {
+            page = settings->CurrentPage();
+            settings->Button1->click();
+        });
+        ASSERT_TRUE(checker->Command(QStringLiteral("Options"))->isEnabled());
+        checker->Command(QStringLiteral("Options"))->trigger();
+        checker->Command(QStringLiteral("Help"))->trigger();
+        checker->reject();
+    });
+    main->findChild<QAction *>(QStringLiteral("N127"))->trigger();
+    EXPECT_EQ(page, 11);
+    EXPECT_EQ(m_outcome.addresses, QStringList{QStringLiteral("http://127.0.0.1:9/quorvex/help/")});
 }
