@@ -10,6 +10,7 @@
 #include "shell/services/ModuleObjects.h"
 #include "settings/SettingsStore.h"
 #include "shell/ui/OptForm.h"
+#include "shell/ui/ProxyCheckerCommand.h"
 #include "shell/ui/QuorvexStartup.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "positions/regions/YandexRegionImporter.h"
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
     qx::RegisterScriptResultWindow();
     // Modal tools of the main menu.
     qx::RegisterBackLinkChecker();
+    qx::RegisterProxyCheckerCommand();
     // The service windows.
     qx::RegisterSiteMapWindow();
     qx::RegisterSiteMapPosterWindow();

@@ -17,6 +17,7 @@
 #include "web/ui/proxy/LinkLabel.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
 #include "foundation/ui/helpers/DialogButtons.h"
+#include "foundation/ui/helpers/ScrollingPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -251,6 +252,9 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
     opttree->resizeColumnToContents(0);
     opttree->setMinimumWidth(opttree->columnWidth(0) + 2 * opttree->frameWidth() +
                              opttree->verticalScrollBar()->sizeHint().width());
+    // Large enough to show every page whole (a window of no set size opens at two thirds of the screen, and
+    // its pages would scroll); on a smaller screen the placement makes it fit, and the pages scroll.
+    resize(sizeHint());
 }
 
 TOptForm::~TOptForm() = default;
@@ -294,7 +298,7 @@ void TOptForm::buildTree()
 
 QWidget *TOptForm::page(int index) const
 {
-    return PageControl1->widget(index);
+    return static_cast<qx::ScrollingPage *>(PageControl1->widget(index))->widget();
 }
 
 QFormLayout *TOptForm::form(int pageIndex, const QString &sub)
@@ -343,7 +347,8 @@ void TOptForm::buildPages()
         bold.setBold(true);
         title->setFont(bold);
         layout->addWidget(title);
-        PageControl1->addWidget(p);
+        // A page taller or wider than a small screen's room scrolls.
+        PageControl1->addWidget(new qx::ScrollingPage(p));
     }
     // Sub-pages in their order before the settings fill them.
     form(7, QStringLiteral("Общие"));

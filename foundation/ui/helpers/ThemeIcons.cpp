@@ -15,12 +15,15 @@ const QString kBuiltInTheme = QStringLiteral("quorvex");
 void UseBuiltInIconTheme()
 {
     QStringList paths = QIcon::themeSearchPaths();
-    if (!paths.contains(kBuiltInThemeFolder)) {
-        paths << kBuiltInThemeFolder;
+    if (!paths.contains(kBuiltInThemeFolder) || QIcon::fallbackThemeName() != kBuiltInTheme) {
+        if (!paths.contains(kBuiltInThemeFolder))
+            paths << kBuiltInThemeFolder;
+        QIcon::setFallbackThemeName(kBuiltInTheme);
+        // Qt reads a theme once and gives it the fallback in force then: setting the search paths (even to
+        // the same ones) makes it read its themes again, so a look-up made before this one (the window
+        // icon's) does not leave the desktop's theme without the built-in fallback.
         QIcon::setThemeSearchPaths(paths);
     }
-    if (QIcon::fallbackThemeName() != kBuiltInTheme)
-        QIcon::setFallbackThemeName(kBuiltInTheme);
     // Without a desktop theme at all the built-in one is the theme.
     if (QIcon::themeName().isEmpty())
         QIcon::setThemeName(kBuiltInTheme);

@@ -177,11 +177,13 @@ void LoadFormPositionAction(QWidget *window, const QString &section, int positio
     if (sane(width) && sane(height))
         window->resize(width, height);
     if (kind != 0) {
-        // Centred on the screen.
+        // Centred on the screen, by the size the window will be shown at: before its layout is active a
+        // dialog is a small default size, and centring that put its top-left corner at the centre.
+        SettleSizeForShow(window);
         const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             const QRect area = screen->availableGeometry();
-            const QSize frame = ExpectedFrame(window).size();
+            const QSize frame = ExpectedFrame(window).size().boundedTo(area.size());
             window->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
         }
     }

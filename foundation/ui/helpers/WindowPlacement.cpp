@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -36,13 +37,17 @@ void widenForTitle(QWidget *window)
 {
     if (!placeable(window) || window->windowType() == Qt::SplashScreen)
         return;
-    const int need = WidthForTitle(window) - ExpectedFrameMargins(window).left() - ExpectedFrameMargins(window).right();
-    if (window->width() < need && need <= AvailableAreaFor(window).width() && need <= window->maximumWidth())
+    const QMargins frame = ExpectedFrameMargins(window);
+    const int need = WidthForTitle(window) - frame.left() - frame.right();
+    if (window->width() < need && need + frame.left() + frame.right() <= AvailableAreaFor(window).width() &&
+        need <= window->maximumWidth())
         window->resize(need, window->height());
 }
 
 // A window shown before the window manager told its frame: fitted again once the frame is known.
 constexpr char kFramePending[] = "qx_fitWhenFramed";
+// A window hidden after it was shown (a dialog kept for its next opening).
+constexpr char kShownBefore[] = "qx_shownBefore";
 
 class ScreenKeeper : public QObject {
 public:
@@ -52,16 +57,26 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move)
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Resize && type != QEvent::Move)
             return false;
         if (!watched->isWidgetType())
             return false;
         auto *window = static_cast<QWidget *>(watched);
         if (!window->isWindow() || m_fitting)
             return false;
+        if (type == QEvent::Hide) {
+            if (placeable(window))
+                window->setProperty(kShownBefore, true);
+            return false;
+        }
         if (type != QEvent::Show && !window->isVisible())
             return false;
         if (type == QEvent::Show) {
+            // Shown again: its place is given anew as the frame's. Left to itself, the window system
+            // places a window shown again by its inside's place, which the window manager (whose frame
+            // went with the hiding) takes for the frame's: one title bar lower at each opening.
+            if (window->property(kShownBefore).toBool() && placeable(window))
+                window->move(window->pos());
             window->setProperty(kFramePending, ownFrameMargins(window).isNull());
             widenForTitle(window);
         } else if (event->spontaneous()) {
@@ -179,6 +194,17 @@ bool FitWindowToScreen(QWidget *window)
     if (fitted.topLeft() != frame.topLeft())
         window->move(fitted.topLeft());
     return area.contains(QRect(fitted.topLeft(), window->size().grownBy(margins)));
+}
+
+void SettleSizeForShow(QWidget *window)
+{
+    if (!window)
+        return;
+    window->ensurePolished();
+    // The layout's minimum becomes the window's (and grows it) when the layout is activated.
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    widenForTitle(window);
 }
 
 void KeepWindowsOnScreen()

@@ -41,6 +41,11 @@ inline constexpr int kTitleBarExtras = 120;
 // the program's font made bold, and the room for the icon and the buttons.
 int WidthForTitle(const QWidget *window);
 
+// Gives a window not shown yet the size it will be shown at: at least its layout's minimum, and as wide as
+// its title needs where the screen has room (what showing it does). Placing a window by its size (centring
+// it) comes after this.
+void SettleSizeForShow(QWidget *window);
+
 // Once per application: every top-level window and dialog is fitted as it is shown (made wide enough
 // for its title first, where the screen allows), and again when the program resizes or moves it while
 // it is shown. (A window the user drags partly off the screen stays there until it is shown again.)

@@ -14,6 +14,7 @@
 #include "shell/ui/ClickLabel.h"
 #include "web/params/ParamsCatalogue.h"
 #include "foundation/ui/helpers/DialogButtons.h"
+#include "foundation/ui/helpers/ScrollingPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -204,7 +205,8 @@ TAddNewParamInPositionMonitorForm::TAddNewParamInPositionMonitorForm(QWidget *pa
     m_pages->addTab(buildGeneralPage(), QStringLiteral("Общие параметры"));
     m_regionsPage = buildRegionsPage();
     m_pages->addTab(m_regionsPage, QStringLiteral("Регионы"));
-    m_pages->addTab(buildLookPage(), QStringLiteral("Вид"));
+    // The look page is taller than a small screen: it scrolls there.
+    m_pages->addTab(new qx::ScrollingPage(buildLookPage()), QStringLiteral("Вид"));
 
     QHBoxLayout *buttons = okCancel(this, m_ok);
     auto *layout = new QVBoxLayout(this);
@@ -226,7 +228,8 @@ TAddNewParamInPositionMonitorForm::TAddNewParamInPositionMonitorForm(QWidget *pa
     UpdateButtonState();
     UpdateRegionPage();
     m_name->setFocus();
-    resize(560, 520);
+    // Whole where the screen has room for the look page (the placement makes it smaller on a small one).
+    resize(QSize(560, 520).expandedTo(sizeHint()));
 }
 
 QWidget *TAddNewParamInPositionMonitorForm::buildGeneralPage()

@@ -16,6 +16,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -344,9 +345,19 @@ QStringList ButtonsOutOfPlatformOrder(QWidget *window)
     return hasAccept && hasCancel ? loose : QStringList();
 }
 
-QStringList ToolButtonsWithoutThemeIcons(QWidget *window)
+namespace {
+
+// A command of a tool bar as the user sees it: its name and the picture its button shows.
+struct ToolBarCommand {
+    QString name;
+    QIcon icon;
+    QSize iconSize;
+};
+
+// The shown commands of the window's tool bars (fields of a bar left out).
+QList<ToolBarCommand> toolBarCommands(QWidget *window)
 {
-    QStringList out;
+    QList<ToolBarCommand> out;
     for (QToolBar *bar : window->findChildren<QToolBar *>()) {
         for (QAction *action : bar->actions()) {
             if (action->isSeparator() || !action->isVisible())
@@ -367,9 +378,35 @@ QStringList ToolButtonsWithoutThemeIcons(QWidget *window)
             } else if (bar->widgetForAction(action) && !qobject_cast<QToolButton *>(bar->widgetForAction(action))) {
                 continue; // a field of the bar
             }
-            if (icon.isNull() || icon.name().isEmpty())
-                out << (name.isEmpty() ? plain(action->text()) : name);
+            out << ToolBarCommand{name.isEmpty() ? plain(action->text()) : name, icon, bar->iconSize()};
         }
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList ToolButtonsWithoutThemeIcons(QWidget *window)
+{
+    QStringList out;
+    for (const ToolBarCommand &c : toolBarCommands(window))
+        if (c.icon.isNull() || c.icon.name().isEmpty())
+            out << c.name;
+    return out;
+}
+
+QStringList ToolButtonsWithoutPictures(QWidget *window)
+{
+    QStringList out;
+    for (const ToolBarCommand &c : toolBarCommands(window)) {
+        const QImage drawn = c.icon.pixmap(c.iconSize).toImage();
+        qsizetype painted = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                painted += qAlpha(drawn.pixel(x, y)) > 0;
+        // A picture covers more than a speck of its square.
+        if (c.icon.isNull() || painted * 50 < qsizetype(c.iconSize.width()) * c.iconSize.height())
+            out << c.name;
     }
     return out;
 }

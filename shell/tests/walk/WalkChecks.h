@@ -28,6 +28,9 @@ QStringList ButtonsOutOfPlatformOrder(QWidget *window);
 
 // The tool-bar buttons of the window whose picture is not a theme icon of a standard name.
 QStringList ToolButtonsWithoutThemeIcons(QWidget *window);
+// The tool-bar buttons of the window that show no picture: none, or one that draws (next to) nothing at
+// the bar's size, as a theme icon found in no theme does.
+QStringList ToolButtonsWithoutPictures(QWidget *window);
 
 // Qt's own texts as a user meets them: the standard buttons of a message box, a file dialog of Qt's
 // own, the edit context menu of a line edit and of a text editor.

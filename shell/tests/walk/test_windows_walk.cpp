@@ -7,7 +7,7 @@
 //
 // A window joins by being registered: the service windows through RegisterServiceFactory, the others
 // through the catalog (foundation/ui/locale/WindowCatalog.h), filled by each ui library's own function
-// called in registerProgramWindows below.
+// called in walk::RegisterProgramWindows (ProgramWindows.h).
 #include "foundation/testsupport/QStringPrinter.h"
 #include "FirstStartHome.h"
 #include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
@@ -20,6 +20,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/services/ServiceTypes.h"
 #include "shell/tests/ui/LanguageFixture.h"
+#include "shell/tests/walk/ProgramWindows.h"
 #include "shell/tests/walk/WalkChecks.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/treeheader/SubColumnHeaderView.h"
@@ -81,63 +82,6 @@ using namespace qx::test;
 
 
 namespace {
-
-// What the program's entry registers, and every ui library's windows.
-void registerProgramWindows()
-{
-    RegisterQuickStartWindow();
-    RegisterShellWindowsInCatalog();
-    RegisterProxyWindowsInCatalog();
-    RegisterProxyCheckerWindowsInCatalog();
-    RegisterScriptOutputInCatalog();
-    RegisterScriptEditorInCatalog();
-    RegisterHtmlViewInCatalog();
-    RegisterCaptchaInCatalog();
-    RegisterMonitorHistoryWindowsInCatalog();
-    RegisterMonitorDialogsInCatalog();
-    RegisterPassiveWindowInCatalog();
-    // The services' windows and the modal tools of the main menu, as the program's entry registers them.
-    RegisterSiteMapWindow();
-    RegisterSiteMapPosterWindow();
-    RegisterSynonimizerWindow();
-    RegisterSynBaseListWindows();
-    RegisterSynBaseControlWindow();
-    RegisterFullSeoAnalizWindow();
-    RegisterMassCheckWindow();
-    RegisterServiceFactory(kServiceParamsMonitor, [] { return new TMonitorFullAnalizURLForm; });
-    RegisterPositionMonitorWindow();
-    RegisterFindConcurentWindow();
-    RegisterPositionDialogs();
-    RegisterPositionHistoryWindow();
-    RegisterPositionGraphWindow();
-    RegisterEngineEditorInCatalog();
-    RegisterSelectRegionFormInCatalog();
-    RegisterBackLinkChecker();
-    RegisterContentAnalizWindow();
-    RegisterKeyWordsGeneratorWindow();
-}
-
-struct Walked {
-    QString name;
-    std::function<QWidget *(QWidget *)> make;
-    QString accept;
-};
-
-QList<Walked> windowsToWalk()
-{
-    QList<Walked> out;
-    for (const TCatalogWindow &w : CatalogWindows())
-        out << Walked{w.name, w.make, w.acceptButton};
-    for (int type = 1; type < kServiceTypeCount; ++type)
-        if (ServiceFactory make = ServiceFactoryFor(type))
-            out << Walked{QStringLiteral("service %1").arg(type), [make](QWidget *) -> QWidget * { return make(); },
-                          QString()};
-    for (const QString &item : RegisteredCommands())
-        if (CommandFactory make = CommandFactoryFor(item))
-            out << Walked{QStringLiteral("command %1").arg(item), [make](QWidget *owner) -> QWidget * { return make(owner); },
-                          QString()};
-    return out;
-}
 
 // Everything a window shows as its own texts: captions, labels, buttons, drop-down entries, column
 // headers and the entries of its menus (menu bar, context menus, actions).
@@ -298,7 +242,7 @@ protected:
     {
         // The data folder of a first start: the services' windows open over the shipped tree.
         m_home.Install();
-        registerProgramWindows();
+        walk::RegisterProgramWindows();
         // As the program does at start: every window fitted to the screen.
         KeepWindowsOnScreen();
     }
@@ -315,7 +259,7 @@ protected:
             if (QAction *item = main.ServiceMenus->Item(QString::fromLatin1(copied)))
                 mainTexts.removeAll(item->text());
         out.append(inspect(QStringLiteral("TQuorvexAppForm"), &main, mainTexts));
-        for (const Walked &w : windowsToWalk()) {
+        for (const walk::Walked &w : walk::WindowsToWalk()) {
             std::unique_ptr<QWidget> window(w.make(nullptr));
             EXPECT_NE(window, nullptr) << w.name.toStdString();
             if (window)
@@ -442,7 +386,7 @@ TEST_F(WindowsWalk, SectionTabsAndStatusPanelsShowTheirCountsAndLinesWhole)
 TEST_F(WindowsWalk, TheAcceptingButtonIsTheDefaultOne)
 {
     int dialogs = 0;
-    for (const Walked &w : windowsToWalk()) {
+    for (const walk::Walked &w : walk::WindowsToWalk()) {
         if (w.accept.isEmpty())
             continue;
         ++dialogs;
@@ -546,7 +490,9 @@ TEST_F(WindowsWalk, ScreenshotsForTheReadme)
                 TQuorvexAppForm main;
                 main.resize(1000, 640);
                 main.show();
-                ASSERT_TRUE(WaitFor([&] { return main.isVisible(); }));
+                // The active window, as a user's is: a service window opened then comes to the front.
+                main.activateWindow();
+                ASSERT_TRUE(WaitFor([&] { return main.isVisible() && main.isActiveWindow(); }));
                 const auto open = [&](int type) {
                     auto *window = qobject_cast<TServiceWindow *>(main.OpenService(type));
                     ASSERT_NE(window, nullptr) << type;

@@ -1,0 +1,143 @@
+// Where windows open on a real X display with a window manager that frames them (Xvfb at 1024x768 and
+// openbox, started by the test): a dialog's first opening is centred on the screen by the size it is
+// shown at, and reopening it (ten times) keeps its place and size, for dialogs made anew at each opening
+// (their place saved in PosWND.ini) and for the settings window, which is made once and shown again.
+// The offscreen platform has no frames: a frame counted twice or not at all only shows here.
+#include "foundation/testsupport/LocalPeer.h"
+#include "foundation/testsupport/QStringPrinter.h"
+#include "foundation/testsupport/WaitFor.h"
+#include "foundation/ui/helpers/WindowPlacement.h"
+#include "shell/tests/walk/FirstStartHome.h"
+#include "shell/tests/walk/ProgramWindows.h"
+#include "shell/ui/AppTray.h"
+#include "shell/ui/OptForm.h"
+#include "shell/ui/QuorvexAppForm.h"
+#include "web/tests/WhenModalShows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace qx;
+
+namespace {
+
+// The window's frame as the window system has it now (QWidget's own copy of the frame margins can lag
+// behind the window manager's).
+QRect FrameOf(const QWidget *w)
+{
+    return w->windowHandle() ? w->windowHandle()->frameGeometry() : w->frameGeometry();
+}
+
+// Shown, framed by the window manager and active: where the user first sees it.
+bool Settled(const QWidget *w)
+{
+    const QRect frame = FrameOf(w), inside = w->geometry();
+    return w->isVisible() && frame != inside && frame.contains(inside) && w->isActiveWindow();
+}
+
+QString Describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+class DesktopPlacement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb with QT_QPA_PLATFORM=xcb";
+        m_home.Install();
+        walk::RegisterProgramWindows();
+        KeepWindowsOnScreen();
+        // The window manager is up once it runs its start-up command.
+        const QString started = m_wm.FilePath(QStringLiteral("started"));
+        ASSERT_TRUE(m_wm.Start({.Program = QStringLiteral("openbox"),
+                                .Args = [&](int) {
+                                    return QStringList{QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                                                       QStringLiteral("touch ") + started};
+                                },
+                                .ReadyWhen = [&] { return QFile::exists(started); }}))
+            << m_wm.Problem().toStdString();
+        m_main = std::make_unique<TQuorvexAppForm>();
+        m_main->Hooks().notify = [](const QString &) {};
+        m_main->show();
+        ASSERT_TRUE(test::WaitFor([&] { return Settled(m_main.get()); }));
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        m_wm.Stop();
+    }
+
+    FirstStartHome m_home;
+    test::LocalPeer m_wm;
+    std::unique_ptr<TQuorvexAppForm> m_main;
+};
+
+} // namespace
+
+// "Adding a site", "Adding links", "Report in MS Excel" (which keep their place): centred at the first
+// opening, then where they were closed.
+TEST_F(DesktopPlacement, DialogsOpenCentredAndReopenWhereTheyWere)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    int walked = 0;
+    for (const walk::Walked &w : walk::WindowsToWalk()) {
+        static const QStringList dialogs = {QStringLiteral("TAddSiteMapURLNewForm"),
+                                            QStringLiteral("TAddLinksToSiteMapNewDBForm"), QStringLiteral("TExcelReportWindowForm")};
+        if (!dialogs.contains(w.name))
+            continue;
+        ++walked;
+        const std::string name = w.name.toStdString();
+        QRect first;
+        for (int opening = 0; opening < 11; ++opening) {
+            std::unique_ptr<QWidget> made(w.make(m_main.get()));
+            auto *dialog = qobject_cast<QDialog *>(made.get());
+            ASSERT_NE(dialog, nullptr) << name;
+            dialog->open();
+            ASSERT_TRUE(test::WaitFor([&] { return Settled(dialog); }))
+                << name << " opening " << opening << ": " << Describe(FrameOf(dialog)).toStdString() << " "
+                << Describe(dialog->geometry()).toStdString() << " active " << dialog->isActiveWindow();
+            const QRect frame = FrameOf(dialog);
+            if (opening == 0) {
+                first = frame;
+                const QPoint off = frame.center() - area.center();
+                EXPECT_LE(off.manhattanLength(), 2) << name << ": " << Describe(frame).toStdString() << " on "
+                                                    << Describe(area).toStdString();
+            } else {
+                EXPECT_TRUE(test::WaitFor([&] { return FrameOf(dialog) == first; }))
+                    << name << " opening " << opening << ": " << Describe(FrameOf(dialog)).toStdString()
+                    << ", first " << Describe(first).toStdString();
+            }
+            dialog->reject();
+        }
+    }
+    EXPECT_EQ(walked, 3);
+}
+
+// The one settings window, shown again at each "Settings": the same place and size every time.
+TEST_F(DesktopPlacement, SettingsReopenInTheirPlace)
+{
+    (void)RegisterSettingsWindow(m_main.get());
+    QAction *settings = m_main->findChild<QAction *>(QStringLiteral("N28"));
+    ASSERT_NE(settings, nullptr);
+    QList<QRect> frames;
+    for (int opening = 0; opening < 11; ++opening) {
+        test::WhenModalShows([&](QWidget *w) {
+            EXPECT_TRUE(test::WaitFor([&] { return Settled(w); }));
+            frames << FrameOf(w);
+            static_cast<QDialog *>(w)->reject();
+        });
+        settings->trigger();
+        ASSERT_EQ(frames.size(), opening + 1);
+    }
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(frames.first())) << Describe(frames.first()).toStdString();
+    for (int i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(Describe(frames[i]), Describe(frames.first())) << "opening " << i;
+}
