@@ -83,7 +83,7 @@ public:
 
     // The binary file's contents (written whole; read up to the first bad marker or the end).
     // `ok` false: a secret of the FTP block could not be protected (the bytes then lack it).
-    QByteArray WriteBinary(bool *ok = nullptr) const;
+    QByteArray WriteBinary(bool *ok = nullptr, QString *why = nullptr) const;
     void ReadBinary(const QByteArray &bytes);
 
     // Link database ------------------------------------------------------------------------------------
