@@ -345,6 +345,9 @@ bool TPositionActionPoster::ActionEngineValue(TPositionQueryElement *query, TPos
     const int code = column->EngineType;
     if (code == qx::peNone)
         return true;
+    // Chosen, the API is never left out nor asked without its key.
+    if (code == qx::peYandex && !m_xml.keyProblem.isEmpty())
+        raise(QStringLiteral("Yandex XML Error: the API key cannot be read: ") + m_xml.keyProblem);
     TPositionURLListElement *site = query->Site;
     TPositionQueryRegionElement *setting = query->GetQueryData(column->ID);
     if (!setting)

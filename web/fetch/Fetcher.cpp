@@ -215,6 +215,12 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
         r.message = QStringLiteral("Stopped");
         return;
     }
+    if (!request.proxy.isDirect() && !request.proxy.passwordProblem.isEmpty()) {
+        r.error = FetchError::Proxy;
+        r.message = QStringLiteral("The password of the proxy %1:%2 cannot be read: %3")
+                        .arg(request.proxy.host.trimmed(), request.proxy.port.trimmed(), request.proxy.passwordProblem);
+        return;
+    }
     ++m_progress.requests;
 
     Hop hop;

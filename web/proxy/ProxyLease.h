@@ -42,6 +42,10 @@ struct ProxyLease {
     QString port;
     QString user;
     QString password;
+    // Why the stored password could not be read back (the key of stored secrets cannot be read, or is
+    // another installation's), while no new one was given. A fetch refuses such a proxy with this cause:
+    // it never goes through it with a login cut short.
+    QString passwordProblem;
     QString id; // the list item's identifier; empty for a proxy given by hand
 
     // No host: the request goes direct.

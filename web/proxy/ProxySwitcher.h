@@ -47,6 +47,8 @@ public:
 
 private:
     TProxySwitcherList *list() const;
+    // Why the stored password did not open (Pass is then empty) until a new one is set; leases carry it.
+    QString m_passProblem;
 };
 
 class TProxySwitcherList : public TElementsListx {
