@@ -12,6 +12,7 @@
 #include "web/params/CountText.h"
 #include "web/params/EngineGates.h"
 #include "web/params/ValParameterClass.h"
+#include "web/proxy/ProxyLease.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QRegularExpression>
@@ -44,8 +45,7 @@ qx::PositionScriptRunner TPositionActionPoster::readyScriptRunner() const
         raise(qx::str::position_no_script_host);
     // The script is handed the proxy in use: never one without its password.
     if (!ProxyHost.trimmed().isEmpty() && !ProxyPassProblem.isEmpty())
-        raise(QStringLiteral("The password of the proxy %1:%2 cannot be read: %3")
-                  .arg(ProxyHost.trimmed(), ProxyPort.trimmed(), ProxyPassProblem));
+        raise(qx::ProxyLease::UnreadablePasswordText(ProxyHost, ProxyPort, ProxyPassProblem));
     return runner;
 }
 

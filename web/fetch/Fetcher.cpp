@@ -217,8 +217,8 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
     }
     if (!request.proxy.isDirect() && !request.proxy.passwordProblem.isEmpty()) {
         r.error = FetchError::Proxy;
-        r.message = QStringLiteral("The password of the proxy %1:%2 cannot be read: %3")
-                        .arg(request.proxy.host.trimmed(), request.proxy.port.trimmed(), request.proxy.passwordProblem);
+        r.message = ProxyLease::UnreadablePasswordText(request.proxy.host, request.proxy.port,
+                                                       request.proxy.passwordProblem);
         return;
     }
     ++m_progress.requests;

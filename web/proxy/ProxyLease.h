@@ -56,6 +56,9 @@ struct ProxyLease {
 
     std::weak_ptr<ProxyReports> reports;
 
+    // What a request or a script through this proxy says when its password cannot be read back.
+    static QString UnreadablePasswordText(const QString &host, const QString &port, const QString &problem);
+
 private:
     void report(bool worked) const
     {
