@@ -6,6 +6,7 @@
 //
 // A failure prints its cause on stderr and exits 1. With --together the tool first marks itself ready in
 // DIR and waits until N tools have done so, so that several start their work at the same moment.
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/secrets/SecretBox.h"
 
 #include <QDir>
@@ -41,6 +42,7 @@ void together(const QString &folder, int count)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
