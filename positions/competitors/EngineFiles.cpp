@@ -133,13 +133,14 @@ bool WriteEngqFile(const QString &path, const std::vector<const TEngineElementIt
     marker.WriteHeaderDataInfo();
     appendSection(out, EngqSignature(), marker.Bytes());
     for (const TEngineElementItem *e : engines) {
-        if (!e || e->fName.trimmed().isEmpty())
+        const QString name = e ? TbinObjFile::TrimName(e->fName) : QString();
+        if (name.isEmpty())
             continue;
-        appendSection(out, e->fName.trimmed(), recordOf(*e));
+        appendSection(out, name, recordOf(*e));
         QByteArray icon;
         const QString iconFile = EngineIconPath(e->fHost, iconFolder);
         if (QFileInfo(iconFile).isFile() && ReadWholeFile(iconFile, icon) && !icon.isEmpty())
-            appendSection(out, EngqIconSection(e->fName.trimmed()), icon);
+            appendSection(out, EngqIconSection(name), icon);
     }
     return SaveFileAtomic(path, out, error);
 }
@@ -162,9 +163,11 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
         // work grows with the number of engines, not with its square.
         QStringList names;
         QHash<QString, QByteArray> sections; // the first section of each name, as a look-up finds it
+        // Names are taken as the section file takes them, so that two names the engines file would keep as
+        // one engine are one engine here too.
         source.ForEachSection([&](const QString &name, const QByteArray &data) {
             names << name;
-            const QString key = name.trimmed().toLower();
+            const QString key = TbinObjFile::TrimName(name).toLower();
             if (!sections.contains(key))
                 sections.insert(key, data);
             return true;
@@ -206,7 +209,7 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
         };
         bool first = true;
         for (const QString &rawName : names) {
-            const QString name = rawName.trimmed();
+            const QString name = TbinObjFile::TrimName(rawName);
             if (name.isEmpty())
                 break;
             if (first) {

@@ -291,7 +291,10 @@ TEST_F(EngineFiles, EngqRepeatedNamesComeInOnceEach)
                                        EngineSection("ОДИН", QJsonObject{{"host", "other.ru"}}),
                                        QJsonObject{{"name", EngqIconSection("ОДИН")}, {"file", icoFile}},
                                        EngineSection("Два", QJsonObject{{"host", "three.ru"}}),
-                                       EngineSection("Три", QJsonObject{{"host", "four.ru"}})}));
+                                       // Names are those of the section file: control characters around
+                                       // them go, so this is "Два" once more.
+                                       EngineSection("Два\x1f", QJsonObject{{"host", "five.ru"}}),
+                                       EngineSection("\tТри", QJsonObject{{"host", "four.ru"}})}));
     for (const bool overwrite : {true, false}) {
         SCOPED_TRACE(overwrite ? "overwrite" : "keep");
         QFile::remove(enginesFile());
