@@ -3,6 +3,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/QStringPrinter.h"
+#include "foundation/testsupport/Sanitizers.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -169,6 +170,7 @@ QStringList filesIn(const QString &folder)
 // writing, another target's leftover and every other file whose name only looks alike stay.
 TEST(AtomicFile, TheNextSaveRemovesWhatAKilledSaveOfItsTargetLeft)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the killed saves are forked child processes
     QTemporaryDir dir;
     const QString path = dir.filePath("list.ini");
     ASSERT_TRUE(qx::SaveFileAtomic(path, "old"));
