@@ -20,6 +20,10 @@
 #       A libFuzzer target (QUORVEX_FUZZ builds only); CTest runs it for <n> seconds, or for
 #       QUORVEX_FUZZ_SECONDS when that is set (a longer search before a change to a parser lands). It starts from the
 #       committed seed files in <dir> (read, never written); what it finds goes to a corpus in the build.
+#   qx_output_check(<tool> LABEL <label> ARGS <args...>)
+#       A test that runs the console driver <tool> with <args> (a command that prints) on a fresh data root,
+#       once normally and once with its output on /dev/full, where it must not end with 0
+#       (scripts/tests/test_full_output.py). Not in the ThreadSanitizer build.
 
 # Precompiled headers: four are made once per build (cmake/pch/), and every library and test program reuses
 # the one that fits it: window libraries "gui", other libraries "core", window tests "guitest", other tests
@@ -289,6 +293,17 @@ function(qx_fuzzer)
   add_test(NAME ${A_NAME}
            COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -max_len=65536 -rss_limit_mb=2048 ${_corpus} ${_seeds})
   set_tests_properties(${A_NAME} PROPERTIES LABELS "fuzz;${A_LABEL}" TIMEOUT 600)
+endfunction()
+
+function(qx_output_check TOOL)
+  cmake_parse_arguments(A "" "LABEL" "ARGS" ${ARGN})
+  if(QUORVEX_TSAN)
+    return()
+  endif()
+  add_test(NAME ${TOOL}.FailsWhenItsOutputCannotBeWritten
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/test_full_output.py
+                   $<TARGET_FILE:${TOOL}> ${A_ARGS})
+  set_tests_properties(${TOOL}.FailsWhenItsOutputCannotBeWritten PROPERTIES LABELS "${A_LABEL}")
 endfunction()
 
 #   qx_subsystem(<name> [SKIP <folders...>])

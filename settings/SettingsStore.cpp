@@ -607,10 +607,19 @@ void TSettingsStore::GetYandexApiKeyInfo(TxmlApiPackeg &out) const
     out.key = Value(SettingId::XMLAPIEnginesD_yandex_key).trimmed();
     out.use = Bool(SettingId::XMLAPIEnginesD_yandex_usexmlapi) && !out.login.isEmpty() && !out.key.isEmpty();
     out.abortOnError = Bool(SettingId::XMLAPIEnginesD_yandex_abortonerror);
+    out.keyProblem.clear();
+    const QString kept = m_keptSecrets.value(slot(QStringLiteral("XMLAPIEnginesD"), QStringLiteral("yandex_key")));
+    if (Bool(SettingId::XMLAPIEnginesD_yandex_usexmlapi) && !out.login.isEmpty() && out.key.isEmpty() && !kept.isEmpty()) {
+        bool opened = false;
+        (void)SecretBox::Unprotect(kept, &opened, &out.keyProblem);
+        if (opened || out.keyProblem.isEmpty())
+            out.keyProblem = QStringLiteral("the stored key cannot be read");
+    }
 }
 
 QVector<TProxyMenuEntry> TSettingsStore::ProxyMenuData(const QString &currentHost) const
 {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     static const char *const typeNames[] = {"HTTP", "SOCKS4", "SOCKS5"};
     const QVector<TProxyRow> rows = ProxyList();
     QVector<TProxyMenuEntry> out;
@@ -628,6 +637,11 @@ QVector<TProxyMenuEntry> TSettingsStore::ProxyMenuData(const QString &currentHos
         entry.name = QStringLiteral("pr") + QString::number(n++);
         const char *typeName = row.type >= 0 && row.type <= 2 ? typeNames[row.type] : typeNames[0];
         entry.caption = row.host + QStringLiteral(" [") + QLatin1String(typeName) + QLatin1Char(']');
+        // Picked, it would be copied without its password.
+        if (row.password.isEmpty() && m_keptProxyPasswords.contains(proxyRowKey(row))) {
+            entry.enabled = false;
+            entry.caption += QStringLiteral(" - ") + str::opt_proxypassunreadable.Text();
+        }
         entry.checked = row.host == currentHost;
         entry.hasUser = !row.user.isEmpty();
         entry.data = QStringList{row.host, row.port, row.user, row.password, QString::number(row.type)}.join(

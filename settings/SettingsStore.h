@@ -58,6 +58,10 @@ struct TxmlApiPackeg {
     QString key;
     bool use = false;
     bool abortOnError = false;
+    // The XML API is chosen with a login, but its stored key cannot be read back (another user's or
+    // installation's key, a key file that cannot be read): why. `use` is then false, and the checks
+    // that need the API stop with this instead of going without it.
+    QString keyProblem;
 };
 
 // One entry of the proxy quick-add menu.

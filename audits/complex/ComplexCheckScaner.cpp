@@ -15,6 +15,7 @@
 #include "web/captcha/PictureDownLoader.h"
 #include "web/http/HttpClass.h"
 #include "web/params/ValParameterClass.h"
+#include "web/proxy/ProxyLease.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QDir>
@@ -275,8 +276,9 @@ void TComplexCheckScaner::SetProxy()
     if (m_proxies)
         lease = m_proxies->LeaseNextProxy();
     if (m_proxies && !lease.isDirect()) {
-        m_fetcher->HttpData()->SetProxyData2(lease.host, lease.port, lease.user, lease.password, lease.type);
-        m_http->SetProxyData2(lease.host, lease.port, lease.user, lease.password, lease.type);
+        m_fetcher->HttpData()->SetProxyLease(lease);
+        m_http->SetProxyLease(lease);
+        m_proxyPassProblem = lease.passwordProblem;
         m_set.ProxyHost = lease.host;
         m_set.ProxyPort = lease.port;
         m_set.ProxyUser = lease.user;
@@ -290,6 +292,7 @@ void TComplexCheckScaner::SetProxy()
         m_set.ProxyUser.clear();
         m_set.ProxyPass.clear();
         m_set.ProxyType = 0;
+        m_proxyPassProblem.clear();
     }
 }
 
@@ -507,6 +510,11 @@ void TComplexCheckScaner::scanItems()
                     if (!SetSleep())
                         return;
                     if (item->IsScript()) {
+                        // The script is handed the proxy: never one without its password.
+                        if (!m_set.ProxyHost.trimmed().isEmpty() && !m_proxyPassProblem.isEmpty())
+                            throw std::runtime_error(qx::ProxyLease::UnreadablePasswordText(
+                                                         m_set.ProxyHost, m_set.ProxyPort, m_proxyPassProblem)
+                                                         .toStdString());
                         qx::TFullCheckParamItem run{item->Name(), item->FScript};
                         std::unique_ptr<qx::TGetSeoScanItem> got = m_script->ExcecScriptForFullCheckParams(&run, &m_set);
                         if (got)

@@ -99,6 +99,7 @@ private:
     int64_t m_pause = 1000;
     int64_t m_total = 0;
     qx::TSetSeoScanItem m_set;
+    QString m_proxyPassProblem; // why the leased proxy's password could not be read back
     bool m_abortOnError = true;
     bool m_treeWasVisible = false;
     QString m_siteName;

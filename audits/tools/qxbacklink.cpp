@@ -10,6 +10,7 @@
 // "message: TEXT". Exit 2 on bad arguments, 1 when a file could not be read or written.
 #include "audits/backlink/BackLinkFiles.h"
 #include "audits/backlink/BackLinkRun.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "settings/SettingsStore.h"
@@ -109,6 +110,7 @@ bool parse(QStringList args, Options &o)
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     Options o;
     if (!parse(app.arguments().mid(1), o))

@@ -26,6 +26,7 @@
 #include "audits/backlink/BackLinkRule.h"
 #include "audits/ui/backlink/BackLinkDialogs.h"
 #include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "web/console/ToolEnvironment.h"
@@ -268,6 +269,7 @@ bool parse(QStringList args, std::vector<Step> &steps)
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -17,6 +17,7 @@
 #include "audits/complex/ComplexTreeModels.h"
 #include "audits/ui/complex/AddNewParamInComplexAnalizForm.h"
 #include "audits/ui/complex/FullSeoAnalizForm.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
@@ -136,6 +137,7 @@ bool addParam(TFullSeoAnalizForm *window, const QString &spec)
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

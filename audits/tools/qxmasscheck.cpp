@@ -11,6 +11,7 @@
 #include "audits/masscheck/MassCheckParamsLoader.h"
 #include "audits/masscheck/MassCheckRows.h"
 #include "audits/masscheck/MassCheckRun.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "foundation/threads/ThreadsListAction.h"
@@ -57,6 +58,7 @@ struct GivenColumn {
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString threads, sleep;

@@ -22,6 +22,7 @@
 #include "audits/masscheck/MassCheckRows.h"
 #include "audits/ui/masscheck/MassCheckDialogs.h"
 #include "audits/ui/masscheck/MassCheckParamsForm.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
@@ -157,6 +158,7 @@ void dump(TMassCheckParamsForm *window)
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -7,8 +7,10 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +69,40 @@ int syncFolder(const QByteArray &path)
     return err == EINVAL ? 0 : err;
 }
 
+// A save's new file is "<target>.qxsave<n>" for the first n below kSlots that no other save of that target
+// holds, so that what a killed save left is found without listing the folder: the writer holds a lock
+// on its file (flock, released by the system when the process dies) from its making to its rename, and
+// a slot file that nobody holds is a leftover. Beyond kSlots saves of one target at once a new file
+// gets a random name instead, one no later save takes for a leftover.
+constexpr int kSlots = 8;
+
+QString slotPath(const QString &target, int slot)
+{
+    return target + QStringLiteral(".qxsave") + QString::number(slot);
+}
+
+QString randomPath(const QString &target)
+{
+    return target + QStringLiteral(".qxsave-") +
+           QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 16);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the slot file at `path` when it is a leftover: a plain file whose lock nobody holds. A file
+// someone holds, or one the lock cannot tell about (a file system without locks), stays.
+void removeAbandoned(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.constData(), &named) == 0 && sameFile(held, named))
+        ::unlink(path.constData());
+    ::close(fd); // and with it the lock
+}
+
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter(const QString &path, FileAccess access) : m_path(path), m_access(access) {}
@@ -87,14 +123,64 @@ bool AtomicFileWriter::fail(int err)
 
 void AtomicFileWriter::dropTemp()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    // Removed while still held, so that no other save ever finds it unheld.
     if (!m_temp.isEmpty()) {
         ::unlink(native(m_temp).constData());
         m_temp.clear();
     }
+    releaseTemp();
+}
+
+void AtomicFileWriter::releaseTemp()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+bool AtomicFileWriter::createTemp(const QString &candidate, mode_t mode, int &err)
+{
+    const QByteArray name = native(candidate);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    // The lock lives on a second descriptor of the file, so that Commit can close the first (and hear
+    // of a late write error) before the rename while the file is still held.
+    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lockFd < 0) {
+        err = errno;
+        ::unlink(name.constData());
+        ::close(fd);
+        return false;
+    }
+    struct stat st {};
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            // Another save is just removing it as a leftover: it was made and found unheld in between.
+            ::close(lockFd);
+            ::close(fd);
+            err = EEXIST;
+            return false;
+        }
+        // A file system without locks: the file is written unheld. No save takes it for a leftover
+        // (removeAbandoned needs the lock too), so slot files there are never cleared.
+    } else if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(lockFd);
+        ::close(fd);
+        err = EEXIST; // removed as a leftover before the lock was taken
+        return false;
+    }
+    m_fd = fd;
+    m_lockFd = lockFd;
+    m_temp = candidate;
+    return true;
 }
 
 void AtomicFileWriter::Cancel()
@@ -122,18 +208,14 @@ bool AtomicFileWriter::Open()
         if (const int err = makeFolders(native(folderOf(m_target))))
             return fail(err);
     const mode_t mode = m_access == FileAccess::OwnerOnly ? 0600 : 0666;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = m_target + QLatin1Char('.') +
-                                  QString::number(QRandomGenerator::global()->generate() % 0x1000000u, 36);
-        const int fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0) {
-            if (errno == EEXIST || errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        m_fd = fd;
-        m_temp = candidate;
-        break;
+    // What killed saves of this target left goes first; then the first free slot.
+    for (int slot = 0; slot < kSlots; ++slot)
+        removeAbandoned(native(slotPath(m_target, slot)));
+    int err = 0;
+    for (int attempt = 0; m_fd < 0 && attempt < kSlots + 100; ++attempt) {
+        const QString candidate = attempt < kSlots ? slotPath(m_target, attempt) : randomPath(m_target);
+        if (!createTemp(candidate, mode, err) && err != EEXIST && err != EINTR)
+            return fail(err);
     }
     if (m_fd < 0)
         return fail(EEXIST);
@@ -203,15 +285,39 @@ bool AtomicFileWriter::Commit()
         dropTemp();
         return fail(err);
     }
-    if (::rename(native(m_temp).constData(), native(m_target).constData()) != 0) {
-        const int err = errno;
+    if (const int err = place()) {
         dropTemp();
         return fail(err);
     }
     m_temp.clear();
+    releaseTemp();
     if (const int err = syncFolder(native(folderOf(m_target))))
         return fail(err);
     return true;
+}
+
+int AtomicFileWriter::place()
+{
+    const QByteArray from = native(m_temp), to = native(m_target);
+    if (!m_onlyNew)
+        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename without replacing: a second name made only when none is there.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+bool AtomicFileWriter::CommitNew()
+{
+    m_onlyNew = true;
+    const bool placed = Commit();
+    m_onlyNew = false;
+    return placed;
 }
 
 bool SaveFileAtomic(const QString &path, QByteArrayView data, QString *error, FileAccess access)

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace qx {
 
 // Who may read a file a save makes.
@@ -24,7 +26,8 @@ enum class FileAccess {
 //     if (!out.Open() || !out.Write(head) || !out.Write(body) || !out.Commit())
 //         report(out.ErrorString());
 //
-// A writer destroyed before its Commit removes what it wrote; the target stays as it was. A target that
+// A writer destroyed before its Commit removes what it wrote; the target stays as it was. What a save
+// killed before its Commit left beside the target goes at the next save of that target. A target that
 // is a symbolic link is followed: the file it names is replaced and the link stays.
 class AtomicFileWriter {
 public:
@@ -44,6 +47,10 @@ public:
     // False when any step failed; the target is then the old file, except when only the folder's flush
     // failed after the rename (the new file is in place, but a power cut could still undo that).
     [[nodiscard]] bool Commit();
+    // As Commit, but puts the new file in place only when there is no file of the target's name: one
+    // that is there (made by another process meanwhile) stays, and the answer is false with Error()
+    // EEXIST. Two processes making the same file this way agree on the one that came first.
+    [[nodiscard]] bool CommitNew();
     // Drops what was written; the target stays as it was.
     void Cancel();
 
@@ -59,7 +66,12 @@ public:
 
 private:
     bool fail(int err);
+    bool createTemp(const QString &candidate, mode_t mode, int &err);
+    // The new file removed, then its descriptors closed.
     void dropTemp();
+    void releaseTemp();
+    // Renames the new file to the target (not over a file there with m_onlyNew); 0 or the errno.
+    int place();
     // Writes all of `data` at the end (offset < 0) or at `offset`.
     bool put(QByteArrayView data, qint64 offset);
 
@@ -69,7 +81,9 @@ private:
     QString m_error;
     FileAccess m_access;
     int m_fd = -1;
+    int m_lockFd = -1; // holds the new file's lock until it is renamed or removed
     int m_errno = 0;
+    bool m_onlyNew = false;
 };
 
 [[nodiscard]] bool SaveFileAtomic(const QString &path, QByteArrayView data, QString *error = nullptr,

@@ -115,6 +115,11 @@ bool TbinObjFile::save(const QByteArray &contents)
     return true;
 }
 
+QString TbinObjFile::TrimName(const QString &name)
+{
+    return trimControls(name);
+}
+
 bool TbinObjFile::ReadSection(const QString &name, TStreamEx &data)
 {
     const QString wanted = trimControls(name).toLower();

@@ -46,6 +46,10 @@ public:
     // reader of all sections need not look each one up by name); `take` returning false ends the walk.
     void ForEachSection(const std::function<bool(const QString &name, const QByteArray &data)> &take) const;
 
+    // A name as sections are found and written by it: the characters up to the space (control characters
+    // included) cut from both ends. Two names are one section's when these agree ignoring case.
+    static QString TrimName(const QString &name);
+
     // Why the last write or erase failed.
     const QString &LastError() const { return m_error; }
 

@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <unistd.h>
 
 namespace qx {
 
@@ -21,32 +25,108 @@ constexpr int kTagBytes = 16;
 
 std::mutex g_keyLock;
 
-// Reads the key, creating it when `create` is set and there is none yet. Empty on failure, with the
-// cause in `why` when the key could not be made.
-QByteArray userKey(bool create, QString *why = nullptr)
+QString systemText(int err) { return QString::fromLocal8Bit(strerror(err)); }
+
+void setWhy(QString *why, const QString &text)
+{
+    if (why)
+        *why = text;
+}
+
+enum class KeyFile { Read, Missing, Unreadable };
+
+// The key as the file holds it. Missing only when there is no such file; anything else that keeps it
+// from being read whole is Unreadable, with the cause.
+KeyFile readKey(const QString &path, QByteArray &key, QString *why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return KeyFile::Missing;
+        setWhy(why, QStringLiteral("the key file %1 cannot be opened: %2").arg(path, systemText(errno)));
+        return KeyFile::Unreadable;
+    }
+    key = QByteArray(kKeyBytes + 1, '\0');
+    qsizetype got = 0;
+    int err = 0;
+    while (got < key.size()) {
+        const ssize_t n = ::read(fd, key.data() + got, size_t(key.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    key.truncate(got);
+    if (err != 0) {
+        setWhy(why, QStringLiteral("the key file %1 cannot be read: %2").arg(path, systemText(err)));
+        return KeyFile::Unreadable;
+    }
+    if (got != kKeyBytes) {
+        setWhy(why, QStringLiteral("the key file %1 is damaged (%2 bytes where a key has %3); it is left as it is")
+                        .arg(path)
+                        .arg(got > kKeyBytes ? QStringLiteral("more than %1").arg(kKeyBytes) : QString::number(got))
+                        .arg(kKeyBytes));
+        return KeyFile::Unreadable;
+    }
+    return KeyFile::Read;
+}
+
+// A new key put in place only when there still is no key file; when another process made one first,
+// that one is read and used.
+QByteArray makeKey(const QString &path, QString *why)
+{
+    QByteArray key(kKeyBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyBytes) != 1) {
+        setWhy(why, QStringLiteral("no random key could be made"));
+        return {};
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    QString error;
+    if (!MakeFolders(folder, &error)) {
+        setWhy(why, QStringLiteral("the folder %1 cannot be made: %2").arg(folder, error));
+        return {};
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A key the disk cut short would seal secrets that no later start can open: it is written whole
+    // beside its place first.
+    AtomicFileWriter out(path, FileAccess::OwnerOnly);
+    if (out.Open() && out.Write(key) && out.CommitNew())
+        return key;
+    if (out.Error() == EEXIST) {
+        QByteArray theirs;
+        return readKey(path, theirs, why) == KeyFile::Read ? theirs : QByteArray();
+    }
+    setWhy(why, QStringLiteral("the key file %1 cannot be made: %2").arg(path, out.ErrorString()));
+    return {};
+}
+
+// The key, made first when `create` is set and there is no key file. Empty on failure, with the cause.
+QByteArray userKey(bool create, QString *why)
 {
     std::lock_guard<std::mutex> guard(g_keyLock);
     const QString path = SecretBox::KeyFilePath();
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray key = file.read(kKeyBytes + 1);
-        if (key.size() == kKeyBytes)
-            return key;
-        if (!create)
-            return {};
+    QByteArray key;
+    switch (readKey(path, key, why)) {
+    case KeyFile::Read:
+        return key;
+    case KeyFile::Unreadable:
+        return {};
+    case KeyFile::Missing:
+        break;
     }
-    if (!create)
+    if (!create) {
+        setWhy(why, QStringLiteral("there is no key file %1").arg(path));
         return {};
-    QByteArray key(kKeyBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyBytes) != 1)
-        return {};
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::setPermissions(QFileInfo(path).absolutePath(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // A key the disk cut short would seal secrets that no later start can open.
-    if (!SaveFileAtomic(path, key, why, FileAccess::OwnerOnly))
-        return {};
-    return key;
+    }
+    return makeKey(path, why);
 }
 
 } // namespace
@@ -97,14 +177,16 @@ QString SecretBox::Protect(const QString &plain, bool *ok, QString *why)
               && EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(cipher.data()) + len, &len) == 1
               && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) == 1;
     EVP_CIPHER_CTX_free(ctx);
-    if (!sealed)
+    if (!sealed) {
+        setWhy(why, QStringLiteral("the secret cannot be enciphered"));
         return fail();
+    }
     const QByteArray packed = nonce + cipher + tag;
     return kPrefix + QString::fromLatin1(
                packed.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString SecretBox::Unprotect(const QString &stored, bool *ok)
+QString SecretBox::Unprotect(const QString &stored, bool *ok, QString *why)
 {
     if (ok)
         *ok = true;
@@ -118,9 +200,11 @@ QString SecretBox::Unprotect(const QString &stored, bool *ok)
     const auto decoded = QByteArray::fromBase64Encoding(
         stored.mid(kPrefix.size()).toLatin1(),
         QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() < kNonceBytes + kTagBytes)
+    if (!decoded || decoded.decoded.size() < kNonceBytes + kTagBytes) {
+        setWhy(why, QStringLiteral("the stored value is damaged"));
         return fail();
-    const QByteArray key = userKey(false);
+    }
+    const QByteArray key = userKey(false, why);
     if (key.isEmpty())
         return fail();
     const QByteArray &packed = decoded.decoded;
@@ -143,8 +227,12 @@ QString SecretBox::Unprotect(const QString &stored, bool *ok)
                                        const_cast<char *>(tag.constData())) == 1
                 && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + len, &len) == 1;
     EVP_CIPHER_CTX_free(ctx);
-    if (!good)
+    if (!good) {
+        setWhy(why, QStringLiteral("the stored value does not open with the key %1 (made by another user or "
+                                   "another installation, or the value is damaged)")
+                        .arg(SecretBox::KeyFilePath()));
         return fail();
+    }
     return QString::fromUtf8(plain);
 }
 

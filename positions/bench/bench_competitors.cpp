@@ -4,7 +4,7 @@
 // grow in file order, the worst case used here). Importing an export file of 250 to 2,000 engines
 // with "Yes" (half of them replace engines already there), without and with icons (a quarter of the
 // engines bring one): the time should grow in step with the count (the complexity lines say how it
-// grew).
+// grew). Importing 4,000 to 16,000 engines that the file names twice each: linear too.
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/formats/BinObjFile.h"
@@ -65,8 +65,8 @@ void BM_OrderWalk(benchmark::State &state)
 BENCHMARK(BM_OrderWalk)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // An export file of `count` engines named as WriteEngines names them; with `icons`, every fourth one
-// carries an icon.
-void WriteEngq(const QString &path, const QString &iconFolder, int count, bool icons)
+// carries an icon; with `twice`, the file names every engine twice (the second time after all the others).
+void WriteEngq(const QString &path, const QString &iconFolder, int count, bool icons, bool twice = false)
 {
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(0xff3366cc);
@@ -86,6 +86,8 @@ void WriteEngq(const QString &path, const QString &iconFolder, int count, bool i
         list.push_back(e.get());
         engines.push_back(std::move(e));
     }
+    if (twice)
+        list.insert(list.end(), list.begin(), list.end());
     QString error;
     if (!qx::WriteEngqFile(path, list, &error, iconFolder))
         qFatal("the export file was not written: %s", qPrintable(error));
@@ -118,6 +120,31 @@ BENCHMARK(BM_ImportEngq)->ArgNames({"engines", "icons"})->ArgsProduct({{250, 500
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
 BENCHMARK(BM_ImportEngq)->ArgNames({"engines", "icons"})->ArgsProduct({{250, 500, 1000, 2000}, {1}})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
+
+// Every engine named twice, into an empty engines folder with "Yes": each comes in once.
+void BM_ImportEngqNamedTwice(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    const QString engq = dir.path() + "/twice.engq";
+    WriteEngq(engq, dir.path() + "/icons/", n, false, true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = dir.path() + "/engines/";
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        state.ResumeTiming();
+        qx::EngqImport report;
+        if (!qx::ReadEngqFile(engq, true, report, folder + "fposengines.bin") || report.imported.size() != n) {
+            state.SkipWithError(qPrintable("import failed: " + report.error));
+            break;
+        }
+        state.counters["count"] = report.count;
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ImportEngqNamedTwice)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Complexity();
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "web/params/CountText.h"
 #include "web/params/EngineGates.h"
 #include "web/params/ValParameterClass.h"
+#include "web/proxy/ProxyLease.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QRegularExpression>
@@ -36,6 +37,17 @@ qx::PositionScriptRunner scriptRunner()
 }
 
 } // namespace
+
+qx::PositionScriptRunner TPositionActionPoster::readyScriptRunner() const
+{
+    const qx::PositionScriptRunner runner = scriptRunner();
+    if (!runner)
+        raise(qx::str::position_no_script_host);
+    // The script is handed the proxy in use: never one without its password.
+    if (!ProxyHost.trimmed().isEmpty() && !ProxyPassProblem.isEmpty())
+        raise(qx::ProxyLease::UnreadablePasswordText(ProxyHost, ProxyPort, ProxyPassProblem));
+    return runner;
+}
 
 QString qx::XmlAnswerErrorMessage(const QString &answer)
 {
@@ -170,6 +182,7 @@ void TPositionActionPoster::CheckForSetProxy(bool change)
         ProxyPort.clear();
         ProxyUser.clear();
         ProxyPass.clear();
+        ProxyPassProblem.clear();
         return;
     }
     m_http->SetProxyFromList2(proxy);
@@ -180,6 +193,7 @@ void TPositionActionPoster::CheckForSetProxy(bool change)
     ProxyPort = proxy->Port;
     ProxyUser = proxy->User;
     ProxyPass = proxy->Pass;
+    ProxyPassProblem = proxy->PasswordProblem();
 }
 
 // --- links -------------------------------------------------------------------------------------------
@@ -256,9 +270,7 @@ bool TPositionActionPoster::ActionIntValue(TPositionQueryElement *query, TPositi
     int64_t value = 0;
     bool ok = false;
     if (column->Action == 1) {
-        const qx::PositionScriptRunner runner = scriptRunner();
-        if (!runner)
-            raise(qx::str::position_no_script_host);
+        const qx::PositionScriptRunner runner = readyScriptRunner();
         qx::PositionScriptResult result;
         if (!runner(*this, *column, false, result) || !m_running)
             return false;
@@ -290,9 +302,7 @@ bool TPositionActionPoster::ActionStringValue(TPositionQueryElement *query, TPos
     QString value;
     bool ok = false;
     if (column->StringAction == 1) {
-        const qx::PositionScriptRunner runner = scriptRunner();
-        if (!runner)
-            raise(qx::str::position_no_script_host);
+        const qx::PositionScriptRunner runner = readyScriptRunner();
         qx::PositionScriptResult result;
         if (!runner(*this, *column, false, result) || !m_running)
             return false;
@@ -345,6 +355,9 @@ bool TPositionActionPoster::ActionEngineValue(TPositionQueryElement *query, TPos
     const int code = column->EngineType;
     if (code == qx::peNone)
         return true;
+    // Chosen, the API is never left out nor asked without its key.
+    if (code == qx::peYandex && !m_xml.keyProblem.isEmpty())
+        raise(QStringLiteral("Yandex XML Error: the API key cannot be read: ") + m_xml.keyProblem);
     TPositionURLListElement *site = query->Site;
     TPositionQueryRegionElement *setting = query->GetQueryData(column->ID);
     if (!setting)
@@ -360,9 +373,7 @@ bool TPositionActionPoster::ActionEngineValue(TPositionQueryElement *query, TPos
         RegionCode = setting->RegionCode;
         RegionName = setting->Text;
         Depth = setting->Depth;
-        const qx::PositionScriptRunner runner = scriptRunner();
-        if (!runner)
-            raise(qx::str::position_no_script_host);
+        const qx::PositionScriptRunner runner = readyScriptRunner();
         qx::PositionScriptResult result;
         if (!runner(*this, *column, true, result))
             return false;

@@ -100,12 +100,16 @@ public:
 
     // The proxy applied last, for scripts.
     QString ProxyHost, ProxyPort, ProxyUser, ProxyPass;
+    QString ProxyPassProblem; // why the proxy's stored password could not be read back
     int32_t ProxyType = 0;
     // Script inputs.
     QString QueryText, EncodedQuery, RegionCode, RegionName;
     int32_t Depth = 30;
 
 private:
+    // The script host, when the script may run: raises without one, or when the proxy it would be
+    // handed has no readable password.
+    qx::PositionScriptRunner readyScriptRunner() const;
     // Sleeps `ms`; false when stopped first.
     bool pause(int ms);
     QString siteHost(const TPositionURLListElement *site) const;

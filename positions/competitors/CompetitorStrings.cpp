@@ -11,6 +11,7 @@ QX_PROGRAM_STRING(fc_run_prepare, u"Подготовка к выполнению
 QX_PROGRAM_STRING(fc_run_stopped, u"Анализ прерван по принуждению..");
 QX_PROGRAM_STRING(fc_run_done, u"Анализ завершен..");
 QX_PROGRAM_STRING(fc_run_error, u"Error: %s");
+QX_PROGRAM_STRING(fc_proxy_pass_unreadable, u"Пароль прокси %s не удаётся прочитать: %s");
 QX_PROGRAM_STRING(fc_engine_failed, u"Поиск конкурентов: [%s] [%s] %s");
 QX_PROGRAM_STRING(fc_url_status, u"Обработка URL: %s");
 QX_PROGRAM_STRING(fc_untrusted_question,

@@ -96,13 +96,30 @@ void TEngineSourceData::SetStoredProxyPass(const QString &stored)
 {
     m_storedPass = stored;
     bool ok = true;
-    m_readPass = HasControlBytes(stored) ? QString() : qx::SecretBox::Unprotect(stored, &ok);
-    if (!ok || HasControlBytes(stored))
+    QString problem;
+    const bool foreign = HasControlBytes(stored);
+    m_readPass = foreign ? QString() : qx::SecretBox::Unprotect(stored, &ok, &problem);
+    if (foreign)
+        problem = QStringLiteral("it was stored with another program's protection, which cannot be read here");
+    if (!ok || foreign)
         m_readPass.clear();
+    else
+        problem.clear();
     m_keepStored = !stored.isEmpty() && m_readPass.isEmpty();
+    {
+        std::lock_guard g(m_httpLock);
+        m_passProblem = problem;
+    }
     TEngineProxy proxy = Proxy();
     proxy.Pass = m_readPass;
     SetProxy(proxy);
+}
+
+QString TEngineSourceData::ProxyPasswordProblem() const
+{
+    const TEngineProxy proxy = Proxy();
+    std::lock_guard g(m_httpLock);
+    return proxy.Host.trimmed().isEmpty() || proxy.Pass != m_readPass ? QString() : m_passProblem;
 }
 
 QString TEngineSourceData::StoredProxyPass() const

@@ -83,6 +83,9 @@ public:
     // password of an older file reads as it stands and is protected when written again.
     void SetStoredProxyPass(const QString &stored);
     QString StoredProxyPass() const;
+    // Why the stored proxy password could not be read back, while the engine names a proxy and no new
+    // password was given; empty otherwise. A search run ends at such an engine with it.
+    QString ProxyPasswordProblem() const;
 
 private:
     mutable std::mutex m_httpLock; // the client's making; the proxy until then
@@ -91,6 +94,7 @@ private:
     QString m_storedPass; // as read from the record
     QString m_readPass;   // the password it gave
     bool m_keepStored = false; // a stored value that could not be opened
+    QString m_passProblem;     // why it could not be opened
 };
 
 class TEngineElementItem : public TObject {

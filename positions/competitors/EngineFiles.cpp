@@ -133,13 +133,14 @@ bool WriteEngqFile(const QString &path, const std::vector<const TEngineElementIt
     marker.WriteHeaderDataInfo();
     appendSection(out, EngqSignature(), marker.Bytes());
     for (const TEngineElementItem *e : engines) {
-        if (!e || e->fName.trimmed().isEmpty())
+        const QString name = e ? TbinObjFile::TrimName(e->fName) : QString();
+        if (name.isEmpty())
             continue;
-        appendSection(out, e->fName.trimmed(), recordOf(*e));
+        appendSection(out, name, recordOf(*e));
         QByteArray icon;
         const QString iconFile = EngineIconPath(e->fHost, iconFolder);
         if (QFileInfo(iconFile).isFile() && ReadWholeFile(iconFile, icon) && !icon.isEmpty())
-            appendSection(out, EngqIconSection(e->fName.trimmed()), icon);
+            appendSection(out, EngqIconSection(name), icon);
     }
     return SaveFileAtomic(path, out, error);
 }
@@ -162,9 +163,11 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
         // work grows with the number of engines, not with its square.
         QStringList names;
         QHash<QString, QByteArray> sections; // the first section of each name, as a look-up finds it
+        // Names are taken as the section file takes them, so that two names the engines file would keep as
+        // one engine are one engine here too.
         source.ForEachSection([&](const QString &name, const QByteArray &data) {
             names << name;
-            const QString key = name.trimmed().toLower();
+            const QString key = TbinObjFile::TrimName(name).toLower();
             if (!sections.contains(key))
                 sections.insert(key, data);
             return true;
@@ -185,11 +188,13 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
                 present.insert(name.toLower());
         }
         std::vector<std::pair<QString, QByteArray>> records;
-        QSet<QString> imported; // names that came in so far
+        QHash<QString, qsizetype> importedAt; // each engine that came in: its place in report.imported
         // Writes what came in, also after an error (the engines before it stay imported). The index goes
         // first: an engine is never in the file while the agreement to an older script still stands.
         // When either write fails, nothing came in.
         auto commit = [&](bool ok) {
+            // The places that engines named again moved from (a name is never empty).
+            report.imported.removeAll(QString());
             QString error;
             if (!records.empty() && (!index.UpdateFile(&error) || !engines->SetSections(records))) {
                 if (error.isEmpty())
@@ -204,7 +209,7 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
         };
         bool first = true;
         for (const QString &rawName : names) {
-            const QString name = rawName.trimmed();
+            const QString name = TbinObjFile::TrimName(rawName);
             if (name.isEmpty())
                 break;
             if (first) {
@@ -219,6 +224,17 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
             if (name.startsWith(signature, Qt::CaseInsensitive))
                 continue;
             const QString key = name.toLower();
+            if (const auto at = importedAt.find(key); at != importedAt.end()) {
+                // A name the file gives again: the engine came in already, from the first section of that
+                // name (the one a look-up finds). With overwrite it moves to where it is named last; it
+                // is one engine and counts once.
+                if (overwrite) {
+                    report.imported[*at].clear();
+                    *at = report.imported.size();
+                    report.imported << name;
+                }
+                continue;
+            }
             const bool exists = present.contains(key);
             if (exists && !overwrite)
                 continue;
@@ -244,14 +260,7 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
             present.insert(key);
             ClearEngineTrusted(index, name);
             (exists ? report.replaced : report.added) << name;
-            // An engine the file names twice comes in where it is named last.
-            if (imported.contains(key))
-                for (qsizetype i = report.imported.size(); i-- > 0;)
-                    if (report.imported[i].toLower() == key) {
-                        report.imported.removeAt(i);
-                        break;
-                    }
-            imported.insert(key);
+            importedAt.insert(key, report.imported.size());
             report.imported << name;
             ++report.count;
         }

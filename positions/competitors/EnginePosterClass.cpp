@@ -257,18 +257,28 @@ bool TEnginePosterClass::ProcessActionPostEngine()
                                ? qx::Format(qx::str::script_engine_status, {qx::FormatArg::fromStr(engine->fName)})
                                : source.fStatus;
     ShowStatus(status);
+    // The run ends naming the engine and the cause; the error list keeps it with the site.
+    auto fail = [&](const QString &cause) {
+        const QString why = QStringLiteral("[") + engine->fName + QStringLiteral("] ") + cause;
+        if (TCashClass *cache = TCashClass::Instance())
+            cache->Errors().Add(qx::Format(qx::str::fc_engine_failed,
+                                           {qx::FormatArg::fromStr(QUrl::fromPercentEncoding(m_site.toUtf8())),
+                                            qx::FormatArg::fromStr(engine->fName), qx::FormatArg::fromStr(cause)}));
+        throw std::runtime_error(qx::Format(qx::str::fc_run_error, {qx::FormatArg::fromStr(why)}).toStdString());
+    };
+    // Its proxy never goes without its password: neither the page nor the script's own requests.
+    if (const QString problem = source.ProxyPasswordProblem(); !problem.isEmpty()) {
+        const TEngineProxy proxy = source.Proxy();
+        fail(qx::Format(qx::str::fc_proxy_pass_unreadable,
+                        {qx::FormatArg::fromStr(proxy.Host.trimmed() + u':' + proxy.Port.trimmed()),
+                         qx::FormatArg::fromStr(problem)}));
+    }
     THttpClass *http = source.Http();
     http->SetStopToken(m_stop.get_token());
     if (!http->HttpQuery(engine->fCurrentQueryLink, QStringLiteral("GET"), true)) {
         if (!m_running.load())
             return false;
-        // The run ends naming the engine and the cause; the error list keeps it with the site.
-        const QString why = QStringLiteral("[") + engine->fName + QStringLiteral("] ") + http->Error;
-        if (TCashClass *cache = TCashClass::Instance())
-            cache->Errors().Add(qx::Format(qx::str::fc_engine_failed,
-                                           {qx::FormatArg::fromStr(QUrl::fromPercentEncoding(m_site.toUtf8())),
-                                            qx::FormatArg::fromStr(engine->fName), qx::FormatArg::fromStr(http->Error)}));
-        throw std::runtime_error(qx::Format(qx::str::fc_run_error, {qx::FormatArg::fromStr(why)}).toStdString());
+        fail(http->Error);
     }
     if (!m_running.load())
         return false;

@@ -29,6 +29,7 @@ public:
         proxy.port = m_poster.ProxyPort;
         proxy.user = m_poster.ProxyUser;
         proxy.pass = m_poster.ProxyPass;
+        proxy.passProblem = m_poster.ProxyPassProblem;
         proxy.type = m_poster.ProxyType;
         proxy.use = !proxy.host.isEmpty();
         return proxy;

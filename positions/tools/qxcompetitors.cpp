@@ -18,6 +18,7 @@
 // arguments.
 #include "ToolEnglish.h"
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/formats/BinObjFile.h"
@@ -237,6 +238,7 @@ int run(const qx::CompetitorRunInputs &in, bool trustAll)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     bool english = false;

@@ -15,6 +15,7 @@
 // window closes as the shell closes it. Exit 0, 1 when the window did not load, 3 on bad arguments.
 #include "ToolEnglish.h"
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -62,6 +63,7 @@ QString oneLine(QString text)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -18,6 +18,7 @@
 // cannot name a file, then "column<TAB>NAME<TAB>REGIONS" and "site<TAB>ID<TAB>QUERIES"; --service-base
 // points every service endpoint, the region sources included, at URL.
 // Exit 0 when the command reached its end, 1 when it ended with an error, 3 on bad arguments.
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
@@ -456,6 +457,7 @@ int report(Model &m, QStringList args)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString lang;

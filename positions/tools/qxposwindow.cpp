@@ -34,6 +34,7 @@
 // does, chooses the engine column of that caption, types the interval, presses "&Обновить график" and
 // prints "chart<TAB>TITLE" and "point<TAB>SERIES<TAB>DATE<TAB>VALUE" per point, oldest first; --grab
 // saves the chart's picture. Both close their window; messages print as above, then the rows.
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/locale/LacaleAppObject.h"
@@ -240,6 +241,7 @@ int answerDialog(QDialog *dialog, bool ok)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

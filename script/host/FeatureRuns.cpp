@@ -3,6 +3,7 @@
 #include "HostStrings.h"
 #include "ScriptExecClass.h"
 #include "foundation/core/DelphiFormat.h"
+#include "web/proxy/ProxyLease.h"
 
 namespace qx {
 
@@ -45,6 +46,8 @@ QString TScriptExecClass::ExcecScriptForParamsMonitor(TScriptRunCaller *caller, 
     if (caller->UrlForms(in)) {
         in.IP.clear();
         const ScriptProxy p = caller->CurrentProxy();
+        if (!p.host.trimmed().isEmpty() && !p.passProblem.isEmpty())
+            throw ScriptHostError(ProxyLease::UnreadablePasswordText(p.host, p.port, p.passProblem));
         in.ProxyHost = p.host;
         in.ProxyPort = p.port;
         in.ProxyUser = p.user;

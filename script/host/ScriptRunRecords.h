@@ -36,6 +36,7 @@ struct ScriptProxy {
     bool use = false;          // the worker sends its requests through it
     QString host, port, user, pass;
     int32_t type = 0;
+    QString passProblem; // why the stored password could not be read back: no script is run with it
 };
 
 // What a position check tells its engine scripts besides its URL forms and proxy.

@@ -5,6 +5,7 @@
 //   qxeditor --run FILE        runs likewise (Writeln lines are printed as "output: ...")
 //   qxeditor --tree FILE       prints the code tree of the file, one node a line
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "script/codeinfo/CodeTree.h"
 #include "script/host/ScriptOutput.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString command;

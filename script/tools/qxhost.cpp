@@ -17,6 +17,7 @@
 // lines of the paused frame. Editor messages go to stderr. --stop-after calls Stop from another thread
 // MS milliseconds after the run's first statement began (the compile does not count), in every kind of
 // run (a Readln waiting for input ends then too).
+#include "foundation/core/ConsoleOutput.h"
 #include "script/host/HeadlessEditorBridge.h"
 #include "script/host/ScriptExecClass.h"
 #include "script/host/ScriptOutput.h"
@@ -217,6 +218,7 @@ int usage()
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QString entry, debug, scriptPath;
     QStringList breaks;

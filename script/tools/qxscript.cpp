@@ -1,6 +1,7 @@
 // Console runner (a test tool): compiles and runs a script file, printing its Writeln output to stdout
 // and compile or run errors to stderr. Units and include files are looked for beside the script.
 //   qxscript [-D SYMBOL]... [--max-steps N] [--time] [--repeat N] script.pas
+#include "foundation/core/ConsoleOutput.h"
 #include "script/engine/ScriptEngine.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,7 @@ void out(FILE *f, const QString &s) { std::fputs(s.toUtf8().constData(), f); }
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     // No application object: the engine needs no event loop, and a run starts sooner without one.
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);

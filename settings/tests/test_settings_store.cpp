@@ -415,6 +415,49 @@ TEST_F(SettingsStoreTest, ASecretThatCannotBeOpenedKeepsItsStoredTextThroughASav
     EXPECT_EQ(reread.Value(SettingId::XMLAPIEnginesD_yandex_key), "mine");
 }
 
+// A secret that cannot be opened is never handed out as an empty one: the XML API key says why (the
+// position checks that need it stop with that), and a proxy whose password cannot be read cannot be
+// picked from the menu (it would be copied without it). A value given anew is used again.
+TEST_F(SettingsStoreTest, ASecretThatCannotBeOpenedIsNeverHandedOutEmpty)
+{
+    {
+        TSettingsStore owner(m_path);
+        owner.SetBool("XMLAPIEnginesD", "yandex_usexmlapi", true);
+        owner.SetValue("XMLAPIEnginesD", "yandex_login", "me");
+        owner.SetValue(SettingId::XMLAPIEnginesD_yandex_key, "their-key");
+        owner.SetProxyList({{"p.host", "3128", "u", "their-pw", 0}, {"q.host", "80", "", "", 0}});
+        ASSERT_EQ(owner.SaveAll(), TSettingsStore::SaveResult::Saved);
+        TxmlApiPackeg api;
+        owner.GetYandexApiKeyInfo(api);
+        EXPECT_TRUE(api.use);
+        EXPECT_EQ(api.keyProblem, "");
+    }
+    QTemporaryDir otherUser;
+    qputenv("XDG_CONFIG_HOME", otherUser.path().toUtf8());
+    TSettingsStore store(m_path);
+    store.LoadAll();
+    TxmlApiPackeg api;
+    store.GetYandexApiKeyInfo(api);
+    EXPECT_FALSE(api.use);
+    EXPECT_EQ(api.key, "");
+    EXPECT_TRUE(api.keyProblem.contains("no key file")) << qPrintable(api.keyProblem);
+    auto menu = store.ProxyMenuData("");
+    ASSERT_EQ(menu.size(), 4);
+    EXPECT_FALSE(menu[0].enabled);
+    EXPECT_EQ(menu[0].caption, "p.host [HTTP] - " + qx::str::opt_proxypassunreadable.Text());
+    EXPECT_TRUE(menu[1].enabled);
+    EXPECT_EQ(menu[1].caption, "q.host [HTTP]");
+
+    store.SetValue(SettingId::XMLAPIEnginesD_yandex_key, "mine");
+    store.SetProxyList({{"p.host", "3128", "u", "my-pw", 0}, {"q.host", "80", "", "", 0}});
+    store.GetYandexApiKeyInfo(api);
+    EXPECT_TRUE(api.use);
+    EXPECT_EQ(api.keyProblem, "");
+    menu = store.ProxyMenuData("");
+    EXPECT_TRUE(menu[0].enabled);
+    EXPECT_EQ(menu[0].caption, "p.host [HTTP]");
+}
+
 // When the key cannot be made, a save with a secret fails and leaves the file as it was.
 TEST_F(SettingsStoreTest, ASaveThatCannotProtectASecretFailsAndKeepsTheFile)
 {

@@ -8,6 +8,7 @@
 // column) and "V<TAB>id<TAB>object<TAB>dd.MM.yyyy<TAB>value"; empty lines are skipped.
 // Exit 0 when the file was saved, else the message on stderr and 1.
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "shell/reports/ExcelReportCreater.h"
 #include "shell/reports/OfficeFunctions.h"
 #include "shell/reports/ReportDates.h"
@@ -47,6 +48,7 @@ int writeRtf(const QString &input, const QString &output)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.size() == 3 && args.first() == QStringLiteral("--rtf"))

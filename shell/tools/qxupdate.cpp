@@ -1,6 +1,7 @@
 // qxupdate --server URL --key PUB.pem --root DIR: one download run of the program's update against
 // that server, without starting the updater. Prints each log line as level, tab, text; exits 0 only
 // when the run would have started the updater (every listed file arrived and verified).
+#include "foundation/core/ConsoleOutput.h"
 #include "shell/updates/UpdateLoader.h"
 #include "shell/updates/UpdateStrings.h"
 
@@ -35,6 +36,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QString server, keyFile, root;
     const QStringList args = app.arguments();

@@ -24,32 +24,48 @@ using namespace qx::typed;
 
 namespace {
 
-QString unprotect(const QString &stored, const QString &fieldWord)
+// The plain text of a stored login field; empty with the cause in `problem` when it cannot be read.
+QString unprotect(const QString &stored, const QString &fieldWord, QString &problem)
 {
+    problem.clear();
     if (stored.isEmpty())
         return QString();
-    if (qx::SecretBox::IsProtected(stored))
-        return qx::SecretBox::Unprotect(stored);
+    if (qx::SecretBox::IsProtected(stored)) {
+        bool ok = false;
+        const QString plain = qx::SecretBox::Unprotect(stored, &ok, &problem);
+        return ok ? plain : QString();
+    }
     try {
         return DeCraptSourceText(ScrambleFieldName(fieldWord), stored);
     } catch (...) {
+        problem = QStringLiteral("the stored value is damaged");
         return QString();
     }
 }
 
 } // namespace
 
-bool TSiteMapFTPInfo::SaveParams(TStreamEx &s) const
+QString TSiteMapFTPInfo::LoginProblem() const
+{
+    if (!m_userProblem.isEmpty() && UserName == m_readUser)
+        return m_userProblem;
+    if (!m_passwordProblem.isEmpty() && Password == m_readPassword)
+        return m_passwordProblem;
+    return QString();
+}
+
+bool TSiteMapFTPInfo::SaveParams(TStreamEx &s, QString *why) const
 {
     WriteBool(s, UseFTP);
     if (!UseFTP)
         return true;
     bool ok = true;
-    auto secret = [&ok](const QString &plain, const QString &read, const QString &stored) {
-        if (plain == read && qx::SecretBox::IsProtected(stored))
+    // An unchanged value keeps its stored text: a protected one, and one that could not be read back.
+    auto secret = [&ok, why](const QString &plain, const QString &read, const QString &stored, const QString &problem) {
+        if (plain == read && (qx::SecretBox::IsProtected(stored) || !problem.isEmpty()))
             return stored;
         bool done = false;
-        const QString p = qx::SecretBox::Protect(plain, &done);
+        const QString p = qx::SecretBox::Protect(plain, &done, why);
         ok = ok && (done || plain.isEmpty());
         return p;
     };
@@ -57,9 +73,9 @@ bool TSiteMapFTPInfo::SaveParams(TStreamEx &s) const
     WriteString(s, Host);
     WriteString(s, Port);
     WriteMarker(s);
-    WriteString(s, secret(UserName, m_readUser, m_storedUser));
+    WriteString(s, secret(UserName, m_readUser, m_storedUser, m_userProblem));
     WriteMarker(s);
-    WriteString(s, secret(Password, m_readPassword, m_storedPassword));
+    WriteString(s, secret(Password, m_readPassword, m_storedPassword, m_passwordProblem));
     WriteMarker(s);
     WriteString(s, RemoteFolder);
     WriteString(s, RemoteFileName);
@@ -83,11 +99,11 @@ void TSiteMapFTPInfo::LoadParams(TStream &s)
         if (!ReadMarker(s))
             return;
         m_storedUser = ReadString(s);
-        UserName = m_readUser = unprotect(m_storedUser, words.UserFieldWord);
+        UserName = m_readUser = unprotect(m_storedUser, words.UserFieldWord, m_userProblem);
         if (!ReadMarker(s))
             return;
         m_storedPassword = ReadString(s);
-        Password = m_readPassword = unprotect(m_storedPassword, words.PasswordFieldWord);
+        Password = m_readPassword = unprotect(m_storedPassword, words.PasswordFieldWord, m_passwordProblem);
         if (!ReadMarker(s))
             return;
         RemoteFolder = ReadString(s);

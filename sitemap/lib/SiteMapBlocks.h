@@ -111,10 +111,15 @@ public:
     QString GetReplacedFileName(const QString &localFile, bool isIndex) const;
 
     // The user name and password are written protected (qx::SecretBox); values stored by the Windows
-    // program are read through its own protection routine. One that cannot be read back is empty.
-    // False when a secret could not be protected: the block then must not be saved.
-    [[nodiscard]] bool SaveParams(TStreamEx &s) const;
+    // program are read through its own protection routine. One that cannot be read back is empty, and
+    // is written back as it was stored while it is not given anew. False (with the cause in `why`) when
+    // a secret could not be protected: the block then must not be saved.
+    [[nodiscard]] bool SaveParams(TStreamEx &s, QString *why = nullptr) const;
     void LoadParams(TStream &s);
+    // Why the stored user name or password cannot be read back (no key, a key that cannot be read,
+    // another installation's key, a damaged value), while it has not been given anew; empty otherwise.
+    // An upload stops with it before it connects: it never logs in without them.
+    QString LoginProblem() const;
 
     void OnWork(int64_t sent) override;
 
@@ -134,6 +139,7 @@ private:
     // The protected forms as read, written again while the plain texts are unchanged (a new
     // protection differs every time), so an untouched file is written back the same.
     QString m_storedUser, m_storedPassword, m_readUser, m_readPassword;
+    QString m_userProblem, m_passwordProblem; // why the stored values could not be read back
     int64_t m_savedFound = 0, m_savedProcessed = 0;
     std::unique_ptr<TSiteMapFTPActioner, void (*)(TSiteMapFTPActioner *)> m_upload;
 };

@@ -102,6 +102,8 @@ void TSiteMapFTPActioner::DoActionDataList()
         Restore restore{this};
         if (!Running())
             return;
+        if (const QString problem = Account->LoginProblem(); !problem.isEmpty())
+            throw std::runtime_error(qx::SmFormat(qx::str::sm_ftp_login_unreadable, {site->URL, problem}).toStdString());
         (void)GetFilesForUpload();
         if (!Running())
             return;

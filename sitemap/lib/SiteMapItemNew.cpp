@@ -8,7 +8,6 @@
 #include "foundation/core/TextCodec.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/helpers/TextFormats.h"
-#include "foundation/secrets/SecretBox.h"
 #include "foundation/sitelist/SiteListFiles.h"
 #include "foundation/threads/MainThreadQueue.h"
 
@@ -122,7 +121,7 @@ QString TSiteMapItemNew::GetDbFileName() const
     return dir + ID + QStringLiteral(".db");
 }
 
-QByteArray TSiteMapItemNew::WriteBinary(bool *ok) const
+QByteArray TSiteMapItemNew::WriteBinary(bool *ok, QString *why) const
 {
     TStreamEx s;
     WriteMarker(s);
@@ -147,7 +146,7 @@ QByteArray TSiteMapItemNew::WriteBinary(bool *ok) const
     WriteWideText(s, Stats.CurrentReferrer());
     WriteMarker(s);
     WriteInt64(s, Stats.BytesLoaded);
-    const bool secretsKept = FTPInfo.SaveParams(s);
+    const bool secretsKept = FTPInfo.SaveParams(s, why);
     if (ok)
         *ok = secretsKept;
     Generator.SaveParams(s);
@@ -291,12 +290,13 @@ bool TSiteMapItemNew::SaveData(QString *error)
     if (ok) {
         QDir().mkpath(m_list->Folder() + QStringLiteral("mUl"));
         bool secretsKept = true;
+        QString secretWhy;
         TMemoryStream out;
-        out.SetBytes(WriteBinary(&secretsKept));
+        out.SetBytes(WriteBinary(&secretsKept, &secretWhy));
         if (!secretsKept) {
             // Written without them, the FTP login would be lost at the next start.
             ok = false;
-            why = QStringLiteral("The FTP login cannot be protected (key file %1)").arg(qx::SecretBox::KeyFilePath());
+            why = QStringLiteral("The FTP login cannot be protected: %1").arg(secretWhy);
         } else {
             ok = out.SaveToFile(BinFileName(), &why);
         }

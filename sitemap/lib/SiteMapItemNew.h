@@ -84,7 +84,7 @@ public:
 
     // The binary file's contents (written whole; read up to the first bad marker or the end).
     // `ok` false: a secret of the FTP block could not be protected (the bytes then lack it).
-    QByteArray WriteBinary(bool *ok = nullptr) const;
+    QByteArray WriteBinary(bool *ok = nullptr, QString *why = nullptr) const;
     // False when the bytes end inside a record or block (the file was cut short).
     bool ReadBinary(const QByteArray &bytes);
 

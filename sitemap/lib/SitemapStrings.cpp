@@ -115,6 +115,7 @@ QX_PROGRAM_STRING(sm_ftp_upload_file, u"Статус: <font color=\"#008000\"><b
 QX_PROGRAM_STRING(sm_ftp_prepare, u"Статус: <font color=\"#333399\"><b>FTP:</b> Подготовка к загрузке файлов..</font>");
 QX_PROGRAM_STRING(sm_ftp_error,
                   u"Статус: <font color=\"#0000FF\"><b>FTP, Error:</b> <font color=\"#FF0000\">%s</font>..</font>");
+QX_PROGRAM_STRING(sm_ftp_login_unreadable, u"Логин и пароль FTP сайта [%s] не удаётся прочитать: %s");
 QX_PROGRAM_STRING(sm_ftp_critical, u"[Загрузка, FTP] Время: %s, Ошибка: %s");
 QX_PROGRAM_STRING(sm_html_ftp, u"<b>Выгрузка файлов по FTP...</b><br>");
 QX_PROGRAM_STRING(sm_html_ftp_sent, u"Выгружено: <b>%s</b> из <b>%s</b>, файлов: <b>%d</b> из <b>%d</b><br>");

@@ -71,6 +71,7 @@ extern TProgramString sm_ftp_upload_prepare;
 extern TProgramString sm_ftp_upload_file;
 extern TProgramString sm_ftp_prepare;
 extern TProgramString sm_ftp_error;
+extern TProgramString sm_ftp_login_unreadable;
 extern TProgramString sm_ftp_critical;
 extern TProgramString sm_html_ftp;
 extern TProgramString sm_html_ftp_sent;

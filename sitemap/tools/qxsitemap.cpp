@@ -62,6 +62,7 @@
 // between). "add" adds the lines of standard input as the editor's "add links" dialog does (frequency
 // and priority by their index, the date today unless given) and prints "Добавленно ссылок [N]"; a
 // database error prints "Error in get database link!" (exit 1).
+#include "foundation/core/ConsoleOutput.h"
 #include "sitemap/lib/LogindPower.h"
 #include "sitemap/lib/OpenWithApplications.h"
 #include "sitemap/lib/SiteMapPoster.h"
@@ -730,6 +731,7 @@ int links(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const QStringList args = app.arguments().mid(1);

@@ -29,6 +29,7 @@
 // "window: CAPTION" and its lines.
 //
 // Exit 2 on bad arguments, 1 when the window could not be opened.
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -148,6 +149,7 @@ QAction *findCommand(TSiteMapFormNew *w, const QString &name)
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qx::FixNumericLocale();

@@ -65,7 +65,7 @@ void ColumnMeasurer::chooseProxy()
         m_proxy = ProxyLease();
         http->SetProxyData2(QString(), QString(), QString(), QString(), 0);
     } else {
-        http->SetProxyData2(m_proxy.host, m_proxy.port, m_proxy.user, m_proxy.password, m_proxy.type);
+        http->SetProxyLease(m_proxy);
     }
 }
 

@@ -61,6 +61,7 @@ private:
         proxy.port = m_run->proxy->port;
         proxy.user = m_run->proxy->user;
         proxy.pass = m_run->proxy->password;
+        proxy.passProblem = m_run->proxy->passwordProblem;
         proxy.type = m_run->proxy->type;
         return proxy;
     }

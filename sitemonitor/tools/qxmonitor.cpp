@@ -13,6 +13,7 @@
 // The data root is $QUORVEX_HOME (prepared as the program does); settings and endpoints come from its
 // dataparam.ini, the language from its language choice. Exit 0 when the run reached its end (failed
 // values are listed), 1 when it ended with an error, 2 on bad arguments.
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "foundation/threads/MultiThreadItem.h"
@@ -298,6 +299,7 @@ int report(Monitor &m, const QString &file, const QStringList &hosts, const QStr
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

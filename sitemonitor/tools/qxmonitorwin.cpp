@@ -14,6 +14,7 @@
 // Exit 0 when the grid was written, 1 when the window did not load (its message on stderr), a site or
 // column is not there or a method is unknown, 2 on bad arguments.
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -95,6 +96,7 @@ int selectSites(TMonitorFullAnalizURLForm &window, const QStringList &hosts)
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 // Prints the size, IP, speed and time labels, the summaries (HTML), then each word list as a "# title",
 // "# keywords", "# h1" or "# body" line followed by its rows, columns split by tabs. Exits 1 with the
 // error on stderr.
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/threads/ThreadObject.h"
 #include "texttools/content/ContentAnalizModel.h"
 #include "texttools/content/ContentScaner.h"
@@ -68,6 +69,7 @@ int usage()
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString method, url;

@@ -4,6 +4,7 @@
 // tool's stand-in for a build's key). Answers the question Yes (No with --no), selects the named optional
 // files, runs one download, prints a line per listed file (name, tab, status) and the run's result text
 // on stderr; exit 0 when the check answers True.
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/ThreadObject.h"
 #include "settings/SettingsStore.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     int language = 0;
     bool answer = true;

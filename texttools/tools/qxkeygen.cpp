@@ -6,6 +6,7 @@
 // loading it, with the generation options the window reads from dataparam.ini. Prints "status<TAB>text"
 // lines on stderr and the result exactly on stdout; exits 1 with the error on stderr.
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/ThreadObject.h"
 #include "texttools/content/ContentStrings.h"
@@ -55,6 +56,7 @@ int usage()
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString scriptFile, url, textFile;

@@ -3,6 +3,7 @@
 // Asks the morphology engine. QUERY is a word (transform: WORD PATTERN), or "-" for one query a line
 // from stdin. Words are upper-cased first. Prints, per query, the query as given, a tab and the results
 // joined by "|"; an error goes to stderr with exit code 1.
+#include "foundation/core/ConsoleOutput.h"
 #include "texttools/morphy/TMorphy.h"
 
 #include "foundation/core/ValList.h"
@@ -83,6 +84,7 @@ QString answer(TMorphy &morphy, const QString &op, const QString &query)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     auto *options = new TValList;

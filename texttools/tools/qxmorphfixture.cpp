@@ -1,5 +1,6 @@
 // qxmorphfixture [--tree] [--lang ID] [--encoding NAME] [--header-cache] [--no-gram-list] OUTDIR TABLE
 // Writes a morphology dictionary set from a UTF-8 table (see MorphyFixtureWriter.h).
+#include "foundation/core/ConsoleOutput.h"
 #include "texttools/morphy/fixture/MorphyFixtureWriter.h"
 
 #include "foundation/core/AtomicFile.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     qx::MorphyFixtureOptions options;

@@ -4,6 +4,7 @@
 // through the same check and placement. --patterns takes lt-paradigm patterns (a slice of the analyser,
 // "*<*>" by default). Prints a line per language: seconds, files and sizes; exit 0 when every language
 // ended ready.
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/ThreadObject.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QList<int> languages{0};
     QStringList patterns;

@@ -6,6 +6,7 @@
 // words' rows (all rows when none are named) in list order; an import prints its end message to stdout.
 // The base must exist. Exit 1 with the message on stderr when the base cannot be opened or the worker
 // failed, 2 on bad arguments.
+#include "foundation/core/ConsoleOutput.h"
 #include "texttools/synonymizer/SynBaseWorkers.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ void put(FILE *to, const QString &text)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString command = args.value(1);

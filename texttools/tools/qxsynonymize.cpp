@@ -5,6 +5,7 @@
 // exactly to stdout; to stderr: processed=N, replaced=N, uniqueness=N and one line per replacement,
 // "replace<TAB>word<TAB>inserted". Exit 2 with the message when the initialisation fails, 3 when the
 // run raises, 1 on bad arguments or an unreadable file.
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/ValList.h"
 #include "foundation/locale/LacaleAppObject.h"
@@ -30,6 +31,7 @@ void err(const QString &text)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString dicts, file;

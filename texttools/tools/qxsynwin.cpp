@@ -13,6 +13,7 @@
 // Message boxes are answered OK/Yes and printed as "message<TAB>text" on stderr.
 // Exit 2 when the initialisation fails, 3 when a run ends with a message, 1 on bad arguments.
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/locale/LacaleAppObject.h"
@@ -86,6 +87,7 @@ bool serveUntil(const std::function<bool()> &done)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qx::FixNumericLocale();

@@ -215,6 +215,12 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
         r.message = QStringLiteral("Stopped");
         return;
     }
+    if (!request.proxy.isDirect() && !request.proxy.passwordProblem.isEmpty()) {
+        r.error = FetchError::Proxy;
+        r.message = ProxyLease::UnreadablePasswordText(request.proxy.host, request.proxy.port,
+                                                       request.proxy.passwordProblem);
+        return;
+    }
     ++m_progress.requests;
 
     Hop hop;

@@ -114,6 +114,7 @@ qx::ProxyLease THttpClass::lease() const
     lease.port = HttpSend.ProxyPort;
     lease.user = HttpSend.ProxyUser;
     lease.password = HttpSend.ProxyPass;
+    lease.passwordProblem = HttpSend.ProxyPassProblem;
     lease.id = m_leaseId;
     lease.reports = m_leaseReports;
     return lease;
@@ -244,6 +245,7 @@ void THttpClass::applyLease(const qx::ProxyLease &lease)
     HttpSend.ProxyPort = lease.port;
     HttpSend.ProxyUser = lease.user;
     HttpSend.ProxyPass = lease.password;
+    HttpSend.ProxyPassProblem = lease.passwordProblem;
     ProxyType = lease.type;
     m_leaseId = lease.id;
     m_leaseReports = lease.reports;
@@ -269,6 +271,7 @@ TProxySwitcherItem *THttpClass::SetProxyFromList2(TObject *item)
         HttpSend.ProxyPort.clear();
         HttpSend.ProxyUser.clear();
         HttpSend.ProxyPass.clear();
+        HttpSend.ProxyPassProblem.clear();
         ProxyType = 0;
         m_leaseId.clear();
         m_leaseReports.reset();

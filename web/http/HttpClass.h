@@ -51,6 +51,8 @@ public:
     void SetProxyData(const QString &host, const QString &port, const QString &user, const QString &password);
     void SetProxyData2(const QString &host, const QString &port, const QString &user, const QString &password,
                        int32_t type);
+    // A proxy leased from a list, as it is (with its password's problem, if any).
+    void SetProxyLease(const qx::ProxyLease &lease) { applyLease(lease); }
     // A TProxySwitcherList gives its next proxy; any other object (or none) means no proxy.
     TProxySwitcherItem *SetProxyFromList(TObject *list);
     TProxySwitcherItem *SetProxyFromList2(TObject *item);

@@ -35,6 +35,7 @@ public:
     QString ProxyPort;
     QString ProxyUser;
     QString ProxyPass;
+    QString ProxyPassProblem; // qx::ProxyLease::passwordProblem
 
     // The Cookie header lines the transfer would send (for tests and the script host).
     QStringList CookieList() const { return m_fetcher.cookies(); }

@@ -42,4 +42,9 @@ void ProxyReports::forget(const QString &id)
     m_tally.remove(id);
 }
 
+QString ProxyLease::UnreadablePasswordText(const QString &host, const QString &port, const QString &problem)
+{
+    return QStringLiteral("The password of the proxy %1:%2 cannot be read: %3").arg(host.trimmed(), port.trimmed(), problem);
+}
+
 } // namespace qx

@@ -42,6 +42,10 @@ struct ProxyLease {
     QString port;
     QString user;
     QString password;
+    // Why the stored password could not be read back (the key of stored secrets cannot be read, or is
+    // another installation's), while no new one was given. A fetch refuses such a proxy with this cause:
+    // it never goes through it with a login cut short.
+    QString passwordProblem;
     QString id; // the list item's identifier; empty for a proxy given by hand
 
     // No host: the request goes direct.
@@ -51,6 +55,9 @@ struct ProxyLease {
     void reportFailed() const { report(false); }
 
     std::weak_ptr<ProxyReports> reports;
+
+    // What a request or a script through this proxy says when its password cannot be read back.
+    static QString UnreadablePasswordText(const QString &host, const QString &port, const QString &problem);
 
 private:
     void report(bool worked) const

@@ -39,7 +39,10 @@ void TProxySwitcherItem::LoadData()
     Port = l->readValue(ID, kPort, Port);
     User = l->readValue(ID, kUser, User);
     // Files written before passwords were protected hold them in the clear: read as they stand.
-    Pass = qx::SecretBox::Unprotect(l->readValue(ID, kPass, Pass));
+    bool opened = true;
+    Pass = qx::SecretBox::Unprotect(l->readValue(ID, kPass, Pass), &opened, &m_passProblem);
+    if (opened)
+        m_passProblem.clear();
     Active = l->readValue(ID, kActive, Active ? QStringLiteral("1") : QStringLiteral("0")).toInt() != 0;
     bool ok = false;
     const int type = l->readValue(ID, kType, QStringLiteral("0")).trimmed().toInt(&ok);
@@ -64,6 +67,8 @@ void TProxySwitcherItem::SetString(int index, const QString &value)
     if (*field == value)
         return;
     *field = value;
+    if (index == 3)
+        m_passProblem.clear();
     if (l)
         l->writeValue(ID, *key, index == 3 ? qx::SecretBox::Protect(value) : value);
 }
@@ -110,6 +115,7 @@ qx::ProxyLease TProxySwitcherItem::Lease() const
     lease.port = own(Port);
     lease.user = own(User);
     lease.password = own(Pass);
+    lease.passwordProblem = own(m_passProblem);
     lease.id = own(ID);
     if (l)
         lease.reports = l->m_reports;

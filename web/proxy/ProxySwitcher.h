@@ -37,6 +37,8 @@ public:
     void Delete();
     // The item's values, copied under its list's lock.
     qx::ProxyLease Lease() const;
+    // Why the stored password did not open (Pass is then empty), until a new one is set.
+    const QString &PasswordProblem() const { return m_passProblem; }
 
     QString Host;
     QString Port;
@@ -47,6 +49,8 @@ public:
 
 private:
     TProxySwitcherList *list() const;
+    // Why the stored password did not open (Pass is then empty) until a new one is set; leases carry it.
+    QString m_passProblem;
 };
 
 class TProxySwitcherList : public TElementsListx {

@@ -3,6 +3,7 @@
 // Starts a listener per fixture folder, writes FILE (an [Endpoints] ini, usable as dataparam.ini) once
 // every listener is up, logs each request as it arrives ("NAME<TAB>request line", flushed) and serves
 // until SIGTERM or SIGINT.
+#include "foundation/core/ConsoleOutput.h"
 #include "web/tests/fakes/FakeServices.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     // Block the ending signals before any thread starts, so every thread inherits the mask.
     sigset_t ending;
     sigemptyset(&ending);

@@ -12,6 +12,7 @@
 // The cache is built, its options read and its load run as the program does at start, and freed at the
 // end (which packs away what the load dropped). A read prints the value and exits 1 when it is missing;
 // a missing projects/cash/ exits 2 with the constructor's message.
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
@@ -106,6 +107,7 @@ int fetch(const QString &url, const QList<std::pair<bool, int>> &ids)
 
 int main(int argc, char *argv[])
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QDate today = QDate::currentDate();

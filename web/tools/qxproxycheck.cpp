@@ -7,6 +7,7 @@
 // host\port\username\password, separator ":"). With --out the result files go under DIR (default
 // template, "::" rule). Prints a line per proxy in input order:
 //   RESULT-LINE<TAB>HTTP|SOCKS4|SOCKS5<TAB>works|failed<TAB>LOCATION<TAB>ERROR
+#include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/ThreadObject.h"
 #include "settings/SettingsStore.h"
@@ -43,6 +44,7 @@ int typeOf(const QString &name)
 
 int main(int argc, char **argv)
 {
+    qx::CheckOutputAtExit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString out;

@@ -2,16 +2,22 @@
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/testsupport/FileSizeLimit.h"
+#include "foundation/testsupport/QStringPrinter.h"
+#include "foundation/testsupport/Sanitizers.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,4 +146,86 @@ TEST(AtomicFile, AFirstStartCopyOnAFullDiskLeavesNoCutFile)
     EXPECT_EQ(QDir(home.filePath("projects/list")).entryList(QDir::Files | QDir::Hidden), QStringList{"small.ini"});
     ASSERT_TRUE(qx::CopyTreeNoOverwrite(shipped.path(), home.filePath("projects"), &error)) << qPrintable(error);
     EXPECT_EQ(readBack(home.filePath("projects/list/large.bin")), QByteArray(5000, 'L'));
+}
+
+namespace {
+
+// A save killed half-way: the process dies with its new file written in part and never put in place.
+[[noreturn]] void killedSave(const QString &path)
+{
+    qx::AtomicFileWriter out(path);
+    if (out.Open() && out.Write("half of a new"))
+        ::kill(::getpid(), SIGKILL);
+    std::_Exit(1);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+// What a killed save leaves beside its target goes at the next save of that target; a save still
+// writing, another target's leftover and every other file whose name only looks alike stay.
+TEST(AtomicFile, TheNextSaveRemovesWhatAKilledSaveOfItsTargetLeft)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the killed saves are forked child processes
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.ini");
+    ASSERT_TRUE(qx::SaveFileAtomic(path, "old"));
+    const QStringList alike{"list.ini.bak", "list.ini.gz", "list.ini.1", "list.ini.abc12", "list.ini~", ".list.ini.swp"};
+    for (const QString &name : alike)
+        ASSERT_TRUE(qx::SaveFileAtomic(dir.filePath(name), name.toUtf8()));
+    ASSERT_TRUE(qx::SaveFileAtomic(dir.filePath("other.ini"), "other"));
+    const QStringList before = filesIn(dir.path());
+
+    // Killed twice: the second save already removes what the first left.
+    for (int killed = 0; killed < 2; ++killed)
+        ASSERT_EXIT(killedSave(path), ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_EXIT(killedSave(dir.filePath("other.ini")), ::testing::KilledBySignal(SIGKILL), "");
+    QStringList left = filesIn(dir.path());
+    for (const QString &name : before)
+        left.removeOne(name);
+    ASSERT_EQ(left.size(), 2) << qPrintable(left.join(", "));
+    const QStringList otherLeft = left.filter(QRegularExpression("^other\\.ini\\."));
+    ASSERT_EQ(otherLeft.size(), 1);
+    EXPECT_EQ(readBack(path), "old");
+
+    // A save of the same target still writing: its file is no leftover.
+    qx::AtomicFileWriter writing(path);
+    ASSERT_TRUE(writing.Open());
+    ASSERT_TRUE(writing.Write("second"));
+
+    ASSERT_TRUE(qx::SaveFileAtomic(path, "first"));
+    EXPECT_EQ(readBack(path), "first");
+    QStringList expected = before;
+    expected << otherLeft << QFileInfo(writing.TempPath()).fileName();
+    expected.sort();
+    EXPECT_EQ(filesIn(dir.path()), expected);
+    for (const QString &name : alike)
+        EXPECT_EQ(readBack(dir.filePath(name)), name.toUtf8());
+
+    ASSERT_TRUE(writing.Commit()) << qPrintable(writing.ErrorString());
+    EXPECT_EQ(readBack(path), "second");
+    ASSERT_TRUE(qx::SaveFileAtomic(dir.filePath("other.ini"), "other 2"));
+    EXPECT_EQ(filesIn(dir.path()), before);
+}
+
+// A file made only when none is there: the first one stays, whoever comes second.
+TEST(AtomicFile, CommitNewNeverReplaces)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/key");
+    qx::AtomicFileWriter first(path, qx::FileAccess::OwnerOnly), second(path, qx::FileAccess::OwnerOnly);
+    ASSERT_TRUE(first.Open());
+    ASSERT_TRUE(second.Open());
+    ASSERT_TRUE(first.Write("first"));
+    ASSERT_TRUE(second.Write("second"));
+    ASSERT_TRUE(first.CommitNew()) << qPrintable(first.ErrorString());
+    EXPECT_FALSE(second.CommitNew());
+    EXPECT_EQ(second.Error(), EEXIST);
+    EXPECT_EQ(readBack(path), "first");
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(filesIn(dir.filePath("sub")), QStringList{"key"});
 }

@@ -268,6 +268,19 @@ TEST_F(PositionScan, XmlSearchBodyAndErrorBothWays)
     EXPECT_EQ(d->Current->Position, 2);
     EXPECT_EQ(d->Current->Page, 1);
 
+    // The XML API chosen but its key not readable: the Yandex check stops with the cause and asks
+    // nothing of the engine (neither the API without its key nor the search page).
+    const int asked = m_google.requestCount();
+    xml.use = false;
+    xml.key.clear();
+    xml.keyProblem = QStringLiteral("there is no key file /x/secret.key");
+    const QString noKey = run(false);
+    EXPECT_TRUE(noKey.contains(QStringLiteral("Yandex XML Error: ")) && noKey.contains(xml.keyProblem)) << noKey.toStdString();
+    EXPECT_EQ(m_google.requestCount(), asked);
+    xml.use = true;
+    xml.key = QStringLiteral("secret");
+    xml.keyProblem.clear();
+
     fail = true;
     const QString error = run(true);
     EXPECT_TRUE(error.contains(QStringLiteral("\n- Yandex XML Error: Лимит запросов исчерпан"))) << error.toStdString();

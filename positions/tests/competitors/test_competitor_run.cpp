@@ -152,6 +152,26 @@ TEST_F(CompetitorRun, FailuresEndTheRunAndKeepEarlierRows)
     EXPECT_EQ(rows(0), QStringList{"1 http://a.ru/ a cy0 pr0"});
 }
 
+// An engine whose own proxy password cannot be read back ends the run at that engine, naming it, the
+// proxy and the cause; its page is never asked for, so no login goes out without its password.
+TEST_F(CompetitorRun, AnEngineProxyPasswordThatCannotBeReadEndsTheRunNamingTheEngine)
+{
+    page("/search?q=x", "1|http://a.ru/|A|0|0\n");
+    addEngine("First", kLinesScript);
+    TEngineElementItem *proxied = addEngine("Proxied", kLinesScript, "/s2?q=[query_text]");
+    proxied->fSourceData.SetProxy({"127.0.0.1", "3128", "u", ""});
+    proxied->fSourceData.SetStoredProxyPass("qxp1:AAAAdamaged");
+    ASSERT_TRUE(proxied->SaveEngine());
+    load();
+    runSearch("s.ru", "x");
+    const QString status = m_view.finalStatus;
+    EXPECT_TRUE(status.startsWith("Error: [Proxied] ") && status.contains("127.0.0.1:3128") && status.contains("damaged"))
+        << status.toStdString();
+    EXPECT_EQ(rows(0), QStringList{"1 http://a.ru/ a cy0 pr0"});
+    for (const auto &r : m_engine.requests())
+        EXPECT_FALSE(r.path.startsWith("/s2")) << r.path.toStdString();
+}
+
 TEST_F(CompetitorRun, AScriptThatDoesNotCompileEndsTheRunWithItsText)
 {
     page("/search?q=x", "1|http://a.ru/|A|0|0\n");

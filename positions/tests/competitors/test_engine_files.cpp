@@ -275,6 +275,48 @@ TEST_F(EngineFiles, EngqImportRules)
     EXPECT_EQ(after, before);
 }
 
+// A file that names an engine more than once (in any case): the engine comes in once and is counted
+// once, from the first section of its name (the one a look-up finds, with its icon); with overwrite it
+// stands where the file names it last, without it where it first came.
+TEST_F(EngineFiles, EngqRepeatedNamesComeInOnceEach)
+{
+    const QString sig = EngqSignature();
+    const QString icoFile = m_tmp.path() + "/icon.ico";
+    ASSERT_TRUE(SaveFileAtomic(icoFile, IcoBytes()));
+    const QString engq = m_tmp.path() + "/twice.engq";
+    ASSERT_TRUE(WriteWithStruct(engq, {QJsonObject{{"name", sig}, {"marker", true}},
+                                       EngineSection("Один", QJsonObject{{"host", "one.ru"}}),
+                                       QJsonObject{{"name", EngqIconSection("Один")}, {"file", icoFile}},
+                                       EngineSection("Два", QJsonObject{{"host", "two.ru"}}),
+                                       EngineSection("ОДИН", QJsonObject{{"host", "other.ru"}}),
+                                       QJsonObject{{"name", EngqIconSection("ОДИН")}, {"file", icoFile}},
+                                       EngineSection("Два", QJsonObject{{"host", "three.ru"}}),
+                                       // Names are those of the section file: control characters around
+                                       // them go, so this is "Два" once more.
+                                       EngineSection("Два\x1f", QJsonObject{{"host", "five.ru"}}),
+                                       EngineSection("\tТри", QJsonObject{{"host", "four.ru"}})}));
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+        QFile::remove(enginesFile());
+        QFile::remove(EngineIconPath("one.ru", folder()));
+        EngqImport report;
+        ASSERT_TRUE(ReadEngqFile(engq, overwrite, report, enginesFile())) << report.error.toStdString();
+        EXPECT_EQ(report.count, 3);
+        EXPECT_EQ(report.added, (QStringList{"Один", "Два", "Три"}));
+        EXPECT_TRUE(report.replaced.isEmpty());
+        const QStringList order = overwrite ? QStringList{"ОДИН", "Два", "Три"} : QStringList{"Один", "Два", "Три"};
+        EXPECT_EQ(report.imported, order);
+        EXPECT_EQ(report.iconsAdded, QStringList{"Один"});
+        EXPECT_TRUE(report.iconsReplaced.isEmpty());
+        auto engines = readAll(enginesFile());
+        EXPECT_EQ(engines.size(), 3u);
+        ASSERT_TRUE(engines["Один"] && engines["Два"]);
+        EXPECT_EQ(engines["Один"]->fHost, "one.ru");
+        EXPECT_EQ(engines["Два"]->fHost, "two.ru");
+        EXPECT_FALSE(QFile::exists(EngineIconPath("other.ru", folder())));
+    }
+}
+
 TEST_F(EngineFiles, EngqExportWritesOnceAndKeepsTheOldFileOnFailure)
 {
     TEngineElementItem *a = addEngine("A", "begin end.");

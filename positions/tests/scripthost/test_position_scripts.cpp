@@ -4,6 +4,7 @@
 #include "positions/scripthost/PositionProgramScriptHost.h"
 #include "positions/check/EngineLinks.h"
 #include "positions/tests/check/ScanFixture.h"
+#include "web/proxy/ProxySwitcher.h"
 
 #include <QFile>
 
@@ -114,6 +115,35 @@ TEST_F(PositionScripts, ScriptErrorsAreToldWithTheHostsTextAndRecordNothing)
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.text))) << error.toStdString();
         EXPECT_EQ(engineData(q, engine), nullptr);
     }
+}
+
+// A script is handed the proxy of the list it should use; one whose stored password cannot be read back
+// would reach the script without it. The unit stops naming the proxy and the cause; nothing is recorded.
+TEST_F(PositionScripts, AScriptIsNeverHandedAProxyWithoutItsPassword)
+{
+    TFakeHttpService proxy;
+    const QString file = m_tmp.path() + QStringLiteral("/proxies.ini");
+    {
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[P1]\nHost=127.0.0.1\nPort=%1\nUser=u\nPass=qxp1:AAAAdamaged\nActive=1\nType=0\n")
+                      .arg(proxy.port())
+                      .toUtf8());
+    }
+    m_store->SetValueOf(QStringLiteral("CheckBox42"), QStringLiteral("1"));
+    TProxySwitcherList proxies(file, true);
+    ASSERT_EQ(proxies.GetCount(), 1);
+    TPositionColumnListElement *engine = scriptEngine(
+        "uses POSITIONMONITORLIB;\nbegin SetResultEngineQueryAnaliz(1, 3, 10, 'http://engine.test/'); end.");
+    TPositionQueryElement *q = query(QStringLiteral("example.org"), kQuery);
+    auto worker = MakeWorker<TPositionMonitorScaner>(&proxies, nullptr, std::vector{engine}, std::vector{q});
+    worker->ProcessAction();
+    ASSERT_TRUE(WaitFor([&] { return worker->Ended(); }));
+    const QString error = worker->ResultText() + worker->Failures().Summary();
+    EXPECT_TRUE(error.contains(QStringLiteral("127.0.0.1:%1").arg(proxy.port())) && error.contains(QStringLiteral("damaged")))
+        << error.toStdString();
+    EXPECT_EQ(engineData(q, engine), nullptr);
+    EXPECT_EQ(proxy.requestCount(), 0);
 }
 
 TEST_F(PositionScripts, AStopEndsAnEngineScriptThatNeverFinishes)

@@ -54,6 +54,13 @@ TEST(FeatureRuns, ParamsMonitorResultsInputsAndErrors)
         EXPECT_EQ(h.host.Slots().result.Value, QStringLiteral("no_r_ddt"));
         EXPECT_FALSE(h.host.Slots().siteInputs.has_value());
     }
+    // a proxy whose stored password cannot be read back: no run, the proxy and the cause named
+    caller.proxy.passProblem = QStringLiteral("there is no key file /k");
+    QString refused;
+    EXPECT_EQ(paramsRun(h.host, &caller, QStringLiteral("begin SetResultData('ran', 0, ''); end."), &refused), QStringLiteral("<error>"));
+    EXPECT_EQ(refused, QStringLiteral("The password of the proxy 10.0.0.1:8080 cannot be read: there is no key file /k"));
+    EXPECT_FALSE(h.host.Slots().siteInputs.has_value());
+    caller.proxy.passProblem.clear();
     // a position check has UseProxy exactly when it has a proxy host
     caller.kind = ScriptCallerKind::PositionCheck;
     caller.proxy = {false, QStringLiteral("h"), {}, {}, {}, 0};

@@ -2,6 +2,7 @@
 #include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "sitemap/lib/SiteMapItemsNew.h"
 #include "web/tests/fakes/FakeHttpService.h"
 
 #include <QDate>
@@ -10,6 +11,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using qx::TFakeHttpService;
@@ -171,4 +174,52 @@ TEST(QxSitemapTool, AProjectThatCannotBeSavedGivesTheCause)
     const QString err = QString::fromUtf8(r.err).trimmed();
     EXPECT_TRUE(err.startsWith("cannot write the project: ")) << err.toStdString();
     EXPECT_GT(err.size(), QString("cannot write the project: ").size()) << err.toStdString();
+}
+
+// The key of stored passwords cannot be opened once while a site's FTP account is saved (too many open
+// files): the save fails with the cause, the key stays, and every other site's login still opens.
+TEST(QxSitemapTool, AKeyThatCannotBeOpenedOnceIsNeverReplaced)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // strace and the driver are child programs
+    if (!qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).Ok())
+        GTEST_SKIP() << "strace cannot trace here";
+    QTemporaryDir home;
+    const QString config = home.path() + "/config";
+    const QString keyPath = config + "/quorvex/secret.key";
+    const QString passwordFile = home.path() + "/pw";
+    ASSERT_TRUE(qx::SaveFileAtomic(passwordFile, "s3cret\n"));
+    auto ftp = [&](const QString &site, const QString &user, const QStringList &trace = {}) {
+        QStringList line{"QUORVEX_HOME=" + home.path(), "XDG_CONFIG_HOME=" + config};
+        if (!trace.isEmpty())
+            line << "ASAN_OPTIONS=detect_leaks=0" << "strace" << "-qq" << "-o" << "/dev/null" << trace;
+        line << QX_SITEMAP_TOOL << "ftp" << site << "--server" << "127.0.0.1" << "--user" << user << "--password-file"
+             << passwordFile << "--folder" << "/" << "--tls" << "off";
+        return qx::test::RunChild("env", line, {}, 120000);
+    };
+    const qx::test::ChildResult first = ftp("a.test", "alice");
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    QByteArray key;
+    ASSERT_TRUE(qx::ReadWholeFile(keyPath, key));
+
+    const qx::test::ChildResult second =
+        ftp("b.test", "bob", {"-P", keyPath, "-e", "trace=openat", "-e", "inject=openat:error=EMFILE"});
+    EXPECT_EQ(second.exitCode, 1) << second.out.toStdString();
+    const QString err = QString::fromLocal8Bit(second.err);
+    EXPECT_TRUE(err.contains(keyPath) && err.contains(QString::fromLocal8Bit(strerror(EMFILE)))) << err.toStdString();
+    QByteArray after;
+    ASSERT_TRUE(qx::ReadWholeFile(keyPath, after));
+    EXPECT_EQ(after, key);
+
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    {
+        TSiteMapItemsNew list(home.path() + "/");
+        list.LoadAll();
+        const TSiteMapItemNew *a = list.GetURL("a.test", -1);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->FTPInfo.UserName, "alice");
+        EXPECT_EQ(a->FTPInfo.Password, "s3cret");
+        EXPECT_EQ(a->FTPInfo.LoginProblem(), "");
+    }
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 }

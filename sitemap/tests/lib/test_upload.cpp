@@ -1,6 +1,7 @@
 // Site uploads against a real pyftpdlib server on loopback, the names generated files get on the
 // server, the account's storage, and the completion dispatch with its queue step.
 #include "sitemap/lib/SiteMapFTPActioner.h"
+#include "foundation/secrets/SecretBox.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "sitemap/tests/lib/TestFiles.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
@@ -380,6 +381,70 @@ TEST_F(SitemapUpload, TheAccountIsStoredProtectedAndASaveThatCannotProtectItFail
     EXPECT_TRUE(m_site->Modified);
     EXPECT_EQ(readAll(m_site->BinFileName()), bin);
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+}
+
+// A stored login that cannot be read back (no key, another installation's key, a key cut short): the
+// upload ends before it connects, with an error naming the site and the cause, and never logs in with an
+// empty user name. A save meanwhile keeps the stored login, which opens again once the key is back.
+TEST_F(SitemapUpload, ALoginThatCannotBeReadStopsTheUploadNamingTheSite)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the FTP peer is a python3 child process
+    PEER();
+    writeFile(m_out + "example.test_sitemap.xml", "<urlset/>");
+    ASSERT_TRUE(m_site->SaveParams());
+    ASSERT_TRUE(m_site->SaveData());
+    const QString keyPath = qx::SecretBox::KeyFilePath();
+    const QByteArray key = readAll(keyPath);
+    ASSERT_EQ(key.size(), 32);
+    const QByteArray bin = readAll(m_site->BinFileName());
+    m_list.reset();
+
+    const struct {
+        const char *what;
+        QByteArray key; // empty: no key file
+        QString cause;
+    } cases[] = {
+        {"no key", {}, "no key file"},
+        {"another key", QByteArray(32, 'o'), "does not open with the key"},
+        {"a key cut short", QByteArray(5, 'k'), "damaged (5 bytes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(keyPath);
+        if (!c.key.isEmpty())
+            writeFile(keyPath, c.key);
+        TSiteMapItemsNew list(m_dir.path() + "/");
+        list.LoadAll();
+        TSiteMapItemNew *site = list.GetURL("example.test", -1);
+        ASSERT_NE(site, nullptr);
+        list.CompliteAction = 5;
+        QStringList statuses;
+        ASSERT_TRUE(site->FTPInfo.StartUpload(nullptr, false));
+        ASSERT_TRUE(qx::test::WaitFor([&] {
+            statuses << site->StatusText();
+            return !site->FTPInfo.Busy;
+        }));
+        ASSERT_TRUE(site->FTPInfo.WaitForUpload(60000));
+        const QString error = site->FTPInfo.CurrentUpload()->ResultText();
+        EXPECT_TRUE(error.startsWith(qx::SmFormat(qx::str::sm_ftp_login_unreadable, {"example.test", ""})))
+            << qPrintable(error);
+        EXPECT_TRUE(error.contains("example.test") && error.contains(c.cause)) << qPrintable(error);
+        EXPECT_TRUE(site->StatusText().contains(error)) << qPrintable(site->StatusText());
+        ASSERT_EQ(site->CriticalErrors().size(), 1);
+        EXPECT_TRUE(site->CriticalErrors()[0].contains(error));
+        EXPECT_FALSE(statuses.contains(qx::str::sm_ftp_connect.Text())) << "the upload went on to connect";
+        EXPECT_EQ(readAll(m_peer.Root() + "/sitemap.xml"), "<missing>");
+
+        site->Modified = true;
+        QString why;
+        ASSERT_TRUE(site->SaveData(&why)) << qPrintable(why);
+        EXPECT_EQ(readAll(site->BinFileName()), bin);
+    }
+    writeFile(keyPath, key);
+    TSiteMapItemsNew list(m_dir.path() + "/");
+    list.LoadAll();
+    EXPECT_EQ(list.GetURL("example.test", -1)->FTPInfo.UserName, m_peer.Opts().User);
+    EXPECT_EQ(list.GetURL("example.test", -1)->FTPInfo.Password, m_peer.Opts().Password);
 }
 
 // The dispatch --------------------------------------------------------------------------------------------

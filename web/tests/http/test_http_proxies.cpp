@@ -2,6 +2,8 @@
 #include "foundation/testsupport/Sanitizers.h"
 #include "ProxyPeers.h"
 #include "web/proxy/ProxySwitcher.h"
+#include "foundation/core/AtomicFile.h"
+#include "foundation/secrets/SecretBox.h"
 #include "TestHttpServer.h"
 
 #include <QTemporaryDir>
@@ -116,4 +118,37 @@ TEST_F(HttpProxies, WrongPasswordsFail)
     EXPECT_EQ(client.GetHttpCode(), 500);
     EXPECT_TRUE(client.Error.startsWith("Error http query! - ")) << client.Error.toStdString();
     EXPECT_TRUE(client.Error.contains("SOCKS")) << client.Error.toStdString();
+}
+
+// A listed proxy whose stored password cannot be read back (here: another installation's key) is never
+// used without it: the request fails naming the proxy and the cause, and nothing reaches the proxy or
+// the site. Given its password anew, the proxy is used again.
+TEST_F(HttpProxies, AProxyWhosePasswordCannotBeReadIsNeverUsedWithoutIt)
+{
+    TestHttpServer proxy; // stands for the proxy: it counts what reaches it
+    const QString port = QString::number(proxy.port());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("px.ini");
+    {
+        TProxySwitcherList list(file);
+        ASSERT_NE(list.AddNewProxy("127.0.0.1", port, 0, ProxyPeer::kUser, ProxyPeer::kPass, true), nullptr);
+    }
+    ASSERT_TRUE(qx::SaveFileAtomic(qx::SecretBox::KeyFilePath(), QByteArray(32, 'o'), nullptr, qx::FileAccess::OwnerOnly));
+    TProxySwitcherList list(file, true);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.Proxy(0)->Pass, "");
+
+    THttpClass client;
+    client.GetFavIcon = false;
+    ASSERT_NE(client.SetProxyFromList(&list), nullptr);
+    EXPECT_FALSE(client.HttpQuery(m_server.url("/page"), "GET", false));
+    EXPECT_TRUE(client.Error.contains("127.0.0.1:" + port) && client.Error.contains("does not open with the key"))
+        << client.Error.toStdString();
+    EXPECT_EQ(proxy.requestCount(), 0);
+    EXPECT_EQ(m_server.requestCount(), 0);
+
+    list.Proxy(0)->SetString(3, "new-pass");
+    ASSERT_NE(client.SetProxyFromList(&list), nullptr);
+    (void)client.HttpQuery(m_server.url("/page"), "GET", false);
+    EXPECT_EQ(proxy.requestCount(), 1);
 }

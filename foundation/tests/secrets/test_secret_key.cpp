@@ -1,0 +1,216 @@
+// The key of stored secrets: made once, shared by programs that make it at the same moment, and never
+// replaced when it is there but cannot be read.
+#include "foundation/core/AtomicFile.h"
+#include "foundation/secrets/SecretBox.h"
+#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/QStringPrinter.h"
+#include "foundation/testsupport/Sanitizers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+QString systemText(int err) { return QString::fromLocal8Bit(strerror(err)); }
+
+class SecretKey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_config.isValid());
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", m_oldConfig); }
+
+    QString keyPath() const { return qx::SecretBox::KeyFilePath(); }
+    QByteArray keyBytes() const
+    {
+        QByteArray bytes;
+        (void)qx::ReadWholeFile(keyPath(), bytes);
+        return bytes;
+    }
+    // Every file in the key's folder.
+    QStringList keyFolder() const
+    {
+        return QDir(QFileInfo(keyPath()).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir m_config;
+    QByteArray m_oldConfig;
+};
+
+// qxsecret with the test's key folder; under strace with `trace` options when given.
+qx::test::ChildResult secretTool(const QString &config, const QStringList &args, const QStringList &trace = {})
+{
+    QStringList line{"XDG_CONFIG_HOME=" + config};
+    if (!trace.isEmpty())
+        // LeakSanitizer cannot work under ptrace: in the sanitizer build a traced run would fail.
+        line << "ASAN_OPTIONS=detect_leaks=0" << "strace" << "-qq" << trace;
+    line << QX_SECRET_TOOL << args;
+    return qx::test::RunChild("env", line, {}, 120000);
+}
+
+// The number (from 1) of the tool's read of the key file among all the reads it makes, found by running
+// it under strace once; 0 when it read no key.
+int keyReadNumber(const QString &config, const QString &keyPath, const QStringList &args)
+{
+    const QString log = config + "/reads.log";
+    (void)secretTool(config, args, {"-o", log, "-e", "trace=openat,read"});
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    file.close();
+    QFile::remove(log);
+    static const QRegularExpression read("^read\\((\\d+),");
+    static const QRegularExpression opened("^openat\\(.*\"(.*)\".*\\) = (\\d+)");
+    int reads = 0;
+    QString keyFd;
+    for (const QString &l : lines) {
+        if (const auto m = opened.match(l); m.hasMatch() && m.captured(1) == keyPath)
+            keyFd = m.captured(2);
+        if (const auto m = read.match(l); m.hasMatch()) {
+            ++reads;
+            if (!keyFd.isEmpty() && m.captured(1) == keyFd)
+                return reads;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// A key file that is there but cannot be read whole (cut short, too long, a folder in its place): every
+// protection and every reading fails with the cause, the file stays as it is, and once the key is back
+// what it sealed opens again.
+TEST_F(SecretKey, AKeyThatCannotBeReadIsAnErrorAndStays)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path)> damage;
+        QString cause;
+    } cases[] = {
+        {"cut short", [](const QString &p) { ASSERT_TRUE(qx::SaveFileAtomic(p, QByteArray(10, 'k'))); }, "damaged (10 bytes"},
+        {"empty", [](const QString &p) { ASSERT_TRUE(qx::SaveFileAtomic(p, QByteArray())); }, "damaged (0 bytes"},
+        {"too long", [](const QString &p) { ASSERT_TRUE(qx::SaveFileAtomic(p, QByteArray(40, 'k'))); }, "damaged (more than 32"},
+        {"a folder", [](const QString &p) { ASSERT_TRUE(QFile::remove(p) && QDir().mkpath(p)); }, systemText(EISDIR)},
+    };
+    bool ok = false;
+    QString why;
+    const QString sealed = qx::SecretBox::Protect("login", &ok, &why);
+    ASSERT_TRUE(ok) << qPrintable(why);
+    const QByteArray key = keyBytes();
+    ASSERT_EQ(key.size(), 32);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage(keyPath());
+        const QStringList damagedFolder = keyFolder();
+        const QByteArray damaged = keyBytes();
+        why.clear();
+        EXPECT_EQ(qx::SecretBox::Protect("other", &ok, &why), "");
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(why.contains(keyPath()) && why.contains(c.cause)) << qPrintable(why);
+        why.clear();
+        EXPECT_EQ(qx::SecretBox::Unprotect(sealed, &ok, &why), "");
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(why.contains(keyPath()) && why.contains(c.cause)) << qPrintable(why);
+        EXPECT_EQ(keyBytes(), damaged);
+        EXPECT_EQ(keyFolder(), damagedFolder);
+
+        QDir(keyPath()).removeRecursively();
+        QFile::remove(keyPath());
+        ASSERT_TRUE(qx::SaveFileAtomic(keyPath(), key, nullptr, qx::FileAccess::OwnerOnly));
+        EXPECT_EQ(qx::SecretBox::Unprotect(sealed, &ok), "login");
+        EXPECT_TRUE(ok);
+    }
+
+    // No key at all: reading says so; the first protection makes one.
+    QFile::remove(keyPath());
+    EXPECT_EQ(qx::SecretBox::Unprotect(sealed, &ok, &why), "");
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(why.contains("no key file")) << qPrintable(why);
+    const QString fresh = qx::SecretBox::Protect("again", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(qx::SecretBox::Unprotect(fresh, &ok), "again");
+    EXPECT_EQ(keyFolder(), QStringList{"secret.key"});
+}
+
+// Opening and reading the key made to fail once (as too many open files, a failing disk or a read cut
+// short would): the tool says why and ends with 1, and the key stays the same, so every secret it sealed
+// still opens afterwards.
+TEST_F(SecretKey, InjectedOpenAndReadFailuresNeverReplaceTheKey)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // strace and the tool are child programs
+    if (!qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).Ok())
+        GTEST_SKIP() << "strace cannot trace here";
+    const QString config = m_config.path();
+    const qx::test::ChildResult made = secretTool(config, {"protect", "login"});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QString sealed = QString::fromUtf8(made.out).trimmed();
+    const QByteArray key = keyBytes();
+    ASSERT_EQ(key.size(), 32);
+
+    for (const QStringList &args : {QStringList{"protect", "other"}, QStringList{"unprotect", sealed}}) {
+        const int readNumber = keyReadNumber(config, keyPath(), args);
+        ASSERT_GT(readNumber, 0) << "the tool's read of the key was not seen";
+        const struct {
+            const char *name;
+            QStringList trace;
+            QString cause;
+        } faults[] = {
+            {"open: too many open files", {"-o", "/dev/null", "-P", keyPath(), "-e", "trace=openat", "-e", "inject=openat:error=EMFILE"}, systemText(EMFILE)},
+            {"read: input/output error", {"-o", "/dev/null", "-e", "trace=read", "-e", QString("inject=read:error=EIO:when=%1").arg(readNumber)}, systemText(EIO)},
+            {"read: cut short", {"-o", "/dev/null", "-e", "trace=read", "-e", QString("inject=read:retval=0:when=%1").arg(readNumber)}, "damaged (0 bytes"},
+        };
+        for (const auto &f : faults) {
+            SCOPED_TRACE(args.first().toStdString() + ", " + f.name);
+            const qx::test::ChildResult r = secretTool(config, args, f.trace);
+            EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+            const QString err = QString::fromLocal8Bit(r.err);
+            EXPECT_TRUE(err.contains(keyPath()) && err.contains(f.cause)) << qPrintable(err);
+            EXPECT_EQ(keyBytes(), key);
+            EXPECT_EQ(keyFolder(), QStringList{"secret.key"});
+        }
+    }
+    const qx::test::ChildResult read = secretTool(config, {"unprotect", sealed});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_EQ(read.out, "login\n");
+}
+
+// Two programs saving their first secret at the same moment, with one key folder: both secrets open
+// afterwards, whichever program made the key. A hundred times over.
+TEST_F(SecretKey, TwoProgramsMakingTheKeyAtOnceShareIt)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the tools are child programs
+    QStringList lost;
+    for (int trial = 0; trial < 100; ++trial) {
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        const QString script = "for n in alpha beta; do XDG_CONFIG_HOME=\"$1\" \"$0\" protect $n --together \"$1/start\" 2 "
+                               "> \"$1/$n.out\" 2> \"$1/$n.err\" & done; wait";
+        const qx::test::ChildResult r = qx::test::RunChild("sh", {"-c", script, QX_SECRET_TOOL, config.path()});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        for (const QString name : {"alpha", "beta"}) {
+            QByteArray out, err;
+            (void)qx::ReadWholeFile(config.filePath(name + ".out"), out);
+            (void)qx::ReadWholeFile(config.filePath(name + ".err"), err);
+            bool ok = false;
+            QString why;
+            const QString plain = qx::SecretBox::Unprotect(QString::fromUtf8(out).trimmed(), &ok, &why);
+            if (plain != name)
+                lost << QString("trial %1, %2: %3 %4").arg(trial).arg(name, QString::fromUtf8(err), why);
+        }
+        EXPECT_EQ(QDir(config.filePath("quorvex")).entryList(QDir::Files | QDir::Hidden), QStringList{"secret.key"});
+    }
+    EXPECT_EQ(lost, QStringList());
+}

@@ -1,0 +1,4 @@
+uses KEYGENLIST;
+begin
+  PostNewResultData(ContentSourceString);
+end.
