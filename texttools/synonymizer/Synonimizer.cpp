@@ -223,7 +223,8 @@ bool TSynonimizer::acceptWord(const QString &word, bool cyrillic, QString &upper
     if (!cyrillic && !CountWordsWithoutCyrillic)
         return false;
     upper = qx::ToUpper(word);
-    if (IgnoreBlackList && m_blackList && m_blackKeys.contains(upper))
+    if (IgnoreBlackList && m_blackList &&
+        (m_blackKeys.contains(upper) || m_blackKeys.contains(qx::synonymizer::FoldYo(upper))))
         return false;
     if (IgnoreStopWords && checkForStopWord(upper))
         return false;
@@ -315,7 +316,9 @@ std::optional<QString> TSynonimizer::lookUpWord(const QString &upperWord, QStrin
     try {
         std::unique_ptr<TValList> forms;
         if (UseMorphology && m_morphy && UseBaseForms) {
-            forms.reset(m_morphy->GetBaseForm(folded));
+            forms.reset(m_morphy->GetBaseForm(upperWord));
+            if ((!forms || forms->GetCount() == 0) && folded != upperWord)
+                forms.reset(m_morphy->GetBaseForm(folded));
             if (forms)
                 array_unique(forms.get());
         }
@@ -373,8 +376,10 @@ QString TSynonimizer::GetTransformedWord(const QString &synonym, const QString &
     QString result = qx::ToUpper(synonym);
     if (result != upperWord && UseMorphology && m_morphy) {
         try {
-            std::unique_ptr<TValList> forms(
-                m_morphy->TransformWordByPatternWord(result, qx::synonymizer::FoldYo(upperWord), true));
+            std::unique_ptr<TValList> forms(m_morphy->TransformWordByPatternWord(result, upperWord, true));
+            const QString folded = qx::synonymizer::FoldYo(upperWord);
+            if ((!forms || forms->GetCount() == 0) && folded != upperWord)
+                forms.reset(m_morphy->TransformWordByPatternWord(result, folded, true));
             if (forms && forms->GetCount() > 0) {
                 const QString first = forms->GetVal(0)->AsString();
                 if (!first.isEmpty())

@@ -175,6 +175,8 @@ private:
     // The preposition a Russian phrase at `start` follows (the phrase's adjectives between), lower case;
     // empty when there is none.
     QString governingPreposition(qsizetype start);
+    // The lemmas of an upper-case word as written, else (a dictionary that spells Ё as Е) with Е for Ё.
+    std::optional<QVector<qx::SynLexeme>> lexemesOf(const QString &upperWord);
     // The readings of a word when every one is of the kind (nothing otherwise, or for an unknown word).
     std::optional<QVector<qx::SynReading>> readingsOfOnly(const QString &word, bool (*kind)(const qx::SynReading &));
     // A synonym of the one lemma and word class the readings leave, put into a form of one of those

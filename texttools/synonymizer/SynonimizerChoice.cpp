@@ -3,7 +3,8 @@
 // animacy, case, number...), or it stays.
 //
 //   - A word the dictionary does not hold stays: a reading guessed from its ending would put a synonym of
-//     another word into a form (Молодой read as a form of молодка).
+//     another word into a form (Молодой read as a form of молодка). Ё and Е are one letter: a word or
+//     synonym with Ё is read as written, else as spelled with Е.
 //   - The words around the word rule readings out (SynGrammarContext.h); when the readings left belong to
 //     more than one lemma or word class, the text does not say which the word is, and it stays (saw: the
 //     past of see, or the noun).
@@ -53,10 +54,18 @@ bool everyReading(const QVector<qx::SynLexeme> &lexemes, bool (*kind)(const qx::
 
 } // namespace
 
+std::optional<QVector<qx::SynLexeme>> TSynonimizer::lexemesOf(const QString &upperWord)
+{
+    std::optional<QVector<qx::SynLexeme>> lexemes = m_morphy->Lexemes(upperWord);
+    if (lexemes && lexemes->isEmpty() && FoldYo(upperWord) != upperWord)
+        lexemes = m_morphy->Lexemes(FoldYo(upperWord));
+    return lexemes;
+}
+
 std::optional<QVector<qx::SynReading>> TSynonimizer::readingsOfOnly(const QString &word,
                                                                     bool (*kind)(const qx::SynReading &))
 {
-    const std::optional<QVector<qx::SynLexeme>> lexemes = m_morphy->Lexemes(FoldYo(qx::ToUpper(word)));
+    const std::optional<QVector<qx::SynLexeme>> lexemes = lexemesOf(qx::ToUpper(word));
     if (!lexemes || lexemes->isEmpty() || !everyReading(*lexemes, kind))
         return std::nullopt;
     QVector<qx::SynReading> readings;
@@ -162,7 +171,7 @@ std::optional<QVector<qx::SynLexeme>> TSynonimizer::lexemesInText(const TWordFou
     if (!UseMorphology || !m_morphy)
         return std::nullopt;
     try {
-        std::optional<QVector<qx::SynLexeme>> lexemes = m_morphy->Lexemes(FoldYo(w.upper));
+        std::optional<QVector<qx::SynLexeme>> lexemes = lexemesOf(w.upper);
         if (lexemes && !lexemes->isEmpty())
             keepReadingsOfContext(w, *lexemes);
         return lexemes;
@@ -207,7 +216,10 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
             std::optional<QString> row;
             m_connection.BeginTransaction();
             try {
-                row = qx::synbase::LookupSynonyms(m_connection, {qx::EncodeToSQL(qx::ToLower(lemma))});
+                QStringList keys{qx::EncodeToSQL(qx::ToLower(lemma))};
+                if (FoldYo(lemma) != lemma)
+                    keys.append(qx::EncodeToSQL(qx::ToLower(FoldYo(lemma))));
+                row = qx::synbase::LookupSynonyms(m_connection, keys);
             } catch (...) {
                 if (m_connection.InTransaction())
                     m_connection.Rollback();
@@ -253,11 +265,13 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
     for (int32_t i : order) {
         if (!m_running.load())
             return false;
-        const QString candidate = FoldYo(qx::ToUpper(list->At(i)));
+        const QString candidate = qx::ToUpper(list->At(i));
         for (const qx::SynReading &r : readings) {
             QStringList forms;
             try {
                 forms = m_morphy->FormsFor(candidate, r);
+                if (forms.isEmpty() && FoldYo(candidate) != candidate)
+                    forms = m_morphy->FormsFor(FoldYo(candidate), r);
             } catch (const std::exception &) {
                 // a synonym the dictionaries cannot put into form is no candidate
             }
