@@ -7,6 +7,7 @@
 // noun's number and a/an with the next word's sound) and the share of replaced words whose part of speech
 // is the one the original had in context. Shared by the rewriting benchmark and the window's test.
 #include "foundation/testsupport/ChildProgram.h"
+#include "texttools/synonymizer/SynWordChars.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,14 +53,10 @@ inline Tools ToolsOf(int language)
             QStringLiteral("/usr/share/apertium/apertium-rus-ukr/rus-ukr.rlx.bin")};
 }
 
-// The synonymizer's word characters (Ё and ё among the letters).
-inline bool IsWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'-' || c == u'\'' || c == u'_';
-}
-
+// The words as the synonymizer splits them.
 inline QVector<Word> Split(const QString &text)
 {
+    using qx::synonymizer::IsWordChar;
     QVector<Word> words;
     bool stop = true;
     for (qsizetype i = 0; i < text.size();) {
