@@ -1,9 +1,9 @@
 // The synonymizer window rewrites the two paragraphs a new user tried, with dictionaries built from
-// Debian's open data (a slice of the Apertium analyser: the paragraphs' lemmas and their thesaurus
-// synonyms; the whole MyThes thesaurus), and lt-proc reads every rewriting as right: each replaced word of
-// the original's part of speech, each adjective still agreeing with its noun (an English article or
-// determiner with its noun), an English synonym from a sense of the word's class, the word the analyser
-// does not know left alone, the prepositional case kept after о, and words with ё replaced whole.
+// Debian's open data (a slice: the paragraphs' lemmas, their MyThes entries and the synonyms those give),
+// and lt-proc reads every rewriting as right: each replaced word of the original's part of speech, each
+// adjective still agreeing with its noun (an English article or determiner with its noun), an English
+// synonym from a sense of the word's class, the word the analyser does not know left alone, the
+// prepositional case kept after о, and words with ё replaced whole.
 #include "texttools/tests/SynReadings.h"
 #include "texttools/tests/synonymizer/SynFixture.h"
 
@@ -11,6 +11,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/tests/ui/LanguageFixture.h"
 #include "texttools/synonymizer/OpenDicts.h"
+#include "texttools/synonymizer/SynWordChars.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -30,8 +31,9 @@ const char *kIssueRussian = "Большая собака быстро бежал
 const char *kIssueEnglish = "The big dog quickly ran on the old road to the new house. A young doctor wrote an "
                             "interesting book about important work. We saw beautiful pictures.";
 
-// The dictionaries of a slice in the data root: the lemmas lt-proc reads in `text` and every single-word
-// synonym the thesaurus gives them. The thesaurus's entries of those lemmas go to `entries`.
+// The dictionaries of a slice in the data root: the lemmas lt-proc reads in `text`, the thesaurus's
+// entries of those lemmas (copied out of the system's thesaurus into a small one) and every single-word
+// synonym they give. The entries go to `entries`.
 void buildSlice(int language, const DataRoot &root, const QString &text,
                 QHash<QString, qx::opendicts::ThesaurusEntry> &entries)
 {
@@ -41,20 +43,34 @@ void buildSlice(int language, const DataRoot &root, const QString &text,
     QSet<QString> lemmas;
     for (const synread::Word &w : words)
         for (const synread::Reading &r : w.readings)
-            lemmas.insert(r.lemma.toLower());
+            lemmas.insert(qx::synonymizer::FoldYo(r.lemma.toLower()));
     qx::opendicts::Sources sources = qx::opendicts::DefaultSources(language);
     ASSERT_TRUE(qx::opendicts::MissingPackages(sources).isEmpty());
+    QFile system(sources.thesaurus);
+    ASSERT_TRUE(system.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = system.readAll().split('\n');
+    QByteArray small = "UTF-8\n";
+    for (qsizetype i = 1; i < lines.size();) {
+        const qsizetype bar = lines[i].lastIndexOf('|');
+        const int senses = bar < 0 ? 0 : lines[i].mid(bar + 1).trimmed().toInt();
+        const QString head = qx::synonymizer::FoldYo(QString::fromUtf8(lines[i].left(std::max<qsizetype>(bar, 0))).toLower());
+        if (senses > 0 && lemmas.contains(head))
+            for (qsizetype k = i; k <= i + senses && k < lines.size(); ++k)
+                small += lines[k] + '\n';
+        i += 1 + std::max(senses, 0);
+    }
+    sources.thesaurus = root.path("thesaurus.dat");
+    root.writeFile("thesaurus.dat", small);
     QVector<qx::opendicts::ThesaurusEntry> thesaurus;
     ASSERT_TRUE(qx::opendicts::ReadThesaurus(sources.thesaurus, thesaurus, {}, &error)) << error.toStdString();
     QSet<QString> patterns;
     for (const QString &lemma : lemmas)
         patterns.insert(lemma + "<*>");
-    for (const qx::opendicts::ThesaurusEntry &e : thesaurus)
-        if (lemmas.contains(e.word)) {
-            entries.insert(e.word, e);
-            for (const QString &s : e.synonyms)
-                patterns.insert(s + "<*>");
-        }
+    for (const qx::opendicts::ThesaurusEntry &e : thesaurus) {
+        entries.insert(e.word, e);
+        for (const QString &s : e.synonyms)
+            patterns.insert(s + "<*>");
+    }
     sources.patterns = QStringList(patterns.begin(), patterns.end());
     sources.patterns.sort();
     qx::opendicts::BuildRequest request;
@@ -135,7 +151,7 @@ void checkRewritings(int language, const QString &text)
             if (language == 1 && !before[i].inContext.isEmpty()) {
                 const synread::Reading &was = before[i].inContext.front();
                 const QString wordClass = synread::ClassOf(1, was);
-                const qx::opendicts::ThesaurusEntry e = entries.value(was.lemma.toLower());
+                const qx::opendicts::ThesaurusEntry e = entries.value(qx::synonymizer::FoldYo(was.lemma.toLower()));
                 bool fromSense = false;
                 for (const synread::Reading &r : after[i].readings)
                     for (qsizetype k = 0; k < e.synonyms.size(); ++k)
