@@ -39,7 +39,8 @@ namespace {
 
 constexpr auto fill = &qx::FillPattern;
 
-// Ё is no letter of the synonymizer's words (the scan ends a word there), so the dictionaries hold Е.
+// The dictionaries spell Ё as Е, as most texts do (the synonymizer reads a word's Ё as Е where a dictionary
+// does not hold it with Ё).
 QString foldYo(QString text)
 {
     return text.replace(u'ё', u'е').replace(u'Ё', u'Е');
