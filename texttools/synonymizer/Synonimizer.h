@@ -168,7 +168,7 @@ private:
     // morphology cannot read lemmas: the choice from the base's list and the transform then apply).
     std::optional<QVector<qx::SynLexeme>> lexemesInText(const TWordFound &w);
     // Drops the readings the words around `w` rule out (qx::synonymizer's grammar context): a verb after a
-    // determiner, a noun after a modal verb or a subject pronoun (English); a verb or short form after a
+    // determiner or an adjective, a noun after a modal verb or a subject pronoun (English); a verb or short form after a
     // preposition or an adjective, a case the preposition of the phrase does not govern, the readings of
     // an adjective and its noun that do not agree with each other (Russian).
     void keepReadingsOfContext(const TWordFound &w, QVector<qx::SynLexeme> &lexemes);

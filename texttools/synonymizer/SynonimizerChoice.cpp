@@ -113,6 +113,9 @@ void TSynonimizer::keepReadingsOfContext(const TWordFound &w, QVector<qx::SynLex
             drop([](const qx::SynReading &r) { return r.pos == u"NOUN"; });
             break;
         case EnglishBefore::Nothing:
+            // After a word that is only an adjective (a young doctor), no verb.
+            if (!previous.isEmpty() && readingsOfOnly(previous, [](const qx::SynReading &r) { return r.pos == u"ADJECTIVE"; }))
+                drop(verb);
             break;
         }
         return;

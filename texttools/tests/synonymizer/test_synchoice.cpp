@@ -78,7 +78,7 @@ const QStringList kEnglishForms = {
     "DOCTOR DOCTOR NOUN sg",     "DOCTOR DOCTOR VERB inf", "REPAIR REPAIR NOUN sg", "REPAIR REPAIR VERB inf",
     "PHYSICIAN PHYSICIAN NOUN sg", "CAME COME VERB past",  "OLD OLD ADJECTIVE",    "SENIOR SENIOR ADJECTIVE",
     "AGED AGED ADJECTIVE",       "HOUSE HOUSE NOUN sg",    "BOOK BOOK NOUN sg",     "BOOK BOOK VERB inf",
-    "RESERVE RESERVE VERB inf",  "VOLUME VOLUME NOUN sg"};
+    "RESERVE RESERVE VERB inf",  "VOLUME VOLUME NOUN sg",  "YOUNG YOUNG ADJECTIVE"};
 
 struct ChoiceEngine {
     DataRoot root;
@@ -150,6 +150,7 @@ TEST(SynonimizerChoice, KeepsTheWordsGrammarOrLeavesItAlone)
         // English: the synonyms of the senses of the word's class only; a determiner rules the verb out.
         {"sense class", 1, {{"doctor", {"repair/verb", "physician/noun"}}}, "The doctor came.", "The physician came."},
         {"noun or verb", 1, {{"doctor", {"repair/verb", "physician/noun"}}}, "Doctor came.", "Doctor came."},
+        {"adjective before", 1, {{"doctor", {"repair/verb", "physician/noun"}}}, "young doctor", "young physician"},
         {"modal", 1, {{"book", {"volume/noun", "reserve/verb"}}}, "will book", "will reserve"},
         {"a/an", 1, {{"old", {"senior/adj", "aged/adj"}}}, "an old house", "an aged house"},
     };
