@@ -176,6 +176,41 @@ TValList *TMorphy::TransformWordByPatternWord(const QString &word, const QString
     return out.release();
 }
 
+QVector<TMorphy_Lexeme> TMorphy::GetLexemes(const QString &word)
+{
+    QVector<TMorphy_Lexeme> out;
+    QByteArray bytes;
+    if (word.isEmpty() || !EncodeWord(word, bytes))
+        return out;
+    const std::optional<TMorphy_AnnotRecords> records = Morphier()->FindInDictionary(bytes, true);
+    if (!records)
+        return out;
+    for (const TMorphy_AnnotRecord &r : *records) {
+        std::optional<QVector<TMorphy_Reading>> readings = m_grammerFinder->ReadingsOf(r);
+        if (!readings)
+            continue;
+        const QVector<QByteArray> normal = m_helper->ComposeBaseForms(bytes, TMorphy_AnnotRecords{r});
+        out.append({normal.isEmpty() ? word : m_codePage->Decode(normal.front()), std::move(*readings)});
+    }
+    return out;
+}
+
+QStringList TMorphy::CastWordByReading(const QString &word, const TMorphy_Reading &reading)
+{
+    QStringList out;
+    QByteArray bytes;
+    if (!EncodeWord(word, bytes))
+        return out;
+    const std::optional<TMorphy_AnnotRecords> records = Morphier()->FindInDictionary(bytes, true);
+    if (!records)
+        return out;
+    GrammemsProvider();
+    for (const TMorphy_CastForm &f :
+         m_grammerFinder->castFormByGramInfo(bytes, *records, true, m_grammerFinder->CarriedOf(reading), reading.pos))
+        out.append(m_codePage->Decode(f.form));
+    return out;
+}
+
 TValList *TMorphy::GetAnnotRecords(const QString &word, bool withBase)
 {
     auto out = std::make_unique<TValList>();

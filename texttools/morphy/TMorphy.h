@@ -4,6 +4,7 @@
 // not found is an empty list. One caller at a time (no locks).
 #include "MorphyCodePage.h"
 #include "TMorphy_AnnotDecoder.h"
+#include "TMorphy_Grammer_Finder.h"
 #include "TMorphy_Morphier_Common.h"
 
 #include <QString>
@@ -18,7 +19,12 @@ class TMorphy_GramInfoRuntime;
 class TMorphy_GramTab;
 class TMorphy_GrammemsProvider;
 class TMorphy_Morphier_Helper;
-class TMorphy_Grammer_Finder;
+
+// One lemma a word is a form of: the lemma's normal form and the readings of the word's own form.
+struct TMorphy_Lexeme {
+    QString normalForm;
+    QVector<TMorphy_Reading> readings;
+};
 
 class TMorphy {
 public:
@@ -40,6 +46,14 @@ public:
     // The forms of `word` agreeing with the readings of `pattern`. With `unique`: texts, each once;
     // without: entries {"form", "form_no", "pos", "grammems"}.
     TValList *TransformWordByPatternWord(const QString &word, const QString &pattern, bool unique = true);
+
+    // The lemmas under which the dictionary itself holds the word, in record order; none for a word it
+    // does not hold, whatever prediction would read in it. Errors propagate.
+    QVector<TMorphy_Lexeme> GetLexemes(const QString &word);
+    // The forms of `word`, a word the dictionary holds, that carry what the transform carries from
+    // `reading` (TransformWordByPatternWord for that one reading of a pattern), each once, in the
+    // transform's order. Errors propagate.
+    QStringList CastWordByReading(const QString &word, const TMorphy_Reading &reading);
 
     // The decoded records of the word (entries keyed by field name), for inspection.
     TValList *GetAnnotRecords(const QString &word, bool withBase);

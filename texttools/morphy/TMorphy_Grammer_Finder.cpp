@@ -25,27 +25,42 @@ QVector<QVector<TMorphy_Reading>> TMorphy_Grammer_Finder::FindGrammer(const QByt
     const std::optional<TMorphy_AnnotRecords> records = m_morphy->Morphier()->FindWordAny(word, false);
     if (!records)
         return out;
+    for (const TMorphy_AnnotRecord &r : *records)
+        if (std::optional<QVector<TMorphy_Reading>> readings = ReadingsOf(r))
+            out.append(std::move(*readings));
+    return out;
+}
+
+std::optional<QVector<TMorphy_Reading>> TMorphy_Grammer_Finder::ReadingsOf(const TMorphy_AnnotRecord &r)
+{
     TMorphy_GramInfoRuntime *info = m_morphy->GramInfo();
     const TMorphy_GramTab *tab = m_morphy->GramTab();
-    for (const TMorphy_AnnotRecord &r : *records) {
-        const TMorphy_AncodeGroups &groups = info->ReadAncodesKept(r);
-        if (r.form_no >= groups.size())
-            continue;
-        const QStringList common = grammemsOf(tab, r.common_ancode);
-        QVector<TMorphy_Reading> readings;
-        for (uint16_t ancode : groups[r.form_no]) {
-            TMorphy_Reading reading;
-            reading.pos = tab->GetPartOfSpeech(ancode);
-            reading.grammems = common + grammemsOf(tab, ancode);
-            std::stable_sort(reading.grammems.begin(), reading.grammems.end(), [](const QString &a, const QString &b) {
-                return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-            });
-            reading.form_no = r.form_no;
-            readings.append(reading);
-        }
-        out.append(readings);
+    const TMorphy_AncodeGroups &groups = info->ReadAncodesKept(r);
+    if (r.form_no >= groups.size())
+        return std::nullopt;
+    const QStringList common = grammemsOf(tab, r.common_ancode);
+    QVector<TMorphy_Reading> readings;
+    for (uint16_t ancode : groups[r.form_no]) {
+        TMorphy_Reading reading;
+        reading.pos = tab->GetPartOfSpeech(ancode);
+        reading.grammems = common + grammemsOf(tab, ancode);
+        std::stable_sort(reading.grammems.begin(), reading.grammems.end(), [](const QString &a, const QString &b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        reading.form_no = r.form_no;
+        readings.append(reading);
     }
-    return out;
+    return readings;
+}
+
+QStringList TMorphy_Grammer_Finder::CarriedOf(const TMorphy_Reading &reading)
+{
+    const QStringList &carried = m_morphy->GrammemsProvider()->GetGrammems();
+    QStringList wanted;
+    for (const QString &g : reading.grammems)
+        if (carried.isEmpty() || carried.contains(g))
+            wanted.append(g);
+    return wanted;
 }
 
 QVector<TMorphy_CastForm> TMorphy_Grammer_Finder::castFormByGramInfo(const QByteArray &word,
@@ -88,14 +103,9 @@ QVector<TMorphy_CastForm> TMorphy_Grammer_Finder::TransformWordByPatternWord(con
     const std::optional<TMorphy_AnnotRecords> records = m_morphy->Morphier()->FindWordAny(word, true);
     if (!records)
         return out;
-    const QStringList &carried = m_morphy->GrammemsProvider()->GetGrammems();
     for (const QVector<TMorphy_Reading> &readings : FindGrammer(pattern)) {
         for (const TMorphy_Reading &reading : readings) {
-            QStringList wanted;
-            for (const QString &g : reading.grammems)
-                if (carried.isEmpty() || carried.contains(g))
-                    wanted.append(g);
-            for (const TMorphy_CastForm &f : castFormByGramInfo(word, *records, unique, wanted, reading.pos)) {
+            for (const TMorphy_CastForm &f : castFormByGramInfo(word, *records, unique, CarriedOf(reading), reading.pos)) {
                 if (unique && std::any_of(out.begin(), out.end(), [&](const TMorphy_CastForm &o) { return o.form == f.form; }))
                     continue;
                 out.append(f);

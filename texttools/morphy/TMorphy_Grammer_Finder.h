@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 class TMorphy;
 
 struct TMorphy_Reading {
@@ -27,6 +29,11 @@ public:
 
     // One list of readings per record that has a group for its form (records without one add nothing).
     QVector<QVector<TMorphy_Reading>> FindGrammer(const QByteArray &word);
+    // The readings of one record's form; none when its model has no group for the form.
+    std::optional<QVector<TMorphy_Reading>> ReadingsOf(const TMorphy_AnnotRecord &record);
+    // The grammemes a transform carries from a reading: those of the grammeme list (gram_list), or every
+    // one when the list is empty.
+    QStringList CarriedOf(const TMorphy_Reading &reading);
     // The forms of `word` whose ancode has part of speech `pos` and carries every wanted grammeme. With
     // `unique` each form text once (first kept).
     QVector<TMorphy_CastForm> castFormByGramInfo(const QByteArray &word, const TMorphy_AnnotRecords &records,

@@ -49,3 +49,14 @@ std::optional<TMorphy_AnnotRecords> TMorphy_Morphier_Common::FindWordAny(const Q
         return std::nullopt;
     return m_predict->FindWord2(word);
 }
+
+std::optional<TMorphy_AnnotRecords> TMorphy_Morphier_Common::FindInDictionary(const QByteArray &word, bool withBase)
+{
+    const QByteArray annot = m_finder->FindWord(word);
+    if (annot.isEmpty())
+        return std::nullopt;
+    TMorphy_AnnotRecords records = m_decoder->Decode(annot, withBase);
+    if (records.isEmpty())
+        return std::nullopt;
+    return records;
+}

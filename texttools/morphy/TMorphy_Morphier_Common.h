@@ -39,6 +39,9 @@ public:
     QByteArray FindWord(const QByteArray &word);
     // The records of the word, prediction by endings included; none when not found.
     std::optional<TMorphy_AnnotRecords> FindWordAny(const QByteArray &word, bool withBase);
+    // The records the dictionary itself holds for the word, whatever the options say of prediction; none
+    // for a word it does not hold.
+    std::optional<TMorphy_AnnotRecords> FindInDictionary(const QByteArray &word, bool withBase);
 
     TMorphy_Morphier_Finder_Predict_Databse *PredictFinder() const { return m_predict.get(); }
 

@@ -20,6 +20,24 @@ public:
     }
     TValList *GetAllForms(const QString &word) override { return m_morphy.GetAllForms(word); }
     TValList *Options() override { return m_morphy.Options(); }
+    std::optional<QVector<qx::SynLexeme>> Lexemes(const QString &word) override
+    {
+        QVector<qx::SynLexeme> out;
+        for (const TMorphy_Lexeme &l : m_morphy.GetLexemes(word)) {
+            qx::SynLexeme lexeme{l.normalForm, {}};
+            for (const TMorphy_Reading &r : l.readings)
+                lexeme.readings.append({r.pos, r.grammems});
+            out.append(std::move(lexeme));
+        }
+        return out;
+    }
+    QStringList FormsFor(const QString &word, const qx::SynReading &reading) override
+    {
+        TMorphy_Reading r;
+        r.pos = reading.pos;
+        r.grammems = reading.grammems;
+        return m_morphy.CastWordByReading(word, r);
+    }
 
 private:
     TMorphy m_morphy;

@@ -5,6 +5,7 @@
 #include "FillPattern_p.h"
 #include "OpenDictsStrings.h"
 #include "SynBase.h"
+#include "SynWordClass.h"
 #include "SynonimizerStrings.h"
 
 #include "foundation/core/DataFolder.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -39,7 +41,8 @@ namespace {
 
 constexpr auto fill = &qx::FillPattern;
 
-// Ё is no letter of the synonymizer's words (the scan ends a word there), so the dictionaries hold Е.
+// The dictionaries spell Ё as Е, as most texts do (the synonymizer reads a word's Ё as Е where a dictionary
+// does not hold it with Ё).
 QString foldYo(QString text)
 {
     return text.replace(u'ё', u'е').replace(u'Ё', u'Е');
@@ -75,6 +78,7 @@ struct Mapping {
     QString kind;
     QString lemma;
     TableLine l;
+    bool capitalised = false; // the lemma as the analyser spells it starts with a capital (Miss)
     QVector<TableLine> line(const QString &key, const QString &pos, int rank)
     {
         l.lemma = key + u'|' + lemma;
@@ -107,6 +111,15 @@ void ruCase(QStringList &g, const Tags &t)
                      {"loc", u"пр"}});
 }
 void ruAnimacy(QStringList &g, const Tags &t) { addMapped(g, t, {{"aa", u"од"}, {"nn", u"но"}}); }
+// What a noun's adjectives and verbs agree with: its gender (a common-gender noun is both; the plural
+// keeps it too, so that a form read as singular or plural takes a noun of its gender either way), and its
+// animacy where it selects their accusative (masculine singular, plural).
+void ruNounAgreement(QStringList &g, const Tags &t, bool plural)
+{
+    addMapped(g, t, {{"m", u"мр"}, {"f", u"жр"}, {"nt", u"ср"}, {"mf", u"мр"}, {"mf", u"жр"}});
+    if (plural || t.has("m") || t.has("mf"))
+        ruAnimacy(g, t);
+}
 void ruPerson(QStringList &g, const Tags &t) { addMapped(g, t, {{"p1", u"1л"}, {"p2", u"2л"}, {"p3", u"3л"}}); }
 
 // The rank of an adjective-like form: masculine singular nominative first.
@@ -121,23 +134,26 @@ QVector<TableLine> mapRussian(Mapping &m)
     const QString &kind = m.kind;
     TableLine &l = m.l;
     if (kind == u"n" || kind == u"np") {
-        ruNumber(l.grammems, t);
-        ruCase(l.grammems, t);
-        if (kind == u"n")
-            ruAnimacy(l.common, t);
-        else
+        if (kind == u"np")
             addMapped(l.common, t, {{"ant", u"имя"}, {"cog", u"фам"}, {"top", u"лок"}, {"al", u"орг"}});
+        // Animate and inanimate homonyms are lemmas of their own.
+        const QString key = kind + (t.has("aa") ? QStringLiteral(":aa") : t.has("nn") ? QStringLiteral(":nn") : QString());
         const int rank = t.has("nom") ? (t.has("sg") ? 0 : 1) : 5;
         if (t.has("sp")) { // the same form in both numbers
             QVector<TableLine> both;
-            for (const char16_t *number : {u"ед", u"мн"}) {
-                TableLine copy = m.line(kind, u"С", rank).front();
-                copy.grammems.prepend(QString::fromUtf16(number));
+            for (const bool plural : {false, true}) {
+                TableLine copy = m.line(key, u"С", rank).front();
+                copy.grammems = {plural ? QStringLiteral("мн") : QStringLiteral("ед")};
+                ruCase(copy.grammems, t);
+                ruNounAgreement(copy.grammems, t, plural);
                 both.append(copy);
             }
             return both;
         }
-        return m.line(kind, u"С", rank);
+        ruNumber(l.grammems, t);
+        ruCase(l.grammems, t);
+        ruNounAgreement(l.grammems, t, t.has("pl"));
+        return m.line(key, u"С", rank);
     }
     if (kind == u"adj") {
         if (t.has("cmp")) { // the adverb made from the adjective: a word of its own
@@ -228,7 +244,8 @@ QVector<TableLine> mapEnglish(Mapping &m)
     const QString &kind = m.kind;
     TableLine &l = m.l;
     if (kind == u"n" || kind == u"np") {
-        if (kind == u"np")
+        // A capitalised common noun (Miss beside miss) is a title or a name as much as a proper noun is.
+        if (kind == u"np" || m.capitalised)
             l.common.append(QStringLiteral("prop"));
         if (t.has("sp")) {
             QVector<TableLine> both;
@@ -370,7 +387,8 @@ QVector<TableLine> MapAnalysis(int language, const Analysis &analysis)
 {
     if (analysis.tags.isEmpty())
         return {};
-    Mapping m{Tags{analysis.tags}, analysis.tags.front(), foldYo(analysis.lemma).toUpper(), TableLine()};
+    Mapping m{Tags{analysis.tags}, analysis.tags.front(), foldYo(analysis.lemma).toUpper(), TableLine(),
+              !analysis.lemma.isEmpty() && analysis.lemma.front().isUpper()};
     m.l.form = foldYo(analysis.form).toUpper();
     if (!acceptableForm(m.l.form, codePage(language)))
         return {};
@@ -427,7 +445,7 @@ QVector<QStringList> CarriedGrammemGroups(int language)
     if (language == 1)
         return {};
     return {{"мр", "жр", "ср"},  {"ед", "мн"},       {"им", "рд", "дт", "вн", "тв", "пр"},
-            {"нст", "буд", "прш"}, {"1л", "2л", "3л"}, {"дст", "стр"}, {"пвл"}, {"сравн"}};
+            {"од", "но"},          {"нст", "буд", "прш"}, {"1л", "2л", "3л"}, {"дст", "стр"}, {"пвл"}, {"сравн"}};
 }
 
 QString MorphyLangId(int language) { return language == 1 ? QStringLiteral("en_en") : QStringLiteral("ru_ru"); }
@@ -530,6 +548,20 @@ void MendDatives(int language, QVector<Analysis> &analyses)
         if (firstDeclension.contains(key) && prp != prepositional.constEnd() && !prp->contains(a.form))
             a.form = prp->front();
     }
+}
+
+void DropMisspelledParadigms(int language, QVector<Analysis> &analyses)
+{
+    if (language != 0)
+        return;
+    static const QRegularExpression misspelled(QStringLiteral("й[аыуэ]"), QRegularExpression::CaseInsensitiveOption);
+    auto keyOf = [](const Analysis &a) { return a.lemma + u'<' + (a.tags.isEmpty() ? QString() : a.tags.front()) + u'>'; };
+    QSet<QString> broken;
+    for (const Analysis &a : analyses)
+        if (a.form.contains(misspelled))
+            broken.insert(keyOf(a));
+    if (!broken.isEmpty())
+        analyses.removeIf([&](const Analysis &a) { return broken.contains(keyOf(a)); });
 }
 
 bool DropAlternatives(int language, const Sources &sources, QVector<Analysis> &analyses, const std::stop_token &stop,
@@ -652,7 +684,11 @@ bool ReadThesaurus(const QString &path, QVector<ThesaurusEntry> &out, const std:
     const QString text = decoder.decode(bytes.mid(firstEnd + 1));
     const QStringList lines = text.split(u'\n');
     QHash<QString, qsizetype> index;
-    QVector<QPair<QStringList, QStringList>> found; // synonyms, similar terms
+    struct Found {
+        QStringList synonyms, similar;
+        QHash<QString, QStringList> classes; // the named parts of speech of a word's senses
+    };
+    QVector<Found> found;
     QStringList heads;
     for (qsizetype i = 0; i < lines.size();) {
         if ((i & 1023) == 0 && stop.stop_requested()) {
@@ -668,21 +704,26 @@ bool ReadThesaurus(const QString &path, QVector<ThesaurusEntry> &out, const std:
         if (!ok || senses <= 0)
             continue;
         const QString head = singleWord(header.left(bar));
-        QStringList synonyms, similar;
+        Found here;
         QHash<QString, int> sensesOf; // WordNet's senses of a part of speech, the most frequent first
         for (int s = 0; s < senses && i < lines.size(); ++s, ++i) {
             const QStringList items = lines[i].trimmed().split(u'|');
-            QString mark;
-            splitMark(items.front(), mark);
-            const Kind sense = kindOf(mark);
-            if (sense == Kind::Dropped || (kPartsOfSpeech.contains(mark) && ++sensesOf[mark] > kSensesTaken))
+            QString senseMark;
+            splitMark(items.front(), senseMark);
+            const Kind sense = kindOf(senseMark);
+            const bool named = kPartsOfSpeech.contains(senseMark);
+            if (sense == Kind::Dropped || (named && ++sensesOf[senseMark] > kSensesTaken))
                 continue;
             for (qsizetype k = 1; k < items.size(); ++k) {
+                QString mark;
                 const QString word = singleWord(splitMark(items[k], mark));
                 const Kind kind = kindOf(mark);
                 if (word.isEmpty() || word == head || kind == Kind::Dropped)
                     continue;
-                (kind == Kind::Similar || sense == Kind::Similar ? similar : synonyms).append(word);
+                (kind == Kind::Similar || sense == Kind::Similar ? here.similar : here.synonyms).append(word);
+                QStringList &classes = here.classes[word];
+                if (named && !classes.contains(senseMark))
+                    classes.append(senseMark);
             }
         }
         if (head.isEmpty())
@@ -690,23 +731,29 @@ bool ReadThesaurus(const QString &path, QVector<ThesaurusEntry> &out, const std:
         auto it = index.constFind(head);
         if (it == index.constEnd()) {
             it = index.insert(head, found.size());
-            found.append(QPair<QStringList, QStringList>());
+            found.append(Found());
             heads.append(head);
         }
-        found[*it].first += synonyms;
-        found[*it].second += similar;
+        Found &f = found[*it];
+        f.synonyms += here.synonyms;
+        f.similar += here.similar;
+        for (auto c = here.classes.cbegin(); c != here.classes.cend(); ++c)
+            for (const QString &name : c.value())
+                if (!f.classes[c.key()].contains(name))
+                    f.classes[c.key()].append(name);
     }
     for (qsizetype i = 0; i < heads.size(); ++i) {
-        QStringList all;
+        ThesaurusEntry e{heads[i], {}, {}};
         QSet<QString> seen;
-        for (const QStringList *part : {&found[i].first, &found[i].second})
+        for (const QStringList *part : {&found[i].synonyms, &found[i].similar})
             for (const QString &w : *part)
-                if (all.size() < kMaxSynonyms && !seen.contains(w)) {
+                if (e.synonyms.size() < kMaxSynonyms && !seen.contains(w)) {
                     seen.insert(w);
-                    all.append(w);
+                    e.synonyms.append(w);
+                    e.classes.append(found[i].classes.value(w));
                 }
-        if (!all.isEmpty())
-            out.append({heads[i], all});
+        if (!e.synonyms.isEmpty())
+            out.append(std::move(e));
     }
     return true;
 }
@@ -714,18 +761,41 @@ bool ReadThesaurus(const QString &path, QVector<ThesaurusEntry> &out, const std:
 void KeepKnownSynonyms(QVector<ThesaurusEntry> &entries,
                        const std::function<QSet<QString>(const QString &word, bool asNormalForm)> &partsOfSpeech)
 {
+    // The classes a thesaurus sense names: words of these are put into the form of the word they replace;
+    // a preposition, conjunction or pronoun governs or stands for other words, and stays.
+    static const QSet<QString> content{QStringLiteral("noun"), QStringLiteral("verb"), QStringLiteral("adj"),
+                                       QStringLiteral("adv")};
+    auto classesOf = [&](const QString &word, bool asNormalForm) {
+        QSet<QString> classes;
+        for (const QString &pos : partsOfSpeech(word, asNormalForm))
+            if (const QString c = qx::synonymizer::WordClassOf(pos); content.contains(c))
+                classes.insert(c);
+        return classes;
+    };
     QVector<ThesaurusEntry> kept;
     kept.reserve(entries.size());
     for (ThesaurusEntry &e : entries) {
-        QSet<QString> head = partsOfSpeech(e.word, true);
+        QSet<QString> head = classesOf(e.word, true);
         if (head.isEmpty())
-            head = partsOfSpeech(e.word, false);
-        e.synonyms.removeIf([&](const QString &w) {
-            const QSet<QString> own = partsOfSpeech(w, true);
-            return own.isEmpty() || (!head.isEmpty() && !head.intersects(own));
-        });
-        if (!e.synonyms.isEmpty())
-            kept.append(std::move(e));
+            head = classesOf(e.word, false);
+        ThesaurusEntry k{e.word, {}, {}};
+        for (qsizetype i = 0; i < e.synonyms.size(); ++i) {
+            // The sense's classes: those it names, else the head's own; the synonym must be a word of one.
+            const QStringList named = i < e.classes.size() ? e.classes[i] : QStringList();
+            QSet<QString> classes = classesOf(e.synonyms[i], true);
+            if (!named.isEmpty())
+                classes.intersect(QSet<QString>(named.begin(), named.end()));
+            if (!head.isEmpty())
+                classes.intersect(head);
+            if (classes.isEmpty())
+                continue;
+            QStringList sorted(classes.begin(), classes.end());
+            sorted.sort();
+            k.synonyms.append(e.synonyms[i]);
+            k.classes.append(sorted);
+        }
+        if (!k.synonyms.isEmpty())
+            kept.append(std::move(k));
     }
     entries = std::move(kept);
 }
@@ -751,7 +821,7 @@ bool WriteSynonymBase(const QString &path, const QVector<ThesaurusEntry> &entrie
                 }
                 const ThesaurusEntry &e = entries[i];
                 qx::synbase::Insert(db, qx::EncodeToSQL(e.word), e.synonyms.size(),
-                                    qx::EncodeToSQL(qx::synbase::SynonymsToText(e.synonyms)));
+                                    qx::EncodeToSQL(qx::synbase::SynonymsToText(e.synonyms, e.classes)));
             }
             db.Commit();
         }
@@ -812,6 +882,18 @@ QStringList morphySetFiles(const QString &langId)
 }
 
 qint64 sizeOf(const QString &path) { return QFileInfo(path).size(); }
+
+// A reading of a proper name (Aurora beside aurora, dawn): the thesauri's synonyms are common words.
+bool properName(TValList *reading)
+{
+    TValList *grammems = reading->GetZVal(QStringLiteral("grammems"))->AsList();
+    for (int i = 0; grammems && i < grammems->GetCount(); ++i) {
+        const QString g = grammems->GetVal(i)->AsString();
+        if (g == u"prop" || g == u"имя" || g == u"фам" || g == u"лок" || g == u"орг")
+            return true;
+    }
+    return false;
+}
 
 // The staged set answers with a sample of its own lemmas' normal forms.
 QString checkStagedSet(int language, const QString &folder, const QString &table)
@@ -877,6 +959,7 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
             !DropAlternatives(request.language, request.sources, analyses, stop, &result.error))
             return result;
         MendDatives(request.language, analyses);
+        DropMisspelledParadigms(request.language, analyses);
         if (stopped())
             return result;
         progress.SetPercent(30);
@@ -950,7 +1033,8 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
                     for (int i = 0; readings && i < readings->GetCount(); ++i) {
                         TValList *reading = readings->GetVal(i)->AsList();
                         if (reading &&
-                            (!asNormalForm || reading->GetZVal(QStringLiteral("form_no"))->AsString() == u"0"))
+                            (!asNormalForm || reading->GetZVal(QStringLiteral("form_no"))->AsString() == u"0") &&
+                            !properName(reading))
                             poses.insert(reading->GetZVal(QStringLiteral("pos"))->AsString());
                     }
                 }

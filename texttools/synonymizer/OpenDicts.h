@@ -17,11 +17,15 @@
 // whole) and the base the way downloaded files are (qx::dicts::PlaceFile).
 //
 // Agreement in the synonymizer rests on the grammemes: the transform carries one flat list of them
-// (gram_list) from the replaced word to its synonym. A Russian noun's gender is therefore not recorded
-// (a noun and its synonym need not share it, while adjectives, participles and past-tense verbs must
-// agree in gender); animacy, aspect and transitivity are the lemma's common grammemes, outside the
-// list. English has no gram_list (the readers then carry every grammeme), so an English form carries
-// only what must agree.
+// (gram_list) from the replaced word to its synonym. A Russian noun records its gender in the singular
+// and its animacy where the accusative of its adjectives follows it (masculine singular, plural), so a
+// noun is replaced only by one its adjectives and verbs still agree with; aspect and transitivity are the
+// lemma's common grammemes, outside the list. English has no gram_list (the readers then carry every
+// grammeme), so an English form carries only what must agree.
+//
+// Each synonym of the base keeps the word classes of the thesaurus senses it came from (the part of
+// speech English senses name; for Russian, whose senses name none, the classes the head and the synonym
+// share as lemmas), so that the synonymizer takes a synonym only for a word of that class.
 #include "foundation/threads/ThreadObject.h"
 
 #include <QSet>
@@ -91,6 +95,9 @@ bool DropAlternatives(int language, const Sources &sources, QVector<Analysis> &a
 // the analyser gives some of them the accusative for the dative (книгу), which would put a synonym of
 // "книге" into the accusative. Such a dative takes the prepositional form.
 void MendDatives(int language, QVector<Analysis> &analyses);
+// A few Russian paradigms of the analyser spell й before а, у, ы, э (бойа, чайу for боя, чаю); a synonym
+// would be put into such a form. Their lemmas go.
+void DropMisspelledParadigms(int language, QVector<Analysis> &analyses);
 // Lists the analyses of the sources' analyser that match their patterns with their lister. `lines` gets
 // the count read so far (any thread). False with `error` on failure or stop.
 bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_token &stop,
@@ -100,16 +107,20 @@ bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_t
 struct ThesaurusEntry {
     QString word;
     QStringList synonyms;
+    // Per synonym, the word classes (qx::synonymizer::WordClassOf) of the senses it came from; none for
+    // senses that name no part of speech.
+    QVector<QStringList> classes;
 };
 // Reads a MyThes data file: synonyms first, similar terms after them (up to kMaxSynonyms in all), of the
 // first three senses of each part of speech where senses name one (WordNet's, most frequent first);
 // antonyms, generic and related terms and words marked by usage are left out.
 inline constexpr int kMaxSynonyms = 24;
 bool ReadThesaurus(const QString &path, QVector<ThesaurusEntry> &out, const std::stop_token &stop, QString *error);
-// Keeps the synonyms that are words of their own (parts of speech as a normal form) sharing a part of
-// speech with their head word (as a normal form, else as any form), or any such synonym when the head is
-// unknown; entries left without one go. `partsOfSpeech` gives the parts of speech of a word's readings,
-// of those where it is the normal form when `asNormalForm`.
+// Keeps the synonyms that are words of their own (parts of speech as a normal form) of a word class of
+// their sense (as the thesaurus names it) shared with their head word (as a normal form, else as any
+// form), or any such synonym when the head is unknown, and records those classes with each; entries left
+// without one go. `partsOfSpeech` gives the parts of speech of a word's readings, of those where it is the
+// normal form when `asNormalForm`.
 void KeepKnownSynonyms(QVector<ThesaurusEntry> &entries,
                        const std::function<QSet<QString>(const QString &word, bool asNormalForm)> &partsOfSpeech);
 // A new synonym base at `path` holding the entries (one transaction).

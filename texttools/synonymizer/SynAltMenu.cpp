@@ -270,7 +270,7 @@ QString KeepCapital(const QString &oldWord, const QString &newWord)
     if (oldWord.isEmpty())
         return newWord;
     const char16_t u = oldWord[0].unicode();
-    const bool capital = (u >= u'A' && u <= u'Z') || (u >= 0x0410 && u <= 0x042F);
+    const bool capital = (u >= u'A' && u <= u'Z') || (u >= 0x0410 && u <= 0x042F) || u == 0x0401;
     return capital ? ucfirst(newWord) : newWord;
 }
 

@@ -175,6 +175,20 @@ QString SynonymsToText(const QStringList &synonyms)
     return text;
 }
 
+QString SynonymsToText(const QStringList &synonyms, const QVector<QStringList> &classes)
+{
+    TValList list;
+    for (qsizetype i = 0; i < synonyms.size(); ++i) {
+        QString key = QString::number(i);
+        if (i < classes.size() && !classes[i].isEmpty())
+            key += u'.' + classes[i].join(u'.');
+        list.AddVal(key)->SetData(synonyms[i]);
+    }
+    QString text;
+    (void)SaveListToString(&list, QString(), text); // keys of digits, letters and dots always have a text form
+    return text;
+}
+
 TValList *SynonymsFromData(const QString &storedData)
 {
     TValList *list = nullptr;
@@ -200,16 +214,30 @@ SynonymChoices::SynonymChoices(const QString &storedData)
         length += list->GetVal(i)->AsString().size();
     m_chars.reserve(length);
     m_ends.reserve(size_t(list->GetCount()));
+    bool classes = false;
     for (int32_t i = 0; i < list->GetCount(); ++i) {
-        m_chars += list->GetVal(i)->AsString();
+        const TVal *value = list->GetVal(i);
+        m_chars += value->AsString();
         m_ends.push_back(m_chars.size());
+        const qsizetype dot = value->Key.indexOf(u'.');
+        classes = classes || dot >= 0;
+        m_classes.push_back(dot < 0 ? QString() : value->Key.mid(dot + 1));
     }
+    if (!classes)
+        m_classes.clear();
 }
 
 QString SynonymChoices::At(int32_t position) const
 {
     const qsizetype start = position > 0 ? m_ends[size_t(position - 1)] : 0;
     return m_chars.mid(start, m_ends[size_t(position)] - start);
+}
+
+QStringList SynonymChoices::ClassesAt(int32_t position) const
+{
+    if (position < 0 || size_t(position) >= m_classes.size() || m_classes[size_t(position)].isEmpty())
+        return {};
+    return m_classes[size_t(position)].split(u'.');
 }
 
 QStringList SynonymChoices::All() const

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -53,6 +54,10 @@ QString NormaliseWord(const QString &text);
 QString NormaliseBlackListWord(const QString &text);
 // The synonym text (before the apostrophe substitution): (=d:(0=a)d:(1=b)); the empty list gives (=).
 QString SynonymsToText(const QStringList &synonyms);
+// The same with each synonym's word classes (qx::synonymizer::WordClassOf: those of the thesaurus senses
+// it came from) after its number in the key: (=d:(0.noun=a)d:(1.noun.verb=b)). Readers that know only
+// the synonyms read them as before; a synonym without classes keeps its plain key.
+QString SynonymsToText(const QStringList &synonyms, const QVector<QStringList> &classes);
 // Reads stored fdata (EncodeFromSQL, then the value-list text): the synonyms read before any fault.
 // The caller owns the list (never null).
 TValList *SynonymsFromData(const QString &storedData);
@@ -67,10 +72,15 @@ public:
     // The synonym at 0..Count()-1.
     QString At(int32_t position) const;
     QStringList All() const;
+    // The word classes stored with the synonym at 0..Count()-1 (none: the base does not say).
+    QStringList ClassesAt(int32_t position) const;
+    // Whether the base stored word classes with these synonyms.
+    bool HasClasses() const { return !m_classes.empty(); }
 
 private:
     QString m_chars;
     std::vector<qsizetype> m_ends;
+    std::vector<QString> m_classes; // the key's classes, "noun.verb", per synonym; empty when none has any
 };
 
 } // namespace qx::synbase

@@ -3,12 +3,27 @@
 // (the dictionaries' engine in the program, a stand-in in tests). Words travel in upper case; results
 // are value lists the caller frees; an unknown word gives an empty list.
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TValList;
 
 namespace qx {
+
+// One grammatical reading of a word form: its part of speech and grammemes.
+struct SynReading {
+    QString pos;
+    QStringList grammems;
+};
+
+// One lemma a word is a form of: its normal form and the readings of the word's own form.
+struct SynLexeme {
+    QString normalForm;
+    QVector<SynReading> readings;
+};
 
 class SynMorphology {
 public:
@@ -23,6 +38,22 @@ public:
     }
     // The engine's option list (the synonymizer writes its Boolean options there), or null.
     virtual TValList *Options() = 0;
+    // The lemmas under which the dictionary itself holds the word (none: a word it does not hold, however
+    // its ending could be read); nothing when the engine cannot tell, and the synonymizer then agrees a
+    // synonym through TransformWordByPatternWord alone.
+    virtual std::optional<QVector<SynLexeme>> Lexemes(const QString &word)
+    {
+        (void)word;
+        return std::nullopt;
+    }
+    // The forms of `word`, a word the dictionary holds, that carry what the transform carries from
+    // `reading`, each once.
+    virtual QStringList FormsFor(const QString &word, const SynReading &reading)
+    {
+        (void)word;
+        (void)reading;
+        return {};
+    }
 };
 
 // Creates the engine for a language id ("rus", "eng") over a dictionary folder; `options` (may be

@@ -28,7 +28,7 @@ const QString kMorphy = QStringLiteral("SynonimizerphpMorphyLib");
 bool isCapital(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= 0x0410 && u <= 0x042F);
+    return (u >= u'A' && u <= u'Z') || (u >= 0x0410 && u <= 0x042F) || u == 0x0401;
 }
 
 // The format with each "%s" replaced by the next argument.
@@ -223,7 +223,8 @@ bool TSynonimizer::acceptWord(const QString &word, bool cyrillic, QString &upper
     if (!cyrillic && !CountWordsWithoutCyrillic)
         return false;
     upper = qx::ToUpper(word);
-    if (IgnoreBlackList && m_blackList && m_blackKeys.contains(upper))
+    if (IgnoreBlackList && m_blackList &&
+        (m_blackKeys.contains(upper) || m_blackKeys.contains(qx::synonymizer::FoldYo(upper))))
         return false;
     if (IgnoreStopWords && checkForStopWord(upper))
         return false;
@@ -242,7 +243,7 @@ bool TSynonimizer::GetNextWord(TWordFound &out)
         if (qx::synonymizer::IsWordChar(c)) {
             if (start < 0)
                 start = m_pos;
-            if (c.unicode() >= 0x0410)
+            if (qx::synonymizer::IsCyrillic(c))
                 cyrillic = true;
             ++m_pos;
             continue;
@@ -310,16 +311,22 @@ std::optional<QString> TSynonimizer::lookUpWord(const QString &upperWord, QStrin
 {
     synonym.clear();
     QStringList keys;
+    // Ё and Е are one letter where the dictionaries spell the word with Е.
+    const QString folded = qx::synonymizer::FoldYo(upperWord);
     try {
         std::unique_ptr<TValList> forms;
         if (UseMorphology && m_morphy && UseBaseForms) {
             forms.reset(m_morphy->GetBaseForm(upperWord));
+            if ((!forms || forms->GetCount() == 0) && folded != upperWord)
+                forms.reset(m_morphy->GetBaseForm(folded));
             if (forms)
                 array_unique(forms.get());
         }
         if (!m_running.load())
             return std::nullopt;
         keys << qx::EncodeToSQL(qx::ToLower(upperWord));
+        if (folded != upperWord)
+            keys << qx::EncodeToSQL(qx::ToLower(folded));
         if (forms) {
             int taken = 0;
             for (int32_t i = 0; i < forms->GetCount(); ++i) {
@@ -328,7 +335,7 @@ std::optional<QString> TSynonimizer::lookUpWord(const QString &upperWord, QStrin
                 if (MaxBaseForms > 0 && taken >= MaxBaseForms)
                     break;
                 const QString form = forms->GetVal(i)->AsString();
-                if (form.isEmpty() || form == upperWord)
+                if (form.isEmpty() || form == upperWord || form == folded)
                     continue;
                 keys << qx::EncodeToSQL(qx::ToLower(form));
                 ++taken;
@@ -370,6 +377,9 @@ QString TSynonimizer::GetTransformedWord(const QString &synonym, const QString &
     if (result != upperWord && UseMorphology && m_morphy) {
         try {
             std::unique_ptr<TValList> forms(m_morphy->TransformWordByPatternWord(result, upperWord, true));
+            const QString folded = qx::synonymizer::FoldYo(upperWord);
+            if ((!forms || forms->GetCount() == 0) && folded != upperWord)
+                forms.reset(m_morphy->TransformWordByPatternWord(result, folded, true));
             if (forms && forms->GetCount() > 0) {
                 const QString first = forms->GetVal(0)->AsString();
                 if (!first.isEmpty())
@@ -451,18 +461,32 @@ QString TSynonimizer::SinonimizeText(const QString &text)
                 }
                 QString synonym, data;
                 std::shared_ptr<const qx::synbase::SynonymChoices> choices;
-                const bool wasCached = getDoubleAddedWord(w.upper, synonym, data);
+                bool wasCached = false;
+                // With a morphology that reads lemmas, the synonym comes agreed with the word's readings;
+                // otherwise it is chosen from the base's list and then put into form.
+                const std::optional<QVector<qx::SynLexeme>> lexemes = lexemesInText(w);
                 if (!m_running.load())
                     break;
-                if (!wasCached) {
-                    data = lookUpWord(w.upper, synonym, &choices).value_or(QString());
+                if (lexemes) {
+                    chooseAgreeing(w, *lexemes, wasCached, synonym, data, choices);
                     if (!m_running.load())
                         break;
+                } else {
+                    wasCached = getDoubleAddedWord(w.upper, synonym, data);
+                    if (!m_running.load())
+                        break;
+                    if (!wasCached) {
+                        data = lookUpWord(w.upper, synonym, &choices).value_or(QString());
+                        if (!m_running.load())
+                            break;
+                    }
+                    if (!synonym.isEmpty()) {
+                        synonym = GetTransformedWord(synonym, w.upper);
+                        if (!m_running.load())
+                            break;
+                    }
                 }
                 if (!synonym.isEmpty()) {
-                    synonym = GetTransformedWord(synonym, w.upper);
-                    if (!m_running.load())
-                        break;
                     if (TranslitInterval >= 1 && ++translitCounter >= TranslitInterval) {
                         synonym = Translit(synonym);
                         translitCounter = 0;

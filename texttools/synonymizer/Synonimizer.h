@@ -163,6 +163,29 @@ private:
     // so that the run's cache keeps them instead of reading the data again.
     std::optional<QString> lookUpWord(const QString &upperWord, QString &synonym,
                                       std::shared_ptr<const qx::synbase::SynonymChoices> *choices);
+    // The choice through the word's readings (SynonimizerChoice.cpp), with a morphology that reads the
+    // lemmas of a word. The word's lemmas and the readings its context leaves (nothing when the
+    // morphology cannot read lemmas: the choice from the base's list and the transform then apply).
+    std::optional<QVector<qx::SynLexeme>> lexemesInText(const TWordFound &w);
+    // Drops the readings the words around `w` rule out (qx::synonymizer's grammar context): a verb after a
+    // determiner or an adjective, a noun after a modal verb or a subject pronoun (English); a verb or short form after a
+    // preposition or an adjective, a case the preposition of the phrase does not govern, the readings of
+    // an adjective and its noun that do not agree with each other (Russian).
+    void keepReadingsOfContext(const TWordFound &w, QVector<qx::SynLexeme> &lexemes);
+    // The preposition a Russian phrase at `start` follows (the phrase's adjectives between), lower case;
+    // empty when there is none.
+    QString governingPreposition(qsizetype start);
+    // The lemmas of an upper-case word as written, else (a dictionary that spells Ё as Е) with Е for Ё.
+    std::optional<QVector<qx::SynLexeme>> lexemesOf(const QString &upperWord);
+    // The readings of a word when every one is of the kind (nothing otherwise, or for an unknown word).
+    std::optional<QVector<qx::SynReading>> readingsOfOnly(const QString &word, bool (*kind)(const qx::SynReading &));
+    // A synonym of the one lemma and word class the readings leave, put into a form of one of those
+    // readings: the first synonym in the choice's order that has one (and fits the article or preposition
+    // before it). False when the word stays: unknown to the dictionary, read as more than one lemma or
+    // class, no synonym of its class, no synonym with such a form. `data` and `choices` get the synonyms
+    // of the class chosen from.
+    bool chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexeme> &lexemes, bool &wasCached,
+                        QString &synonym, QString &data, std::shared_ptr<const qx::synbase::SynonymChoices> &choices);
     void status(const QString &text, int32_t value);
     // Records the word under analysis and the scan position for ScanStatus/ScanPercent.
     void publishScan(const QString &word, int64_t position);

@@ -6,7 +6,7 @@
 //   --highlights    "hgl1<TAB>word" and "hgl2<TAB>word" lines on stderr (both editors' word lists)
 //   --status        the status HTML on stderr
 //   --blacklist W   after the run: "add to black list" on W's first occurrence in the source
-//   --menu WORD     after the run: a left click on WORD's first occurrence in the result; instead of the
+//   --menu WORD     after the run: a left click on WORD's first whole occurrence in the result; instead of the
 //                   result, a line per item of the menu that opens: "path<TAB>caption<TAB>command<TAB>tag"
 //                   (path: objectNames joined by "/"; command KIND:sub=value, empty for a submenu head)
 //   --tool NAME     no run: TEXTFILE into the source editor, the text tool NAME on it, its text to stdout
@@ -22,6 +22,7 @@
 #include "shell/reports/DocumentOpener.h"
 #include "shell/reports/OfficeFunctions.h"
 #include "texttools/synonymizer/SynAltMenu.h"
+#include "texttools/synonymizer/SynWordChars.h"
 #include "texttools/ui/synonymizer/SynonimizerTextForm.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -57,15 +58,22 @@ void printMenu(QMenu *menu, const QString &path, QByteArray &out)
     }
 }
 
-// A left click on the first occurrence of `word` in the result editor.
+// A left click on the first occurrence of `word` as a whole word in the result editor.
 void clickResultWord(TSynonimizerTextForm &window, const QString &word)
 {
     QsciScintilla *e = window.ResultSource();
-    const qsizetype at = e->text().indexOf(word);
-    if (at < 0)
+    const QString text = e->text();
+    qsizetype at = text.indexOf(word);
+    auto whole = [&](qsizetype i) {
+        return (i == 0 || !qx::synonymizer::IsWordChar(text[i - 1])) &&
+               (i + word.size() >= text.size() || !qx::synonymizer::IsWordChar(text[i + word.size()]));
+    };
+    while (at >= 0 && !whole(at))
+        at = text.indexOf(word, at + 1);
+    if (at < 0 || word.isEmpty())
         return;
     e->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
-    const long pos = long(e->text().left(at).toUtf8().size()) + 1;
+    const long pos = long(text.left(at).toUtf8().size()) + 1;
     const QPointF point(double(e->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, pos)),
                         double(e->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, pos)) + 2);
     const QPointF global = e->viewport()->mapToGlobal(point);

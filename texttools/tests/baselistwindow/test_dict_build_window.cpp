@@ -68,7 +68,7 @@ void whenModalForm(std::function<void(TFilesDownloaderForm *)> act)
     });
 }
 
-const QStringList kSlice = {"дом<*>", "здание<*>", "строение<*>", "новый<*>", "свежий<*>"};
+const QStringList kSlice = {"дом<*>", "здание<*>", "строение<*>", "дворец<*>", "новый<*>", "свежий<*>"};
 
 class DictBuildWindow : public ::testing::Test {
 protected:
@@ -80,7 +80,7 @@ protected:
         qx::DefaultBaseListHooks() = {}; // the real message boxes
         QFile th(m_root.path() + "/th.dat");
         ASSERT_TRUE(th.open(QIODevice::WriteOnly));
-        th.write("UTF-8\nдом|1\n(синоним)|здание|строение\nновый|1\n(синоним)|свежий\n");
+        th.write("UTF-8\nдом|1\n(синоним)|здание|строение|дворец\nновый|1\n(синоним)|свежий\n");
         th.close();
         // A lister that never answers until it is stopped.
         QFile stall(m_root.path() + "/stall.sh");
@@ -236,8 +236,9 @@ TEST_F(DictBuildWindow, FreshInstallBuildsAndTheSynonymizerRewrites)
         ASSERT_EQ(engine.InitState(), 2) << engine.InitError().toStdString();
         ASSERT_NE(engine.GetMorphy(), nullptr);
         engine.SetAllOptions(m_store->Snapshot());
+        // дом takes the one masculine synonym the slice knows, never a neuter one (здание, строение).
         const QString result = engine.SinonimizeText(QStringLiteral("В новом доме светло."));
-        EXPECT_TRUE(result == "В свежем здании светло." || result == "В свежем строении светло.") << result.toStdString();
+        EXPECT_EQ(result, "В свежем дворце светло.");
         QPointer<QWidget> gone(window);
         main.MDInavigate->currentSubWindow()->close();
         ASSERT_TRUE(qx::test::WaitFor([&] { return gone.isNull(); }));

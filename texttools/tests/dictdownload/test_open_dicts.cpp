@@ -71,6 +71,21 @@ const QStringList kEnglishSlice = {"house<*>", "home<*>",  "big<*>",  "large<*>"
                                    "kid<*>",   "throw<*>", "hurl<*>", "cast<*>",  "stone<*>", "rock<*>", "stand<*>",
                                    "be<*>",    "exist<*>"};
 
+// "head: synonym/class.class, ..." for each entry.
+QStringList entryTexts(const QVector<ThesaurusEntry> &entries)
+{
+    QStringList out;
+    for (const ThesaurusEntry &e : entries) {
+        QStringList synonyms;
+        for (qsizetype i = 0; i < e.synonyms.size(); ++i)
+            synonyms.append(e.synonyms[i] + (i < e.classes.size() && !e.classes[i].isEmpty()
+                                                 ? "/" + e.classes[i].join('.')
+                                                 : QString()));
+        out.append(e.word + ": " + synonyms.join(", "));
+    }
+    return out;
+}
+
 const char *kRussianText = "Новый дом стоял у воды. В новом доме дети бросали камни в быстрые воды.";
 const char *kEnglishText = "The big house stood near the fast water. The children threw stones at the bigger houses. "
                            "The house was there.";
@@ -114,11 +129,15 @@ TEST(OpenDictsMapping, AnalysesBecomeTheReadersGrammemes)
         const char *grammems;  // sorted, comma-separated
         const char *common;
     } cases[] = {
-        // Nouns: case and number; animacy is the lemma's own; gender is not recorded.
-        {0, "дом<n><m><nn><sg><prp>:доме", "С", "ед,пр", "но"},
-        {0, "ребёнок<n><m><aa><pl><nom>:дети", "С", "им,мн", "од"},
-        {0, "сад<n><m><nn><sg><loc>:саду", "С", "ед,пр", "но"},
-        {0, "Маша<np><ant><f><sg><gen>:Маши", "С", "ед,рд", "имя"},
+        // Nouns: case, number and gender (what their adjectives and verbs agree with), animacy where it
+        // selects the accusative of their adjectives (masculine singular, plural).
+        {0, "дом<n><m><nn><sg><prp>:доме", "С", "ед,мр,но,пр", ""},
+        {0, "ребёнок<n><m><aa><pl><nom>:дети", "С", "им,мн,мр,од", ""},
+        {0, "сад<n><m><nn><sg><loc>:саду", "С", "ед,мр,но,пр", ""},
+        {0, "книга<n><f><nn><sg><acc>:книгу", "С", "вн,ед,жр", ""},
+        {0, "книга<n><f><nn><pl><acc>:книги", "С", "вн,жр,мн,но", ""},
+        {0, "сирота<n><mf><aa><sg><nom>:сирота", "С", "ед,жр,им,мр,од", ""},
+        {0, "Маша<np><ant><f><sg><gen>:Маши", "С", "ед,жр,рд", "имя"},
         // Adjectives agree in gender, number and case; the animate accusative says so.
         {0, "новый<adj><sint><f><an><sg><ins>:новой", "П", "ед,жр,тв", ""},
         {0, "новый<adj><sint><m><aa><sg><acc>:нового", "П", "вн,ед,мр,од", ""},
@@ -142,6 +161,7 @@ TEST(OpenDictsMapping, AnalysesBecomeTheReadersGrammemes)
         // English: only what must agree (English has no gram_list).
         {1, "house<n><pl>:houses", "NOUN", "pl", ""},
         {1, "Paris<np><loc><sg>:Paris", "NOUN", "sg", "prop"},
+        {1, "Miss<n><sg>:Miss", "NOUN", "sg", "prop"}, // a capitalised common noun is a title, no synonym
         {1, "run<vblex><inf>:run", "VERB", "inf", ""},
         {1, "run<vblex><pres>:run", "VERB", "pres", ""},
         {1, "run<vblex><pri><p3><sg>:runs", "VERB", "3,pres,sg", ""},
@@ -207,7 +227,7 @@ TEST(OpenDictsMapping, TableGroupsLemmasWithTheNormalFormFirst)
     // The same form given with and without animacy keeps the row without.
     EXPECT_EQ(lemmas["НОВЫЙ"], QStringList({"НОВЫЙ П мр,ед,им", "НОВУЮ П жр,ед,вн"}));
     // The normal form, the nominative plural, then the other cases in their order.
-    EXPECT_EQ(lemmas["ДОМ"], QStringList({"ДОМ С ед,им но", "ДОМА С мн,им но", "ДОМА С ед,рд но"}));
+    EXPECT_EQ(lemmas["ДОМ"], QStringList({"ДОМ С ед,им,мр,но", "ДОМА С мн,им,мр,но", "ДОМА С ед,рд,мр,но"}));
 }
 
 // Nouns in -а/-я share the dative and prepositional singular: an accusative given as the dative (the
@@ -253,6 +273,27 @@ TEST(OpenDictsMapping, FirstDeclensionDativeIsThePrepositional)
     }
 }
 
+// The analyser spells a few paradigms with й before а, у, ы, э (бойа for боя): their lemmas go, others stay.
+TEST(OpenDictsMapping, MisspelledParadigmsGo)
+{
+    QVector<Analysis> analyses;
+    for (const char *line : {"бой<n><m><nn><sg><nom>:бой", "бой<n><m><nn><sg><gen>:бойа", "бой<n><m><nn><sg><dat>:бойу",
+                             "район<n><m><nn><sg><gen>:района", "район<n><m><nn><sg><nom>:район",
+                             "бой<vblex><impf><iv><inf>:бить"}) {
+        Analysis a;
+        ASSERT_TRUE(ParseAnalysis(QString::fromUtf8(line), a)) << line;
+        analyses.append(a);
+    }
+    QVector<Analysis> english = analyses;
+    DropMisspelledParadigms(1, english);
+    EXPECT_EQ(english.size(), analyses.size()) << "English is left alone";
+    DropMisspelledParadigms(0, analyses);
+    QStringList left;
+    for (const Analysis &a : analyses)
+        left.append(a.form);
+    EXPECT_EQ(left, QStringList({"района", "район", "бить"}));
+}
+
 TEST(OpenDictsThesaurus, ReadsSynonymsAndLeavesOutWhatIsNoSynonym)
 {
     QTemporaryDir dir;
@@ -260,28 +301,27 @@ TEST(OpenDictsThesaurus, ReadsSynonymsAndLeavesOutWhatIsNoSynonym)
         const char *text;
         QStringList expected; // "head: syn, syn"
     };
+    // Each synonym with the parts of speech its senses name (Russian senses name none).
     const Case cases[] = {
         {kRussianThesaurus,
          {"дом: здание, строение", "новый: свежий", "ребенок: малыш, дитя", "бросать: кидать", "быстрый: стремительный"}},
         {kEnglishThesaurus,
-         {"house: home, firm, shelter", "big: large, bigger", "fast: quick", "child: kid, youngster",
-          "throw: hurl, cast", "stone: rock", "be: exist"}},
+         {"house: home/noun, firm/noun, shelter/verb", "big: large/adj, bigger/adj", "fast: quick/adj",
+          "child: kid/noun, youngster/noun", "throw: hurl/verb, cast/verb", "stone: rock/noun", "be: exist/verb"}},
         // Only the first three senses of a part of speech (WordNet's, most frequent first); a repeated
-        // head adds to the first; the head is never its own synonym.
-        {"UTF-8\nlove|5\n(verb)|adore\n(verb)|enjoy\n(verb)|love\n(verb)|screw\n(noun)|passion\nlove|1\n(noun)|beloved\n",
-         {"love: adore, enjoy, passion, beloved"}},
+        // head adds to the first; the head is never its own synonym; a synonym of senses of two parts of
+        // speech has both.
+        {"UTF-8\nlove|5\n(verb)|adore\n(verb)|enjoy\n(verb)|love\n(verb)|screw\n(noun)|passion\nlove|1\n(noun)|beloved|adore\n",
+         {"love: adore/verb.noun, enjoy/verb, passion/noun, beloved/noun"}},
         // No senses, a count past the end, a head of two words: nothing.
-        {"UTF-8\nempty|0\ntwo words|1\n(noun)|pair\nshort|3\n(adj)|brief\n", {"short: brief"}},
+        {"UTF-8\nempty|0\ntwo words|1\n(noun)|pair\nshort|3\n(adj)|brief\n", {"short: brief/adj"}},
     };
     for (const Case &c : cases) {
         writeFile(dir.path() + "/th.dat", c.text);
         QVector<ThesaurusEntry> entries;
         QString error;
         ASSERT_TRUE(ReadThesaurus(dir.path() + "/th.dat", entries, {}, &error)) << error.toStdString();
-        QStringList got;
-        for (const ThesaurusEntry &e : entries)
-            got.append(e.word + ": " + e.synonyms.join(", "));
-        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(entryTexts(entries), c.expected);
     }
     writeFile(dir.path() + "/bad.dat", "NO-SUCH-ENCODING\nword|1\n(noun)|other\n");
     QVector<ThesaurusEntry> entries;
@@ -293,26 +333,31 @@ TEST(OpenDictsThesaurus, ReadsSynonymsAndLeavesOutWhatIsNoSynonym)
 
 TEST(OpenDictsThesaurus, KeepsSynonymsOfTheHeadsPartOfSpeech)
 {
-    QVector<ThesaurusEntry> entries{{"дом", {"здание", "жилой", "неизвестное"}},
-                                    {"люди", {"персоны", "смертный"}},
-                                    {"чужое", {"здание", "жилой"}},
-                                    {"пустое", {"неизвестное"}}};
-    // As a normal form: здание a noun, жилой an adjective; люди is a form of человек only.
-    const QHash<QString, QString> normal{{"дом", "С"}, {"здание", "С"}, {"жилой", "П"}, {"персоны", ""}};
+    QVector<ThesaurusEntry> entries{{"дом", {"здание", "жилой", "неизвестное"}, {}},
+                                    {"люди", {"персоны", "смертный"}, {}},
+                                    {"чужое", {"здание", "жилой"}, {}},
+                                    {"пустое", {"неизвестное"}, {}},
+                                    {"через", {"сквозь"}, {}},
+                                    // Senses that name a part of speech: a synonym keeps those of its own.
+                                    {"doctor", {"physician", "repair", "mend", "medic"}, {{"noun"}, {"verb"}, {"verb"}, {"noun", "verb"}}},
+                                    {"бег", {"бегать"}, {}}};
+    // As a normal form: здание a noun, жилой an adjective; люди is a form of человек only; repair both
+    // a noun and a verb, mend a verb only, medic a noun only; prepositions are no word class a synonym
+    // is taken for.
+    const QHash<QString, QStringList> normal{{"дом", {"С"}},       {"здание", {"С"}},        {"жилой", {"П"}},
+                                             {"персоны", {}},      {"через", {"ПРЕДЛ"}},      {"сквозь", {"ПРЕДЛ"}},
+                                             {"doctor", {"NOUN", "VERB"}}, {"physician", {"NOUN"}},
+                                             {"repair", {"NOUN", "VERB"}}, {"mend", {"VERB"}},   {"medic", {"NOUN"}},
+                                             {"бег", {"С"}},       {"бегать", {"ИНФИНИТИВ"}}};
     KeepKnownSynonyms(entries, [&](const QString &w, bool asNormalForm) {
-        QSet<QString> poses;
-        if (normal.value(w).size())
-            poses.insert(normal.value(w));
-        if (!asNormalForm && w == u"люди")
-            poses.insert("С");
-        if (!asNormalForm && w == u"персоны")
+        const QStringList own = normal.value(w);
+        QSet<QString> poses(own.begin(), own.end());
+        if (!asNormalForm && (w == u"люди" || w == u"персоны"))
             poses.insert("С");
         return poses;
     });
-    QStringList got;
-    for (const ThesaurusEntry &e : entries)
-        got.append(e.word + ": " + e.synonyms.join(", "));
-    EXPECT_EQ(got, QStringList({"дом: здание", "чужое: здание, жилой"}));
+    EXPECT_EQ(entryTexts(entries), QStringList({"дом: здание/noun", "чужое: здание/noun, жилой/adj",
+                                                "doctor: physician/noun, repair/verb, mend/verb, medic/noun"}));
 }
 
 TEST(OpenDictsBuild, MainBaseNameFollowsTheLanguageStrings)
@@ -369,10 +414,13 @@ TEST(OpenDictsBuild, SliceMakesACheckedSetAndBase)
                   language == 1 ? QStringList({"home"}) : QStringList({"здание", "строение"}));
         // The set answers the engine.
         TMorphy morphy(nullptr, MorphyCode(language), root.dicts());
-        std::unique_ptr<TValList> forms(morphy.TransformWordByPatternWord(language == 1 ? "ROCK" : "ЗДАНИЕ",
-                                                                           language == 1 ? "STONES" : "ДОМАМИ"));
+        std::unique_ptr<TValList> forms(morphy.TransformWordByPatternWord(language == 1 ? "ROCK" : "СТРОЕНИЕ",
+                                                                           language == 1 ? "STONES" : "ЗДАНИЯМИ"));
         ASSERT_EQ(forms->GetCount() > 0, true);
-        EXPECT_EQ(forms->GetVal(0)->AsString(), language == 1 ? "ROCKS" : "ЗДАНИЯМИ");
+        EXPECT_EQ(forms->GetVal(0)->AsString(), language == 1 ? "ROCKS" : "СТРОЕНИЯМИ");
+        // A noun takes the form of a noun of its own gender only.
+        forms.reset(morphy.TransformWordByPatternWord("ЗДАНИЕ", language == 1 ? "STONES" : "ДОМАМИ"));
+        EXPECT_EQ(forms->GetCount(), 0);
     }
 }
 
@@ -535,9 +583,6 @@ QHash<QString, QList<QSet<QString>>> readings(const QString &analyser, const QSt
             for (const QString &t : it.next().captured(1).mid(1).chopped(1).split("><"))
                 if (kept.contains(t))
                     tags.insert(t == u"np" ? QStringLiteral("n") : t == u"vbser" ? QStringLiteral("vblex") : t);
-            // A noun keeps its gender whatever replaces it.
-            if (tags.contains("n"))
-                tags.subtract({"m", "f", "nt"});
             // English tells person and number in the past of "be" only (was): "existed" fits it.
             if (language == 1 && tags.contains("past"))
                 tags.subtract({"p3", "sg", "pl"});
@@ -551,7 +596,7 @@ QHash<QString, QList<QSet<QString>>> readings(const QString &analyser, const QSt
 
 // The console driver builds each language's slice into a data root, and the synonymizer's console driver
 // rewrites a paragraph with it: every word it replaced has a form that lt-proc reads with the same
-// part of speech, case, number, gender, tense and person as the word it replaced.
+// part of speech, case, number, gender (a noun's too), tense and person as the word it replaced.
 TEST(OpenDictsBuild, ConsoleBuildRewritesParagraphsWithAgreeingForms)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
@@ -589,7 +634,11 @@ TEST(OpenDictsBuild, ConsoleBuildRewritesParagraphsWithAgreeingForms)
                 agree = agree || read.value(now).contains(a);
             EXPECT_TRUE(agree) << was.toStdString() << " -> " << now.toStdString();
         }
-        EXPECT_GE(replaced.size(), 18);
+        // Every word with a synonym of its grammar, in each run: the Russian дом has only neuter ones
+        // (здание, строение) and stays.
+        EXPECT_GE(replaced.size(), language == 1 ? 18 : 15) << words.join(' ').toStdString();
+        for (const auto &[was, now] : replaced)
+            EXPECT_FALSE(was.startsWith("дом")) << was.toStdString() << " -> " << now.toStdString();
     }
     qunsetenv("QUORVEX_HOME");
 }

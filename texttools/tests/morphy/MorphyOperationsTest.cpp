@@ -104,6 +104,46 @@ TEST_P(MorphyOperations, Transform)
     EXPECT_TRUE(first->GetList(QStringLiteral("grammems"))->DataExists(QStringLiteral("рд")));
 }
 
+// The lemmas the dictionary itself holds a word under, and the cast of a word into one reading of another.
+TEST_P(MorphyOperations, LexemesAndCastByOneReading)
+{
+    auto lexemes = [&](const char *word) {
+        QStringList out;
+        for (const TMorphy_Lexeme &l : m_morphy->GetLexemes(QString::fromUtf8(word))) {
+            QStringList readings;
+            for (const TMorphy_Reading &r : l.readings)
+                readings.append(r.pos + u':' + r.grammems.join(u','));
+            out.append(l.normalForm + u'=' + readings.join(u'|'));
+        }
+        return out.join(u' ');
+    };
+    const struct {
+        const char *word;
+        const char *expected;
+    } cases[] = {
+        {"СТАЛИ", "СТАЛЬ=С:ед,жр,но,рд|С:дт,ед,жр,но|С:ед,жр,но,пр СТАТЬ=Г:мн,прш"},
+        {"КОШКИ", "КОШКА=С:ед,жр,од,рд|С:жр,им,мн,од"},
+        {"ПОНАИЛУЧШИЙ", "ПОЛУЧШИЙ=П:ед,им,прев"},
+        // Read by suffix or by ending, the dictionary does not hold them.
+        {"МЕГАКОШКАМ", ""},
+        {"ХКОШКИ", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lexemes(c.word), QString::fromUtf8(c.expected)) << c.word;
+    EXPECT_FALSE(Readings(m_morphy->GetGramInfo(QStringLiteral("ХКОШКИ"))).isEmpty()) << "prediction reads it";
+
+    // Each reading of a pattern casts the word as the transform does for that reading alone.
+    const QVector<TMorphy_Lexeme> cat = m_morphy->GetLexemes(QStringLiteral("КОШКИ"));
+    ASSERT_EQ(cat.size(), 1);
+    ASSERT_EQ(cat[0].readings.size(), 2);
+    EXPECT_EQ(m_morphy->CastWordByReading(QStringLiteral("КОТ"), cat[0].readings[0]), QStringList({"КОТА"}));
+    EXPECT_EQ(m_morphy->CastWordByReading(QStringLiteral("КОТ"), cat[0].readings[1]), QStringList({"КОТЫ"}));
+    EXPECT_EQ(m_morphy->CastWordByReading(QStringLiteral("СТАТЬ"), cat[0].readings[0]), QStringList());
+    EXPECT_EQ(m_morphy->CastWordByReading(QStringLiteral("ХКОТ"), cat[0].readings[0]), QStringList())
+        << "a word the dictionary does not hold";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, MorphyOperations,
                          ::testing::Values(Mode{false, false}, Mode{false, true}, Mode{true, false}, Mode{true, true}),
                          [](const auto &info) {

@@ -561,7 +561,7 @@ TEST(SynBaseEditorProgram, FromTheSynonymizerOfTheMainWindow)
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     ASSERT_EQ(sh(QString(QXMORPHFIXTURE) + " " + q(root.path("projects/phpmorphy/dicts")) + " " +
-                 q(QString(QX_SOURCE_DIR) + "/texttools/tests/morphy/data/ru_hand.tsv")),
+                 q(QString(QX_SOURCE_DIR) + "/texttools/tests/synonymizer/data/ru_words.tsv")),
               0);
     root.makeBase("ru_sdb.db", DataRoot::row("кошка", {"кот"}) + DataRoot::row("дом", {"изба"}) +
                                    DataRoot::row("сталь", {"железо"}));

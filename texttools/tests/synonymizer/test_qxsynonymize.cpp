@@ -61,8 +61,11 @@ TEST(SynonimizerDriver, RewritesWithCountsAndFailsWithoutBase)
 
     r = runDriver(root, "КОШКИ");
     EXPECT_EQ(r.out, "Кота"); // the first form of КОТ agreeing with КОШКИ (genitive singular first)
+    // A word the dictionary does not hold stays; without the morphology the base's own form goes in.
     root.writeFile("input.txt", "дом\n");
     r = runDriver(root, "", {root.path("input.txt")});
+    EXPECT_EQ(r.out, "дом\n");
+    r = runDriver(root, "", {"--no-morphology", root.path("input.txt")});
     EXPECT_EQ(r.out, "изба\n");
     EXPECT_TRUE(r.err.contains("uniqueness=100\n"));
     r = runDriver(root, "ела ела");
@@ -70,7 +73,7 @@ TEST(SynonimizerDriver, RewritesWithCountsAndFailsWithoutBase)
     EXPECT_TRUE(r.err.startsWith("processed=2\nreplaced=0\nuniqueness=0\n"));
 
     ASSERT_EQ(sh("sqlite3 " + q(root.base()) + " 'DROP TABLE wlist; CREATE TABLE WLIST (x)'"), 0);
-    r = runDriver(root, "дом");
+    r = runDriver(root, "кошка");
     EXPECT_EQ(r.code, 3);
     EXPECT_TRUE(r.err.startsWith("Ошибка доступа базы данных!")) << r.err.toStdString();
 }

@@ -199,7 +199,7 @@ TEST(SynAltMenuDialog, ReplacementWordRules)
         QString text;
         bool ok;
     } cases[] = {{"кот", true},   {"  кот ", true}, {"", false},      {"   ", false},     {"два слова", false},
-                 {"ёж", false},   {"don't", true},  {"из-за", true},  {"a_1", true},      {"кот!", false}};
+                 {"ёж", true},   {"don't", true},  {"из-за", true},  {"a_1", true},      {"кот!", false}};
     for (const auto &c : cases)
         EXPECT_EQ(IsAcceptableReplacementWord(c.text), c.ok) << c.text.toStdString();
     for (QChar ch : QStringLiteral("()[]"))
@@ -208,4 +208,5 @@ TEST(SynAltMenuDialog, ReplacementWordRules)
     EXPECT_EQ(KeepCapital("Кошка", "кот"), "Кот");
     EXPECT_EQ(KeepCapital("кошка", "кот"), "кот");
     EXPECT_EQ(KeepCapital("Dog", "кот"), "Кот");
+    EXPECT_EQ(KeepCapital("Ёж", "кот"), "Кот");
 }

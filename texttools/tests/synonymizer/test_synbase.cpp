@@ -111,7 +111,22 @@ TEST(SynBaseRules, WordsBlackListWordsAndSynonymTexts)
         const sb::SynonymChoices choices(QString::fromUtf8(text));
         EXPECT_EQ(choices.All(), expected) << text;
         EXPECT_EQ(choices.Count(), expected.size()) << text;
+        EXPECT_FALSE(choices.HasClasses()) << text;
     }
+
+    // Word classes after a synonym's number: readers of the synonyms alone read them as before.
+    const QString tagged = sb::SynonymsToText({"врач", "чинить", "лекарь"}, {{"noun"}, {"noun", "verb"}, {}});
+    EXPECT_EQ(tagged, "(=d:(0.noun=врач)d:(1.noun.verb=чинить)d:(2=лекарь))");
+    std::unique_ptr<TValList> plain(sb::SynonymsFromData(qx::EncodeToSQL(tagged)));
+    ASSERT_EQ(plain->GetCount(), 3);
+    EXPECT_EQ(plain->GetVal(1)->AsString(), "чинить");
+    const sb::SynonymChoices choices(qx::EncodeToSQL(tagged));
+    EXPECT_EQ(choices.All(), QStringList({"врач", "чинить", "лекарь"}));
+    EXPECT_TRUE(choices.HasClasses());
+    EXPECT_EQ(choices.ClassesAt(0), QStringList({"noun"}));
+    EXPECT_EQ(choices.ClassesAt(1), QStringList({"noun", "verb"}));
+    EXPECT_EQ(choices.ClassesAt(2), QStringList());
+    EXPECT_EQ(choices.ClassesAt(3), QStringList());
 }
 
 TEST(SynBaseList, DefaultEntryFirstActiveBaseAndCurrentChoice)

@@ -85,7 +85,7 @@ QString baseRows()
     return DataRoot::row("кошка", {"кот", "котяра"}) + DataRoot::row("ела", {}, 0) +
            DataRoot::row("быстрый", {"скорый"}) + DataRoot::row("дом", {"изба"}) +
            DataRoot::row("google", {"yandex"}) + DataRoot::row("из-за", {"вследствие"}) +
-           DataRoot::row("don#68t", {"do not"}) + DataRoot::row("лка", {"ель"}) + DataRoot::row("123", {"сто"}) +
+           DataRoot::row("don#68t", {"do not"}) + DataRoot::row("елка", {"ель"}) + DataRoot::row("123", {"сто"}) +
            DataRoot::row("ум", {"разум"}) + DataRoot::row("утро", {"рассвет"});
 }
 
@@ -150,7 +150,9 @@ TEST(SynonimizerRun, WordScanTable)
         {"Google дом", "Yandex изба", {{"Synonimizer/noruschars", "1"}}},
         {"Google", "Yandex", {}, 1},
         {"из-за don't a_b", "вследствие do not a_b", {{"Synonimizer/noruschars", "1"}}},
-        {"ёлка", "ёель", {}},
+        // Ё is a letter of the word, read as Е where the base spells it so.
+        {"ёлка", "ель", {}},
+        {"Ёлка", "Ель", {}},
         {"123 ум", "сто ум", {{"Synonimizer/noruschars", "1"}}},
         {"ум", "разум", {{"Synonimizer/minwordlen", "0"}}},
         {"ум", "разум", {{"Synonimizer/minwordlen", "x"}, {"Synonimizer/minwordlen", "2"}}},

@@ -217,13 +217,12 @@ TEST(SynRunsModel, HighlightWordsSpansAndByteOffsets)
     EXPECT_FALSE(words.Add("КОТ"));
     EXPECT_TRUE(words.Add("Изба"));
     EXPECT_EQ(words.Words(), QStringList({"Изба", "кот"}));
-    // Ё ends a word; digits, "-" and "'" are inside one.
+    // Ё, digits, "-" and "'" are inside a word.
     const QString text = "Кот, котёл и из-ба изба-2 КОТ";
     const QVector<qx::SynWordSpan> spans = qx::SynHighlightSpans(text, words);
-    ASSERT_EQ(spans.size(), 3);
+    ASSERT_EQ(spans.size(), 2);
     EXPECT_EQ(text.mid(spans[0].start, spans[0].length), "Кот");
-    EXPECT_EQ(spans[1].start, 5); // "кот" of "котёл"
-    EXPECT_EQ(text.mid(spans[2].start, spans[2].length), "КОТ");
+    EXPECT_EQ(text.mid(spans[1].start, spans[1].length), "КОТ");
     const qx::Utf8Positions bytes(QString("aж€b"));
     EXPECT_EQ(bytes.ByteOf(0), 0);
     EXPECT_EQ(bytes.ByteOf(2), 3);

@@ -426,7 +426,7 @@ TEST(SynWindowDriver, EqualsTheEngineDriver)
 {
     DataRoot root;
     ASSERT_EQ(sh(QString(QXMORPHFIXTURE) + " " + q(root.path("projects/phpmorphy/dicts")) + " " +
-                 q(QString(QX_SOURCE_DIR) + "/texttools/tests/morphy/data/ru_hand.tsv")), 0);
+                 q(QString(QX_SOURCE_DIR) + "/texttools/tests/synonymizer/data/ru_words.tsv")), 0);
     root.makeBase("ru_sdb.db", DataRoot::row("кошка", {"кот", "котяра"}) + DataRoot::row("дом", {"изба", "хата"}) +
                                    DataRoot::row("быстрый", {"скорый"}));
     root.writeFile("in.txt", "Кошки быстрые, дом.\nКошка и дом, дом!\n");

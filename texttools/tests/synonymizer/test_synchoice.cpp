@@ -1,0 +1,176 @@
+// The synonymizer's choice through the readings of the word it replaces, over a small morphology that
+// reads lemmas (a table of forms): gender, case and class kept, unknown and ambiguous words left alone,
+// the context's prepositions, adjectives, articles and modal verbs, and ё.
+#include "SynFixture.h"
+
+#include "foundation/helpers/SqlText.h"
+
+using namespace synfix;
+
+namespace {
+
+// Forms "FORM LEMMA POS g,g,..." (upper case). Lexemes groups a form's lines by lemma; FormsFor gives the
+// forms of a lemma of the reading's part of speech that hold every grammeme of the reading (the build of
+// English carries all of them; the tests give the Russian rows only the grammemes gram_list carries).
+class TableMorphy : public qx::SynMorphology {
+public:
+    explicit TableMorphy(const QStringList &lines)
+    {
+        for (const QString &line : lines) {
+            const QStringList cols = line.split(' ');
+            m_rows.append({cols[0], cols[1], cols[2], cols.value(3).split(',', Qt::SkipEmptyParts)});
+        }
+    }
+    TValList *GetBaseForm(const QString &) override { return new TValList; }
+    TValList *TransformWordByPatternWord(const QString &, const QString &, bool) override { return new TValList; }
+    TValList *Options() override { return &m_options; }
+    std::optional<QVector<qx::SynLexeme>> Lexemes(const QString &word) override
+    {
+        QVector<qx::SynLexeme> out;
+        for (const Row &r : m_rows) {
+            if (r.form != word)
+                continue;
+            auto l = std::find_if(out.begin(), out.end(), [&](const qx::SynLexeme &x) { return x.normalForm == r.lemma; });
+            if (l == out.end()) {
+                out.append({r.lemma, {}});
+                l = out.end() - 1;
+            }
+            l->readings.append({r.pos, r.grammems});
+        }
+        return out;
+    }
+    QStringList FormsFor(const QString &word, const qx::SynReading &reading) override
+    {
+        QStringList out;
+        for (const Row &r : m_rows)
+            if (r.lemma == word && r.pos == reading.pos && !out.contains(r.form) &&
+                std::all_of(reading.grammems.begin(), reading.grammems.end(),
+                            [&](const QString &g) { return r.grammems.contains(g); }))
+                out.append(r.form);
+        return out;
+    }
+
+private:
+    struct Row {
+        QString form, lemma, pos;
+        QStringList grammems;
+    };
+    QVector<Row> m_rows;
+    TValList m_options;
+};
+
+const QStringList kRussianForms = {
+    "СОБАКА СОБАКА С жр,ед,им",         "БЕЖАЛА БЕЖАТЬ Г жр,ед,прш",        "ПЕС ПЕС С мр,ед,им,од",
+    "ПСИНА ПСИНА С жр,ед,им",           "ДОКТОР ДОКТОР С мр,ед,им,од",      "ВРАЧ ВРАЧ С мр,ед,им,од",
+    "ЮНЫЙ ЮНЫЙ П мр,ед,им",             "РАБОТЕ РАБОТА С жр,ед,дт",         "РАБОТЕ РАБОТА С жр,ед,пр",
+    "ЗАНЯТИЕ ЗАНЯТИЕ С жр,ед,им",       "ЗАНЯТИЮ ЗАНЯТИЕ С жр,ед,дт",       "ЗАНЯТИИ ЗАНЯТИЕ С жр,ед,пр",
+    "НОВОЙ НОВЫЙ П жр,ед,дт",           "НОВОЙ НОВЫЙ П жр,ед,пр",           "ДОМЕ ДОМ С мр,ед,пр,но",
+    "ОСОБНЯК ОСОБНЯК С мр,ед,им,но",    "ОСОБНЯКЕ ОСОБНЯК С мр,ед,пр,но",   "ТЕРЕМ ТЕРЕМ С мр,ед,им,но",
+    "ТЕРЕМЕ ТЕРЕМ С мр,ед,пр,но",       "БОЛЬШОЙ БОЛЬШОЙ П мр,ед,им",       "БОЛЬШОЙ БОЛЬШОЙ П жр,ед,рд",
+    "СЕМЬИ СЕМЬЯ С жр,ед,рд",           "СЕМЬИ СЕМЬЯ С жр,мн,им,но",        "КРУПНЫЙ КРУПНЫЙ П мр,ед,им",
+    "КРУПНОЙ КРУПНЫЙ П жр,ед,рд",       "СЛОЖНУЮ СЛОЖНЫЙ П жр,ед,вн",       "ПОМОЩЬ ПОМОЩЬ С жр,ед,им",
+    "ПОМОЩЬ ПОМОЩЬ С жр,ед,вн",         "ПОДДЕРЖКА ПОДДЕРЖКА С жр,ед,им",   "ПОДДЕРЖКУ ПОДДЕРЖКА С жр,ед,вн",
+    "ВЕСЕЛАЯ ВЕСЕЛЫЙ П жр,ед,им",       "РАДОСТНАЯ РАДОСТНЫЙ П жр,ед,им",   "ДЕВОЧКА ДЕВОЧКА С жр,ед,им",
+    "ГОРОД ГОРОД С мр,ед,им,но",        "ПОСЁЛОК ПОСЁЛОК С мр,ед,им,но",    "СТАЛИ СТАЛЬ С жр,ед,рд",
+    "СТАЛИ СТАТЬ Г мн,прш",             "ЖЕЛЕЗА ЖЕЛЕЗО С ср,ед,рд",          "ОКАЗАЛИСЬ ОКАЗАТЬСЯ Г мн,прш"};
+
+const QStringList kEnglishForms = {
+    "DOCTOR DOCTOR NOUN sg",     "DOCTOR DOCTOR VERB inf", "REPAIR REPAIR NOUN sg", "REPAIR REPAIR VERB inf",
+    "PHYSICIAN PHYSICIAN NOUN sg", "CAME COME VERB past",  "OLD OLD ADJECTIVE",    "SENIOR SENIOR ADJECTIVE",
+    "AGED AGED ADJECTIVE",       "HOUSE HOUSE NOUN sg",    "BOOK BOOK NOUN sg",     "BOOK BOOK VERB inf",
+    "RESERVE RESERVE VERB inf",  "VOLUME VOLUME NOUN sg",  "YOUNG YOUNG ADJECTIVE"};
+
+struct ChoiceEngine {
+    DataRoot root;
+    qx::synonymizer::ReplacedWordList replaced;
+    TSynonimizer syn{&replaced};
+
+    // `rows`: word -> its synonyms, each "synonym" or "synonym/class.class".
+    ChoiceEngine(int language, const QList<QPair<QString, QStringList>> &rows)
+    {
+        {
+            qx::SqliteDatabase db;
+            db.Open(root.base(), qx::SqliteDatabase::OpenMode::ReadWriteCreate);
+            qx::synbase::Create(db);
+            for (const auto &[word, items] : rows) {
+                QStringList synonyms;
+                QVector<QStringList> classes;
+                for (const QString &item : items) {
+                    synonyms.append(item.section('/', 0, 0));
+                    classes.append(item.section('/', 1).split('.', Qt::SkipEmptyParts));
+                }
+                qx::synbase::Insert(db, word, synonyms.size(),
+                                    qx::EncodeToSQL(qx::synbase::SynonymsToText(synonyms, classes)));
+            }
+        }
+        const QStringList forms = language == 1 ? kEnglishForms : kRussianForms;
+        syn.SetMorphologyFactory([forms](TValList *options, const QString &, const QString &) {
+            delete options;
+            return std::unique_ptr<qx::SynMorphology>(new TableMorphy(forms));
+        });
+        syn.InitializeProject();
+        EXPECT_EQ(syn.InitState(), 2) << syn.InitError().toStdString();
+        syn.SetLanguage(language);
+        syn.SetAllOptions(settings({{"Synonimizer/syngettype", "0"}}));
+    }
+};
+
+} // namespace
+
+TEST(SynonimizerChoice, KeepsTheWordsGrammarOrLeavesItAlone)
+{
+    const struct {
+        const char *what;
+        int language;
+        QList<QPair<QString, QStringList>> base;
+        const char *text, *out;
+    } cases[] = {
+        // A noun takes a noun of its gender: пёс comes first but has no feminine form.
+        {"gender", 0, {{"собака", {"пес", "псина"}}}, "Собака бежала.", "Псина бежала."},
+        {"no synonym of its gender", 0, {{"собака", {"пес"}}}, "Собака бежала.", "Собака бежала."},
+        // Молодой is no word of the dictionary: no reading guessed from its ending.
+        {"unknown word", 0, {{"молодой", {"юный"}}, {"доктор", {"врач"}}}, "Молодой доктор", "Молодой врач"},
+        // Readings of two lemmas (сталь, стать): the word stays, whichever has synonyms.
+        {"two lemmas", 0, {{"сталь", {"железо"}}, {"стать", {"оказаться"}}}, "стали", "стали"},
+        // о governs the prepositional, к the dative; a preposition before the phrase's adjective too.
+        {"о: prepositional", 0, {{"работа", {"занятие"}}}, "о работе", "о занятии"},
+        {"к: dative", 0, {{"работа", {"занятие"}}}, "к работе", "к занятию"},
+        {"о before the adjective", 0, {{"работа", {"занятие"}}}, "о новой работе", "о новой занятии"},
+        // о before a consonant, в before either: the synonym is spelled as the preposition asks.
+        {"о/об", 0, {{"дом", {"особняк", "терем"}}}, "о доме", "о тереме"},
+        {"в", 0, {{"дом", {"особняк", "терем"}}}, "в доме", "в особняке"},
+        // An adjective takes the reading that agrees with its noun, a noun the one that agrees with its
+        // adjective.
+        {"adjective before its noun", 0, {{"большой", {"крупный"}}}, "большой семьи", "крупной семьи"},
+        {"noun after its adjective", 0, {{"помощь", {"поддержка"}}}, "сложную помощь", "сложную поддержку"},
+        // Ё: the whole word is replaced, read with Е where the dictionary spells it so, and a synonym the
+        // dictionary spells with Ё is found as written.
+        {"ё in the word", 0, {{"веселый", {"радостный"}}}, "Весёлая девочка", "Радостная девочка"},
+        {"ё in the synonym", 0, {{"город", {"посёлок"}}}, "город", "посёлок"},
+        // English: the synonyms of the senses of the word's class only; a determiner rules the verb out.
+        {"sense class", 1, {{"doctor", {"repair/verb", "physician/noun"}}}, "The doctor came.", "The physician came."},
+        {"noun or verb", 1, {{"doctor", {"repair/verb", "physician/noun"}}}, "Doctor came.", "Doctor came."},
+        {"adjective before", 1, {{"doctor", {"repair/verb", "physician/noun"}}}, "young doctor", "young physician"},
+        {"modal", 1, {{"book", {"volume/noun", "reserve/verb"}}}, "will book", "will reserve"},
+        {"a/an", 1, {{"old", {"senior/adj", "aged/adj"}}}, "an old house", "an aged house"},
+    };
+    for (const auto &c : cases) {
+        ChoiceEngine e(c.language, c.base);
+        EXPECT_EQ(e.syn.SinonimizeText(QString::fromUtf8(c.text)).toStdString(), std::string(c.out)) << c.what;
+    }
+}
+
+// The synonyms recorded with a replacement are those of the word's class, and the word's next occurrence
+// takes them without asking the base again.
+TEST(SynonimizerChoice, RecordsTheClassesSynonymsForTheNextOccurrence)
+{
+    ChoiceEngine e(1, {{"doctor", {"repair/verb", "physician/noun"}}});
+    EXPECT_EQ(e.syn.SinonimizeText("The doctor came."), "The physician came.");
+    ASSERT_EQ(e.replaced.size(), 1u);
+    EXPECT_EQ(qx::synbase::SynonymChoices(e.replaced[0].data).All(), QStringList({"physician"}));
+    qx::SqliteDatabase db;
+    db.Open(e.root.base(), qx::SqliteDatabase::OpenMode::ReadWrite);
+    qx::synbase::DeleteAll(db);
+    db.Close();
+    EXPECT_EQ(e.syn.SinonimizeText("The doctor came."), "The physician came.");
+}
