@@ -159,7 +159,7 @@ TEST_F(TextToolRuns, SynonymizerEndsInErrorsAndAStop)
     EXPECT_EQ(boxes.Texts()[0], QString(str::dictsmissingquestion));
 
     // The dictionaries and the main base in place: the synonymizer opens and gets ready.
-    QFile table(QStringLiteral(QX_SOURCE_DIR "/texttools/tests/morphy/data/ru_hand.tsv"));
+    QFile table(QStringLiteral(QX_SOURCE_DIR "/texttools/tests/synonymizer/data/ru_words.tsv"));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     ASSERT_TRUE(WriteMorphyFixture(path("projects/phpmorphy/dicts"), QString::fromUtf8(table.readAll()), {}));
     QDir().mkpath(path("projects/synlib/base"));
