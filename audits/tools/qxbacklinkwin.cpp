@@ -20,7 +20,8 @@
 //                          "status:" and the five panels, TAB between
 //   --answer ok|cancel     the answer to the following questions (default ok)
 //
-// Messages print "message: TEXT"; a disabled command prints "disabled: --NAME". At the end the checker
+// Messages print "message: TEXT" (the add dialog's own boxes with " | " for their line breaks); a
+// disabled command prints "disabled: --NAME". At the end the checker
 // is closed as a user does. Exit 2 on bad arguments, 1 when the data root cannot be prepared.
 #include "audits/backlink/BackLinkFiles.h"
 #include "audits/backlink/BackLinkRule.h"
@@ -29,6 +30,7 @@
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "web/console/ToolEnvironment.h"
+#include "web/tests/WhenModalShows.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -134,7 +136,8 @@ private:
             const QString text = s.values[0];
             const std::vector<TBackLinkCheckListRule> rules = m_rules;
             m_rulesUsed = true;
-            QTimer *waiter = whenShown<TAddNewPagesInCheckBackSetLinkForm>([fromFile, text, rules](TAddNewPagesInCheckBackSetLinkForm *d) {
+            const bool answerOk = m_answerOk;
+            QTimer *waiter = whenShown<TAddNewPagesInCheckBackSetLinkForm>([fromFile, text, rules, answerOk](TAddNewPagesInCheckBackSetLinkForm *d) {
                 if (!fromFile)
                     d->Memo1->setPlainText(text);
                 // The rules of this add, each through the rule dialog.
@@ -147,7 +150,14 @@ private:
                     });
                     d->RuleList->Button5->click();
                 }
+                // OK's own boxes (nothing to add, lines left out) print and take the answer; a dialog
+                // left open because nothing could be added is cancelled.
+                qx::test::AnswerEveryBox boxes(answerOk ? QMessageBox::Yes : QMessageBox::No);
                 d->Button1->click();
+                for (const QString &text : boxes.Texts())
+                    out() << "message: " << QString(text).remove(u'\r').replace(u'\n', QStringLiteral(" | ")) << '\n';
+                if (d->isVisible())
+                    d->reject();
             });
             if (fromFile) {
                 m_form->Hooks().openFile = [text] { return text; };

@@ -32,6 +32,7 @@
 #include "shell/ui/ServiceMenuGroups.h"
 #include "shell/ui/UpdateMonitorParamsOptionsForm.h"
 #include "web/console/ToolEnvironment.h"
+#include "web/tests/WhenModalShows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -200,7 +201,11 @@ int main(int argc, char *argv[])
             column->Button1->click();
         } else if (auto *pages = qobject_cast<TAddPagesListForm *>(d)) {
             pages->Memo1->setPlainText(pendingText);
+            // OK's own boxes (nothing to add, lines left out) print and take the answer.
+            qx::test::AnswerEveryBox boxes(answer ? QMessageBox::Yes : QMessageBox::No);
             pages->Button1->click();
+            for (const QString &text : boxes.Texts())
+                out() << "message: " << QString(text).remove(u'\r').replace(u'\n', QStringLiteral(" | ")) << '\n';
         } else if (auto *choose = qobject_cast<TUpdateMonitorParamsOptionsForm *>(d)) {
             for (int i = 0; i < choose->ListBox1->count(); ++i)
                 choose->ListBox1->item(i)->setSelected(pendingChosen.contains(choose->ListBox1->item(i)->text()));
