@@ -7,6 +7,7 @@
 #include "audits/ui/backlink/CheckLinkSetOnUrlActionForm.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/components/ListLinesCheck.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/tests/WhenModalShows.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
@@ -183,6 +184,20 @@ TEST_F(BackLinkWindowTest, TheAddDialogsExampleIsAHintAndJunkIsRefusedWithItsRea
     EXPECT_EQ(boxes.Texts(), QStringList({qx::NothingToAddText({}, example),
                                           qx::NothingToAddText({{}, {"not a url", "host:port"}}, example)}));
     EXPECT_EQ(m_form->Model().rowCount(), 0);
+}
+
+// "Use a proxy server" ticked with no ticked server in the checker's list: the check asks first, and no
+// leaves every page unchecked.
+TEST_F(BackLinkWindowTest, ACheckToldToUseAnEmptyProxyListAsksFirst)
+{
+    addPages(m_site.url("/yes.html"));
+    m_form->Memo1->setPlainText(kLink);
+    m_form->Command("N35")->setChecked(true);
+    m_messages.clear();
+    m_answer = false;
+    checkAll();
+    EXPECT_EQ(m_messages, QStringList{qx::NoProxiesQuestion()});
+    EXPECT_EQ(m_form->Model().Page(0)->CheckStatus(), bcsNotChecked);
 }
 
 TEST_F(BackLinkWindowTest, CheckIsDisabledWithoutALinkText)

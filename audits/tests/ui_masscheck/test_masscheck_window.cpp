@@ -4,6 +4,7 @@
 // and what returns after a restart.
 #include "MassCheckWindowFixture.h"
 #include "foundation/ui/components/ListLinesCheck.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/tests/WhenModalShows.h"
 #include "audits/masscheck/MassCheckStrings.h"
 #include "audits/ui/masscheck/MassCheckDialogs.h"
@@ -475,6 +476,25 @@ TEST_F(MassCheckWindow, CommandsFollowTheRowsAndTheSelection)
     m_window->URL3Click();
     EXPECT_EQ(m_messages, QStringList({"Вы действительно хотите удалить [2] страниц?"}));
     EXPECT_EQ(model().rowCount(), 0);
+}
+
+// A run told to use the proxy list while the window's list has no ticked proxy server asks first: no
+// starts nothing, yes runs without a proxy.
+TEST_F(MassCheckWindow, ARunToldToUseAnEmptyProxyListAsksFirst)
+{
+    m_store->SetValue("MassCheckParamsService", "UsePList", "1");
+    writeColumns({{"URL", 2, 0, 0}, {"Тиц", 0, 2, 1}});
+    open();
+    model().AddNewUrlToList({"http://s1.ru/"});
+    m_messages.clear();
+    m_answer = false;
+    m_window->URL7Click(0);
+    EXPECT_EQ(m_messages, QStringList{qx::NoProxiesQuestion()});
+    EXPECT_EQ(value(0, "Тиц"), "-");
+    m_answer = true;
+    m_window->URL7Click(0);
+    EXPECT_EQ(value(0, "Тиц"), "101");
+    EXPECT_EQ(m_messages, QStringList({qx::NoProxiesQuestion(), qx::NoProxiesQuestion()}));
 }
 
 TEST_F(MassCheckWindow, RunsFillAllSelectedOrChosenColumns)

@@ -219,7 +219,10 @@ TEST_F(EditorWindow, AddsAndChangesLinksThroughTheDialog)
         links->Button1->click();
         return d->result();
     };
+    // The outside link is no page of the site: named, and the two others go in.
+    qx::test::AnswerEveryBox boxes(QMessageBox::Yes);
     m_editor->AddLinks->trigger();
+    EXPECT_EQ(boxes.Texts(), QStringList{qx::LinesLeftOutText({{"x", "y"}, {"http://other.test/no"}})});
     EXPECT_EQ(m_messages.last(), QString::fromUtf8("Добавленно ссылок [2]"));
     EXPECT_EQ(sql(m_db, "select url,originalurl,proirityurl from dumptable where urlid>3"),
               "http://editor.test/new1|http://editor.test/new1|0.9\nhttp://editor.test/new2|/n2|0.9");
