@@ -7,6 +7,7 @@
 #include "positions/scripthost/PositionProgramScriptHost.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
 #include "script/ui/output/ScriptResultForm.h"
+#include "shell/services/CommandLineInfo.h"
 #include "shell/services/ModuleObjects.h"
 #include "settings/SettingsStore.h"
 #include "shell/ui/OptForm.h"
@@ -42,9 +43,13 @@
 #include <QIcon>
 
 #include <memory>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
+    // --help and --version answer on standard output without a window (or a display).
+    if (const std::optional<int> code = qx::AnswerInfoOptions(argc, argv))
+        return *code;
     // The application first, so that a fatal start can still show its message.
     QApplication app(argc, argv);
     qx::FixNumericLocale();

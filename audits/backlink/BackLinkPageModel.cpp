@@ -343,7 +343,7 @@ BackLinkPageModel::Counts BackLinkPageModel::CountStatuses() const
 QString BackLinkPageAddress(const QString &line)
 {
     QString text = line.trimmed();
-    if (text.isEmpty() || text.contains(QChar(0)))
+    if (!IsWebAddress(text) || text.contains(QChar(0)))
         return {};
     text = DomainConverter().DecodeURL(text.toLower());
     const TUrlParts parts = ParseURL(text);

@@ -89,7 +89,7 @@ private:
     QStringList m_titles;
 };
 
-// The address an add-dialog line becomes, or empty when the line is skipped.
+// The address an add-dialog line becomes, or empty when the line is skipped (blank, or no web address).
 QString BackLinkPageAddress(const QString &line);
 
 // Column texts of a page state as the list shows them.

@@ -365,7 +365,7 @@ bool TComplexCheckScaner::AddHostNode()
 }
 
 void TComplexCheckScaner::AddToHistory(const TComplexCheckItem *item, const qx::TGetSeoScanItem &value, bool text,
-                                       const QString &link)
+                                       const QString &link, const QString &failure)
 {
     if (stopped() || !m_siteNode)
         return;
@@ -385,6 +385,7 @@ void TComplexCheckScaner::AddToHistory(const TComplexCheckItem *item, const qx::
     auto node = std::make_unique<qx::ComplexResultNode>();
     node->name = item->Name();
     node->value = text ? value.Value : format_numberQ(QLatin1Char(','), 3, value.IntValue);
+    node->failure = failure;
     node->link = link;
     node->level = 3;
     node->text = text;
@@ -488,6 +489,8 @@ void TComplexCheckScaner::scanItems()
                     return;
                 qx::TGetSeoScanItem value;
                 bool fromCache = false;
+                bool fetchedOk = true;
+                QString failure;
                 TCashClass *cache = TCashClass::Instance();
                 if (!item->FCash.isEmpty() && cache) {
                     QString cached;
@@ -530,10 +533,16 @@ void TComplexCheckScaner::scanItems()
                         value.SecondPicFile.clear();
                     if (stopped())
                         return;
+                    // A failed fetch gives 0 or "n\\a", which is no measurement: the row says so.
+                    fetchedOk = item->IsScript() || m_fetcher->LastActionOk();
+                    if (!fetchedOk) {
+                        failure = m_fetcher->LastFailure();
+                        if (failure.isEmpty())
+                            failure = qx::str::fc_value_not_received;
+                    }
                 }
-                DoSynchronize([&] { AddToHistory(item, value, text, link); });
+                DoSynchronize([&] { AddToHistory(item, value, text, link, failure); });
                 // Only a real fetched value goes to the cache: a failed catalogue fetch is no value.
-                const bool fetchedOk = item->IsScript() || m_fetcher->LastActionOk();
                 if (!item->FCash.isEmpty() && !fromCache && cache && fetchedOk)
                     cache->WriteToCash(m_set.HostMd5, item->FCash, text ? value.Value : QString::number(value.IntValue),
                                        text);

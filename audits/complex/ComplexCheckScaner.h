@@ -78,7 +78,9 @@ private:
     // GUI-thread steps.
     void GetNexNodeDataAnaliz();
     bool AddHostNode();
-    void AddToHistory(const TComplexCheckItem *item, const qx::TGetSeoScanItem &value, bool text, const QString &link);
+    // `failure`: why the value could not be had (empty when it was).
+    void AddToHistory(const TComplexCheckItem *item, const qx::TGetSeoScanItem &value, bool text, const QString &link,
+                      const QString &failure = QString());
     void ShowStatusData();
     void addLog(int image, const QString &text);
     // Worker thread.

@@ -19,6 +19,7 @@ struct ComplexResultNode {
     enum : uint8_t { Idle = 0, Running = 1, Stopped = 2, Finished = 3 };
     QString name;
     QString value;
+    QString failure; // a value that could not be had: why (its value is no measurement then)
     QString status;
     QString link;
     uint8_t state = Idle;

@@ -34,6 +34,8 @@ QX_PROGRAM_STRING(fc_win_prepare, u"Подготовка к загрузке..")
 QX_PROGRAM_STRING(fc_win_load_proxy, u"Загрузка списка прокси серверов..");
 QX_PROGRAM_STRING(fc_win_load_done, u"Загрузка завершена");
 QX_PROGRAM_STRING(fc_win_multiline, u"(Выделите для просмотра)");
+QX_PROGRAM_STRING(fc_value_failed, u"(не получено)");
+QX_PROGRAM_STRING(fc_value_not_received, u"сервис не дал значения");
 QX_PROGRAM_STRING(fc_win_undefined, u"(не определено)");
 QX_PROGRAM_STRING(fc_win_delete_params, u"Вы действительно хотите удалить [%d] параметров проверки?\r\nПараметры обработки будут удалены навсегда!\r\nПродолжить?");
 QX_PROGRAM_STRING(fc_win_only_sites, u"Только сайты могут быть удалены! Выделите только сайты (не их значения)!");

@@ -36,6 +36,8 @@ extern TProgramString fc_win_prepare;
 extern TProgramString fc_win_load_proxy;
 extern TProgramString fc_win_load_done;
 extern TProgramString fc_win_multiline;
+extern TProgramString fc_value_failed;       // a value that could not be had, in its row
+extern TProgramString fc_value_not_received; // its cause when the fetch named none
 extern TProgramString fc_win_undefined;
 extern TProgramString fc_win_delete_params;
 extern TProgramString fc_win_only_sites;

@@ -383,6 +383,24 @@ QVariant ComplexResultsModel::data(const QModelIndex &index, int role) const
     }
     if (n->level != 3)
         return {};
+    // A value that could not be had is no number: it shows as a failure, with its cause as the tip.
+    if (!n->failure.isEmpty()) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return str::fc_value_failed.Text();
+        case Qt::ToolTipRole:
+            return n->failure;
+        case Qt::ForegroundRole:
+            return ComplexColor(0x003C3CFF);
+        case Qt::FontRole: {
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
+        }
+        default:
+            return {};
+        }
+    }
     const bool zero = n->text ? n->value == QLatin1String("n\\a") : n->value == QLatin1String("0");
     switch (role) {
     case Qt::DisplayRole:

@@ -44,7 +44,8 @@ QString ComplexDetailsText(const ComplexResultNode *node, bool scanRunning)
         return str::fc_details_section.Text() + QStringLiteral(": ") + quoted(node->name) + QLatin1Char('\n') + hint;
     default:
         return str::fc_details_name.Text() + QStringLiteral(": ") + quoted(node->name) + QLatin1Char('\n') +
-               QLatin1Char('[') + str::fc_details_value.Text() + QStringLiteral("]\n") + node->value;
+               QLatin1Char('[') + str::fc_details_value.Text() + QStringLiteral("]\n") +
+               (node->failure.isEmpty() ? node->value : str::fc_value_failed.Text() + QStringLiteral(": ") + node->failure);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "MassCheckStrings.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/idn/DomainConverter.h"
+#include "web/links/ParseUrl.h"
 
 #include <QColor>
 #include <QImage>
@@ -16,8 +17,8 @@ namespace qx {
 QString MassCheckUrlOfLine(const QString &line)
 {
     const QString url = line.toLower().trimmed();
-    if (url.isEmpty())
-        return url;
+    if (!IsWebAddress(url))
+        return {};
     TDomain_converter_obj &idn = DomainConverter();
     if (!idn.Ready())
         idn.InitializeTableEncoding();

@@ -22,7 +22,7 @@ class TMassCheckParamsColumn;
 namespace qx {
 
 // A URL line as the list keeps it: lower-case, trimmed, the host decoded from its IDN form; empty for a
-// blank line.
+// blank line and for a line that is no web address ("not a url").
 QString MassCheckUrlOfLine(const QString &line);
 
 // What a row is sorted by in one column: the number of a number column that holds a value, else the

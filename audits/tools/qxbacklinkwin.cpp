@@ -20,7 +20,8 @@
 //                          "status:" and the five panels, TAB between
 //   --answer ok|cancel     the answer to the following questions (default ok)
 //
-// Messages print "message: TEXT"; a disabled command prints "disabled: --NAME". At the end the checker
+// Messages print "message: TEXT" (the add dialog's own boxes with " | " for their line breaks); a
+// disabled command prints "disabled: --NAME". At the end the checker
 // is closed as a user does. Exit 2 on bad arguments, 1 when the data root cannot be prepared.
 #include "audits/backlink/BackLinkFiles.h"
 #include "audits/backlink/BackLinkRule.h"
@@ -30,6 +31,7 @@
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "web/console/ToolEnvironment.h"
+#include "web/tests/WhenModalShows.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 
@@ -98,7 +100,7 @@ public:
         };
         // Every other box of the program the same way.
         TDefaultMessageBox::SetAnswerer([this](const TDefaultMessageBox &box) {
-            out() << "message: " << box.Text() << '\n';
+            out() << "message: " << QString(box.Text()).remove(u'\r').replace(u'\n', QStringLiteral(" | ")) << '\n';
             out().flush();
             return box.AnswerCode(m_answerOk);
         });
@@ -155,7 +157,11 @@ private:
                     });
                     d->RuleList->Button5->click();
                 }
+                // OK's own boxes (nothing to add, lines left out) print and take the answer like every
+                // other; a dialog left open because nothing could be added is cancelled.
                 d->Button1->click();
+                if (d->isVisible())
+                    d->reject();
             });
             if (fromFile) {
                 m_form->Hooks().openFile = [text] { return text; };

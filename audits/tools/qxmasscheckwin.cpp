@@ -195,7 +195,7 @@ int main(int argc, char *argv[])
     };
     // Every other box of the program the same way.
     TDefaultMessageBox::SetAnswerer([&answer](const TDefaultMessageBox &box) {
-        out() << "message: " << box.Text() << '\n';
+        out() << "message: " << QString(box.Text()).remove(u'\r').replace(u'\n', QStringLiteral(" | ")) << '\n';
         out().flush();
         return box.AnswerCode(answer);
     });
@@ -209,6 +209,7 @@ int main(int argc, char *argv[])
             column->Button1->click();
         } else if (auto *pages = qobject_cast<TAddPagesListForm *>(d)) {
             pages->Memo1->setPlainText(pendingText);
+            // OK's own boxes (nothing to add, lines left out) print and take the answer like every other.
             pages->Button1->click();
         } else if (auto *choose = qobject_cast<TUpdateMonitorParamsOptionsForm *>(d)) {
             for (int i = 0; i < choose->ListBox1->count(); ++i)

@@ -40,20 +40,40 @@ bool ownFolder(const QString &dir)
     return true;
 }
 
-// The user's folder of the sockets of one data folder; empty when a folder on the way is not ours.
-QString socketFolder(const QString &dataRoot)
+// The private fallback base, for a session without a runtime folder.
+QString fallbackBase()
 {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QFileInfo(base).isDir()) {
-        base = QDir::tempPath() + QStringLiteral("/quorvex-") + QString::number(getuid());
-        if (!ownFolder(base))
-            return QString();
-    }
+    return QDir::tempPath() + QStringLiteral("/quorvex-") + QString::number(getuid());
+}
+
+// The base of the sockets: the session's runtime folder, else the private fallback.
+QString runtimeBase()
+{
+    const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return base.isEmpty() || !QFileInfo(base).isDir() ? fallbackBase() : base;
+}
+
+// The user's folder of the sockets of one data folder under `base`; empty when a folder on the way is
+// not ours.
+QString socketFolderIn(const QString &base, const QString &dataRoot)
+{
+    if (!ownFolder(base))
+        return QString();
     const QString folder = base + QStringLiteral("/quorvex");
     if (!ownFolder(folder))
         return QString();
     const QString scoped = folder + u'/' + DataFolderKey(dataRoot.isEmpty() ? qx::DataRoot() : dataRoot);
     return ownFolder(scoped) ? scoped : QString();
+}
+
+QString socketName(const QString &title)
+{
+    QString name;
+    for (QChar c : title.left(64))
+        name += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_' || c == u'-' || c == u'.' ? c : QChar(u'_');
+    if (name.isEmpty() || name == u"." || name == u"..")
+        name = QStringLiteral("_");
+    return name;
 }
 
 } // namespace
@@ -71,13 +91,20 @@ QString DataFolderKey(const QString &dataRoot)
 
 QString SocketPathForTitle(const QString &title, const QString &dataRoot)
 {
-    QString name;
-    for (QChar c : title.left(64))
-        name += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_' || c == u'-' || c == u'.' ? c : QChar(u'_');
-    if (name.isEmpty() || name == u"." || name == u"..")
-        name = QStringLiteral("_");
-    const QString folder = socketFolder(dataRoot);
-    return folder.isEmpty() ? QString() : folder + u'/' + name;
+    const QString folder = socketFolderIn(runtimeBase(), dataRoot);
+    return folder.isEmpty() ? QString() : folder + u'/' + socketName(title);
+}
+
+QStringList SocketPathsForTitle(const QString &title, const QString &dataRoot)
+{
+    QStringList paths;
+    for (const QString &base : {runtimeBase(), fallbackBase()}) {
+        const QString folder = socketFolderIn(base, dataRoot);
+        const QString path = folder.isEmpty() ? QString() : folder + u'/' + socketName(title);
+        if (!path.isEmpty() && !paths.contains(path))
+            paths << path;
+    }
+    return paths;
 }
 
 QByteArray EncodeFrame(const TCopyDataStruct &record, uint64_t wParam)
@@ -160,19 +187,22 @@ bool DispatchToOwnReceiver(const QString &path, const TCopyDataStruct &record, i
 
 bool FindReceiver(const QString &title, const QString &dataRoot)
 {
-    const QString path = SocketPathForTitle(title, dataRoot);
-    if (path.isEmpty())
-        return false;
+    const QStringList paths = SocketPathsForTitle(title, dataRoot);
     {
         std::lock_guard guard(g_lock);
-        if (receivers().contains(path))
+        for (const QString &path : paths)
+            if (receivers().contains(path))
+                return true;
+    }
+    for (const QString &path : paths) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        const bool ok = probe.waitForConnected(1000);
+        probe.abort();
+        if (ok)
             return true;
     }
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    const bool ok = probe.waitForConnected(1000);
-    probe.abort();
-    return ok;
+    return false;
 }
 
 int64_t SendFrame(const QString &title, uint64_t wParam, const TCopyDataStruct &record, int timeoutMs, bool *found,
@@ -182,39 +212,42 @@ int64_t SendFrame(const QString &title, uint64_t wParam, const TCopyDataStruct &
         *found = true;
     if (record.data.size() > qsizetype(kMaxFrameBytes))
         return kNoAnswer;
-    const QString path = SocketPathForTitle(title, dataRoot);
-    if (path.isEmpty()) {
-        if (found)
-            *found = false;
-        return kNoAnswer;
-    }
+    const QStringList paths = SocketPathsForTitle(title, dataRoot);
     int64_t result = kNoAnswer;
-    if (DispatchToOwnReceiver(path, record, timeoutMs, result))
-        return result;
+    for (const QString &path : paths)
+        if (DispatchToOwnReceiver(path, record, timeoutMs, result))
+            return result;
 
     QElapsedTimer clock;
     clock.start();
     auto remaining = [&] { return int(std::max<qint64>(0, timeoutMs - clock.elapsed())); };
 
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(remaining())) {
-        const auto error = socket.error();
-        if (found && (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError))
-            *found = false;
-        return kNoAnswer;
+    // The receiver listens in the session's runtime folder and in the fallback folder; a program started
+    // in another session (without XDG_RUNTIME_DIR, through "su -") is met in the one they share.
+    for (const QString &path : paths) {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (!socket.waitForConnected(remaining())) {
+            const auto error = socket.error();
+            if (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError)
+                continue;
+            return kNoAnswer;
+        }
+        socket.write(EncodeFrame(record, wParam));
+        while (socket.bytesToWrite() > 0)
+            if (!socket.waitForBytesWritten(remaining()))
+                return kNoAnswer;
+        while (socket.bytesAvailable() < 8)
+            if (!socket.waitForReadyRead(remaining()))
+                return kNoAnswer;
+        char buf[8];
+        socket.read(buf, 8);
+        socket.disconnectFromServer();
+        return qFromLittleEndian<qint64>(buf);
     }
-    socket.write(EncodeFrame(record, wParam));
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(remaining()))
-            return kNoAnswer;
-    while (socket.bytesAvailable() < 8)
-        if (!socket.waitForReadyRead(remaining()))
-            return kNoAnswer;
-    char buf[8];
-    socket.read(buf, 8);
-    socket.disconnectFromServer();
-    return qFromLittleEndian<qint64>(buf);
+    if (found)
+        *found = false;
+    return kNoAnswer;
 }
 
 } // namespace qx::ipc

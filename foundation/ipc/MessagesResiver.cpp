@@ -43,52 +43,57 @@ void TMessagesResiver::SetMessageTitle(const QString &title)
 
 bool TMessagesResiver::IsListening() const
 {
-    return m_server && m_server->isListening();
+    return !m_servers.isEmpty() && m_servers.first()->isListening();
 }
 
 void TMessagesResiver::stop()
 {
-    if (!m_path.isEmpty())
-        UnregisterReceiver(m_path, this);
-    if (m_server) {
-        m_server->close();
-        delete m_server;
-        m_server = nullptr;
+    for (const QString &path : std::as_const(m_paths))
+        UnregisterReceiver(path, this);
+    for (QLocalServer *server : std::as_const(m_servers)) {
+        server->close();
+        delete server;
     }
-    m_path.clear();
+    m_servers.clear();
+    m_paths.clear();
 }
 
 void TMessagesResiver::listen()
 {
-    const QString path = SocketPathForTitle(m_title);
-    if (path.isEmpty()) {
+    const QStringList paths = SocketPathsForTitle(m_title);
+    if (paths.isEmpty()) {
         qWarning() << "no private folder for the message socket of" << m_title;
         return;
     }
-    auto *server = new QLocalServer(this);
-    if (!server->listen(path)) {
-        // A socket file left by a program that ended: take it over. One that answers belongs to
-        // a running program, which keeps it.
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        const bool alive = probe.waitForConnected(500);
-        probe.abort();
-        if (alive || !QLocalServer::removeServer(path) || !server->listen(path)) {
-            qWarning() << "message receiver cannot listen:" << path << server->errorString();
-            delete server;
-            return;
+    for (const QString &path : paths) {
+        auto *server = new QLocalServer(this);
+        if (!server->listen(path)) {
+            // A socket file left by a program that ended: take it over. One that answers belongs to
+            // a running program, which keeps it.
+            QLocalSocket probe;
+            probe.connectToServer(path);
+            const bool alive = probe.waitForConnected(500);
+            probe.abort();
+            if (alive || !QLocalServer::removeServer(path) || !server->listen(path)) {
+                qWarning() << "message receiver cannot listen:" << path << server->errorString();
+                delete server;
+                // Without its first place the receiver does not listen at all.
+                if (m_servers.isEmpty())
+                    return;
+                continue;
+            }
         }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        m_servers << server;
+        m_paths << path;
+        RegisterReceiver(path, this);
+        connect(server, &QLocalServer::newConnection, this, [this, server] { onNewConnection(server); });
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    m_server = server;
-    m_path = path;
-    RegisterReceiver(m_path, this);
-    connect(m_server, &QLocalServer::newConnection, this, &TMessagesResiver::onNewConnection);
 }
 
-void TMessagesResiver::onNewConnection()
+void TMessagesResiver::onNewConnection(QLocalServer *server)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    while (QLocalSocket *socket = server->nextPendingConnection()) {
         // A connection that leaves a frame unfinished (or sends nothing) is dropped after this.
         auto *deadline = new QTimer(socket);
         deadline->setSingleShot(true);

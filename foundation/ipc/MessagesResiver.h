@@ -6,6 +6,10 @@
 //   $XDG_RUNTIME_DIR/quorvex/<folder key>/<title>   (else /tmp/quorvex-<uid>/quorvex/<folder key>/<title>;
 //                                                    folders 0700, socket 0600)
 //
+// A receiver listens in the fallback folder /tmp/quorvex-<uid>/... as well, and a sender looks in both:
+// a start without XDG_RUNTIME_DIR (through "su -") still finds the program of a desktop session, and
+// the other way round.
+//
 // The folder key is the first 16 hex digits (lower case) of the SHA-256 of the data folder's
 // canonical path (UTF-8, no trailing '/'). So a program and the companion it works with (both on the
 // same data folder) find each other by the titles alone, and programs on two data folders never meet.
@@ -27,7 +31,9 @@
 // A send to a receiver of this same process calls its handler directly (in the receiver's thread).
 #include <QByteArray>
 #include <QObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -56,6 +62,9 @@ QString DataFolderKey(const QString &dataRoot);
 // "_") for the data folder `dataRoot` (empty: the program's own, qx::DataRoot()). Makes the folders
 // when they are missing.
 QString SocketPathForTitle(const QString &title, const QString &dataRoot = QString());
+// Every place a receiver of that title listens: the path above first, then the fallback folder's when it
+// differs (folders whose owner is not the user are left out).
+QStringList SocketPathsForTitle(const QString &title, const QString &dataRoot = QString());
 // Whether a receiver with that title listens (the counterpart of finding a window by its title).
 bool FindReceiver(const QString &title, const QString &dataRoot = QString());
 
@@ -119,12 +128,12 @@ public:
 private:
     void listen();
     void stop();
-    void onNewConnection();
+    void onNewConnection(QLocalServer *server);
     void onReadyRead(QLocalSocket *socket);
 
     QString m_title;
-    QString m_path;
-    QLocalServer *m_server = nullptr;
+    QStringList m_paths;               // where the servers listen, the runtime folder's first
+    QList<QLocalServer *> m_servers;
 };
 
 // Sends a text frame to the receiver with that title (of the data folder `dataRoot`, empty: the

@@ -30,6 +30,11 @@ QX_PROGRAM_STRING(cannot_open_address, u"Не удалось открыть ад
 QX_PROGRAM_STRING(cannot_open_file, u"Не удалось открыть %s: в системе нет программы для файлов этого типа.");
 QX_PROGRAM_STRING(open_file_not_found, u"Файл или папка не найдены: %s");
 QX_PROGRAM_STRING(no_address_set, u"Адрес этой страницы не задан.");
+QX_PROGRAM_STRING(list_lines_empty, u"Список пуст: добавлять нечего.\r\nВпишите по одной записи на строку, например:\r\n%s");
+QX_PROGRAM_STRING(list_lines_none_fit, u"Ничего не добавлено: ни одна строка списка не подходит.\r\n"
+                                       u"Пишите по одной записи на строку, например:\r\n%s\r\n\r\nНе подходят:\r\n%s");
+QX_PROGRAM_STRING(list_lines_left_out, u"Эти строки не подходят и не будут добавлены:\r\n%s\r\n\r\nДобавить остальные (%d)?");
+QX_PROGRAM_STRING(list_lines_more, u"... и ещё %d");
 
 QX_PROGRAM_STRING_TABLE(sColumnEnginesAction, u"Нет операции", u"По скрипту", u"Яндекс", u"Google",
                         u"Rambler", u"Yahoo", u"Bing", u"Mail", u"Aport");

@@ -38,6 +38,12 @@ extern TProgramString cannot_open_address;
 extern TProgramString cannot_open_file;
 extern TProgramString open_file_not_found;
 extern TProgramString no_address_set;          // a link whose address is not set
+// The list dialogs' OK (ListLinesCheck.h): an empty list, no line that fits (an example line, the lines),
+// lines left out (the lines, how many others are added), the count of lines not named.
+extern TProgramString list_lines_empty;
+extern TProgramString list_lines_none_fit;
+extern TProgramString list_lines_left_out;
+extern TProgramString list_lines_more;
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.

@@ -1,8 +1,10 @@
 #include "ExcelReportCreater.h"
 
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/DelphiFormat.h"
 #include "shell/reports/DocumentOpener.h"
 #include "shell/reports/ReportDates.h"
+#include "shell/reports/ReportStrings.h"
 #include "shell/reports/WorkbookNames.h"
 #include "shell/reports/XlsxLooks_p.h"
 
@@ -29,7 +31,28 @@ constexpr int32_t kDateFill = 0xE6E6E6;
 constexpr int32_t kOddFill = 0xEFEFEF;
 constexpr int32_t kNoticeText = 0x808080;
 
-const QString kSaveError = QStringLiteral("Ошибка сохранения документа");
+// A text of the interface language with its "%s" filled.
+QString filled(const TProgramString &text, std::initializer_list<QString> values)
+{
+    std::vector<qx::FormatArg> args;
+    for (const QString &v : values)
+        args.push_back(qx::FormatArg::fromStr(v));
+    try {
+        return qx::Format(text.Text(), args);
+    } catch (const qx::FormatError &) {
+        return qx::Format(text.BuiltIn(), args);
+    }
+}
+
+// The number format of a value cell: the number itself, then its deviation as text.
+QByteArray valueFormat(const QString &deviation)
+{
+    if (deviation.isEmpty())
+        return QByteArrayLiteral("0");
+    QString quoted = deviation;
+    quoted.remove(u'"');
+    return "0\"" + quoted.toUtf8() + '"';
+}
 
 // One run of a rich string: its text and its font.
 struct Run {
@@ -45,6 +68,17 @@ public:
     void text(int64_t row, int column, const QString &s, const CellLook &look)
     {
         worksheet_write_string(m_sheet, r(row), c(column), s.toUtf8().constData(), m_looks.format(look));
+    }
+    // A number cell (the look's number format shows it).
+    void number(int64_t row, int column, double value, const CellLook &look)
+    {
+        worksheet_write_number(m_sheet, r(row), c(column), value, m_looks.format(look));
+    }
+    // A date cell: the calendar day of `day`, shown by the look's number format.
+    void date(int64_t row, int column, const QDate &day, const CellLook &look)
+    {
+        lxw_datetime when = {day.year(), day.month(), day.day(), 0, 0, 0.0};
+        worksheet_write_datetime(m_sheet, r(row), c(column), &when, m_looks.format(look));
     }
     void blank(int64_t row, int column, const CellLook &look)
     {
@@ -165,8 +199,9 @@ QString TExcelReportCreater::GetNameReportU() const
 QString TExcelReportCreater::PageHeader(const QDateTime &now) const
 {
     const auto escape = [](QString s) { return s.replace(u'&', QStringLiteral("&&")); };
-    const QString head = QStringLiteral("&CОтчет анализа данных [")
-                         + now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral("]\nСгенерирован &B");
+    const QString head = QStringLiteral("&C") + escape(qx::str::rep_header) + QStringLiteral(" [")
+                         + now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral("]\n")
+                         + escape(qx::str::rep_generated) + QStringLiteral(" &B");
     const QString site = FMakerSite.isEmpty() ? QString() : QStringLiteral(" ") + escape(FMakerSite);
     QString product = escape(FProductText);
     const qsizetype room = kMaxHeader - head.size() - 2 /* "&B" */ - site.size();
@@ -188,7 +223,7 @@ QString TExcelReportCreater::NoticeText(const QDate &today) const
 {
     const QString shortDate = today.toString(QStringLiteral("dd.MM.yyyy"));
     const QString year = shortDate.mid(shortDate.lastIndexOf(u'.') + 1);
-    QString text = QStringLiteral("Отчет создан программой ") + FProductText + QStringLiteral(" © ") + year;
+    QString text = qx::str::rep_notice + FProductText + QStringLiteral(" © ") + year;
     if (!FMakerSite.isEmpty())
         text += QStringLiteral(", ") + FMakerSite;
     return text;
@@ -197,23 +232,24 @@ QString TExcelReportCreater::NoticeText(const QDate &today) const
 void TExcelReportCreater::GenerateReport(const QString &fileName)
 {
     if (FObjectNames.isEmpty())
-        throw qx::ReportError(QStringLiteral("Нет данных для создания отчета"));
-    if (!DoStatus(QStringLiteral("Сортировка проверок.."), 100))
+        throw qx::ReportError(qx::str::rep_no_data);
+    const QString saveError = qx::str::rep_save_error;
+    if (!DoStatus(qx::str::rep_sorting, 100))
         return;
     SortValues();
     ClearRows();
-    if (!DoStatus(QStringLiteral("Соединение с Excel.."), 33))
+    if (!DoStatus(qx::str::rep_connecting, 33))
         return;
-    if (!DoStatus(QStringLiteral("Генерация отчета [?]"), 67))
+    if (!DoStatus(filled(qx::str::rep_generating, {QStringLiteral("?")}), 67))
         return;
     if (fileName.trimmed().isEmpty())
-        throw qx::ReportError(kSaveError);
+        throw qx::ReportError(saveError);
 
     const QString target = QFileInfo(fileName).absoluteFilePath();
     const QString temporary = temporaryBeside(target);
     Workbook book(temporary);
     if (!book.get())
-        throw qx::ReportError(kSaveError);
+        throw qx::ReportError(saveError);
     qx::XlsxLooks looks(book.get());
 
     // Each object's values in report order, with their places in the whole sorted list.
@@ -230,7 +266,7 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
     for (qsizetype object = 0; object < FObjectNames.size(); ++object) {
         m_currentName = FObjectNames.at(object);
         m_currentIndex = static_cast<int>(object + 1);
-        if (!DoStatus(QStringLiteral("Генерация отчета [%1]").arg(GetNameReportU()),
+        if (!DoStatus(filled(qx::str::rep_generating, {GetNameReportU()}),
                       static_cast<int>(m_currentIndex * 100 / FObjectNames.size())))
             return;
         FRowCounter = 5;
@@ -238,7 +274,7 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
         const QString sheetName = qx::FitSheetName(m_currentName, sheetNames);
         lxw_worksheet *sheet = workbook_add_worksheet(book.get(), sheetName.toUtf8().constData());
         if (!sheet)
-            throw qx::ReportError(kSaveError);
+            throw qx::ReportError(saveError);
         sheetNames.append(sheetName);
         worksheet_set_header(sheet, PageHeader(now).toUtf8().constData());
         if (FParams.size() > 4)
@@ -281,7 +317,7 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
                 head.underline = true;
                 head.fill = kDateFill;
                 head.left = kRed;
-                w.text(5, column, QStringLiteral("Дата"), head);
+                w.text(5, column, qx::str::rep_date, head);
             } else {
                 head.fontColor = kHeaderText;
                 w.text(5, column, FParams[p]->FName, head);
@@ -295,7 +331,7 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
         CellLook name;
         name.underline = true;
         name.fontColor = kNameBlue;
-        w.rich(2, first, {{QStringLiteral("Отчет по "), plain}, {m_currentName, name}}, titleCell);
+        w.rich(2, first, {{qx::str::rep_title, plain}, {m_currentName, name}}, titleCell);
 
         double minDate = -1.0, maxDate = -1.0;
         GetMinMaxDated(m_currentName, minDate, maxDate);
@@ -303,13 +339,13 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
         bold.bold = true;
         const auto dateOrQuestion = [](double d) { return d == -1.0 ? QStringLiteral("?") : qx::ReportDateText(d); };
         w.rich(3, first,
-               {{QStringLiteral("с "), plain}, {dateOrQuestion(minDate), bold}, {QStringLiteral(" по "), plain},
+               {{qx::str::rep_range_from, plain}, {dateOrQuestion(minDate), bold}, {qx::str::rep_range_to, plain},
                 {dateOrQuestion(maxDate), bold}},
                rangeCell);
 
         // The data rows.
         for (size_t place : byObject.value(m_currentName)) {
-            if (!DoStatus(QStringLiteral("Генерация отчета [%1]").arg(GetNameReportU()),
+            if (!DoStatus(filled(qx::str::rep_generating, {GetNameReportU()}),
                           static_cast<int>((static_cast<int64_t>(place) + 1) * 100 / valueCount)))
                 return;
             const TRValueItemObj *v = FValues[place].get();
@@ -321,7 +357,8 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
                 date.fill = kDateFill;
                 date.left = kRed;
                 date.right = kBlack;
-                w.text(row->FRow, first, qx::ReportDateText(v->FDate), date);
+                date.numberFormat = QByteArrayLiteral("dd.mm.yyyy");
+                w.date(row->FRow, first, qx::ReportDateToQDate(v->FDate), date);
                 for (size_t p = 1; p < FParams.size(); ++p) {
                     CellLook cell;
                     cell.centre = true;
@@ -340,30 +377,25 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
                 cell.fill = kOddFill;
             if (v->FColumn == last)
                 cell.right = kRed;
-            CellLook valueFont;
-            valueFont.fontColor = v->FValueColor;
-            const QString valueText = QStringLiteral(" ") + nToStr(v->FValue);
+            // The value is a number cell; its deviation from the previous value follows it as text of
+            // the cell's number format, so a spreadsheet sums and charts the values themselves.
             const int64_t difference = v->HasPrevious() ? v->FValue - v->FPrevValue : 0;
-            if (!FShowDeviations || difference == 0) {
-                CellLook look = cell;
-                look.fontColor = v->FValueColor;
-                w.text(row->FRow, v->FColumn, valueText + u' ', look);
-                continue;
+            QString deviation;
+            uint64_t magnitude = 0;
+            if (FShowDeviations && difference != 0) {
+                magnitude = difference > 0 ? static_cast<uint64_t>(difference) : 0 - static_cast<uint64_t>(difference);
+                const QString sign =
+                    (difference > 0) != FInvertDeviationSign ? QStringLiteral("+") : QStringLiteral("-");
+                deviation = QStringLiteral(" ") + sign + QString::number(magnitude);
             }
-            const uint64_t magnitude = difference > 0 ? static_cast<uint64_t>(difference)
-                                                      : 0 - static_cast<uint64_t>(difference);
-            const QString sign = (difference > 0) != FInvertDeviationSign ? QStringLiteral("+") : QStringLiteral("-");
-            const QString deviation = QStringLiteral(" ") + sign + QString::number(magnitude);
-            CellLook raised;
-            raised.fontSize = 14.0;
-            raised.superscript = true;
-            raised.fontColor = difference > 0 ? v->FUpColor : v->FDownColor;
-            w.rich(row->FRow, v->FColumn, {{valueText, valueFont}, {deviation + u' ', raised}}, cell);
-            if (FNotes) {
-                const QString note = difference > 0
-                    ? QStringLiteral("++ С даты [%1] значение увеличилось на [%2] пунктов.")
-                    : QStringLiteral("-- С даты [%1] значение уменьшилось на [%2] пунктов.");
-                w.comment(row->FRow, v->FColumn, note.arg(qx::ReportDateText(v->FPrevDate)).arg(magnitude));
+            CellLook look = cell;
+            look.fontColor = v->FValueColor;
+            look.numberFormat = valueFormat(deviation);
+            w.number(row->FRow, v->FColumn, static_cast<double>(v->FValue), look);
+            if (FNotes && !deviation.isEmpty()) {
+                const TProgramString &note = difference > 0 ? qx::str::rep_note_up : qx::str::rep_note_down;
+                w.comment(row->FRow, v->FColumn,
+                          filled(note, {qx::ReportDateText(v->FPrevDate), QString::number(magnitude)}));
             }
         }
 
@@ -384,16 +416,16 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
         w.text(notice, first, NoticeText(now.date()), noticeLook);
     }
 
-    if (!DoStatus(QStringLiteral("Сохранение документа.."), 100))
+    if (!DoStatus(qx::str::rep_saving, 100))
         return;
     if (!book.close()) {
         QFile::remove(temporary);
-        throw qx::ReportError(kSaveError);
+        throw qx::ReportError(saveError);
     }
     // Flushed to the disk, then renamed over the old report in one step.
     QString why;
     if (!qx::PlaceFileAtomic(temporary, target, &why))
-        throw qx::ReportError(kSaveError + QStringLiteral(": ") + why);
+        throw qx::ReportError(saveError + QStringLiteral(": ") + why);
     if (FOpenAfterSave)
         qx::PostOpenDocument(target);
 }

@@ -1,4 +1,5 @@
 #include "ReportCreater.h"
+#include "ReportStrings.h"
 
 #include "foundation/core/DelphiNumbers.h"
 
@@ -168,7 +169,7 @@ bool TReportCreater::SortsBefore(const TRValueItemObj *a, const TRValueItemObj *
 
 bool TReportCreater::DoOnShort(const TRValueItemObj *later, const TRValueItemObj *earlier)
 {
-    if (!DoStatus(QStringLiteral("Сортировка проверок.."), 100))
+    if (!DoStatus(qx::str::rep_sorting, 100))
         throw qx::ReportAborted{};
     return SortsBefore(later, earlier);
 }

@@ -18,6 +18,7 @@ QByteArray CellLook::key() const
     add(top);
     add(bottom);
     add(right);
+    k.append(numberFormat);
     return k;
 }
 
@@ -68,6 +69,8 @@ lxw_format *XlsxLooks::format(const CellLook &look)
         format_set_align(f, LXW_ALIGN_CENTER);
     if (look.vcentre)
         format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    if (!look.numberFormat.isEmpty())
+        format_set_num_format(f, look.numberFormat.constData());
     m_formats.insert(k, f);
     return f;
 }

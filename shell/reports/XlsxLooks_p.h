@@ -27,6 +27,7 @@ struct CellLook {
     int32_t right = kNone;
     bool centre = false;   // horizontally
     bool vcentre = false;  // vertically
+    QByteArray numberFormat; // of a number or date cell ("0", "dd.mm.yyyy"); empty: the general one
 
     QByteArray key() const;
 };

@@ -13,6 +13,7 @@
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/idn/DomainConverter.h"
 #include "web/links/LinkHelpers.h"
+#include "web/links/ParseUrl.h"
 
 #include <QCollator>
 #include <QColor>
@@ -485,23 +486,31 @@ bool SiteMapDBEditor::Accepts(int tab, int linkType) const
     }
 }
 
-bool SiteMapDBEditor::AddNewLinkToList(const QString &line, const EditLinkParams &p, int *row)
+QString SiteMapDBEditor::LinkOfLine(const QString &line) const
 {
-    const QStringList parts = line.split(QStringLiteral("|=|"));
-    QString link = parts.value(0).trimmed();
-    QString original = parts.value(1).trimmed();
-    const QString target = parts.value(2).trimmed();
-    if (link.isEmpty())
-        return false;
+    QString link = line.split(QStringLiteral("|=|")).value(0).trimmed();
+    if (!IsWebAddress(link))
+        return {};
     {
         TDomain_converter_obj idn;
         const QString readable = idn.DecodeURL(link);
         if (!readable.isEmpty())
             link = readable;
     }
-    const int tab = m_activeTab;
-    if (!Accepts(tab, GetLinkTypeOfState(siteHost(m_site->URL), link, true)))
+    if (!Accepts(m_activeTab, GetLinkTypeOfState(siteHost(m_site->URL), link, true)))
+        return {};
+    return link;
+}
+
+bool SiteMapDBEditor::AddNewLinkToList(const QString &line, const EditLinkParams &p, int *row)
+{
+    const QStringList parts = line.split(QStringLiteral("|=|"));
+    const QString link = LinkOfLine(line);
+    QString original = parts.value(1).trimmed();
+    const QString target = parts.value(2).trimmed();
+    if (link.isEmpty())
         return false;
+    const int tab = m_activeTab;
     const QString stored = StringToSQL(link);
     const QString key = LinkLookupKey(link);
     if (original.isEmpty())

@@ -132,6 +132,9 @@ public:
     // Pages only: tag 0 priority, 1 change frequency. False on a database error (rows before it changed).
     bool SetPageValue(int tag, const QString &text, const QVector<int> &rows);
 
+    // The link a line of the links dialog ("link|=|original|=|placed on") gives the active table: a web
+    // address whose kind the tab takes, readable IDN; empty when the line is none.
+    QString LinkOfLine(const QString &line) const;
     // One line of the links dialog into the active table; true when it became a row (its model row
     // in `row`).
     bool AddNewLinkToList(const QString &line, const EditLinkParams &params, int *row = nullptr);

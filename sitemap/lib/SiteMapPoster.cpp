@@ -24,6 +24,7 @@ QX_PROGRAM_STRING(smp_stopped, u"Отправка прервана по прин
 QX_PROGRAM_STRING(smp_enter_site, u"Укажите URL сайта, где лежит SiteMap файл (с http://)");
 QX_PROGRAM_STRING(smp_ask_delete, u"Вы действительно хотите удалить %d поисковик(ов)?");
 QX_PROGRAM_STRING(smp_enter_url, u"Укажите URL!");
+QX_PROGRAM_STRING(smp_edit_caption, u"Свойства поисковика");
 QX_PROGRAM_STRING(smp_enter_name, u"Укажите имя поисковика в списке");
 QX_PROGRAM_STRING(smp_enter_host, u"Укажите хост поисковика (главная страница)");
 QX_PROGRAM_STRING(smp_host_unknown, u"Хост указанного сайта не определен!");

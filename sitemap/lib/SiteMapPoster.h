@@ -28,6 +28,7 @@ extern TProgramString smp_stopped;
 extern TProgramString smp_enter_site;
 extern TProgramString smp_ask_delete;
 extern TProgramString smp_enter_url;
+extern TProgramString smp_edit_caption; // the engine dialog's title when it edits an engine
 extern TProgramString smp_enter_name;
 extern TProgramString smp_enter_host;
 extern TProgramString smp_host_unknown;

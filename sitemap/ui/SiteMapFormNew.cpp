@@ -35,6 +35,7 @@
 #include "web/http/HttpClass.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
 #include "sitemap/lib/SitemapStrings.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QAction>
@@ -1424,6 +1425,9 @@ void TSiteMapFormNew::Action_start_scanExecute(int tag)
         return;
     }
     if (tag == 1 && !m_hooks.message(qx::str::smw_ask_restart, true))
+        return;
+    if ((tag == 0 || tag == 1) && qx::ProxiesMissing(m_projects->Options.UseProxyList, m_proxies.get()) &&
+        !m_hooks.message(qx::NoProxiesQuestion(), true))
         return;
     TSiteMapGenerateFileObj::DialogChoice choice;
     if (tag == 3) {

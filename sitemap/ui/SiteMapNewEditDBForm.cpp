@@ -4,6 +4,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/ui/components/BalloonHint.h"
+#include "foundation/ui/components/ListLinesCheck.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -13,6 +14,7 @@
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/lib/sitemap_lib.h"
+#include "web/ui/editor/EditorPlaceholder.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/ui/helpers/DialogButtons.h"
 
@@ -675,6 +677,7 @@ void TSiteMapNewEditDBForm::URL1Click(int tag)
     }
     const int tab = m_model->ActiveTab();
     TAddLinksToSiteMapNewDBForm dialog(m_site, tab, m_baseNames[tab], this, m_hooks.chooseFile);
+    dialog.SetLineTest([this](const QString &line) { return !m_model->LinkOfLine(line).isEmpty(); });
     if (tag == 0 && !m_addFile.isEmpty() && QFile::exists(m_addFile))
         dialog.LoadFromFile(m_addFile);
     const int focus = FocusedRow();
@@ -874,16 +877,9 @@ TAddLinksToSiteMapNewDBForm::TAddLinksToSiteMapNewDBForm(TSiteMapItemNew *site, 
     Memo1->setEolMode(QsciScintilla::EolUnix);
     // The example lines are a placeholder over the empty editor, never text that OK would add.
     const QString host = site ? site->URL : QStringLiteral("example.com");
-    Placeholder = new QLabel(QStringLiteral("http://%1/\nhttp://%1/page.html\n").arg(host) + qx::str::sm_dbe_links_example,
-                             Memo1->viewport());
-    Placeholder->setObjectName(QStringLiteral("Placeholder"));
-    Placeholder->setTextFormat(Qt::PlainText);
-    Placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Placeholder->setStyleSheet(QStringLiteral("color: gray;"));
-    Placeholder->setFont(Memo1->font());
-    Placeholder->move(4, 1);
-    Placeholder->adjustSize();
-    connect(Memo1, &QsciScintilla::textChanged, this, [this] { updatePlaceholder(); });
+    m_example = QStringLiteral("http://%1/page.html").arg(host);
+    Placeholder = new qx::EditorPlaceholder(
+        Memo1, QStringLiteral("http://%1/\n").arg(host) + m_example + u'\n' + qx::str::sm_dbe_links_example);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo1->setMinimumHeight(160);
     root->addWidget(Memo1, 1);
@@ -951,6 +947,11 @@ TAddLinksToSiteMapNewDBForm::TAddLinksToSiteMapNewDBForm(TSiteMapItemNew *site, 
     buttons->addWidget(qx::DialogButtons(this, Button1, Button2));
     root->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, [this] {
+        // New links: a list with nothing the tab takes adds nothing, and the user hears why.
+        if (Memo1->isEnabled() && m_lineTest && !qx::ConfirmListLines(this, Lines(), m_lineTest, m_example)) {
+            Memo1->setFocus();
+            return;
+        }
         m_tag = 1;
         accept();
     });
@@ -1023,12 +1024,6 @@ void TAddLinksToSiteMapNewDBForm::UpdateButtonState()
         w->setEnabled(pages);
     ErrorLabel->setEnabled(CheckBox2->isChecked());
     Edit1->setEnabled(CheckBox2->isChecked());
-    updatePlaceholder();
-}
-
-void TAddLinksToSiteMapNewDBForm::updatePlaceholder()
-{
-    Placeholder->setVisible(Memo1->isEnabled() && Memo1->text().isEmpty());
 }
 
 qx::EditLinkParams TAddLinksToSiteMapNewDBForm::Params() const

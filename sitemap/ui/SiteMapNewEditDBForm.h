@@ -35,6 +35,7 @@ class TAddLinksToSiteMapNewDBForm;
 namespace qx {
 class BalloonHint;
 class ClickLabel;
+class EditorPlaceholder;
 }
 
 class TSiteMapNewEditDBForm : public QDialog {
@@ -152,9 +153,11 @@ public:
     void LoadFromFileClick();
     void ShowInfoBalloon();
     bool Confirmed() const { return m_tag == 1; }
+    // Which lines are links the editor's tab takes: OK refuses a list with none and names the others.
+    void SetLineTest(std::function<bool(const QString &)> test) { m_lineTest = std::move(test); }
 
     QsciScintilla *Memo1 = nullptr;
-    QLabel *Placeholder = nullptr; // the example lines, shown while the editor is empty
+    qx::EditorPlaceholder *Placeholder = nullptr; // the example lines, shown while the editor is empty
     QLabel *Label1 = nullptr, *TypeLabel = nullptr, *DateLabel = nullptr, *FreqLabel = nullptr,
            *PriorityLabel = nullptr, *ErrorLabel = nullptr;
     qx::ClickLabel *LoadLabel = nullptr, *InfoLabel = nullptr;
@@ -174,9 +177,9 @@ protected:
     void done(int result) override;
 
 private:
-    void updatePlaceholder();
-
     std::function<QString(const QString &, const QString &)> m_chooseFile;
+    std::function<bool(const QString &)> m_lineTest;
+    QString m_example; // a line the pages tab would take, for the messages
     int m_tag = 0;
 };
 

@@ -517,6 +517,9 @@ TAddEngineSiteMapForm::TAddEngineSiteMapForm(TSiteMapPosterForm *owner, int engi
     connect(Button1, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
     LoadFormLanguage(this);
+    // Editing an engine: the title of the command that opens it ("&Свойства поисковика").
+    if (m_engine >= 0)
+        setWindowTitle(qx::str::smp_edit_caption);
     UpdateOk();
 }
 

@@ -96,6 +96,68 @@ TUrlSpans SplitUrl(QStringView url)
     return r;
 }
 
+namespace {
+
+// The inside of "[...]": hex digits, ":" and "." (an IPv4 tail).
+bool isIpv6Text(QStringView text)
+{
+    if (text.isEmpty() || !text.contains(u':'))
+        return false;
+    for (QChar c : text)
+        if (!(c.isDigit() || c == u':' || c == u'.' || (c.toLower() >= u'a' && c.toLower() <= u'f')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IsHostName(QStringView host)
+{
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        return isIpv6Text(host.mid(1, host.size() - 2));
+    if (host.endsWith(u'.'))
+        host.chop(1);
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    qsizetype label = 0;
+    for (QChar c : host) {
+        if (c == u'.') {
+            if (label == 0)
+                return false;
+            label = 0;
+            continue;
+        }
+        if (!(c.isLetterOrNumber() || c == u'-' || c == u'_'))
+            return false;
+        ++label;
+    }
+    return label > 0;
+}
+
+bool IsPortNumber(QStringView port)
+{
+    if (port.isEmpty() || port.size() > 5)
+        return false;
+    int value = 0;
+    for (QChar c : port) {
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
+bool IsWebAddress(QStringView text)
+{
+    const TUrlSpans parts = SplitUrl(text.trimmed());
+    if (parts.HasScheme && parts.Protocol.compare(u"http", Qt::CaseInsensitive) != 0 &&
+        parts.Protocol.compare(u"https", Qt::CaseInsensitive) != 0)
+        return false;
+    if (parts.HasUserInfo || (parts.PortGiven && !IsPortNumber(parts.Port)))
+        return false;
+    return parts.BracketHost ? isIpv6Text(parts.Host) : IsHostName(parts.Host);
+}
+
 QString LowerCased(const QString &text)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());

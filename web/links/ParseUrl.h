@@ -42,6 +42,15 @@ QString LowerCased(const QString &text);
 // the first "?" of the rest.
 TUrlParts ParseURL(const QString &url);
 
+// A host name as a user writes one: labels of letters (any script, for readable IDN names), digits, "-"
+// and "_", joined by single dots (one trailing dot allowed); or an IPv6 address in brackets.
+bool IsHostName(QStringView host);
+// A port number 1 to 65535, digits only.
+bool IsPortNumber(QStringView port);
+// A line a user gave as the address of a web page: an optional "http://" or "https://" (any case), a host
+// name as above, an optional port number, then anything. "not a url" and "host:port" are none.
+bool IsWebAddress(QStringView text);
+
 // The default port of a protocol ("80" for http and anything unknown, "443" https, "21" ftp).
 QString DefaultPortOf(const QString &protocol);
 

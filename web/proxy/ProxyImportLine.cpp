@@ -1,5 +1,9 @@
 #include "ProxyImportLine.h"
 
+#include "web/links/ParseUrl.h"
+
+#include <QStringList>
+
 namespace {
 
 // Cuts the next value off `rest`: the text before the first `delim`, trimmed; `rest` goes on after the
@@ -69,3 +73,30 @@ bool ParseStringData(QStringView line, QStringView fieldOrder, QStringView delim
         out = std::move(got);
     return gotHost;
 }
+
+namespace qx {
+
+bool ParseProxyLine(QStringView line, QStringView fieldOrder, QStringView delimiter, ProxyLineFields &out)
+{
+    if (!ParseStringData(line, fieldOrder, delimiter, out))
+        return false;
+    if (IsHostName(out.host) && IsPortNumber(out.port))
+        return true;
+    out = ProxyLineFields();
+    return false;
+}
+
+QString ProxyLinesExample(QStringView fieldOrder, QStringView delimiter)
+{
+    const QString order = fieldOrder.trimmed().toString();
+    const QStringList names = order.split(u'\\');
+    QStringList hostAndPort;
+    for (const QString &name : names)
+        if (name == u"host" || name == u"port")
+            hostAndPort << name;
+    const QString all = names.join(delimiter);
+    const QString shortLine = hostAndPort.join(delimiter);
+    return shortLine.isEmpty() || shortLine == all ? all : all + u'\n' + shortLine;
+}
+
+} // namespace qx

@@ -31,3 +31,12 @@ int CheckStringType(QStringView name);
 // Reads one line by the rule above. True when the line was accepted (then `out` holds its values; the
 // fields that got no value are empty).
 bool ParseStringData(QStringView line, QStringView fieldOrder, QStringView delimiter, qx::ProxyLineFields &out);
+
+namespace qx {
+// A line that names a proxy server the lists can use: accepted by the rule above with a host name and a
+// port number 1 to 65535 ("host:port", the field names themselves, is none).
+bool ParseProxyLine(QStringView line, QStringView fieldOrder, QStringView delimiter, ProxyLineFields &out);
+// The example lines of the import dialog in its field order and separator: every field, then host and
+// port ("host:port:username:password" and "host:port" by default).
+QString ProxyLinesExample(QStringView fieldOrder, QStringView delimiter);
+} // namespace qx

@@ -235,6 +235,12 @@ void TProxySwitcherList::LoadProxyList(const ProgressFn &progress, void *value)
     m_loaded = true;
 }
 
+bool TProxySwitcherList::HasActiveProxy() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return hasActive();
+}
+
 bool TProxySwitcherList::hasActive(const Filter &usable) const
 {
     for (int32_t i = 0; i < GetCount(); ++i)

@@ -87,6 +87,8 @@ public:
     void RestoryDobleIgnoreList();
 
     TProxySwitcherItem *Proxy(int32_t index) const { return static_cast<TProxySwitcherItem *>(GetItem(index)); }
+    // Whether a request could go through the list: some proxy server of it is ticked (active).
+    bool HasActiveProxy() const;
     TProxySwitcherItem *Current() const { return m_current; }
     const QString &FileName() const { return m_fileName; }
     bool Loaded() const { return m_loaded; }

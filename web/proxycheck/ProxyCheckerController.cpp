@@ -8,6 +8,7 @@
 #include "foundation/ini/IniFile.h"
 #include "settings/SettingsStore.h"
 #include "web/proxy/ProxyImportLine.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ QVector<int> ProxyCheckerController::AddLines(const QString &text, const QString
     QVector<int> rows;
     for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
         ProxyLineFields f;
-        if (line.trimmed().isEmpty() || !ParseStringData(line, fieldOrder, delimiter, f))
+        if (line.trimmed().isEmpty() || !ParseProxyLine(line, fieldOrder, delimiter, f))
             continue;
         const int row = AddServer(f.host, f.port, f.user, f.password, type);
         if (row >= 0)
@@ -141,6 +142,11 @@ void ProxyCheckerController::SetCheckOptions()
 {
     if (const TSettingsStore *store = TSettingsStore::Instance())
         qx::SetCheckOptions(*m_list, *store, m_geo.get());
+}
+
+bool ProxyCheckerController::GeoProxiesMissing() const
+{
+    return ProxiesMissing(m_list->FGeoProxyList != nullptr, m_geo.get());
 }
 
 bool ProxyCheckerController::QuickCheck(int row)

@@ -51,6 +51,9 @@ public:
     bool QuickCheck(int row);
     // Copies the check settings of the settings store into the list.
     void SetCheckOptions();
+    // After SetCheckOptions: the location look-up is told to go through the proxy server list, which
+    // has no ticked server (every look-up would go direct).
+    bool GeoProxiesMissing() const;
 
     ProxyCheckCounts Counts() const;
     QStringList StatusTexts() const;

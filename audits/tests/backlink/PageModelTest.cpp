@@ -25,7 +25,7 @@ QStringList column(const BackLinkPageModel &m, int c)
 
 } // namespace
 
-TEST(BackLinkPageModel, AddPagesSkipsBlanksLocalhostDuplicatesAndNulAndLowerCases)
+TEST(BackLinkPageModel, AddPagesSkipsBlanksLocalhostDuplicatesNulAndNonAddressesAndLowerCases)
 {
     BackLinkPageModel m;
     TBackLinkCheckListRule rule;
@@ -35,7 +35,8 @@ TEST(BackLinkPageModel, AddPagesSkipsBlanksLocalhostDuplicatesAndNulAndLowerCase
     v.posTo = "90";
     v.ApplyTo(rule);
     const QStringList lines = {"  Example.COM/Page ", "", "example.com/page", "http://localhost/x", "localhost",
-                               QStringLiteral("bad") + QChar(0) + QStringLiteral(".com"), "https://b.org/", "  "};
+                               QStringLiteral("bad") + QChar(0) + QStringLiteral(".com"), "https://b.org/", "  ",
+                               "not a url", "host:port", "ftp://files.example.com/"};
     EXPECT_EQ(m.AddPages(lines, {&rule}), 0);
     EXPECT_EQ(column(m, 0), QStringList({"http://example.com/page", "https://b.org/"}));
     EXPECT_EQ(m.Page(0)->RuleCount(), 1);

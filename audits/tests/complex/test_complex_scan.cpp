@@ -3,6 +3,9 @@
 // and pauses on a fake clock with a stop inside one.
 #include "audits/complex/ComplexCheckItems.h"
 #include "audits/complex/ComplexCheckScaner.h"
+#include "audits/complex/ComplexStrings.h"
+#include "audits/complex/ComplexTreeModels.h"
+#include "audits/complex/ComplexWindowLogic.h"
 #include "audits/masscheck/StopPause.h"
 #include "web/params/ValParameterClass.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -247,6 +250,26 @@ TEST_F(ComplexScan, CacheHitsAreShownWithoutAFetchAndWrittenOnlyAfterOne)
     ASSERT_NE(value(site, "Google PageRank"), nullptr);
     QString none;
     EXPECT_FALSE(m_cache->GetFromCash(hostMd5, "COMPLEXPR", none, false));
+
+    // Its row shows a failure with the cause as its tip, never a red "0" a user takes for a real one;
+    // a value that came shows as itself.
+    qx::ComplexResultNode *failed = value(site, "Google PageRank");
+    EXPECT_FALSE(failed->failure.isEmpty());
+    qx::ComplexResultsModel model(&m_window.results);
+    const QModelIndex cell = model.IndexOf(failed, 2);
+    EXPECT_EQ(cell.data().toString(), qx::str::fc_value_failed.Text());
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), failed->failure);
+    EXPECT_TRUE(qx::ComplexDetailsText(failed, false).endsWith(qx::str::fc_value_failed.Text() + ": " + failed->failure));
+    tic->FChecked = true;
+    pr->FChecked = false;
+    m_settings.sleepConnect = "0";
+    qx::StopPause::SetClockForTests({});
+    scan(site);
+    qx::ComplexResultNode *got = value(site, "Яндекс ТиЦ");
+    ASSERT_NE(got, nullptr);
+    EXPECT_TRUE(got->failure.isEmpty());
+    qx::ComplexResultsModel fresh(&m_window.results);
+    EXPECT_EQ(fresh.IndexOf(got, 2).data().toString(), "4,321");
 }
 
 TEST_F(ComplexScan, ScriptErrorsWithAndWithoutAbortOnErrorAndAGifPicture)

@@ -163,10 +163,10 @@ protected:
     qx::MassCheckGridModel m_model;
 };
 
-TEST_F(MassCheckGridTest, AddingUrlsLowersTrimsDecodesAndSkipsBlanksAndDuplicates)
+TEST_F(MassCheckGridTest, AddingUrlsLowersTrimsDecodesAndSkipsBlanksDuplicatesAndNonAddresses)
 {
     EXPECT_EQ(m_model.AddNewUrlToList({"http://Example.COM/Page ", "", "   ", "http://example.com/page",
-                                       "http://xn--d1acufc.xn--p1ai/"}),
+                                       "http://xn--d1acufc.xn--p1ai/", "not a url", "host:port", "http://"}),
               2);
     EXPECT_EQ(urls(), QStringList({"http://example.com/page", "http://домен.рф"}));
     EXPECT_EQ(m_model.AddNewUrlToList({" HTTP://EXAMPLE.COM/PAGE"}), 0);

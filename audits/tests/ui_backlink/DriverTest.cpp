@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,13 @@ TEST(BackLinkWindowDriver, TenThousandLinePageFileAndAnUnreadableOne)
     const DriverRun run = driver(home.path(), {"--link", "x", "--add-file", pages, "--dump"});
     ASSERT_EQ(run.code, 0) << run.out.left(2000).toStdString();
     QStringList rows = run.out.split('\n', Qt::SkipEmptyParts);
+    // The add dialog named the "localhost" lines it leaves out (the first ten and how many more), and
+    // was answered "add the others".
+    const QStringList messages = rows.filter(QRegularExpression("^message: "));
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(" | localhost/x0 | localhost/x1 | ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("1990")) << messages[0].toStdString();
+    rows.removeIf([](const QString &r) { return r.startsWith("message: "); });
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.takeFirst(), "link: x");
     EXPECT_EQ(rows.takeLast(), QString::fromUtf8("status:\tВсего страниц: 4000\tНайденно: 0\tОтсутствует: 0\tОшибки доступа: 0\tГотово"));

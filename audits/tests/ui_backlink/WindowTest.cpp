@@ -6,6 +6,8 @@
 #include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
 #include "audits/ui/backlink/CheckLinkSetOnUrlActionForm.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/ui/components/ListLinesCheck.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/tests/WhenModalShows.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
@@ -90,7 +92,10 @@ protected:
             }
             dialog->Button1->click();
         });
+        // Lines that are no page address are named, and the others go in.
+        qx::test::AnswerEveryBox boxes(QMessageBox::Yes);
         m_form->Command("N19")->trigger();
+        m_listBoxes = boxes.Texts();
     }
     QStringList column(int c) const
     {
@@ -110,6 +115,7 @@ protected:
     TFakeHttpService m_site;
     std::unique_ptr<TCheckLinkSetOnURLForm> m_form;
     QStringList m_messages;
+    QStringList m_listBoxes; // what the add dialog said on OK
     bool m_answer = true;
 };
 
@@ -126,7 +132,10 @@ TEST_F(BackLinkWindowTest, AddPagesWithARuleCheckThemAndReadColoursAndCounts)
                  r->ComboBox1->setCurrentIndex(blrHolderTag);
                  r->Edit1->setText("div");
              });
-    // The upper-cased copy is a new address once lower-cased: /yes.html and /no.html stay apart from it.
+    // "localhost" is named and left out; the upper-cased copy is a new address once lower-cased:
+    // /yes.html and /no.html stay apart from it.
+    ASSERT_EQ(m_listBoxes.size(), 1);
+    EXPECT_TRUE(m_listBoxes[0].contains("\nlocalhost\r\n")) << m_listBoxes[0].toStdString();
     ASSERT_EQ(m_form->Model().rowCount(), 2);
     EXPECT_EQ(m_form->Model().Page(0)->GetRulesAsString(), QString(str::blRuleCaption[4]) + " [div]");
 
@@ -149,6 +158,46 @@ TEST_F(BackLinkWindowTest, AddPagesWithARuleCheckThemAndReadColoursAndCounts)
     EXPECT_EQ(m_messages.last(), QString(str::blQueueEmpty));
     m_form->Command("N28")->trigger();
     EXPECT_EQ(m_form->Model().CountStatuses().found, 0);
+}
+
+// The example addresses are a hint over the empty box; OK on a list without a page address adds nothing,
+// says why through the message box and leaves the dialog open for the list to be mended.
+TEST_F(BackLinkWindowTest, TheAddDialogsExampleIsAHintAndJunkIsRefusedWithItsReason)
+{
+    QString shown, hint;
+    bool stayed = false;
+    qx::test::AnswerEveryBox boxes(QMessageBox::Ok);
+    WhenShown<TAddNewPagesInCheckBackSetLinkForm>([&](TAddNewPagesInCheckBackSetLinkForm *dialog) {
+        shown = dialog->Memo1->toPlainText();
+        hint = dialog->Memo1->placeholderText();
+        dialog->Button1->click(); // nothing typed
+        dialog->Memo1->setPlainText("not a url\nhost:port");
+        dialog->Button1->click();
+        stayed = dialog->isVisible();
+        dialog->Button2->click();
+    });
+    m_form->Command("N19")->trigger();
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(hint, "http://www.example.com\nhttp://www.example.com/page.html");
+    EXPECT_TRUE(stayed);
+    const QString example = "http://www.example.com/page.html";
+    EXPECT_EQ(boxes.Texts(), QStringList({qx::NothingToAddText({}, example),
+                                          qx::NothingToAddText({{}, {"not a url", "host:port"}}, example)}));
+    EXPECT_EQ(m_form->Model().rowCount(), 0);
+}
+
+// "Use a proxy server" ticked with no ticked server in the checker's list: the check asks first, and no
+// leaves every page unchecked.
+TEST_F(BackLinkWindowTest, ACheckToldToUseAnEmptyProxyListAsksFirst)
+{
+    addPages(m_site.url("/yes.html"));
+    m_form->Memo1->setPlainText(kLink);
+    m_form->Command("N35")->setChecked(true);
+    m_messages.clear();
+    m_answer = false;
+    checkAll();
+    EXPECT_EQ(m_messages, QStringList{qx::NoProxiesQuestion()});
+    EXPECT_EQ(m_form->Model().Page(0)->CheckStatus(), bcsNotChecked);
 }
 
 TEST_F(BackLinkWindowTest, CheckIsDisabledWithoutALinkText)

@@ -10,6 +10,7 @@
 #include "audits/complex/ComplexTreeModels.h"
 #include "audits/ui/complex/AddNewParamInComplexAnalizForm.h"
 #include "foundation/helpers/UrlHistoryFile.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "shell/tests/ui/LanguageFixture.h"
 
 #include <QAction>
@@ -205,6 +206,25 @@ TEST_F(ComplexWindow, AnalysesASiteOnItsOwnPort)
     // Done before any scan: the history file holds the site at closing.
     close();
     EXPECT_EQ(qx::LoadUrlHistory(m_tmp.path() + "/projects/list/full_sites_complex_check.inc"), QStringList{site});
+}
+
+// Told to use the proxy list while the window's list has no ticked proxy server: the analysis asks
+// first; no starts nothing, yes analyses without a proxy.
+TEST_F(ComplexWindow, AnAnalysisToldToUseAnEmptyProxyListAsksFirst)
+{
+    m_store->SetValue("FullSeoAnalizSiteComplex", "useproxy", "1");
+    writeItems({{"IP сайта", "Info", false, 2}});
+    open();
+    m_answer = false;
+    m_window->URLBox->setEditText(m_site.url());
+    m_window->SpeedButton1->click();
+    EXPECT_FALSE(m_window->ScanRunning());
+    EXPECT_TRUE(m_window->SpeedButton1->isEnabled());
+    EXPECT_EQ(m_messages, QStringList{qx::NoProxiesQuestion()});
+    m_answer = true;
+    analyse(m_site.url());
+    EXPECT_EQ(m_messages, QStringList({qx::NoProxiesQuestion(), qx::NoProxiesQuestion(), qx::str::fc_scan_finished.Text()}));
+    ASSERT_EQ(m_window->Scan().results.sites.size(), 1u);
 }
 
 TEST_F(ComplexWindow, APictureIsDrawnThreeRightAndTwoBelowAndWidensItsColumn)

@@ -3,6 +3,9 @@
 // hiding columns, the header's clicks and menu, saving the selection, runs against the fake services,
 // and what returns after a restart.
 #include "MassCheckWindowFixture.h"
+#include "foundation/ui/components/ListLinesCheck.h"
+#include "web/proxy/ProxyRunCheck.h"
+#include "web/tests/WhenModalShows.h"
 #include "audits/masscheck/MassCheckStrings.h"
 #include "audits/ui/masscheck/MassCheckDialogs.h"
 #include "foundation/testsupport/FileSizeLimit.h"
@@ -195,11 +198,53 @@ TEST_F(MassCheckWindow, TheUrlDialogsLoadLinkKeepsTheBoxOnAnUnreadableFile)
     QStringList errors;
     dialog.showError = [&](const QString &text) { errors << text; };
     dialog.chooseFile = [&] { return m_tmp.path() + "/nothing-here.txt"; };
-    const QString before = dialog.Memo1->toPlainText();
-    EXPECT_EQ(dialog.PageLines().size(), 2) << "two example lines";
+    dialog.Memo1->setPlainText("http://kept.example/");
     dialog.Label2Click();
     EXPECT_EQ(errors.size(), 1);
-    EXPECT_EQ(dialog.Memo1->toPlainText(), before);
+    EXPECT_EQ(dialog.Memo1->toPlainText(), "http://kept.example/");
+}
+
+// The example addresses are a hint over the empty box; OK adds only URLs, and says why when it adds none.
+TEST_F(MassCheckWindow, TheUrlDialogsExampleIsAHintAndJunkIsRefusedWithItsReason)
+{
+    writeColumns({{"URL", 2, 0, 0}});
+    open();
+    m_onDialog = [](QDialog *d) { return d->exec(); }; // the real modal dialog
+    QString shown, hint;
+    bool stayed = false;
+    qx::test::AnswerEveryBox boxes(QMessageBox::No);
+    qx::test::WhenModalOfTypeShows<TAddPagesListForm>([&](TAddPagesListForm *dialog) {
+        shown = dialog->Memo1->toPlainText();
+        hint = dialog->Memo1->placeholderText();
+        dialog->Button1->click(); // nothing typed
+        dialog->Memo1->setPlainText("not a url\n\nhost:port");
+        dialog->Button1->click(); // no URL at all
+        dialog->Memo1->setPlainText("not a url\nhttp://good.example/");
+        dialog->Button1->click(); // "add the other 1?" No
+        stayed = dialog->isVisible();
+        boxes.SetButton(QMessageBox::Yes);
+        dialog->Button1->click();
+    });
+    m_window->URL4Click(0);
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(hint, "http://www.example.com\nhttp://www.example.com/page.html");
+    EXPECT_TRUE(stayed);
+    const QString example = "http://www.example.com/page.html";
+    EXPECT_EQ(boxes.Texts(), QStringList({qx::NothingToAddText({}, example),
+                                          qx::NothingToAddText({{}, {"not a url", "host:port"}}, example),
+                                          qx::LinesLeftOutText({{"x"}, {"not a url"}}),
+                                          qx::LinesLeftOutText({{"x"}, {"not a url"}})}));
+    EXPECT_EQ(urls(), QStringList({"http://good.example"}));
+
+    // Cancel after a refusal adds nothing either.
+    qx::test::WhenModalOfTypeShows<TAddPagesListForm>([&](TAddPagesListForm *dialog) {
+        dialog->Memo1->setPlainText("not a url");
+        dialog->Button1->click();
+        dialog->Button2->click();
+    });
+    m_window->URL4Click(0);
+    EXPECT_EQ(urls(), QStringList({"http://good.example"}));
+    EXPECT_EQ(boxes.Count(), 5);
 }
 
 TEST_F(MassCheckWindow, ColumnDialogCreatesEditsAndRefusesTakenNames)
@@ -431,6 +476,25 @@ TEST_F(MassCheckWindow, CommandsFollowTheRowsAndTheSelection)
     m_window->URL3Click();
     EXPECT_EQ(m_messages, QStringList({"Вы действительно хотите удалить [2] страниц?"}));
     EXPECT_EQ(model().rowCount(), 0);
+}
+
+// A run told to use the proxy list while the window's list has no ticked proxy server asks first: no
+// starts nothing, yes runs without a proxy.
+TEST_F(MassCheckWindow, ARunToldToUseAnEmptyProxyListAsksFirst)
+{
+    m_store->SetValue("MassCheckParamsService", "UsePList", "1");
+    writeColumns({{"URL", 2, 0, 0}, {"Тиц", 0, 2, 1}});
+    open();
+    model().AddNewUrlToList({"http://s1.ru/"});
+    m_messages.clear();
+    m_answer = false;
+    m_window->URL7Click(0);
+    EXPECT_EQ(m_messages, QStringList{qx::NoProxiesQuestion()});
+    EXPECT_EQ(value(0, "Тиц"), "-");
+    m_answer = true;
+    m_window->URL7Click(0);
+    EXPECT_EQ(value(0, "Тиц"), "101");
+    EXPECT_EQ(m_messages, QStringList({qx::NoProxiesQuestion(), qx::NoProxiesQuestion()}));
 }
 
 TEST_F(MassCheckWindow, RunsFillAllSelectedOrChosenColumns)

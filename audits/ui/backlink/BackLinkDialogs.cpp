@@ -1,11 +1,13 @@
 #include "BackLinkDialogs.h"
 
+#include "audits/backlink/BackLinkPageModel.h"
 #include "audits/backlink/BackLinkStrings.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/ListLinesCheck.h"
 #include "foundation/ui/components/PlainTextMenu.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -326,7 +328,7 @@ TAddNewPagesInCheckBackSetLinkForm::TAddNewPagesInCheckBackSetLinkForm(QWidget *
     resize(560, 480);
     Label1 = label(this, "Label1", QStringLiteral("Список сайтов (по одному на строку)"));
     Memo1 = named(new QPlainTextEdit(this), "Memo1");
-    Memo1->setPlainText(QStringLiteral("http://www.example.com\nhttp://www.example.com/page.html"));
+    Memo1->setPlaceholderText(qx::kPageListExample); // a hint, never lines OK would add
     Label2 = named(new qx::LinkLabel(QStringLiteral("Загрузить из файла"), this), "Label2");
     connect(Label2, &qx::LinkLabel::Clicked, this, &TAddNewPagesInCheckBackSetLinkForm::Label2Click);
     PopupMenu1 = qx::AttachPlainTextMenu(Memo1, [this] { Label2Click(); });
@@ -347,7 +349,12 @@ TAddNewPagesInCheckBackSetLinkForm::TAddNewPagesInCheckBackSetLinkForm(QWidget *
     layout->addWidget(GroupBox1, 1);
     layout->addWidget(CheckBox1);
     layout->addLayout(okCancelRow(Button1, Button2));
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    // A list with no page address adds nothing; lines that are none are named first.
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        qx::AcceptWhenListFits(this, Memo1, PageLines(),
+                               [](const QString &line) { return !qx::BackLinkPageAddress(line).isEmpty(); },
+                               qx::kPageLineExample);
+    });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     chooseFile = [this] {

@@ -17,6 +17,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/ServiceWindow.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/ui/htmlview/HtmlTextViewForm.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
@@ -656,6 +657,8 @@ void TCheckLinkSetOnURLForm::N16Click(bool selectedOnly)
         return;
     }
     readOptionsFromMenus();
+    if (qx::ProxiesMissing(m_options.useProxy, m_proxyList.get()) && !ask(qx::NoProxiesQuestion()))
+        return;
     qx::BackLinkRunParams params;
     if (const qx::TSettingsStore *store = qx::TSettingsStore::Instance())
         params = qx::BackLinkRunParams::FromStore(*store);

@@ -16,6 +16,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/OptForm.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/cache/CashClass.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
@@ -652,9 +653,11 @@ void TFullSeoAnalizForm::SpeedButton1Click()
         URLBox->setFocus();
         return;
     }
+    const qx::ComplexScanSettings settings = qx::ComplexScanSettings::FromStore();
+    if (qx::ProxiesMissing(settings.useProxy, m_proxies.get()) && !ask(qx::NoProxiesQuestion()))
+        return;
     SpeedButton1->setEnabled(false);
-    auto *scan = new TComplexCheckScaner(url, int64_t(m_scan.params.size()), m_proxies.get(), &m_scan,
-                                         qx::ComplexScanSettings::FromStore());
+    auto *scan = new TComplexCheckScaner(url, int64_t(m_scan.params.size()), m_proxies.get(), &m_scan, settings);
     m_scanner = scan;
     scan->ProcessAction();
 }

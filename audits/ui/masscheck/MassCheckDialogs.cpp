@@ -6,6 +6,7 @@
 #include "audits/masscheck/MassCheckStrings.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/ListLinesCheck.h"
 #include "foundation/ui/components/PlainTextMenu.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -248,7 +249,7 @@ TAddPagesListForm::TAddPagesListForm(QWidget *parent) : QDialog(parent)
     resize(520, 400);
     Label1 = named(new QLabel(QString::fromUtf8("Список страниц (по одному на строку)"), this), "Label1");
     Memo1 = named(new QPlainTextEdit(this), "Memo1");
-    Memo1->setPlainText(QStringLiteral("http://www.example.com\nhttp://www.example.com/page.html"));
+    Memo1->setPlaceholderText(qx::kPageListExample); // a hint, never lines OK would add
     Label2 = named(new qx::LinkLabel(QString::fromUtf8("Загрузить из файла"), this), "Label2");
     connect(Label2, &qx::LinkLabel::Clicked, this, &TAddPagesListForm::Label2Click);
     PopupMenu1 = qx::AttachPlainTextMenu(Memo1, [this] { Label2Click(); });
@@ -262,7 +263,12 @@ TAddPagesListForm::TAddPagesListForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addWidget(Memo1, 1);
     layout->addLayout(okCancelRow(Button1, Button2));
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    // A list with no URL adds nothing; lines that are none are named first.
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        qx::AcceptWhenListFits(this, Memo1, PageLines(),
+                               [](const QString &line) { return !qx::MassCheckUrlOfLine(line).isEmpty(); },
+                               qx::kPageLineExample);
+    });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     chooseFile = [this] {
         return QFileDialog::getOpenFileName(this, qx::str::mc_open_title.Text(), QString(),

@@ -27,6 +27,7 @@
 #include "shell/services/ShellServices.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/UpdateMonitorParamsOptionsForm.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
 #include "web/updates/EngineUpdatesList.h"
@@ -1064,9 +1065,9 @@ void TMassCheckParamsForm::runColumns(const QList<TMassCheckParamsRow *> &rows,
         if (self)
             self->ShowMessage(text);
     };
-    std::unique_ptr<qx::MassCheckRun> run =
-        qx::MassCheckRun::Prepare(rows, columns, qx::MassCheckSettings::FromStore(), m_proxies.get(), hooks);
-    if (!run)
+    const qx::MassCheckSettings settings = qx::MassCheckSettings::FromStore();
+    std::unique_ptr<qx::MassCheckRun> run = qx::MassCheckRun::Prepare(rows, columns, settings, m_proxies.get(), hooks);
+    if (!run || (qx::ProxiesMissing(settings.useProxyList, m_proxies.get()) && !ask(qx::NoProxiesQuestion())))
         return;
     m_running = true;
     TThreadsListModel threads(&run->Runner());

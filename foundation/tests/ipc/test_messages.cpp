@@ -28,8 +28,16 @@ protected:
     {
         m_old = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+        // A data folder of its own: receivers also listen in the user's shared fallback folder, where
+        // the folder's key keeps them apart from other programs' ones.
+        m_oldHome = qgetenv("QUORVEX_HOME");
+        qputenv("QUORVEX_HOME", m_home.path().toLocal8Bit());
     }
-    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_old); }
+    void TearDown() override
+    {
+        qputenv("XDG_RUNTIME_DIR", m_old);
+        qputenv("QUORVEX_HOME", m_oldHome);
+    }
 
     // Runs the main thread's events until `f` is ready (the receiver lives there).
     template <typename T> static T serveUntil(std::future<T> &f)
@@ -39,8 +47,8 @@ protected:
         return f.get();
     }
 
-    QTemporaryDir m_dir;
-    QByteArray m_old;
+    QTemporaryDir m_dir, m_home;
+    QByteArray m_old, m_oldHome;
 };
 
 // How long an exchange that must succeed may take at most: only a hang comes near it.
@@ -339,6 +347,44 @@ TEST_F(Messages, OneTitleInTwoDataFoldersIsTwoReceivers)
     EXPECT_EQ(gotB, QStringList{"to b"});
     QTemporaryDir nobody;
     EXPECT_FALSE(FindReceiver(qx::words::kAppWindowTitle, nobody.path()));
+}
+
+// A second start through "su -" has no XDG_RUNTIME_DIR: it still reaches the program of the desktop
+// session, and a program started without one is reached from a session that has one.
+TEST_F(Messages, ReceiversAreFoundWithAndWithoutARuntimeFolder)
+{
+    QStringList got;
+    {
+        TMessagesResiver receiver;
+        receiver.SetMessageTitle("Session");
+        receiver.OnGetStringMessage = [&](const QString &t) { got << t; };
+        ASSERT_TRUE(receiver.IsListening());
+        EXPECT_EQ(SocketPathsForTitle("Session").size(), 2);
+        qunsetenv("XDG_RUNTIME_DIR");
+        EXPECT_TRUE(FindReceiver("Session"));
+        // Through the socket, as another process would (not the in-process short cut).
+        auto reply = rawClient(SocketPathForTitle("Session"), EncodeFrame({kTextFrame, TextFrameData("from su")}, 1));
+        EXPECT_EQ(serveUntil(reply), QByteArray(8, '\0'));
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+    }
+    EXPECT_EQ(got, QStringList{"from su"});
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_FALSE(FindReceiver("Session")) << "the receiver took its sockets with it";
+
+    // Started without a runtime folder: found from a session with one.
+    TMessagesResiver plain;
+    plain.SetMessageTitle("Plain");
+    plain.OnGetStringMessage = [&](const QString &t) { got << t; };
+    ASSERT_TRUE(plain.IsListening());
+    EXPECT_EQ(SocketPathsForTitle("Plain").size(), 1);
+    const QString fallback = SocketPathForTitle("Plain");
+    qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+    EXPECT_NE(SocketPathForTitle("Plain"), fallback);
+    EXPECT_EQ(SocketPathsForTitle("Plain").value(1), fallback);
+    EXPECT_TRUE(FindReceiver("Plain"));
+    auto reply = rawClient(fallback, EncodeFrame({kTextFrame, TextFrameData("from the session")}, 1));
+    EXPECT_EQ(serveUntil(reply), QByteArray(8, '\0'));
+    EXPECT_EQ(got.last(), "from the session");
 }
 
 TEST(MessageFrames, TitlesBecomePlainFileNames)

@@ -2,6 +2,7 @@
 // openers, the query lists of the update tags, one- and three-thread updates against a loopback
 // engine, history load and pack by tag, section and column deletion.
 #include "foundation/testsupport/ChildProgram.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "foundation/testsupport/OrderFaults.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
@@ -150,6 +151,23 @@ TEST_F(PositionCommands, QueryListsTakeASelectedSiteWholeAndFollowTheSection)
     EXPECT_EQ(texts(w->GetQueryList(false, false)), QStringList({"окна", "двери", "слон"}));
     EXPECT_EQ(w->GetURLs(true, false).size(), 1u);
     EXPECT_EQ(w->GetCountInSection(true), 1);
+    w->close();
+}
+
+// "Use the proxy server list" on while the window's list has no ticked proxy server: the update asks
+// first, and cancel starts nothing.
+TEST_F(PositionCommands, AnUpdateToldToUseAnEmptyProxyListAsksFirst)
+{
+    store->SetValueOf("CheckBox42", "1");
+    auto w = loaded();
+    asked.clear();
+    answers = {2}; // Cancel
+    w->RunCommand("UpdateSelClick", -3);
+    EXPECT_EQ(asked, QStringList{qx::NoProxiesQuestion()});
+    TPositionURLListElement *a = w->Sites()->GetURL("a.ru", -1);
+    ASSERT_NE(a, nullptr);
+    TPositionURLListDataElement *d = a->GetData(googleId, {TPositionURLListDataElement::kEngine}, "двери");
+    EXPECT_TRUE(!d || !d->Current) << "nothing was checked";
     w->close();
 }
 

@@ -18,6 +18,7 @@
 #include "shell/services/ServiceTypes.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/FormatExportForm.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QApplication>
@@ -460,9 +461,13 @@ void TFindConcurentForm::Button2Click()
         return;
     }
     std::atomic<bool> *useProxy = useProxyOption();
+    const bool proxies = useProxy && useProxy->load();
+    if (qx::ProxiesMissing(proxies, FProxyList.get()) &&
+        qx::CompetitorMessage(this, qx::NoProxiesQuestion(), TDefaultMessageBox::mYesNo) != TDefaultMessageBox::mrYes)
+        return;
     FPoster.reset();
     setControls(kRunning);
-    FPoster = std::make_unique<TEnginePosterClass>(m_model, useProxy && useProxy->load() ? FProxyList.get() : nullptr, this);
+    FPoster = std::make_unique<TEnginePosterClass>(m_model, proxies ? FProxyList.get() : nullptr, this);
     FPoster->ProcessPost();
 }
 

@@ -30,6 +30,7 @@
 #include "shell/ui/SiteIcons.h"
 #include "shell/ui/UpdateMonitorParamsOptionsForm.h"
 #include "shell/ui/monitor/WaitWindowStatus.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/updates/EngineUpdatesList.h"
 
@@ -754,6 +755,9 @@ void TPositionMonitorForm::UpdateQueryList(int tag)
         tell(qx::str::pm_no_work);
         return;
     }
+    if (qx::ProxiesMissing(qx::posmon::Setting("CheckBox42", false), FProxyList.get()) &&
+        !qx::posmon::Confirm(this, qx::NoProxiesQuestion()))
+        return;
     if (qx::posmon::Setting("CheckBox90", false)) {
         int threads = qx::posmon::Number("ComboBox7", 5);
         if (threads <= 0)

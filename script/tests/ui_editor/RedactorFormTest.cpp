@@ -244,6 +244,26 @@ TEST_F(RedactorForm, UnitTabsNamesFilesAndSaving)
     QFile::setPermissions(home.filePath(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// "Save as" of the main script keeps it a program: no unit line goes above it, and the saved file runs.
+TEST_F(RedactorForm, SavingTheMainScriptKeepsItAProgramThatRuns)
+{
+    const QString script = QStringLiteral("program Saved;\nvar G: Integer;\nbegin\n  G := 2;\n  Writeln(IntToStr(G * 21));\nend.\n");
+    Make(script);
+    saveName = home.filePath(QStringLiteral("Saved.pas"));
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QString text;
+    ASSERT_TRUE(ReadTextFile(saveName, text));
+    EXPECT_EQ(text.toStdString(), script.toStdString());
+    EXPECT_EQ(E(0)->text().toStdString(), script.toStdString());
+    EXPECT_FALSE(E(0)->isModified());
+
+    form.reset();
+    Make(text);
+    Key(Qt::Key_F9);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(output, QStringList{QStringLiteral("42")});
+}
+
 TEST_F(RedactorForm, ClosingTabsAndTheWindow)
 {
     const QString script = QStringLiteral("begin\n  Writeln('x');\nend.\n");

@@ -899,7 +899,9 @@ bool TScriptRedactorForm::SaveRedactor(int tab, bool saveAs)
                          QMessageBox::Question) != QMessageBox::Ok)
             return false;
     }
-    {
+    // A unit's header follows its file name; the main script (tab 0) is a program, which a "unit" line
+    // above it would stop compiling.
+    if (tab >= 1) {
         const TEditorAttributes attrs(e);
         int line = 0, index = 0;
         e->getCursorPosition(&line, &index);

@@ -1,7 +1,10 @@
 // The program as a real process with its data root and runtime folder in temporary folders, and a
 // python stand-in for the companion monitor program on the receiver socket.
 #include "foundation/ipc/MessagesResiver.h"
+#include "foundation/core/ProgramVersion.h"
+#include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/LocalPeer.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 
 #include <QDir>
@@ -131,6 +134,59 @@ TEST_F(QuorvexProcess, OneProgramPerDataFolder)
     startApp({});
     ASSERT_TRUE(WaitFor([&] { return qx::ipc::FindReceiver(title); }));
     EXPECT_FALSE(appEnded());
+}
+
+// A second start through "su -" has no XDG_RUNTIME_DIR: it still finds the running program and hands over.
+TEST_F(QuorvexProcess, ASecondStartWithoutARuntimeFolderHandsOver)
+{
+    const QString title = QStringLiteral("TQuorvexAppForm_Hwnd");
+    startApp({});
+    ASSERT_TRUE(WaitFor([&] { return qx::ipc::FindReceiver(title); }));
+    QProcessEnvironment suEnv = m_env;
+    suEnv.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QProcess second;
+    start(second, suEnv);
+    ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_FALSE(appEnded());
+}
+
+// --help and --version print and end as a Linux program does: no window, no display needed.
+TEST_F(QuorvexProcess, HelpAndVersionPrintWithoutADisplay)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    const QStringList noDisplay = {QStringLiteral("-u"), QStringLiteral("DISPLAY"), QStringLiteral("-u"),
+                                   QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("-u"),
+                                   QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("QUORVEX_HOME=") + m_home.path(),
+                                   QStringLiteral(QUORVEX_EXE)};
+    const qx::test::ChildResult version = qx::test::RunChild(QStringLiteral("env"), noDisplay + QStringList{"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(version.out), QStringLiteral("Quorvex ") + qx::ProgramVersion() + u'\n');
+    EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
+
+    for (const char *option : {"--help", "-h"}) {
+        const qx::test::ChildResult help = qx::test::RunChild(QStringLiteral("env"), noDisplay + QStringList{option});
+        EXPECT_EQ(help.exitCode, 0) << option << help.err.toStdString();
+        const QString text = QString::fromUtf8(help.out);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Usage: quorvex "))) << text.toStdString();
+        for (const char *named : {"run:passivemode", "--help", "--version", "$QUORVEX_HOME", "$XDG_DATA_HOME/quorvex/",
+                                  "~/.local/share/quorvex/"})
+            EXPECT_TRUE(text.contains(QLatin1String(named))) << named;
+        EXPECT_TRUE(text.contains(QStringLiteral("This start's data folder: ") + QDir(m_home.path()).path() + u'/'))
+            << text.toStdString();
+    }
+    // Nothing of the program ran: no data folder was filled.
+    EXPECT_FALSE(QFileInfo::exists(m_home.path() + QStringLiteral("/dataparam.ini")));
+    EXPECT_FALSE(QFileInfo::exists(m_home.path() + QStringLiteral("/quorvex.lock")));
+
+    // The manual page names the same options and data folder rules.
+    QFile man(QStringLiteral(QX_SOURCE_DIR "/app/desktop/quorvex.1"));
+    ASSERT_TRUE(man.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(man.readAll()).remove(u'\\');
+    for (const char *named : {"run:passivemode", "--help", "--version", "QUORVEX_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
+                              "~/.local/share/quorvex/"})
+        EXPECT_TRUE(page.contains(QLatin1String(named))) << named;
 }
 
 TEST_F(QuorvexProcess, TwoDataFoldersRunTwoPrograms)

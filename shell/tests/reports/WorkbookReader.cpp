@@ -1,8 +1,9 @@
 #include "WorkbookReader.h"
 
+#include "foundation/testsupport/ChildProgram.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 
 namespace qx::test {
 
@@ -13,9 +14,7 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 QString OpenpyxlMissing()
 {
     static const QString missing = [] {
-        QProcess p;
-        p.start(kPython, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        if (!RunChild(kPython, {QStringLiteral("-c"), QStringLiteral("import openpyxl")}, {}, 120000).Ok())
             return QStringLiteral("python3-openpyxl is not installed: workbooks cannot be read back");
         return QString();
     }();
@@ -24,14 +23,14 @@ QString OpenpyxlMissing()
 
 QJsonObject ReadWorkbook(const QString &path, QString *error)
 {
-    QProcess p;
-    p.start(kPython, {QStringLiteral(QX_SOURCE_DIR "/shell/tests/reports/data/read_xlsx.py"), path});
-    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError());
+    const ChildResult p =
+        RunChild(kPython, {QStringLiteral(QX_SOURCE_DIR "/shell/tests/reports/data/read_xlsx.py"), path}, {}, 180000);
+    if (!p.Ok()) {
+        *error = QString::fromUtf8(p.err);
         return {};
     }
     QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &parse);
+    const QJsonDocument doc = QJsonDocument::fromJson(p.out, &parse);
     if (!doc.isObject()) {
         *error = parse.errorString();
         return {};

@@ -163,8 +163,8 @@ TEST(LibreOffice, OpensWorkbookAndDocument)
 
     const QString out = dir.filePath(QStringLiteral("out"));
     QString error;
-    // UTF-8 CSV of every sheet (-1), one file a sheet.
-    ASSERT_TRUE(qx::test::SofficeConvert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+    // UTF-8 CSV of every sheet (-1), one file a sheet, the cells as shown.
+    ASSERT_TRUE(qx::test::SofficeConvert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
                                          out, {xlsx}, &error)) << error.toStdString();
     QStringList csvs = QDir(out).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
     ASSERT_EQ(csvs.size(), 2) << error.toStdString();
@@ -176,7 +176,8 @@ TEST(LibreOffice, OpensWorkbookAndDocument)
     }
     const QString sheets = QString::fromUtf8(all);
     EXPECT_TRUE(sheets.contains(QStringLiteral("Отчет по first.ru"))) << sheets.toStdString();
-    EXPECT_TRUE(sheets.contains(QStringLiteral(" 120 +20 ")));
+    // A number cell that shows its deviation, and a date cell shown as the program writes dates.
+    EXPECT_TRUE(sheets.contains(QStringLiteral(",02.03.2024,120 +20\n"))) << sheets.toStdString();
     EXPECT_TRUE(sheets.contains(QStringLiteral("Отчет по второй.рф")));
 
     ASSERT_TRUE(qx::test::SofficeConvert(QStringLiteral("txt:Text (encoded):UTF8"), out, {rtf}, &error))

@@ -2,6 +2,7 @@
 // header and orientation; stops and failures leave the old file and no stray file.
 #include "shell/tests/reports/ReportDays.h"
 #include "WorkbookReader.h"
+#include "foundation/testsupport/ProgramLanguage.h"
 #include "foundation/testsupport/Sanitizers.h"
 
 #include "shell/reports/DocumentOpener.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -89,6 +91,17 @@ QJsonArray runs(const QJsonObject &sheet, const char *address)
     return sheet.value(QStringLiteral("runs")).toObject().value(QString::fromLatin1(address)).toArray();
 }
 
+// "text", "number" or "date": what a spreadsheet holds in the cell.
+QString kind(const QJsonObject &sheet, const char *address)
+{
+    return sheet.value(QStringLiteral("kinds")).toObject().value(QString::fromLatin1(address)).toString();
+}
+
+QString numberFormat(const QJsonObject &sheet, const char *address)
+{
+    return sheet.value(QStringLiteral("formats")).toObject().value(QString::fromLatin1(address)).toString();
+}
+
 QString comment(const QJsonObject &sheet, const char *address)
 {
     return sheet.value(QStringLiteral("comments")).toObject().value(QString::fromLatin1(address)).toString();
@@ -131,9 +144,12 @@ TEST_F(WorkbookTest, MonitorReportLayout)
     EXPECT_EQ(b.value(QStringLiteral("fonts")).toObject().value(QStringLiteral("C5")).toObject()
                   .value(QStringLiteral("color")).toString(), rgb(0xAE7617));
 
-    // Newest date first; prepared cells " - "; odd rows filled.
+    // Newest date first, as date cells shown dd.mm.yyyy; prepared cells " - "; odd rows filled.
     EXPECT_EQ(cell(b, "B6"), QStringLiteral("04.03.2024"));
+    EXPECT_EQ(kind(b, "B6"), QStringLiteral("date"));
+    EXPECT_EQ(numberFormat(b, "B6"), QStringLiteral("dd.mm.yyyy"));
     EXPECT_EQ(cell(b, "B9"), QStringLiteral("01.03.2024"));
+    EXPECT_EQ(kind(b, "B9"), QStringLiteral("date"));
     EXPECT_EQ(cell(b, "D6"), QStringLiteral(" - "));
     const QJsonObject fills = b.value(QStringLiteral("fills")).toObject();
     EXPECT_EQ(fills.value(QStringLiteral("C7")).toString(), QStringLiteral("EFEFEF"));
@@ -145,28 +161,28 @@ TEST_F(WorkbookTest, MonitorReportLayout)
     EXPECT_EQ(borders.value(QStringLiteral("D2")).toObject().value(QStringLiteral("right")).toString(),
               rgb(0x88690D));
 
-    // 80 after 120: down by 40, raised in the down colour, with the decrease note.
-    EXPECT_EQ(cell(b, "C6"), QStringLiteral(" 80 -40 "));
-    const QJsonArray down = runs(b, "C6");
-    ASSERT_EQ(down.size(), 2);
-    EXPECT_EQ(down[0].toObject().value(QStringLiteral("color")).toString(), rgb(kValue));
-    const QJsonObject raised = down[1].toObject();
-    EXPECT_EQ(raised.value(QStringLiteral("t")).toString(), QStringLiteral(" -40 "));
-    EXPECT_EQ(raised.value(QStringLiteral("va")).toString(), QStringLiteral("superscript"));
-    EXPECT_EQ(raised.value(QStringLiteral("sz")).toDouble(), 14.0);
-    EXPECT_EQ(raised.value(QStringLiteral("color")).toString(), rgb(kDown));
+    // Values are number cells in the value colour; a deviation follows the number in the cell's format.
+    // 80 after 120: down by 40, with the decrease note.
+    EXPECT_EQ(cell(b, "C6"), QStringLiteral("80"));
+    EXPECT_EQ(kind(b, "C6"), QStringLiteral("number"));
+    EXPECT_EQ(numberFormat(b, "C6"), QStringLiteral("0\" -40\""));
+    EXPECT_EQ(b.value(QStringLiteral("fonts")).toObject().value(QStringLiteral("C6")).toObject()
+                  .value(QStringLiteral("color")).toString(), rgb(kValue));
+    EXPECT_TRUE(runs(b, "C6").isEmpty());
     EXPECT_EQ(comment(b, "C6"), QStringLiteral("-- С даты [03.03.2024] значение уменьшилось на [40] пунктов."));
-    // 120 after 120: no run, no note.
-    EXPECT_EQ(cell(b, "C7"), QStringLiteral(" 120 "));
-    EXPECT_TRUE(runs(b, "C7").isEmpty());
+    // 120 after 120: no deviation, no note.
+    EXPECT_EQ(cell(b, "C7"), QStringLiteral("120"));
+    EXPECT_EQ(numberFormat(b, "C7"), QStringLiteral("0"));
     EXPECT_TRUE(comment(b, "C7").isEmpty());
-    // 120 after 100: up by 20, in the up colour, with the increase note.
-    EXPECT_EQ(cell(b, "C8"), QStringLiteral(" 120 +20 "));
-    EXPECT_EQ(runs(b, "C8")[1].toObject().value(QStringLiteral("color")).toString(), rgb(kUp));
+    // 120 after 100: up by 20, with the increase note.
+    EXPECT_EQ(cell(b, "C8"), QStringLiteral("120"));
+    EXPECT_EQ(numberFormat(b, "C8"), QStringLiteral("0\" +20\""));
     EXPECT_EQ(comment(b, "C8"), QStringLiteral("++ С даты [01.03.2024] значение увеличилось на [20] пунктов."));
     // The first value has nothing to compare with.
-    EXPECT_EQ(cell(b, "C9"), QStringLiteral(" 100 "));
-    EXPECT_EQ(cell(b, "D8"), QStringLiteral(" 5 "));
+    EXPECT_EQ(cell(b, "C9"), QStringLiteral("100"));
+    EXPECT_EQ(cell(b, "D8"), QStringLiteral("5"));
+    EXPECT_EQ(kind(b, "D8"), QStringLiteral("number"));
+    EXPECT_EQ(kind(b, "D6"), QStringLiteral("text"));
 
     // Closing and notice rows, sizes, header, orientation.
     EXPECT_EQ(borders.value(QStringLiteral("C10")).toObject().value(QStringLiteral("top")).toString(),
@@ -193,12 +209,12 @@ TEST_F(WorkbookTest, OptionsChangeTheCells)
     report.FSortOrder = 1;
     report.FNotes = false;
     const QJsonObject b = Sheet(generateAndRead(), QStringLiteral("b.ru"));
-    // Oldest first; inverted signs keep their colours.
+    // Oldest first; inverted signs.
     EXPECT_EQ(cell(b, "B6"), QStringLiteral("01.03.2024"));
-    EXPECT_EQ(cell(b, "C7"), QStringLiteral(" 120 -20 "));
-    EXPECT_EQ(runs(b, "C7")[1].toObject().value(QStringLiteral("color")).toString(), rgb(kUp));
-    EXPECT_EQ(cell(b, "C9"), QStringLiteral(" 80 +40 "));
-    EXPECT_EQ(runs(b, "C9")[1].toObject().value(QStringLiteral("color")).toString(), rgb(kDown));
+    EXPECT_EQ(cell(b, "C7"), QStringLiteral("120"));
+    EXPECT_EQ(numberFormat(b, "C7"), QStringLiteral("0\" -20\""));
+    EXPECT_EQ(cell(b, "C9"), QStringLiteral("80"));
+    EXPECT_EQ(numberFormat(b, "C9"), QStringLiteral("0\" +40\""));
     EXPECT_TRUE(b.value(QStringLiteral("comments")).toObject().isEmpty());
 
     TExcelReportCreater plain;
@@ -213,7 +229,8 @@ TEST_F(WorkbookTest, OptionsChangeTheCells)
     plain.GenerateReport(file);
     QString error;
     const QJsonObject x = Sheet(ReadWorkbook(file, &error), QStringLiteral("x"));
-    EXPECT_EQ(cell(x, "C6"), QStringLiteral(" 2 "));
+    EXPECT_EQ(cell(x, "C6"), QStringLiteral("2"));
+    EXPECT_EQ(numberFormat(x, "C6"), QStringLiteral("0"));
     EXPECT_TRUE(x.value(QStringLiteral("comments")).toObject().isEmpty());
     EXPECT_EQ(x.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
 }
@@ -348,6 +365,49 @@ TEST_F(WorkbookTest, OpenAfterSaveRunsInTheMainThread)
     worker->wait();
     EXPECT_EQ(opener, QCoreApplication::instance()->thread());
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// With English chosen the workbook speaks English: titles, headings, notes, header, notice and the
+// progress texts; the cells stay numbers and dates.
+TEST_F(WorkbookTest, TheReportFollowsTheInterfaceLanguage)
+{
+    qx::test::Language english(1);
+    fillMonitor();
+    QStringList steps;
+    report.FStatus = [&](const QString &text, int) {
+        steps << text;
+        return true;
+    };
+    const QJsonObject b = Sheet(generateAndRead(), QStringLiteral("b.ru"));
+    EXPECT_EQ(cell(b, "B2"), QStringLiteral("Report on b.ru"));
+    EXPECT_EQ(cell(b, "B3"), QStringLiteral("from 01.03.2024 to 04.03.2024"));
+    EXPECT_EQ(cell(b, "B5"), QStringLiteral("Date"));
+    EXPECT_EQ(comment(b, "C6"), QStringLiteral("-- Since [03.03.2024] the value fell by [40] points."));
+    EXPECT_EQ(comment(b, "C8"), QStringLiteral("++ Since [01.03.2024] the value rose by [20] points."));
+    EXPECT_TRUE(cell(b, "B11").startsWith(QStringLiteral("Report made by ") + qx::ProgramNameVersion()))
+        << cell(b, "B11").toStdString();
+    const QString header = b.value(QStringLiteral("header")).toString();
+    EXPECT_TRUE(header.startsWith(QStringLiteral("&CData analysis report ["))) << header.toStdString();
+    EXPECT_TRUE(header.contains("\nMade by &B" + qx::ProgramNameVersion() + "&B")) << header.toStdString();
+    EXPECT_EQ(kind(b, "B6"), QStringLiteral("date"));
+    EXPECT_EQ(kind(b, "C6"), QStringLiteral("number"));
+    EXPECT_EQ(steps.first(), QStringLiteral("Sorting the checks.."));
+    EXPECT_EQ(steps.at(3), QStringLiteral("Making the report [b.ru (1 of 2)]"));
+    EXPECT_EQ(steps.last(), QStringLiteral("Saving the document.."));
+    // No Cyrillic anywhere in the sheet.
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    for (const QJsonValue &text : b.value(QStringLiteral("cells")).toObject())
+        EXPECT_FALSE(text.toString().contains(cyrillic)) << text.toString().toStdString();
+    for (const QJsonValue &text : b.value(QStringLiteral("comments")).toObject())
+        EXPECT_FALSE(text.toString().contains(cyrillic)) << text.toString().toStdString();
+
+    report.ClearAllData();
+    try {
+        report.GenerateReport(dir.filePath(QStringLiteral("none.xlsx")));
+        ADD_FAILURE() << "no exception";
+    } catch (const qx::ReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("There is no data to make the report from"));
+    }
 }
 
 } // namespace

@@ -154,7 +154,9 @@ QStringList englishWordsOf(const QString &text)
         // The synonym base editor: the main base's title, the import format's example line.
         QStringLiteral("General"), QStringLiteral("word"), QStringLiteral("synonim"), QStringLiteral("wblist"),
         // A script function the engine editor's hints name.
-        QStringLiteral("EncodeURL")};
+        QStringLiteral("EncodeURL"),
+        // The proxy import rule's field names, in its field order and in the example over its list.
+        QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("username"), QStringLiteral("password")};
     // Whole texts the program shows in English in both languages.
     static const QStringList allowedTexts = {QStringLiteral("more"),
                                              QStringLiteral("temp"), QStringLiteral("Test"), QStringLiteral("test"),

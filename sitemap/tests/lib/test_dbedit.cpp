@@ -251,6 +251,9 @@ TEST_F(DbEdit, AddedLinksFollowTheAcceptanceTable)
         {1, "http://sub.example.test/e", false, false, false},
         {2, "http://sub.example.test/f.png", false, false, true},
         {0, "no host at all", false, false, false},
+        {0, "not a url", false, false, false},
+        {2, "host:port", false, false, false},
+        {1, "javascript:alert(1)", false, false, false},
         {2, "", false, false, false},
     };
     qx::EditLinkParams p;

@@ -4,6 +4,7 @@
 // sitemap window's command that opens it.
 #include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/ui/components/ListLinesCheck.h"
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/ui/SiteMapFormNew.h"
@@ -12,6 +13,7 @@
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "sitemap/lib/SitemapStrings.h"
 #include "web/tests/WhenModalShows.h"
+#include "web/ui/editor/EditorPlaceholder.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -217,7 +219,10 @@ TEST_F(EditorWindow, AddsAndChangesLinksThroughTheDialog)
         links->Button1->click();
         return d->result();
     };
+    // The outside link is no page of the site: named, and the two others go in.
+    qx::test::AnswerEveryBox boxes(QMessageBox::Yes);
     m_editor->AddLinks->trigger();
+    EXPECT_EQ(boxes.Texts(), QStringList{qx::LinesLeftOutText({{"x", "y"}, {"http://other.test/no"}})});
     EXPECT_EQ(m_messages.last(), QString::fromUtf8("Добавленно ссылок [2]"));
     EXPECT_EQ(sql(m_db, "select url,originalurl,proirityurl from dumptable where urlid>3"),
               "http://editor.test/new1|http://editor.test/new1|0.9\nhttp://editor.test/new2|/n2|0.9");
@@ -250,22 +255,36 @@ TEST_F(EditorWindow, TheExampleLinesAreAPlaceholderThatOkNeverAdds)
     m_hooks.beep = [this] { ++m_beeps; };
     sql(m_db, kSchema);
     open();
-    bool placeholder = false;
+    bool placeholder = false, stayed = false;
     QStringList lines;
     QString example;
+    qx::test::AnswerEveryBox boxes(QMessageBox::No);
     qx::test::WhenModalOfTypeShows<TAddLinksToSiteMapNewDBForm>([&](TAddLinksToSiteMapNewDBForm *links) {
         placeholder = links->Placeholder->isVisible();
         example = links->Placeholder->text();
         lines = links->Lines();
-        links->Button1->click(); // OK as the dialog opens
+        links->Button1->click(); // OK as the dialog opens: told the list is empty, the dialog stays
+        links->Memo1->setText("not a url\nhttp://elsewhere.test/out.html");
+        links->Button1->click(); // nothing the pages tab takes: told which lines, the dialog stays
+        links->Memo1->setText("not a url\nhttp://editor.test/new.html");
+        links->Button1->click(); // "add the other 1?" No: the dialog stays
+        stayed = links->isVisible();
+        boxes.SetButton(QMessageBox::Yes);
+        links->Button1->click(); // Yes: the one link goes in
     });
-    qx::test::AnswerEveryBox boxes(QMessageBox::Ok);
     m_editor->AddLinks->trigger();
     EXPECT_TRUE(placeholder);
     EXPECT_TRUE(example.startsWith("http://editor.test/\nhttp://editor.test/page.html\n")) << example.toStdString();
     EXPECT_EQ(lines.join('\n'), QString());
-    EXPECT_EQ(boxes.Texts(), QStringList({qx::SmFormat(qx::str::sm_dbe_added, {"0"})}));
-    EXPECT_EQ(sql(m_db, "select count(*) from dumptable"), "3");
+    EXPECT_TRUE(stayed);
+    const QString sample = "http://editor.test/page.html";
+    const qx::ListLines none{{}, {"not a url", "http://elsewhere.test/out.html"}};
+    const qx::ListLines some{{"http://editor.test/new.html"}, {"not a url"}};
+    EXPECT_EQ(boxes.Texts(), QStringList({qx::NothingToAddText({}, sample), qx::NothingToAddText(none, sample),
+                                          qx::LinesLeftOutText(some), qx::LinesLeftOutText(some),
+                                          qx::SmFormat(qx::str::sm_dbe_added, {"1"})}));
+    EXPECT_EQ(sql(m_db, "select count(*) from dumptable"), "4");
+    EXPECT_EQ(sql(m_db, "select count(*) from dumptable where url='not a url'"), "0");
 
     // Typing hides the example; emptying the editor shows it again.
     TAddLinksToSiteMapNewDBForm dialog(m_site, 0, m_editor->BaseTabName(0), m_editor.get());

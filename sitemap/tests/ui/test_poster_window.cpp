@@ -314,11 +314,20 @@ TEST_F(PosterWindow, EachMenuItemRunsOnceWithTheProgramsOwnMenuBoxesAndDialogs)
     ASSERT_EQ(w.Engines().size(), 1);
     selectRow(&w, 0);
 
-    // Properties, closed with Escape: the dialog does not come back.
+    // Properties, closed with Escape: the dialog does not come back. It is titled as the command that
+    // opened it, adding as the command that adds.
     {
-        qx::test::OnEveryModal<TAddEngineSiteMapForm> dialogs([](TAddEngineSiteMapForm *d) { static_cast<QDialog *>(d)->reject(); });
+        QString title;
+        qx::test::OnEveryModal<TAddEngineSiteMapForm> dialogs([&title](TAddEngineSiteMapForm *d) {
+            title = d->windowTitle();
+            static_cast<QDialog *>(d)->reject();
+        });
         popup(&w, "N4");
         EXPECT_EQ(dialogs.Count(), 1);
+        EXPECT_EQ(title, qx::str::smp_edit_caption.Text());
+        popup(&w, "N1");
+        EXPECT_EQ(dialogs.Count(), 2);
+        EXPECT_EQ(title, QStringLiteral("Добавление поисковика"));
     }
 
     // Delete asks once; Cancel keeps the engine, OK deletes it.

@@ -14,6 +14,8 @@
 #include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/ui/AddSiteMapURLNewForm.h"
 #include "sitemap/ui/SiteMapFormNew.h"
+#include "settings/SettingsStore.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "sitemap/ui/SiteMapNewGenerateParamsForm.h"
 #include "sitemap/ui/SiteMapQueueModel.h"
 #include "sitemap/ui/SiteMapRowModel.h"
@@ -255,6 +257,29 @@ TEST_F(SitemapRuns, StartReachesTheIdleSiteOnlyAndBothBusyGiveTheMessage)
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages[0], qx::str::smw_sites_busy.Text());
     EXPECT_EQ(m_b.requestCount(), 0);
+}
+
+// "Use the proxy server list" on while the service's list has no ticked proxy server: a scan asks
+// first; cancel starts nothing, OK scans without a proxy.
+TEST_F(SitemapRuns, AScanToldToUseAnEmptyProxyListAsksFirst)
+{
+    make({hostA()});
+    qx::TSettingsStore store(m_root + QStringLiteral("dataparam.ini"));
+    qx::TSettingsStore::SetInstance(&store);
+    store.SetBool(QStringLiteral("SMServNewLib"), QStringLiteral("SM7"), true);
+    open();
+    select({hostA()});
+    m_answer = false;
+    m_window->Action("Action_start_scan")->trigger();
+    ASSERT_EQ(m_messages, QStringList{qx::NoProxiesQuestion()});
+    EXPECT_FALSE(site(hostA())->FInProcess());
+    EXPECT_EQ(m_a.requestCount(), 0);
+    m_answer = true;
+    m_window->Action("Action_start_scan")->trigger();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return asked(m_a, "/p1") == 1; }));
+    waitIdle();
+    m_window.reset();
+    qx::TSettingsStore::SetInstance(nullptr);
 }
 
 TEST_F(SitemapRuns, RestartAsksFirstAndCancelStartsNothing)

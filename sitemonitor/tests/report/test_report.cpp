@@ -1,5 +1,5 @@
 // The history export: what reaches the report generator (parameters, values, refused ones), how the
-// run reports and stops, and the workbook it writes, read back by python3's zipfile and XML modules.
+// run reports and stops, and the workbook it writes, read back by openpyxl.
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "shell/reports/ReportDates.h"
@@ -16,61 +16,27 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <mutex>
 
 namespace {
 
-// Every sheet as rows of cell texts (rich texts joined), in sheet order: {"sheet": [[...], ...]}.
-const char *kReadBack = R"(
-import json, re, sys, zipfile
-import xml.etree.ElementTree as ET
-M = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
-R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
-z = zipfile.ZipFile(sys.argv[1])
-strings = []
-if "xl/sharedStrings.xml" in z.namelist():
-    for si in ET.fromstring(z.read("xl/sharedStrings.xml")).findall(M + "si"):
-        strings.append("".join(t.text or "" for t in si.iter(M + "t")))
-rels = ET.fromstring(z.read("xl/_rels/workbook.xml.rels"))
-targets = {r.get("Id"): r.get("Target") for r in rels}
-out = []
-for s in ET.fromstring(z.read("xl/workbook.xml")).find(M + "sheets"):
-    root = ET.fromstring(z.read("xl/" + targets[s.get(R + "id")]))
-    rows = []
-    for row in root.iter(M + "row"):
-        cells = []
-        for c in row.findall(M + "c"):
-            v = c.find(M + "v")
-            text = "" if v is None else v.text
-            if c.get("t") == "s":
-                text = strings[int(text)]
-            cells.append([re.sub(r"[0-9]+$", "", c.get("r")), text])
-        rows.append(cells)
-    out.append([s.get("name"), rows])
-print(json.dumps(out))
-)";
-
-QJsonArray ReadBack(const QString &path)
+// The texts of column `column` of a sheet read back by openpyxl, top to bottom; with `kind`, only the
+// cells a spreadsheet holds as that kind ("text", "number", "date").
+QStringList Column(const QJsonObject &sheet, const QString &column, const QString &kind = QString())
 {
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", kReadBack, path});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-}
-
-// The cell texts of column `column`, in sheet order.
-QStringList Column(const QJsonArray &rows, const QString &column)
-{
-    QStringList out;
-    for (const auto &row : rows)
-        for (const auto &cell : row.toArray())
-            if (cell.toArray().at(0).toString() == column)
-                out << cell.toArray().at(1).toString();
-    return out;
+    const QJsonObject cells = sheet.value("cells").toObject();
+    const QJsonObject kinds = sheet.value("kinds").toObject();
+    QMap<int, QString> rows;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        static const QRegularExpression address("^([A-Z]+)(\\d+)$");
+        const QRegularExpressionMatch m = address.match(it.key());
+        if (m.captured(1) == column && (kind.isEmpty() || kinds.value(it.key()).toString() == kind))
+            rows.insert(m.captured(2).toInt(), it.value().toString());
+    }
+    return rows.values();
 }
 
 class RecordingView : public qx::ReportStatusView {
@@ -203,23 +169,28 @@ TEST_F(Report, TheWorkbookHasASheetPerSiteNewestDateFirst)
     auto r = reporter({a, b}, file);
     run(*r);
     ASSERT_EQ(m_view.result, QString());
-    const QJsonArray book = ReadBack(file);
-    ASSERT_EQ(book.size(), 2);
-    EXPECT_EQ(book[0].toArray()[0].toString(), "a.ru");
-    EXPECT_EQ(book[1].toArray()[0].toString(), "b.ru");
-    const QStringList datesA = Column(book[0].toArray()[1].toArray(), "B").filter(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
-    EXPECT_EQ(datesA, (QStringList{"03.03.2024", "02.03.2024", "01.03.2024"}));
-    const QStringList datesB = Column(book[1].toArray()[1].toArray(), "B").filter(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
-    EXPECT_EQ(datesB, (QStringList{"05.03.2024", "04.03.2024"}));
-    const QStringList titles = Column(book[0].toArray()[1].toArray(), "C") + Column(book[0].toArray()[1].toArray(), "D");
+    if (const QString why = qx::test::OpenpyxlMissing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QString error;
+    const QJsonObject book = qx::test::ReadWorkbook(file, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(qx::test::SheetNames(book), (QStringList{"a.ru", "b.ru"}));
+    const QJsonObject sheetA = qx::test::Sheet(book, "a.ru"), sheetB = qx::test::Sheet(book, "b.ru");
+    // Dates are date cells, values number cells.
+    EXPECT_EQ(Column(sheetA, "B", "date"), (QStringList{"03.03.2024", "02.03.2024", "01.03.2024"}));
+    EXPECT_EQ(Column(sheetB, "B", "date"), (QStringList{"05.03.2024", "04.03.2024"}));
+    const QStringList titles = Column(sheetA, "C") + Column(sheetA, "D");
     EXPECT_TRUE(titles.contains("ТиЦ"));
     EXPECT_TRUE(titles.contains("Index"));
+    const QStringList numbers = Column(sheetA, "C", "number") + Column(sheetA, "D", "number");
+    EXPECT_TRUE(numbers.contains("30") && numbers.contains("500")) << numbers.join('|').toStdString();
 
     // LibreOffice opens it too: its first sheet as text, newest date first.
     if (qx::test::Soffice().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
-    QString error;
-    ASSERT_TRUE(qx::test::SofficeConvert("csv", m_tmp.path() + "/csv", {file}, &error))
+    // The cells as shown: the dates as the program writes them.
+    ASSERT_TRUE(qx::test::SofficeConvert("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false",
+                                         m_tmp.path() + "/csv", {file}, &error))
         << error.toStdString();
     QFile csv(m_tmp.path() + "/csv/book.csv");
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));

@@ -159,15 +159,14 @@ TEST_F(QxMonitor, ReportWritesASheetPerChosenSite)
     ASSERT_EQ(run({"add", "s1.ru", "s2.ru"}).code, 0);
     auto r = run({"scan", "--column", "Яндекс ТиЦ", "--service-base", m_service.address()});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    // Sheet names and the texts of every sheet, read with python3's zipfile and XML modules.
+    // Sheet names, then the values of every sheet ("|" around each), read back by openpyxl.
     auto sheets = [&](const QString &file) {
         const QString script =
-            "import sys, zipfile, xml.etree.ElementTree as ET\n"
-            "M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
-            "z = zipfile.ZipFile(sys.argv[1])\n"
-            "print(' '.join(s.get('name') for s in ET.fromstring(z.read('xl/workbook.xml')).iter(M + 'sheet')))\n"
-            "print('|'.join(''.join(t.text or '' for t in si.iter(M + 't'))\n"
-            "      for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(M + 'si')))\n";
+            "import sys, openpyxl\n"
+            "wb = openpyxl.load_workbook(sys.argv[1])\n"
+            "print(' '.join(ws.title for ws in wb.worksheets))\n"
+            "print('|' + '|'.join(str(c.value) for ws in wb.worksheets for row in ws.iter_rows()\n"
+            "      for c in row if c.value is not None) + '|')\n";
         const auto p = qx::test::SpawnAndWait("/usr/bin/python3", {"-c", script, file}, m_env);
         EXPECT_EQ(p.code, 0) << p.err.toStdString();
         return p.out.split('\n');
@@ -178,15 +177,15 @@ TEST_F(QxMonitor, ReportWritesASheetPerChosenSite)
     QStringList book = sheets(all);
     EXPECT_EQ(book.value(0), "s1.ru s2.ru");
     EXPECT_TRUE(book.value(1).contains(qx::ProgramNameVersion())) << book.value(1).toStdString();
-    EXPECT_TRUE(book.value(1).contains("| 101 |")) << book.value(1).toStdString();
+    EXPECT_TRUE(book.value(1).contains("|101|")) << book.value(1).toStdString(); // a number cell
 
     const QString one = m_home.path() + "/one.xlsx";
     r = run({"report", one, "--site", "s2.ru", "--column", "Яндекс ТиЦ"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     book = sheets(one);
     EXPECT_EQ(book.value(0), "s2.ru");
-    EXPECT_TRUE(book.value(1).contains("| 102 |")) << book.value(1).toStdString();
-    EXPECT_FALSE(book.value(1).contains("| 101 |"));
+    EXPECT_TRUE(book.value(1).contains("|102|")) << book.value(1).toStdString();
+    EXPECT_FALSE(book.value(1).contains("|101|"));
 
     EXPECT_EQ(run({"report", one, "--site", "s7.ru"}).code, 2);
     EXPECT_EQ(run({"report", one, "--column", "No such column"}).code, 2);

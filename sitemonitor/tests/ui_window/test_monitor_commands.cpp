@@ -28,6 +28,10 @@
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "sitemonitor/ui/window/MonitorGrid.h"
 #include "web/tests/fakes/FakeHttpService.h"
+#include "web/tests/WhenModalShows.h"
+#include "web/proxy/ProxyRunCheck.h"
+#include "foundation/ui/runner/ThreadsListActionForm.h"
+#include "foundation/threads/ThreadObject.h"
 
 #include <QAction>
 #include <QApplication>
@@ -329,6 +333,36 @@ TEST_F(MonitorCommands, NothingToUpdateOrPackCancelStartsNoWorker)
     w->DoLoadHistoryURL(-3);
     EXPECT_TRUE(site("a.ru")->HistoryLoaded());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// "Use the proxy server list" ticked while the window's own list has no ticked server: the run asks
+// through the message box before it starts, and No starts nothing.
+TEST_F(MonitorCommands, ARunToldToUseAnEmptyProxyListAsksFirst)
+{
+    seed();
+    qx::TSettingsStore store(home.path() + "/dataparam.ini");
+    qx::TSettingsStore::SetInstance(&store);
+    store.SetValue("FullSeoAnalizMonitorParams", "useproxy", "1");
+    open();
+    select({"a.ru"});
+    qx::SetMonitorAsker({}); // the program's own box
+    {
+        qx::test::AnswerEveryBox boxes(QMessageBox::No);
+        w->UpdateURLList(-2);
+        EXPECT_EQ(boxes.Texts(), QStringList{qx::NoProxiesQuestion()});
+    }
+    EXPECT_EQ(w->findChild<TFullMonitorScanerForm *>(), nullptr);
+    EXPECT_EQ(qx::LiveWorkers(), 0);
+    // The same with one runner thread a site: asked again, nothing started.
+    store.SetValue("FullSeoAnalizMonitorParams", "UseMultiThredsData", "1");
+    {
+        qx::test::AnswerEveryBox boxes(QMessageBox::No);
+        w->UpdateURLList(-2);
+        EXPECT_EQ(boxes.Count(), 1);
+    }
+    EXPECT_EQ(w->findChild<TThreadsListActionForm *>(), nullptr);
+    w.reset();
+    qx::TSettingsStore::SetInstance(nullptr);
 }
 
 TEST_F(MonitorCommands, GraphWindowFromItsButtonLoadsTheHistoryFirst)

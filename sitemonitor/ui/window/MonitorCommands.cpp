@@ -41,6 +41,7 @@
 #include "sitemonitor/view/MonitorCommandStates.h"
 #include "sitemonitor/view/ViewStrings.h"
 #include "web/proxy/ProxySwitcher.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/updates/EngineUpdatesList.h"
 
 #include <QAction>
@@ -338,6 +339,13 @@ void TMonitorFullAnalizURLForm::UpdateURLList(int tag)
         busy.reset();
         qx::AskMonitor(this, qx::str::fm_cmd_no_work);
         return;
+    }
+    if (qx::ProxiesMissing(boolSetting("CheckBox29", false), FProxyList.get())) {
+        busy.reset();
+        if (qx::AskMonitor(this, qx::NoProxiesQuestion(), TDefaultMessageBox::mQuestion, TDefaultMessageBox::mYesNo) !=
+            TDefaultMessageBox::mrYes)
+            return;
+        busy = std::make_unique<qx::BusyCursor>();
     }
     if (boolSetting("CheckBox89", false)) {
         // One site per runner thread.

@@ -179,6 +179,40 @@ TEST(ParseUrl, FetchCutsAtTheFirstDelimiter)
     EXPECT_TRUE(s.isEmpty());
 }
 
+// What the list dialogs take as a page address: the examples they show as hints must never pass for one.
+TEST(ParseUrl, WebAddressesAreHostsWithAnOptionalWebSchemeAndPort)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"http://www.example.com", true},
+        {"http://www.example.com/page.html", true},
+        {"  HTTPS://Example.COM:8443/a b?q=1 ", true},
+        {"example.com", true},
+        {"http://a", true},
+        {"http://127.0.0.1:8080/x", true},
+        {"http://[::1]:81/x", true},
+        {"http://xn--d1acufc.xn--p1ai/", true},
+        {"http://\xd0\xb4\xd0\xbe\xd0\xbc\xd0\xb5\xd0\xbd.\xd1\x80\xd1\x84/", true},
+        {"http://my_host.example.com.", true},
+        {"not a url", false},
+        {"host:port", false},
+        {"host:port:username:password", false},
+        {"", false},
+        {"   ", false},
+        {"http://", false},
+        {"ftp://example.com/", false},
+        {"javascript:alert(1)", false},
+        {"http://a..b/", false},
+        {"http://.example.com/", false},
+        {"http://user:pass@example.com/", false},
+        {"http://example.com:0/", false},
+        {"http://example.com:65536/", false},
+        {"<a href=\"http://my.ru/\">my</a>", false},
+        {"http://[zz]/", false},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(IsWebAddress(QString::fromUtf8(text)), expected) << text;
+}
+
 TEST(Href, AmpersandReferencesDecoded)
 {
     EXPECT_EQ(DecodeHrefAmpersands(QStringLiteral("/s?a=1&amp;b=2&AMP;c=3&#38;d&#x26;e")),

@@ -61,6 +61,26 @@ TEST(ProxyImportLineTest, LineRuleTable)
     EXPECT_EQ(CheckStringType(u"user"), -1);
 }
 
+// A line the lists take as a proxy server: a host name and a port number; the field names of the
+// dialog's example are none.
+TEST(ProxyImportLineTest, AProxyLineNeedsAHostNameAndAPortNumber)
+{
+    const QString order = QString::fromUtf16(qx::kDefaultProxyFieldOrder);
+    const std::pair<const char *, bool> cases[] = {
+        {"1.2.3.4:8080", true},   {"proxy.example.com:3128:u:p", true}, {"host:port", false},
+        {"host:port:username:password", false}, {"h", false}, {"h:0", false}, {"h:65536", false},
+        {"h:65535", true},        {"a b:80", false},                     {"h..x:80", false},
+    };
+    for (const auto &[line, fits] : cases) {
+        qx::ProxyLineFields f;
+        EXPECT_EQ(qx::ParseProxyLine(QString::fromUtf8(line), order, u":", f), fits) << line;
+        EXPECT_EQ(f.host.isEmpty(), !fits) << line;
+    }
+    EXPECT_EQ(qx::ProxyLinesExample(order, u":"), "host:port:username:password\nhost:port");
+    EXPECT_EQ(qx::ProxyLinesExample(u"port\\host", u";"), "port;host");
+    EXPECT_EQ(qx::ProxyLinesExample(u"host", u":"), "host");
+}
+
 TEST(ProxyImportLineTest, BinaryAndHugeInputNeverCrash)
 {
     QByteArray junk;

@@ -1,4 +1,5 @@
 #include "foundation/ini/IniFile.h"
+#include "web/proxy/ProxyRunCheck.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QFile>
@@ -223,4 +224,19 @@ TEST_F(ProxySwitcherTest, AFailingProxyWaitsWhileOthersWork)
     list.DeleteProxy(0);
     stale.reportFailed();
     EXPECT_EQ(list.GetCount(), 2);
+}
+
+// A run told to use proxies goes direct when its list has no ticked server: that is what it asks about.
+TEST_F(ProxySwitcherTest, ProxiesAreMissingWhenNoneIsTicked)
+{
+    TProxySwitcherList list(m_path);
+    EXPECT_FALSE(qx::ProxiesMissing(false, &list));
+    EXPECT_FALSE(qx::ProxiesMissing(false, nullptr));
+    EXPECT_TRUE(qx::ProxiesMissing(true, nullptr));
+    EXPECT_TRUE(qx::ProxiesMissing(true, &list)) << "empty";
+    ASSERT_NE(list.AddNewProxy("10.0.0.1", "3128", 0, "", "", false), nullptr);
+    EXPECT_TRUE(qx::ProxiesMissing(true, &list)) << "only an unticked one";
+    ASSERT_NE(list.AddNewProxy("10.0.0.2", "3128", 0, "", "", true), nullptr);
+    EXPECT_FALSE(qx::ProxiesMissing(true, &list));
+    EXPECT_FALSE(qx::NoProxiesQuestion().isEmpty());
 }

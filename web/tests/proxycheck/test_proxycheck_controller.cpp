@@ -1,6 +1,8 @@
 // The proxy checker window's controller: adding rules, counts and status texts, the enabling of its
 // commands, selection by result, copy texts, resets and retyping, edits, options and recent folders.
 #include "web/proxycheck/ProxyCheckerController.h"
+#include "settings/SettingsStore.h"
+#include "web/proxy/ProxySwitcher.h"
 
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
@@ -48,6 +50,24 @@ TEST_F(CheckerController, AddingRejectsBadHostsPortsAndDuplicates)
     EXPECT_EQ(added, (QVector<int>{3, 4})); // "bad" has no port, h1:80 of type 1 is new
     EXPECT_EQ(m_c->Model().rowCount(), 5);
     EXPECT_EQ(m_c->Model().Item(3)->FUser, "u");
+}
+
+// The location look-up told to go through the proxy list, which has no ticked server: the checks ask.
+TEST_F(CheckerController, TheLocationLookUpWithoutATickedProxyIsMissingItsProxies)
+{
+    qx::TSettingsStore store(m_tmp.filePath("dataparam.ini"));
+    qx::TSettingsStore::SetInstance(&store);
+    store.SetValueOf("CheckBox40", "1");
+    store.SetValueOf("CheckBox41", "1");
+    m_c->SetCheckOptions();
+    EXPECT_TRUE(m_c->GeoProxiesMissing());
+    ASSERT_NE(m_c->GeoProxies().AddNewProxy("10.0.0.1", "3128", 0, "", "", true), nullptr);
+    EXPECT_FALSE(m_c->GeoProxiesMissing());
+    store.SetValueOf("CheckBox41", "0");
+    m_c->GeoProxies().DeleteProxy(0);
+    m_c->SetCheckOptions();
+    EXPECT_FALSE(m_c->GeoProxiesMissing()) << "not told to use the list";
+    qx::TSettingsStore::SetInstance(nullptr);
 }
 
 TEST_F(CheckerController, CountsEnablingAndSelectionByResult)

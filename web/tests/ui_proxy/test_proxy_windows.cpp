@@ -7,6 +7,8 @@
 #include "web/ui/proxy/ProxyListModel.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
 #include "web/ui/proxy/SaveProxyListForm.h"
+#include "web/ui/editor/EditorPlaceholder.h"
+#include "foundation/ui/components/ListLinesCheck.h"
 
 #include "foundation/testsupport/WaitFor.h"
 #include "web/tests/WhenModalShows.h"
@@ -225,7 +227,8 @@ TEST_F(ProxyWindowTest, GroupImportAddsTheLinesThatFitAndSkipsTheRest)
     const QString file = m_dir.filePath("list.txt");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("1.1.1.1:80\r\n2.2.2.2:3128\r\n\r\n3.3.3.3:8080:u:p\r\n4.4.4.4:1:2:3:4:5\r\n\x01:\x02:\xff:\xfe:x\r\n");
+    f.write("1.1.1.1:80\r\n2.2.2.2:3128\r\n\r\n3.3.3.3:8080:u:p\r\n4.4.4.4:1:2:3:4:5\r\n\x01:\x02:\xff:\xfe:x\r\n"
+            "host:port\r\n");
     f.close();
     WhenModalShows([&](QWidget *w) {
         auto *dlg = qobject_cast<TAddNewProxyListForm *>(w);
@@ -234,7 +237,12 @@ TEST_F(ProxyWindowTest, GroupImportAddsTheLinesThatFitAndSkipsTheRest)
         dlg->ComboBox1->setCurrentIndex(2);
         dlg->Button2->click();
     });
+    // The lines that name no proxy are named, and the others go in.
+    qx::test::AnswerEveryBox boxes(QMessageBox::Yes);
     form.AddGroupFromFile(file);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Texts()[0].contains("\n4.4.4.4:1:2:3:4:5\n")) << boxes.Texts()[0].toStdString();
+    EXPECT_TRUE(boxes.Texts()[0].contains("\nhost:port"));
     ASSERT_EQ(form.Model()->rowCount(), 3);
     EXPECT_EQ(list.Proxy(1)->Host, "2.2.2.2");
     EXPECT_EQ(list.Proxy(2)->User, "u");
@@ -288,7 +296,7 @@ TEST(ProxyDialogTest, GroupDialogRemembersABlankSeparator)
         dlg.Edit2->setText(" ");
         dlg.CheckBox1->setChecked(true);
         dlg.ComboBox1->setCurrentIndex(1);
-        dlg.uList->setText("a b");
+        dlg.uList->setText("a 8080");
         dlg.Button2->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
@@ -297,6 +305,41 @@ TEST(ProxyDialogTest, GroupDialogRemembersABlankSeparator)
     EXPECT_EQ(again.ProxyType(), 1);
     again.uList->setText("");
     EXPECT_FALSE(again.Button2->isEnabled()); // no text
+}
+
+// The example is a hint over the empty editor in the dialog's own field order; OK on lines that name no
+// proxy server adds nothing and says so.
+TEST(ProxyDialogTest, TheExampleIsAHintAndJunkLinesAreRefused)
+{
+    QTemporaryDir dir;
+    TAddNewProxyListForm dlg(nullptr, dir.filePath("chproxyserv_p.ini"));
+    dlg.show();
+    EXPECT_TRUE(dlg.uList->text().isEmpty());
+    EXPECT_TRUE(dlg.Placeholder()->isVisible());
+    EXPECT_EQ(dlg.Placeholder()->text(), "host:port:username:password\nhost:port");
+    dlg.Edit2->setText(";");
+    EXPECT_EQ(dlg.Placeholder()->text(), "host;port;username;password\nhost;port");
+    dlg.Edit2->setText(":");
+    EXPECT_FALSE(dlg.Button2->isEnabled()); // nothing typed
+
+    qx::test::AnswerEveryBox boxes(QMessageBox::No);
+    dlg.uList->setText("host:port:username:password\nhost:port\n");
+    EXPECT_FALSE(dlg.Placeholder()->isVisible());
+    dlg.Button2->click(); // the example typed in: no proxy at all
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.uList->setText("  \n\n");
+    dlg.Button2->click(); // blank lines only
+    dlg.uList->setText("host:port\n10.0.0.1:3128");
+    dlg.Button2->click(); // "add the other 1?" No
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(boxes.Count(), 3);
+    EXPECT_EQ(boxes.Texts()[0], qx::NothingToAddText({{}, {"host:port:username:password", "host:port"}},
+                                                     "host:port:username:password"));
+    EXPECT_EQ(boxes.Texts()[1], qx::NothingToAddText({}, "host:port:username:password"));
+    EXPECT_EQ(boxes.Texts()[2], qx::LinesLeftOutText({{"10.0.0.1:3128"}, {"host:port"}}));
+    boxes.SetButton(QMessageBox::Yes);
+    dlg.Button2->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
 TEST(ProxyDialogTest, ExportOverwriteNeedsYesAndNoKeepsTheDialogOpen)

@@ -5,7 +5,10 @@
 #include "foundation/core/AtomicFile.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/proxy/ProxyImportSettings.h"
+#include "web/proxy/ProxyImportLine.h"
+#include "web/ui/editor/EditorPlaceholder.h"
 #include "web/ui/editor/EditorPopup.h"
+#include "foundation/ui/components/ListLinesCheck.h"
 #include "foundation/ui/helpers/DialogButtons.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -64,7 +67,8 @@ TAddNewProxyListForm::TAddNewProxyListForm(QWidget *parent, const QString &setti
     uList = new QsciScintilla;
     uList->setObjectName(QStringLiteral("uList"));
     qx::SetupTextEditor(uList);
-    uList->setText(QStringLiteral("host:port:username:password\r\nhost:port"));
+    // The example lines (in the field order and separator) are a hint over the empty editor, never lines.
+    m_placeholder = new qx::EditorPlaceholder(uList, QString());
     m_popup = new qx::EditorPopup(uList, false, this);
 
     ComboBox1 = new QComboBox;
@@ -122,6 +126,9 @@ TAddNewProxyListForm::TAddNewProxyListForm(QWidget *parent, const QString &setti
     connect(m_popup, &qx::EditorPopup::CommandDone, this, &TAddNewProxyListForm::updateOk);
     connect(Edit1, &QLineEdit::textChanged, this, &TAddNewProxyListForm::updateOk);
     connect(Edit2, &QLineEdit::textChanged, this, &TAddNewProxyListForm::updateOk);
+    for (QLineEdit *edit : {Edit1, Edit2})
+        connect(edit, &QLineEdit::textChanged, this, [this] { m_placeholder->SetText(Example()); });
+    m_placeholder->SetText(Example());
     connect(uList, &QsciScintilla::textChanged, this, &TAddNewProxyListForm::updateOk);
     connect(Button2, &QPushButton::clicked, this, &TAddNewProxyListForm::confirm);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
@@ -190,10 +197,25 @@ void TAddNewProxyListForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+QString TAddNewProxyListForm::Example() const
+{
+    return qx::ProxyLinesExample(FieldOrder(), Delimiter());
+}
+
 void TAddNewProxyListForm::confirm()
 {
     if (!Button2->isEnabled())
         return;
+    // A list without a proxy server adds nothing; lines that are none are named first.
+    const QString order = FieldOrder(), delim = Delimiter();
+    const auto isProxy = [&order, &delim](const QString &line) {
+        qx::ProxyLineFields fields;
+        return qx::ParseProxyLine(line, order, delim, fields);
+    };
+    if (!qx::ConfirmListLines(this, Lines(), isProxy, Example().section(u'\n', 0, 0))) {
+        uList->setFocus();
+        return;
+    }
     qx::ProxyImportSettings s;
     s.saveDefault = CheckBox1->isChecked();
     s.position = Edit1->text();

@@ -12,6 +12,7 @@ class QPushButton;
 class QsciScintilla;
 
 namespace qx {
+class EditorPlaceholder;
 class EditorPopup;
 class LinkLabel;
 } // namespace qx
@@ -30,6 +31,9 @@ public:
     // Replaces the editor's text with the file's; false when it cannot be read.
     bool LoadFile(const QString &path);
     qx::EditorPopup *Popup() const { return m_popup; }
+    // The example lines shown over the empty editor, in the field order and separator.
+    QString Example() const;
+    qx::EditorPlaceholder *Placeholder() const { return m_placeholder; }
 
     QLineEdit *Edit1;      // field order
     QLineEdit *Edit2;      // separator
@@ -51,5 +55,6 @@ private:
     void confirm();
 
     QString m_settingsPath;
+    qx::EditorPlaceholder *m_placeholder;
     qx::EditorPopup *m_popup;
 };

@@ -452,7 +452,7 @@ void TProxyListControllerForm::N15Click()
     int last = -1;
     uList->setUpdatesEnabled(false);
     for (const QString &line : dlg.Lines()) {
-        if (!ParseStringData(line, order, delim, f))
+        if (!qx::ParseProxyLine(line, order, delim, f))
             continue;
         const int row = m_model->AddProxy(f.host, f.port, type, f.user, f.password);
         if (row >= 0) {

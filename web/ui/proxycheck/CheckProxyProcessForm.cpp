@@ -6,6 +6,7 @@
 #include "web/proxycheck/ProxyCheckerThread.h"
 #include "web/ui/proxy/LinkLabel.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "web/ui/proxy/ProxyRunQuestion.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -180,8 +181,10 @@ void TCheckProxyProcessForm::Button2Click()
 {
     if (!Button2->isEnabled() || m_worker)
         return;
-    qx::BusyCursor busy;
     m_controller.SetCheckOptions();
+    if (m_controller.GeoProxiesMissing() && !qx::ConfirmRunWithoutProxies(this))
+        return;
+    qx::BusyCursor busy;
     m_worker = qx::MakeWorker<TProxyCheckerThread>(this, m_items, &m_controller.List(), Options());
     rememberFolder();
     // The close button stays: re-flagging a shown modal dialog hides it and ends its modal loop, so

@@ -17,6 +17,7 @@
 #include "web/proxycheck/ProxyCheckRun.h"
 #include "web/proxycheck/ProxyCheckStrings.h"
 #include "web/ui/proxy/AddNewProxyListForm.h"
+#include "web/ui/proxy/ProxyRunQuestion.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
 #include "web/ui/proxy/SaveProxyListForm.h"
 
@@ -494,6 +495,9 @@ void TCheckProxyServiceForm::QuickCheck()
 {
     const TProxyCheckerItem *item = m_controller->Model().Item(FocusedRow());
     if (!item || item->FTested)
+        return;
+    m_controller->SetCheckOptions();
+    if (m_controller->GeoProxiesMissing() && !qx::ConfirmRunWithoutProxies(this))
         return;
     qx::BusyCursor busy;
     m_controller->QuickCheck(FocusedRow());

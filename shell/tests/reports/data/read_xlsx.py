@@ -1,7 +1,7 @@
 """Reads a workbook back for the tests and prints what they check as JSON.
 
-openpyxl (a real reader) gives the sheets, merges, texts, comments, page setup, sizes, fills and
-borders; the rich runs (which this openpyxl does not keep) come from the package's own XML.
+openpyxl (a real reader) gives the sheets, merges, texts, numbers and dates with their kinds and number
+formats, comments, page setup, sizes, fills and borders; the rich runs (which this openpyxl does not keep) come from the package's own XML.
 """
 import json
 import sys
@@ -67,11 +67,18 @@ def main(path):
     rich = runs_by_sheet(path)
     sheets = []
     for ws in wb.worksheets:
-        cells, fonts, fills, borders, comments = {}, {}, {}, {}, {}
+        cells, kinds, formats, fonts, fills, borders, comments = {}, {}, {}, {}, {}, {}, {}
         for row in ws.iter_rows():
             for c in row:
                 if c.value is not None:
-                    cells[c.coordinate] = c.value if isinstance(c.value, str) else repr(c.value)
+                    # The cell as a spreadsheet holds it: text, a number, or a date (shown dd.mm.yyyy).
+                    if isinstance(c.value, str):
+                        cells[c.coordinate], kinds[c.coordinate] = c.value, "text"
+                    elif c.is_date:
+                        cells[c.coordinate], kinds[c.coordinate] = c.value.strftime("%d.%m.%Y"), "date"
+                    else:
+                        cells[c.coordinate], kinds[c.coordinate] = repr(c.value), "number"
+                    formats[c.coordinate] = c.number_format
                     fonts[c.coordinate] = {"sz": c.font.sz, "b": bool(c.font.b), "u": c.font.u,
                                            "color": rgb(c.font.color)}
                 if c.fill is not None and c.fill.fill_type == "solid":
@@ -87,7 +94,7 @@ def main(path):
         sheets.append({
             "name": ws.title,
             "merged": sorted(str(r) for r in ws.merged_cells.ranges),
-            "cells": cells, "fonts": fonts, "fills": fills, "borders": borders, "comments": comments,
+            "cells": cells, "kinds": kinds, "formats": formats, "fonts": fonts, "fills": fills, "borders": borders, "comments": comments,
             "runs": runs, "header": header,
             "orientation": ws.page_setup.orientation,
             "widths": {k: v.width for k, v in ws.column_dimensions.items() if v.width},

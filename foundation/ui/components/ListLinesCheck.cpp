@@ -1,0 +1,92 @@
+#include "ListLinesCheck.h"
+
+#include "DefaultMessageBox.h"
+#include "foundation/core/DelphiFormat.h"
+#include "foundation/locale/CommonStrings.h"
+
+#include <QDialog>
+
+namespace qx {
+
+namespace {
+
+constexpr qsizetype kNamedLines = 10;
+constexpr qsizetype kLineRoom = 80;
+
+// The first rejected lines, each cut to a readable length, and how many more there are.
+QString namedLines(const QStringList &lines)
+{
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < kNamedLines; ++i) {
+        const QString &line = lines.at(i);
+        shown << (line.size() > kLineRoom ? line.left(kLineRoom) + QStringLiteral("...") : line);
+    }
+    if (lines.size() > kNamedLines)
+        shown << Format(str::list_lines_more, {FormatArg::fromInt(lines.size() - kNamedLines)});
+    return shown.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+ListLines SortListLines(const QStringList &lines, const ListLineTest &isEntry)
+{
+    ListLines sorted;
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (isEntry(line))
+            sorted.entries << line;
+        else
+            sorted.rejected << trimmed;
+    }
+    return sorted;
+}
+
+QString NothingToAddText(const ListLines &sorted, const QString &example)
+{
+    if (!sorted.entries.isEmpty())
+        return {};
+    if (sorted.rejected.isEmpty())
+        return Format(str::list_lines_empty, {FormatArg::fromStr(example)});
+    return Format(str::list_lines_none_fit, {FormatArg::fromStr(example), FormatArg::fromStr(namedLines(sorted.rejected))});
+}
+
+QString LinesLeftOutText(const ListLines &sorted)
+{
+    if (sorted.rejected.isEmpty())
+        return {};
+    return Format(str::list_lines_left_out,
+                  {FormatArg::fromStr(namedLines(sorted.rejected)), FormatArg::fromInt(sorted.entries.size())});
+}
+
+bool ConfirmListLines(QWidget *dialog, const QStringList &lines, const ListLineTest &isEntry, const QString &example)
+{
+    const ListLines sorted = SortListLines(lines, isEntry);
+    if (const QString why = NothingToAddText(sorted, example); !why.isEmpty()) {
+        TDefaultMessageBox box(dialog);
+        box.SetText(why);
+        box.setsound(TDefaultMessageBox::mWarning);
+        (void)box.Execute();
+        return false;
+    }
+    const QString question = LinesLeftOutText(sorted);
+    if (question.isEmpty())
+        return true;
+    TDefaultMessageBox box(dialog);
+    box.SetText(question);
+    box.setsound(TDefaultMessageBox::mQuestion);
+    box.setbutton(TDefaultMessageBox::mYesNo);
+    return box.Execute() == TDefaultMessageBox::mrYes;
+}
+
+void AcceptWhenListFits(QDialog *dialog, QWidget *list, const QStringList &lines, const ListLineTest &isEntry,
+                        const QString &example)
+{
+    if (ConfirmListLines(dialog, lines, isEntry, example))
+        dialog->accept();
+    else
+        list->setFocus();
+}
+
+} // namespace qx
