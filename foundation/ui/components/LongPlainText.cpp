@@ -60,25 +60,32 @@ QString NextPiece(const QString &text, qsizetype &from, qsizetype budget)
 class Filler : public QObject {
 public:
     Filler(QPlainTextEdit *edit, QString text, qsizetype from)
-        : QObject(edit), m_edit(edit), m_text(std::move(text)), m_from(from)
+        : QObject(edit), m_document(edit->document()), m_text(std::move(text)), m_from(from)
     {
         setObjectName(QLatin1String(kFillerName));
-        m_undo = edit->document()->isUndoRedoEnabled();
-        edit->document()->setUndoRedoEnabled(false);
+        m_undo = m_document->isUndoRedoEnabled();
+        m_document->setUndoRedoEnabled(false);
         m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
         m_timer.start();
     }
+    // With its editor the filler goes after the editor's own parts and its document (an older child):
+    // only a document still there is touched.
     ~Filler() override
     {
-        if (m_edit)
-            m_edit->document()->setUndoRedoEnabled(m_undo);
+        if (m_document)
+            m_document->setUndoRedoEnabled(m_undo);
     }
 
 private:
     void step()
     {
-        QTextCursor end(m_edit->document());
+        if (!m_document) { // the editor was given another document
+            m_timer.stop();
+            deleteLater();
+            return;
+        }
+        QTextCursor end(m_document);
         end.movePosition(QTextCursor::End);
         end.insertText(NextPiece(m_text, m_from, kLongTextStep));
         if (m_from >= m_text.size()) {
@@ -88,7 +95,7 @@ private:
         }
     }
 
-    QPointer<QPlainTextEdit> m_edit;
+    QPointer<QTextDocument> m_document;
     QString m_text;
     qsizetype m_from;
     bool m_undo = true;
