@@ -4,6 +4,7 @@
 #include "foundation/core/TextCodec.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QFileInfo>
 #include <algorithm>
@@ -249,4 +250,106 @@ void TbinObjFile::ForEachSection(const std::function<bool(const QString &, const
 int32_t TbinObjFile::GetSectionCount()
 {
     return int32_t(records().size());
+}
+
+namespace {
+
+// Reads a file front to back a large block at a time; what is skipped inside the block is not read again.
+class BlockReader {
+public:
+    explicit BlockReader(QFile &file) : m_file(file) {}
+    bool read(char *to, qint64 n)
+    {
+        while (n > 0) {
+            if (m_at == m_block.size()) {
+                if (n >= kBlock) // a large section goes straight where it belongs
+                    return m_file.read(to, n) == n;
+                m_block.resize(kBlock);
+                const qint64 got = m_file.read(m_block.data(), kBlock);
+                m_block.resize(got > 0 ? qsizetype(got) : 0);
+                m_at = 0;
+                if (got <= 0)
+                    return false;
+            }
+            const qsizetype part = qsizetype(std::min<qint64>(n, m_block.size() - m_at));
+            std::memcpy(to, m_block.constData() + m_at, size_t(part));
+            m_at += part;
+            to += part;
+            n -= part;
+        }
+        return true;
+    }
+    bool skip(qint64 n)
+    {
+        const qint64 here = std::min<qint64>(n, m_block.size() - m_at);
+        m_at += qsizetype(here);
+        return here == n || m_file.seek(m_file.pos() + (n - here));
+    }
+
+private:
+    static constexpr qint64 kBlock = 256 * 1024;
+    QFile &m_file;
+    QByteArray m_block;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
+void TbinObjFile::walkFile(const QString &fileName, bool data,
+                           const std::function<bool(const QString &, const QByteArray &)> &take)
+{
+    QFile f(fileName);
+    if (QFileInfo(fileName).isDir() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+    // The same checks as records(), against the size the file had when opened.
+    const qint64 size = f.size();
+    BlockReader in(f);
+    qint64 pos = 0;
+    QByteArray name, bytes;
+    while (size - pos >= 4) {
+        char head[8];
+        if (!in.read(head, 4))
+            return;
+        const int32_t nameLength = readLittle<int32_t>(QByteArray::fromRawData(head, 4), 0);
+        if (nameLength < 0 || nameLength > size - pos - 4)
+            return;
+        const qint64 sizeField = pos + 4 + nameLength;
+        if (size - sizeField < 8)
+            return;
+        name.resize(nameLength);
+        if (!in.read(name.data(), nameLength) || !in.read(head, 8))
+            return;
+        const int64_t dataLength = readLittle<int64_t>(QByteArray::fromRawData(head, 8), 0);
+        const qint64 dataStart = sizeField + 8;
+        if (dataLength < 0 || dataLength > size - dataStart)
+            return;
+        if (data) {
+            bytes = QByteArray(qsizetype(dataLength), Qt::Uninitialized);
+            if (!in.read(bytes.data(), dataLength))
+                return;
+        } else if (!in.skip(dataLength)) {
+            return;
+        }
+        pos = dataStart + dataLength;
+        const qsizetype zero = name.indexOf('\0');
+        if (!take(qx::DecodeText(zero >= 0 ? QByteArrayView(name).first(zero) : QByteArrayView(name)), bytes))
+            return;
+    }
+}
+
+void TbinObjFile::ReadSections(const QString &fileName,
+                               const std::function<bool(const QString &, const QByteArray &)> &take)
+{
+    walkFile(fileName, true, take);
+}
+
+int32_t TbinObjFile::CountSections(const QString &fileName)
+{
+    int32_t n = 0;
+    walkFile(fileName, false, [&](const QString &, const QByteArray &) {
+        ++n;
+        return true;
+    });
+    return n;
 }

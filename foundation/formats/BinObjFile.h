@@ -49,6 +49,13 @@ public:
     // A name as sections are found and written by it: the characters up to the space (control characters
     // included) cut from both ends. Two names are one section's when these agree ignoring case.
     static QString TrimName(const QString &name);
+    // The sections of the file `fileName` as ForEachSection of the file opened for reading gives them,
+    // read a block at a time: the whole file is never held, so a large file costs no more memory than
+    // its largest section. Raises EFOpenError when the file cannot be read.
+    static void ReadSections(const QString &fileName,
+                             const std::function<bool(const QString &name, const QByteArray &data)> &take);
+    // The number of sections GetSectionCount gives, from the heads of the sections only.
+    static int32_t CountSections(const QString &fileName);
 
     // Why the last write or erase failed.
     const QString &LastError() const { return m_error; }
@@ -69,6 +76,10 @@ private:
         QString name;        // as stored, cut at a zero byte
     };
     std::vector<Record> records(qsizetype *validEnd = nullptr) const;
+    // Walks the heads of the sections of `fileName`; `data` reads (true) or skips (false) the section's
+    // data; `take` as in ReadSections.
+    static void walkFile(const QString &fileName, bool data,
+                         const std::function<bool(const QString &name, const QByteArray &data)> &take);
     const Record *find(const std::vector<Record> &all, const QString &lowerName) const;
     [[nodiscard]] bool save(const QByteArray &contents);
 

@@ -178,25 +178,52 @@ FieldDecoder::FieldDecoder(std::vector<FieldInfo> fields, bool oem)
 {
 }
 
+namespace {
+
+bool sameBytes(const QByteArray &kept, QByteArrayView stored)
+{
+    return kept.size() == stored.size() && std::memcmp(kept.constData(), stored.data(), size_t(stored.size())) == 0;
+}
+
+// After this many decodes that missed the last text, a field whose older texts served fewer than one in
+// four stops looking at them.
+constexpr uint32_t kJudgeAfter = 64;
+
+} // namespace
+
 const QString &FieldDecoder::Decode(size_t index, QByteArrayView record)
 {
     const FieldInfo &f = m_fields[index];
     const QByteArrayView stored = record.sliced(f.offset, f.length);
-    Kept &k = m_kept[index];
-    if (k.valid && k.stored.size() == stored.size()
-        && std::memcmp(k.stored.constData(), stored.data(), size_t(stored.size())) == 0)
-        return k.text;
-    k.text = DecodeField(f, stored, m_oem);
-    k.stored.resize(stored.size());
-    std::memcpy(k.stored.data(), stored.data(), size_t(stored.size()));
-    k.valid = true;
-    return k.text;
+    Field &k = m_kept[index];
+    if (k.count > 0) {
+        if (sameBytes(k.recent[k.newest].stored, stored))
+            return k.recent[k.newest].text;
+        if (!k.lastOnly) {
+            ++k.missedLast;
+            for (size_t i = 0; i < k.count; ++i)
+                if (i != k.newest && sameBytes(k.recent[i].stored, stored)) {
+                    ++k.olderHits;
+                    k.newest = i;
+                    return k.recent[i].text;
+                }
+            if (k.missedLast >= kJudgeAfter && k.olderHits * 4 < k.missedLast)
+                k.lastOnly = true;
+        }
+    }
+    const size_t slot = k.count < kRecent ? k.count++ : k.next++ % kRecent;
+    Kept &kept = k.recent[slot];
+    kept.text = DecodeField(f, stored, m_oem);
+    kept.stored.resize(stored.size());
+    std::memcpy(kept.stored.data(), stored.data(), size_t(stored.size()));
+    k.newest = slot;
+    return kept.text;
 }
 
 void FieldDecoder::Forget()
 {
-    for (Kept &k : m_kept)
-        k.valid = false;
+    for (Field &k : m_kept)
+        k = Field();
 }
 
 } // namespace qx::dbf

@@ -2,6 +2,8 @@
 // Field values of dBase tables: the text a caller gives or gets, and the bytes stored in a record.
 #include <QByteArray>
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace qx::dbf {
@@ -22,10 +24,11 @@ enum class EncodeResult { Ok, TooLong, BadData };
 // The field's text from its stored bytes; `oem` for tables whose language byte says cp866.
 QString DecodeField(const FieldInfo &field, QByteArrayView stored, bool oem);
 
-// Decodes the fields of one table's records as DecodeField does, keeping each field's last text: a
-// field whose stored bytes repeat those decoded before gives that text again, shared, without a new
-// decode or allocation (the columns, kinds and dates of history and cache tables repeat from record
-// to record).
+// Decodes the fields of one table's records as DecodeField does, keeping each field's last few distinct
+// texts: a field whose stored bytes repeat bytes decoded a little before gives that text again, shared,
+// without a new decode or allocation (the dates of history and cache tables repeat from record to
+// record, their columns and kinds come round in turns). A field whose values seldom come back is
+// compared with its last text only.
 class FieldDecoder {
 public:
     FieldDecoder() = default;
@@ -35,13 +38,20 @@ public:
     void Forget(); // the kept texts go (the fields stay)
 
 private:
+    static constexpr size_t kRecent = 8;
     struct Kept {
         QByteArray stored;
         QString text;
-        bool valid = false;
+    };
+    struct Field {
+        std::array<Kept, kRecent> recent;
+        size_t count = 0, newest = 0, next = 0;
+        // Decodes that missed the last text, and of them the ones an older text served.
+        uint32_t missedLast = 0, olderHits = 0;
+        bool lastOnly = false;
     };
     std::vector<FieldInfo> m_fields;
-    std::vector<Kept> m_kept;
+    std::vector<Field> m_kept;
     bool m_oem = false;
 };
 

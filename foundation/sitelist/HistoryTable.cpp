@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,7 +15,41 @@ int percentOf(int64_t done, int64_t all)
     return all <= 0 ? 100 : int(std::lround(double(done) * 100.0 / double(all)));
 }
 
+// Passes a percent on only when it differs from the one passed before.
+class PercentSteps {
+public:
+    explicit PercentSteps(const std::function<void(int percent)> &progress) : m_progress(progress) {}
+    void operator()(int percent)
+    {
+        if (m_progress && percent != m_last) {
+            m_last = percent;
+            m_progress(percent);
+        }
+    }
+
+private:
+    const std::function<void(int percent)> &m_progress;
+    int m_last = -1;
+};
+
 } // namespace
+
+bool ReadHistoryTable(TDBF &table, const std::function<bool()> &stopRequested,
+                      const std::function<bool(int32_t row)> &readRow, const std::function<void(int percent)> &progress)
+{
+    if (table.IsEmpty())
+        return true;
+    const int32_t rows = std::max<int32_t>(table.RecordCount(), 1);
+    PercentSteps step(progress);
+    for (int32_t row = table.RecordCount(); row >= 1; --row) {
+        if (stopRequested())
+            return false;
+        table.GoToRecord(row);
+        if (!table.GetDeleteStatus() && readRow(row))
+            step(percentOf(rows - row, rows));
+    }
+    return true;
+}
 
 HistoryPack PackHistoryTable(TDBF &table, const HistoryRowRanker &rank, const std::function<bool()> &stopRequested,
                              const std::function<void(int percent)> &progress)
@@ -28,6 +63,7 @@ HistoryPack PackHistoryTable(TDBF &table, const HistoryRowRanker &rank, const st
     };
     QHash<QString, Kept> kept;
     std::vector<int32_t> doomed;
+    PercentSteps readStep(progress);
     // Pass 1: which rows go. Nothing is written yet.
     for (int32_t row = 1; row <= rows; ++row) {
         if (stopRequested())
@@ -46,12 +82,12 @@ HistoryPack PackHistoryTable(TDBF &table, const HistoryRowRanker &rank, const st
                 }
             }
         }
-        if (progress)
-            progress(percentOf(row, rows));
+        readStep(percentOf(row, rows));
     }
     if (doomed.empty())
         return HistoryPack::Unchanged;
     // Pass 2: the marks. A stop takes back the ones made, so the table stays as it was.
+    PercentSteps markStep(progress);
     for (size_t i = 0; i < doomed.size(); ++i) {
         if (stopRequested()) {
             for (size_t j = 0; j < i; ++j) {
@@ -62,8 +98,7 @@ HistoryPack PackHistoryTable(TDBF &table, const HistoryRowRanker &rank, const st
         }
         table.GoToRecord(doomed[i]);
         table.SetDeleteStatus(true);
-        if (progress)
-            progress(percentOf(int64_t(i + 1), int64_t(doomed.size())));
+        markStep(percentOf(int64_t(i + 1), int64_t(doomed.size())));
     }
     table.PackTable();
     return HistoryPack::Packed;

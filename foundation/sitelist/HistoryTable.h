@@ -1,6 +1,9 @@
 #pragma once
 // What both monitors do the same way to a site's history table (a dBase table, one row per
-// measurement): packing it down to the best row of each day and series, and deleting one row.
+// measurement): reading it, packing it down to the best row of each day and series, and deleting one row.
+//
+// Rows marked deleted are gone for every one of these: a pack killed while it marked the duplicates
+// leaves such rows behind, and the next pack or delete removes them from the file.
 //
 // A pack never leaves the site's rows pointing at the wrong record numbers: a stop while it reads or
 // marks the table leaves the table exactly as it was (the marks made are taken back), and only a pack
@@ -32,9 +35,17 @@ enum class HistoryPack {
     Packed,    // the duplicates are gone; record numbers changed
 };
 
+// Reads the live rows of the open `table` from the last to the first, the table on each in turn:
+// `readRow(row)` says whether it took the row. `stopRequested` is asked before every row; a stop ends
+// the walk at once (false). `progress` (may be empty) gets the share of the rows walked,
+// round((rows - row) * 100 / rows), after a row taken, and only when it differs from the one it got
+// before: at most 101 calls, however long the table.
+bool ReadHistoryTable(TDBF &table, const std::function<bool()> &stopRequested,
+                      const std::function<bool(int32_t row)> &readRow, const std::function<void(int percent)> &progress);
+
 // Packs the open `table`. `stopRequested` is asked before every row of both passes; `progress` (may be
-// empty) gets the percent of the pass: first while the rows are read, then while the duplicates are
-// marked. Rows already marked deleted take no part. Table errors raise ED.
+// empty) gets the percent of the pass when it changes: first while the rows are read, then while the
+// duplicates are marked. Table errors raise ED.
 HistoryPack PackHistoryTable(TDBF &table, const HistoryRowRanker &rank, const std::function<bool()> &stopRequested,
                              const std::function<void(int percent)> &progress);
 

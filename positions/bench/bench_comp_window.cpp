@@ -1,7 +1,9 @@
-// The competitor search window from its creation to its loaded state over 1,000, 5,000 and 20,000
+// The competitor search window from its creation to its loaded state over 5,000, 20,000 and 80,000
 // engines (the loader, the tree's order walk over stored places that grow in file order, and the view),
-// and one keystroke of the region picker's filter over 20,000 rows. The window's CPU column is the
-// whole process's (the loader's thread too). Run pinned on a quiet machine:
+// five opens at each size, with a linear fit over the sizes and its error (_BigO, _RMS); and one
+// keystroke of the region picker's filter over 20,000 rows. The window's CPU column is the whole
+// process's (the loader's thread too); "load" and "cores" say what the figures were taken on. Run
+// pinned on a quiet machine:
 //   taskset -c 6,7 build/release/positions/ui/competitors/bench_comp_window --benchmark_filter=WindowLoaded
 #include "BenchEngines.h"
 #include "foundation/core/DataFolder.h"
@@ -9,6 +11,7 @@
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/SelectRegionForm.h"
 #include "positions/ui/competitors/FindConcurentForm.h"
+#include "web/bench/BenchMachine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,15 +38,17 @@ void BM_WindowLoaded(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
+    qx::bench::NoteMachine(state);
 }
 BENCHMARK(BM_WindowLoaded)
-    ->Arg(1000)
     ->Arg(5000)
     ->Arg(20000)
+    ->Arg(80000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime() // the loader's thread with the GUI thread
-    ->Iterations(1);
+    ->Iterations(5)
+    ->Complexity(benchmark::oN);
 
 void BM_PickerKeystroke(benchmark::State &state)
 {

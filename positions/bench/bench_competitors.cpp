@@ -40,7 +40,7 @@ void BM_LoadEngineList(benchmark::State &state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LoadEngineList)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadEngineList)->Arg(200)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The order walk alone, places growing: every new row walks every row before it.
 void BM_OrderWalk(benchmark::State &state)

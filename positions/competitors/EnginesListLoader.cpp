@@ -77,10 +77,14 @@ void TEnginesListLoader::Job()
     const QString incoming = m_folder + QStringLiteral("i_fposengines.bin");
     const QString engines = m_folder + QStringLiteral("fposengines.bin");
     try {
+        // Counted from the sections' heads: the files are read whole once, below, a block at a time.
         int total = 0;
         if (QFileInfo::exists(incoming))
-            total += TbinObjFile(incoming, fmOpenRead).GetSectionCount();
-        total += qx::OpenEnginesFile(engines)->GetSectionCount();
+            total += TbinObjFile::CountSections(incoming);
+        if (QFileInfo::exists(engines))
+            total += TbinObjFile::CountSections(engines);
+        else
+            (void)qx::OpenEnginesFile(engines); // made empty
         m_total = total;
         InGuiThread([shared = m_shared, total] {
             if (!shared->stopped.load() && shared->view)
@@ -149,7 +153,6 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
         return;
     const QString enginesPath = m_folder + QStringLiteral("fposengines.bin");
     try {
-        const TbinObjFile file(path, fmOpenRead);
         // The user's names, for the incoming file: its engines the user has already are left alone.
         QSet<QString> userNames;
         if (incoming) {
@@ -165,7 +168,7 @@ void TEnginesListLoader::LoadFromFile(const QString &path, bool incoming)
         for (const QString &name : QDir(m_folder).entryList({QStringLiteral("*.ico")}, QDir::Files))
             icons.insert(m_folder + name);
         // One pass over the file; the first section of a name counts, as a look-up by name finds it.
-        file.ForEachSection([&](const QString &raw, const QByteArray &bytes) {
+        TbinObjFile::ReadSections(path, [&](const QString &raw, const QByteArray &bytes) {
             if (!m_running.load())
                 return false;
             const QString name = raw.trimmed();

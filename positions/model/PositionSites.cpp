@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QHash>
 #include <QUrl>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -32,13 +31,6 @@ bool parseInt64(const QString &text, int64_t &value)
     bool ok = false;
     value = text.trimmed().toLongLong(&ok);
     return ok;
-}
-
-int roundedPercent(int64_t part, int64_t total)
-{
-    if (total <= 0)
-        total = 1;
-    return int(std::lround(double(part) * 100.0 / double(total)));
 }
 
 // Opens the site's table for one operation (creating it when missing) and closes it again.
@@ -834,30 +826,33 @@ bool TPositionURLListElement::LoadHistory(const Progress &progress, QObject *wor
     Rebuilt &fresh = pass.Fresh();
     {
         TableUse use(*this);
-        const int32_t n = std::max(1, Table.RecordCount());
-        for (int32_t row = Table.RecordCount(); row >= 1 && !StopRequest; --row) {
-            Table.GoToRecord(row);
-            if (Table.GetDeleteStatus())
-                continue;
-            int64_t pos = 0, page = 0, count = 0;
-            if (!parseInt64(Table.GetFieldData(fPos), pos) || !parseInt64(Table.GetFieldData(fPage), page) ||
-                !parseInt64(Table.GetFieldData(fCount), count))
-                continue;
-            TPositionURLListHistoryElement *c = newCheck(fresh.checks);
-            c->Date = Table.GetFieldData(fDate);
-            c->Position = pos;
-            c->Page = page;
-            c->RegionName = Table.GetFieldData(fRegion);
-            c->ColumnId = Table.GetFieldData(fColumn);
-            c->Query = Table.GetFieldData(fQuery);
-            c->RegionCode = Table.GetFieldData(fRegionCode);
-            c->CountAll = count;
-            c->RecNo = row;
-            fresh.history.append(c);
-            if (progress)
-                progress(worker, roundedPercent(n - row, n), c);
-            addEngineData(fresh.engine, c);
-        }
+        TPositionURLListHistoryElement *last = nullptr;
+        qx::ReadHistoryTable(
+            Table, [this] { return StopRequest.load(); },
+            [&](int32_t row) {
+                int64_t pos = 0, page = 0, count = 0;
+                if (!parseInt64(Table.GetFieldData(fPos), pos) || !parseInt64(Table.GetFieldData(fPage), page) ||
+                    !parseInt64(Table.GetFieldData(fCount), count))
+                    return false;
+                TPositionURLListHistoryElement *c = newCheck(fresh.checks);
+                c->Date = Table.GetFieldData(fDate);
+                c->Position = pos;
+                c->Page = page;
+                c->RegionName = Table.GetFieldData(fRegion);
+                c->ColumnId = Table.GetFieldData(fColumn);
+                c->Query = Table.GetFieldData(fQuery);
+                c->RegionCode = Table.GetFieldData(fRegionCode);
+                c->CountAll = count;
+                c->RecNo = row;
+                fresh.history.append(c);
+                addEngineData(fresh.engine, c);
+                last = c;
+                return true;
+            },
+            [&](int percent) {
+                if (progress)
+                    progress(worker, percent, last);
+            });
     }
     const bool stopped = StopRequest;
     StopRequest = false;

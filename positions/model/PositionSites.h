@@ -110,7 +110,8 @@ public:
 class TPositionURLListElement : public TElementItemList {
     QX_OBJECT(TPositionURLListElement, TElementItemList)
 public:
-    // worker, percent 0..100, the check just loaded (none while packing); false stops.
+    // worker, percent 0..100, the check just loaded (none while packing); called when the percent moves,
+    // not for every row.
     using Progress = std::function<void(QObject *worker, int percent, TPositionURLListHistoryElement *check)>;
 
     TPositionURLListElement(TPositionURLListElements *owner, const QString &host, const QString &id);
@@ -164,7 +165,8 @@ public:
     [[nodiscard]] bool SaveSections();
     // Replaces the section names, moving the counters, and saves them.
     void SetNewSectionList(const QStringList &sections);
-    // False when stopped: the site keeps its values and history as they were.
+    // Reads the rows not marked deleted, newest first. False when stopped: the site keeps its values and
+    // history as they were.
     bool LoadHistory(const Progress &progress, QObject *worker);
     // Keeps one row per day and series, then loads the packed table. Stopped while packing: the table
     // and the site as they were; stopped while loading: the history is dropped (not loaded).

@@ -1,5 +1,7 @@
 #include "MonitorHistoryLoader.h"
 
+#include "foundation/threads/UnsharedCopy.h"
+
 #include <stdexcept>
 
 qx::MonitorHistoryLoader::MonitorHistoryLoader(ScanProgress *progress, bool load, QObject *ownerForm)
@@ -36,12 +38,29 @@ void qx::MonitorHistoryLoader::FinishedAction()
 
 void qx::MonitorHistoryLoader::OnLoadHistory(int percent, bool loading)
 {
-    const QString line = loading ? str::fm_progress_history_load.Text() : str::fm_progress_history_pack.Text();
-    if (m_progress)
-        DoPost([p = m_progress, line, percent] {
-            p->line2 = line;
-            p->percent2 = percent;
-        });
+    m_lines.step = loading ? Lines::Loading : Lines::Packing;
+    m_lines.stepPercent = percent;
+    showLines();
+}
+
+void qx::MonitorHistoryLoader::showLines()
+{
+    if (!m_progress)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_anyShown && now - m_shown < kLinesPace)
+        return;
+    m_anyShown = true;
+    m_shown = now;
+    DoPost([p = m_progress, site = UnsharedCopy(m_lines.site), sitePercent = m_lines.sitePercent, step = m_lines.step,
+            stepPercent = m_lines.stepPercent] {
+        p->line1 = site;
+        p->percent1 = sitePercent;
+        if (step != Lines::None) {
+            p->line2 = step == Lines::Loading ? str::fm_progress_history_load.Text() : str::fm_progress_history_pack.Text();
+            p->percent2 = stepPercent;
+        }
+    });
 }
 
 void qx::MonitorHistoryLoader::ShowDone(ScanProgress &progress, int total) const
@@ -68,8 +87,13 @@ void qx::MonitorHistoryLoader::DoActionDataList()
             std::lock_guard guard(m_currentLock);
             m_current = i;
         }
-        if (m_progress)
-            DoPost([p = m_progress, address = SiteAddress(i), i, total] { SetSiteLine(*p, address, i + 1, total); });
+        if (m_progress) {
+            ScanProgress line;
+            SetSiteLine(line, SiteAddress(i), i + 1, total);
+            m_lines.site = line.line1;
+            m_lines.sitePercent = line.percent1;
+            showLines();
+        }
         if (!m_load) {
             PackSiteHistory(i);
             ++m_tablesRead;

@@ -6,10 +6,15 @@
 //
 // A stop reaches the site being worked on (its table walk ends; a stopped pack leaves the table as it
 // was) and ends the run without saving that site. The site list is forgotten when the run ends.
+//
+// The lines go to the window a few times a second (at most once per kLinesPace, the first and the
+// last at once), however fast the sites and rows go by: the window shows them four times a second, and
+// a hand-over per row would cost more than reading the row.
 #include "foundation/threads/ThreadObject.h"
 #include "shell/progress/ScanProgress.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +22,8 @@ namespace qx {
 
 class MonitorHistoryLoader : public TThreadObject {
 public:
+    static constexpr std::chrono::milliseconds kLinesPace{250};
+
     ~MonitorHistoryLoader() override;
 
     // Also asks the site being worked on to stop its table walk.
@@ -50,8 +57,22 @@ protected:
     void DoActionDataList() override;
 
 private:
+    // The lines as the run has them (worker thread only), and when they last went to the window.
+    struct Lines {
+        enum Step { None, Loading, Packing };
+        QString site;
+        int sitePercent = 0;
+        Step step = None;
+        int stepPercent = 0;
+    };
+    // Hands the lines to the window when the last hand-over is kLinesPace ago (or none was made).
+    void showLines();
+
     ScanProgress *m_progress;
     bool m_load;
+    Lines m_lines;
+    std::chrono::steady_clock::time_point m_shown{};
+    bool m_anyShown = false;
     std::mutex m_currentLock;
     int m_current = -1;
     std::atomic<int> m_tablesRead{0};

@@ -1,9 +1,10 @@
-// The sitemap window over data roots of 1,000, 5,000 and 20,000 projects of the kind a user keeps (an
+// The sitemap window over data roots of 5,000, 20,000 and 80,000 projects of the kind a user keeps (an
 // icon, notes, crawl figures and sections each): BM_SiteMapWindowOpenClose times one cold open (a new
-// window up to load state 2 and one paint of the visible rows) and its close, and checks that the
-// close wrote no project file (only changed projects are saved). The time should grow linearly with
-// the count; the CPU column is the whole process's (the loader's thread too). Run pinned on a quiet
-// machine:
+// window up to load state 2 and one paint of the visible rows) and its close, five times at each size,
+// and checks that the close wrote no project file (only changed projects are saved). The time should
+// grow linearly with the count (the fit over the sizes, _BigO, with its error, _RMS); the CPU column is
+// the whole process's (the loader's thread too); "load" and "cores" say what the figures were taken on.
+// Run pinned on a quiet machine:
 //   taskset -c 6,7 build/release/sitemap/ui/bench_sitemap_window --benchmark_filter=OpenClose
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/formats/TypedValues.h"
@@ -14,6 +15,7 @@
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/ui/SiteMapFormNew.h"
 #include "sitemap/ui/SiteMapRowModel.h"
+#include "web/bench/BenchMachine.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -124,17 +126,18 @@ void BM_SiteMapWindowOpenClose(benchmark::State &state)
     if (stamps(root) != before)
         state.SkipWithError("the close wrote project files nothing had changed");
     state.SetComplexityN(state.range(0));
+    qx::bench::NoteMachine(state);
 }
 
 BENCHMARK(BM_SiteMapWindowOpenClose)
-    ->Arg(1000)
     ->Arg(5000)
     ->Arg(20000)
+    ->Arg(80000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
+    ->Iterations(5)
     ->UseRealTime()
     ->MeasureProcessCPUTime() // the loader's thread with the GUI thread
-    ->Complexity();
+    ->Complexity(benchmark::oN);
 
 // One tick of the 600 ms refresh while 50 of the sites run: the panel's count and a repaint of the rows
 // in sight (and of the queue). It should stay flat over the number of sites.

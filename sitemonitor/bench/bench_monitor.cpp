@@ -5,16 +5,21 @@
 // them the column's).
 // The history figures against dbfread: pin the program to two cores and read the counters, e.g.
 //   taskset -c 6,7 bench_monitor --benchmark_filter='History'
-// (how each side is timed: above BM_LoadHistory).
+//   taskset -c 4,5 env QX_BENCH_CPUS=6,7 bench_monitor --benchmark_filter=LoadHistoryProcess
+// (how each side is timed: above BM_LoadHistory and BM_LoadHistoryProcess). Every figure comes with the
+// load average ("load") and the cores it ran on ("cores", "side_cores").
 #include "ScanWorld.h"
+#include "web/bench/BenchMachine.h"
 #include "web/bench/DbfReadPeer.h"
 #include "web/bench/TimedProcess.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/threads/MainThreadQueue.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "settings/SettingsStore.h"
 #include "sitemonitor/model/ColumnListElements.h"
+#include "sitemonitor/history/FullParamsMonitorHLoader.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "sitemonitor/scan/FullParamsMonitorMultiScaner.h"
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
@@ -23,6 +28,7 @@
 #include "web/whois/NameLookup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -127,11 +133,28 @@ HistoryWorld &History()
     return world;
 }
 
-// Ours and dbfread alternate, one run each per iteration, both timed in-process: ours around the call
-// in this process, after the heap is trimmed; dbfread inside its own fresh Python process, after the
-// interpreter's start and the import. Counters: the medians and their ratio (below 1: ours is faster).
-// Each iteration checks that both read the same rows (count and the sum of the values). "minflt": the
-// page faults of our last run (on a virtual machine each costs tens of microseconds: most of a cold load).
+// The user's path in this process: the history run the window and qxmonitor start (the loader worker
+// with its progress lines), this thread serving the hand-over queue as the window's event loop does,
+// timed from the run's start to its end. The site's loaded history is dropped first, so the run loads it.
+double LoadThroughRun(TURLListElement *site)
+{
+    site->ClearElementMemory();
+    qx::ScanProgress progress;
+    QElapsedTimer timer;
+    timer.start();
+    auto worker = qx::MakeWorker<TFullParamsMonitorHLoader>(&progress, std::vector<TURLListElement *>{site}, true);
+    worker->ProcessAction();
+    if (!TMainThreadQueue::Instance().ServeUntil([&] { return progress.canClose; }, 600000) ||
+        !progress.resultText.isEmpty())
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Ours and dbfread alternate, one run each per iteration, both timed in-process: ours the user's path
+// above, after the heap is trimmed; dbfread inside its own fresh Python process, after the interpreter's
+// start and the import. Counters: the medians and their ratio (below 1: ours is faster). Each iteration
+// checks that both read the same rows (count and the sum of the values). "minflt": the page faults of
+// our last run (on a virtual machine each costs tens of microseconds: most of a cold load).
 void BM_LoadHistory(benchmark::State &state)
 {
     HistoryWorld &w = History();
@@ -140,11 +163,13 @@ void BM_LoadHistory(benchmark::State &state)
         qx::bench::TrimHeap();
         struct rusage ru0, ru1;
         getrusage(RUSAGE_SELF, &ru0);
-        QElapsedTimer timer;
-        timer.start();
-        w.site->LoadHistory();
-        ours.push_back(timer.nsecsElapsed() / 1e9);
+        const double seconds = LoadThroughRun(w.site);
         getrusage(RUSAGE_SELF, &ru1);
+        if (seconds < 0) {
+            state.SkipWithError("the history run failed");
+            return;
+        }
+        ours.push_back(seconds);
         state.counters["minflt"] = ru1.ru_minflt - ru0.ru_minflt;
         state.PauseTiming();
         const qx::bench::DbfReadRun peer = qx::bench::DbfRead(w.table, "PVALUE");
@@ -157,8 +182,86 @@ void BM_LoadHistory(benchmark::State &state)
     state.counters["ours_s"] = Median(ours);
     state.counters["dbfread_s"] = Median(theirs);
     state.counters["x_dbfread"] = Median(ours) / Median(theirs);
+    qx::bench::NoteMachine(state);
 }
 BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A data root whose monitor folder holds one site, a.ru, with the 100,000-row history table of
+// HistoryWorld (made by qxmonitor itself, then filled).
+struct ProcessWorld {
+    QTemporaryDir home;
+    QString table, problem;
+
+    ProcessWorld()
+    {
+        QFile ini(home.filePath(QStringLiteral("dataparam.ini")));
+        if (!ini.open(QIODevice::WriteOnly) || ini.write("[FullSeoAnalizMonitorParams]\n") < 0) {
+            problem = QStringLiteral("cannot write dataparam.ini");
+            return;
+        }
+        ini.close();
+        const TimedProcess add = RunTimedProcess(QStringLiteral(QX_MONITOR_TOOL), {QStringLiteral("add"), QStringLiteral("a.ru")},
+                                                 {}, Environment());
+        const QStringList tables = QDir(home.filePath(QStringLiteral("projects/full_c_analiz/mDb")))
+                                       .entryList({QStringLiteral("*.db")}, QDir::Files);
+        if (add.exitCode != 0 || tables.size() != 1) {
+            problem = QStringLiteral("qxmonitor add failed: ") + QString::fromUtf8(add.output);
+            return;
+        }
+        table = home.filePath(QStringLiteral("projects/full_c_analiz/mDb/") + tables.first());
+        QFile::remove(table);
+        if (!QFile::copy(History().table, table))
+            problem = QStringLiteral("cannot copy the history table");
+    }
+    QStringList Environment() const { return {QStringLiteral("QUORVEX_HOME=") + home.path()}; }
+};
+
+// `qxmonitor load` (the driver's history run over the folder: start, folder load, the table read, the
+// site's values saved, exit) against python3-dbfread reading the same table into a list of rows, each a
+// whole process timed from its start to its exit (pinned to QX_BENCH_CPUS when set), QX_BENCH_RUNS
+// rounds (7 by default) in turns. Each run is checked: qxmonitor must print the site with 100,000 rows,
+// dbfread the same count and the sum of the values. x_dbfread: dbfread's median over ours (goal: 3 or
+// more on a quiet machine).
+void BM_LoadHistoryProcess(benchmark::State &state)
+{
+    static ProcessWorld world;
+    if (!world.problem.isEmpty()) {
+        state.SkipWithError(qPrintable(world.problem));
+        return;
+    }
+    const HistoryWorld &w = History();
+    const QByteArray ourAnswer = "a.ru\t" + QByteArray::number(kRows) + "\n";
+    const QByteArray peerAnswer = QByteArray::number(kRows) + ' ' + QByteArray::number(w.valueSum) + '\n';
+    static const char *const kDbfread = "import sys, dbfread\n"
+                                        "rows = list(dbfread.DBF(sys.argv[1]))\n"
+                                        "print(len(rows), sum(int(r['PVALUE']) for r in rows))\n";
+    enum { Ours, Dbfread };
+    const SideSeries series = RunInTurns(
+        {{Ours,
+          [&] {
+              const TimedProcess p = RunTimedProcess(QStringLiteral(QX_MONITOR_TOOL), {QStringLiteral("load")}, {},
+                                                     world.Environment());
+              return SideRunOf(p, p.exitCode == 0 && p.output == ourAnswer
+                                      ? QString()
+                                      : QStringLiteral("qxmonitor load: ") + QString::fromUtf8(p.output.left(500)));
+          }},
+         {Dbfread,
+          [&] {
+              const TimedProcess p = RunTimedProcess(QStringLiteral("/usr/bin/python3"),
+                                                     {QStringLiteral("-c"), QString::fromLatin1(kDbfread), world.table});
+              return SideRunOf(p, p.exitCode == 0 && p.output == peerAnswer
+                                      ? QString()
+                                      : QStringLiteral("dbfread: ") + QString::fromUtf8(p.output.left(500)));
+          }}},
+        BenchRuns(7));
+    if (!ReportSide(state, series, Ours, kRows))
+        return;
+    state.counters["dbfread_s"] = series.median(Dbfread);
+    state.counters["dbfread_cpu_s"] = series.medianCpu(Dbfread);
+    state.counters["x_dbfread"] = series.median(Dbfread) / series.median(Ours);
+    qx::bench::NoteMachine(state);
+}
+BENCHMARK(BM_LoadHistoryProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // The pack (which loads the packed table again) against the same dbfread read, alternated likewise.
 void BM_PackHistory(benchmark::State &state)

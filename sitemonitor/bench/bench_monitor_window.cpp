@@ -1,13 +1,14 @@
-// The monitor window from its creation to its loaded state (state 2) over 1,000, 5,000 and 20,000 sites
+// The monitor window from its creation to its loaded state (state 2) over 5,000, 20,000 and 80,000 sites
 // x 10 columns (the site address, seven numbers with a current and a previous value, a text and a domain
 // expiry date), and one click on a column header that sorts 2,500 to 20,000 rows (by a number column
 // and by the site address; the values are random, so each click sorts a shuffled order).
 //
 // Run: TMPDIR=/dev/shm QT_QPA_PLATFORM=offscreen bench_monitor_window --benchmark_filter=WindowLoaded
 // (pin it, e.g. taskset -c 6,7, on a busy machine). WindowLoaded's time is the wall clock from the window's
-// creation to its loaded state; its CPU column is the whole process's CPU time over the same span (the
-// loader thread does most of the work), the figure to compare on a loaded machine. The sites' files are
-// made before the timing starts.
+// creation to its loaded state, the mean of five opens at each size; its CPU column is the whole process's
+// CPU time over the same span (the loader thread does most of the work), the figure to compare on a
+// loaded machine. The fit over the three sizes (_BigO) should be linear, its error (_RMS) small; "load"
+// and "cores" say what the figures were taken on. The sites' files are made before the timing starts.
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
@@ -17,6 +18,7 @@
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "sitemonitor/ui/window/MonitorGrid.h"
 #include "shell/ui/MonitorAsker.h"
+#include "web/bench/BenchMachine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,12 +112,13 @@ void BM_WindowLoaded(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
+    qx::bench::NoteMachine(state);
     // Sites loaded per second: the same at every size while the load grows linearly.
     state.counters["sites_per_s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_WindowLoaded)
-    ->Arg(1000)->Arg(5000)->Arg(20000)
-    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2)->Complexity(benchmark::oN);
+    ->Arg(5000)->Arg(20000)->Arg(80000)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5)->Complexity(benchmark::oN);
 
 // range(1): 0 sorts by two number columns in turn, 1 by the site address in both directions.
 void BM_SortRows(benchmark::State &state)

@@ -493,18 +493,13 @@ bool TURLListElement::LoadHistory(const THistoryProgress &progress)
     FStopLoad.store(false);
     TDBF table;
     openTable(table);
-    bool stopped = false;
-    if (!table.IsEmpty()) {
-        const int32_t count = std::max<int32_t>(table.RecordCount(), 1);
-        for (int32_t rec = table.RecordCount(); rec >= 1; --rec) {
-            if (FStopLoad.load()) {
-                stopped = true;
-                break;
-            }
-            table.GoToRecord(rec);
+    TURLListHistoryElement *last = nullptr;
+    const bool stopped = !qx::ReadHistoryTable(
+        table, [this] { return FStopLoad.load(); },
+        [&](int32_t rec) {
             int64_t value = 0;
             if (!ParseInt64(table.GetFieldData(kFieldValue), value))
-                continue;
+                return false;
             auto *e = new TURLListHistoryElement(this);
             e->ID = ID;
             e->FColumnID = table.GetFieldData(kFieldColumn);
@@ -513,10 +508,13 @@ bool TURLListElement::LoadHistory(const THistoryProgress &progress)
             e->FRecNo = rec;
             pass.Fresh().history->AddItem(e);
             addParamDataTo(*pass.Fresh().data, e);
+            last = e;
+            return true;
+        },
+        [&](int percent) {
             if (progress)
-                progress(int(std::lround(double(count - rec) * 100.0 / count)), e);
-        }
-    }
+                progress(percent, last);
+        });
     table.Close();
     FStopLoad.store(false);
     return pass.Finish(stopped, FLock, [this](Rebuilt &fresh) {

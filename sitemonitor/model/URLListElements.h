@@ -66,7 +66,8 @@ public:
     QString FColumnID;
 };
 
-// percent 0..100 and the element just read (null while packing).
+// percent 0..100 and the element just read (null while packing); called when the percent moves, not
+// for every row.
 using THistoryProgress = std::function<void(int percent, TURLListHistoryElement *element)>;
 
 class TURLListElement : public TElementItemList {
@@ -102,7 +103,8 @@ public:
     TURLListStringDataElement *GetStrParamData(const QString &columnId) const;
     bool CheckForDoubleDateAnaliz(const QString &columnId, const QString &date, int columnType) const;
 
-    // False when stopped: the site keeps its values and history as they were.
+    // Reads the rows not marked deleted, newest first. False when stopped: the site keeps its values and
+    // history as they were.
     bool LoadHistory(const THistoryProgress &progress = {});
     // Keeps one row per date and column, then loads the packed table. Stopped while packing: the table
     // and the site as they were; stopped while loading: the history is dropped (not loaded).

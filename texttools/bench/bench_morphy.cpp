@@ -1,27 +1,32 @@
-// The morphology engine beside Apertium's lt-proc over the same word list: every form of a ~1,000-noun
-// dictionary generated from Apertium's Russian paradigms (the peer reads with Apertium's whole Russian
-// dictionary).
+// The morphology engine beside Apertium's lt-proc over the same word list and the same forms: every form
+// of a ~1,000-noun dictionary generated from Apertium's Russian paradigms; ours reads the dictionary made
+// of that table (qxmorphfixture's writer), the peer an analyser compiled by lt-comp from the same table
+// (one entry per form and reading, with Apertium's tags), so neither side loads more forms than the other.
 //
 // BM_VsLtProc/0 (file mode), /1 (memory mode): both sides as whole processes started the same way
 // (posix_spawn, the list on standard input, the output read from a pipe, wall time from the start to the
 // exit), start-up and dictionary loading included: ours is the console driver qxmorph, the peer
-// `lt-proc -w rus-ukr.automorf.bin`. The two take turns, ours then lt-proc, seven times; the counters are
-// the medians ours_ms and ltproc_ms and ratio = ours_ms / ltproc_ms (below 1: ours is faster). Every run's
-// output is checked: ours must be the answers of the engine in this process, and of the words lt-proc
-// reads as nouns, at least 99% must have our normal forms among its lemmas (counter "agree").
+// `lt-proc -w` over the compiled fixture. The two take turns, seven times, the one to go first changing
+// from turn to turn; the counters are the medians ours_ms and ltproc_ms and ratio = ours_ms / ltproc_ms
+// (below 1: ours is faster), with the load average and the cores ("load", "cores") and the label naming
+// the peer's analyser. Every run's output is checked: ours must be the answers of the engine in this
+// process, and of the words lt-proc reads as nouns, at least 99% must have our normal forms among its
+// lemmas (counter "agree").
 // BM_GetBaseForm_Memory, BM_GetBaseForm_File: the engine alone, in-process, the dictionary opened before
 // the timing starts. The file-mode runs over a quarter, a half and all of the list show the time per
 // character staying flat: linear in total word length.
-// On a shared machine pin the benchmark (both sides inherit it) and note the load:
-//   uptime; taskset -c 6,7 build/release/texttools/morphy/bench_morphy
+// On a shared machine pin the benchmark (both sides inherit it):
+//   taskset -c 6,7 build/release/texttools/morphy/bench_morphy
 #include "texttools/morphy/TMorphy.h"
 #include "texttools/morphy/fixture/MorphyFixtureWriter.h"
 
 #include "foundation/core/ValList.h"
 #include "foundation/testsupport/ChildProgram.h"
+#include "web/bench/BenchMachine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -37,14 +42,50 @@
 
 namespace {
 
-const QString kData = QStringLiteral("/usr/share/apertium/apertium-rus-ukr");
-
 struct Dictionary {
     QTemporaryDir dir;
     QStringList forms;
     qsizetype chars = 0;
+    QString peerAnalyser; // lt-comp's analyser of the same table
     bool ok = false;
 };
+
+// An Apertium dictionary of the fixture's table: each form (lower case, as lt-proc reads the list) with
+// its reading, "lemma<n><gender><animacy><number><case>" in Apertium's tags. Lines of the table:
+// "lemma#gender#animacy <TAB> FORM <TAB> С <TAB> case,number <TAB> gender,animacy".
+QByteArray peerDictionary(const QString &table)
+{
+    static const QHash<QString, QString> tags = {
+        {QStringLiteral("им"), QStringLiteral("nom")}, {QStringLiteral("рд"), QStringLiteral("gen")},
+        {QStringLiteral("дт"), QStringLiteral("dat")}, {QStringLiteral("вн"), QStringLiteral("acc")},
+        {QStringLiteral("тв"), QStringLiteral("ins")}, {QStringLiteral("пр"), QStringLiteral("prp")},
+        {QStringLiteral("ед"), QStringLiteral("sg")},  {QStringLiteral("мн"), QStringLiteral("pl")}};
+    QSet<QString> symbols{QStringLiteral("n")};
+    QString entries;
+    for (const QString &line : table.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList cells = line.split(u'\t');
+        const QStringList key = cells.value(0).split(u'#');
+        const QStringList caseNumber = cells.value(3).split(u',');
+        if (key.size() != 3 || caseNumber.size() != 2)
+            continue;
+        const QStringList reading = {QStringLiteral("n"), key[1], key[2], tags.value(caseNumber[1]), tags.value(caseNumber[0])};
+        entries += QStringLiteral("<e><p><l>") + cells.value(1).toLower() + QStringLiteral("</l><r>") + key[0];
+        for (const QString &tag : reading) {
+            symbols.insert(tag);
+            entries += QStringLiteral("<s n=\"") + tag + QStringLiteral("\"/>");
+        }
+        entries += QStringLiteral("</r></p></e>\n");
+    }
+    QString sdefs;
+    for (const QString &tag : symbols)
+        sdefs += QStringLiteral("<sdef n=\"") + tag + QStringLiteral("\"/>");
+    const QString letters = QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dictionary>\n<alphabet>") + letters +
+            letters.toUpper() + QStringLiteral("</alphabet>\n<sdefs>") + sdefs +
+            QStringLiteral("</sdefs>\n<section id=\"main\" type=\"standard\">\n") + entries +
+            QStringLiteral("</section>\n</dictionary>\n"))
+        .toUtf8();
+}
 
 Dictionary &dictionary()
 {
@@ -63,6 +104,21 @@ Dictionary &dictionary()
         out.ok = !out.forms.isEmpty() && qx::WriteMorphyFixture(out.dir.path(), table, {}, &error);
         if (!out.ok)
             std::fprintf(stderr, "no dictionary: %s (is lt-proc installed?)\n", qPrintable(error));
+        const QString dix = out.dir.filePath(QStringLiteral("peer.dix"));
+        out.peerAnalyser = out.dir.filePath(QStringLiteral("peer.bin"));
+        QFile f(dix);
+        const QByteArray bytes = peerDictionary(table);
+        if (out.ok && (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(dix));
+            out.ok = false;
+        }
+        f.close();
+        if (out.ok) {
+            const qx::test::ChildResult comp = qx::test::RunChild(QStringLiteral("lt-comp"), {QStringLiteral("lr"), dix, out.peerAnalyser});
+            out.ok = comp.Ok();
+            if (!out.ok)
+                std::fprintf(stderr, "lt-comp failed: %s\n", comp.err.constData());
+        }
         return out;
     }();
     return d;
@@ -174,17 +230,31 @@ void BM_VsLtProc(benchmark::State &state)
     if (memory)
         ourArgs << QStringLiteral("--memory");
     ourArgs << d.dir.path() << QStringLiteral("rus") << QStringLiteral("base") << QStringLiteral("-");
-    const QStringList peerArgs{QStringLiteral("-w"), kData + "/rus-ukr.automorf.bin"};
+    const QStringList peerArgs{QStringLiteral("-w"), d.peerAnalyser};
     std::vector<double> ours, peer;
     double agree = 1;
+    int turn = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const qx::test::ChildResult a = qx::test::RunChild(QStringLiteral(QXMORPH_PATH), ourArgs, ourInput);
-        ours.push_back(t.nsecsElapsed() / 1e6);
-        t.restart();
-        const qx::test::ChildResult b = qx::test::RunChild(QStringLiteral("lt-proc"), peerArgs, peerInput);
-        peer.push_back(t.nsecsElapsed() / 1e6);
+        qx::test::ChildResult a, b;
+        const auto runOurs = [&] {
+            QElapsedTimer t;
+            t.start();
+            a = qx::test::RunChild(QStringLiteral(QXMORPH_PATH), ourArgs, ourInput);
+            ours.push_back(t.nsecsElapsed() / 1e6);
+        };
+        const auto runPeer = [&] {
+            QElapsedTimer t;
+            t.start();
+            b = qx::test::RunChild(QStringLiteral("lt-proc"), peerArgs, peerInput);
+            peer.push_back(t.nsecsElapsed() / 1e6);
+        };
+        if (turn++ % 2 == 0) {
+            runOurs();
+            runPeer();
+        } else {
+            runPeer();
+            runOurs();
+        }
         state.SetIterationTime(ours.back() / 1e3);
         if (!a.Ok() || !b.Ok() || a.out != expectedAnswers()) {
             state.SkipWithError(a.Ok() && b.Ok() ? "qxmorph's answers differ from the engine's" : "a side failed");
@@ -201,6 +271,8 @@ void BM_VsLtProc(benchmark::State &state)
     state.counters["ltproc_ms"] = median(peer);
     state.counters["ratio"] = median(ours) / median(peer);
     state.counters["agree"] = agree;
+    state.SetLabel("peer: lt-proc over lt-comp's analyser of the same forms");
+    qx::bench::NoteMachine(state);
 }
 
 BENCHMARK(BM_GetBaseForm_Memory)->Unit(benchmark::kMillisecond)->UseRealTime();

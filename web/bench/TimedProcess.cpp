@@ -19,11 +19,14 @@ double cpuOfChildren()
 } // namespace
 
 TimedProcess RunTimedProcess(const QString &program, const QStringList &args, const QString &workingDirectory,
-                             const QStringList &environment)
+                             const QStringList &environment, ProgramOutput programOutput)
 {
     TimedProcess r;
     QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (programOutput == ProgramOutput::Discarded)
+        p.setStandardOutputFile(QProcess::nullDevice());
+    else
+        p.setProcessChannelMode(QProcess::MergedChannels);
     if (!workingDirectory.isEmpty())
         p.setWorkingDirectory(workingDirectory);
     if (!environment.isEmpty()) {
@@ -56,7 +59,7 @@ TimedProcess RunTimedProcess(const QString &program, const QStringList &args, co
     r.cpuSeconds = cpuOfChildren() - cpuBefore;
     r.crashed = p.exitStatus() != QProcess::NormalExit;
     r.exitCode = r.crashed ? -1 : p.exitCode();
-    r.output = p.readAll();
+    r.output = programOutput == ProgramOutput::Discarded ? p.readAllStandardError() : p.readAll();
     return r;
 }
 

@@ -22,12 +22,16 @@ struct TimedProcess {
     double cpuSeconds = 0;
     int exitCode = -1;
     bool crashed = false;
-    QByteArray output; // standard output and error, merged
+    QByteArray output; // standard output and error, merged (the errors alone when the output is discarded)
 };
+
+// What becomes of the program's standard output: kept in `output` with its errors, or written to the
+// null device (opened once, before the start), `output` then holding the errors alone.
+enum class ProgramOutput { Kept, Discarded };
 
 // `environment` holds "NAME=VALUE" entries added to the benchmark's own environment.
 TimedProcess RunTimedProcess(const QString &program, const QStringList &args, const QString &workingDirectory = {},
-                             const QStringList &environment = {});
+                             const QStringList &environment = {}, ProgramOutput programOutput = ProgramOutput::Kept);
 
 // The median of the values (the mean of the middle two for an even count); 0 for none.
 double Median(std::vector<double> values);

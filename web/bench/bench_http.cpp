@@ -7,7 +7,9 @@
 //   - through tinyproxy (HTTP, Basic login) to the same lighttpd, over http and over https (a CONNECT
 //     tunnel to lighttpd's TLS port, signed by the tests' own CA): our client with 1 thread against
 //     `curl -x` with one connection, 2,000 pages.
-// Every side writes the bodies nowhere and is timed from its start to its exit; the sides of a case run
+// Our client keeps each body in memory and drops it; curl writes the bodies one after another to its
+// standard output, the null device opened once for the whole run (not a file opened per page); wget2
+// deletes what it saved. Every side is timed from its start to its exit; the sides of a case run
 // in turns (A B A B ...), QX_BENCH_RUNS rounds (7 by default), and each reports its median, with the CPU
 // time it used (user + system); items_per_s counts pages. Every run checks that every page answered 200
 // (ours by its count, curl by its per-transfer status, wget2 by its exit code).
@@ -23,6 +25,7 @@
 // 10,000 pages (goal at least 2 on both), 1 client against curl with one connection (goal at least 1),
 // and the proxy cases against curl (goal at least 1). BM_FetcherPages times the bare fetch flow in this
 // process (no peer), the client's own work without a process start.
+#include "web/bench/BenchMachine.h"
 #include "web/bench/TimedProcess.h"
 #include "web/fetch/Fetcher.h"
 #include "web/http/HttpClass.h"
@@ -95,7 +98,7 @@ const UrlFiles &urlFiles(int pages, bool https)
     for (int i = 0; i < pages; ++i) {
         const QByteArray url = (base + QStringLiteral("/p.html?n=%1").arg(i)).toUtf8();
         list += url + "\n";
-        config += "url = \"" + url + "\"\noutput = \"/dev/null\"\n";
+        config += "url = \"" + url + "\"\n";
     }
     const QString name = dir.filePath(QStringLiteral("%1%2").arg(pages).arg(https ? "s" : ""));
     u.list = name + ".txt";
@@ -140,18 +143,19 @@ SideRun ours(int threads, int pages, bool viaProxy = false, bool https = false)
                        p.exitCode == 0 && p.output.contains("pages: " + QByteArray::number(pages) + " failed: 0"));
 }
 
-// curl with `parallel` connections (1: one after another), every transfer's status on a line.
+// curl with `parallel` connections (1: one after another), every transfer's status on a line of its
+// standard error; the bodies go one after another to its standard output, the null device opened once.
 SideRun curl(int parallel, int pages, bool viaProxy = false, bool https = false)
 {
     const UrlFiles &u = urlFiles(pages, https);
-    QStringList args = {"-s", "--no-progress-meter", "-w", "%{http_code}\\n", "-K", u.curlConfig};
+    QStringList args = {"-s", "--no-progress-meter", "-w", "%{stderr}%{http_code}\\n", "-K", u.curlConfig};
     if (parallel > 1)
         args << "--parallel" << "--parallel-max" << QString::number(parallel);
     if (viaProxy)
         args << "-x" << curlProxy();
     if (https)
         args << "--cacert" << QStringLiteral(QX_FETCH_DATA_DIR "/ca.pem");
-    const TimedProcess p = RunTimedProcess(QStringLiteral("curl"), args);
+    const TimedProcess p = RunTimedProcess(QStringLiteral("curl"), args, {}, {}, ProgramOutput::Discarded);
     return fromProcess(p, QStringLiteral("curl"), p.exitCode == 0 && p.output.count("200\n") == pages);
 }
 
@@ -224,6 +228,7 @@ void BM_Pages(benchmark::State &state, Client side)
 {
     if (ReportSide(state, series(), side, pagesOf(side)))
         state.counters["pages"] = pagesOf(side);
+    qx::bench::NoteMachine(state);
 }
 
 // The bare fetch flow in this process, one page after another (no peer: a figure of the client's own
@@ -284,6 +289,7 @@ void BM_Ratios(benchmark::State &state)
     state.counters["client1_vs_curl"] = ratio(Curl1, Ours1);                      // goal >= 1
     state.counters["proxy_vs_curl"] = ratio(CurlProxy, OursProxy);                // goal >= 1
     state.counters["proxy_https_vs_curl"] = ratio(CurlProxyTls, OursProxyTls);    // goal >= 1
+    qx::bench::NoteMachine(state);
 }
 BENCHMARK(BM_Ratios)->Iterations(1);
 

@@ -221,6 +221,28 @@ TEST_F(DbfTest, AppendNavigateAndReadBack)
     EXPECT_EQ(db.RecNo(), 1);
 }
 
+// A text that comes round again within a few records (columns in turns) is decoded once and shared;
+// every record still reads its own texts, whether they come round in fours, in twelves or never.
+TEST_F(DbfTest, TextsThatComeRoundInTurnsAreDecodedOnceAndReadRight)
+{
+    createHistory();
+    for (int i = 0; i < 600; ++i)
+        appendRow(QStringLiteral("D%1").arg(i % 12), QStringLiteral("COLUMN%1").arg(i % 4), QString::number(i));
+    db.Close();
+    db.Open();
+    std::vector<QString> columns;
+    for (int32_t r = 1; r <= db.RecordCount(); ++r) {
+        db.GoToRecord(r);
+        const int i = r - 1;
+        ASSERT_EQ(db.GetFieldData(1), QStringLiteral("D%1").arg(i % 12)) << r;
+        ASSERT_EQ(db.GetFieldData(3), QString::number(i)) << r;
+        columns.push_back(db.GetFieldData(2));
+        ASSERT_EQ(columns.back(), QStringLiteral("COLUMN%1").arg(i % 4)) << r;
+    }
+    for (size_t i = 4; i < columns.size(); ++i)
+        EXPECT_EQ(columns[i].constData(), columns[i % 4].constData()) << i;
+}
+
 // Walks read records ahead in blocks (464 records of 141 bytes): crossing block ends both ways, our own
 // writes during a walk, and another opener's change, which a jump or a second read of the record sees.
 TEST_F(DbfTest, WalksAcrossReadAheadBlocksSeeEveryWrite)

@@ -81,6 +81,42 @@ TEST_F(SectionFileTest, ForEachSectionWalksTheFileOnceInOrder)
     EXPECT_EQ(seen, QStringList{"One"});
 }
 
+// The reading a block at a time gives what the whole file's walk gives: the same sections in the same
+// order (sections across block ends, one larger than a block, a name cut at a zero byte), the same count,
+// the same stop at a damaged tail and at `take`'s false.
+TEST_F(SectionFileTest, ReadingABlockAtATimeGivesWhatTheWholeFileGives)
+{
+    QByteArray file1;
+    for (int i = 0; i < 3000; ++i)
+        file1 += record(QByteArray("engine ") + QByteArray::number(i), QByteArray(i % 700, char('a' + i % 26)));
+    file1 += record(QByteArray("big\0tail", 8), QByteArray(600 * 1024, 'b'));
+    file1 += record("after", "x");
+    const auto both = [&](const QByteArray &bytes, int stopAfter) {
+        writeAll(file, bytes);
+        QStringList whole, blocks;
+        const auto take = [&](QStringList &into) {
+            return [&into, stopAfter](const QString &name, const QByteArray &data) {
+                into << name + u'=' + QString::number(data.size()) + u'/' + QString::number(qChecksum(data));
+                return into.size() != stopAfter;
+            };
+        };
+        TbinObjFile(file, fmOpenRead).ForEachSection(take(whole));
+        TbinObjFile::ReadSections(file, take(blocks));
+        EXPECT_EQ(blocks, whole);
+        if (stopAfter < 0)
+            EXPECT_EQ(TbinObjFile::CountSections(file), TbinObjFile(file, fmOpenRead).GetSectionCount());
+        return whole.size();
+    };
+    EXPECT_EQ(both(file1, -1), 3002);
+    EXPECT_EQ(both(file1, 1500), 1500);
+    for (const QByteArray &tail : {record("C", "333").left(4 + 1 + 8 + 2), QByteArray("\x10\x00\x00\x00" "C", 5),
+                                   QByteArray("\x01\x00\x00\x00" "C" "\x03\x00", 7), QByteArray("abc")})
+        EXPECT_EQ(both(file1 + tail, -1), 3002);
+    EXPECT_EQ(both(QByteArray(), -1), 0);
+    EXPECT_THROW(TbinObjFile::ReadSections(dir.filePath("missing.bin"), [](const QString &, const QByteArray &) { return true; }),
+                 EFOpenError);
+}
+
 TEST_F(SectionFileTest, ReplacingKeepsOtherSectionsAndTheStoredName)
 {
     writeAll(file, record("One", "1111") + record("Two", "22") + record("Three", "333"));

@@ -1,6 +1,6 @@
 // The rules the site lists share: ids and site addresses that may name files, whole-or-nothing script
 // saves, history passes that put their result in place only when they ran to the end, and the history
-// table's pack and row delete.
+// table's read, pack and row delete.
 #include "foundation/formats/Dbf.h"
 #include "foundation/sitelist/HistoryTable.h"
 #include "foundation/sitelist/SiteListFiles.h"
@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -194,4 +196,40 @@ TEST(HistoryTable, ADeleteTakesTheRowItNames)
     EXPECT_EQ(qx::DeleteHistoryRow(table, 1, holds("02.01.2024", "20")), 0);
     EXPECT_EQ(qx::DeleteHistoryRow(table, 9, holds("01.01.2024", "10")), 1);
     EXPECT_TRUE(table.IsEmpty());
+}
+
+// A read goes from the last row to the first past the rows marked deleted, tells its progress only when
+// the percent moves (however long the table), and ends at once on a stop.
+TEST(HistoryTable, AReadPassesOverMarkedRowsAndTellsEachPercentOnce)
+{
+    QTemporaryDir dir;
+    TDBF table;
+    std::vector<std::array<const char *, 3>> rows(1000, {"01.01.2024", "1", "A"});
+    rows[999] = {"02.01.2024", "x", "A"}; // not taken by the reader
+    makeHistory(table, dir.filePath("h.db"), rows);
+    for (const int32_t row : {1, 500, 998}) {
+        table.GoToRecord(row);
+        table.SetDeleteStatus(true);
+    }
+    std::vector<int32_t> read;
+    std::vector<int> percents;
+    const auto take = [&](int32_t row) {
+        if (table.GetFieldData(2) == QLatin1String("x"))
+            return false;
+        read.push_back(row);
+        return true;
+    };
+    ASSERT_TRUE(qx::ReadHistoryTable(table, [] { return false; }, take, [&](int p) { percents.push_back(p); }));
+    ASSERT_EQ(read.size(), 996u);
+    EXPECT_EQ(read.front(), 999);
+    EXPECT_EQ(read.back(), 2);
+    EXPECT_EQ(std::count(read.begin(), read.end(), 500), 0);
+    std::vector<int> every(101);
+    std::iota(every.begin(), every.end(), 0);
+    EXPECT_EQ(percents, every); // each once, from 0 to 100 (row 2 is 99.8 % on)
+
+    read.clear();
+    int asked = 0;
+    EXPECT_FALSE(qx::ReadHistoryTable(table, [&] { return ++asked > 10; }, take, {}));
+    EXPECT_EQ(read.size(), 8u); // rows 1000 (not taken) and 998 (marked) among the ten
 }

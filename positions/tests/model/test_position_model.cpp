@@ -6,6 +6,7 @@
 #include "foundation/formats/Dbf.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/DbfMarks.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "shell/sections/SiteSections.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -194,6 +196,50 @@ TEST_F(PositionModel, PackKeepsTheBestRowOfEachDayAndSeries)
     // The 3 that was kept is the first one (row 3 of 4 on that day): its count and order stay.
     EXPECT_TRUE(site->HistoryLoaded);
     EXPECT_EQ(site->History.size(), 5);
+}
+
+// A pack killed while it marked the duplicates leaves rows marked deleted in the table: the history
+// neither shows nor counts them, and deleting a shown check takes that check alone from what the user sees.
+TEST_F(PositionModel, RowsMarkedDeletedAreNeitherLoadedNorDeletedAgain)
+{
+    TPositionURLListElements sites(folder(), QString());
+    TPositionURLListElement *site = sites.AddURL(QStringLiteral("example.org"), QString(), true);
+    TPositionQueryElement *q = site->AddNewQuery(QStringLiteral("a"));
+    TPositionQueryRegionElement *r = q->AddRegion(QStringLiteral("C"), QString(), 30, QString());
+    for (int day = 1; day <= 6; ++day)
+        for (const int pos : {day + 20, day, day + 10})
+            site->AddNewEngineData(QStringLiteral("C"), QStringLiteral("a"), r, pos, 1, 10,
+                                   QStringLiteral("0%1.01.2026").arg(day));
+    const std::set<int> marked = {13, 15, 16, 18};
+    site->CloseDb();
+    qx::test::MarkRowsDeleted(site->GetDbFileName(), marked);
+    const auto shown = [&] {
+        std::vector<std::pair<QString, int64_t>> out;
+        for (const TPositionURLListHistoryElement *c : site->History)
+            out.emplace_back(c->Date, c->Position);
+        return out;
+    };
+
+    ASSERT_TRUE(site->LoadHistory({}, nullptr));
+    auto before = shown();
+    ASSERT_EQ(before.size(), 14u);
+    for (const TPositionURLListHistoryElement *c : site->History)
+        EXPECT_FALSE(marked.count(int(c->RecNo))) << c->RecNo;
+    EXPECT_EQ(before.front(), std::make_pair(QStringLiteral("06.01.2026"), int64_t(6)));
+    const TPositionURLListDataElement *d =
+        site->GetData(QStringLiteral("C"), {TPositionURLListDataElement::kEngine}, QStringLiteral("a"));
+    ASSERT_TRUE(d && d->Current && d->Previous);
+    EXPECT_EQ(d->Current->Position, 6);  // row 17: row 18 is marked
+    EXPECT_EQ(d->Previous->Position, 5); // row 14: rows 15 and 16 are marked
+
+    const TPositionURLListHistoryElement target = *site->History[3];
+    ASSERT_EQ(target.Position, 4);
+    QString error;
+    EXPECT_EQ(site->DeleteHistoryItemElement(target.RecNo, target, &error), 11) << error.toStdString();
+    site->ClearEngineMemory();
+    ASSERT_TRUE(site->LoadHistory({}, nullptr));
+    before.erase(before.begin() + 3);
+    EXPECT_EQ(shown(), before);
 }
 
 TEST_F(PositionModel, DeletingQueryOrColumnRemovesRowsFilesAndSettings)

@@ -1,6 +1,7 @@
 // What both monitors run through shell/monitor, driven by small monitors of the tests' own: the history
 // run over a site list, the chart worker's walk and the history export.
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/threads/MainThreadQueue.h"
 #include "shell/monitor/HistoryGraphScaner.h"
 #include "shell/monitor/HistoryTreeCaptions.h"
 #include "shell/monitor/MonitorHistoryLoader.h"
@@ -150,6 +151,78 @@ TEST(MonitorHistoryLoader, AStopReachesTheSiteBeingPackedWhichIsNotSaved)
     loader->stopReached = false;
     loader->Stop(true);
     EXPECT_FALSE(loader->stopReached);
+}
+
+// A run over many tables, each telling every percent of its walk. The first site's table waits until the
+// test lets it go; the last site's save tells the test the run is through.
+class ManyTablesLoader : public qx::MonitorHistoryLoader {
+public:
+    ManyTablesLoader(qx::ScanProgress *progress, int sites)
+        : qx::MonitorHistoryLoader(progress, true, nullptr), m_sites(sites)
+    {
+    }
+    std::atomic<bool> atGate{false};
+    std::mutex lock;
+    std::condition_variable changed;
+    bool gateOpen = false, through = false;
+
+protected:
+    int SiteCount() const override { return m_sites; }
+    QString SiteAddress(int i) const override { return QStringLiteral("s%1.ru").arg(i); }
+    bool SiteHistoryLoaded(int) const override { return false; }
+    void LoadSiteHistory(int i) override
+    {
+        if (i == 0) {
+            atGate = true;
+            std::unique_lock hold(lock);
+            changed.wait_for(hold, std::chrono::minutes(5), [this] { return gateOpen; });
+        }
+        for (int percent = 0; percent <= 100; ++percent)
+            OnLoadHistory(percent, true);
+    }
+    void PackSiteHistory(int) override {}
+    void StopSite(int) override {}
+    bool SaveSite(int i, QString *) override
+    {
+        if (i == m_sites - 1) {
+            std::lock_guard hold(lock);
+            through = true;
+            changed.notify_all();
+        }
+        return true;
+    }
+    void ForgetSites() override {}
+
+private:
+    int m_sites;
+};
+
+// However fast the sites and rows go by, the lines reach the window a few times a second: the first at
+// once, then at most one hand-over per pace, then the end.
+TEST(MonitorHistoryLoader, TheLinesReachTheWindowAFewTimesASecond)
+{
+    constexpr int kSites = 2000;
+    qx::ScanProgress progress;
+    auto loader = qx::MakeWorker<ManyTablesLoader>(&progress, kSites);
+    loader->ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return loader->atGate.load(); }));
+    ASSERT_TRUE(qx::test::WaitFor([&] { return progress.line1 == qx::str::fm_progress_site.Text().arg("s0.ru").arg(1).arg(kSites); }));
+    // 202,000 steps while nothing serves the hand-over queue; then count what is waiting in it.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::unique_lock hold(loader->lock);
+        loader->gateOpen = true;
+        loader->changed.notify_all();
+        ASSERT_TRUE(loader->changed.wait_for(hold, std::chrono::minutes(5), [&] { return loader->through; }));
+    }
+    const auto span = std::chrono::steady_clock::now() - start;
+    const int handedOver = TMainThreadQueue::Instance().Serve();
+    EXPECT_LE(handedOver, 2 + int(span / qx::MonitorHistoryLoader::kLinesPace)) << "in " << span.count() << " ns";
+    ASSERT_TRUE(qx::test::WaitFor([&] { return progress.canClose; }));
+    ASSERT_TRUE(loader->WaitFor());
+    EXPECT_EQ(progress.line1, qx::str::fm_progress_site.Text().arg("Выполнено").arg(kSites).arg(kSites));
+    EXPECT_EQ(progress.line2, "Выполнено");
+    EXPECT_EQ(progress.percent2, 100);
 }
 
 // --- the chart walk -----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/sitelist/SiteListFiles.h"
+#include "foundation/testsupport/DbfMarks.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "sitemonitor/model/ColumnListElements.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -209,6 +211,51 @@ TEST_F(MonitorModel, LoadHistoryRebuildsLastTwoValuesAndSkipsBadRows)
     EXPECT_TRUE(site->HistoryLoaded());
     EXPECT_EQ(site->HistoryList().GetCount(), 4);
     EXPECT_EQ(site->GetParamData(kCol)->FNowElement->FValue, 4);
+}
+
+// A pack killed while it marked the duplicates leaves rows marked deleted in the table. The history
+// neither shows nor counts them, the values come from the live rows, and deleting a shown row takes that
+// row alone from what the user sees.
+TEST_F(MonitorModel, RowsMarkedDeletedAreNeitherLoadedNorDeletedAgain)
+{
+    TURLListElements sites(folder(), QString(), &counters);
+    TURLListElement *site = sites.AddURL(QStringLiteral("example.com"), QString(), true);
+    // Six days of three measurements each; a pack keeps the largest of a day. It was killed after marking
+    // four rows: the smaller two of day 6 (row 18, the newest, among them) and of day 5.
+    std::vector<std::array<QString, 3>> rows;
+    for (int day = 1; day <= 6; ++day)
+        for (const int value : {day * 10 + 1, day * 10 + 5, day * 10 + 2})
+            rows.push_back({QStringLiteral("0%1.01.2024").arg(day), QString::number(value), kCol});
+    writeRows(site, rows);
+    const std::set<int> marked = {13, 15, 16, 18};
+    qx::test::MarkRowsDeleted(site->GetDbFileName(), marked);
+    const auto shown = [&] {
+        std::vector<std::pair<QString, int64_t>> out;
+        for (int32_t i = 0; i < site->HistoryList().GetCount(); ++i) {
+            const auto *e = static_cast<TURLListHistoryElement *>(site->HistoryList().GetItem(i));
+            out.emplace_back(e->FDate, e->FValue);
+        }
+        return out;
+    };
+
+    ASSERT_TRUE(site->LoadHistory());
+    auto before = shown();
+    ASSERT_EQ(before.size(), 14u);
+    for (int32_t i = 0; i < site->HistoryList().GetCount(); ++i)
+        EXPECT_FALSE(marked.count(int(static_cast<TURLListHistoryElement *>(site->HistoryList().GetItem(i))->FRecNo)));
+    EXPECT_EQ(before.front(), std::make_pair(QStringLiteral("06.01.2024"), int64_t(65)));
+    EXPECT_EQ(before.back(), std::make_pair(QStringLiteral("01.01.2024"), int64_t(11)));
+    EXPECT_EQ(site->GetParamData(kCol)->FNowElement->FValue, 65); // row 17: row 18 is marked
+    EXPECT_EQ(site->GetParamData(kCol)->FPrevElement->FValue, 55); // row 14: rows 15 and 16 are marked
+
+    // Deleting the shown row of day 4 with 45 takes it and nothing else the user saw.
+    const auto *target = static_cast<TURLListHistoryElement *>(site->HistoryList().GetItem(3));
+    ASSERT_EQ(target->FValue, 45);
+    EXPECT_EQ(site->DeleteHistoryItemElement(target->FRecNo, kCol, target->FDate, target->FValue), 11);
+    site->ClearElementMemory();
+    ASSERT_TRUE(site->LoadHistory());
+    before.erase(before.begin() + 3);
+    EXPECT_EQ(shown(), before);
 }
 
 TEST_F(MonitorModel, AStoppedLoadOrPackKeepsTheSitesLastValues)
