@@ -30,6 +30,10 @@ QX_PROGRAM_STRING(cannot_open_address, u"Не удалось открыть ад
 QX_PROGRAM_STRING(cannot_open_file, u"Не удалось открыть %s: в системе нет программы для файлов этого типа.");
 QX_PROGRAM_STRING(open_file_not_found, u"Файл или папка не найдены: %s");
 QX_PROGRAM_STRING(no_address_set, u"Адрес этой страницы не задан.");
+QX_PROGRAM_STRING(stored_secret_unreadable,
+                  u"Сохранённое значение не удаётся прочитать: %s. Пока поле пусто, оно хранится как было; "
+                  u"введите новое, чтобы заменить его.");
+QX_PROGRAM_STRING(stored_secret_placeholder, u"сохранённое значение не удаётся прочитать");
 
 QX_PROGRAM_STRING_TABLE(sColumnEnginesAction, u"Нет операции", u"По скрипту", u"Яндекс", u"Google",
                         u"Rambler", u"Yahoo", u"Bing", u"Mail", u"Aport");

@@ -38,6 +38,10 @@ extern TProgramString cannot_open_address;
 extern TProgramString cannot_open_file;
 extern TProgramString open_file_not_found;
 extern TProgramString no_address_set;          // a link whose address is not set
+// A dialog's field of a stored secret (password, login, key) that cannot be read back: the note beside
+// it ("%s" the cause) and the field's placeholder.
+extern TProgramString stored_secret_unreadable;
+extern TProgramString stored_secret_placeholder;
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.
