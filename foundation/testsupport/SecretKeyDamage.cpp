@@ -11,6 +11,9 @@ namespace qx::test {
 
 DamagedSecretKey::DamagedSecretKey()
 {
+    // Never the key of the user running the tests.
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        qFatal("DamagedSecretKey: the test sets XDG_CONFIG_HOME to a folder of its own first");
     const QString path = SecretBox::KeyFilePath();
     m_had = QFileInfo::exists(path);
     if (m_had)

@@ -9,7 +9,8 @@ namespace qx::test {
 
 class DamagedSecretKey {
 public:
-    // Keeps the key's bytes (there may be no key yet) and writes five bytes in its place.
+    // Keeps the key's bytes (there may be no key yet) and writes five bytes in its place. Stops the
+    // program when XDG_CONFIG_HOME is not set: the key would be the user's own.
     DamagedSecretKey();
     ~DamagedSecretKey();
     DamagedSecretKey(const DamagedSecretKey &) = delete;
