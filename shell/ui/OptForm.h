@@ -205,6 +205,7 @@ private:
     bool m_russian = true;
     QHash<QString, QWidget *> m_controls;
     QHash<QString, QLabel *> m_captions;
+    QHash<QString, QLabel *> m_secretNotes; // by the secret's control: why its stored value cannot be read
     QHash<QString, QFormLayout *> m_forms;
     QHash<int, QTabWidget *> m_subPages;
     qx::TReplacedRedactorClass m_templates;

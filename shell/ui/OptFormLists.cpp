@@ -8,6 +8,7 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/locale/CommonStrings.h"
+#include "settings/SettingsStrings.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -203,25 +205,35 @@ void TOptForm::buildProxyPage()
 void TOptForm::refreshProxies()
 {
     ProxyList->clear();
-    for (const qx::TProxyRow &row : m_store.ProxyList()) {
+    const QVector<qx::TProxyRow> rows = m_store.ProxyList();
+    for (int i = 0; i < rows.size(); ++i) {
+        const qx::TProxyRow &row = rows[i];
         auto *item = new QTreeWidgetItem(ProxyList);
         item->setText(0, row.host);
         item->setText(1, row.port);
         item->setText(2, row.user);
         item->setText(3, row.password.isEmpty() ? QString() : QStringLiteral("********"));
+        if (row.password.isEmpty() && !row.passwordProblem.isEmpty()) {
+            // Kept as stored; the tip says why it cannot be read.
+            item->setText(3, qx::str::opt_proxypassunreadable.Text());
+            item->setToolTip(3, row.passwordProblem);
+            item->setForeground(3, QColor(0xb0, 0, 0));
+        }
         item->setText(4, typeName(row.type));
-        item->setData(0, Qt::UserRole, row.password);
+        item->setData(0, Qt::UserRole, i); // the row of the store's list it shows
         item->setData(4, Qt::UserRole, row.type);
     }
 }
 
 void TOptForm::storeProxies()
 {
+    // The rows the list still shows, as the store holds them (a password that cannot be read included).
+    const QVector<qx::TProxyRow> stored = m_store.ProxyList();
     QVector<qx::TProxyRow> rows;
     for (int i = 0; i < ProxyList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = ProxyList->topLevelItem(i);
-        rows.append({item->text(0), item->text(1), item->text(2), item->data(0, Qt::UserRole).toString(),
-                     item->data(4, Qt::UserRole).toInt()});
+        const int at = ProxyList->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        if (at >= 0 && at < stored.size())
+            rows.append(stored[at]);
     }
     m_store.SetProxyList(rows);
 }
