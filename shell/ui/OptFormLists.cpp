@@ -14,6 +14,7 @@
 #include "web/proxy/ProxySwitcher.h"
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/ui/proxy/LinkLabel.h"
+#include "web/ui/proxy/ProxyChecking.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -324,6 +325,15 @@ void TOptForm::DeleteProxies()
 
 QString TOptForm::WriteProxyExport(const QString &fileName, const QVector<qx::TProxyRow> &rows, QString *error)
 {
+    // A password that cannot be read would be exported empty, as if the proxy had none.
+    for (const qx::TProxyRow &row : rows) {
+        if (row.password.isEmpty() && !row.passwordProblem.isEmpty()) {
+            if (error)
+                *error = qx::Format(qx::str::opt_exportpassunreadable,
+                                    {qx::FormatArg::fromStr(row.host), qx::FormatArg::fromStr(row.passwordProblem)});
+            return {};
+        }
+    }
     QString name = fileName;
     if (QFileInfo(name).suffix().toLower() != u"txt" || !name.contains(u'.'))
         name += QStringLiteral(".txt");
@@ -357,9 +367,14 @@ void TOptForm::CheckProxies()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QVector<qx::ProxyCheckEntry> entries;
     for (const qx::TProxyRow &row : m_store.ProxyList())
-        entries.append({row.host, row.port, row.type, row.user, row.password});
+        entries.append({row.host, row.port, row.type, row.user, row.password, row.passwordProblem});
     QApplication::restoreOverrideCursor();
-    (void)qx::ShowProxyCheckerWindow(entries);
+    QString refused;
+    entries = qx::CheckableProxies(entries, &refused);
+    if (!refused.isEmpty())
+        m_hooks.message(refused);
+    if (!entries.isEmpty())
+        (void)qx::ShowProxyCheckerWindow(entries);
 }
 
 // ---------------------------------------------------------------------------------- cache (page 5)

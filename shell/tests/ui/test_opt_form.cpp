@@ -12,6 +12,7 @@
 #include "settings/SettingsStrings.h"
 #include "shell/ui/ModifyCashParamForm.h"
 #include "shell/ui/OptForm.h"
+#include "shell/ui/OptFormStrings.h"
 #include "shell/ui/ServiceWindow.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
@@ -20,6 +21,7 @@
 #include "web/tests/AnswerMessageBoxes.h"
 #include "web/tests/WhenModalShows.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
+#include "web/ui/proxy/ProxyStrings.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -769,6 +771,21 @@ TEST_F(OptFormTest, SecretsThatCannotBeReadAreSaidAndKept)
         EXPECT_TRUE(damaged.NamesTheDamage(cause)) << qPrintable(cause);
         EXPECT_EQ(form.ProxyList->topLevelItem(0)->text(3), qx::str::opt_proxypassunreadable.Text());
         EXPECT_EQ(form.ProxyList->topLevelItem(0)->toolTip(3), cause);
+        // Neither checked nor exported without its password: both say why.
+        QVector<ProxyCheckEntry> checked;
+        SetProxyCheckerWindowHook([&](const QVector<ProxyCheckEntry> &proxies) { checked = proxies; });
+        form.CheckProxies();
+        SetProxyCheckerWindowHook(nullptr);
+        ASSERT_EQ(checked.size(), 1);
+        EXPECT_EQ(checked[0].host, "q.host");
+        const QString exported = m_root.path() + "/export.txt";
+        form.Hooks().exportFileName = [&] { return exported; };
+        form.ExportProxies();
+        EXPECT_FALSE(QFile::exists(exported));
+        EXPECT_EQ(boxes.Texts(),
+                  (QStringList{qx::Format(qx::str::proxycheckpassunreadable, {qx::FormatArg::fromInt(1), qx::FormatArg::fromStr(cause)}),
+                               qx::Format(qx::str::opt_exportpassunreadable, {qx::FormatArg::fromStr("p.host"), qx::FormatArg::fromStr(cause)})}));
+        boxes.Clear();
         // The edit dialog says why; its host changed, the password left empty.
         form.ProxyList->setCurrentItem(form.ProxyList->topLevelItem(0));
         QString note;

@@ -1,6 +1,7 @@
 // The proxy windows driven offscreen: the list window over a real list file (read back with configparser),
 // the edit dialog's OK rule, the group dialog's remembered parameters, the export dialog's overwrite question.
 #include "web/proxy/ProxySwitcher.h"
+#include "web/proxy/ProxyWindowHooks.h"
 #include "web/ui/proxy/AddNewProxyListForm.h"
 #include "web/ui/proxy/LinkLabel.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
@@ -452,6 +453,19 @@ TEST_F(ProxyWindowTest, APasswordThatCannotBeReadOrProtectedIsKeptAndSaid)
                            qx::Format(qx::str::proxygrouppassnotsaved, {qx::FormatArg::fromInt(2), qx::FormatArg::fromStr(cause)})}));
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(list.Proxy(1)->Host, "h5");
+
+    // The checker gets what it can check: the proxy whose password cannot be read is left out, said.
+    QVector<qx::ProxyCheckEntry> checked;
+    qx::SetProxyCheckerWindowHook([&](const QVector<qx::ProxyCheckEntry> &proxies) { checked = proxies; });
+    boxes.Clear();
+    form.UpdateButtonState();
+    ASSERT_TRUE(form.Label10->isEnabled());
+    emit form.Label10->Clicked();
+    qx::SetProxyCheckerWindowHook(nullptr);
+    EXPECT_EQ(boxes.Texts(), QStringList{qx::Format(qx::str::proxycheckpassunreadable,
+                                                    {qx::FormatArg::fromInt(1), qx::FormatArg::fromStr(cause)})});
+    ASSERT_EQ(checked.size(), 1);
+    EXPECT_EQ(checked[0].host, "h5");
 
     damaged.Restore();
     TProxySwitcherList again(m_path, true);

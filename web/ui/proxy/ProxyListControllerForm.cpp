@@ -2,6 +2,7 @@
 
 #include "AddNewProxyListForm.h"
 #include "LinkLabel.h"
+#include "ProxyChecking.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "ProxyListModel.h"
 #include "ProxyModiftForm.h"
@@ -512,9 +513,14 @@ void TProxyListControllerForm::checkProxies()
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const TProxySwitcherItem *p = m_model->Proxy(r);
         if (p->Active)
-            proxies.append({p->Host, p->Port, p->Type, p->User, p->Pass});
+            proxies.append({p->Host, p->Port, p->Type, p->User, p->Pass, p->PasswordProblem()});
     }
-    qx::ShowProxyCheckerWindow(proxies);
+    QString refused;
+    proxies = qx::CheckableProxies(proxies, &refused);
+    if (!refused.isEmpty())
+        warning(refused);
+    if (!proxies.isEmpty())
+        qx::ShowProxyCheckerWindow(proxies);
 }
 
 void ShowProxyControlWindow(TProxySwitcherList *list)

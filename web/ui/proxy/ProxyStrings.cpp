@@ -10,5 +10,7 @@ QX_PROGRAM_STRING(proxypassnotsaved,
                   u"Прокси сервер [%s] не сохранён: его пароль не удаётся зашифровать для хранения: %s");
 QX_PROGRAM_STRING(proxygrouppassnotsaved,
                   u"Не добавлено прокси серверов: [%d], их пароли не удаётся зашифровать для хранения: %s");
+QX_PROGRAM_STRING(proxycheckpassunreadable,
+                  u"Не проверяются прокси серверы: [%d], их сохранённые пароли не удаётся прочитать: %s");
 
 } // namespace qx::str

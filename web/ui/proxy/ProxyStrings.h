@@ -12,5 +12,7 @@ extern TProgramString questfordeleteproxylis; // "%d"
 // ("host:port") and the cause; for a group, how many were left out and the first cause.
 extern TProgramString proxypassnotsaved;
 extern TProgramString proxygrouppassnotsaved;
+// Proxies not handed to the checker: how many, and why the first one's stored password cannot be read.
+extern TProgramString proxycheckpassunreadable;
 
 } // namespace qx::str
