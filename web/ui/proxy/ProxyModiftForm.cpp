@@ -105,6 +105,8 @@ bool TProxyModiftForm::CanConfirm(const QString &host, const QString &port)
 
 void TProxyModiftForm::SetPasswordProblem(const QString &why)
 {
+    if (why.isEmpty() && PassNote->isHidden())
+        return;
     qx::ShowSecretProblem(PassNote, Pass, why);
     qx::FitFixedDialogToNote(this, PassNote);
 }
