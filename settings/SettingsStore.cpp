@@ -69,11 +69,6 @@ bool writable(const SettingDef &def, const QString &value)
     }
 }
 
-QString proxyRowKey(const TProxyRow &row)
-{
-    return row.host + QLatin1Char('\n') + row.port + QLatin1Char('\n') + row.user;
-}
-
 // Lookups by name without a walk through the schema; built once.
 struct SchemaIndex {
     QHash<QString, int> bySlot;    // folded "section\nkey"
@@ -202,7 +197,7 @@ void TSettingsStore::resetToDefaults()
     for (int i = 0; i < SettingsSchema().size(); ++i)
         m_values.insert(Index().rowSlots[i], QString::fromUtf8(SettingsSchema()[i].defaultValue));
     m_keptSecrets.clear();
-    m_keptProxyPasswords.clear();
+    m_secretProblems.clear();
     m_mimeTypes.clear();
     m_proxies.clear();
     m_uses.clear();
@@ -369,8 +364,11 @@ void TSettingsStore::readFrom(const TMemIniFile &ini)
         const QString stored = ini.ReadString(section, key, QString());
         m_values.insert(slot(section, key), readValue(def, stored, present));
         bool opened = true;
-        if (present && def.kind == SettingKind::Secret && (SecretBox::Unprotect(stored, &opened), !opened))
+        QString why;
+        if (present && def.kind == SettingKind::Secret && (SecretBox::Unprotect(stored, &opened, &why), !opened)) {
             m_keptSecrets.insert(slot(section, key), stored);
+            m_secretProblems.insert(slot(section, key), why);
+        }
     }
 
     m_mimeTypes.clear();
@@ -403,9 +401,11 @@ void TSettingsStore::readFrom(const TMemIniFile &ini)
         row.port = f.value(1);
         row.user = f.value(2);
         bool opened = true;
-        row.password = SecretBox::Unprotect(f.value(3), &opened);
-        if (!opened)
-            m_keptProxyPasswords.insert(proxyRowKey(row), f.value(3));
+        row.password = SecretBox::Unprotect(f.value(3), &opened, &row.passwordProblem);
+        if (opened)
+            row.passwordProblem.clear();
+        else
+            row.keptPassword = f.value(3);
         int32_t type = 0;
         row.type = ParseDecimalInt32(f.value(4), type) ? type : 0;
         m_proxies.append(row);
@@ -471,7 +471,7 @@ bool TSettingsStore::writeTo(TMemIniFile &ini, QString *error) const
         if (row.host.trimmed().isEmpty())
             continue;
         QString password;
-        if (!protect(row.password, m_keptProxyPasswords.value(proxyRowKey(row)),
+        if (!protect(row.password, row.keptPassword,
                      QStringLiteral("of the proxy ") + row.host, password))
             return false;
         const QStringList fields = {row.host, row.port, row.user, password, QString::number(row.type)};
@@ -608,13 +608,28 @@ void TSettingsStore::GetYandexApiKeyInfo(TxmlApiPackeg &out) const
     out.use = Bool(SettingId::XMLAPIEnginesD_yandex_usexmlapi) && !out.login.isEmpty() && !out.key.isEmpty();
     out.abortOnError = Bool(SettingId::XMLAPIEnginesD_yandex_abortonerror);
     out.keyProblem.clear();
-    const QString kept = m_keptSecrets.value(slot(QStringLiteral("XMLAPIEnginesD"), QStringLiteral("yandex_key")));
-    if (Bool(SettingId::XMLAPIEnginesD_yandex_usexmlapi) && !out.login.isEmpty() && out.key.isEmpty() && !kept.isEmpty()) {
-        bool opened = false;
-        (void)SecretBox::Unprotect(kept, &opened, &out.keyProblem);
-        if (opened || out.keyProblem.isEmpty())
-            out.keyProblem = QStringLiteral("the stored key cannot be read");
-    }
+    if (Bool(SettingId::XMLAPIEnginesD_yandex_usexmlapi) && !out.login.isEmpty() && out.key.isEmpty())
+        out.keyProblem = SecretProblem(SettingId::XMLAPIEnginesD_yandex_key);
+}
+
+QString TSettingsStore::secretProblemAt(const QString &slot) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_values.value(slot).isEmpty() || !m_keptSecrets.contains(slot))
+        return QString();
+    const QString why = m_secretProblems.value(slot);
+    return why.isEmpty() ? QStringLiteral("the stored value cannot be read") : why;
+}
+
+QString TSettingsStore::SecretProblem(SettingId id) const
+{
+    return secretProblemAt(Index().rowSlots[int(id)]);
+}
+
+QString TSettingsStore::SecretProblemOf(const QString &control) const
+{
+    const SettingDef *def = FindControl(control);
+    return def ? secretProblemAt(slot(QString::fromLatin1(def->section), QString::fromLatin1(def->key))) : QString();
 }
 
 QVector<TProxyMenuEntry> TSettingsStore::ProxyMenuData(const QString &currentHost) const
@@ -638,7 +653,7 @@ QVector<TProxyMenuEntry> TSettingsStore::ProxyMenuData(const QString &currentHos
         const char *typeName = row.type >= 0 && row.type <= 2 ? typeNames[row.type] : typeNames[0];
         entry.caption = row.host + QStringLiteral(" [") + QLatin1String(typeName) + QLatin1Char(']');
         // Picked, it would be copied without its password.
-        if (row.password.isEmpty() && m_keptProxyPasswords.contains(proxyRowKey(row))) {
+        if (row.password.isEmpty() && !row.keptPassword.isEmpty()) {
             entry.enabled = false;
             entry.caption += QStringLiteral(" - ") + str::opt_proxypassunreadable.Text();
         }

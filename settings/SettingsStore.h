@@ -38,6 +38,12 @@ struct TProxyRow {
     QString user;
     QString password;
     int type = 0; // 0 HTTP, 1 SOCKS4, 2 SOCKS5
+    // A stored password that cannot be read back (the key of stored secrets cannot be read, or is
+    // another installation's): its protected text, written again while `password` stays empty (the
+    // row may be edited meanwhile), and why it cannot be read. Both empty otherwise.
+    QString keptPassword;
+    QString passwordProblem;
+    // The row as the user sees it (the kept text and its cause are not compared).
     bool operator==(const TProxyRow &o) const
     {
         return host == o.host && port == o.port && user == o.user && password == o.password && type == o.type;
@@ -120,6 +126,10 @@ public:
     bool BoolOf(const QString &control) const;
     static const SettingDef *Find(const QString &section, const QString &key);
     static const SettingDef *FindControl(const QString &control);
+    // Why a secret setting's stored value cannot be read back (it is then empty, and kept as stored
+    // while it stays empty); empty when it can, or when a new value was given.
+    QString SecretProblem(SettingId id) const;
+    QString SecretProblemOf(const QString &control) const;
 
     // Lists ------------------------------------------------------------------------------------------
     QVector<TMimeTypeEntry> MimeTypes() const;
@@ -181,9 +191,12 @@ private:
     QVector<TProgramVariable> m_variables;
     QVector<QPair<QString, QString>> m_endpointDefaults;
     QHash<QString, QString> m_endpoints;
-    // Protected texts that could not be opened at load: schema slot -> text, proxy row -> password.
+    QString secretProblemAt(const QString &slot) const;
+
+    // Protected texts of secret settings that could not be opened at load, and why: schema slot -> text.
+    // (A proxy row keeps its own.)
     QHash<QString, QString> m_keptSecrets;
-    QHash<QString, QString> m_keptProxyPasswords;
+    QHash<QString, QString> m_secretProblems;
 };
 
 } // namespace qx

@@ -35,6 +35,10 @@ QX_PROGRAM_STRING(list_lines_none_fit, u"Ничего не добавлено: �
                                        u"Пишите по одной записи на строку, например:\r\n%s\r\n\r\nНе подходят:\r\n%s");
 QX_PROGRAM_STRING(list_lines_left_out, u"Эти строки не подходят и не будут добавлены:\r\n%s\r\n\r\nДобавить остальные (%d)?");
 QX_PROGRAM_STRING(list_lines_more, u"... и ещё %d");
+QX_PROGRAM_STRING(stored_secret_unreadable,
+                  u"Сохранённое значение не удаётся прочитать: %s. Пока поле пусто, оно хранится как было; "
+                  u"введите новое, чтобы заменить его.");
+QX_PROGRAM_STRING(stored_secret_placeholder, u"сохранённое значение не удаётся прочитать");
 
 QX_PROGRAM_STRING_TABLE(sColumnEnginesAction, u"Нет операции", u"По скрипту", u"Яндекс", u"Google",
                         u"Rambler", u"Yahoo", u"Bing", u"Mail", u"Aport");

@@ -44,6 +44,10 @@ extern TProgramString list_lines_empty;
 extern TProgramString list_lines_none_fit;
 extern TProgramString list_lines_left_out;
 extern TProgramString list_lines_more;
+// A dialog's field of a stored secret (password, login, key) that cannot be read back: the note beside
+// it ("%s" the cause) and the field's placeholder.
+extern TProgramString stored_secret_unreadable;
+extern TProgramString stored_secret_placeholder;
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.

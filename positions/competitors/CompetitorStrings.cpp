@@ -12,6 +12,7 @@ QX_PROGRAM_STRING(fc_run_stopped, u"Анализ прерван по прину�
 QX_PROGRAM_STRING(fc_run_done, u"Анализ завершен..");
 QX_PROGRAM_STRING(fc_run_error, u"Error: %s");
 QX_PROGRAM_STRING(fc_proxy_pass_unreadable, u"Пароль прокси %s не удаётся прочитать: %s");
+QX_PROGRAM_STRING(fc_proxy_pass_unprotected, u"Пароль прокси %s не удаётся зашифровать для хранения: %s");
 QX_PROGRAM_STRING(fc_engine_failed, u"Поиск конкурентов: [%s] [%s] %s");
 QX_PROGRAM_STRING(fc_url_status, u"Обработка URL: %s");
 QX_PROGRAM_STRING(fc_untrusted_question,

@@ -15,6 +15,7 @@ extern TProgramString fc_run_done;
 extern TProgramString fc_run_error;
 extern TProgramString fc_engine_failed;
 extern TProgramString fc_proxy_pass_unreadable;
+extern TProgramString fc_proxy_pass_unprotected; // an engine not stored: its proxy ("host:port") and the cause
 extern TProgramString fc_url_status;
 extern TProgramString fc_untrusted_question;
 extern TProgramString fc_engq_not_valid;

@@ -1,6 +1,8 @@
 #include "EngineElement.h"
 
+#include "CompetitorStrings.h"
 #include "EngineFiles.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/formats/TypedValues.h"
 #include "foundation/ini/IniFile.h"
@@ -122,23 +124,32 @@ QString TEngineSourceData::ProxyPasswordProblem() const
     return proxy.Host.trimmed().isEmpty() || proxy.Pass != m_readPass ? QString() : m_passProblem;
 }
 
-QString TEngineSourceData::StoredProxyPass() const
+QString TEngineSourceData::StoredProxyPass(bool *ok, QString *why) const
 {
+    if (ok)
+        *ok = true;
     const QString now = Proxy().Pass;
     if (now == m_readPass && (m_keepStored || qx::SecretBox::IsProtected(m_storedPass)))
         return m_storedPass;
     // A plain password of an older file is protected when the engine is written again.
-    return qx::SecretBox::Protect(now);
+    return qx::SecretBox::Protect(now, ok, why);
 }
 
 TEngineElementItem::TEngineElementItem() : fFileName(qx::EnginesFilePath()) {}
 
 TEngineElementItem::~TEngineElementItem() = default;
 
-void TEngineElementItem::WriteDataToStream(TStreamEx &s, bool forExport) const
+bool TEngineElementItem::WriteDataToStream(TStreamEx &s, bool forExport, QString *error) const
 {
     using namespace qx::typed;
     const TEngineProxy proxy = fSourceData.Proxy();
+    bool protectedPass = true;
+    QString why;
+    const QString pass = forExport ? QString() : fSourceData.StoredProxyPass(&protectedPass, &why);
+    if (!protectedPass && error)
+        *error = qx::Format(qx::str::fc_proxy_pass_unprotected,
+                            {qx::FormatArg::fromStr(proxy.Host.trimmed() + u':' + proxy.Port.trimmed()),
+                             qx::FormatArg::fromStr(why)});
     WriteMarker(s);
     WriteString(s, fHost);
     WriteInt(s, fLimitLookSites);
@@ -157,7 +168,7 @@ void TEngineElementItem::WriteDataToStream(TStreamEx &s, bool forExport) const
     WriteString(s, proxy.Host);
     WriteString(s, proxy.Port);
     WriteString(s, proxy.User);
-    WriteString(s, forExport ? QString() : fSourceData.StoredProxyPass());
+    WriteString(s, pass);
     WriteMarker(s);
     WriteInt(s, fRegions.GetCount());
     for (int i = 0; i < fRegions.GetCount(); ++i) {
@@ -165,6 +176,7 @@ void TEngineElementItem::WriteDataToStream(TStreamEx &s, bool forExport) const
         WriteString(s, fRegions.GetItem(i)->fValue);
     }
     WriteMarker(s);
+    return protectedPass;
 }
 
 std::unique_ptr<TEngineElementItem> TEngineElementItem::CreateNewEngineMashine(const QString &sectionName, TStreamEx &s)
@@ -230,7 +242,9 @@ bool TEngineElementItem::SaveEngine(const QString &fileName, QString *error) con
     try {
         std::unique_ptr<TbinObjFile> file = qx::OpenEnginesFile(fileName.isEmpty() ? fFileName : fileName);
         TStreamEx data;
-        WriteDataToStream(data);
+        // Written without its password, the engine's proxy would lose it for good.
+        if (!WriteDataToStream(data, false, error))
+            return false;
         if (!file->WriteSection(name, data)) {
             if (error)
                 *error = file->LastError();

@@ -82,7 +82,9 @@ public:
     // password and is written back as it was, unless the password was changed meanwhile. A plain
     // password of an older file reads as it stands and is protected when written again.
     void SetStoredProxyPass(const QString &stored);
-    QString StoredProxyPass() const;
+    // A password that has to be protected anew and cannot be (the key of stored secrets cannot be read
+    // or made) gives "" with `ok` false and the cause in `why`: the record must not be stored then.
+    QString StoredProxyPass(bool *ok = nullptr, QString *why = nullptr) const;
     // Why the stored proxy password could not be read back, while the engine names a proxy and no new
     // password was given; empty otherwise. A search run ends at such an engine with it.
     QString ProxyPasswordProblem() const;
@@ -126,8 +128,10 @@ public:
     void SetfGetConcurentsFrom(uint8_t v) { fGetConcurentsFrom = v; }
     void SetfUseOnlyHosts(bool v) { fUseOnlyHosts = v; }
 
-    // The engine record at the stream's position. `forExport` writes the proxy password empty.
-    void WriteDataToStream(TStreamEx &stream, bool forExport = false) const;
+    // The engine record at the stream's position. `forExport` writes the proxy password empty. False
+    // (the cause, naming the proxy, in `error`) when the proxy password cannot be protected: the record
+    // then lacks it and must not be stored.
+    bool WriteDataToStream(TStreamEx &stream, bool forExport = false, QString *error = nullptr) const;
     // Stores the engine as section fName of `fileName` (fFileName when empty). A blank name writes
     // nothing and succeeds. False with the reason in `error` when the file cannot be opened or saved.
     [[nodiscard]] bool SaveEngine(const QString &fileName = QString(), QString *error = nullptr) const;

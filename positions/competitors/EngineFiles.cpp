@@ -119,7 +119,7 @@ void appendSection(QByteArray &out, const QString &name, const QByteArray &data)
 QByteArray recordOf(const TEngineElementItem &engine)
 {
     TStreamEx s;
-    engine.WriteDataToStream(s, true);
+    (void)engine.WriteDataToStream(s, true); // the export form protects nothing
     return s.Bytes();
 }
 
@@ -244,6 +244,10 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
             std::unique_ptr<TEngineElementItem> engine = TEngineElementItem::CreateNewEngineMashine(name, data);
             if (!engine)
                 return commit(fail(str::fc_engq_bad_data));
+            TStreamEx record;
+            QString unprotected;
+            if (!engine->WriteDataToStream(record, false, &unprotected))
+                return commit(fail(QStringLiteral("[%1] %2").arg(name, unprotected)));
             // The icon goes in only when it is a picture within the limits.
             TStreamEx iconData;
             if (readSection(EngqIconSection(name), iconData) && !DecodeIcon(iconData.Bytes()).isNull()) {
@@ -254,8 +258,6 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
                     return commit(fail(error));
                 (had ? report.iconsReplaced : report.iconsAdded) << name;
             }
-            TStreamEx record;
-            engine->WriteDataToStream(record);
             records.emplace_back(name, record.Bytes());
             present.insert(key);
             ClearEngineTrusted(index, name);

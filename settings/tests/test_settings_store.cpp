@@ -1,6 +1,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/SecretKeyDamage.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/secrets/SecretBox.h"
 #include "settings/SettingsStore.h"
@@ -490,6 +491,44 @@ TEST_F(SettingsStoreTest, ASaveThatCannotProtectASecretFailsAndKeepsTheFile)
     bool ok = true;
     EXPECT_EQ(SecretBox::Protect("x", &ok), "");
     EXPECT_FALSE(ok);
+}
+
+// A proxy row whose stored password cannot be read (the key of stored secrets is damaged) says why, and
+// keeps its stored password through an edit of its host, port or user that leaves the password empty,
+// as the settings window writes it back; so does the XML API key, which says why too.
+TEST_F(SettingsStoreTest, AnUnreadableProxyPasswordSurvivesAnEditOfItsRow)
+{
+    {
+        TSettingsStore owner(m_path);
+        owner.SetValue(SettingId::XMLAPIEnginesD_yandex_key, "the-key");
+        owner.SetProxyList({{"p.host", "3128", "u", "the-pw", 0}, {"q.host", "80", "", "", 0}});
+        ASSERT_EQ(owner.SaveAll(), TSettingsStore::SaveResult::Saved);
+    }
+    {
+        qx::test::DamagedSecretKey damaged;
+        TSettingsStore store(m_path);
+        store.LoadAll();
+        QVector<TProxyRow> rows = store.ProxyList();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].password, "");
+        EXPECT_TRUE(damaged.NamesTheDamage(rows[0].passwordProblem)) << qPrintable(rows[0].passwordProblem);
+        EXPECT_EQ(rows[1].passwordProblem, "");
+        const QString keyProblem = store.SecretProblem(SettingId::XMLAPIEnginesD_yandex_key);
+        EXPECT_TRUE(damaged.NamesTheDamage(keyProblem)) << qPrintable(keyProblem);
+        rows[0].host = "p2.host";
+        rows[0].port = "8080";
+        rows[0].user = "u2";
+        store.SetProxyList(rows);
+        QString error;
+        ASSERT_EQ(store.SaveAll(&error), TSettingsStore::SaveResult::Saved) << qPrintable(error);
+    }
+    TSettingsStore owner(m_path);
+    owner.LoadAll();
+    EXPECT_EQ(owner.Value(SettingId::XMLAPIEnginesD_yandex_key), "the-key");
+    EXPECT_EQ(owner.SecretProblem(SettingId::XMLAPIEnginesD_yandex_key), "");
+    ASSERT_EQ(owner.ProxyList().size(), 2);
+    EXPECT_EQ(owner.ProxyList()[0], (TProxyRow{"p2.host", "8080", "u2", "the-pw", 0}));
+    EXPECT_EQ(owner.ProxyList()[0].passwordProblem, "");
 }
 
 // Typed keys reach the same values as section and key texts; names reach them in any case.

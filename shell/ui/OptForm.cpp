@@ -10,6 +10,7 @@
 #include "shell/services/WebAddresses.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/EBrouserFolderDlg.h"
+#include "foundation/ui/components/SecretProblemNote.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
@@ -181,11 +182,19 @@ TOptForm::TOptForm(qx::TSettingsStore &store, const QString &programFolder, QWid
         dialog.Port->setText(row.port);
         dialog.User->setText(row.user);
         dialog.Pass->setText(row.password);
+        if (row.password.isEmpty())
+            dialog.SetPasswordProblem(row.passwordProblem);
         dialog.SetProxyType(row.type);
         if (dialog.exec() != QDialog::Accepted)
             return false;
-        row = {dialog.Host->text().trimmed(), dialog.Port->text().trimmed(), dialog.User->text().trimmed(),
-               dialog.Pass->text().trimmed(), dialog.GetProxyType()};
+        // A stored password that cannot be read stays with the row while the field is left empty.
+        row.host = dialog.Host->text().trimmed();
+        row.port = dialog.Port->text().trimmed();
+        row.user = dialog.User->text().trimmed();
+        row.password = dialog.Pass->text().trimmed();
+        row.type = dialog.GetProxyType();
+        if (!row.password.isEmpty())
+            row.keptPassword = row.passwordProblem = QString();
         return true;
     };
     m_hooks.editCash = [this](bool &use, int &days, QString &name, bool nameEditable) {
@@ -441,6 +450,11 @@ void TOptForm::buildSchemaControls()
                 w = edit;
             }
             f->addRow(label, w);
+            if (d.kind == SettingKind::Secret) {
+                QLabel *note = qx::MakeSecretProblemNote(control + QStringLiteral("Note"));
+                m_secretNotes.insert(control, note);
+                f->addRow(note);
+            }
             break;
         }
         }
@@ -733,6 +747,8 @@ void TOptForm::refreshControls()
             box->setChecked(m_store.BoolOf(control));
         } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             edit->setText(value);
+            if (d.kind == SettingKind::Secret)
+                qx::ShowSecretProblem(m_secretNotes.value(control), edit, m_store.SecretProblemOf(control));
         } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
             if (combo->isEditable())
                 combo->setEditText(value);

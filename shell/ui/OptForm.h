@@ -130,7 +130,8 @@ public:
 
     // Writes the export: one host:port:user:password line a row, owner-only from the first byte, whole
     // or not at all (an older export stays); the name gets ".txt" unless it already ends so (any case).
-    // Returns the file written, empty on failure with the message naming the file and the cause.
+    // Returns the file written, empty on failure with the message naming the file and the cause. A row
+    // whose stored password cannot be read stops the export (nothing is written) with its cause.
     static QString WriteProxyExport(const QString &fileName, const QVector<qx::TProxyRow> &rows,
                                     QString *error = nullptr);
 
@@ -205,6 +206,7 @@ private:
     bool m_russian = true;
     QHash<QString, QWidget *> m_controls;
     QHash<QString, QLabel *> m_captions;
+    QHash<QString, QLabel *> m_secretNotes; // by the secret's control: why its stored value cannot be read
     QHash<QString, QFormLayout *> m_forms;
     QHash<int, QTabWidget *> m_subPages;
     qx::TReplacedRedactorClass m_templates;

@@ -8,14 +8,17 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/locale/CommonStrings.h"
+#include "settings/SettingsStrings.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/ui/proxy/LinkLabel.h"
+#include "web/ui/proxy/ProxyChecking.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -203,25 +206,35 @@ void TOptForm::buildProxyPage()
 void TOptForm::refreshProxies()
 {
     ProxyList->clear();
-    for (const qx::TProxyRow &row : m_store.ProxyList()) {
+    const QVector<qx::TProxyRow> rows = m_store.ProxyList();
+    for (int i = 0; i < rows.size(); ++i) {
+        const qx::TProxyRow &row = rows[i];
         auto *item = new QTreeWidgetItem(ProxyList);
         item->setText(0, row.host);
         item->setText(1, row.port);
         item->setText(2, row.user);
         item->setText(3, row.password.isEmpty() ? QString() : QStringLiteral("********"));
+        if (row.password.isEmpty() && !row.passwordProblem.isEmpty()) {
+            // Kept as stored; the tip says why it cannot be read.
+            item->setText(3, qx::str::opt_proxypassunreadable.Text());
+            item->setToolTip(3, row.passwordProblem);
+            item->setForeground(3, QColor(0xb0, 0, 0));
+        }
         item->setText(4, typeName(row.type));
-        item->setData(0, Qt::UserRole, row.password);
+        item->setData(0, Qt::UserRole, i); // the row of the store's list it shows
         item->setData(4, Qt::UserRole, row.type);
     }
 }
 
 void TOptForm::storeProxies()
 {
+    // The rows the list still shows, as the store holds them (a password that cannot be read included).
+    const QVector<qx::TProxyRow> stored = m_store.ProxyList();
     QVector<qx::TProxyRow> rows;
     for (int i = 0; i < ProxyList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = ProxyList->topLevelItem(i);
-        rows.append({item->text(0), item->text(1), item->text(2), item->data(0, Qt::UserRole).toString(),
-                     item->data(4, Qt::UserRole).toInt()});
+        const int at = ProxyList->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        if (at >= 0 && at < stored.size())
+            rows.append(stored[at]);
     }
     m_store.SetProxyList(rows);
 }
@@ -312,6 +325,15 @@ void TOptForm::DeleteProxies()
 
 QString TOptForm::WriteProxyExport(const QString &fileName, const QVector<qx::TProxyRow> &rows, QString *error)
 {
+    // A password that cannot be read would be exported empty, as if the proxy had none.
+    for (const qx::TProxyRow &row : rows) {
+        if (row.password.isEmpty() && !row.passwordProblem.isEmpty()) {
+            if (error)
+                *error = qx::Format(qx::str::opt_exportpassunreadable,
+                                    {qx::FormatArg::fromStr(row.host), qx::FormatArg::fromStr(row.passwordProblem)});
+            return {};
+        }
+    }
     QString name = fileName;
     if (QFileInfo(name).suffix().toLower() != u"txt" || !name.contains(u'.'))
         name += QStringLiteral(".txt");
@@ -345,9 +367,14 @@ void TOptForm::CheckProxies()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QVector<qx::ProxyCheckEntry> entries;
     for (const qx::TProxyRow &row : m_store.ProxyList())
-        entries.append({row.host, row.port, row.type, row.user, row.password});
+        entries.append({row.host, row.port, row.type, row.user, row.password, row.passwordProblem});
     QApplication::restoreOverrideCursor();
-    (void)qx::ShowProxyCheckerWindow(entries);
+    QString refused;
+    entries = qx::CheckableProxies(entries, &refused);
+    if (!refused.isEmpty())
+        m_hooks.message(refused);
+    if (!entries.isEmpty())
+        (void)qx::ShowProxyCheckerWindow(entries);
 }
 
 // ---------------------------------------------------------------------------------- cache (page 5)

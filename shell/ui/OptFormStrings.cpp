@@ -24,6 +24,8 @@ QX_PROGRAM_STRING(opt_deletecash, u"Вы действительно хотите
                                   u"бедет удалена безвозвратно!\r\nПродолжить?");
 QX_PROGRAM_STRING(opt_exportcaption, u"Экспорт прокси серверов");
 QX_PROGRAM_STRING(opt_exportpasswords, u"Файл будет содержать пароли прокси серверов в открытом виде.");
+QX_PROGRAM_STRING(opt_exportpassunreadable,
+                  u"Список не экспортирован: сохранённый пароль прокси сервера [%s] не удаётся прочитать: %s");
 QX_PROGRAM_STRING(opt_proxylist, u"&Управление списком прокси");
 QX_PROGRAM_STRING(opt_usecash, u"&Использовать кэш параметров");
 QX_PROGRAM_STRING(opt_add, u"Добавить");

@@ -17,6 +17,7 @@ extern TProgramString opt_deleteproxies;      // "... удалить [%d] сер
 extern TProgramString opt_deletecash;         // "... серцию [%s] кэша? ... [%s] ..."
 extern TProgramString opt_exportcaption;      // "Экспорт прокси серверов"
 extern TProgramString opt_exportpasswords;    // the export holds passwords in the clear
+extern TProgramString opt_exportpassunreadable; // not exported: a stored password cannot be read (%s proxy, %s cause)
 extern TProgramString opt_proxylist;          // "&Управление списком прокси"
 extern TProgramString opt_usecash;            // "&Использовать кэш параметров"
 extern TProgramString opt_add;                // "Добавить"

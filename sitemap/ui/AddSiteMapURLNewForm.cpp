@@ -7,6 +7,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/SecretProblemNote.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "settings/SettingsStore.h"
@@ -348,6 +349,8 @@ void TAddSiteMapURLNewForm::buildFtp(QWidget *page)
     edit(FtpUser, "Edit5", QStringLiteral("Имя пользователя"), QString());
     edit(FtpPassword, "Edit6", QStringLiteral("Пароль"), QString());
     FtpPassword->setEchoMode(QLineEdit::Password);
+    FtpLoginNote = qx::MakeSecretProblemNote(QStringLiteral("FtpLoginNote"), account);
+    form->addRow(FtpLoginNote);
     edit(FtpFolder, "Edit7", QStringLiteral("Каталог на сервере"), QStringLiteral("/"));
     FtpTls = new QComboBox(account);
     FtpTls->setObjectName(QStringLiteral("ComboBox9"));
@@ -637,6 +640,10 @@ void TAddSiteMapURLNewForm::GetAllParameters()
     FtpPort->setText(f.Port);
     FtpUser->setText(f.UserName);
     FtpPassword->setText(f.Password);
+    // A login that cannot be read shows empty, saying why; left empty, it is kept as stored.
+    const QString loginProblem = f.LoginProblem();
+    qx::ShowSecretProblem(FtpLoginNote, FtpPassword, loginProblem);
+    qx::ShowSecretProblem(nullptr, FtpUser, loginProblem);
     FtpFolder->setText(f.RemoteFolder);
     FtpFileName->setText(f.RemoteFileName);
     FtpIndexName->setText(f.IndexFileName);

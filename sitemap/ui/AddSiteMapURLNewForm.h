@@ -73,6 +73,7 @@ public:
     QLineEdit *FtpHost = nullptr, *FtpPort = nullptr, *FtpUser = nullptr, *FtpPassword = nullptr,
               *FtpFolder = nullptr, *FtpFileName = nullptr, *FtpIndexName = nullptr;
     QComboBox *FtpTls = nullptr;
+    QLabel *FtpLoginNote = nullptr;       // why the stored login cannot be read; hidden when it can
     QComboBox *FolderBox = nullptr;
     qx::ClickLabel *BrowseLink = nullptr;
     QCheckBox *CreateFolder = nullptr, *HostSubfolder = nullptr, *IndexFile = nullptr, *GzBox = nullptr,

@@ -49,7 +49,7 @@ void TProxySwitcherItem::LoadData()
     Type = ok ? uint8_t(type) : 0;
 }
 
-void TProxySwitcherItem::SetString(int index, const QString &value)
+bool TProxySwitcherItem::SetString(int index, const QString &value, QString *why)
 {
     QString *field = nullptr;
     const QString *key = nullptr;
@@ -58,19 +58,35 @@ void TProxySwitcherItem::SetString(int index, const QString &value)
     case 1: field = &Port; key = &kPort; break;
     case 2: field = &User; key = &kUser; break;
     case 3: field = &Pass; key = &kPass; break;
-    default: return;
+    default: return true;
     }
     TProxySwitcherList *l = list();
     std::unique_lock<std::recursive_mutex> guard;
     if (l)
         guard = std::unique_lock<std::recursive_mutex>(l->m_lock);
     if (*field == value)
-        return;
+        return true;
+    if (index == 3) {
+        // Written empty, the password would be lost at the next start.
+        bool ok = true;
+        const QString sealed = qx::SecretBox::Protect(value, &ok, why);
+        if (!ok)
+            return false;
+        takePassword(value, sealed);
+        return true;
+    }
     *field = value;
-    if (index == 3)
-        m_passProblem.clear();
     if (l)
-        l->writeValue(ID, *key, index == 3 ? qx::SecretBox::Protect(value) : value);
+        l->writeValue(ID, *key, value);
+    return true;
+}
+
+void TProxySwitcherItem::takePassword(const QString &plain, const QString &sealed)
+{
+    Pass = plain;
+    m_passProblem.clear();
+    if (TProxySwitcherList *l = list())
+        l->writeValue(ID, kPass, sealed);
 }
 
 void TProxySwitcherItem::SetBool(int index, bool value)
@@ -312,7 +328,8 @@ qx::ProxyLease TProxySwitcherList::LeaseNextProxy()
 }
 
 TProxySwitcherItem *TProxySwitcherList::AddNewProxy(const QString &host, const QString &port, uint8_t type,
-                                                    const QString &user, const QString &password, bool active)
+                                                    const QString &user, const QString &password, bool active,
+                                                    QString *why)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     for (int32_t i = 0; i < GetCount(); ++i) {
@@ -320,11 +337,17 @@ TProxySwitcherItem *TProxySwitcherList::AddNewProxy(const QString &host, const Q
         if (p->Host == host && p->Port == port && p->User == user && p->Pass == password && p->Type == type)
             return nullptr;
     }
+    // The password first: a proxy whose password cannot be kept is not added at all.
+    bool ok = true;
+    const QString sealed = qx::SecretBox::Protect(password, &ok, why);
+    if (!ok)
+        return nullptr;
     auto *item = new TProxySwitcherItem(this);
     item->SetString(0, host);
     item->SetString(1, port);
     item->SetString(2, user);
-    item->SetString(3, password);
+    if (!password.isEmpty())
+        item->takePassword(password, sealed);
     item->SetBool(0, active);
     item->SetFType(type);
     AddItem(item);

@@ -31,7 +31,9 @@ public:
 
     void LoadData();
     // 0 Host, 1 Port, 2 User, 3 Pass; each setter writes through to the file when the value changes.
-    void SetString(int index, const QString &value);
+    // A password is stored protected (qx::SecretBox); one that cannot be protected changes nothing
+    // (neither the item nor its file: the stored password stays) and gives false with the cause.
+    bool SetString(int index, const QString &value, QString *why = nullptr);
     void SetBool(int index, bool value);
     void SetFType(uint8_t type);
     void Delete();
@@ -48,7 +50,10 @@ public:
     uint8_t Type = 0; // 0 HTTP, 1 SOCKS4, 2 SOCKS5
 
 private:
+    friend class TProxySwitcherList;
     TProxySwitcherList *list() const;
+    // Takes a password whose protected text is `sealed`, writing it through.
+    void takePassword(const QString &plain, const QString &sealed);
     // Why the stored password did not open (Pass is then empty) until a new one is set; leases carry it.
     QString m_passProblem;
 };
@@ -72,9 +77,10 @@ public:
     qx::ProxyLease LeaseNextProxy();
     // Outcomes the leases reported, by item identifier.
     const std::shared_ptr<qx::ProxyReports> &Reports() const { return m_reports; }
-    // None when the same proxy (host, port, user, password and type, exact) is already listed.
+    // None when the same proxy (host, port, user, password and type, exact) is already listed (`why`
+    // stays empty), or when its password cannot be protected (`why` gets the cause; nothing is added).
     TProxySwitcherItem *AddNewProxy(const QString &host, const QString &port, uint8_t type, const QString &user,
-                                    const QString &password, bool active);
+                                    const QString &password, bool active, QString *why = nullptr);
     void DeleteProxy(int32_t index);
     void SetfGetType(uint8_t mode);
     // Opens the proxy list window for this list (through the hook of ProxyWindowHooks.h).

@@ -16,6 +16,8 @@ struct ProxyCheckEntry {
     int type = 0;
     QString user;
     QString password;
+    // Why the stored password cannot be read (it is then empty); such a proxy is not checked.
+    QString passwordProblem;
 };
 
 using ProxyListWindowHook = std::function<void(TProxySwitcherList &)>;

@@ -4,6 +4,7 @@
 #include "foundation/formats/TypedValues.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/testsupport/SecretKeyDamage.h"
 #include "positions/competitors/CompetitorStrings.h"
 #include "web/http/HttpClass.h"
 
@@ -198,6 +199,50 @@ TEST_F(EngineFiles, ProxyPasswordIsStoredProtected)
     auto plain = std::move(readAll(enginesFile())["plain"]);
     EXPECT_EQ(plain->fSourceData.Proxy().Pass, "open");
     EXPECT_TRUE(SecretBox::IsProtected(plain->fSourceData.StoredProxyPass()));
+}
+
+// A proxy password that must be protected (one an older file or an imported list holds in the clear)
+// while the key of stored secrets cannot be read: the engine is never written with it empty. Its save
+// fails naming the cause and the engines file stays as it was; an import ends at that engine with the
+// cause, the engines before it imported. With the key back, the password is there.
+TEST_F(EngineFiles, APasswordThatCannotBeProtectedIsNeverWrittenEmpty)
+{
+    const QJsonObject proxied{{"host", "p.ru"}, {"proxy_host", "10.0.0.1"}, {"proxy_port", "3128"},
+                              {"proxy_user", "u"}, {"proxy_pass", "open"}};
+    ASSERT_TRUE(WriteWithStruct(enginesFile(), {EngineSection("plain", proxied)}));
+    auto plain = std::move(readAll(enginesFile())["plain"]);
+    ASSERT_TRUE(plain);
+    plain->fFileName = enginesFile();
+    QByteArray before, after;
+    ASSERT_TRUE(ReadWholeFile(enginesFile(), before));
+    {
+        DamagedSecretKey damaged;
+        plain->fLimitLookSites = 30;
+        QString error;
+        EXPECT_FALSE(plain->SaveEngine(QString(), &error));
+        EXPECT_TRUE(error.contains("10.0.0.1:3128") && damaged.NamesTheDamage(error)) << qPrintable(error);
+        ASSERT_TRUE(ReadWholeFile(enginesFile(), after));
+        EXPECT_EQ(after, before);
+
+        const QString engq = m_tmp.path() + "/clear.engq";
+        ASSERT_TRUE(WriteWithStruct(engq, {QJsonObject{{"name", EngqSignature()}, {"marker", true}},
+                                           EngineSection("first", QJsonObject{{"host", "one.ru"}}),
+                                           EngineSection("clear", proxied),
+                                           EngineSection("last", QJsonObject{{"host", "two.ru"}})}));
+        EngqImport report;
+        EXPECT_FALSE(ReadEngqFile(engq, false, report, enginesFile()));
+        EXPECT_TRUE(report.error.contains("clear") && damaged.NamesTheDamage(report.error)) << qPrintable(report.error);
+        EXPECT_EQ(report.imported, QStringList{"first"});
+    }
+    auto files = readAll(enginesFile());
+    EXPECT_TRUE(files["first"]);
+    EXPECT_FALSE(files["clear"]);
+    EXPECT_FALSE(files["last"]);
+    ASSERT_TRUE(files["plain"]);
+    EXPECT_EQ(files["plain"]->fSourceData.Proxy().Pass, "open");
+    plain->fFileName = enginesFile();
+    ASSERT_TRUE(plain->SaveEngine());
+    EXPECT_EQ(readAll(enginesFile())["plain"]->fSourceData.Proxy().Pass, "open");
 }
 
 TEST_F(EngineFiles, EngqImportRules)

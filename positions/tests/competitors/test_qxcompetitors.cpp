@@ -2,6 +2,7 @@
 // it reports for a query against a loopback engine, the user's site marked.
 #include "CompetitorFixture.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/SecretKeyDamage.h"
 
 #include <QProcess>
 
@@ -101,3 +102,26 @@ TEST_F(Qxcompetitors, ImportRefuseAgreeAndRun)
 }
 
 } // namespace
+
+// An imported engine whose proxy password comes in the clear while the key of stored secrets cannot be
+// read: the import ends at that engine with the cause and exit code 1; the engines before it came in.
+TEST_F(Qxcompetitors, AnImportThatCannotProtectAPasswordFailsWithTheCause)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the console driver runs as a child process
+    qputenv("XDG_CONFIG_HOME", (m_tmp.path() + "/config").toUtf8()); // the driver inherits it
+    const QString engq = m_tmp.path() + "/clear.engq";
+    ASSERT_TRUE(WriteWithStruct(engq, {QJsonObject{{"name", EngqSignature()}, {"marker", true}},
+                                       EngineSection("First", QJsonObject{{"host", "one.ru"}}),
+                                       EngineSection("Clear", QJsonObject{{"host", "p.ru"}, {"proxy_host", "10.0.0.1"},
+                                                                          {"proxy_port", "3128"}, {"proxy_pass", "open"}})}));
+    {
+        DamagedSecretKey damaged;
+        const Result r = tool({"import", engq});
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_EQ(r.lines, QStringList{"added\tFirst"});
+        EXPECT_TRUE(r.err.contains("[Clear]") && r.err.contains("10.0.0.1:3128") && damaged.NamesTheDamage(r.err))
+            << qPrintable(r.err);
+    }
+    EXPECT_EQ(tool({"list"}).lines, QStringList{"engine\tFirst\tchecked\tuntrusted\tone.ru\t"});
+    qunsetenv("XDG_CONFIG_HOME");
+}

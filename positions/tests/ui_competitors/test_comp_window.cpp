@@ -1,8 +1,12 @@
 // The competitor search window offscreen: the run's checks, the row menu, the engine list's
 // exchange, what survives a restart, the engine editor and the region picker over an engine.
 #include "CompWindowFixture.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "foundation/testsupport/SecretKeyDamage.h"
+#include "positions/competitors/CompetitorStrings.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "positions/regions/YandexRegionImporter.h"
 #include "positions/ui/regionpick/RegionPickers.h"
 #include "shell/ui/FormatExportForm.h"
@@ -337,6 +341,50 @@ TEST_F(CompWindow, FileFailuresAreSaid)
     EXPECT_TRUE(messages[1].startsWith("Не удалось записать файл [" + m_tmp.path() + "/projects/list/qlistposted.inc]"))
         << messages[1].toStdString();
     EXPECT_TRUE(QFileInfo(m_tmp.path() + "/projects/list/qlistposted.inc").isDir());
+}
+
+// An engine whose proxy password has to be protected anew (an older file holds it in the clear) while
+// the key of stored secrets cannot be read: a change of its settings is not saved, and the program's
+// message names the engine, its proxy and the cause; the engines file keeps the password. Once the
+// key is back, the change saves with it.
+TEST_F(CompWindow, AnEngineWhosePasswordCannotBeProtectedIsNotSavedAndSaysWhy)
+{
+    qputenv("XDG_CONFIG_HOME", (m_tmp.path() + "/config").toUtf8());
+    ASSERT_TRUE(WriteWithStruct(enginesFile(), {EngineSection("P", QJsonObject{{"host", "p.ru"},
+                                                                              {"proxy_host", "10.0.0.1"},
+                                                                              {"proxy_port", "3128"},
+                                                                              {"proxy_pass", "open"}})}));
+    QByteArray before, after;
+    ASSERT_TRUE(ReadWholeFile(enginesFile(), before));
+    openWindow();
+    ASSERT_EQ(engineNames(), QStringList{"P"});
+    SetCompetitorWindowDialogs({}); // the program's own message box, answered as a user answers it
+    AnswerMessageBoxes boxes;
+    select({engineIndex(0)}, engineIndex(0));
+    {
+        DamagedSecretKey damaged;
+        m_window->N51Click(30);
+        ASSERT_EQ(boxes.Texts().size(), 1);
+        const QString prefix = "Не удалось сохранить поисковик [P]: " +
+                               Format(str::fc_proxy_pass_unprotected,
+                                      {FormatArg::fromStr("10.0.0.1:3128"), FormatArg::fromStr("")});
+        EXPECT_TRUE(boxes.Texts()[0].startsWith(prefix) && damaged.NamesTheDamage(boxes.Texts()[0]))
+            << qPrintable(boxes.Texts()[0]);
+        ASSERT_TRUE(ReadWholeFile(enginesFile(), after));
+        EXPECT_EQ(after, before);
+    }
+    m_window->N51Click(40);
+    EXPECT_EQ(boxes.Texts().size(), 1);
+    closeWindow();
+    TbinObjFile file(enginesFile(), fmOpenRead);
+    TStreamEx data;
+    ASSERT_TRUE(file.ReadSection("P", data));
+    data.SetPosition(0);
+    const auto saved = TEngineElementItem::CreateNewEngineMashine("P", data);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->fLimitLookSites, 40);
+    EXPECT_EQ(saved->fSourceData.Proxy().Pass, "open");
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(CompWindow, EditorRefusesAndCreates)

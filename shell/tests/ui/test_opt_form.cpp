@@ -2,18 +2,26 @@
 // page moves, the OK/Cancel life cycle against the file, and the lists with their commands. Dialogs and
 // questions go through the window's hooks; the service windows are fakes.
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/DelphiFormat.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/testsupport/SecretKeyDamage.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/services/ServiceTypes.h"
 #include "settings/SettingsStore.h"
+#include "settings/SettingsStrings.h"
 #include "shell/ui/ModifyCashParamForm.h"
 #include "shell/ui/OptForm.h"
+#include "shell/ui/OptFormStrings.h"
 #include "shell/ui/ServiceWindow.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/proxy/ProxyWindowHooks.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "web/tests/WhenModalShows.h"
+#include "web/ui/proxy/ProxyModiftForm.h"
+#include "web/ui/proxy/ProxyStrings.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -724,4 +732,110 @@ TEST_F(OptFormTest, UpdateServerAddressOnTheGeneralPage)
     m_store = std::make_unique<TSettingsStore>(m_ini);
     m_store->LoadAll();
     EXPECT_EQ(m_store->Endpoint("UpdateServer"), QString());
+}
+
+// Stored secrets that cannot be read back (the key of stored secrets is damaged), in the real window with
+// its real dialogs and message box: the XML API key and a proxy row say why where they are shown; an
+// edit of the row that leaves its password empty, and a delete of another row, keep the stored password
+// through OK; a password typed anew that cannot be protected makes OK fail with the cause and leaves the
+// file as it was. With the key back, everything stored reads as before.
+TEST_F(OptFormTest, SecretsThatCannotBeReadAreSaidAndKept)
+{
+    m_form.reset();
+    qputenv("XDG_CONFIG_HOME", (m_root.path() + "/config").toUtf8());
+    {
+        TSettingsStore owner(m_ini);
+        owner.SetValue(SettingId::XMLAPIEnginesD_yandex_key, "the-key");
+        owner.SetProxyList({{"p.host", "3128", "u", "the-pw", 0}, {"q.host", "80", "", "", 0}});
+        ASSERT_EQ(owner.SaveAll(), TSettingsStore::SaveResult::Saved);
+    }
+    {
+        qx::test::DamagedSecretKey damaged;
+        qx::test::AnswerMessageBoxes boxes;
+        TOptForm form(*m_store, m_root.path());
+        form.SetCache(m_cache.get());
+        form.LoadAll();
+        form.show();
+        form.ShowOptionsForm(14, true);
+        auto *key = qobject_cast<QLineEdit *>(form.Control("Edit13"));
+        auto *keyNote = form.findChild<QLabel *>("Edit13Note");
+        ASSERT_TRUE(key && keyNote);
+        const QString keyProblem = m_store->SecretProblemOf("Edit13");
+        EXPECT_TRUE(damaged.NamesTheDamage(keyProblem)) << qPrintable(keyProblem);
+        EXPECT_EQ(key->text(), "");
+        EXPECT_TRUE(keyNote->isVisible());
+        EXPECT_EQ(keyNote->text(), qx::Format(qx::str::stored_secret_unreadable, {qx::FormatArg::fromStr(keyProblem)}));
+
+        form.ShowOptionsForm(4, true);
+        const QString cause = m_store->ProxyList().value(0).passwordProblem;
+        EXPECT_TRUE(damaged.NamesTheDamage(cause)) << qPrintable(cause);
+        EXPECT_EQ(form.ProxyList->topLevelItem(0)->text(3), qx::str::opt_proxypassunreadable.Text());
+        EXPECT_EQ(form.ProxyList->topLevelItem(0)->toolTip(3), cause);
+        // Neither checked nor exported without its password: both say why.
+        QVector<ProxyCheckEntry> checked;
+        SetProxyCheckerWindowHook([&](const QVector<ProxyCheckEntry> &proxies) { checked = proxies; });
+        form.CheckProxies();
+        SetProxyCheckerWindowHook(nullptr);
+        ASSERT_EQ(checked.size(), 1);
+        EXPECT_EQ(checked[0].host, "q.host");
+        const QString exported = m_root.path() + "/export.txt";
+        form.Hooks().exportFileName = [&] { return exported; };
+        form.ExportProxies();
+        EXPECT_FALSE(QFile::exists(exported));
+        EXPECT_EQ(boxes.Texts(),
+                  (QStringList{qx::Format(qx::str::proxycheckpassunreadable, {qx::FormatArg::fromInt(1), qx::FormatArg::fromStr(cause)}),
+                               qx::Format(qx::str::opt_exportpassunreadable, {qx::FormatArg::fromStr("p.host"), qx::FormatArg::fromStr(cause)})}));
+        boxes.Clear();
+        // The edit dialog says why; its host changed, the password left empty.
+        form.ProxyList->setCurrentItem(form.ProxyList->topLevelItem(0));
+        QString note;
+        qx::test::WhenModalShows([&](QWidget *w) {
+            auto *dialog = qobject_cast<TProxyModiftForm *>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->PassNote->isVisible());
+            note = dialog->PassNote->text();
+            dialog->Host->setText("p2.host");
+            dialog->Button2->click();
+        });
+        form.EditProxy();
+        EXPECT_EQ(note, qx::Format(qx::str::stored_secret_unreadable, {qx::FormatArg::fromStr(cause)}));
+        EXPECT_EQ(form.ProxyList->topLevelItem(0)->text(0), "p2.host");
+        EXPECT_EQ(form.ProxyList->topLevelItem(0)->toolTip(3), cause);
+        // The other row deleted (after the question).
+        form.ProxyList->clearSelection();
+        form.ProxyList->topLevelItem(1)->setSelected(true);
+        form.DeleteProxies();
+        ASSERT_EQ(form.ProxyList->topLevelItemCount(), 1);
+        form.Button2->click();
+        EXPECT_FALSE(form.isVisible());
+        ASSERT_EQ(boxes.Texts().size(), 1); // the delete's question
+        const QByteArray saved = readAll(m_ini);
+
+        // A password typed anew cannot be protected: OK says why and stays; the file is as it was.
+        form.LoadAll();
+        form.show();
+        form.ShowOptionsForm(4, true);
+        form.ProxyList->setCurrentItem(form.ProxyList->topLevelItem(0));
+        qx::test::WhenModalShows([&](QWidget *w) {
+            auto *dialog = qobject_cast<TProxyModiftForm *>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->Pass->setText("new-pw");
+            dialog->Button2->click();
+        });
+        form.EditProxy();
+        boxes.Clear();
+        form.Button2->click();
+        ASSERT_EQ(boxes.Texts().size(), 1);
+        EXPECT_TRUE(boxes.Texts()[0].contains("p2.host") && damaged.NamesTheDamage(boxes.Texts()[0]))
+            << qPrintable(boxes.Texts()[0]);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(readAll(m_ini), saved);
+        form.Button1->click();
+    }
+    TSettingsStore owner(m_ini);
+    owner.LoadAll();
+    EXPECT_EQ(owner.Value(SettingId::XMLAPIEnginesD_yandex_key), "the-key");
+    ASSERT_EQ(owner.ProxyList().size(), 1);
+    EXPECT_EQ(owner.ProxyList()[0], (TProxyRow{"p2.host", "3128", "u", "the-pw", 0}));
+    qunsetenv("XDG_CONFIG_HOME");
 }

@@ -1,5 +1,6 @@
 #include "foundation/ini/IniFile.h"
 #include "web/proxy/ProxyRunCheck.h"
+#include "foundation/testsupport/SecretKeyDamage.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QFile>
@@ -239,4 +240,48 @@ TEST_F(ProxySwitcherTest, ProxiesAreMissingWhenNoneIsTicked)
     ASSERT_NE(list.AddNewProxy("10.0.0.2", "3128", 0, "", "", true), nullptr);
     EXPECT_FALSE(qx::ProxiesMissing(true, &list));
     EXPECT_FALSE(qx::NoProxiesQuestion().isEmpty());
+}
+
+// A password that cannot be protected (the key of stored secrets is there but damaged) is never
+// written empty and never replaces the stored one: setting it fails with the cause and leaves the item
+// and its file as they were, and a new proxy with such a password is not added at all. Once the key is
+// back, the stored password reads as before.
+TEST_F(ProxySwitcherTest, APasswordThatCannotBeProtectedIsNeverStoredEmpty)
+{
+    {
+        TProxySwitcherList list(m_path);
+        ASSERT_NE(list.AddNewProxy("h1", "80", 0, "u", "old-pw", true), nullptr);
+    }
+    TProxySwitcherList list(m_path, true);
+    ASSERT_EQ(list.GetCount(), 1);
+    ASSERT_EQ(list.Proxy(0)->Pass, "old-pw");
+    qx::test::DamagedSecretKey damaged;
+    const QByteArray before = fileBytes();
+
+    QString why;
+    EXPECT_FALSE(list.Proxy(0)->SetString(3, "new-pw", &why));
+    EXPECT_TRUE(damaged.NamesTheDamage(why)) << qPrintable(why);
+    EXPECT_EQ(list.Proxy(0)->Pass, "old-pw");
+    EXPECT_EQ(list.Proxy(0)->Lease().password, "old-pw");
+    EXPECT_EQ(fileBytes(), before);
+
+    why.clear();
+    EXPECT_EQ(list.AddNewProxy("h2", "81", 0, "u", "pw2", true, &why), nullptr);
+    EXPECT_TRUE(damaged.NamesTheDamage(why)) << qPrintable(why);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(fileBytes(), before);
+    // A duplicate says nothing: it is no failure of its password.
+    why.clear();
+    EXPECT_EQ(list.AddNewProxy("h1", "80", 0, "u", "old-pw", true, &why), nullptr);
+    EXPECT_EQ(why, "");
+    // Without a password there is nothing to protect.
+    EXPECT_NE(list.AddNewProxy("h3", "82", 0, "", "", true, &why), nullptr);
+    EXPECT_EQ(why, "");
+
+    damaged.Restore();
+    TProxySwitcherList again(m_path, true);
+    ASSERT_EQ(again.GetCount(), 2);
+    EXPECT_EQ(again.Proxy(0)->Pass, "old-pw");
+    EXPECT_EQ(again.Proxy(0)->PasswordProblem(), "");
+    EXPECT_EQ(again.Proxy(1)->Host, "h3");
 }

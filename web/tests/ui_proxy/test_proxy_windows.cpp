@@ -1,6 +1,7 @@
 // The proxy windows driven offscreen: the list window over a real list file (read back with configparser),
 // the edit dialog's OK rule, the group dialog's remembered parameters, the export dialog's overwrite question.
 #include "web/proxy/ProxySwitcher.h"
+#include "web/proxy/ProxyWindowHooks.h"
 #include "web/ui/proxy/AddNewProxyListForm.h"
 #include "web/ui/proxy/LinkLabel.h"
 #include "web/ui/proxy/ProxyListControllerForm.h"
@@ -10,8 +11,14 @@
 #include "web/ui/editor/EditorPlaceholder.h"
 #include "foundation/ui/components/ListLinesCheck.h"
 
+#include "foundation/core/DelphiFormat.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/testsupport/SecretKeyDamage.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "settings/SettingsStrings.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "web/tests/WhenModalShows.h"
+#include "web/ui/proxy/ProxyStrings.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -21,6 +28,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -382,4 +390,129 @@ TEST_F(ProxyWindowTest, ColumnsFitTheDefaultWidth)
         const QString caption = form.Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption)) << column;
     }
+}
+
+// A list whose stored password cannot be read back (the key of stored secrets is damaged): the row and
+// the edit dialog say so with the cause, and an edit that leaves the password empty keeps it. A password
+// that cannot be protected is never stored: adding such a proxy (one, from the settings' menu or in a
+// group) or giving the listed one a new password ends with the program's message naming the proxy and
+// the cause, and the list file stays as it was. With the key back, the stored password reads again.
+TEST_F(ProxyWindowTest, APasswordThatCannotBeReadOrProtectedIsKeptAndSaid)
+{
+    QString id;
+    {
+        TProxySwitcherList list(m_path);
+        TProxySwitcherItem *p = list.AddNewProxy("h1", "80", 0, "u", "old-pw", true);
+        ASSERT_NE(p, nullptr);
+        id = p->ID;
+    }
+    qx::test::DamagedSecretKey damaged;
+    const QString storedPass = fileValue(id, "Pass");
+    ASSERT_TRUE(storedPass.startsWith("qxp1:"));
+    const auto fileBytes = [this] {
+        QFile f(m_path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    TProxySwitcherList list(m_path, true);
+    ASSERT_EQ(list.GetCount(), 1);
+    TProxyListControllerForm form(&list);
+    form.show();
+    qx::ProxyListModel *m = form.Model();
+    EXPECT_EQ(m->data(m->index(0, 3), Qt::DisplayRole).toString(), qx::str::opt_proxypassunreadable.Text());
+    const QString cause = m->data(m->index(0, 3), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(damaged.NamesTheDamage(cause)) << qPrintable(cause);
+
+    // The edit dialog says why the password is empty; OK with it left empty keeps the stored one.
+    form.uList->selectionModel()->setCurrentIndex(m->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form.UpdateButtonState();
+    QString note, placeholder;
+    bool noteShown = false;
+    WhenModalShows([&](QWidget *w) {
+        auto *dlg = qobject_cast<TProxyModiftForm *>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->Pass->text(), "");
+        noteShown = dlg->PassNote->isVisible();
+        note = dlg->PassNote->text();
+        placeholder = dlg->Pass->placeholderText();
+        EXPECT_GE(dlg->PassNote->height(), dlg->PassNote->heightForWidth(dlg->PassNote->width()));
+        dlg->Port->setText("8080");
+        dlg->Button2->click();
+    });
+    qx::test::AnswerMessageBoxes boxes;
+    form.Label6Click();
+    EXPECT_TRUE(noteShown);
+    EXPECT_EQ(note, qx::Format(qx::str::stored_secret_unreadable, {qx::FormatArg::fromStr(cause)}));
+    EXPECT_EQ(placeholder, qx::str::stored_secret_placeholder.Text());
+    EXPECT_EQ(boxes.Texts(), QStringList());
+    EXPECT_EQ(fileValue(id, "Port"), "8080");
+    EXPECT_EQ(fileValue(id, "Pass"), storedPass);
+    const QByteArray before = fileBytes();
+
+    // A new password cannot be protected: the proxy stays as it was.
+    WhenModalShows([&](QWidget *w) {
+        auto *dlg = qobject_cast<TProxyModiftForm *>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->Host->setText("h9");
+        dlg->Pass->setText("new-pw");
+        dlg->Button2->click();
+    });
+    form.Label6Click();
+    const QString notSaved = qx::Format(qx::str::proxypassnotsaved, {qx::FormatArg::fromStr("h9:8080"),
+                                                                      qx::FormatArg::fromStr(cause)});
+    EXPECT_EQ(boxes.Texts(), QStringList{notSaved});
+    EXPECT_EQ(list.Proxy(0)->Host, "h1");
+    EXPECT_EQ(list.Proxy(0)->PasswordProblem(), cause);
+    EXPECT_EQ(fileBytes(), before);
+
+    // Nor is a new proxy with a password added: by hand, from the settings' menu, in a group (where the
+    // one without a password goes in).
+    boxes.Clear();
+    WhenModalShows([&](QWidget *w) {
+        auto *dlg = qobject_cast<TProxyModiftForm *>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_FALSE(dlg->PassNote->isVisible());
+        dlg->Host->setText("h2");
+        dlg->Port->setText("81");
+        dlg->Pass->setText("pw2");
+        dlg->Button2->click();
+    });
+    form.N1Click();
+    form.SelectProxyOnMenu("h3<:>82<:>u<:>pw3<:>0");
+    const QString file = m_dir.filePath("group.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("h4:83:u:p4\r\nh5:84\r\nh6:85:u:p6\r\n");
+    f.close();
+    WhenModalShows([&](QWidget *w) {
+        auto *dlg = qobject_cast<TAddNewProxyListForm *>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->Button2->click();
+    });
+    form.AddGroupFromFile(file);
+    EXPECT_EQ(boxes.Texts(),
+              (QStringList{qx::Format(qx::str::proxypassnotsaved, {qx::FormatArg::fromStr("h2:81"), qx::FormatArg::fromStr(cause)}),
+                           qx::Format(qx::str::proxypassnotsaved, {qx::FormatArg::fromStr("h3:82"), qx::FormatArg::fromStr(cause)}),
+                           qx::Format(qx::str::proxygrouppassnotsaved, {qx::FormatArg::fromInt(2), qx::FormatArg::fromStr(cause)})}));
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(list.Proxy(1)->Host, "h5");
+
+    // The checker gets what it can check: the proxy whose password cannot be read is left out, said.
+    QVector<qx::ProxyCheckEntry> checked;
+    qx::SetProxyCheckerWindowHook([&](const QVector<qx::ProxyCheckEntry> &proxies) { checked = proxies; });
+    boxes.Clear();
+    form.UpdateButtonState();
+    ASSERT_TRUE(form.Label10->isEnabled());
+    emit form.Label10->Clicked();
+    qx::SetProxyCheckerWindowHook(nullptr);
+    EXPECT_EQ(boxes.Texts(), QStringList{qx::Format(qx::str::proxycheckpassunreadable,
+                                                    {qx::FormatArg::fromInt(1), qx::FormatArg::fromStr(cause)})});
+    ASSERT_EQ(checked.size(), 1);
+    EXPECT_EQ(checked[0].host, "h5");
+
+    damaged.Restore();
+    TProxySwitcherList again(m_path, true);
+    ASSERT_EQ(again.GetCount(), 2);
+    EXPECT_EQ(again.Proxy(0)->Pass, "old-pw");
+    EXPECT_EQ(again.Proxy(0)->Port, "8080");
 }

@@ -2,10 +2,12 @@
 
 #include "AddNewProxyListForm.h"
 #include "LinkLabel.h"
+#include "ProxyChecking.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "ProxyListModel.h"
 #include "ProxyModiftForm.h"
 #include "ProxyStrings.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -292,15 +294,38 @@ void TProxyListControllerForm::duplicateMessage()
     mess1->Execute();
 }
 
+void TProxyListControllerForm::warning(const QString &text)
+{
+    mess1->SetText(text);
+    mess1->setbutton(TDefaultMessageBox::mOK);
+    mess1->setsound(TDefaultMessageBox::mWarning);
+    mess1->Execute();
+}
+
+void TProxyListControllerForm::passwordMessage(const QString &host, const QString &port, const QString &why)
+{
+    warning(qx::Format(qx::str::proxypassnotsaved,
+                       {qx::FormatArg::fromStr(host.trimmed() + u':' + port.trimmed()), qx::FormatArg::fromStr(why)}));
+}
+
+void TProxyListControllerForm::notAddedMessage(const QString &host, const QString &port, const QString &why)
+{
+    if (why.isEmpty())
+        duplicateMessage();
+    else
+        passwordMessage(host, port, why);
+}
+
 void TProxyListControllerForm::N1Click()
 {
     TProxyModiftForm dlg(this);
     if (dlg.exec() != QDialog::Accepted || dlg.Host->text().trimmed().isEmpty())
         return;
+    QString why;
     const int row = m_model->AddProxy(dlg.Host->text(), dlg.Port->text(), dlg.GetProxyType(), dlg.User->text(),
-                                      dlg.Pass->text());
+                                      dlg.Pass->text(), &why);
     if (row < 0) {
-        duplicateMessage();
+        notAddedMessage(dlg.Host->text(), dlg.Port->text(), why);
         return;
     }
     selectRow(row);
@@ -320,6 +345,8 @@ void TProxyListControllerForm::Label6Click()
     dlg.Port->setText(p->Port);
     dlg.User->setText(p->User);
     dlg.Pass->setText(p->Pass);
+    if (p->Pass.isEmpty())
+        dlg.SetPasswordProblem(p->PasswordProblem());
     dlg.SetProxyType(p->Type);
     if (dlg.exec() != QDialog::Accepted)
         return;
@@ -335,7 +362,9 @@ void TProxyListControllerForm::Label6Click()
         selectRow(other, true);
         return;
     }
-    m_model->EditProxy(row, host, port, user, pass, dlg.GetProxyType());
+    QString why;
+    if (!m_model->EditProxy(row, host, port, user, pass, dlg.GetProxyType(), &why))
+        passwordMessage(host, port, why);
 }
 
 void TProxyListControllerForm::Label2Click()
@@ -423,9 +452,10 @@ void TProxyListControllerForm::SelectProxyOnMenu(const QString &data)
     int type = parts.size() >= 5 ? parts.last().toInt(&ok) : 0;
     if (!ok)
         type = 0;
-    const int row = m_model->AddProxy(host, parts.value(1), type, parts.value(2), parts.value(3));
+    QString why;
+    const int row = m_model->AddProxy(host, parts.value(1), type, parts.value(2), parts.value(3), &why);
     if (row < 0) {
-        duplicateMessage();
+        notAddedMessage(host, parts.value(1), why);
         return;
     }
     selectRow(row);
@@ -450,21 +480,29 @@ void TProxyListControllerForm::N15Click()
     const int type = dlg.ProxyType();
     qx::ProxyLineFields f;
     int last = -1;
+    int unprotected = 0;
+    QString firstWhy;
     uList->setUpdatesEnabled(false);
     for (const QString &line : dlg.Lines()) {
         if (!qx::ParseProxyLine(line, order, delim, f))
             continue;
-        const int row = m_model->AddProxy(f.host, f.port, type, f.user, f.password);
+        QString why;
+        const int row = m_model->AddProxy(f.host, f.port, type, f.user, f.password, &why);
         if (row >= 0) {
             uList->selectionModel()->select(m_model->index(row, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
             last = row;
+        } else if (!why.isEmpty() && unprotected++ == 0) {
+            firstWhy = why;
         }
     }
     uList->setUpdatesEnabled(true);
     if (last >= 0)
         uList->scrollTo(m_model->index(last, 0));
     UpdateButtonState();
+    if (unprotected > 0)
+        warning(qx::Format(qx::str::proxygrouppassnotsaved,
+                           {qx::FormatArg::fromInt(unprotected), qx::FormatArg::fromStr(firstWhy)}));
 }
 
 void TProxyListControllerForm::checkProxies()
@@ -475,9 +513,14 @@ void TProxyListControllerForm::checkProxies()
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const TProxySwitcherItem *p = m_model->Proxy(r);
         if (p->Active)
-            proxies.append({p->Host, p->Port, p->Type, p->User, p->Pass});
+            proxies.append({p->Host, p->Port, p->Type, p->User, p->Pass, p->PasswordProblem()});
     }
-    qx::ShowProxyCheckerWindow(proxies);
+    QString refused;
+    proxies = qx::CheckableProxies(proxies, &refused);
+    if (!refused.isEmpty())
+        warning(refused);
+    if (!proxies.isEmpty())
+        qx::ShowProxyCheckerWindow(proxies);
 }
 
 void ShowProxyControlWindow(TProxySwitcherList *list)

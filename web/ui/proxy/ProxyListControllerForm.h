@@ -55,6 +55,11 @@ private:
     void fillProxyMenu(QMenu *menu);
     void selectRow(int row, bool toTop = false);
     void duplicateMessage();
+    void warning(const QString &text);
+    // A proxy not saved: its password cannot be protected for storing (`why`).
+    void passwordMessage(const QString &host, const QString &port, const QString &why);
+    // The message of a proxy the list did not take (AddProxy gave -1 with `why`).
+    void notAddedMessage(const QString &host, const QString &port, const QString &why);
     void checkProxies();
 
     TProxySwitcherList *m_list;

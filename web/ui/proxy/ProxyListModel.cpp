@@ -1,6 +1,7 @@
 #include "ProxyListModel.h"
 
 #include "foundation/locale/FixedWords.h"
+#include "settings/SettingsStrings.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QColor>
@@ -78,9 +79,12 @@ QVariant ProxyListModel::data(const QModelIndex &index, int role) const
         return {};
     std::lock_guard<std::recursive_mutex> guard(m_list->Lock());
     const bool current = m_list->Current() == p;
+    const bool unreadable = index.column() == 3 && p->Pass.isEmpty() && !p->PasswordProblem().isEmpty();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (unreadable)
+            return role == Qt::DisplayRole ? str::opt_proxypassunreadable.Text() : p->PasswordProblem();
         switch (index.column()) {
         case 0: return p->Host;
         case 1: return p->Port;
@@ -103,6 +107,8 @@ QVariant ProxyListModel::data(const QModelIndex &index, int role) const
         }
         return {};
     case Qt::ForegroundRole:
+        if (unreadable)
+            return QColor(0xb0, 0, 0);
         return p->Active ? QVariant() : QVariant(QColor(Qt::gray));
     }
     return {};
@@ -147,9 +153,9 @@ void ProxyListModel::rowChanged(int row)
 }
 
 int ProxyListModel::AddProxy(const QString &host, const QString &port, int type, const QString &user,
-                             const QString &password)
+                             const QString &password, QString *why)
 {
-    if (!m_list || !m_list->AddNewProxy(host, port, uint8_t(type), user, password, true))
+    if (!m_list || !m_list->AddNewProxy(host, port, uint8_t(type), user, password, true, why))
         return -1;
     beginInsertRows(QModelIndex(), m_rows, m_rows);
     ++m_rows;
@@ -169,18 +175,21 @@ int ProxyListModel::FindOther(int row, const QString &host, const QString &port,
     return -1;
 }
 
-void ProxyListModel::EditProxy(int row, const QString &host, const QString &port, const QString &user,
-                               const QString &password, int type)
+bool ProxyListModel::EditProxy(int row, const QString &host, const QString &port, const QString &user,
+                               const QString &password, int type, QString *why)
 {
     TProxySwitcherItem *p = Proxy(row);
     if (!p)
-        return;
+        return true;
+    // The password first: when it cannot be kept, the proxy stays as it was.
+    if (!p->SetString(3, password, why))
+        return false;
     p->SetString(0, host);
     p->SetString(1, port);
     p->SetString(2, user);
-    p->SetString(3, password);
     p->SetFType(uint8_t(type));
     rowChanged(row);
+    return true;
 }
 
 void ProxyListModel::DeleteRows(QList<int> rows)

@@ -4,7 +4,8 @@
 // which write the list's file at once; the model keeps nothing of its own.
 //
 // Columns: host, port, user, a mask of eight asterisks for a password, the type name. The list's current
-// proxy is bold with image 1; inactive rows are grey.
+// proxy is bold with image 1; inactive rows are grey. A stored password that cannot be read back shows
+// as such, with its cause as the tip.
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
@@ -28,14 +29,17 @@ public:
     TProxySwitcherItem *Proxy(int row) const;
     int CheckedCount() const;
 
-    // Adds an active proxy; the new row, or -1 when the list already holds it.
-    int AddProxy(const QString &host, const QString &port, int type, const QString &user, const QString &password);
+    // Adds an active proxy; the new row, or -1 when the list already holds it (`why` stays empty) or its
+    // password cannot be protected for storing (`why` gets the cause; nothing is added).
+    int AddProxy(const QString &host, const QString &port, int type, const QString &user, const QString &password,
+                 QString *why = nullptr);
     // The row of another proxy with these values (host compared trimmed), or -1.
     int FindOther(int row, const QString &host, const QString &port, const QString &user, const QString &password,
                   int type) const;
-    // Sets the values through the item's setters (each written only when it changed).
-    void EditProxy(int row, const QString &host, const QString &port, const QString &user, const QString &password,
-                   int type);
+    // Sets the values through the item's setters (each written only when it changed). A new password
+    // that cannot be protected for storing changes nothing: false with the cause.
+    bool EditProxy(int row, const QString &host, const QString &port, const QString &user, const QString &password,
+                   int type, QString *why = nullptr);
     // Deletes the proxies of these rows (any order).
     void DeleteRows(QList<int> rows);
     void SetAllActive(bool active);

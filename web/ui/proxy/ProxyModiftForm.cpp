@@ -3,6 +3,7 @@
 #include "LinkLabel.h"
 
 #include "foundation/locale/FixedWords.h"
+#include "foundation/ui/components/SecretProblemNote.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/DialogButtons.h"
@@ -48,6 +49,8 @@ TProxyModiftForm::TProxyModiftForm(QWidget *parent) : QDialog(parent)
     form->addRow(qx::NamedLabel(QStringLiteral("Label2"), QStringLiteral("Порт"), true), Port);
     form->addRow(qx::NamedLabel(QStringLiteral("Label3"), QStringLiteral("Имя пользователя"), false), User);
     form->addRow(qx::NamedLabel(QStringLiteral("Label4"), QStringLiteral("Пароль"), false), Pass);
+    PassNote = qx::MakeSecretProblemNote(QStringLiteral("PassNote"));
+    form->addRow(PassNote);
     form->addRow(qx::NamedLabel(QStringLiteral("Label5"), QStringLiteral("Тип прокси сервера"), false), ProxyType);
 
     Button2 = new QPushButton(QStringLiteral("&OK"));
@@ -98,6 +101,14 @@ bool TProxyModiftForm::CanConfirm(const QString &host, const QString &port)
     bool ok = false;
     port.trimmed().toInt(&ok); // within 32 bits
     return ok;
+}
+
+void TProxyModiftForm::SetPasswordProblem(const QString &why)
+{
+    if (why.isEmpty() && PassNote->isHidden())
+        return;
+    qx::ShowSecretProblem(PassNote, Pass, why);
+    qx::FitFixedDialogToNote(this, PassNote);
 }
 
 void TProxyModiftForm::updateOk()

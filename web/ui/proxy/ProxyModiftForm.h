@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -18,11 +19,15 @@ public:
     void SetProxyType(int type);
     // The OK rule: a host and a port of optional blanks and sign, then digits, within 32 bits.
     static bool CanConfirm(const QString &host, const QString &port);
+    // The stored password cannot be read back (`why`): the empty password field keeps it, and the note
+    // under the field says so. Empty: no note.
+    void SetPasswordProblem(const QString &why);
 
     QLineEdit *Host;
     QLineEdit *Port;
     QLineEdit *User;
     QLineEdit *Pass;
+    QLabel *PassNote; // why the stored password cannot be read; hidden when it can
     QComboBox *ProxyType;
     QPushButton *Button2; // "&OK"
     QPushButton *Button1; // "&Отмена"
