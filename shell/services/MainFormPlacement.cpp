@@ -35,7 +35,8 @@ QSize FirstStartSize(const QSize &designed, const QSize &available)
     if (available.isEmpty())
         return designed;
     const QSize share(available.width() * 4 / 5, available.height() * 4 / 5);
-    return designed.expandedTo(share).boundedTo(available);
+    const QSize small(1024, 768);
+    return designed.expandedTo(share).expandedTo(small).boundedTo(available);
 }
 
 TMainFormPlacement ReadMainFormPlacement(const TMemIniFile &ini, const QRect &current)

@@ -23,7 +23,8 @@ struct TMainFormPlacement {
 
 inline constexpr char kMainFormSection[] = "MainForm";
 
-// The size of a first start (no size saved yet): four fifths of the screen's available area, never
+// The size of a first start (no size saved yet): four fifths of the screen's available area, but on a
+// small screen (up to 1024x768) all of it, so that the services' lists show their figures whole; never
 // smaller than the designed size unless the screen itself is smaller.
 QSize FirstStartSize(const QSize &designed, const QSize &available);
 

@@ -24,6 +24,25 @@ TSiteMapListDelegate::TSiteMapListDelegate(const QList<QPixmap> *images, QObject
 {
 }
 
+QList<TCanvasHhtmViewer::TDrawnRun> TSiteMapListDelegate::PaintSummary(QPainter *painter, const QRect &row, int width,
+                                                                     const QFont &font, const TSiteMapItemNew *site,
+                                                                     bool selected)
+{
+    TCanvasHhtmViewer html;
+    html.Left = Geometry(row, width, font, site).x0 + 21;
+    html.Top = row.top() + 26;
+    html.Right = width - 21 < 0 ? 5 : width - 21;
+    // The figures go on to the next line rather than being cut (the row has room for it).
+    html.Wrap = true;
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(Qt::black);
+    painter->setClipRect(row);
+    (void)html.PaintHTML(painter, site->GetHTMLData(selected));
+    painter->restore();
+    return html.LastRuns();
+}
+
 QSize TSiteMapListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const TSiteMapItemNew *site = SiteOfIndex(index);
@@ -121,17 +140,8 @@ void TSiteMapListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     }
 
     // The summary of an expanded row.
-    if (!site->Collapsed) {
-        TCanvasHhtmViewer html;
-        html.Left = g.x0 + 21;
-        html.Top = row.top() + 26;
-        html.Right = width - 21 < 0 ? 5 : width - 21;
-        painter->setFont(option.font);
-        painter->setPen(Qt::black);
-        painter->setClipRect(row);
-        (void)html.PaintHTML(painter, site->GetHTMLData(selected));
-        painter->setClipping(false);
-    }
+    if (!site->Collapsed)
+        (void)PaintSummary(painter, row, width, option.font, site, selected);
 
     // The separator when a visible row follows.
     if (view) {

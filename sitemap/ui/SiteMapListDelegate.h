@@ -2,6 +2,8 @@
 // Paints a site row of the sitemap window: icon, URL over a header bar filled to the scan percent with
 // the percent text, the collapse button, the HTML summary of an expanded row and the separator line.
 // Rows are 50 pixels high when collapsed, 150 when expanded.
+#include "foundation/ui/htmlpaint/CanvasHtmlViewer.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -36,6 +38,11 @@ public:
     };
     static TGeometry Geometry(const QRect &row, int width, const QFont &font, const TSiteMapItemNew *site);
     static QColor PercentColour(bool selected, bool running, bool collapsed);
+    // Draws the HTML summary of an expanded row (a line too long for the list goes on to the next line) and
+    // answers where each run went.
+    static QList<TCanvasHhtmViewer::TDrawnRun> PaintSummary(QPainter *painter, const QRect &row, int width,
+                                                           const QFont &font, const TSiteMapItemNew *site,
+                                                           bool selected);
 
 private:
     const QList<QPixmap> *m_images;

@@ -263,3 +263,38 @@ TEST(HtmlViewer, DrawsOnAPainterAndPutsItsFontBack)
     EXPECT_TRUE(inked);
     EXPECT_FALSE(below);
 }
+
+TEST(HtmlViewer, WrapGoesOnToTheNextLineAfterTheLastWordThatFits)
+{
+    struct Case {
+        const char *markup;
+        QStringList drawn;
+        QList<int> lines;
+    };
+    const Case cases[] = {
+        {"ab cd ef gh ij kl", {"ab cd ef", "gh ij kl"}, {0, 1}},
+        // The wrapped part of a run keeps the run's font; the next run follows on the new line.
+        {"abcd<B>ef gh ij</B>kl", {"abcd", "ef gh", "ij", "kl"}, {0, 0, 1, 1}},
+        // A run with no space in the room left starts the next line.
+        {"abcdefgh<U>ijkl</U>", {"abcdefgh", "ijkl"}, {0, 1}},
+        // A word wider than a line is still cut.
+        {"abcdefghijklmnop qr", {"abcdefg..."}, {0}},
+    };
+    for (const Case &cs : cases) {
+        TCanvasHhtmViewer v;
+        TFakeCanvas c; // 6 px a character
+        v.Left = 10;
+        v.Right = 10 + 2 + 60; // ten characters a line
+        v.Wrap = true;
+        v.PaintHTML(&c, QString::fromUtf8(cs.markup));
+        EXPECT_EQ(texts(c), cs.drawn) << cs.markup;
+        QList<int> lines;
+        for (const auto &run : v.LastRuns()) {
+            lines << run.Line;
+            EXPECT_LE(run.Rect.right() + 1, v.Right - 2 + c.CharWidth()) << cs.markup;
+            if (run.Line > 0 && run.Rect.left() == 10)
+                EXPECT_GT(run.Rect.top(), 0) << cs.markup;
+        }
+        EXPECT_EQ(lines, cs.lines) << cs.markup;
+    }
+}

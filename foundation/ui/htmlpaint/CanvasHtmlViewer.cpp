@@ -98,10 +98,35 @@ int TCanvasHhtmViewer::PaintHTML(THtmlCanvas *canvas, const QString &text)
         QString shown = e.Text;
         int width = e.Size.width();
         bool cut = false;
+        // Wrapping: the words that fit stay on the line, the rest goes on to the next one; a word wider than
+        // a whole line is cut as below.
+        while (limited && Wrap && used + width > available) {
+            const qsizetype at = WrapPoint(shown, available - used);
+            if (at <= 0 && used == 0)
+                break;
+            if (at > 0) {
+                const QString head = shown.left(at);
+                const int headWidth = canvas->TextExtent(head).width();
+                DoTextOut(x, y, head);
+                m_runs.append({head, QRect(x, y, headWidth, e.Size.height()), canvas->Font(), line, false});
+                tallest = std::max(tallest, e.Size.height());
+                shown = shown.mid(at);
+            }
+            while (shown.startsWith(QLatin1Char(' ')))
+                shown.remove(0, 1);
+            x = Left;
+            y += kLineSpacing + tallest;
+            used = 0;
+            tallest = 0;
+            ++line;
+            width = canvas->TextExtent(shown).width();
+        }
+        if (shown.isEmpty())
+            continue;
         if (limited) {
             const int dots = canvas->TextExtent(QStringLiteral("...")).width();
-            if (used + width + dots > available) {
-                shown = GetTextBySize(e.Text, available - dots - used) + QStringLiteral("...");
+            if (Wrap ? used + width > available : used + width + dots > available) {
+                shown = GetTextBySize(shown, available - dots - used) + QStringLiteral("...");
                 width = canvas->TextExtent(shown).width();
                 cut = true;
                 skipping = true;
@@ -366,6 +391,16 @@ bool TCanvasHhtmViewer::GetSavedFont(const QString &name, THtmlFont &font)
         return true;
     }
     return false;
+}
+
+qsizetype TCanvasHhtmViewer::WrapPoint(const QString &text, int width) const
+{
+    // The longest beginning that ends before a space and fits.
+    qsizetype best = 0;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i] == QLatin1Char(' ') && m_canvas->TextExtent(text.left(i)).width() <= width)
+            best = i;
+    return best;
 }
 
 QString TCanvasHhtmViewer::GetTextBySize(const QString &text, int width) const

@@ -1,7 +1,7 @@
 #pragma once
 // TCanvasHhtmViewer draws a short text marked up with FONT (NAME, SIZE, COLOR), B, I, U and BR line by
-// line from (Left, Top), cutting a line that would pass Right - 2 with "...". Anything else, including
-// unknown tags and entity references, is drawn as written. PaintHTML answers the y just below the last
+// line from (Left, Top), cutting a line that would pass Right - 2 with "..." (with Wrap, going on to the
+// next line instead). Anything else, including unknown tags and entity references, is drawn as written. PaintHTML answers the y just below the last
 // line; LastRuns() keeps where each run went, for callers and tests that need the layout.
 //
 // One instance draws one text at a time (the tag stack and read position belong to the call).
@@ -35,6 +35,9 @@ public:
     int Left = 0;
     int Top = 0;
     int Right = 0; // 0 or less: no limit
+    // A line that would pass the limit goes on to the next line after its last word that fits, instead of
+    // being cut (a single word wider than the whole line is still cut with "...").
+    bool Wrap = false;
 
     static constexpr int kLineSpacing = 2;
     static constexpr int kRightMargin = 2;
@@ -51,6 +54,8 @@ private:
 
     bool PrepereText(const QString &text);
     TElement GetNextElementText();
+    // Where `text` may be broken so that its beginning fits `width`: the position of a space, 0 for none.
+    qsizetype WrapPoint(const QString &text, int width) const;
     TRead ReadOpenTag();
     TRead ReadCloseTag();
     // Reads the attributes after a tag name from `p` to the tag's end; applies them to `font`.

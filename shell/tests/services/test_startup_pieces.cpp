@@ -61,7 +61,8 @@ TEST(MainFormPlacement, FirstStartTakesAFairShareOfTheScreen)
 {
     const QSize designed(758, 614);
     EXPECT_EQ(FirstStartSize(designed, QSize(1600, 1000)), QSize(1280, 800));
-    EXPECT_EQ(FirstStartSize(designed, QSize(800, 700)), QSize(758, 614)); // never below the design
+    EXPECT_EQ(FirstStartSize(designed, QSize(1024, 728)), QSize(1024, 728)); // a small screen: all of it
+    EXPECT_EQ(FirstStartSize(designed, QSize(1366, 728)), QSize(1092, 728));
     EXPECT_EQ(FirstStartSize(designed, QSize(640, 480)), QSize(640, 480)); // never beyond the screen
     EXPECT_EQ(FirstStartSize(designed, QSize()), designed);
 }

@@ -4,6 +4,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/OrderFaults.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "shell/services/MainFormPlacement.h"
 #include "shell/services/ShellServices.h"
 #include "shell/tests/ui/LanguageFixture.h"
 #include "shell/ui/ChangeIconURLForm.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -509,6 +511,39 @@ TEST_F(SitemapWindow, BarIsFilledToThePercentAndThePercentIsGreyUnlessSelected)
     image = m_window->uList->viewport()->grab().toImage();
     EXPECT_EQ(count(image, TSiteMapListDelegate::kPercentGrey, g.urlRight, g.bar.right()), 0);
     EXPECT_GT(count(image, qRgb(0, 0, 0), g.urlRight, g.bar.right() - 20), 0);
+}
+
+// At the size a first start gives the main window on a 1024x768 screen, an expanded row shows its figures
+// whole in both languages, within the row: only the page address may be cut.
+TEST_F(SitemapWindow, ExpandedRowShowsItsFiguresWholeOnASmallScreen)
+{
+    make({}, {{"figures.test", {}, 1234567, 1234567}});
+    const int listed = qx::FirstStartSize(QSize(758, 614), QSize(1024, 728)).width() - 8; // frame and margins
+    for (const int language : {TLacaleAppObject::Russian, TLacaleAppObject::English}) {
+        const qx::test::Language shown(language);
+        open();
+        m_window->resize(listed, 600);
+        QApplication::processEvents();
+        TSiteMapItemNew *site = m_window->Rows()->Site(0);
+        site->Collapsed = false;
+        site->Stats.BrokenLinks = 12345;
+        site->Stats.BrokenOutsideLinks = 12345;
+        site->Stats.BrokenImages = 12345;
+        site->Stats.BytesLoaded = 987654321;
+        const QModelIndex index = m_window->Rows()->index(0);
+        const QRect rect = m_window->uList->visualRect(index);
+        QImage canvas(m_window->uList->viewport()->size(), QImage::Format_ARGB32);
+        QPainter painter(&canvas);
+        const auto runs = TSiteMapListDelegate::PaintSummary(&painter, rect, m_window->uList->viewport()->width(),
+                                                             m_window->uList->font(), site, false);
+        ASSERT_FALSE(runs.isEmpty());
+        for (const auto &run : runs) {
+            if (!run.Text.contains(QStringLiteral("http")))
+                EXPECT_FALSE(run.Cut) << language << ": " << run.Text.toStdString();
+            EXPECT_LE(run.Rect.bottom(), rect.bottom()) << language << ": " << run.Text.toStdString();
+        }
+        m_window.reset();
+    }
 }
 
 TEST_F(SitemapWindow, LayoutIsStoredInPowIniBesideOtherSections)
