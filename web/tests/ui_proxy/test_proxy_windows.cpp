@@ -322,6 +322,8 @@ TEST(ProxyDialogTest, TheExampleIsAHintAndJunkLinesAreRefused)
     QTemporaryDir dir;
     TAddNewProxyListForm dlg(nullptr, dir.filePath("chproxyserv_p.ini"));
     dlg.show();
+    // The field order is shown whole, not scrolled to its end (the field keeps 7 px beside its text).
+    EXPECT_GE(dlg.Edit1->width() - dlg.Edit1->fontMetrics().horizontalAdvance(dlg.Edit1->text()), 7);
     EXPECT_TRUE(dlg.uList->text().isEmpty());
     EXPECT_TRUE(dlg.Placeholder()->isVisible());
     EXPECT_EQ(dlg.Placeholder()->text(), "host:port:username:password\nhost:port");

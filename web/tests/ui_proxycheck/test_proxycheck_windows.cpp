@@ -77,6 +77,8 @@ TEST_F(CheckerWindows, OpenedFromTheListWindowItChecksItsProxiesByItself)
         whenShown<TCheckProxyProcessForm>([&](TCheckProxyProcessForm *run) {
             EXPECT_TRUE(run->Button2->isEnabled());
             EXPECT_FALSE(run->ComboBox1->isEnabled()); // no result files: their options are off
+            // The line format is shown whole, not scrolled to its end (the field keeps 7 px beside its text).
+            EXPECT_GE(run->Edit1->width() - run->Edit1->fontMetrics().horizontalAdvance(run->Edit1->text()), 7);
             run->Button2->click();
             EXPECT_FALSE(run->Closable());
             run->reject(); // refused while the run goes

@@ -10,6 +10,7 @@
 #include "web/ui/editor/EditorPopup.h"
 #include "foundation/ui/components/ListLinesCheck.h"
 #include "foundation/ui/helpers/DialogButtons.h"
+#include "foundation/ui/helpers/TextFit.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -113,6 +114,7 @@ TAddNewProxyListForm::TAddNewProxyListForm(QWidget *parent, const QString &setti
 
     const qx::ProxyImportSettings s = qx::ProxyImportSettings::Load(m_settingsPath);
     Edit1->setText(s.position);
+    qx::ShowTextWhole(Edit1);
     Edit2->setText(s.delim);
     ComboBox1->setCurrentIndex(s.type >= 0 && s.type < ComboBox1->count() ? s.type : 0);
     CheckBox1->setChecked(s.saveDefault);

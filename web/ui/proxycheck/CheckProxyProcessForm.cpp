@@ -6,6 +6,7 @@
 #include "web/proxycheck/ProxyCheckerThread.h"
 #include "web/ui/proxy/LinkLabel.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/helpers/TextFit.h"
 #include "web/ui/proxy/ProxyRunQuestion.h"
 
 #include <QCheckBox>
@@ -95,6 +96,7 @@ TCheckProxyProcessForm::TCheckProxyProcessForm(qx::ProxyCheckerController &contr
     lineRow->addWidget(lineLabel);
     Edit1 = new QLineEdit(QString::fromUtf16(qx::kDefaultProxyLineTemplate));
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    qx::ShowTextWhole(Edit1);
     lineRow->addWidget(Edit1, 1);
     g->addLayout(lineRow);
     CheckBox2 = new QCheckBox(QStringLiteral("Удалять разделитель при пустом значении"));
