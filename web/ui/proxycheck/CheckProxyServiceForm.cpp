@@ -131,6 +131,7 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
     // No header caption is cut, whatever the language and the saved widths.
     for (int c = 0; c < qx::ProxyCheckerModel::kColumns; ++c)
         uList->setColumnWidth(c, qMax(uList->columnWidth(c), uList->header()->sectionSizeHint(c)));
+    qx::KeepCaptionsInView(uList->header(), 0);
     afterCommand();
 }
 
