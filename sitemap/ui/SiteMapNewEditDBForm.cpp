@@ -380,6 +380,7 @@ void TSiteMapNewEditDBForm::buildLists()
             view->setColumnWidth(c, c == qx::kEditColumnCount - 1 ? kLastWidths[tab] : kWidths[c]);
             view->setColumnHidden(c, !kVisible[tab][c]);
         }
+        qx::KeepCaptionsInView(header, 0);
         connect(header, &QHeaderView::sectionClicked, this, &TSiteMapNewEditDBForm::headerClicked);
         connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint &p) {
             QMenu menu(this);

@@ -142,6 +142,7 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
     for (int c = 0; c < qx::BackLinkPageModel::kColumns; ++c)
         header->resizeSection(c, widths[c]);
     qx::FitSectionsToCaptions(header);
+    qx::KeepCaptionsInView(header, 0);
     m_designHeader = header->saveState();
 
     auto *status = new QStatusBar(this);

@@ -13,6 +13,7 @@
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "settings/SettingsStore.h"
 #include "shell/services/ShellServices.h"
 #include "shell/ui/OptForm.h"
@@ -230,6 +231,8 @@ void TFullSeoAnalizForm::buildWidgets()
     VT->header()->resizeSection(0, 300);
     VT->header()->resizeSection(1, 46);
     VT->header()->resizeSection(2, 125);
+    // On a small screen the name column gives way, so that the value column's caption stays in view.
+    qx::KeepCaptionsInView(VT->header(), 0);
 
     LogTree = new QTreeView(Splitter1);
     LogTree->setObjectName(QStringLiteral("LogTree"));

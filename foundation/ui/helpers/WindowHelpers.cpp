@@ -6,10 +6,12 @@
 
 #include <QAbstractItemView>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QClipboard>
+#include <QEvent>
 #include <QHeaderView>
 #include <QStyle>
 #include <QFont>
@@ -152,7 +154,8 @@ QString PositionFilePath()
     return DataPath(QStringLiteral("PosWND.ini"));
 }
 
-void LoadFormPositionAction(QWidget *window, const QString &section, int positionKind, TMemIniFile *ini)
+void LoadFormPositionAction(QWidget *window, const QString &section, int positionKind, TMemIniFile *ini,
+                            const QString &keys)
 {
     Q_UNUSED(positionKind);
     if (!window)
@@ -165,12 +168,12 @@ void LoadFormPositionAction(QWidget *window, const QString &section, int positio
     // The place is the frame's (pos()), the size the inside's: restored as saved, they put the window
     // back exactly where it was.
     const QPoint at = window->pos();
-    const int top = ini->ReadInteger(section, QStringLiteral("HWndTop"), at.y());
-    const int left = ini->ReadInteger(section, QStringLiteral("HWndLeft"), at.x());
-    const int width = ini->ReadInteger(section, QStringLiteral("HWndWidth"), window->width());
-    const int height = ini->ReadInteger(section, QStringLiteral("HWndHeight"), window->height());
-    const int kind = ini->ReadInteger(section, QStringLiteral("HWndPosT"), 4);
-    int state = ini->ReadInteger(section, QStringLiteral("HWndState"), 0);
+    const int top = ini->ReadInteger(section, keys + QStringLiteral("Top"), at.y());
+    const int left = ini->ReadInteger(section, keys + QStringLiteral("Left"), at.x());
+    const int width = ini->ReadInteger(section, keys + QStringLiteral("Width"), window->width());
+    const int height = ini->ReadInteger(section, keys + QStringLiteral("Height"), window->height());
+    const int kind = ini->ReadInteger(section, keys + QStringLiteral("PosT"), 4);
+    int state = ini->ReadInteger(section, keys + QStringLiteral("State"), 0);
 
     window->move(left, top);
     const auto sane = [](int v) { return v > 0 && v <= 32767; };
@@ -194,7 +197,7 @@ void LoadFormPositionAction(QWidget *window, const QString &section, int positio
     window->setWindowState(state == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
-bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile *ini)
+bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile *ini, const QString &keys)
 {
     if (!window)
         return false;
@@ -207,13 +210,13 @@ bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile
     const int state = s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0;
     if (state == 0) {
         const QPoint at = window->pos();
-        ini->WriteInteger(section, QStringLiteral("HWndTop"), at.y());
-        ini->WriteInteger(section, QStringLiteral("HWndLeft"), at.x());
-        ini->WriteInteger(section, QStringLiteral("HWndWidth"), window->width());
-        ini->WriteInteger(section, QStringLiteral("HWndHeight"), window->height());
+        ini->WriteInteger(section, keys + QStringLiteral("Top"), at.y());
+        ini->WriteInteger(section, keys + QStringLiteral("Left"), at.x());
+        ini->WriteInteger(section, keys + QStringLiteral("Width"), window->width());
+        ini->WriteInteger(section, keys + QStringLiteral("Height"), window->height());
     }
-    ini->WriteInteger(section, QStringLiteral("HWndPosT"), 0);
-    ini->WriteInteger(section, QStringLiteral("HWndState"), state);
+    ini->WriteInteger(section, keys + QStringLiteral("PosT"), 0);
+    ini->WriteInteger(section, keys + QStringLiteral("State"), state);
     if (!own)
         return true;
     QString error;
@@ -282,28 +285,104 @@ void CopyFilesToClipboard(const QStringList &paths)
         delete data;
 }
 
+namespace {
+
+// The width a section's caption needs: every line of it, the header's margins and, when the header shows
+// one, room for the sort mark (any section's, or only the sorted one's). 0 for a hidden or uncaptioned
+// section.
+enum class SortMark { AnySection, SortedSection };
+int captionNeed(const QHeaderView *header, int logical, SortMark sortMark = SortMark::AnySection)
+{
+    if (header->isSectionHidden(logical))
+        return 0;
+    const QString text = header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return 0;
+    const QStyle *style = header->style();
+    const int margins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const bool marked = header->isSortIndicatorShown() &&
+                        (sortMark == SortMark::AnySection || header->sortIndicatorSection() == logical);
+    const int mark = marked ? style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) : 0;
+    const QVariant font = header->model()->headerData(logical, Qt::Horizontal, Qt::FontRole);
+    const QFontMetrics fm(font.isValid() ? font.value<QFont>() : header->font());
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest + margins + mark;
+}
+
+// Shrinks `giving`, then the sections widest beyond their captions, so that the header's sections end
+// within its width, when all captions fit it.
+void keepCaptionsInView(QHeaderView *header, int giving)
+{
+    if (!header->model() || giving < 0 || giving >= header->count())
+        return;
+    const int room = header->viewport()->width();
+    int overflow = header->length() - room;
+    if (overflow <= 0)
+        return;
+    QList<std::pair<int, int>> spare; // (width beyond the caption, section)
+    int captions = 0;
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical))
+            continue;
+        const int need = captionNeed(header, logical, SortMark::SortedSection);
+        captions += need;
+        if (logical != giving)
+            spare.append({header->sectionSize(logical) - need, logical});
+    }
+    if (captions > room)
+        return; // a table wider than its list: it scrolls
+    std::sort(spare.begin(), spare.end(), std::greater<>());
+    if (!header->isSectionHidden(giving))
+        spare.prepend({header->sectionSize(giving) - captionNeed(header, giving, SortMark::SortedSection), giving});
+    for (const auto &[extra, logical] : spare) {
+        if (overflow <= 0)
+            break;
+        const int take = std::min(extra, overflow);
+        if (take <= 0)
+            continue;
+        header->resizeSection(logical, header->sectionSize(logical) - take);
+        overflow -= take;
+    }
+}
+
+// Watches a shown header's size; it goes with the header.
+class CaptionsInView : public QObject {
+public:
+    CaptionsInView(QHeaderView *header, int giving) : QObject(header), m_header(header), m_giving(giving)
+    {
+        header->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_header && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            // The view sets its header's width as it lays itself out: weighed once that is done.
+            QMetaObject::invokeMethod(this, [this] { if (m_header->isVisible()) keepCaptionsInView(m_header, m_giving); },
+                                      Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QHeaderView *m_header;
+    int m_giving;
+};
+
+} // namespace
+
 void FitSectionsToCaptions(QHeaderView *header)
 {
     if (!header || !header->model() || header->orientation() != Qt::Horizontal)
         return;
-    const QStyle *style = header->style();
-    const int margins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const int mark = header->isSortIndicatorShown() ? style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) : 0;
-    for (int logical = 0; logical < header->count(); ++logical) {
-        if (header->isSectionHidden(logical))
-            continue;
-        const QString text = header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (text.isEmpty())
-            continue;
-        const QVariant font = header->model()->headerData(logical, Qt::Horizontal, Qt::FontRole);
-        const QFontMetrics fm(font.isValid() ? font.value<QFont>() : header->font());
-        int widest = 0;
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            widest = std::max(widest, fm.horizontalAdvance(line));
-        const int need = widest + margins + mark;
-        if (header->sectionSize(logical) < need)
+    for (int logical = 0; logical < header->count(); ++logical)
+        if (const int need = captionNeed(header, logical); header->sectionSize(logical) < need)
             header->resizeSection(logical, need);
-    }
+}
+
+void KeepCaptionsInView(QHeaderView *header, int giving)
+{
+    if (header && header->orientation() == Qt::Horizontal)
+        new CaptionsInView(header, giving);
 }
 
 QList<int> SelectedRowsOf(const QAbstractItemView *view)

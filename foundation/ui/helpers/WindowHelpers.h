@@ -44,11 +44,14 @@ void SaveFontToIni(TMemIniFile &ini, const QFont &font, const QColor &color, con
 // inside, QWidget::size(); defaults: the window's own), "HWndPosT" (default 4: centred on the screen;
 // 0: the stored place) and "HWndState" (0 normal, 1 minimised which opens normal, 2 maximised) and
 // applies them, fitted to the screen (WindowPlacement.h). `positionKind` is accepted for the callers'
-// sake and has no effect. Sizes outside 1..32767 are ignored. Without `ini`, PosWND.ini.
-void LoadFormPositionAction(QWidget *window, const QString &section, int positionKind, TMemIniFile *ini = nullptr);
+// sake and has no effect. Sizes outside 1..32767 are ignored. Without `ini`, PosWND.ini. A window that
+// keeps its place under keys of another beginning ("HWindowTop"...) names it in `keys`.
+void LoadFormPositionAction(QWidget *window, const QString &section, int positionKind, TMemIniFile *ini = nullptr,
+                            const QString &keys = QStringLiteral("HWnd"));
 // Writes the place and size when the window is in its normal state, then "HWndPosT" = 0 and
 // "HWndState". Without `ini`, PosWND.ini is written at once; false when that save failed.
-[[nodiscard]] bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile *ini = nullptr);
+[[nodiscard]] bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile *ini = nullptr,
+                                          const QString &keys = QStringLiteral("HWnd"));
 QString PositionFilePath();
 
 // Draws `text` with its top-left at x, y on a transparent background, leaving the painter's
@@ -65,6 +68,12 @@ void EnabledCloseButton(QWidget *window, bool enable, int commandId = kCloseComm
 // with the header's margins and, when the header shows one, room for the sort mark). Call it once the
 // model and the interface language are in place.
 void FitSectionsToCaptions(QHeaderView *header);
+// Keeps every caption of a list in view while the list has room for all of them: whenever the shown
+// list is laid out narrower than its sections, the section `giving` (a wide one, such as the address or
+// the name) gives up the width that runs past the right edge, down to what its own caption needs, then
+// the sections widest beyond their captions. A list too narrow for its captions scrolls as before; the
+// user may still widen any section.
+void KeepCaptionsInView(QHeaderView *header, int giving);
 
 // The rows of the view's selection, in ascending order.
 QList<int> SelectedRowsOf(const QAbstractItemView *view);

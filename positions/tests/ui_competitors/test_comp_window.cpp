@@ -9,7 +9,10 @@
 #include "web/tests/AnswerMessageBoxes.h"
 #include "positions/regions/YandexRegionImporter.h"
 #include "positions/ui/regionpick/RegionPickers.h"
+#include "shell/services/ServiceTypes.h"
+#include "shell/services/ShellServices.h"
 #include "shell/ui/FormatExportForm.h"
+#include "web/proxy/ProxyRunCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -150,6 +153,40 @@ TEST_F(CompWindow, RunFillsRowsAndTheMenuFollowsTheSelection)
     EXPECT_TRUE(enabled("N25"));
     m_window->N25Click(1);
     EXPECT_EQ(engineNames(), (QStringList{"A", "B", "C"}));
+}
+
+// Told to use its proxy list (the main menu's switch) while the list has no ticked proxy server, a search
+// asks first in the program's own box: no starts nothing, yes searches without a proxy.
+TEST_F(CompWindow, ASearchToldToUseAnEmptyProxyListAsksFirst)
+{
+    struct MainWindowStandIn : TShellServices {
+        MainWindowStandIn() { SetInstance(this); }
+        ~MainWindowStandIn() override { SetInstance(nullptr); }
+        bool GoToWebPage(const QString &) override { return false; }
+        void N16Click() override {}
+        void UpdateAllMenuWindow() override {}
+        int GetActiveFormType() const override { return kServiceFindConcurent; }
+        QObject *OpenService(int) override { return nullptr; }
+        QString FAppPath() const override { return QString(); }
+        TLoadStatusSink *LoadStatus() override { return nullptr; }
+        void PassiveRunFinished(const QString &) override {}
+    } shell;
+    page("abc", "1|http://a.ru/|Alpha|0|0\n");
+    addEngine("A", kLinesScript);
+    openWindow();
+    shell.MenuOptions().N183 = true; // the window reads its stored switch as it loads
+    SetCompetitorWindowDialogs({}); // the program's own message box, answered as a user answers it
+    AnswerMessageBoxes boxes(QMessageBox::No);
+    m_window->ComboBox2()->setCurrentText("mysite.ru");
+    m_window->ComboBox1()->setCurrentText("abc");
+    m_window->Button2Click();
+    EXPECT_EQ(boxes.Texts(), QStringList{NoProxiesQuestion()});
+    EXPECT_TRUE(m_window->Idle());
+    EXPECT_EQ(m_window->Poster(), nullptr);
+    boxes.SetAnswer(QMessageBox::Yes);
+    run("mysite.ru", "abc");
+    EXPECT_EQ(boxes.Texts(), QStringList({NoProxiesQuestion(), NoProxiesQuestion()}));
+    EXPECT_EQ(m_window->Model()->ResultCount(0), 1);
 }
 
 TEST_F(CompWindow, ResultsExportThroughTheTemplate)

@@ -81,15 +81,17 @@ protected:
 
 } // namespace
 
-// "Adding a site", "Adding links", "Report in MS Excel" (which keep their place): centred at the first
-// opening, then where they were closed.
+// "Adding a site", "Adding links", "Report in MS Excel" and both monitors' graph windows (which keep
+// their place): centred at the first opening, then where they were closed.
 TEST_F(DesktopPlacement, DialogsOpenCentredAndReopenWhereTheyWere)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     int walked = 0;
     for (const walk::Walked &w : walk::WindowsToWalk()) {
         static const QStringList dialogs = {QStringLiteral("TAddSiteMapURLNewForm"),
-                                            QStringLiteral("TAddLinksToSiteMapNewDBForm"), QStringLiteral("TExcelReportWindowForm")};
+                                            QStringLiteral("TAddLinksToSiteMapNewDBForm"), QStringLiteral("TExcelReportWindowForm"),
+                                            QStringLiteral("THistoryGraphWindoForm"),
+                                            QStringLiteral("THistoryPositionGraphWindowForm")};
         if (!dialogs.contains(w.name))
             continue;
         ++walked;
@@ -117,7 +119,7 @@ TEST_F(DesktopPlacement, DialogsOpenCentredAndReopenWhereTheyWere)
             dialog->reject();
         }
     }
-    EXPECT_EQ(walked, 3);
+    EXPECT_EQ(walked, 5);
 }
 
 // The one settings window, shown again at each "Settings": the same place and size every time.

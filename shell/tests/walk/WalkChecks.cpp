@@ -5,6 +5,8 @@
 #include "foundation/ui/treeheader/SubColumnLayout.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -166,19 +168,39 @@ void cutHeader(QHeaderView *header, QStringList &out)
     QFont font = header->font();
     font.setBold(font.bold()); // the section font is the header's
     const QFontMetrics fm(font);
+    struct Caption {
+        QString text;
+        int need, start, size;
+    };
+    QList<Caption> captions;
+    int room = 0; // what every caption needs
     for (int logical = 0; logical < header->count(); ++logical) {
-        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0 || cutSubColumns(header, logical, out))
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0)
             continue;
+        if (cutSubColumns(header, logical, out)) {
+            room += static_cast<TSubColumnHeaderView *>(header)->TextsWidth(logical);
+            continue;
+        }
         const QString text = header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (text.isEmpty())
-            continue;
         QVariant fontData = header->model()->headerData(logical, Qt::Horizontal, Qt::FontRole);
         const QFontMetrics own(fontData.isValid() ? fontData.value<QFont>() : font);
-        int need = widestLine(own, text) + margins;
-        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
+        int need = text.isEmpty() ? 0 : widestLine(own, text) + margins;
+        if (!text.isEmpty() && header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
             need += style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
-        if (header->sectionSize(logical) < need)
-            out << nameOf(header) + QStringLiteral(" column: ") + text;
+        captions << Caption{text, need, header->sectionViewportPosition(logical), header->sectionSize(logical)};
+        room += need;
+    }
+    // A list with room for every caption shows every caption: there a column pushed half or wholly out
+    // of sight (by a wide first column) is cut too. A wider table scrolls, and only its sections are
+    // weighed.
+    const int width = header->viewport()->width();
+    const bool fits = room <= width;
+    for (const Caption &c : captions) {
+        if (c.text.isEmpty())
+            continue;
+        const int shown = fits ? std::clamp(width - c.start, 0, c.size) : c.size;
+        if (shown < c.need)
+            out << nameOf(header) + QStringLiteral(" column: ") + c.text;
     }
 }
 
@@ -197,6 +219,20 @@ void cutCombo(QComboBox *combo, QStringList &out)
         need += combo->iconSize().width() + 4;
     if (field.width() + 1 < need)
         out << nameOf(combo) + QStringLiteral(" entry: ") + combo->currentText();
+}
+
+// The value of a spin box or a date field, which does not scroll for its reader as a typed text does.
+void cutSpinBox(QAbstractSpinBox *box, QStringList &out)
+{
+    const auto *edit = box->findChild<QLineEdit *>();
+    if (!edit || edit->text().isEmpty() || !edit->isVisible())
+        return;
+    // QLineEdit keeps two pixels of its own on each side of the text.
+    const QMargins text = edit->textMargins(), contents = edit->contentsMargins();
+    const int need = edit->fontMetrics().horizontalAdvance(edit->text()) + 4 + text.left() + text.right() +
+                     contents.left() + contents.right();
+    if (edit->width() < need)
+        out << nameOf(box) + QStringLiteral(" field: ") + edit->text();
 }
 
 // A status bar's passing message, painted by the bar itself (its panels are labels).
@@ -225,6 +261,8 @@ void cutOnShownPages(QWidget *window, QStringList &out)
             cutHeader(header, out);
         else if (auto *combo = qobject_cast<QComboBox *>(w))
             cutCombo(combo, out);
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+            cutSpinBox(spin, out);
         else if (auto *bar = qobject_cast<QStatusBar *>(w))
             cutStatusMessage(bar, out);
     }

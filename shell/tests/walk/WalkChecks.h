@@ -14,9 +14,10 @@ namespace qx::walk {
 QStringList HintTexts(QWidget *window);
 
 // The texts of a shown window that a user sees cut (or elided): labels (status panels' too), buttons,
-// check boxes, group box titles, tabs, view headers, the current entry of drop-down lists, a status
-// bar's message and the window's title in a window manager's title bar. Each entry is "<widget's
-// objectName or class>: <text>".
+// check boxes, group box titles, tabs, view headers (a column pushed half out of a list that has room
+// for every caption included), the current entry of drop-down lists, the values of spin boxes and date
+// fields, a status bar's message and the window's title in a window manager's title bar. Each entry is
+// "<widget's objectName or class>: <text>".
 QStringList CutTexts(QWidget *window);
 
 // Empty when the window's frame lies inside the available area of its screen; else what sticks out.

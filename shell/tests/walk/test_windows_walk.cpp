@@ -1,9 +1,10 @@
 // Every window and dialog the program has, opened in English and in Russian: in English no caption,
 // label, header, button, menu, tool tip, status tip or placeholder shows Cyrillic; in Russian none shows
 // an English word of our own; no text shows an escape ("\n") instead of its line break; shown on a
-// 1600 by 1000 screen no text is cut and no window sticks out of the screen; tool-bar commands have
-// theme pictures; Qt's own texts speak the interface's language; in every dialog with an accepting
-// button that button is the default one, so Enter confirms and never throws input away.
+// 1600 by 1000 screen (and, the language tests run again, on one of 1024 by 768) no text is cut and no
+// window sticks out of the screen; tool-bar commands have theme pictures; Qt's own texts speak the
+// interface's language; in every dialog with an accepting button that button is the default one, so
+// Enter confirms and never throws input away.
 //
 // A window joins by being registered: the service windows through RegisterServiceFactory, the others
 // through the catalog (foundation/ui/locale/WindowCatalog.h), filled by each ui library's own function

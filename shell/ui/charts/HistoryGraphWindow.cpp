@@ -6,6 +6,7 @@
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/BalloonHint.h"
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "shell/ui/charts/GraphParamsForm.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,6 +36,10 @@ QX_PROGRAM_STRING(fm_graph_no, u"Нет");
 namespace {
 
 const QString kSection = QStringLiteral("GraphOptData");
+// The window's place in [GraphOptData]: "HWindowTop", "HWindowLeft"...
+const QString kPlaceKeys = QStringLiteral("HWindow");
+const QSize kSmallest(876, 271);
+constexpr int kListPanelWidth = 298;
 
 QLabel *label(QWidget *parent, const char *name, const QString &text)
 {
@@ -70,7 +74,7 @@ HistoryGraphWindow::HistoryGraphWindow(QWidget *parent, const QString &paramsFil
       FParamsFile(paramsFile), FChartFile(chartFile)
 {
     setModal(true);
-    setMinimumSize(876, 271);
+    setMinimumSize(kSmallest);
     resize(1000, 600);
     m_chart.borderOn = false;
     m_chart.title = qx::str::fm_graph_no_data;
@@ -111,7 +115,7 @@ HistoryGraphWindow::HistoryGraphWindow(QWidget *parent, const QString &paramsFil
 
     Panel3 = new QWidget(Splitter1);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setMinimumWidth(298);
+    Panel3->setMinimumWidth(kListPanelWidth);
     auto *rightLayout = new QVBoxLayout(Panel3);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     GroupBox1 = new QGroupBox(Panel3);
@@ -126,6 +130,8 @@ HistoryGraphWindow::HistoryGraphWindow(QWidget *parent, const QString &paramsFil
     uList->setColumnHidden(3, true);
     uList->setColumnHidden(4, true);
     uList->header()->resizeSection(0, 150);
+    // The line's name gives way to the small columns' captions in a narrow panel.
+    KeepCaptionsInView(uList->header(), 0);
     uList->setContextMenuPolicy(Qt::CustomContextMenu);
     groupLayout->addWidget(uList);
     CheckBox1 = new QCheckBox(QStringLiteral("Не использовать скрытые значения"), GroupBox1);
@@ -570,12 +576,24 @@ void HistoryGraphWindow::LoadChartSettings()
     m_chart.title = qx::str::fm_graph_no_data;
 }
 
+void HistoryGraphWindow::fitToParts()
+{
+    // The columns after the line's name are as wide as their captions in the interface language.
+    for (int c = 1; c < uList->columnCount(); ++c)
+        uList->resizeColumnToContents(c);
+    // Nothing is squeezed at the smallest size, whatever the language's captions need.
+    ensurePolished();
+    Panel3->setMinimumWidth(std::max(kListPanelWidth, Panel3->minimumSizeHint().width()));
+    setMinimumSize(layout()->totalMinimumSize().expandedTo(kSmallest));
+}
+
 void HistoryGraphWindow::LoadColumns()
 {
-    const TMemIniFile ini(FParamsFile);
+    TMemIniFile ini(FParamsFile);
     for (int n = 1; n <= 4; ++n)
         uList->setColumnHidden(n, !ini.ReadBool(kSection, QStringLiteral("Cols_%1").arg(n), !uList->isColumnHidden(n)));
     CheckBox1->setChecked(ini.ReadBool(kSection, QStringLiteral("NoUseHiddenCols"), true));
+    fitToParts();
     const int panelWidth = ini.ReadInteger(kSection, QStringLiteral("WidthColumns"), Panel3->width());
     const int total = std::max(Splitter1->width(), panelWidth + 300);
     Splitter1->setSizes({std::max(100, total - panelWidth), std::max(Panel3->minimumWidth(), panelWidth)});
@@ -588,23 +606,8 @@ void HistoryGraphWindow::LoadColumns()
     df1Check->setChecked(ini.ReadBool(kSection, QStringLiteral("DateFilter1Use"), df1Check->isChecked()));
     df2Check->setChecked(ini.ReadBool(kSection, QStringLiteral("DateFilter2Use"), df2Check->isChecked()));
     CheckBox2->setChecked(ini.ReadBool(kSection, QStringLiteral("UseDateFilter"), false));
-    const QRect g = geometry();
-    const int top = ini.ReadInteger(kSection, QStringLiteral("HWindowTop"), g.top());
-    const int left = ini.ReadInteger(kSection, QStringLiteral("HWindowLeft"), g.left());
-    const int w = ini.ReadInteger(kSection, QStringLiteral("HWindowWidth"), g.width());
-    const int h = ini.ReadInteger(kSection, QStringLiteral("HWindowHeight"), g.height());
-    const int mode = ini.ReadInteger(kSection, QStringLiteral("HWindowPosT"), 4);
-    const int state = ini.ReadInteger(kSection, QStringLiteral("HWindowState"), 0);
-    if (w > 0 && h > 0 && w < 32768 && h < 32768)
-        resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
-    if (mode == 0) {
-        move(left, top);
-    } else if (const QScreen *screen = this->screen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
-    if (state == 2)
-        setWindowState(Qt::WindowMaximized);
+    // The window opens centred by the size it is shown at, then where it was closed.
+    LoadFormPositionAction(this, kSection, 0, &ini, kPlaceKeys);
     UpdateColumnsList();
 }
 
@@ -626,17 +629,7 @@ void HistoryGraphWindow::SaveColumns()
     ini.WriteBool(kSection, QStringLiteral("DateFilter1Use"), df1Check->isChecked());
     ini.WriteBool(kSection, QStringLiteral("DateFilter2Use"), df2Check->isChecked());
     ini.WriteBool(kSection, QStringLiteral("UseDateFilter"), CheckBox2->isChecked());
-    const Qt::WindowStates state = windowState();
-    if (!state.testFlag(Qt::WindowMaximized) && !state.testFlag(Qt::WindowMinimized)) {
-        const QRect g = geometry();
-        ini.WriteInteger(kSection, QStringLiteral("HWindowTop"), g.top());
-        ini.WriteInteger(kSection, QStringLiteral("HWindowLeft"), g.left());
-        ini.WriteInteger(kSection, QStringLiteral("HWindowWidth"), g.width());
-        ini.WriteInteger(kSection, QStringLiteral("HWindowHeight"), g.height());
-        ini.WriteInteger(kSection, QStringLiteral("HWindowPosT"), 0);
-    }
-    ini.WriteInteger(kSection, QStringLiteral("HWindowState"),
-                     state.testFlag(Qt::WindowMaximized) ? 2 : (state.testFlag(Qt::WindowMinimized) ? 1 : 0));
+    (void)SaveFormPositionAction(this, kSection, &ini, kPlaceKeys);
     QString error;
     if (!ini.UpdateFile(&error))
         qWarning() << "pow.ini:" << error;

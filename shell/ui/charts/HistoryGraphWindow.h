@@ -148,6 +148,9 @@ protected:
     void reject() override;
 
 private:
+    // The columns' widths and the window's smallest size, from the parts' captions in the interface
+    // language.
+    void fitToParts();
     void Timer2Timer();
     void Timer3Timer();
     void uListChecked(QTreeWidgetItem *item);

@@ -3,8 +3,9 @@
 // value "abc", a date "31.02.2024"); the chart drawn as the graph window shows it and one measurement
 // deleted through the history list, read back by python3; the grid driven by --select, --answer and --run,
 // and the grid's texts after `qxmonitor load` rebuilt the values from a table python3 wrote, sorted by a
-// column and with a column hidden.
+// column and with a column hidden. Every service, the whois server of .ru included, is a local peer.
 #include "web/tests/fakes/FakeHttpService.h"
+#include "web/tests/fakes/FakeWhoisService.h"
 #include "web/tests/params/SpawnTool.h"
 
 #include <QDir>
@@ -27,8 +28,10 @@ protected:
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
         QFile ini(m_home.path() + "/dataparam.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[FullSeoAnalizMonitorParams]\nSleepConnect=0\n");
+        // The whois server of .ru is a local peer: an update of every column asks it, never the registry.
+        ini.write("[FullSeoAnalizMonitorParams]\nSleepConnect=0\n[Endpoints]\nwhois.ru=" + m_whois.address().toUtf8() + "\n");
         ini.close();
+        m_whois.answer("*", "domain: B.RU\npaid-till: 2027-03-01T21:00:00Z\n");
         m_service.routeBody("~/u\\?ver=2&url=.*a\\.ru.*", "text/xml",
                             "<?xml version=\"1.0\"?><urlinfo><tcy rang=\"4\" value=\"42\"/></urlinfo>");
         ASSERT_EQ(monitor({"init"}).code, 0);
@@ -62,6 +65,7 @@ protected:
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
     qx::TFakeHttpService m_service;
+    qx::TFakeWhoisService m_whois;
     QString m_table;
 };
 
@@ -162,6 +166,7 @@ TEST_F(QxMonitorWinHistory, GridSelectsAnswersAndRunsCommands)
     ASSERT_EQ(update.code, 0) << update.err.toStdString();
     EXPECT_TRUE(rowOf(after, "b.ru").split('\t').contains("7")) << after.join('\n').toStdString();
     EXPECT_EQ(rowOf(after, "a.ru"), rowOf(before, "a.ru"));
+    EXPECT_EQ(m_whois.questions(), std::vector<QByteArray>{"b.ru"}); // the domain's term, asked on loopback
 
     // the delete question is printed; cancel (also the default) keeps the site, ok removes it
     for (const QStringList &answer : {QStringList{}, QStringList{"--answer", "cancel"}}) {

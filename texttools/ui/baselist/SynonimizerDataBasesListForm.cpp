@@ -263,6 +263,7 @@ TSynonimizerDataBasesListForm::TSynonimizerDataBasesListForm(TSynonimizer *engin
     List->header()->setSectionsClickable(true);
     List->header()->resizeSection(0, 260);
     List->header()->resizeSection(1, 170);
+    qx::KeepCaptionsInView(List->header(), 0);
     layout->addWidget(List, 0, 0, 7, 1);
     auto button = [this](const char *name, const char *text) {
         auto *b = new QPushButton(QString::fromUtf8(text), this);

@@ -285,6 +285,7 @@ void TSynonimizerBaseControlForm::buildWidgets()
     m_list->header()->setSortIndicator(m_sortColumn, m_sortOrder);
     m_list->header()->resizeSection(0, 160);
     qx::FitSectionsToCaptions(m_list->header());
+    qx::KeepCaptionsInView(m_list->header(), 0);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     for (QAction *a : {popupDelete, m_actions["N17"], append}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);

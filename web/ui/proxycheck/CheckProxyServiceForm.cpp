@@ -131,6 +131,7 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
     // No header caption is cut, whatever the language and the saved widths.
     for (int c = 0; c < qx::ProxyCheckerModel::kColumns; ++c)
         uList->setColumnWidth(c, qMax(uList->columnWidth(c), uList->header()->sectionSizeHint(c)));
+    qx::KeepCaptionsInView(uList->header(), 0);
     afterCommand();
 }
 
@@ -395,7 +396,7 @@ void TCheckProxyServiceForm::editFocused()
         return;
     const int other = m_controller->Edit(row, dialog.Host->text(), dialog.Port->text(), dialog.User->text(), dialog.Pass->text());
     if (other >= 0) {
-        qx::ShowMessageBox(this, qx::str::elem_is_set_in_list_data.Text(), TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("Info"));
+        qx::ShowMessageBox(this, qx::str::elem_is_set_in_list_data.Text(), TDefaultMessageBox::mInformation);
         selectRows({other});
     }
 }
@@ -406,7 +407,7 @@ void TCheckProxyServiceForm::deleteSelected()
     if (rows.isEmpty())
         return;
     if (qx::ShowMessageBox(this, qx::str::chproxy_delete_question.Text().replace(QStringLiteral("%d"), QString::number(rows.size())),
-                           TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel, QStringLiteral("Info")) != TDefaultMessageBox::mrOk)
+                           TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     m_controller->RemoveRows(rows);
 }
@@ -415,7 +416,7 @@ void TCheckProxyServiceForm::clearList()
 {
     const int n = m_controller->Model().rowCount();
     if (!n || qx::ShowMessageBox(this, qx::str::chproxy_delete_question.Text().replace(QStringLiteral("%d"), QString::number(n)),
-                                 TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel, QStringLiteral("Info")) != TDefaultMessageBox::mrOk)
+                                 TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
         return;
     m_controller->ClearAll();
 }
