@@ -25,7 +25,7 @@ QX_PROGRAM_STRING(blColumnPage, u"Страница");
 QX_PROGRAM_STRING(blColumnAction, u"Действие");
 QX_PROGRAM_STRING_TABLE(blPageColumn, u"URL\\Страница", u"Наличие ссылки", u"Время ответа сайта",
                         u"Позиция ссылки от верха страници", u"Правило проверки", u"Описание проверки");
-QX_PROGRAM_STRING(blStatusChecking, u"Проверка..");
+QX_PROGRAM_STRING(blStatusChecking, u"Checking..");
 QX_PROGRAM_STRING(blStatusNo, u"Нет");
 QX_PROGRAM_STRING(blStatusYes, u"Да");
 QX_PROGRAM_STRING(blPanelTotal, u"Всего страниц: %d");

@@ -54,7 +54,7 @@ TChangeIconURLForm::TChangeIconURLForm(const QByteArray &current, QWidget *paren
         return QFileDialog::getOpenFileName(this, qx::str::sh_icon_dialog_title, QString(), QStringLiteral(".ico (*.ico)"));
     };
     ShowMessage = [this](const QString &text) {
-        qx::ShowMessageBox(this, text, TDefaultMessageBox::mInformation);
+        qx::ShowMessageBox(this, text, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("info"));
     };
     auto *layout = new QGridLayout(this);
     auto *label1 = new QLabel(QStringLiteral("Текущая иконка:"), this);

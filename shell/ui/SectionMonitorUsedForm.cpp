@@ -196,7 +196,7 @@ void TSectionMonitorUsedForm::Button1Click()
         if (list->GetExistsItem(name, m_section ? m_section->Index : -1)) {
             QApplication::restoreOverrideCursor();
             qx::ShowMessageBox(this, qx::Format(qx::str::sections_exists, {qx::FormatArg::fromStr(Edit1->text())}),
-                               TDefaultMessageBox::mInformation);
+                               TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("info"));
             QApplication::setOverrideCursor(Qt::WaitCursor);
             return;
         }

@@ -11,7 +11,7 @@ namespace qx::str {
 QX_PROGRAM_STRING_TABLE(sm_complite_action_str, u"Ничего не делать", u"Звуковой сигнал", u"Запуск файла",
                         u"Открытие каталога", u"Генерация SiteMap", u"Выключение системы", u"Перезагрузка",
                         u"Переход в режим ожидания", u"Переход в спящий режим", u"Особые");
-QX_PROGRAM_STRING(sm_complite_unknown, u"Неизвестно");
+QX_PROGRAM_STRING(sm_complite_unknown, u"Unlnow");
 QX_PROGRAM_STRING(smw_running_sites, u"Выполняются сайтов:");
 QX_PROGRAM_STRING(smw_on_finish, u"По окончании:");
 QX_PROGRAM_STRING(smw_status, u"Статус:");
@@ -31,7 +31,7 @@ QX_PROGRAM_STRING(smw_pictures, u"Проверка изображений:");
 QX_PROGRAM_STRING(smw_threads_priority, u"Приоритет сканеров:");
 QX_PROGRAM_STRING(smw_running, u"Выполняется..");
 QX_PROGRAM_STRING(smw_stopped, u"Остановленно");
-QX_PROGRAM_STRING(smw_selected, u" выбрано");
+QX_PROGRAM_STRING(smw_selected, u" selected");
 QX_PROGRAM_STRING(smw_no_url, u"адрес не выбран");
 QX_PROGRAM_STRING(smw_ask_delete_section,
                   u"Вы действительно хотите удалить секцию [%s]? Сайты, находящиеся в данной секции удалены не будут.\r\nПродолжить?");

@@ -49,7 +49,7 @@ QX_PROGRAM_STRING(fce_script_set, u"Скрипт установлен!");
 QX_PROGRAM_STRING(fce_script_unset, u"Скрипт не установлен!");
 QX_PROGRAM_STRING(fce_change_script, u"Изменить код скрипта");
 QX_PROGRAM_STRING(fce_set_script, u"Установить код скрипта");
-QX_PROGRAM_STRING(fce_region_count, u"Всего %d");
+QX_PROGRAM_STRING(fce_region_count, u"All %d");
 QX_PROGRAM_STRING(fce_ask_import, u"Вы действительно хотите импортировать регионы %s?\r\nСуществующие регионы не будут "
                                   u"заменены, дубликаты будут проигнорированны..\r\nПродолжить?");
 QX_PROGRAM_STRING(fce_save_failed, u"Не удалось сохранить поисковик [%s]: %s");

@@ -45,8 +45,8 @@ QX_PROGRAM_STRING(pcd_script_set, u"Скрипт установлен!");
 QX_PROGRAM_STRING(pcd_script_unset, u"Скрипт не установлен!");
 QX_PROGRAM_STRING(pcd_change_script, u"Изменить код скрипта");
 QX_PROGRAM_STRING(pcd_set_script, u"Установить код скрипта");
-QX_PROGRAM_STRING(pcd_region_count, u"Всего: %d");
-QX_PROGRAM_STRING(pcd_no_region, u"Регион не выбран.");
+QX_PROGRAM_STRING(pcd_region_count, u"All: %d");
+QX_PROGRAM_STRING(pcd_no_region, u"No send data region.");
 QX_PROGRAM_STRING(pcd_ask_delete_regions, u"Вы действительно хотите удалить %d выделенных регионов?");
 QX_PROGRAM_STRING(pcd_name_exists, u"Секция [%s] уже существует! Выбирите другое название..");
 QX_PROGRAM_STRING(pcd_ask_type_change, u"Тип получения данных отличается от ранее установленного!При указании нового "

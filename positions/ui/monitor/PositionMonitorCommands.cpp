@@ -60,8 +60,8 @@ QX_PROGRAM_STRING(pm_ask_pack,
 QX_PROGRAM_STRING(pm_ask_delete_section, u"Вы действительно хотите удалить секцию [%s]? Сайты, находящиеся в данной "
                                          u"секции удалены не будут.\r\nПродолжить?");
 QX_PROGRAM_STRING(pm_ask_delete_column, u"Вы действительно хотите удалить показатель [%s] всех сайтов?\r\nПродолжить?");
-QX_PROGRAM_STRING(pm_column_error, u"Не удалось получить данные колонки..");
-QX_PROGRAM_STRING(pm_column_no_data, u"Нет данных по этому параметру..");
+QX_PROGRAM_STRING(pm_column_error, u"Error get Column Data..");
+QX_PROGRAM_STRING(pm_column_no_data, u"No Data in this parameter..");
 } // namespace qx::str
 
 namespace {

@@ -74,7 +74,7 @@ TEST_F(SitemapDriver, UserChangesSettingsOfTwoSitesAndDeletesOneWithItsFiles)
     EXPECT_TRUE(out.contains(QStringLiteral("row: %1\t150\t100.00 %\t-\n").arg(a))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("row: %1\t150\t100.00 %\tselected\n").arg(a))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("row: %1\t150\t100.00 %\tselected\n").arg(b))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("panel: Текущий сайт:\t2 выбрано\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("panel: Текущий сайт:\t2 selected\n"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("panel: Только рабочие ссылки:\tНет\n"))) << out.toStdString();
     {
         TMemIniFile ini(m_home.path() + "/projects/sitemap/mUlList.ini");

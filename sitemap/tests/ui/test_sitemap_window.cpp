@@ -348,7 +348,7 @@ TEST_F(SitemapWindow, QuickChoiceAppliesToEverySelectedSiteAndIsSavedForEach)
     open();
     select({"b.test", "a.test"});
     m_window->UpdateButtonState();
-    EXPECT_EQ(panel(qx::str::smw_current_site), QStringLiteral("2 выбрано"));
+    EXPECT_EQ(panel(qx::str::smw_current_site), QStringLiteral("2 selected"));
     quick(1, 7);  // change frequency "Никогда"
     quick(12, 1); // check pictures: yes
     quick(13, 5);

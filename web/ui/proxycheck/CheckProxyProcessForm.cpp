@@ -219,7 +219,7 @@ void TCheckProxyProcessForm::finished()
     UpdateControls();
     m_closable = true;
     if (!result.isEmpty()) {
-        qx::ShowMessageBox(this, result, TDefaultMessageBox::mInformation);
+        qx::ShowMessageBox(this, result, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("Info"));
         return;
     }
     accept();

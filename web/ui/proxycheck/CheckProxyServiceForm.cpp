@@ -396,7 +396,7 @@ void TCheckProxyServiceForm::editFocused()
         return;
     const int other = m_controller->Edit(row, dialog.Host->text(), dialog.Port->text(), dialog.User->text(), dialog.Pass->text());
     if (other >= 0) {
-        qx::ShowMessageBox(this, qx::str::elem_is_set_in_list_data.Text(), TDefaultMessageBox::mInformation);
+        qx::ShowMessageBox(this, qx::str::elem_is_set_in_list_data.Text(), TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("Info"));
         selectRows({other});
     }
 }
@@ -407,7 +407,7 @@ void TCheckProxyServiceForm::deleteSelected()
     if (rows.isEmpty())
         return;
     if (qx::ShowMessageBox(this, qx::str::chproxy_delete_question.Text().replace(QStringLiteral("%d"), QString::number(rows.size())),
-                           TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
+                           TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel, QStringLiteral("Info")) != TDefaultMessageBox::mrOk)
         return;
     m_controller->RemoveRows(rows);
 }
@@ -416,7 +416,7 @@ void TCheckProxyServiceForm::clearList()
 {
     const int n = m_controller->Model().rowCount();
     if (!n || qx::ShowMessageBox(this, qx::str::chproxy_delete_question.Text().replace(QStringLiteral("%d"), QString::number(n)),
-                                 TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
+                                 TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel, QStringLiteral("Info")) != TDefaultMessageBox::mrOk)
         return;
     m_controller->ClearAll();
 }
