@@ -65,6 +65,30 @@ def tracked_files():
     return sorted(set(files))
 
 
+def run_file_check(argv, usage, skip, problems_in, what):
+    """The command line of a check over every source file: `check [ROOT]`. Files for which `skip(path)` holds
+    are left out; `problems_in(path, text)` lists a file's problems, printed, then counted as "<n> <what>".
+    Answers the exit code: 0 clean, 1 problems, 2 a wrong command line."""
+    global ROOT
+    if len(argv) not in (2, 3) or argv[1] != 'check':
+        print(usage.strip())
+        return 2
+    if len(argv) == 3:
+        ROOT = os.path.abspath(argv[2])
+    problems = []
+    for f in tracked_files():
+        if skip(f):
+            continue
+        with open(os.path.join(ROOT, f), encoding='utf-8', errors='replace') as fh:
+            problems += problems_in(f, fh.read())
+    for p in problems:
+        print(p)
+    if problems:
+        print(f'{len(problems)} {what}')
+        return 1
+    return 0
+
+
 def header_index(files):
     index = {}
     for f in files:

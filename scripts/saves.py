@@ -26,7 +26,6 @@ import sys
 
 import includes  # the files of the tree, as the include check finds them
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FREE_FOLDERS = {'tests', 'testsupport', 'bench', 'fuzz'}
 
 # file -> why its writes are no whole-file save
@@ -118,31 +117,13 @@ def problems_in(path, text):
     return [f'{path}:{n}: {what}' for n, what in sorted(found)]
 
 
-def scan():
-    includes.ROOT = ROOT
-    problems = []
-    for f in includes.tracked_files():
-        if f in ALLOWED or FREE_FOLDERS.intersection(os.path.dirname(f).split('/')):
-            continue
-        with open(os.path.join(ROOT, f), encoding='utf-8', errors='replace') as fh:
-            problems += problems_in(f, fh.read())
-    return problems
+def free(path):
+    return path in ALLOWED or bool(FREE_FOLDERS.intersection(os.path.dirname(path).split('/')))
 
 
 def main():
-    global ROOT
-    if len(sys.argv) not in (2, 3) or sys.argv[1] != 'check':
-        print(__doc__.strip())
-        return 2
-    if len(sys.argv) == 3:
-        ROOT = os.path.abspath(sys.argv[2])
-    problems = scan()
-    for p in problems:
-        print(p)
-    if problems:
-        print(f'{len(problems)} writes bypass the atomic save (scripts/saves.py)')
-        return 1
-    return 0
+    return includes.run_file_check(sys.argv, __doc__, free, problems_in,
+                                   'writes bypass the atomic save (scripts/saves.py)')
 
 
 if __name__ == '__main__':
