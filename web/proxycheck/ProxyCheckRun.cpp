@@ -1,6 +1,8 @@
 #include "ProxyCheckRun.h"
 
+#include "ProxyCheckStrings.h"
 #include "ProxyCheckerItem.h"
+#include "foundation/core/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,20 +31,35 @@ QString qx::ProxyResultFile(const TProxyCheckerItem &item, const QString &folder
     return folder + (item.FWorks ? QStringLiteral("succesfuly/") : QStringLiteral("wrong/")) + QLatin1String(name);
 }
 
-void qx::AppendProxyResult(const TProxyCheckerItem &item, const QString &folder, const QString &lineTemplate,
-                           bool removeEmptySeparators)
+bool qx::AppendProxyResult(const TProxyCheckerItem &item, const QString &folder, const QString &lineTemplate,
+                           bool removeEmptySeparators, QString *error)
 {
     if (folder.isEmpty() || !item.FTested)
-        return;
-    const QString file = ProxyResultFile(item, folder);
-    const QString dir = file.left(file.lastIndexOf(QLatin1Char('/')));
-    if (!QDir().mkpath(dir))
-        return;
+        return true;
     const QString line = ProxyResultLine(item, lineTemplate, removeEmptySeparators);
     if (line.isEmpty())
-        return;
+        return true;
+    const QString file = ProxyResultFile(item, folder);
+    const auto failed = [&](const QString &why) {
+        if (error)
+            *error = ProxyCheckText(str::chproxy_result_not_written, {file, why});
+        return false;
+    };
+    QString why;
+    if (!MakeFolders(file.left(file.lastIndexOf(QLatin1Char('/'))), &why))
+        return failed(why);
+    // Unbuffered, so that a write the disk refuses is heard of here; a line written in part is taken
+    // back, so the file keeps whole lines.
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    [[maybe_unused]] const qint64 written = out.write(line.toLocal8Bit() + "\r\n");
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return failed(out.errorString());
+    const qint64 before = out.isSequential() ? -1 : out.size();
+    const QByteArray bytes = line.toLocal8Bit() + "\r\n";
+    if (out.write(bytes) != bytes.size()) {
+        why = out.errorString();
+        if (before >= 0)
+            out.resize(before);
+        return failed(why);
+    }
+    return true;
 }

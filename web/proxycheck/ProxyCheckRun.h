@@ -25,8 +25,10 @@ QString ProxyResultLine(const TProxyCheckerItem &item, const QString &lineTempla
 // SOCKS5.txt. `folder` ends with '/'.
 QString ProxyResultFile(const TProxyCheckerItem &item, const QString &folder);
 
-// Appends the item's line with CR LF to its result file, making the folders; failures are skipped.
-void AppendProxyResult(const TProxyCheckerItem &item, const QString &folder, const QString &lineTemplate,
-                       bool removeEmptySeparators);
+// Appends the item's line with CR LF to its result file, making the folders. False with the file and
+// the system's words in `error` (chproxy_result_not_written) when the line could not be written whole;
+// the file then keeps what it had before.
+[[nodiscard]] bool AppendProxyResult(const TProxyCheckerItem &item, const QString &folder, const QString &lineTemplate,
+                                     bool removeEmptySeparators, QString *error = nullptr);
 
 } // namespace qx

@@ -29,7 +29,11 @@ void qx::SetCheckOptions(TProxyCheckerList &list, const TSettingsStore &store, T
         list.FUseConnectTest = true;
         list.FConnectHost = host;
         list.FConnectPort = port;
+        list.SetCheckTarget({host, port.trimmed()});
     } else {
         list.FUseConnectTest = false;
+        const QString named = store.Endpoint(QLatin1String(kProxyCheckTargetEndpoint));
+        list.SetCheckTarget(ProxyCheckTarget::FromUrl(named).value_or(
+            *ProxyCheckTarget::FromUrl(QLatin1String(kProxyCheckTargetDefault))));
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The check settings of the settings window's proxy-checker page, copied into a checker list before a
-// check or a run: time-out, location look-up (optionally through the location proxy list) and the
-// CONNECT test of HTTP proxies.
+// check or a run: time-out, location look-up (optionally through the location proxy list), the
+// CONNECT test of HTTP proxies and the check target (the CONNECT test's host and port while that test
+// is on, else the endpoint kProxyCheckTargetEndpoint).
 class TProxyCheckerList;
 class TProxySwitcherList;
 

@@ -1,5 +1,7 @@
 #include "ProxyCheckSocket.h"
 
+#include "ProxyCheckStrings.h"
+
 #include <QHostAddress>
 #include <curl/curl.h>
 
@@ -24,6 +26,29 @@ QString bracketed(const QString &host)
     if (a.setAddress(host) && a.protocol() == QAbstractSocket::IPv6Protocol)
         return QLatin1Char('[') + host + QLatin1Char(']');
     return host;
+}
+
+// The step of a SOCKS failure curl reports in detail: the server's answer to the connection request
+// (or the host it could not look up) is the connection to the host; the rest is the handshake.
+ProxyCheckSocket::Step socksStep(long proxyError)
+{
+    switch (proxyError) {
+    case CURLPX_REPLY_ADDRESS_TYPE_NOT_SUPPORTED:
+    case CURLPX_REPLY_COMMAND_NOT_SUPPORTED:
+    case CURLPX_REPLY_CONNECTION_REFUSED:
+    case CURLPX_REPLY_GENERAL_SERVER_FAILURE:
+    case CURLPX_REPLY_HOST_UNREACHABLE:
+    case CURLPX_REPLY_NETWORK_UNREACHABLE:
+    case CURLPX_REPLY_NOT_ALLOWED:
+    case CURLPX_REPLY_TTL_EXPIRED:
+    case CURLPX_REPLY_UNASSIGNED:
+    case CURLPX_REQUEST_FAILED:
+    case CURLPX_RESOLVE_HOST:
+    case CURLPX_RECV_CONNECT:
+        return ProxyCheckSocket::Step::Target;
+    default:
+        return ProxyCheckSocket::Step::Handshake;
+    }
 }
 
 struct CurlGlobal {
@@ -81,6 +106,7 @@ bool ProxyCheckSocket::Connect(Via via, const QString &socksHost, const QString 
 {
     Close();
     m_error.clear();
+    m_step = Step::None;
     m_errbuf[0] = 0;
     CURL *e = easy(m_easy);
     curl_easy_reset(e);
@@ -95,7 +121,7 @@ bool ProxyCheckSocket::Connect(Via via, const QString &socksHost, const QString 
     if (via == Via::Direct) {
         curl_easy_setopt(e, CURLOPT_PROXY, ""); // never a proxy from the environment
     } else {
-        proxy = ((via == Via::Socks4 ? QStringLiteral("socks4://") : QStringLiteral("socks5://")) + bracketed(socksHost)
+        proxy = ((via == Via::Socks4 ? QStringLiteral("socks4://") : QStringLiteral("socks5h://")) + bracketed(socksHost)
                  + QLatin1Char(':') + socksPort)
                     .toUtf8();
         curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());
@@ -105,7 +131,7 @@ bool ProxyCheckSocket::Connect(Via via, const QString &socksHost, const QString 
         }
     }
     if (m_aborted.load()) {
-        fail(QStringLiteral("Connection aborted"));
+        fail(str::chproxy_sock_aborted);
         return false;
     }
     curl_multi_add_handle(multi(m_multi), e);
@@ -127,17 +153,28 @@ bool ProxyCheckSocket::Connect(Via via, const QString &socksHost, const QString 
         if (done || !running)
             break;
         if (m_aborted.load()) {
-            fail(QStringLiteral("Connection aborted"));
+            fail(str::chproxy_sock_aborted);
             return false;
         }
         curl_multi_poll(multi(m_multi), nullptr, 0, 1000, nullptr);
         if (m_aborted.load()) {
-            fail(QStringLiteral("Connection aborted"));
+            fail(str::chproxy_sock_aborted);
             return false;
         }
     }
     if (result != CURLE_OK) {
         fail(m_errbuf[0] ? QString::fromUtf8(m_errbuf) : QString::fromUtf8(curl_easy_strerror(result)));
+        // curl keeps its SOCKS detail from an earlier transfer: it counts only with a SOCKS failure.
+        long proxyError = CURLPX_OK, connections = 0;
+        if (result == CURLE_PROXY)
+            curl_easy_getinfo(e, CURLINFO_PROXY_ERROR, &proxyError);
+        curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connections);
+        // Without a SOCKS error of its own, a SOCKS exchange that ran out of time (or was cut) had its
+        // connection to the server: the exchange failed, not the connection.
+        if (result == CURLE_PROXY)
+            m_step = socksStep(proxyError);
+        else
+            m_step = via != Via::Direct && connections > 0 ? Step::Handshake : Step::Server;
         return false;
     }
     curl_socket_t fd = CURL_SOCKET_BAD;
@@ -156,27 +193,27 @@ bool ProxyCheckSocket::Connect(Via via, const QString &socksHost, const QString 
 bool ProxyCheckSocket::waitReadable(bool forWrite)
 {
     if (m_fd < 0) {
-        fail(QStringLiteral("Socket is not connected"));
+        fail(str::chproxy_sock_not_connected);
         return false;
     }
     // The exchange as a whole has the time-out: bytes that keep coming do not buy more time.
     const qint64 left = m_deadline.remainingTime();
     if (left == 0) {
-        fail(QStringLiteral("Connection timed out"));
+        fail(str::chproxy_sock_timed_out);
         return false;
     }
     pollfd fds[2] = {{int(m_fd), short(forWrite ? POLLOUT : POLLIN), 0}, {m_wake[0], POLLIN, 0}};
     const int n = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX)));
     if (m_aborted.load()) {
-        fail(QStringLiteral("Connection aborted"));
+        fail(str::chproxy_sock_aborted);
         return false;
     }
     if (n == 0) {
-        fail(QStringLiteral("Connection timed out"));
+        fail(str::chproxy_sock_timed_out);
         return false;
     }
     if (n < 0) {
-        fail(QStringLiteral("Socket wait failed"));
+        fail(str::chproxy_sock_wait_failed);
         return false;
     }
     return true;
@@ -218,11 +255,11 @@ bool ProxyCheckSocket::RecvString(QByteArray &line)
         }
         searched = m_pending.size();
         if (m_pending.size() > kMaxLine) {
-            fail(QStringLiteral("Line too long"));
+            fail(str::chproxy_sock_line_too_long);
             return false;
         }
         if (m_aborted.load()) {
-            fail(QStringLiteral("Connection aborted"));
+            fail(str::chproxy_sock_aborted);
             return false;
         }
         if (!waitReadable(false))
@@ -236,7 +273,7 @@ bool ProxyCheckSocket::RecvString(QByteArray &line)
             return false;
         }
         if (got == 0) {
-            fail(QStringLiteral("Connection closed by the peer"));
+            fail(str::chproxy_sock_closed);
             return false;
         }
         m_pending.append(buf, qsizetype(got));

@@ -1,5 +1,9 @@
 #include "ProxyCheckStrings.h"
 
+#include "foundation/core/DelphiFormat.h"
+
+#include <vector>
+
 namespace qx::str {
 
 QX_PROGRAM_STRING(chproxy_servers_count, u"Серверов %d");
@@ -9,4 +13,32 @@ QX_PROGRAM_STRING(chproxy_types_count, u"Http: %d, SOCKS4: %d, SOCKS5: %d");
 QX_PROGRAM_STRING(chproxy_success_status, u"Успешно! Хост, порт отправителя:");
 QX_PROGRAM_STRING(chproxy_delete_question, u"Вы действительно хотите удалить [%d] серверов?");
 
+QX_PROGRAM_STRING(chproxy_fail_server, u"Нет соединения с прокси сервером: %s");
+QX_PROGRAM_STRING(chproxy_fail_handshake, u"Ошибка обмена SOCKS с прокси сервером: %s");
+QX_PROGRAM_STRING(chproxy_fail_target, u"Прокси сервер не соединился с %s: %s");
+QX_PROGRAM_STRING(chproxy_fail_answer, u"Прокси сервер не дал ответа HTTP на запрос %s: %s");
+QX_PROGRAM_STRING(chproxy_fail_code, u"Прокси сервер ответил на запрос %s кодом HTTP %s");
+QX_PROGRAM_STRING(chproxy_geo_failed, u"Не удалось определить расположение");
+QX_PROGRAM_STRING(chproxy_result_not_written, u"Результат проверки не записан в файл %s: %s");
+QX_PROGRAM_STRING(chproxy_sock_aborted, u"Соединение прервано");
+QX_PROGRAM_STRING(chproxy_sock_timed_out, u"Время ожидания истекло");
+QX_PROGRAM_STRING(chproxy_sock_closed, u"Сервер закрыл соединение");
+QX_PROGRAM_STRING(chproxy_sock_line_too_long, u"Слишком длинная строка ответа");
+QX_PROGRAM_STRING(chproxy_sock_header_lines, u"Слишком много строк заголовка");
+QX_PROGRAM_STRING(chproxy_sock_not_http, u"Ответ не по протоколу HTTP");
+QX_PROGRAM_STRING(chproxy_sock_not_connected, u"Нет соединения");
+QX_PROGRAM_STRING(chproxy_sock_wait_failed, u"Ошибка ожидания сокета");
+
 } // namespace qx::str
+
+QString qx::ProxyCheckText(const TProgramString &text, std::initializer_list<QString> values)
+{
+    std::vector<FormatArg> args;
+    for (const QString &v : values)
+        args.push_back(FormatArg::fromStr(v));
+    try {
+        return Format(text.Text(), args);
+    } catch (const FormatError &) {
+        return Format(text.BuiltIn(), args);
+    }
+}

@@ -1,6 +1,9 @@
 #pragma once
-// Program-wide strings of the proxy checker window.
+// Program-wide strings of the proxy checker: its window, the failures of a check (which step failed,
+// then the cause) and the reasons its connection names itself.
 #include "foundation/locale/ProgramString.h"
+
+#include <initializer_list>
 
 namespace qx::str {
 
@@ -11,4 +14,32 @@ extern TProgramString chproxy_types_count;     // "%d" x 3
 extern TProgramString chproxy_success_status;  // followed by address\port
 extern TProgramString chproxy_delete_question; // "%d"
 
+// A failed check: the step, then the cause ("%s" the connection's or the system's words).
+extern TProgramString chproxy_fail_server;    // cause
+extern TProgramString chproxy_fail_handshake; // cause
+extern TProgramString chproxy_fail_target;    // host:port, cause
+extern TProgramString chproxy_fail_answer;    // what was asked for, cause
+extern TProgramString chproxy_fail_code;      // what was asked for, the HTTP code
+// The location look-up of a working proxy found nothing.
+extern TProgramString chproxy_geo_failed;
+// A result file a run could not write: the file, the system's words.
+extern TProgramString chproxy_result_not_written;
+// Reasons of the check's own connection.
+extern TProgramString chproxy_sock_aborted;
+extern TProgramString chproxy_sock_timed_out;
+extern TProgramString chproxy_sock_closed;
+extern TProgramString chproxy_sock_line_too_long;
+extern TProgramString chproxy_sock_header_lines;
+extern TProgramString chproxy_sock_not_http;
+extern TProgramString chproxy_sock_not_connected;
+extern TProgramString chproxy_sock_wait_failed;
+
 } // namespace qx::str
+
+namespace qx {
+
+// A string above with its "%s" filled in order; a translation whose format does not fit gives the
+// built-in text.
+QString ProxyCheckText(const TProgramString &text, std::initializer_list<QString> values);
+
+} // namespace qx

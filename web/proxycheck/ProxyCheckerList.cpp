@@ -1,6 +1,7 @@
 #include "ProxyCheckerList.h"
 
 #include "ProxyCheckSocket.h"
+#include "ProxyCheckStrings.h"
 #include "foundation/core/DataFolder.h"
 #include "web/http/HttpClass.h"
 #include "web/params/ParamsWhois.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QUrl>
 #include <openssl/evp.h>
 
 namespace {
@@ -24,7 +26,39 @@ QByteArray base64(const QByteArray &in)
     return out;
 }
 
+QString bracketedHost(const QString &host)
+{
+    return qx::IsIPv6Address(host) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+}
+
 } // namespace
+
+QString qx::ProxyCheckTarget::HostPort() const
+{
+    return bracketedHost(host) + QLatin1Char(':') + port;
+}
+
+QString qx::ProxyCheckTarget::Url() const
+{
+    const QString authority = port == QLatin1String("80") ? bracketedHost(host) : HostPort();
+    return QStringLiteral("http://") + authority + path;
+}
+
+std::optional<qx::ProxyCheckTarget> qx::ProxyCheckTarget::FromUrl(const QString &url)
+{
+    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    if (!u.isValid() || u.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || u.host().isEmpty())
+        return std::nullopt;
+    ProxyCheckTarget t;
+    t.host = u.host();
+    t.port = QString::number(u.port(80));
+    t.path = u.path(QUrl::FullyEncoded);
+    if (t.path.isEmpty())
+        t.path = QStringLiteral("/");
+    if (u.hasQuery())
+        t.path += QLatin1Char('?') + u.query(QUrl::FullyEncoded);
+    return t;
+}
 
 int GetAnswerCode(const QString &line)
 {
@@ -42,7 +76,8 @@ int GetAnswerCode(const QString &line)
 
 TProxyCheckerList::TProxyCheckerList()
     : FFlagsFolder(qx::DataPath(QStringLiteral("projects/images/flags/"))),
-      FSocket(std::make_unique<qx::ProxyCheckSocket>()), FParameter(std::make_unique<TValParameterClass>())
+      FSocket(std::make_unique<qx::ProxyCheckSocket>()), FParameter(std::make_unique<TValParameterClass>()),
+      m_target(*qx::ProxyCheckTarget::FromUrl(QLatin1String(qx::kProxyCheckTargetDefault)))
 {
     SetfTimeOut(15000);
 }
@@ -118,16 +153,26 @@ bool TProxyCheckerList::CheckProxyServer(TProxyCheckerItem *item)
 bool TProxyCheckerList::check(TProxyCheckerItem *item)
 {
     using Via = qx::ProxyCheckSocket::Via;
+    using Step = qx::ProxyCheckSocket::Step;
     const Via via = item->FProxyType == 1 ? Via::Socks4 : item->FProxyType == 2 ? Via::Socks5 : Via::Direct;
     FStopwatch.StartTime();
+    // A SOCKS proxy proves itself by connecting to the target; an HTTP proxy by its answer below.
     const bool connected = via == Via::Direct
                                ? FSocket->Connect(via, {}, {}, {}, {}, item->FHost, item->FPort)
                                : FSocket->Connect(via, item->FHost, item->FPort, item->FUser, item->FPass,
-                                                  item->FHost, item->FPort);
+                                                  m_target.host, m_target.port);
     if (!FInCheck.load())
         return false;
     if (!connected) {
-        item->FErrorText = FSocket->ErrorText();
+        const QString cause = FSocket->ErrorText();
+        switch (FSocket->FailedStep()) {
+        case Step::Server: item->FErrorText = qx::ProxyCheckText(qx::str::chproxy_fail_server, {cause}); break;
+        case Step::Handshake: item->FErrorText = qx::ProxyCheckText(qx::str::chproxy_fail_handshake, {cause}); break;
+        case Step::Target:
+            item->FErrorText = qx::ProxyCheckText(qx::str::chproxy_fail_target, {m_target.HostPort(), cause});
+            break;
+        case Step::None: item->FErrorText = cause; break;
+        }
         item->FResponseTime = FStopwatch.GetTime();
         return false;
     }
@@ -137,47 +182,8 @@ bool TProxyCheckerList::check(TProxyCheckerItem *item)
         item->FLocalPort = QString::number(FSocket->LocalPort());
     if (item->FLocalIP.isEmpty() || item->FLocalPort.isEmpty() || item->FLocalPort == QLatin1String("0"))
         return false;
-
-    if (FUseConnectTest && item->FProxyType == 0 && !FConnectHost.isEmpty()) {
-        const QString host = qx::IsIPv6Address(FConnectHost) ? QLatin1Char('[') + FConnectHost + QLatin1Char(']')
-                                                             : FConnectHost;
-        QByteArray request = "CONNECT " + (host + QLatin1Char(':') + FConnectPort).toUtf8() + " HTTP/1.0\r\n";
-        if (!item->FUser.isEmpty())
-            request += "Proxy-Authorization: Basic " + base64((item->FUser + QLatin1Char(':') + item->FPass).toUtf8())
-                       + "\r\n";
-        request += "\r\n";
-        bool ok = FSocket->Send(request);
-        QByteArray line;
-        // A proxy answers with its status line at once; a few lines before it are tolerated, no more.
-        constexpr int kMaxHeaderLines = 64;
-        int lines = 0;
-        QString tooMany;
-        while (ok) {
-            if (!FInCheck.load())
-                return false;
-            ok = FSocket->RecvString(line);
-            if (!ok || (line.startsWith("HTTP/") && line.size() > 11) || line.isEmpty() || line == "\r")
-                break;
-            if (++lines >= kMaxHeaderLines) {
-                ok = false;
-                tooMany = QStringLiteral("Too many header lines");
-            }
-        }
-        if (!FInCheck.load())
-            return false;
-        if (!ok) {
-            item->FErrorText = tooMany.isEmpty() ? FSocket->ErrorText() : tooMany;
-            item->FResponseTime = FStopwatch.GetTime();
-            return false;
-        }
-        const int code = GetAnswerCode(QString::fromLatin1(line));
-        item->FResponseTime = FStopwatch.GetTime();
-        if (code != 200) {
-            item->FErrorText =
-                QStringLiteral("Http header code proxy connection to host is not a 200 (http code: %1)").arg(code);
-            return false;
-        }
-    }
+    if (via == Via::Direct && !askHttpProxy(item))
+        return false;
 
     item->FWorks = true;
 
@@ -195,6 +201,70 @@ bool TProxyCheckerList::check(TProxyCheckerItem *item)
     return true;
 }
 
+bool TProxyCheckerList::askHttpProxy(TProxyCheckerItem *item)
+{
+    // With the CONNECT test the proxy is asked for a tunnel and has to grant it (code 200); otherwise
+    // it is asked for the target's page, and only a page or a redirect shows it took the request on.
+    const bool tunnel = FUseConnectTest && !FConnectHost.isEmpty();
+    QString asked;
+    QByteArray request;
+    if (tunnel) {
+        asked = bracketedHost(FConnectHost) + QLatin1Char(':') + FConnectPort;
+        request = "CONNECT " + asked.toUtf8() + " HTTP/1.0\r\n";
+    } else {
+        asked = m_target.Url();
+        const QString host = m_target.port == QLatin1String("80") ? bracketedHost(m_target.host) : m_target.HostPort();
+        request = "GET " + asked.toUtf8() + " HTTP/1.0\r\nHost: " + host.toUtf8() + "\r\nConnection: close\r\n";
+    }
+    if (!item->FUser.isEmpty())
+        request += "Proxy-Authorization: Basic " + base64((item->FUser + QLatin1Char(':') + item->FPass).toUtf8())
+                   + "\r\n";
+    request += "\r\n";
+    bool ok = FSocket->Send(request);
+    QByteArray line;
+    // A proxy answers with its status line at once; a few lines before it are tolerated, no more.
+    constexpr int kMaxHeaderLines = 64;
+    int lines = 0;
+    QString tooMany;
+    while (ok) {
+        if (!FInCheck.load())
+            return false;
+        ok = FSocket->RecvString(line);
+        if (!ok || (line.startsWith("HTTP/") && line.size() > 11) || line.isEmpty() || line == "\r")
+            break;
+        if (++lines >= kMaxHeaderLines) {
+            ok = false;
+            tooMany = qx::str::chproxy_sock_header_lines;
+        }
+    }
+    if (!FInCheck.load())
+        return false;
+    if (!ok) {
+        item->FErrorText =
+            qx::ProxyCheckText(qx::str::chproxy_fail_answer, {asked, tooMany.isEmpty() ? FSocket->ErrorText() : tooMany});
+        item->FResponseTime = FStopwatch.GetTime();
+        return false;
+    }
+    const int code = GetAnswerCode(QString::fromLatin1(line));
+    item->FResponseTime = FStopwatch.GetTime();
+    if (tunnel) {
+        if (code == 200)
+            return true;
+        item->FErrorText =
+            QStringLiteral("Http header code proxy connection to host is not a 200 (http code: %1)").arg(code);
+        return false;
+    }
+    if (!line.startsWith("HTTP/")) {
+        item->FErrorText = qx::ProxyCheckText(qx::str::chproxy_fail_answer, {asked, qx::str::chproxy_sock_not_http});
+        return false;
+    }
+    if (code < 200 || code > 399) {
+        item->FErrorText = qx::ProxyCheckText(qx::str::chproxy_fail_code, {asked, QString::number(code)});
+        return false;
+    }
+    return true;
+}
+
 void TProxyCheckerList::locate(TProxyCheckerItem *item)
 {
     THttpClass *http = FParameter->HttpData();
@@ -204,6 +274,10 @@ void TProxyCheckerList::locate(TProxyCheckerItem *item)
     GetGeoLocaleIP2(*FParameter, item->FIP, geo);
     if (!FInCheck.load())
         return;
+    if (geo.Country.isEmpty() && geo.CountryCode.isEmpty() && geo.Region.isEmpty() && geo.Sity.isEmpty()) {
+        item->FGeoPlace = qx::str::chproxy_geo_failed;
+        return;
+    }
     item->FGeoPlace = geo.Country + QStringLiteral(" (") + geo.CountryCode + QStringLiteral("), ") + geo.Region
                       + QStringLiteral(", ") + geo.Sity;
     // The country name comes from outside: only a plain name may become a file name.

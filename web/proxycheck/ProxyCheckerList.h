@@ -1,7 +1,9 @@
 #pragma once
-// The proxy checker's list and the check of one proxy: connect (through the SOCKS handshake for SOCKS
-// proxies), optionally ask an HTTP proxy for a CONNECT tunnel and test its answer code, then find the
-// server's address, name, location and flag. One socket, fetcher and stopwatch serve every check.
+// The proxy checker's list and the check of one proxy: a SOCKS proxy is asked to connect to the check
+// target; an HTTP proxy is asked for the target's page and has to answer in HTTP (or, with the CONNECT
+// test, for a tunnel to the CONNECT host, answered with code 200). Then the server's address, name,
+// location and flag are found. A failure says which step failed. One socket, fetcher and stopwatch
+// serve every check.
 #include "ProxyCheckerItem.h"
 #include "foundation/core/ElementLists.h"
 #include "foundation/core/TimeGetClass.h"
@@ -12,13 +14,34 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TValParameterClass;
 class TProxySwitcherList;
 
 namespace qx {
 class ProxyCheckSocket;
-}
+
+// Where a check asks a proxy to take it: the host and port a SOCKS server connects to, and the page an
+// HTTP proxy fetches. The settings name it (the CONNECT test's host and port); otherwise it is the
+// endpoint kProxyCheckTargetEndpoint, by default kProxyCheckTargetDefault.
+struct ProxyCheckTarget {
+    QString host;
+    QString port;
+    QString path = QStringLiteral("/");
+
+    // host:port, an IPv6 host in brackets.
+    QString HostPort() const;
+    // The absolute address an HTTP proxy is asked for.
+    QString Url() const;
+    // An http:// address with a host (port 80 when it names none); nothing for anything else.
+    static std::optional<ProxyCheckTarget> FromUrl(const QString &url);
+};
+
+inline constexpr char kProxyCheckTargetEndpoint[] = "proxycheck.target";
+inline constexpr char kProxyCheckTargetDefault[] = "http://example.com/";
+
+} // namespace qx
 
 class TProxyCheckerList : public TElementsListx {
     QX_OBJECT(TProxyCheckerList, TElementsListx)
@@ -54,8 +77,13 @@ public:
     QString FConnectPort = QStringLiteral("80");
     TProxySwitcherList *FGeoProxyList = nullptr;
 
+    void SetCheckTarget(const qx::ProxyCheckTarget &target) { m_target = target; }
+    const qx::ProxyCheckTarget &CheckTarget() const { return m_target; }
+
 private:
     bool check(TProxyCheckerItem *item);
+    // The request through a connected HTTP proxy and its answer; false with the item's error text.
+    bool askHttpProxy(TProxyCheckerItem *item);
     void locate(TProxyCheckerItem *item);
 
     std::unique_ptr<qx::ProxyCheckSocket> FSocket;
@@ -66,6 +94,7 @@ private:
     bool FExtensionsReady = false;
     QStringList FExtensions;
     std::function<bool()> m_cancelled;
+    qx::ProxyCheckTarget m_target;
 };
 
 // The status code of an HTTP status line; 0 when it holds none.

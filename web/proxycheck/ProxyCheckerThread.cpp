@@ -71,7 +71,8 @@ void TProxyCheckerThread::DoActionDataList()
         const int type = item->FProxyType < 3 ? item->FProxyType : 0;
         ++(item->FWorks ? m_status.good : m_status.bad)[size_t(type)];
         show();
-        WriteToFile(item);
+        if (!WriteToFile(item))
+            break;
     }
 }
 
@@ -91,9 +92,13 @@ void TProxyCheckerThread::Stop(bool normal)
     }
 }
 
-void TProxyCheckerThread::WriteToFile(TProxyCheckerItem *item)
+bool TProxyCheckerThread::WriteToFile(TProxyCheckerItem *item)
 {
     if (!Running() || FOutputFolder.isEmpty() || !item || !item->FTested)
-        return;
-    qx::AppendProxyResult(*item, FOutputFolder, FLineTemplate, FRemoveEmptySeparators);
+        return true;
+    QString error;
+    if (qx::AppendProxyResult(*item, FOutputFolder, FLineTemplate, FRemoveEmptySeparators, &error))
+        return true;
+    SetResultText(error);
+    return false;
 }

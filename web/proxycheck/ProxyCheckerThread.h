@@ -1,7 +1,8 @@
 #pragma once
 // A check run: the given proxies one after another with a pause between them, skipping those already
 // tested; counts of working and failed proxies by type; each checked proxy appended to its result file.
-// Progress goes to the owner through the status callback in the GUI thread.
+// Progress goes to the owner through the status callback in the GUI thread. A result file that cannot
+// be written ends the run with the file and the cause as its result text.
 #include "ProxyCheckRun.h"
 #include "foundation/threads/ThreadObject.h"
 
@@ -34,7 +35,8 @@ public:
     void SetOnFinished(StepFn fn) { m_onFinished = std::move(fn); }
 
     void Stop(bool normal) override;
-    void WriteToFile(TProxyCheckerItem *item);
+    // False (with the result text set) when the item's result file could not take its line.
+    bool WriteToFile(TProxyCheckerItem *item);
 
     // The run's state; read them in GUI-thread steps or after the run.
     const Status &CurrentStatus() const { return m_status; }

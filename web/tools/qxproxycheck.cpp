@@ -7,6 +7,9 @@
 // host\port\username\password, separator ":"). With --out the result files go under DIR (default
 // template, "::" rule). Prints a line per proxy in input order:
 //   RESULT-LINE<TAB>HTTP|SOCKS4|SOCKS5<TAB>works|failed<TAB>LOCATION<TAB>ERROR
+// A result file that cannot be written ends the run: the cause goes to stderr and the exit code is 1.
+// The check target is the settings' (the CONNECT test's host, or the endpoint "proxycheck.target").
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/threads/ThreadObject.h"
@@ -97,12 +100,16 @@ int main(int argc, char **argv)
         qx::ProxyCheckRunOptions options;
         options.writeFiles = !out.isEmpty();
         options.folder = out;
-        if (!out.isEmpty() && !QDir().mkpath(out))
-            std::fprintf(stderr, "cannot make %s: no result files\n", qPrintable(out));
+        QString error;
+        if (!out.isEmpty() && !qx::MakeFolders(out, &error)) {
+            std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(out), qPrintable(error));
+            return 1;
+        }
         {
             auto worker = qx::MakeWorker<TProxyCheckerThread>(nullptr, items, &list, options);
             worker->ProcessAction();
             worker->WaitFor();
+            error = worker->ResultText();
         }
         static const char *const kTypes[] = {"HTTP", "SOCKS4", "SOCKS5"};
         QTextStream cout(stdout);
@@ -110,6 +117,11 @@ int main(int argc, char **argv)
             cout << qx::ProxyResultLine(*item, options.lineTemplate, options.removeEmptySeparators) << '\t'
                  << kTypes[item->FProxyType] << '\t' << (item->FWorks ? "works" : "failed") << '\t' << item->FGeoPlace
                  << '\t' << item->FErrorText << '\n';
+        }
+        if (!error.isEmpty()) {
+            cout.flush();
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
         }
     }
     TCashClass::SetInstance(nullptr);

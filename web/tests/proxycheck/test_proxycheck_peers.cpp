@@ -3,6 +3,7 @@
 #include "RawPeer.h"
 #include "foundation/testsupport/ClosedPort.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "web/proxycheck/ProxyCheckStrings.h"
 #include "web/proxycheck/ProxyCheckerList.h"
 #include "web/proxycheck/ProxyCheckerThread.h"
 #include "web/tests/fakes/FakeServices.h"
@@ -37,6 +38,8 @@ protected:
         ParamsFixture::SetUp();
         m_fakes.Http("geoip").routeBody("/php.gp?base_currency=USD&ip=127.0.0.1", "text/html", kGeo);
         m_fakes.Http("geoip").routeBody("/probe", "text/plain", "ok");
+        // The page every check asks a proxy for (a SOCKS proxy connects to it, an HTTP proxy fetches it).
+        m_fakes.Http(qx::kProxyCheckTargetEndpoint).routeBody("/", "text/plain", "ok");
         m_fakes.Apply(*m_store);
         m_names.ips = {{"localhost", "127.0.0.1"}};
         m_names.names = {{"127.0.0.1", "loopback.test"}};
@@ -48,7 +51,9 @@ protected:
         ASSERT_TRUE(flag.save(m_tmp.path() + "/projects/images/flags/Netherlands.gif", "PNG"));
         m_list = std::make_unique<TProxyCheckerList>();
         m_list->SetfTimeOut(20000);
+        m_list->SetCheckTarget(*qx::ProxyCheckTarget::FromUrl(target().url("/")));
     }
+    qx::TFakeHttpService &target() { return m_fakes.Http(qx::kProxyCheckTargetEndpoint); }
     void TearDown() override
     {
         m_list.reset();
@@ -68,6 +73,13 @@ protected:
         s.addRoute(r);
         return s;
     }
+    // The fake HTTP service as a proxy that hands every page on: a working HTTP proxy.
+    qx::TFakeHttpService &workingHttpProxy()
+    {
+        auto &s = m_fakes.Http("proxy.working");
+        s.routeBody("~.*", "text/plain", "page");
+        return s;
+    }
     TProxyCheckerItem *add(int port, uint8_t type, const QString &user = {}, const QString &pass = {},
                            const QString &host = "127.0.0.1")
     {
@@ -84,6 +96,12 @@ protected:
     TableLookup m_names;
     std::unique_ptr<TProxyCheckerList> m_list;
 };
+
+// Whether the item failed at the step the text names (the text up to its first "%s").
+bool failedAt(const TProxyCheckerItem *item, const TProgramString &step)
+{
+    return !item->FWorks && item->FTested && item->FErrorText.startsWith(step.Text().section(QStringLiteral("%s"), 0, 0));
+}
 
 // A peer that cannot start fails the test with its own log.
 #define NEED_PEER(peer) ASSERT_TRUE((peer).Ready()) << (peer).Problem().toStdString()
@@ -109,7 +127,7 @@ TEST_F(ProxyCheckPeers, SocksPeersWorkWithTheRightLoginAndFailWithAWrongOne)
     EXPECT_FALSE(bad->CheckProxyServer());
     EXPECT_TRUE(bad->FTested);
     EXPECT_FALSE(bad->FWorks);
-    EXPECT_FALSE(bad->FErrorText.isEmpty());
+    EXPECT_TRUE(failedAt(bad, qx::str::chproxy_fail_handshake)) << bad->FErrorText.toStdString();
     EXPECT_TRUE(bad->FGeoPlace.isEmpty());
 
     TProxyCheckerItem *named = add(socks5.Port(), 2, ProxyPeer::kUser, ProxyPeer::kPass, "localhost");
@@ -117,35 +135,129 @@ TEST_F(ProxyCheckPeers, SocksPeersWorkWithTheRightLoginAndFailWithAWrongOne)
     EXPECT_EQ(named->FIP, "127.0.0.1"); // forward look-up of a name
     EXPECT_EQ(named->FHostName, "localhost");
 
-    // dante refuses a connection to its own address, so the self-connect ends in its refusal: the
-    // check runs to its end and reports dante's answer.
+    // dante would refuse a connection to its own address; to the check target it connects.
     ProxyPeer socks4(ProxyPeer::Socks4, m_fakes.Http("geoip").url("/probe"));
     NEED_PEER(socks4);
     TProxyCheckerItem *four = add(socks4.Port(), 1);
-    four->CheckProxyServer();
-    EXPECT_TRUE(four->FTested);
-    if (!four->FWorks)
-        EXPECT_TRUE(four->FErrorText.contains("SOCKS4")) << four->FErrorText.toStdString();
+    EXPECT_TRUE(four->CheckProxyServer()) << four->FErrorText.toStdString();
 }
 
-TEST_F(ProxyCheckPeers, TinyproxyConnectAnswers)
+TEST_F(ProxyCheckPeers, TinyproxyFetchesTheTargetOrOpensATunnel)
 {
     ProxyPeer http(ProxyPeer::Http, m_fakes.Http("geoip").url("/probe"));
     NEED_PEER(http);
-    const QString target = "127.0.0.1";
-    const QString port = QString::number(m_fakes.Http("geoip").port());
+    // Without the CONNECT test the proxy is asked for the target's page.
     TProxyCheckerItem *plain = add(http.Port(), 0);
-    EXPECT_TRUE(plain->CheckProxyServer()); // no CONNECT test: a TCP connection is enough
-    plain->RestoreChecking();
-    connectTest(target, port);
     EXPECT_FALSE(plain->CheckProxyServer()); // no login: 407
-    EXPECT_EQ(plain->FErrorText, "Http header code proxy connection to host is not a 200 (http code: 407)");
+    EXPECT_EQ(plain->FErrorText, qx::ProxyCheckText(qx::str::chproxy_fail_code, {target().url("/"), "407"}));
     TProxyCheckerItem *login = add(http.Port(), 0, ProxyPeer::kUser, ProxyPeer::kPass);
     EXPECT_TRUE(login->CheckProxyServer()) << login->FErrorText.toStdString();
-    // The CONNECT test is never sent through SOCKS proxies; nor with no host.
-    m_list->FConnectHost.clear();
+    ASSERT_EQ(target().requestCount(), 1);
+    EXPECT_EQ(target().last().path, "/");
+
+    const QString port = QString::number(m_fakes.Http("geoip").port());
+    connectTest("127.0.0.1", port);
+    plain->RestoreChecking();
     login->RestoreChecking();
-    EXPECT_TRUE(plain->CheckProxyServer());
+    EXPECT_FALSE(plain->CheckProxyServer());
+    EXPECT_EQ(plain->FErrorText, "Http header code proxy connection to host is not a 200 (http code: 407)");
+    EXPECT_TRUE(login->CheckProxyServer()) << login->FErrorText.toStdString();
+    EXPECT_EQ(target().requestCount(), 1); // a tunnel only: no page asked for
+    // No CONNECT host: the page again, not a tunnel.
+    m_list->FConnectHost.clear();
+    plain->RestoreChecking();
+    EXPECT_FALSE(plain->CheckProxyServer());
+    EXPECT_EQ(plain->FErrorText, qx::ProxyCheckText(qx::str::chproxy_fail_code, {target().url("/"), "407"}));
+}
+
+// A SOCKS5 server that, as many do, connects to no loopback address (its own among them), but to any
+// other host, by address or by name.
+void guardedSocks5(int fd, RawPeer &peer)
+{
+    QByteArray b, addr, port;
+    if (!peer.ReadExactly(fd, b, 2) || b[0] != 5 || !peer.ReadExactly(fd, b, uchar(b[1])))
+        return;
+    ::send(fd, "\x05\x00", 2, MSG_NOSIGNAL);
+    if (!peer.ReadExactly(fd, b, 4) || b[1] != 1)
+        return;
+    bool loopback = false;
+    if (b[3] == 1 && peer.ReadExactly(fd, addr, 4))
+        loopback = uchar(addr[0]) == 127;
+    else if (b[3] == 3 && peer.ReadExactly(fd, addr, 1) && peer.ReadExactly(fd, addr, uchar(addr[0])))
+        loopback = addr == "localhost";
+    else if (b[3] == 4 && peer.ReadExactly(fd, addr, 16))
+        loopback = addr == QByteArray(15, '\0') + '\x01';
+    else
+        return;
+    if (!peer.ReadExactly(fd, port, 2))
+        return;
+    const char reply[] = {5, char(loopback ? 2 : 0), 0, 1, 0, 0, 0, 0, 0, 0};
+    ::send(fd, reply, sizeof reply, MSG_NOSIGNAL);
+    peer.HoldUntilGone(fd);
+}
+
+// Each server passes only as what it is: an HTTP proxy has to hand on the target's page, a SOCKS server
+// has to connect to the check target (not to itself); anything else fails and says at which step.
+TEST_F(ProxyCheckPeers, EachServerPassesOnlyAsWhatItIs)
+{
+    ProxyPeer http(ProxyPeer::Http, target().url("/"));
+    NEED_PEER(http);
+    ProxyPeer socks5(ProxyPeer::Socks5, target().url("/"));
+    NEED_PEER(socks5);
+    ProxyPeer socks4(ProxyPeer::Socks4, target().url("/"));
+    NEED_PEER(socks4);
+    // No proxy at all: a service that greets in its own protocol and hangs up, and one that says nothing.
+    RawPeer greeting([](int fd, RawPeer &) { ::send(fd, "SSH-2.0-OpenSSH_9.2\r\n", 21, MSG_NOSIGNAL); });
+    RawPeer silent([](int fd, RawPeer &peer) { peer.HoldUntilGone(fd); });
+    RawPeer guarded(guardedSocks5);
+    qx::test::ClosedPort closed;
+    m_list->FUseGeoLocation = false;
+    const QString login = ProxyPeer::kUser, pass = ProxyPeer::kPass;
+    const QString loopbackTarget = target().url("/"), namedTarget = "http://check.example/";
+    const struct {
+        const char *what;
+        int port;
+        uint8_t type;
+        bool login;
+        QString target;
+        int timeoutMs;                // a time-out only ends a failing check sooner
+        const TProgramString *failAt; // none: works
+    } cases[] = {
+        {"tinyproxy as HTTP", http.Port(), 0, true, loopbackTarget, 20000, nullptr},
+        {"microsocks as HTTP", socks5.Port(), 0, true, loopbackTarget, 2000, &qx::str::chproxy_fail_answer},
+        {"dante as HTTP", socks4.Port(), 0, false, loopbackTarget, 2000, &qx::str::chproxy_fail_answer},
+        {"a greeting service as HTTP", greeting.Port(), 0, false, loopbackTarget, 2000, &qx::str::chproxy_fail_answer},
+        {"a silent listener as HTTP", silent.Port(), 0, false, loopbackTarget, 500, &qx::str::chproxy_fail_answer},
+        {"a closed port as HTTP", closed.Port(), 0, false, loopbackTarget, 2000, &qx::str::chproxy_fail_server},
+        {"microsocks as SOCKS5", socks5.Port(), 2, true, loopbackTarget, 20000, nullptr},
+        {"dante as SOCKS4", socks4.Port(), 1, false, loopbackTarget, 20000, nullptr},
+        {"tinyproxy as SOCKS5", http.Port(), 2, true, loopbackTarget, 1000, &qx::str::chproxy_fail_handshake},
+        {"a greeting service as SOCKS5", greeting.Port(), 2, false, loopbackTarget, 2000, &qx::str::chproxy_fail_handshake},
+        {"a silent listener as SOCKS4", silent.Port(), 1, false, loopbackTarget, 500, &qx::str::chproxy_fail_handshake},
+        {"a closed port as SOCKS5", closed.Port(), 2, false, loopbackTarget, 2000, &qx::str::chproxy_fail_server},
+        {"a guarded SOCKS5 server, a target by name", guarded.Port(), 2, false, namedTarget, 20000, nullptr},
+        {"a guarded SOCKS5 server, a loopback target", guarded.Port(), 2, false, loopbackTarget, 20000,
+         &qx::str::chproxy_fail_target},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qx::ProxyCheckTarget checkTarget = *qx::ProxyCheckTarget::FromUrl(c.target);
+        m_list->SetCheckTarget(checkTarget);
+        m_list->SetfTimeOut(c.timeoutMs);
+        TProxyCheckerItem *item = add(c.port, c.type, c.login ? login : QString(), c.login ? pass : QString());
+        ASSERT_TRUE(item);
+        const bool works = item->CheckProxyServer();
+        EXPECT_TRUE(item->FTested);
+        if (!c.failAt) {
+            EXPECT_TRUE(works && item->FWorks) << item->FErrorText.toStdString();
+        } else {
+            EXPECT_FALSE(works);
+            EXPECT_TRUE(failedAt(item, *c.failAt)) << item->FErrorText.toStdString();
+            if (c.failAt == &qx::str::chproxy_fail_target)
+                EXPECT_TRUE(item->FErrorText.contains(checkTarget.HostPort())) << item->FErrorText.toStdString();
+        }
+        m_list->DeleteItem(item->Index, true);
+    }
 }
 
 TEST_F(ProxyCheckPeers, MisbehavingHttpProxies)
@@ -241,10 +353,10 @@ TEST_F(ProxyCheckPeers, AnAnswerWithoutLineEndsOrWithEndlessHeadersFailsEarly)
     connectTest("example.test");
     const struct {
         QByteArray chunk; // sent again and again until the checker hangs up
-        const char *error;
+        const TProgramString &cause;
     } cases[] = {
-        {QByteArray(64 * 1024, 'x'), "Line too long"},
-        {QByteArray("X-Filler: 1\r\n").repeated(512), "Too many header lines"},
+        {QByteArray(64 * 1024, 'x'), qx::str::chproxy_sock_line_too_long},
+        {QByteArray("X-Filler: 1\r\n").repeated(512), qx::str::chproxy_sock_header_lines},
     };
     for (const auto &c : cases) {
         RawPeer flood([&c](int fd, RawPeer &peer) {
@@ -258,7 +370,7 @@ TEST_F(ProxyCheckPeers, AnAnswerWithoutLineEndsOrWithEndlessHeadersFailsEarly)
         });
         TProxyCheckerItem *item = add(flood.Port(), 0);
         EXPECT_FALSE(item->CheckProxyServer());
-        EXPECT_EQ(item->FErrorText, c.error);
+        EXPECT_EQ(item->FErrorText, qx::ProxyCheckText(qx::str::chproxy_fail_answer, {"example.test:80", c.cause}));
     }
 }
 
@@ -270,11 +382,11 @@ TEST_F(ProxyCheckPeers, APeerThatDripsOneByteASecondIsCutOffByTheCheckDeadline)
         const char *what;
         uint8_t type;
         QByteArray drip; // sent a byte a second, over and over, until the checker hangs up
-        const char *error;
+        bool answer;     // an HTTP answer that never ends (else a SOCKS exchange)
     } cases[] = {
-        {"a status line that never ends", 0, "HTTP/1.0 200 Connection established", "Connection timed out"},
-        {"header lines that never end", 0, "X-Filler: 1\r\n", "Connection timed out"},
-        {"a SOCKS5 reply", 2, QByteArray("\x05\x00\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x50", 12), nullptr},
+        {"a status line that never ends", 0, "HTTP/1.0 200 Connection established", true},
+        {"header lines that never end", 0, "X-Filler: 1\r\n", true},
+        {"a SOCKS5 reply", 2, QByteArray("\x05\x00\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x50", 12), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,10 +410,11 @@ TEST_F(ProxyCheckPeers, APeerThatDripsOneByteASecondIsCutOffByTheCheckDeadline)
         EXPECT_TRUE(ended);
         EXPECT_TRUE(item->FTested);
         EXPECT_FALSE(item->FWorks);
-        if (c.error)
-            EXPECT_EQ(item->FErrorText, c.error);
+        if (c.answer)
+            EXPECT_EQ(item->FErrorText, qx::ProxyCheckText(qx::str::chproxy_fail_answer,
+                                                           {"example.test:80", qx::str::chproxy_sock_timed_out}));
         else
-            EXPECT_FALSE(item->FErrorText.isEmpty());
+            EXPECT_TRUE(failedAt(item, qx::str::chproxy_fail_handshake)) << item->FErrorText.toStdString();
     }
 }
 
@@ -318,11 +431,27 @@ TEST_F(ProxyCheckPeers, CountryThatIsNoPlainFileNameLoadsNoFlag)
     QImage flag(10, 10, QImage::Format_RGB32);
     flag.fill(Qt::red);
     ASSERT_TRUE(flag.save(m_tmp.path() + "/projects/images/x.gif", "PNG"));
-    RawPeer open([](int fd, RawPeer &peer) { peer.HoldUntilGone(fd); });
-    TProxyCheckerItem *item = add(open.Port(), 0);
+    TProxyCheckerItem *item = add(workingHttpProxy().port(), 0);
     EXPECT_TRUE(item->CheckProxyServer());
     EXPECT_EQ(item->FGeoPlace, "../x (), , ");
     EXPECT_FALSE(item->FFlagPicture);
+}
+
+// A location look-up that finds nothing says so, instead of a location of bare separators "(), , ".
+TEST_F(ProxyCheckPeers, ALocationLookUpThatFailsSaysSo)
+{
+    qx::test::ClosedPort down;
+    auto &empty = m_fakes.Http("geoip.empty");
+    empty.routeBody("~.*", "text/html", "a:0:{}");
+    TProxyCheckerItem *item = add(workingHttpProxy().port(), 0);
+    for (const QString &service : {QStringLiteral("http://127.0.0.1:%1").arg(down.Port()), empty.address()}) {
+        SCOPED_TRACE(service.toStdString());
+        m_store->SetEndpoint("geoip", service);
+        item->RestoreChecking();
+        EXPECT_TRUE(item->CheckProxyServer()) << item->FErrorText.toStdString();
+        EXPECT_EQ(item->FGeoPlace, qx::str::chproxy_geo_failed.Text());
+        EXPECT_FALSE(item->FFlagPicture);
+    }
 }
 
 TEST_F(ProxyCheckPeers, AbortMidCheckLeavesTheItemUntested)
@@ -345,11 +474,11 @@ TEST_F(ProxyCheckPeers, AbortMidCheckLeavesTheItemUntested)
 
 TEST_F(ProxyCheckPeers, RunCountsWritesFilesAndASecondRunChecksOnlyUntested)
 {
-    RawPeer open([](int fd, RawPeer &peer) { peer.HoldUntilGone(fd); });
+    qx::TFakeHttpService &proxy = workingHttpProxy();
     qx::test::ClosedPort refused;
     const int closedPort = refused.Port();
     m_list->FUseGeoLocation = false;
-    QVector<TProxyCheckerItem *> items = {add(open.Port(), 0), add(closedPort, 2), add(open.Port(), 0, "u", "p")};
+    QVector<TProxyCheckerItem *> items = {add(proxy.port(), 0), add(closedPort, 2), add(proxy.port(), 0, "u", "p")};
     items[2]->FTested = items[2]->FWorks = true; // tested before: skipped, not counted
     qx::ProxyCheckRunOptions options;
     options.writeFiles = true;
@@ -362,6 +491,7 @@ TEST_F(ProxyCheckPeers, RunCountsWritesFilesAndASecondRunChecksOnlyUntested)
         worker->SetOnFinished([&] { finished = true; });
         worker->ProcessAction();
         EXPECT_TRUE(qx::test::WaitFor([&] { return finished.load(); }));
+        EXPECT_EQ(worker->ResultText(), "");
         return worker->CurrentStatus();
     };
     TProxyCheckerThread::Status st = run();
@@ -370,27 +500,44 @@ TEST_F(ProxyCheckPeers, RunCountsWritesFilesAndASecondRunChecksOnlyUntested)
     EXPECT_EQ(st.percent, 100);
     QFile ok(options.folder + "/succesfuly/HTTP.txt"), bad(options.folder + "/wrong/SOCKS5.txt");
     ASSERT_TRUE(ok.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ok.readAll(), QStringLiteral("127.0.0.1:%1\r\n").arg(open.Port()).toLatin1());
+    EXPECT_EQ(ok.readAll(), QStringLiteral("127.0.0.1:%1\r\n").arg(proxy.port()).toLatin1());
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_EQ(bad.readAll(), QStringLiteral("127.0.0.1:%1\r\n").arg(closedPort).toLatin1());
+    EXPECT_EQ(proxy.requestCount(), 1);
 
-    // The client's connect completes before the peer's accept: wait for the peer to catch up.
-    ASSERT_TRUE(qx::test::WaitFor([&] { return open.Accepted() == 1; }));
+    // Each check waits for the proxy's answer, which comes after the request is recorded: had the
+    // second run checked a tested proxy again, the proxy would count a second request.
     items[1]->RestoreChecking();
     st = run();
     EXPECT_EQ(st.good, (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(st.bad, (std::array<int, 3>{0, 0, 1}));
-    // A connection of our own after the run: the peer accepts in order, so had the run reached the
-    // tested proxy again, that connection would be counted before ours.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(open.Port()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ::close(fd);
-    ASSERT_TRUE(qx::test::WaitFor([&] { return open.Accepted() >= 2; }));
-    EXPECT_EQ(open.Accepted(), 2);
+    EXPECT_EQ(proxy.requestCount(), 1);
+}
+
+// A result file the disk cannot take ends the run at once and says which file and why; the checks made
+// so far keep their results. Before, the run went on and ended as if the files were written.
+TEST_F(ProxyCheckPeers, ARunWhoseResultFileCannotBeWrittenStopsAndSaysWhy)
+{
+    qx::test::ClosedPort refused;
+    m_list->FUseGeoLocation = false;
+    QVector<TProxyCheckerItem *> items = {add(refused.Port(), 0), add(refused.Port(), 2), add(refused.Port(), 0, "u")};
+    qx::ProxyCheckRunOptions options;
+    options.writeFiles = true;
+    options.folder = m_tmp.path() + "/full";
+    options.delayMs = 0;
+    ASSERT_TRUE(QDir().mkpath(options.folder + "/wrong"));
+    ASSERT_TRUE(QFile::link("/dev/full", options.folder + "/wrong/SOCKS5.txt"));
+    auto worker = qx::MakeWorker<TProxyCheckerThread>(nullptr, items, m_list.get(), options);
+    std::atomic<bool> finished{false};
+    worker->SetOnFinished([&] { finished = true; });
+    worker->ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return finished.load(); }));
+    EXPECT_EQ(worker->ResultText(),
+              qx::ProxyCheckText(qx::str::chproxy_result_not_written,
+                                 {options.folder + "/wrong/SOCKS5.txt", "No space left on device"}));
+    EXPECT_TRUE(items[0]->FTested && items[1]->FTested);
+    EXPECT_FALSE(items[2]->FTested); // not checked after the failure
+    EXPECT_EQ(worker->CurrentStatus().bad, (std::array<int, 3>{1, 0, 1}));
 }
 
 TEST_F(ProxyCheckPeers, StoppingARunLeavesTheCheckedItemUntestedAndUncounted)
@@ -430,7 +577,8 @@ TEST_F(ProxyCheckPeers, ConsoleDriverMarksPeersAndWritesResultFiles)
         EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) > 0);
         return f.fileName();
     };
-    const QString httpFile = write("http.txt", QStringLiteral("127.0.0.1:%1\n\nbroken line without port\n").arg(http.Port()));
+    const QString httpFile =
+        write("http.txt", QStringLiteral("127.0.0.1:%1:quser:qpass\n\nbroken line without port\n").arg(http.Port()));
     const QString socksFile = write("socks.txt", QStringLiteral("127.0.0.1:%1:quser:qpass\n127.0.0.1:%1:quser:wrong\n127.0.0.1:%2\n")
                                                      .arg(socks5.Port())
                                                      .arg(closedPort));
@@ -443,7 +591,7 @@ TEST_F(ProxyCheckPeers, ConsoleDriverMarksPeersAndWritesResultFiles)
     const QString geo = "Netherlands (NL), North Holland, Amsterdam";
     const QStringList lines = QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << output.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("127.0.0.1:%1\tHTTP\tworks\t%2\t").arg(http.Port()).arg(geo));
+    EXPECT_EQ(lines[0], QStringLiteral("127.0.0.1:%1:quser:qpass\tHTTP\tworks\t%2\t").arg(http.Port()).arg(geo));
     EXPECT_EQ(lines[1], QStringLiteral("127.0.0.1:%1:quser:qpass\tSOCKS5\tworks\t%2\t").arg(socks5.Port()).arg(geo));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("127.0.0.1:%1:quser:wrong\tSOCKS5\tfailed\t\t").arg(socks5.Port())));
     EXPECT_GT(lines[2].size(), lines[2].indexOf("failed\t\t") + 8); // an error text
@@ -452,7 +600,17 @@ TEST_F(ProxyCheckPeers, ConsoleDriverMarksPeersAndWritesResultFiles)
     ASSERT_TRUE(good.open(QIODevice::ReadOnly) && bad.open(QIODevice::ReadOnly) && goodHttp.open(QIODevice::ReadOnly));
     EXPECT_EQ(good.readAll().count("\r\n"), 1);
     EXPECT_EQ(bad.readAll().count("\r\n"), 2);
-    EXPECT_EQ(goodHttp.readAll(), QStringLiteral("127.0.0.1:%1\r\n").arg(http.Port()).toLatin1());
+    EXPECT_EQ(goodHttp.readAll(), QStringLiteral("127.0.0.1:%1:quser:qpass\r\n").arg(http.Port()).toLatin1());
+    EXPECT_GE(target().requestCount(), 1); // the page came from the check target the settings name
+
+    // A result file the disk cannot take: the cause on stderr, and no success.
+    const QString full = m_tmp.path() + "/full";
+    ASSERT_TRUE(QDir().mkpath(full + "/succesfuly"));
+    ASSERT_TRUE(QFile::link("/dev/full", full + "/succesfuly/HTTP.txt"));
+    EXPECT_EQ(RunProgram(QX_PROXYCHECK_TOOL, {"--out", full, "http=" + httpFile}, &output, int(qx::test::kWaitBound.count())), 1)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QString(full + "/succesfuly/HTTP.txt: No space left on device").toUtf8()))
+        << output.toStdString();
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The checker's rules that need no network: answer codes, result lines and files, flag scaling, the
 // list's duplicates and the result reset and host replacement of an item.
+#include "settings/SettingsStore.h"
 #include "web/proxycheck/ProxyCheckRun.h"
+#include "web/proxycheck/ProxyCheckSettings.h"
 #include "web/proxycheck/ProxyCheckerList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 
 TEST(ProxyCheckRules, AnswerCodeOfAStatusLine)
 {
@@ -44,23 +47,57 @@ TEST(ProxyCheckRules, ResultLinesWithAndWithoutTheSeparatorRule)
     bare->FTested = true;
     bare->FWorks = true;
     login->FTested = true;
-    qx::AppendProxyResult(*bare, folder, tpl, true);
-    qx::AppendProxyResult(*bare, folder, tpl, true);
-    qx::AppendProxyResult(*login, folder, tpl, true);
-    qx::AppendProxyResult(*userOnly, folder, tpl, true); // untested: nothing
+    EXPECT_TRUE(qx::AppendProxyResult(*bare, folder, tpl, true));
+    EXPECT_TRUE(qx::AppendProxyResult(*bare, folder, tpl, true));
+    EXPECT_TRUE(qx::AppendProxyResult(*login, folder, tpl, true));
+    EXPECT_TRUE(qx::AppendProxyResult(*userOnly, folder, tpl, true)); // untested: nothing
     QFile ok(folder + "succesfuly/HTTP.txt"), bad(folder + "wrong/SOCKS5.txt");
     ASSERT_TRUE(ok.open(QIODevice::ReadOnly));
     EXPECT_EQ(ok.readAll(), "10.0.0.1:3128\r\n10.0.0.1:3128\r\n");
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_EQ(bad.readAll(), "10.0.0.2:1080:u:p\r\n");
     EXPECT_FALSE(QFile::exists(folder + "succesfuly/SOCKS5.txt"));
+}
 
-    // A folder that cannot be made is skipped without a word.
-    QFile blocker(dir.path() + "/file");
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qx::AppendProxyResult(*bare, dir.path() + "/file/", tpl, true);
-    EXPECT_FALSE(QDir(dir.path() + "/file/succesfuly").exists());
+// A result line the file cannot take is not lost without a word: the answer names the file and the
+// system's cause, and the file keeps the whole lines it had.
+TEST(ProxyCheckRules, AResultFileThatCannotBeWrittenSaysWhy)
+{
+    TProxyCheckerList list;
+    TProxyCheckerItem *item = list.AddServer("10.0.0.1", "3128", "", "", 0);
+    item->FTested = true;
+    const QString tpl = QString::fromUtf16(qx::kDefaultProxyLineTemplate);
+    QTemporaryDir dir;
+    const struct {
+        const char *what;
+        std::function<void(const QString &folder)> prepare;
+        const char *cause; // the system's words, in the C locale the tests run in
+    } cases[] = {
+        {"a full disk",
+         [](const QString &folder) {
+             ASSERT_TRUE(QDir().mkpath(folder + "wrong"));
+             ASSERT_TRUE(QFile::link("/dev/full", folder + "wrong/HTTP.txt"));
+         },
+         "No space left on device"},
+        {"a file where the folder goes",
+         [](const QString &folder) {
+             QFile blocker(folder.chopped(1));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         "Not a directory"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QString::number(n++)) + "/";
+        if (!QString(c.what).startsWith("a file"))
+            ASSERT_TRUE(QDir().mkpath(folder));
+        c.prepare(folder);
+        QString error;
+        EXPECT_FALSE(qx::AppendProxyResult(*item, folder, tpl, true, &error));
+        EXPECT_TRUE(error.contains(folder + "wrong/HTTP.txt")) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(c.cause)) << error.toStdString();
+    }
 }
 
 TEST(ProxyCheckRules, FlagsScaleByTheLongerSide)
@@ -139,4 +176,36 @@ TEST(ProxyCheckRules, DuplicatesResetAndHostReplacement)
     a->ReplaceHostTo(1);
     EXPECT_EQ(a->FHost, "name.example");
     EXPECT_FALSE(a->FTested);
+}
+
+// The check target: the CONNECT test's host and port while that test is on, else the endpoint the
+// settings name, else (nothing usable there) the stated default.
+TEST(ProxyCheckRules, TheCheckTargetComesFromTheSettings)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *what;
+        bool connectTest;
+        const char *host, *port, *endpoint;
+        const char *target; // ProxyCheckTarget::Url()
+    } cases[] = {
+        {"the CONNECT test's host", true, "check.example", "8080", "http://other.example/", "http://check.example:8080/"},
+        {"the CONNECT test without a host", true, "", "8080", "http://other.example/x?y=1", "http://other.example/x?y=1"},
+        {"the endpoint", false, "check.example", "8080", "http://127.0.0.1:9/probe", "http://127.0.0.1:9/probe"},
+        {"no endpoint", false, "", "80", "", qx::kProxyCheckTargetDefault},
+        {"an endpoint that is no http address", false, "", "80", "ftp://files.example/", qx::kProxyCheckTargetDefault},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        qx::TSettingsStore store(dir.filePath("dataparam.ini"));
+        store.SetValueOf("CheckBox39", c.connectTest ? "1" : "0");
+        store.SetValueOf("Edit8", c.host);
+        store.SetValueOf("Edit9", c.port);
+        if (*c.endpoint)
+            store.SetEndpoint(qx::kProxyCheckTargetEndpoint, c.endpoint);
+        TProxyCheckerList list;
+        qx::SetCheckOptions(list, store, nullptr);
+        EXPECT_EQ(list.CheckTarget().Url(), c.target);
+    }
+    EXPECT_EQ(qx::ProxyCheckTarget::FromUrl("http://[::1]:81/")->HostPort(), "[::1]:81");
 }

@@ -4,6 +4,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "settings/SettingsStore.h"
 #include "web/proxy/ProxyWindowHooks.h"
+#include "web/proxycheck/ProxyCheckerList.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/ui/proxycheck/CheckProxyProcessForm.h"
 #include "web/ui/proxycheck/CheckProxyServiceForm.h"
@@ -38,6 +39,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/projects/list"));
         m_store = std::make_unique<qx::TSettingsStore>(m_tmp.path() + "/dataparam.ini");
         m_store->SetValueOf("CheckBox40", "0"); // no location look-ups: nothing leaves the machine
+        // Nor a check: a SOCKS proxy would be asked to connect to the stated default.
+        m_store->SetEndpoint(QLatin1String(qx::kProxyCheckTargetEndpoint), QStringLiteral("http://127.0.0.1:1/"));
         qx::TSettingsStore::SetInstance(m_store.get());
     }
     void TearDown() override { qx::TSettingsStore::SetInstance(nullptr); }
@@ -64,7 +67,8 @@ protected:
 
 TEST_F(CheckerWindows, OpenedFromTheListWindowItChecksItsProxiesByItself)
 {
-    qx::TFakeHttpService peer; // accepts connections: a working HTTP proxy without the CONNECT test
+    qx::TFakeHttpService peer; // hands every page on: a working HTTP proxy
+    peer.routeBody("~.*", "text/plain", "page");
     qx::RegisterProxyCheckerWindow();
     const QString port = QString::number(peer.port());
     QVector<qx::ProxyCheckEntry> proxies = {{"127.0.0.1", port, 0, "", ""}, {"127.0.0.1", port, 0, "u", "p"},
