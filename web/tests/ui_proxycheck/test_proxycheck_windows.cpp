@@ -1,10 +1,12 @@
 // The proxy checker window and its check-run dialog under the offscreen platform.
 #include "foundation/core/AtomicFile.h"
+#include "foundation/testsupport/ClosedPort.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "settings/SettingsStore.h"
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/proxycheck/ProxyCheckerList.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/ui/proxycheck/CheckProxyProcessForm.h"
 #include "web/ui/proxycheck/CheckProxyServiceForm.h"
@@ -112,6 +114,43 @@ TEST_F(CheckerWindows, OpenedFromTheListWindowItChecksItsProxiesByItself)
     EXPECT_TRUE(checked);
     EXPECT_EQ(status, (QStringList{"Серверов 3", "Рабочих серверов: 2", "Не рабочих серверов: 1", "Http: 2, SOCKS4: 0, SOCKS5: 1"}));
     qx::SetProxyCheckerWindowHook({});
+}
+
+// A run whose result file the disk cannot take: a real message box names the file and the cause, and
+// the dialog stays open with its start button back. Before, the line was lost and the run closed as
+// if all was written.
+TEST_F(CheckerWindows, ARunWhoseResultFileCannotBeWrittenSaysWhyAndStaysOpen)
+{
+    const QString folder = m_tmp.path() + "/results";
+    ASSERT_TRUE(QDir().mkpath(folder + "/wrong"));
+    ASSERT_TRUE(QFile::link("/dev/full", folder + "/wrong/HTTP.txt"));
+    TCheckProxyServiceForm form;
+    form.show();
+    qx::test::ClosedPort closed;
+    ASSERT_TRUE(form.AddServer("127.0.0.1", QString::number(closed.Port()), "", "", 0)); // a failed proxy
+    qx::test::AnswerMessageBoxes boxes;
+    bool stayedOpen = false;
+    whenShown<TCheckProxyProcessForm>([&](TCheckProxyProcessForm *run) {
+        run->CheckBox1->setChecked(true);
+        run->ComboBox1->setEditText(folder);
+        run->Button2->click();
+        auto *watch = new QTimer(run);
+        watch->setInterval(5);
+        QObject::connect(watch, &QTimer::timeout, run, [&, run, watch] {
+            if (boxes.Texts().isEmpty() || QApplication::activeModalWidget() != run)
+                return;
+            watch->stop();
+            stayedOpen = run->isVisible() && run->Button2->isEnabled() && run->Closable();
+            run->close();
+        });
+        watch->start();
+    });
+    form.Command("CheckAll")->trigger();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_EQ(boxes.Texts()[0], "Результат проверки не записан в файл " + folder + "/wrong/HTTP.txt: No space left on device");
+    EXPECT_EQ(form.Controller().Counts().failed, 1);
+    form.close();
 }
 
 TEST_F(CheckerWindows, SettingsAndHeaderLayoutComeBack)
