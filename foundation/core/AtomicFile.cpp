@@ -398,6 +398,14 @@ bool PlaceFileAtomic(const QString &written, const QString &target, QString *err
     return true;
 }
 
+void RemoveAbandonedSaves(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    for (int slot = 0; slot < kSlots; ++slot)
+        removeAbandoned(native(slotPath(target, slot)));
+}
+
 bool MakeFolders(const QString &folder, QString *error)
 {
     const int err = makeFolders(native(folder));

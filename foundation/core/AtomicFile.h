@@ -95,6 +95,9 @@ private:
 // For a file a library wrote itself (a workbook, an archive) beside its target: flushes it to the disk,
 // renames it over `target` and flushes the folder. On failure `written` is removed and the target stays.
 [[nodiscard]] bool PlaceFileAtomic(const QString &written, const QString &target, QString *error = nullptr);
+// Removes what saves of `path` that were killed left beside it (a link followed, as a save does); the
+// file of a save under way stays. For a file that is read far more often than saved, at its reading.
+void RemoveAbandonedSaves(const QString &path);
 // Makes `folder` and its parents (mkdir -p); false with the system's words for the first that failed.
 [[nodiscard]] bool MakeFolders(const QString &folder, QString *error = nullptr);
 // Flushes a folder's entries (a rename or a removal in it) to the disk.

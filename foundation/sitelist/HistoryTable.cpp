@@ -1,5 +1,7 @@
 #include "HistoryTable.h"
 
+#include "foundation/core/AtomicFile.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -37,6 +39,7 @@ private:
 bool ReadHistoryTable(TDBF &table, const std::function<bool()> &stopRequested,
                       const std::function<bool(int32_t row)> &readRow, const std::function<void(int percent)> &progress)
 {
+    RemoveAbandonedSaves(table.TableName());
     if (table.IsEmpty())
         return true;
     const int32_t rows = std::max<int32_t>(table.RecordCount(), 1);
@@ -54,6 +57,7 @@ bool ReadHistoryTable(TDBF &table, const std::function<bool()> &stopRequested,
 HistoryPack PackHistoryTable(TDBF &table, const HistoryRowRanker &rank, const std::function<bool()> &stopRequested,
                              const std::function<void(int percent)> &progress)
 {
+    RemoveAbandonedSaves(table.TableName());
     if (table.IsEmpty())
         return HistoryPack::Unchanged;
     const int32_t rows = table.RecordCount();
@@ -63,13 +67,16 @@ HistoryPack PackHistoryTable(TDBF &table, const HistoryRowRanker &rank, const st
     };
     QHash<QString, Kept> kept;
     std::vector<int32_t> doomed;
+    bool marked = false; // rows a killed pack or delete marked and left
     PercentSteps readStep(progress);
     // Pass 1: which rows go. Nothing is written yet.
     for (int32_t row = 1; row <= rows; ++row) {
         if (stopRequested())
             return HistoryPack::Stopped;
         table.GoToRecord(row);
-        if (!table.GetDeleteStatus()) {
+        if (table.GetDeleteStatus()) {
+            marked = true;
+        } else {
             if (const std::optional<HistoryRowRank> r = rank(table)) {
                 auto it = kept.find(r->key);
                 if (it == kept.end()) {
@@ -84,8 +91,12 @@ HistoryPack PackHistoryTable(TDBF &table, const HistoryRowRanker &rank, const st
         }
         readStep(percentOf(row, rows));
     }
-    if (doomed.empty())
-        return HistoryPack::Unchanged;
+    if (doomed.empty()) {
+        if (!marked)
+            return HistoryPack::Unchanged;
+        table.PackTable();
+        return HistoryPack::Packed;
+    }
     // Pass 2: the marks. A stop takes back the ones made, so the table stays as it was.
     PercentSteps markStep(progress);
     for (size_t i = 0; i < doomed.size(); ++i) {

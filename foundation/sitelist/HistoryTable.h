@@ -3,7 +3,9 @@
 // measurement): reading it, packing it down to the best row of each day and series, and deleting one row.
 //
 // Rows marked deleted are gone for every one of these: a pack killed while it marked the duplicates
-// leaves such rows behind, and the next pack or delete removes them from the file.
+// leaves such rows behind, and the next pack or delete removes them from the file (a pack then packs
+// even when it finds no duplicates). What a pack killed while it wrote the packed table left beside it
+// goes at the next read or pack of that table.
 //
 // A pack never leaves the site's rows pointing at the wrong record numbers: a stop while it reads or
 // marks the table leaves the table exactly as it was (the marks made are taken back), and only a pack
@@ -30,9 +32,9 @@ struct HistoryRowRank {
 using HistoryRowRanker = std::function<std::optional<HistoryRowRank>(const TDBF &table)>;
 
 enum class HistoryPack {
-    Unchanged, // nothing to pack: no duplicates, or an empty table
+    Unchanged, // nothing to pack: no duplicates and no rows marked deleted, or an empty table
     Stopped,   // a stop came first: the table is as it was
-    Packed,    // the duplicates are gone; record numbers changed
+    Packed,    // the duplicates and the rows marked deleted are gone; record numbers changed
 };
 
 // Reads the live rows of the open `table` from the last to the first, the table on each in turn:

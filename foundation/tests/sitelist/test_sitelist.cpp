@@ -10,13 +10,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -232,4 +238,89 @@ TEST(HistoryTable, AReadPassesOverMarkedRowsAndTellsEachPercentOnce)
     int asked = 0;
     EXPECT_FALSE(qx::ReadHistoryTable(table, [&] { return ++asked > 10; }, take, {}));
     EXPECT_EQ(read.size(), 8u); // rows 1000 (not taken) and 998 (marked) among the ten
+}
+
+namespace {
+
+QStringList liveRows(TDBF &table)
+{
+    QStringList rows;
+    for (int32_t r = 1; r <= table.RecordCount(); ++r) {
+        table.GoToRecord(r);
+        if (!table.GetDeleteStatus())
+            rows << table.GetFieldData(1) + u' ' + table.GetFieldData(2) + u' ' + table.GetFieldData(3);
+    }
+    return rows;
+}
+
+} // namespace
+
+// A pack killed at any step (a row read, a mark, the write of the packed table) leaves the table
+// readable as before; the next read clears away the half-written copy beside it, and the next pack
+// finishes the work, marked rows included, although it finds no duplicates left.
+TEST(HistoryTable, APackKilledAtAnyStepIsFinishedByTheNextReadAndPack)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the killed packs are forked child processes
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.db");
+    // The duplicates lie in the first rows, so that a limit on the file size lets their marks through
+    // and stops the packed copy, which is written from its start.
+    std::vector<std::array<std::string, 3>> rows = {
+        {"01.01.2024", "10", "A"}, {"01.01.2024", "12", "A"}, {"02.01.2024", "5", "A"}, {"02.01.2024", "5", "A"}};
+    for (int day = 3; day <= 40; ++day)
+        rows.push_back({QStringLiteral("%1.01.2024").arg(day, 2, 10, QChar('0')).toStdString(), "1", "B"});
+    std::vector<std::array<const char *, 3>> rowTexts;
+    for (const auto &r : rows)
+        rowTexts.push_back({r[0].c_str(), r[1].c_str(), r[2].c_str()});
+    QStringList packed;
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (i != 3)
+            packed << QString::fromStdString(rows[i][0] + ' ' + rows[i][1] + ' ' + rows[i][2]);
+    const int steps = int(rows.size()) + 2; // a progress call per row read, then one per mark
+    for (int killAt = 1; killAt <= steps + 1; ++killAt) {
+        SCOPED_TRACE(killAt);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        {
+            TDBF table;
+            makeHistory(table, path, rowTexts);
+        }
+        const qint64 full = QFileInfo(path).size();
+        // Past the last mark the child dies in the write of the packed copy, at a file size limit.
+        const bool inTheWrite = killAt > steps;
+        const int child = qx::test::RunInForkedChild(
+            [&] {
+                if (!inTheWrite)
+                    return;
+                signal(SIGXFSZ, SIG_DFL);
+                const rlimit none{0, 0}, limit{rlim_t(full / 3), rlim_t(full / 3)};
+                setrlimit(RLIMIT_CORE, &none);
+                setrlimit(RLIMIT_FSIZE, &limit);
+            },
+            [&] {
+                TDBF table;
+                table.SetTableName(path);
+                table.Open();
+                int calls = 0;
+                qx::PackHistoryTable(table, largestValue, [] { return false; }, [&](int) {
+                    if (++calls == killAt)
+                        ::kill(::getpid(), SIGKILL);
+                });
+                return 0;
+            });
+        ASSERT_EQ(child, -1) << "the pack ran through";
+        const QString copy = path + ".qxsave0";
+        EXPECT_EQ(QFile::exists(copy), inTheWrite);
+
+        TDBF table;
+        table.SetTableName(path);
+        table.Open();
+        int read = 0;
+        ASSERT_TRUE(qx::ReadHistoryTable(table, [] { return false; }, [&](int32_t) { return ++read > 0; }, {}));
+        EXPECT_FALSE(QFile::exists(copy));
+        EXPECT_EQ(qx::PackHistoryTable(table, largestValue, [] { return false; }, {}), qx::HistoryPack::Packed);
+        EXPECT_EQ(table.RecordCount(), packed.size()); // the marked rows are gone from the file too
+        EXPECT_EQ(liveRows(table), packed);
+        EXPECT_EQ(qx::PackHistoryTable(table, largestValue, [] { return false; }, {}), qx::HistoryPack::Unchanged);
+    }
 }
