@@ -10,6 +10,7 @@
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/FileSetPlacement.h"
+#include "foundation/core/HeldWorkFolder.h"
 #include "foundation/core/ValList.h"
 #include "foundation/helpers/SqlText.h"
 #include "foundation/ini/IniFile.h"
@@ -30,7 +31,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -939,7 +939,9 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
         return true;
     };
     const QString langId = MorphyLangId(request.language);
-    std::unique_ptr<QTemporaryDir> morphyStage, baseStage;
+    // Stage folders are held while the build lives; those of builds that were killed go first.
+    const QString stagePrefix = QStringLiteral(".opendicts-");
+    std::unique_ptr<qx::HeldWorkFolder> morphyStage, baseStage;
     QString table;
     progress.SetPercent(0);
 
@@ -948,7 +950,8 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
             result.error = fill(qx::str::opendictscannotwrite, request.morphyFolder);
             return result;
         }
-        morphyStage = std::make_unique<QTemporaryDir>(request.morphyFolder + QStringLiteral(".opendicts-XXXXXX"));
+        qx::HeldWorkFolder::RemoveAbandoned(request.morphyFolder, stagePrefix);
+        morphyStage = std::make_unique<qx::HeldWorkFolder>(request.morphyFolder, stagePrefix);
         if (!morphyStage->isValid()) {
             result.error = fill(qx::str::opendictscannotwrite, request.morphyFolder);
             return result;
@@ -1004,7 +1007,8 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
             return QString();
         if (!qx::IsPlainFileName(request.baseFile) || !QDir().mkpath(request.baseFolder))
             return QString();
-        baseStage = std::make_unique<QTemporaryDir>(request.baseFolder + QStringLiteral(".opendicts-XXXXXX"));
+        qx::HeldWorkFolder::RemoveAbandoned(request.baseFolder, stagePrefix);
+        baseStage = std::make_unique<qx::HeldWorkFolder>(request.baseFolder, stagePrefix);
         return baseStage->isValid() ? baseStage->filePath(request.baseFile) : QString();
     }();
     if (request.base) {

@@ -558,6 +558,40 @@ TEST(OpenDictsBuild, AKillAtAnyRenameLeavesTheOldSetOrTheNewOne)
     EXPECT_GE(kills, 5);
 }
 
+// A build killed half-way leaves its stage folders beside the dictionaries; the next build removes them.
+TEST(OpenDictsBuild, TheNextBuildRemovesTheStageFoldersOfAKilledOne)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (!qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).Ok())
+        GTEST_SKIP() << "strace cannot trace here";
+    SliceRoot root(0);
+    QStringList line{"QUORVEX_HOME=" + root.dir.path(), "ASAN_OPTIONS=detect_leaks=0"};
+    const QStringList build = {QXOPENDICTS, "--lang", "rus", "--thesaurus", root.sources.thesaurus, "--patterns",
+                               kRussianSlice.join(';')};
+    const auto killedAt = [&](int n) {
+        return QStringList{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
+                           QStringLiteral("inject=rename,renameat,renameat2:signal=SIGKILL:when=%1").arg(n)}
+               + build;
+    };
+    const auto stages = [&] {
+        QStringList found;
+        for (const QString &folder : {root.dicts(), root.baseFolder()})
+            for (const QString &name : QDir(folder).entryList({".opendicts-*"}, QDir::Dirs | QDir::Hidden))
+                found << folder + name;
+        return found;
+    };
+    // Killed at each rename in turn until one finds the stage folders made (the renames of the
+    // placement, after the building).
+    for (int n = 1; stages().isEmpty(); ++n) {
+        ASSERT_LT(n, 60);
+        ASSERT_EQ(qx::test::RunChild("env", line + killedAt(n), {}, 120000, qx::test::ChildErrors::MergeErrors).exitCode, -1)
+            << "the build ran through";
+    }
+    const qx::test::ChildResult again = qx::test::RunChild("env", line + build, {}, 120000, qx::test::ChildErrors::MergeErrors);
+    ASSERT_EQ(again.exitCode, 0) << again.out.constData();
+    EXPECT_EQ(stages(), QStringList());
+}
+
 namespace {
 
 // lt-proc's readings of each word: the tags a replacement must share with the word it replaced.
