@@ -42,7 +42,7 @@ bool qx::AppendProxyResult(const TProxyCheckerItem &item, const QString &folder,
     const QString file = ProxyResultFile(item, folder);
     const auto failed = [&](const QString &why) {
         if (error)
-            *error = ProxyCheckText(str::chproxy_result_not_written, {file, why});
+            *error = ProgramText(str::chproxy_result_not_written, {file, why});
         return false;
     };
     QString why;

@@ -1,9 +1,5 @@
 #include "ProxyCheckStrings.h"
 
-#include "foundation/core/DelphiFormat.h"
-
-#include <vector>
-
 namespace qx::str {
 
 QX_PROGRAM_STRING(chproxy_servers_count, u"Серверов %d");
@@ -30,15 +26,3 @@ QX_PROGRAM_STRING(chproxy_sock_not_connected, u"Нет соединения");
 QX_PROGRAM_STRING(chproxy_sock_wait_failed, u"Ошибка ожидания сокета");
 
 } // namespace qx::str
-
-QString qx::ProxyCheckText(const TProgramString &text, std::initializer_list<QString> values)
-{
-    std::vector<FormatArg> args;
-    for (const QString &v : values)
-        args.push_back(FormatArg::fromStr(v));
-    try {
-        return Format(text.Text(), args);
-    } catch (const FormatError &) {
-        return Format(text.BuiltIn(), args);
-    }
-}

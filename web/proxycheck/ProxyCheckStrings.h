@@ -3,8 +3,6 @@
 // then the cause) and the reasons its connection names itself.
 #include "foundation/locale/ProgramString.h"
 
-#include <initializer_list>
-
 namespace qx::str {
 
 extern TProgramString chproxy_servers_count;   // "%d"
@@ -35,11 +33,3 @@ extern TProgramString chproxy_sock_not_connected;
 extern TProgramString chproxy_sock_wait_failed;
 
 } // namespace qx::str
-
-namespace qx {
-
-// A string above with its "%s" filled in order; a translation whose format does not fit gives the
-// built-in text.
-QString ProxyCheckText(const TProgramString &text, std::initializer_list<QString> values);
-
-} // namespace qx

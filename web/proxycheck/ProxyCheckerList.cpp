@@ -166,10 +166,10 @@ bool TProxyCheckerList::check(TProxyCheckerItem *item)
     if (!connected) {
         const QString cause = FSocket->ErrorText();
         switch (FSocket->FailedStep()) {
-        case Step::Server: item->FErrorText = qx::ProxyCheckText(qx::str::chproxy_fail_server, {cause}); break;
-        case Step::Handshake: item->FErrorText = qx::ProxyCheckText(qx::str::chproxy_fail_handshake, {cause}); break;
+        case Step::Server: item->FErrorText = qx::ProgramText(qx::str::chproxy_fail_server, {cause}); break;
+        case Step::Handshake: item->FErrorText = qx::ProgramText(qx::str::chproxy_fail_handshake, {cause}); break;
         case Step::Target:
-            item->FErrorText = qx::ProxyCheckText(qx::str::chproxy_fail_target, {m_target.HostPort(), cause});
+            item->FErrorText = qx::ProgramText(qx::str::chproxy_fail_target, {m_target.HostPort(), cause});
             break;
         case Step::None: item->FErrorText = cause; break;
         }
@@ -241,7 +241,7 @@ bool TProxyCheckerList::askHttpProxy(TProxyCheckerItem *item)
         return false;
     if (!ok) {
         item->FErrorText =
-            qx::ProxyCheckText(qx::str::chproxy_fail_answer, {asked, tooMany.isEmpty() ? FSocket->ErrorText() : tooMany});
+            qx::ProgramText(qx::str::chproxy_fail_answer, {asked, tooMany.isEmpty() ? FSocket->ErrorText() : tooMany});
         item->FResponseTime = FStopwatch.GetTime();
         return false;
     }
@@ -255,11 +255,11 @@ bool TProxyCheckerList::askHttpProxy(TProxyCheckerItem *item)
         return false;
     }
     if (!line.startsWith("HTTP/")) {
-        item->FErrorText = qx::ProxyCheckText(qx::str::chproxy_fail_answer, {asked, qx::str::chproxy_sock_not_http});
+        item->FErrorText = qx::ProgramText(qx::str::chproxy_fail_answer, {asked, qx::str::chproxy_sock_not_http});
         return false;
     }
     if (code < 200 || code > 399) {
-        item->FErrorText = qx::ProxyCheckText(qx::str::chproxy_fail_code, {asked, QString::number(code)});
+        item->FErrorText = qx::ProgramText(qx::str::chproxy_fail_code, {asked, QString::number(code)});
         return false;
     }
     return true;

@@ -149,7 +149,7 @@ TEST_F(ProxyCheckPeers, TinyproxyFetchesTheTargetOrOpensATunnel)
     // Without the CONNECT test the proxy is asked for the target's page.
     TProxyCheckerItem *plain = add(http.Port(), 0);
     EXPECT_FALSE(plain->CheckProxyServer()); // no login: 407
-    EXPECT_EQ(plain->FErrorText, qx::ProxyCheckText(qx::str::chproxy_fail_code, {target().url("/"), "407"}));
+    EXPECT_EQ(plain->FErrorText, qx::ProgramText(qx::str::chproxy_fail_code, {target().url("/"), "407"}));
     TProxyCheckerItem *login = add(http.Port(), 0, ProxyPeer::kUser, ProxyPeer::kPass);
     EXPECT_TRUE(login->CheckProxyServer()) << login->FErrorText.toStdString();
     ASSERT_EQ(target().requestCount(), 1);
@@ -167,7 +167,7 @@ TEST_F(ProxyCheckPeers, TinyproxyFetchesTheTargetOrOpensATunnel)
     m_list->FConnectHost.clear();
     plain->RestoreChecking();
     EXPECT_FALSE(plain->CheckProxyServer());
-    EXPECT_EQ(plain->FErrorText, qx::ProxyCheckText(qx::str::chproxy_fail_code, {target().url("/"), "407"}));
+    EXPECT_EQ(plain->FErrorText, qx::ProgramText(qx::str::chproxy_fail_code, {target().url("/"), "407"}));
 }
 
 // A SOCKS5 server that, as many do, connects to no loopback address (its own among them), but to any
@@ -370,7 +370,7 @@ TEST_F(ProxyCheckPeers, AnAnswerWithoutLineEndsOrWithEndlessHeadersFailsEarly)
         });
         TProxyCheckerItem *item = add(flood.Port(), 0);
         EXPECT_FALSE(item->CheckProxyServer());
-        EXPECT_EQ(item->FErrorText, qx::ProxyCheckText(qx::str::chproxy_fail_answer, {"example.test:80", c.cause}));
+        EXPECT_EQ(item->FErrorText, qx::ProgramText(qx::str::chproxy_fail_answer, {"example.test:80", c.cause}));
     }
 }
 
@@ -411,7 +411,7 @@ TEST_F(ProxyCheckPeers, APeerThatDripsOneByteASecondIsCutOffByTheCheckDeadline)
         EXPECT_TRUE(item->FTested);
         EXPECT_FALSE(item->FWorks);
         if (c.answer)
-            EXPECT_EQ(item->FErrorText, qx::ProxyCheckText(qx::str::chproxy_fail_answer,
+            EXPECT_EQ(item->FErrorText, qx::ProgramText(qx::str::chproxy_fail_answer,
                                                            {"example.test:80", qx::str::chproxy_sock_timed_out}));
         else
             EXPECT_TRUE(failedAt(item, qx::str::chproxy_fail_handshake)) << item->FErrorText.toStdString();
@@ -533,7 +533,7 @@ TEST_F(ProxyCheckPeers, ARunWhoseResultFileCannotBeWrittenStopsAndSaysWhy)
     worker->ProcessAction();
     ASSERT_TRUE(qx::test::WaitFor([&] { return finished.load(); }));
     EXPECT_EQ(worker->ResultText(),
-              qx::ProxyCheckText(qx::str::chproxy_result_not_written,
+              qx::ProgramText(qx::str::chproxy_result_not_written,
                                  {options.folder + "/wrong/SOCKS5.txt", "No space left on device"}));
     EXPECT_TRUE(items[0]->FTested && items[1]->FTested);
     EXPECT_FALSE(items[2]->FTested); // not checked after the failure

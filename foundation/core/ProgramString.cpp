@@ -1,5 +1,7 @@
 #include "ProgramString.h"
 
+#include "DelphiFormat.h"
+
 #include <algorithm>
 #include <mutex>
 #include <shared_mutex>
@@ -196,3 +198,15 @@ QStringList FormatPlaceholders(const QString &text)
 }
 
 } // namespace qx::ProgramStrings
+
+QString qx::ProgramText(const TProgramString &text, std::initializer_list<QString> values)
+{
+    std::vector<FormatArg> args;
+    for (const QString &v : values)
+        args.push_back(FormatArg::fromStr(v));
+    try {
+        return Format(text.Text(), args);
+    } catch (const FormatError &) {
+        return Format(text.BuiltIn(), args);
+    }
+}
