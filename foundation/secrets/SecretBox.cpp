@@ -1,5 +1,7 @@
 #include "SecretBox.h"
 
+#include "SecretStrings.h"
+
 #include "foundation/core/AtomicFile.h"
 
 #include <QByteArray>
@@ -45,9 +47,17 @@ KeyFile readKey(const QString &path, QByteArray &key, QString *why)
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int err = errno;
+        // A link that names no file is no missing key: the key may be where it points, out of reach
+        // now (a disk not mounted), and a new key in its place would lose every secret sealed with it.
+        const QFileInfo link(path);
+        if (err == ENOENT && link.isSymLink()) {
+            setWhy(why, ProgramText(str::secret_key_dangling, {path, link.symLinkTarget()}));
+            return KeyFile::Unreadable;
+        }
+        if (err == ENOENT)
             return KeyFile::Missing;
-        setWhy(why, QStringLiteral("the key file %1 cannot be opened: %2").arg(path, systemText(errno)));
+        setWhy(why, ProgramText(str::secret_key_cannot_open, {path, systemText(err)}));
         return KeyFile::Unreadable;
     }
     key = QByteArray(kKeyBytes + 1, '\0');
@@ -66,14 +76,13 @@ KeyFile readKey(const QString &path, QByteArray &key, QString *why)
     ::close(fd);
     key.truncate(got);
     if (err != 0) {
-        setWhy(why, QStringLiteral("the key file %1 cannot be read: %2").arg(path, systemText(err)));
+        setWhy(why, ProgramText(str::secret_key_cannot_read, {path, systemText(err)}));
         return KeyFile::Unreadable;
     }
     if (got != kKeyBytes) {
-        setWhy(why, QStringLiteral("the key file %1 is damaged (%2 bytes where a key has %3); it is left as it is")
-                        .arg(path)
-                        .arg(got > kKeyBytes ? QStringLiteral("more than %1").arg(kKeyBytes) : QString::number(got))
-                        .arg(kKeyBytes));
+        const QString found = got > kKeyBytes ? ProgramText(str::secret_key_more_than, {QString::number(kKeyBytes)})
+                                              : QString::number(got);
+        setWhy(why, ProgramText(str::secret_key_damaged, {path, found, QString::number(kKeyBytes)}));
         return KeyFile::Unreadable;
     }
     return KeyFile::Read;
@@ -85,13 +94,13 @@ QByteArray makeKey(const QString &path, QString *why)
 {
     QByteArray key(kKeyBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyBytes) != 1) {
-        setWhy(why, QStringLiteral("no random key could be made"));
+        setWhy(why, str::secret_no_random_key);
         return {};
     }
     const QString folder = QFileInfo(path).absolutePath();
     QString error;
     if (!MakeFolders(folder, &error)) {
-        setWhy(why, QStringLiteral("the folder %1 cannot be made: %2").arg(folder, error));
+        setWhy(why, ProgramText(str::secret_folder_not_made, {folder, error}));
         return {};
     }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -104,7 +113,7 @@ QByteArray makeKey(const QString &path, QString *why)
         QByteArray theirs;
         return readKey(path, theirs, why) == KeyFile::Read ? theirs : QByteArray();
     }
-    setWhy(why, QStringLiteral("the key file %1 cannot be made: %2").arg(path, out.ErrorString()));
+    setWhy(why, ProgramText(str::secret_key_not_made, {path, out.ErrorString()}));
     return {};
 }
 
@@ -123,7 +132,7 @@ QByteArray userKey(bool create, QString *why)
         break;
     }
     if (!create) {
-        setWhy(why, QStringLiteral("there is no key file %1").arg(path));
+        setWhy(why, ProgramText(str::secret_no_key_file, {path}));
         return {};
     }
     return makeKey(path, why);
@@ -178,7 +187,7 @@ QString SecretBox::Protect(const QString &plain, bool *ok, QString *why)
               && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) == 1;
     EVP_CIPHER_CTX_free(ctx);
     if (!sealed) {
-        setWhy(why, QStringLiteral("the secret cannot be enciphered"));
+        setWhy(why, str::secret_not_enciphered);
         return fail();
     }
     const QByteArray packed = nonce + cipher + tag;
@@ -201,7 +210,7 @@ QString SecretBox::Unprotect(const QString &stored, bool *ok, QString *why)
         stored.mid(kPrefix.size()).toLatin1(),
         QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() < kNonceBytes + kTagBytes) {
-        setWhy(why, QStringLiteral("the stored value is damaged"));
+        setWhy(why, str::secret_value_damaged);
         return fail();
     }
     const QByteArray key = userKey(false, why);
@@ -228,9 +237,7 @@ QString SecretBox::Unprotect(const QString &stored, bool *ok, QString *why)
                 && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + len, &len) == 1;
     EVP_CIPHER_CTX_free(ctx);
     if (!good) {
-        setWhy(why, QStringLiteral("the stored value does not open with the key %1 (made by another user or "
-                                   "another installation, or the value is damaged)")
-                        .arg(SecretBox::KeyFilePath()));
+        setWhy(why, ProgramText(str::secret_value_other_key, {SecretBox::KeyFilePath()}));
         return fail();
     }
     return QString::fromUtf8(plain);

@@ -9,7 +9,8 @@
 // The key is made only when there is no key file at all, and put in place whole and only if no other
 // process made one meanwhile (that one is then used), so programs saving their first secrets at once
 // share one key. A key file that is there but cannot be read (too many open files, an I/O error, cut
-// short) is an error with its cause and is never replaced: every secret sealed with it would be lost.
+// short, a link to a file that is not there) is an error with its cause and is never replaced: every
+// secret sealed with it would be lost. The causes read in the program's language (SecretStrings.h).
 //
 // The protected text is "qxp1:" + base64url(nonce | ciphertext | tag): it never contains the list
 // separator "(:|:)", "=" or a line break. A value without the prefix is a plain value from an older file

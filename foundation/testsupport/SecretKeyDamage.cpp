@@ -2,6 +2,7 @@
 
 #include "foundation/core/AtomicFile.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/secrets/SecretStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ void DamagedSecretKey::Restore()
 
 bool DamagedSecretKey::NamesTheDamage(const QString &cause)
 {
-    return cause.contains(SecretBox::KeyFilePath()) && cause.contains(QStringLiteral("damaged (5 bytes"));
+    return cause.contains(ProgramText(str::secret_key_damaged, {SecretBox::KeyFilePath(), QStringLiteral("5"), QStringLiteral("32")}));
 }
 
 } // namespace qx::test

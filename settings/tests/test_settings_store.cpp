@@ -4,6 +4,7 @@
 #include "foundation/testsupport/SecretKeyDamage.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/secrets/SecretStrings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsStrings.h"
 
@@ -441,7 +442,8 @@ TEST_F(SettingsStoreTest, ASecretThatCannotBeOpenedIsNeverHandedOutEmpty)
     store.GetYandexApiKeyInfo(api);
     EXPECT_FALSE(api.use);
     EXPECT_EQ(api.key, "");
-    EXPECT_TRUE(api.keyProblem.contains("no key file")) << qPrintable(api.keyProblem);
+    EXPECT_TRUE(api.keyProblem.contains(qx::ProgramText(qx::str::secret_no_key_file, {qx::SecretBox::KeyFilePath()})))
+        << qPrintable(api.keyProblem);
     auto menu = store.ProxyMenuData("");
     ASSERT_EQ(menu.size(), 4);
     EXPECT_FALSE(menu[0].enabled);

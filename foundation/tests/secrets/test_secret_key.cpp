@@ -2,6 +2,7 @@
 // replaced when it is there but cannot be read.
 #include "foundation/core/AtomicFile.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/secrets/SecretStrings.h"
 #include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/testsupport/Sanitizers.h"
@@ -20,6 +21,12 @@
 namespace {
 
 QString systemText(int err) { return QString::fromLocal8Bit(strerror(err)); }
+
+// The cause of a key file of the wrong size.
+QString damaged(const QString &path, const QString &found)
+{
+    return qx::ProgramText(qx::str::secret_key_damaged, {path, found, "32"});
+}
 
 class SecretKey : public ::testing::Test {
 protected:
@@ -89,20 +96,25 @@ int keyReadNumber(const QString &config, const QString &keyPath, const QStringLi
 
 } // namespace
 
-// A key file that is there but cannot be read whole (cut short, too long, a folder in its place): every
-// protection and every reading fails with the cause, the file stays as it is, and once the key is back
-// what it sealed opens again.
+// A key file that is there but cannot be read whole (cut short, too long, a folder in its place, a link
+// to a file that is not there): every protection and every reading fails with the cause in the
+// program's language, the file stays as it is, and once the key is back what it sealed opens again.
 TEST_F(SecretKey, AKeyThatCannotBeReadIsAnErrorAndStays)
 {
+    const QString path = keyPath(), elsewhere = m_config.path() + "/unmounted/secret.key";
     struct Case {
         const char *name;
         std::function<void(const QString &path)> damage;
         QString cause;
     } cases[] = {
-        {"cut short", [](const QString &p) { ASSERT_TRUE(qx::SaveFileAtomic(p, QByteArray(10, 'k'))); }, "damaged (10 bytes"},
-        {"empty", [](const QString &p) { ASSERT_TRUE(qx::SaveFileAtomic(p, QByteArray())); }, "damaged (0 bytes"},
-        {"too long", [](const QString &p) { ASSERT_TRUE(qx::SaveFileAtomic(p, QByteArray(40, 'k'))); }, "damaged (more than 32"},
+        {"cut short", [](const QString &p) { ASSERT_TRUE(qx::SaveFileAtomic(p, QByteArray(10, 'k'))); }, damaged(path, "10")},
+        {"empty", [](const QString &p) { ASSERT_TRUE(qx::SaveFileAtomic(p, QByteArray())); }, damaged(path, "0")},
+        {"too long", [](const QString &p) { ASSERT_TRUE(qx::SaveFileAtomic(p, QByteArray(40, 'k'))); },
+         damaged(path, qx::ProgramText(qx::str::secret_key_more_than, {"32"}))},
         {"a folder", [](const QString &p) { ASSERT_TRUE(QFile::remove(p) && QDir().mkpath(p)); }, systemText(EISDIR)},
+        // The key on a disk that is not there now: it must not be replaced by a new one.
+        {"a link to a missing file", [&](const QString &p) { ASSERT_TRUE(QFile::remove(p) && QFile::link(elsewhere, p)); },
+         qx::ProgramText(qx::str::secret_key_dangling, {path, elsewhere})},
     };
     bool ok = false;
     QString why;
@@ -137,7 +149,7 @@ TEST_F(SecretKey, AKeyThatCannotBeReadIsAnErrorAndStays)
     QFile::remove(keyPath());
     EXPECT_EQ(qx::SecretBox::Unprotect(sealed, &ok, &why), "");
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(why.contains("no key file")) << qPrintable(why);
+    EXPECT_EQ(why, qx::ProgramText(qx::str::secret_no_key_file, {keyPath()}));
     const QString fresh = qx::SecretBox::Protect("again", &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(qx::SecretBox::Unprotect(fresh, &ok), "again");
@@ -169,7 +181,8 @@ TEST_F(SecretKey, InjectedOpenAndReadFailuresNeverReplaceTheKey)
         } faults[] = {
             {"open: too many open files", {"-o", "/dev/null", "-P", keyPath(), "-e", "trace=openat", "-e", "inject=openat:error=EMFILE"}, systemText(EMFILE)},
             {"read: input/output error", {"-o", "/dev/null", "-e", "trace=read", "-e", QString("inject=read:error=EIO:when=%1").arg(readNumber)}, systemText(EIO)},
-            {"read: cut short", {"-o", "/dev/null", "-e", "trace=read", "-e", QString("inject=read:retval=0:when=%1").arg(readNumber)}, "damaged (0 bytes"},
+            {"read: cut short", {"-o", "/dev/null", "-e", "trace=read", "-e", QString("inject=read:retval=0:when=%1").arg(readNumber)},
+             damaged(keyPath(), "0")},
         };
         for (const auto &f : faults) {
             SCOPED_TRACE(args.first().toStdString() + ", " + f.name);

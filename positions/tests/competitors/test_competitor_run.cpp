@@ -2,6 +2,7 @@
 #include "CompetitorFixture.h"
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/secrets/SecretStrings.h"
 #include "positions/competitors/CompetitorStrings.h"
 #include "shell/services/ShellServices.h"
 
@@ -165,7 +166,8 @@ TEST_F(CompetitorRun, AnEngineProxyPasswordThatCannotBeReadEndsTheRunNamingTheEn
     load();
     runSearch("s.ru", "x");
     const QString status = m_view.finalStatus;
-    EXPECT_TRUE(status.startsWith("Error: [Proxied] ") && status.contains("127.0.0.1:3128") && status.contains("damaged"))
+    EXPECT_TRUE(status.startsWith("Error: [Proxied] ") && status.contains("127.0.0.1:3128")
+                && status.contains(qx::str::secret_value_damaged.Text()))
         << status.toStdString();
     EXPECT_EQ(rows(0), QStringList{"1 http://a.ru/ a cy0 pr0"});
     for (const auto &r : m_engine.requests())

@@ -1,6 +1,7 @@
 // Script engines and script value columns of position checks run on the program's script host: the
 // script sees the query, region and site, its result is recorded like a built-in engine's, its errors
 // are told at the run's end with the host's text, and a stop ends a script that would never finish.
+#include "foundation/secrets/SecretStrings.h"
 #include "positions/scripthost/PositionProgramScriptHost.h"
 #include "positions/check/EngineLinks.h"
 #include "positions/tests/check/ScanFixture.h"
@@ -140,7 +141,7 @@ TEST_F(PositionScripts, AScriptIsNeverHandedAProxyWithoutItsPassword)
     worker->ProcessAction();
     ASSERT_TRUE(WaitFor([&] { return worker->Ended(); }));
     const QString error = worker->ResultText() + worker->Failures().Summary();
-    EXPECT_TRUE(error.contains(QStringLiteral("127.0.0.1:%1").arg(proxy.port())) && error.contains(QStringLiteral("damaged")))
+    EXPECT_TRUE(error.contains(QStringLiteral("127.0.0.1:%1").arg(proxy.port())) && error.contains(qx::str::secret_value_damaged.Text()))
         << error.toStdString();
     EXPECT_EQ(engineData(q, engine), nullptr);
     EXPECT_EQ(proxy.requestCount(), 0);

@@ -2,6 +2,7 @@
 // server, the account's storage, and the completion dispatch with its queue step.
 #include "sitemap/lib/SiteMapFTPActioner.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/secrets/SecretStrings.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "sitemap/tests/lib/TestFiles.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
@@ -404,9 +405,9 @@ TEST_F(SitemapUpload, ALoginThatCannotBeReadStopsTheUploadNamingTheSite)
         QByteArray key; // empty: no key file
         QString cause;
     } cases[] = {
-        {"no key", {}, "no key file"},
-        {"another key", QByteArray(32, 'o'), "does not open with the key"},
-        {"a key cut short", QByteArray(5, 'k'), "damaged (5 bytes"},
+        {"no key", {}, qx::ProgramText(qx::str::secret_no_key_file, {keyPath})},
+        {"another key", QByteArray(32, 'o'), qx::ProgramText(qx::str::secret_value_other_key, {keyPath})},
+        {"a key cut short", QByteArray(5, 'k'), qx::ProgramText(qx::str::secret_key_damaged, {keyPath, "5", "32"})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

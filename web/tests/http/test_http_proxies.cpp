@@ -4,6 +4,7 @@
 #include "web/proxy/ProxySwitcher.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/secrets/SecretStrings.h"
 #include "TestHttpServer.h"
 
 #include <QTemporaryDir>
@@ -142,7 +143,7 @@ TEST_F(HttpProxies, AProxyWhosePasswordCannotBeReadIsNeverUsedWithoutIt)
     client.GetFavIcon = false;
     ASSERT_NE(client.SetProxyFromList(&list), nullptr);
     EXPECT_FALSE(client.HttpQuery(m_server.url("/page"), "GET", false));
-    EXPECT_TRUE(client.Error.contains("127.0.0.1:" + port) && client.Error.contains("does not open with the key"))
+    EXPECT_TRUE(client.Error.contains("127.0.0.1:" + port) && client.Error.contains(qx::ProgramText(qx::str::secret_value_other_key, {qx::SecretBox::KeyFilePath()})))
         << client.Error.toStdString();
     EXPECT_EQ(proxy.requestCount(), 0);
     EXPECT_EQ(m_server.requestCount(), 0);
