@@ -1,5 +1,6 @@
 #include "Fetcher.h"
 
+#include "FetchStrings.h"
 #include "PageReading.h"
 #include "foundation/idn/DomainConverter.h"
 #include "web/charset/EncodeClass.h"
@@ -20,7 +21,8 @@ constexpr qint64 kProbeLimit = 4 * 1024 * 1024;
 QString BodyLimitText(qint64 limit)
 {
     constexpr qint64 mb = 1024 * 1024;
-    return limit % mb == 0 ? QStringLiteral("%1 MB").arg(limit / mb) : QStringLiteral("%1 bytes").arg(limit);
+    return limit % mb == 0 ? ProgramText(str::fetch_size_mb, {QString::number(limit / mb)})
+                           : ProgramText(str::fetch_size_bytes, {QString::number(limit)});
 }
 
 QString trimmedLine(const char *data, size_t size)
@@ -212,7 +214,7 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
     m_progress.expected = -1;
     if (stop.stop_requested()) {
         r.error = FetchError::Aborted;
-        r.message = QStringLiteral("Stopped");
+        r.message = str::fetch_stopped.Text();
         return;
     }
     if (!request.proxy.isDirect() && !request.proxy.passwordProblem.isEmpty()) {
@@ -363,21 +365,20 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
                                                     : QString::fromUtf8(curl_easy_strerror(code));
     if (stop.stop_requested()) {
         r.error = FetchError::Aborted;
-        r.message = QStringLiteral("Stopped");
+        r.message = str::fetch_stopped.Text();
     } else if (hop.mimeRefused) {
         r.error = FetchError::MimeRefused;
-        r.message = QStringLiteral("The answer's type %1 is not accepted").arg(r.mimeType);
+        r.message = ProgramText(str::fetch_type_refused, {r.mimeType});
     } else if (hop.tooLarge) {
         r.error = FetchError::TooLarge;
         r.bytes.clear(); // a cut answer is no page: nothing of it is kept
-        r.message = QStringLiteral("The response is larger than %1, the most this reader accepts")
-                        .arg(BodyLimitText(request.bodyLimit));
+        r.message = ProgramText(str::fetch_too_large, {BodyLimitText(request.bodyLimit)});
     } else if (!finished) {
         // The transfer ended without libcurl's word on it: name what ended it.
         r.error = FetchError::Network;
         r.message = multiCode != CURLM_OK
-                        ? QStringLiteral("The transfer failed: %1").arg(QString::fromUtf8(curl_multi_strerror(multiCode)))
-                        : QStringLiteral("The transfer ended before an answer arrived");
+                        ? ProgramText(str::fetch_transfer_failed, {QString::fromUtf8(curl_multi_strerror(multiCode))})
+                        : str::fetch_transfer_cut.Text();
     } else if (code != CURLE_OK) {
         long connectCode = 0;
         curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &connectCode);
@@ -401,7 +402,7 @@ void Fetcher::transfer(const FetchRequest &request, const QString &url, FetchRes
         r.status = int(status);
         if (r.status == 0) {
             r.error = FetchError::Network;
-            r.message = QStringLiteral("No answer arrived");
+            r.message = str::fetch_no_answer;
         }
     }
     if (!hop.inBody)
@@ -431,7 +432,7 @@ FetchResult Fetcher::fetch(const FetchRequest &request, std::stop_token stop)
     auto finish = [&](FetchError error, const QString &message) {
         if (stop.stop_requested() && error != FetchError::None) {
             r.error = FetchError::Aborted;
-            r.message = QStringLiteral("Stopped");
+            r.message = str::fetch_stopped.Text();
         } else if (error != FetchError::None) {
             r.error = error;
             r.message = message;
@@ -440,7 +441,7 @@ FetchResult Fetcher::fetch(const FetchRequest &request, std::stop_token stop)
         return r;
     };
     if (stop.stop_requested())
-        return finish(FetchError::Aborted, QStringLiteral("Stopped"));
+        return finish(FetchError::Aborted, str::fetch_stopped.Text());
     QString url;
     try {
         url = DomainConverter().EncodeURL(request.url);
@@ -464,15 +465,15 @@ FetchResult Fetcher::fetch(const FetchRequest &request, std::stop_token stop)
         for (const QString &earlier : r.redirects)
             seen = seen || SameUrlKey(earlier) == key;
         if (seen)
-            return finish(FetchError::RedirectLoop, QStringLiteral("redirect loop at ") + target);
+            return finish(FetchError::RedirectLoop, ProgramText(str::fetch_redirect_loop, {target}));
         if (r.redirects.size() >= request.maxRedirects)
             return finish(FetchError::TooManyRedirects,
-                          QStringLiteral("more than %1 redirects").arg(request.maxRedirects));
+                          ProgramText(str::fetch_too_many_redirects, {QString::number(request.maxRedirects)}));
         r.redirects.append(target);
         url = target;
         m_progress.phase = FetchPhase::Redirect;
         if (stop.stop_requested())
-            return finish(FetchError::Aborted, QStringLiteral("Stopped"));
+            return finish(FetchError::Aborted, str::fetch_stopped.Text());
     }
 
     if (request.decodeText && !r.bytes.isEmpty())
@@ -483,7 +484,7 @@ FetchResult Fetcher::fetch(const FetchRequest &request, std::stop_token stop)
     if (!answered && code >= 500 && code <= 599 && request.acceptServerErrorBody && r.bytes.size() > 50)
         answered = true;
     if (!answered)
-        return finish(FetchError::HttpStatus, QStringLiteral("HTTP status %1").arg(code));
+        return finish(FetchError::HttpStatus, ProgramText(str::fetch_http_status, {QString::number(code)}));
 
     if (request.wantTitle && request.decodeText)
         r.title = PageTitle(m_handle->titleParser, r.text, r.bytes.size());
@@ -493,7 +494,7 @@ FetchResult Fetcher::fetch(const FetchRequest &request, std::stop_token stop)
             r.favicon.clear();
     }
     if (stop.stop_requested())
-        return finish(FetchError::Aborted, QStringLiteral("Stopped"));
+        return finish(FetchError::Aborted, str::fetch_stopped.Text());
     return finish(FetchError::None, {});
 }
 

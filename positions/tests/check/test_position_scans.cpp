@@ -9,6 +9,7 @@
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
+#include "web/fetch/FetchStrings.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QBuffer>
@@ -191,7 +192,8 @@ TEST_F(PositionScan, AnEndlessResultPageEndsAtTheLimitTheErrorNames)
     TPositionColumnListElement *google = engineColumn(QStringLiteral("Google"), 3);
     TPositionQueryElement *q = query(QStringLiteral("example.org"), kQuery);
     const QString error = scan({google}, {q});
-    EXPECT_TRUE(error.contains(QStringLiteral("larger than 8 MB"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(qx::ProgramText(qx::str::fetch_too_large, {qx::ProgramText(qx::str::fetch_size_mb, {"8"})})))
+        << error.toStdString();
     EXPECT_EQ(engineData(q, google), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "settings/SettingsStore.h"
 #include "texttools/synonymizer/DictDownloadStrings.h"
+#include "web/fetch/FetchStrings.h"
 #include "texttools/tests/dictdownload/DictServer.h"
 #include "texttools/ui/baselist/BaseListHooks.h"
 #include "shell/services/ServiceTypes.h"
@@ -196,7 +197,8 @@ TEST_F(DictBuildWindow, FailedDownloadTellsEachFilesWholeReason)
     // The reason (here the fetch's own: the body is longer than the index says) in full, in the message
     // and on the status cell.
     EXPECT_TRUE(told.startsWith("1 не загружены!")) << told.toStdString();
-    EXPECT_TRUE(tip.contains("larger than 11 bytes")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(qx::ProgramText(qx::str::fetch_too_large, {qx::ProgramText(qx::str::fetch_size_bytes, {"11"})})))
+        << tip.toStdString();
     EXPECT_TRUE(told.endsWith("common_aut.ru_ru.bin: " + tip)) << told.toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/testsupport/ClosedPort.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/http/HttpClass.h"
+#include "web/fetch/FetchStrings.h"
 #include "foundation/formats/Md5.h"
 #include "TestHttpServer.h"
 
@@ -157,9 +158,10 @@ TEST(HttpClient, Redirects)
     EXPECT_EQ(client.Title, "upper");
 
     EXPECT_FALSE(client.HttpQuery(server.url("/a"), "GET", false));
-    EXPECT_TRUE(client.Error.contains("redirect loop")) << client.Error.toStdString();
+    EXPECT_TRUE(client.Error.contains(qx::str::fetch_redirect_loop.Text().section("%s", 0, 0))) << client.Error.toStdString();
     EXPECT_FALSE(client.HttpQuery(server.url("/chain0"), "GET", false));
-    EXPECT_TRUE(client.Error.contains("redirects")) << client.Error.toStdString();
+    EXPECT_TRUE(client.Error.contains(qx::ProgramText(qx::str::fetch_too_many_redirects, {QString::number(THttpClass::kMaxRedirects)})))
+        << client.Error.toStdString();
     EXPECT_EQ(client.RedirectedList.size(), THttpClass::kMaxRedirects);
 }
 
@@ -311,17 +313,19 @@ TEST(HttpClient, AnEndlessBodyEndsAtTheReadersLimitWhichTheErrorNames)
     const qx::FetchResult r = fetcher.fetch(request, {});
     EXPECT_EQ(r.error, qx::FetchError::TooLarge);
     EXPECT_TRUE(r.bytes.isEmpty());
-    EXPECT_EQ(r.message, "The response is larger than 8 MB, the most this reader accepts");
+    const QString eightMb = qx::ProgramText(qx::str::fetch_too_large, {qx::ProgramText(qx::str::fetch_size_mb, {"8"})});
+    EXPECT_EQ(r.message, eightMb);
 
     THttpClass client;
     client.GetFavIcon = false;
     EXPECT_EQ(client.HttpSend.MaxBodySize, qx::kPageAnswerLimit);
     EXPECT_FALSE(client.HttpQuery(server.url("/endless"), "GET", false));
-    EXPECT_EQ(client.Error, "Error http query! - The response is larger than 8 MB, the most this reader accepts");
+    EXPECT_EQ(client.Error, "Error http query! - " + eightMb);
     EXPECT_TRUE(client.Data.isEmpty());
     client.SetMaxBodySize(300000);
     EXPECT_FALSE(client.HttpQuery(server.url("/endless"), "GET", false));
-    EXPECT_EQ(client.Error, "Error http query! - The response is larger than 300000 bytes, the most this reader accepts");
+    EXPECT_EQ(client.Error, "Error http query! - " + qx::ProgramText(qx::str::fetch_too_large,
+                                                                     {qx::ProgramText(qx::str::fetch_size_bytes, {"300000"})}));
 }
 
 TEST(HttpClient, CutBodiesAndHugeBodiesFail)
@@ -337,7 +341,7 @@ TEST(HttpClient, CutBodiesAndHugeBodiesFail)
     EXPECT_TRUE(client.Error.startsWith("Error http query! - ")) << client.Error.toStdString();
     client.SetMaxBodySize(100000);
     EXPECT_FALSE(client.HttpQuery(server.url("/huge"), "GET", false));
-    EXPECT_TRUE(client.Error.contains("larger")) << client.Error.toStdString();
+    EXPECT_TRUE(client.Error.contains(qx::str::fetch_too_large.Text().section("%s", 0, 0))) << client.Error.toStdString();
 }
 
 TEST(HttpClient, RawDocumentModeAndOneShotSettings)

@@ -1,5 +1,6 @@
 #include "ParamsFixture.h"
 #include "web/captcha/EngineCaptchaWaiter.h"
+#include "web/fetch/FetchStrings.h"
 #include "web/params/EngineGates.h"
 #include "web/params/ParamFetch.h"
 #include "web/params/ParamsCatalogue.h"
@@ -162,7 +163,9 @@ TEST_F(ParamsTest, AnEndlessCountPageEndsAtTheLimitTheErrorNames)
     TValParameterClass p("http://site.example/");
     EXPECT_EQ(p.GetDataByAction(TColumnDataAction(12)), 0);
     EXPECT_TRUE(p.LastActionError());
-    EXPECT_TRUE(p.HttpData()->Error.contains("larger than 8 MB")) << p.HttpData()->Error.toStdString();
+    EXPECT_TRUE(p.HttpData()->Error.contains(
+        qx::ProgramText(qx::str::fetch_too_large, {qx::ProgramText(qx::str::fetch_size_mb, {"8"})})))
+        << p.HttpData()->Error.toStdString();
     EXPECT_EQ(m_cache->RowCount(), 0);
 }
 
