@@ -1,6 +1,7 @@
 #include "FileSetPlacement.h"
 
 #include "AtomicFile.h"
+#include "PlacementTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,10 +32,10 @@ constexpr const char *kPlacedLine = "placed";
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
-// "<the system's reason>, <what> [<path>]"
+// "<the system's reason>, <what> [<path>]", in the program's language but the system's own words.
 QString errorText(const QString &what, const QString &path, const QString &reason)
 {
-    return QStringLiteral("%1, %2 [%3]").arg(reason, what, path);
+    return QStringLiteral("%1, %2 [%3]").arg(PlacementText(reason), PlacementText(what), path);
 }
 
 QString errorText(const QString &what, const QString &path, int err)
