@@ -86,6 +86,9 @@ QVariant ProxyCheckerModel::data(const QModelIndex &index, int role) const
         case 8: return StatusText(*item);
         default: return {};
         }
+    case Qt::ToolTipRole:
+        // A failure's step and cause run longer than the column: the whole text on hovering.
+        return column == 8 ? QVariant(StatusText(*item)) : QVariant();
     case Qt::TextAlignmentRole:
         return (column >= 1 && column <= 5) || column == 7 ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:

@@ -13,6 +13,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <cerrno>
+#include <cstring>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -534,7 +536,7 @@ TEST_F(ProxyCheckPeers, ARunWhoseResultFileCannotBeWrittenStopsAndSaysWhy)
     ASSERT_TRUE(qx::test::WaitFor([&] { return finished.load(); }));
     EXPECT_EQ(worker->ResultText(),
               qx::ProgramText(qx::str::chproxy_result_not_written,
-                                 {options.folder + "/wrong/SOCKS5.txt", "No space left on device"}));
+                                 {options.folder + "/wrong/SOCKS5.txt", QString::fromLocal8Bit(strerror(ENOSPC))}));
     EXPECT_TRUE(items[0]->FTested && items[1]->FTested);
     EXPECT_FALSE(items[2]->FTested); // not checked after the failure
     EXPECT_EQ(worker->CurrentStatus().bad, (std::array<int, 3>{1, 0, 1}));
@@ -609,7 +611,7 @@ TEST_F(ProxyCheckPeers, ConsoleDriverMarksPeersAndWritesResultFiles)
     ASSERT_TRUE(QFile::link("/dev/full", full + "/succesfuly/HTTP.txt"));
     EXPECT_EQ(RunProgram(QX_PROXYCHECK_TOOL, {"--out", full, "http=" + httpFile}, &output, int(qx::test::kWaitBound.count())), 1)
         << output.toStdString();
-    EXPECT_TRUE(output.contains(QString(full + "/succesfuly/HTTP.txt: No space left on device").toUtf8()))
+    EXPECT_TRUE(output.contains(QString(full + "/succesfuly/HTTP.txt: " + QString::fromLocal8Bit(strerror(ENOSPC))).toUtf8()))
         << output.toStdString();
 }
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <cerrno>
+#include <cstring>
 
 TEST(ProxyCheckRules, AnswerCodeOfAStatusLine)
 {
@@ -71,20 +73,20 @@ TEST(ProxyCheckRules, AResultFileThatCannotBeWrittenSaysWhy)
     const struct {
         const char *what;
         std::function<void(const QString &folder)> prepare;
-        const char *cause; // the system's words, in the C locale the tests run in
+        int cause; // the system's words for it
     } cases[] = {
         {"a full disk",
          [](const QString &folder) {
              ASSERT_TRUE(QDir().mkpath(folder + "wrong"));
              ASSERT_TRUE(QFile::link("/dev/full", folder + "wrong/HTTP.txt"));
          },
-         "No space left on device"},
+         ENOSPC},
         {"a file where the folder goes",
          [](const QString &folder) {
              QFile blocker(folder.chopped(1));
              ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
          },
-         "Not a directory"},
+         ENOTDIR},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -96,7 +98,7 @@ TEST(ProxyCheckRules, AResultFileThatCannotBeWrittenSaysWhy)
         QString error;
         EXPECT_FALSE(qx::AppendProxyResult(*item, folder, tpl, true, &error));
         EXPECT_TRUE(error.contains(folder + "wrong/HTTP.txt")) << error.toStdString();
-        EXPECT_TRUE(error.endsWith(c.cause)) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QString::fromLocal8Bit(strerror(c.cause)))) << error.toStdString();
     }
 }
 

@@ -148,7 +148,8 @@ TEST_F(CheckerWindows, ARunWhoseResultFileCannotBeWrittenSaysWhyAndStaysOpen)
     form.Command("CheckAll")->trigger();
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(boxes.Texts().size(), 1);
-    EXPECT_EQ(boxes.Texts()[0], "Результат проверки не записан в файл " + folder + "/wrong/HTTP.txt: No space left on device");
+    EXPECT_EQ(boxes.Texts()[0],
+              "Результат проверки не записан в файл " + folder + "/wrong/HTTP.txt: " + QString::fromLocal8Bit(strerror(ENOSPC)));
     EXPECT_EQ(form.Controller().Counts().failed, 1);
     form.close();
 }
