@@ -7,6 +7,7 @@
 #include "shell/services/ShellServices.h"
 #include "shell/services/SitemapCleanup.h"
 #include "shell/services/WebAddresses.h"
+#include "foundation/ui/helpers/CommandTable.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -59,11 +60,16 @@ public:
     QString FAppPath() const override { return m_appPath; }
     qx::TLoadStatusSink *LoadStatus() override { return this; }
     void PassiveRunFinished(const QString &errorText) override;
+    bool RunMenuCommand(const QString &item) override;
 
     // TLoadStatusSink
     void Begin(const QString &text, int max, std::function<void()> stop) override;
     void Progress(const QString &text, int position) override;
     void End(const QString &text) override;
+
+    // The commands of the main menu and the tray's menu, by their item names ("N28", "N100" ...).
+    QAction *MenuCommand(const QString &item) const { return m_menuCommands.Action(item); }
+    QStringList MenuCommandNames() const { return m_menuCommands.Names(); }
 
     // Service windows.
     TServiceWindow *ServiceWindow(int type) const;
@@ -151,6 +157,8 @@ private:
 
     THooks m_hooks;
     std::unique_ptr<qx::TAppTray> m_tray;
+    qx::CommandTable m_menuCommands; // every item addCommand made
+    QToolButton *m_tabList = nullptr;
     QHash<QString, std::function<void()>> m_commands;
     std::vector<std::function<void()>> m_closeSteps;
     std::vector<Record> m_records;

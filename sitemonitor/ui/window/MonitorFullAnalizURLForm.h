@@ -195,7 +195,7 @@ private:
     qx::MonitorSitesProxy *m_proxy = nullptr;
     QMenu *m_popup1 = nullptr;
     QMenu *m_popup2 = nullptr;
-    QHash<QString, QAction *> m_items;
+    QMenu *m_updateMenu = nullptr;
     QTimer *m_timer1 = nullptr;
     QTimer *m_widthSave = nullptr;
     int m_sortColumn = -1;
