@@ -7,6 +7,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/helpers/PlaceClear.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "script/codeinfo/CompileInfo.h"
 #include "script/codeinfo/ReplacedRedactor.h"
@@ -284,6 +285,8 @@ void TScriptRedactorForm::BuildWidgets()
     ErrorsLog->setRootIsDecorated(false);
     ErrorsLog->setContextMenuPolicy(Qt::CustomContextMenu);
     p3->addWidget(ErrorsLog);
+    // The run output placed over the editor leaves the messages in view: a run's error shows there.
+    qx::KeepInView(Panel3);
     Splitter2->setStretchFactor(0, 1);
     outer->addWidget(Splitter2, 1);
     spb = new QStatusBar(this);

@@ -1,5 +1,6 @@
 #include "ScriptResultForm.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "foundation/ui/helpers/PlaceClear.h"
 #include "foundation/ui/helpers/WindowPlacement.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -19,7 +20,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <QVector>
 
 namespace {
 QPointer<TScriptRedactorResultForm> g_window;
@@ -30,10 +31,13 @@ void deleteWindow()
     g_window = nullptr;
 }
 
-// The flags of the window on its own (on top of everything) and as a tool window of a modal owner.
-constexpr Qt::WindowFlags kOwnFlags = Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+// The flags of the window on its own and as a tool window of a modal owner. Never on top of everything:
+// it would hide the dialogs the user goes on with once the editor is closed.
+constexpr Qt::WindowFlags kOwnFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 constexpr Qt::WindowFlags kToolFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+// The smallest the window is made to leave other windows in view.
+constexpr QSize kSmallest(220, 160);
 
 void moveTo(QWidget *owner);
 
@@ -49,13 +53,41 @@ public:
     }
 };
 
+// Shown anew as a window of its own, the window manager frames it by the place its inside had, a
+// border's width off: once framed it goes back to the frame's place it had.
+class FramePlace : public QObject {
+public:
+    void Keep(const QPoint &frameTopLeft)
+    {
+        m_place = frameTopLeft;
+        g_window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != g_window || !event->spontaneous() ||
+            (event->type() != QEvent::Move && event->type() != QEvent::Resize))
+            return false;
+        if (g_window->frameGeometry() == g_window->geometry())
+            return false; // not framed yet
+        g_window->removeEventFilter(this);
+        if (g_window->pos() != m_place)
+            g_window->move(m_place);
+        return false;
+    }
+
+private:
+    QPoint m_place;
+};
+
 OwnerWatch *ownerWatch()
 {
     static OwnerWatch watch;
     return &watch;
 }
 
-// Beside the owner where the screen has room (right, then left), so the output never covers the code.
+// Beside the owner where the screen has room, else over it, never over what must stay in view: the
+// owner's parts kept in view (the editor's messages, where a run's error shows) and the window that
+// opened the owner (the user goes back to it once the editor is closed).
 void placeBeside(QWidget *owner)
 {
     const QRect o = owner->frameGeometry();
@@ -68,19 +100,22 @@ void placeBeside(QWidget *owner)
         r = g_window->geometry().marginsAdded(QMargins(inner.left() - o.left(), inner.top() - o.top(),
                                                        o.right() - inner.right(), o.bottom() - inner.bottom()));
     }
-    if (o.right() + 1 + r.width() <= room.right() + 1)
-        r.moveTopLeft(QPoint(o.right() + 1, o.top()));
-    else if (o.left() - r.width() >= room.left())
-        r.moveTopLeft(QPoint(o.left() - r.width(), o.top()));
-    else
-        r.moveBottomRight(room.bottomRight());
-    // Beside an owner low on the screen it goes up as far as it must to stay whole on it.
-    if (room.isValid()) {
-        r.moveLeft(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
-        r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
-    }
-    g_window->move(r.topLeft());
-    // Beside a tall owner its bottom may still be below the screen's: moved up into it.
+    QVector<QRect> keepClear = qx::PartsKeptInView(owner);
+    if (QWidget *opener = owner->parentWidget() ? owner->parentWidget()->window() : nullptr; opener && opener->isVisible())
+        keepClear << opener->frameGeometry();
+    // Where nothing is clear at its size, it may get smaller, still showing a few lines of some words.
+    // Made smaller once, it gets its own size back where there is room (the user's, when they resized it).
+    static QSize placedSize, wantedSize;
+    if (g_window->size() != placedSize)
+        wantedSize = g_window->size();
+    const QSize frame = r.size() - g_window->size();
+    const QSize smallest = g_window->minimumSizeHint().expandedTo(kSmallest) + frame;
+    const QRect placed = qx::PlaceClearOf(wantedSize + frame, smallest, room.isValid() ? room : r, o, keepClear);
+    g_window->resize(placed.size() - frame);
+    placedSize = g_window->size();
+    qx::AllowNarrowerThanTitle(g_window, placed.width() < qx::WidthForTitle(g_window));
+    g_window->move(placed.topLeft());
+    // Larger than the screen: made smaller to fit.
     qx::FitWindowToScreen(g_window);
 }
 
@@ -89,7 +124,7 @@ void moveTo(QWidget *owner)
     if (g_window->parentWidget() == owner)
         return;
     const bool visible = g_window->isVisible();
-    const QPoint place = g_window->pos();
+    const QRect frame = g_window->frameGeometry();
     if (QWidget *old = g_window->parentWidget())
         old->removeEventFilter(ownerWatch());
     g_window->setParent(owner, owner ? kToolFlags : kOwnFlags);
@@ -97,8 +132,19 @@ void moveTo(QWidget *owner)
         owner->installEventFilter(ownerWatch());
         placeBeside(owner);
     } else {
-        g_window->move(place);
+        // The same frame as before: a window of its own is framed a little differently from a tool
+        // window, and a frame grown by a pixel at the screen's edge would be moved over its neighbour.
+        const QMargins margins = qx::ExpectedFrameMargins(g_window);
+        if (visible && !margins.isNull())
+            g_window->resize(frame.size().shrunkBy(margins).expandedTo(g_window->minimumSize()));
+        g_window->move(frame.topLeft());
+        if (visible) {
+            static FramePlace keep;
+            keep.Keep(frame.topLeft());
+        }
     }
+    // Shown again on its own after the owner went: the window the user goes back to keeps the focus.
+    g_window->setAttribute(Qt::WA_ShowWithoutActivating, !owner);
     if (visible)
         g_window->show();
 }
@@ -187,6 +233,7 @@ void ShowScriptResultLine(const QString &line)
     }
     moveTo(QApplication::activeModalWidget());
     g_window->AddLine(line);
+    g_window->setAttribute(Qt::WA_ShowWithoutActivating, false);
     if (g_window->isHidden()) g_window->show();
     g_window->raise();
     g_window->activateWindow();
