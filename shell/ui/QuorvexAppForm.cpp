@@ -744,8 +744,20 @@ void TQuorvexAppForm::N17Click()
 
 void TQuorvexAppForm::N18Click(int language)
 {
+    TLacaleAppObject *locale = LacaleAppObject();
+    // The site lists are kept per interface language: before a switch the user hears which will not show
+    // after the restart, and that switching back shows them again.
+    if (locale && language != locale->Language()) {
+        TDefaultMessageBox box(this);
+        box.SetText(language == TLacaleAppObject::English ? qx::str::languageswitch_to_en.Text()
+                                                          : qx::str::languageswitch_to_ru.Text());
+        box.setbutton(TDefaultMessageBox::mYesNo);
+        box.setsound(TDefaultMessageBox::mQuestion);
+        if (box.Execute() != TDefaultMessageBox::mrYes)
+            return;
+    }
     // The choice applies at the next start, and only when it could be recorded.
-    if (TLacaleAppObject *locale = LacaleAppObject(); locale && !locale->SetLanguage(language)) {
+    if (locale && !locale->SetLanguage(language)) {
         m_hooks.notify(qx::str::languagenotsaved);
         return;
     }

@@ -67,6 +67,7 @@ struct Target {
         Modal,   // shows a modal window of class `detail`
         Address, // hands the page `detail` to the desktop's browser
         Notice,  // says `detail`
+        Asks,    // asks `detail` in a message box
         Page,    // the quick-start page shows its local page again
     };
     Kind kind = Service;
@@ -77,6 +78,7 @@ Target service(int type) { return {Target::Service, type, {}}; }
 Target modal(const char *className) { return {Target::Modal, kServiceNone, QLatin1String(className)}; }
 Target address(const QString &page) { return {Target::Address, kServiceNone, page}; }
 Target notice(const QString &text) { return {Target::Notice, kServiceNone, text}; }
+Target asks(const QString &text) { return {Target::Asks, kServiceNone, text}; }
 
 const QString kMakerSite = QStringLiteral("http://127.0.0.1:9/");
 
@@ -101,7 +103,8 @@ QHash<QString, Target> MenuTargets()
         {QStringLiteral("N4"), modal("THtmlTextViewForm")},
         {QStringLiteral("N28"), modal("TOptForm")},
         {QStringLiteral("N39"), modal("TStopWordsForm")},
-        {QStringLiteral("N18"), notice(str::dorestartapp.Text())},
+        // The walk runs in English: switching to Russian asks first (the walk answers No).
+        {QStringLiteral("N18"), asks(str::languageswitch_to_ru.Text())},
         {QStringLiteral("English1"), notice(str::dorestartapp.Text())},
         {QStringLiteral("N16"), address(web.help)},
         {QStringLiteral("N6"), address(web.feedback)},
@@ -314,6 +317,12 @@ protected:
         case Target::Notice:
             EXPECT_EQ(seen.notices, QStringList{target.detail}) << what;
             EXPECT_TRUE(seen.addresses.isEmpty()) << what;
+            EXPECT_EQ(seen.active, front) << what;
+            break;
+        case Target::Asks:
+            ASSERT_EQ(seen.modals.size(), 1) << what;
+            EXPECT_TRUE(seen.modals.first().endsWith(target.detail)) << what;
+            EXPECT_TRUE(seen.notices.isEmpty() && seen.addresses.isEmpty()) << what;
             EXPECT_EQ(seen.active, front) << what;
             break;
         case Target::Page:
