@@ -3,6 +3,7 @@
 #include "foundation/ui/helpers/PlaceClear.h"
 
 #include <QWidget>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,24 +66,23 @@ TEST(PlaceClear, SmallerWhereNothingIsClearAtItsSize)
     EXPECT_EQ(covered.width() * covered.height(), (520 - 150) * (390 - 150));
 }
 
-TEST(PlaceClear, OnlyShownPartsOfTheWindowStayInView)
+// A window's parts kept in view, where its own function says they are, on the screen; an empty area is
+// nowhere, and the mark goes with the window.
+TEST(PlaceClear, PartsKeptInViewAreWhereTheWindowSays)
 {
-    QWidget window;
-    window.setGeometry(10, 10, 300, 200);
-    auto *part = new QWidget(&window);
-    part->setGeometry(0, 150, 300, 50);
-    auto *other = new QWidget(&window);
-    other->setGeometry(0, 0, 300, 150);
-    qx::KeepInView(part);
-    EXPECT_TRUE(qx::PartsKeptInView(&window).isEmpty()); // not shown
-    window.show();
-    const QVector<QRect> parts = qx::PartsKeptInView(&window);
-    ASSERT_EQ(parts.size(), 1);
-    EXPECT_EQ(parts[0], QRect(part->mapToGlobal(QPoint(0, 0)), QSize(300, 50)));
-    part->hide();
-    EXPECT_TRUE(qx::PartsKeptInView(&window).isEmpty());
+    auto window = std::make_unique<QWidget>();
+    window->setGeometry(10, 10, 300, 200);
+    QRect area(0, 150, 300, 50);
+    qx::KeepInView(window.get(), [&area] { return area; });
+    window->show();
+    EXPECT_EQ(qx::PartsKeptInView(window.get()), (QVector<QRect>{QRect(window->mapToGlobal(QPoint(0, 150)), QSize(300, 50))}));
+    area = QRect();
+    EXPECT_TRUE(qx::PartsKeptInView(window.get()).isEmpty());
     QWidget elsewhere;
     EXPECT_TRUE(qx::PartsKeptInView(&elsewhere).isEmpty());
+    const QWidget *gone = window.get();
+    window.reset();
+    EXPECT_TRUE(qx::PartsKeptInView(gone).isEmpty());
 }
 
 } // namespace

@@ -8,9 +8,14 @@ namespace qx {
 
 namespace {
 
-QVector<QPointer<QWidget>> &keptParts()
+struct KeptPart {
+    QPointer<QWidget> window;
+    std::function<QRect()> area;
+};
+
+QVector<KeptPart> &keptParts()
 {
-    static QVector<QPointer<QWidget>> parts;
+    static QVector<KeptPart> parts;
     return parts;
 }
 
@@ -61,20 +66,21 @@ Placed placeAt(const QSize &size, const QRect &available, const QRect &beside, c
 
 } // namespace
 
-void KeepInView(QWidget *part)
+void KeepInView(QWidget *window, std::function<QRect()> area)
 {
-    QVector<QPointer<QWidget>> &parts = keptParts();
-    parts.removeAll(nullptr);
-    if (part && !parts.contains(part))
-        parts << part;
+    QVector<KeptPart> &parts = keptParts();
+    parts.removeIf([](const KeptPart &p) { return !p.window; });
+    if (window && area)
+        parts.push_back({window, std::move(area)});
 }
 
 QVector<QRect> PartsKeptInView(const QWidget *window)
 {
     QVector<QRect> rects;
-    for (const QPointer<QWidget> &part : keptParts())
-        if (part && part->window() == window && part->isVisible())
-            rects << QRect(part->mapToGlobal(QPoint(0, 0)), part->size());
+    for (const KeptPart &part : keptParts())
+        if (part.window && part.window == window)
+            if (const QRect r = part.area(); !r.isEmpty())
+                rects << QRect(window->mapToGlobal(r.topLeft()), r.size());
     return rects;
 }
 

@@ -7,15 +7,17 @@
 #include <QRect>
 #include <QSize>
 #include <QVector>
+#include <functional>
 
 class QWidget;
 
 namespace qx {
 
-// Marks `part` as a part of its window that a window placed over that window leaves in view. The mark
-// goes with the part.
-void KeepInView(QWidget *part);
-// The screen rectangles of the parts of `window` marked so and shown now.
+// Marks a part of `window` that a window placed over it leaves in view: `area` gives where the part
+// is, or where it will be once it shows (the editor's messages, hidden until a message comes), in
+// `window`'s coordinates; an empty rectangle: nowhere. The mark goes with the window.
+void KeepInView(QWidget *window, std::function<QRect()> area);
+// The screen rectangles of the parts of `window` marked so.
 QVector<QRect> PartsKeptInView(const QWidget *window);
 
 // The frame for a window of `size` inside `available` that covers nothing of `keepClear` and, of the

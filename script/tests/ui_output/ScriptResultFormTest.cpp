@@ -219,9 +219,9 @@ TEST_F(ScriptResultFormTest, OverAWideEditorItLeavesItsMessagesAndItsOpenerInVie
     QDialog editor(&opener);
     editor.setWindowModality(Qt::ApplicationModal);
     editor.setGeometry(area.adjusted(0, 0, 0, -20));
-    auto *messages = new QWidget(&editor);
-    messages->setGeometry(0, editor.height() - 160, editor.width(), 160);
-    qx::KeepInView(messages);
+    // The messages' room: empty (and hidden) until a run's error shows there.
+    const QRect messages(0, editor.height() - 160, editor.width(), 160);
+    qx::KeepInView(&editor, [&] { return messages; });
     editor.show();
     ASSERT_TRUE(qx::test::WaitFor([&] { return QApplication::activeModalWidget() == &editor; }));
     qx::ScriptWriteln(QStringLiteral("wide"));
@@ -230,7 +230,7 @@ TEST_F(ScriptResultFormTest, OverAWideEditorItLeavesItsMessagesAndItsOpenerInVie
     ASSERT_EQ(w->parentWidget(), &editor);
     const QRect placed = w->frameGeometry();
     EXPECT_TRUE(area.contains(placed));
-    EXPECT_FALSE(placed.intersects(QRect(messages->mapToGlobal(QPoint(0, 0)), messages->size())));
+    EXPECT_FALSE(placed.intersects(QRect(editor.mapToGlobal(messages.topLeft()), messages.size())));
     EXPECT_FALSE(placed.intersects(opener.frameGeometry()));
     editor.hide();
     EXPECT_FALSE(w->frameGeometry().intersects(opener.frameGeometry()));

@@ -86,8 +86,8 @@ OwnerWatch *ownerWatch()
 }
 
 // Beside the owner where the screen has room, else over it, never over what must stay in view: the
-// owner's parts kept in view (the editor's messages, where a run's error shows) and the window that
-// opened the owner (the user goes back to it once the editor is closed).
+// owner's parts kept in view (the editor's messages, where a run's error shows), its title bar and the
+// window that opened the owner (the user goes back to it once the editor is closed).
 void placeBeside(QWidget *owner)
 {
     const QRect o = owner->frameGeometry();
@@ -101,6 +101,9 @@ void placeBeside(QWidget *owner)
                                                        o.right() - inner.right(), o.bottom() - inner.bottom()));
     }
     QVector<QRect> keepClear = qx::PartsKeptInView(owner);
+    // The owner's title bar, with the buttons that close it.
+    if (const QRect inner = owner->geometry(); inner.top() > o.top())
+        keepClear << QRect(o.left(), o.top(), o.width(), inner.top() - o.top());
     if (QWidget *opener = owner->parentWidget() ? owner->parentWidget()->window() : nullptr; opener && opener->isVisible())
         keepClear << opener->frameGeometry();
     // Where nothing is clear at its size, it may get smaller, still showing a few lines of some words.
@@ -143,8 +146,6 @@ void moveTo(QWidget *owner)
             keep.Keep(frame.topLeft());
         }
     }
-    // Shown again on its own after the owner went: the window the user goes back to keeps the focus.
-    g_window->setAttribute(Qt::WA_ShowWithoutActivating, !owner);
     if (visible)
         g_window->show();
 }
@@ -156,6 +157,9 @@ TScriptRedactorResultForm::TScriptRedactorResultForm(QWidget *parent) : QDialog(
     setWindowTitle(QString::fromUtf8("Результат выполнения"));
     setWindowFlags(kOwnFlags);
     setModal(false);
+    // Brought to the front without the keyboard: the user goes on typing in the editor, and once the
+    // editor is closed the window manager gives the focus back to the dialog that opened it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(520, 360);
 
     Memo1 = new QPlainTextEdit(this);
@@ -233,10 +237,8 @@ void ShowScriptResultLine(const QString &line)
     }
     moveTo(QApplication::activeModalWidget());
     g_window->AddLine(line);
-    g_window->setAttribute(Qt::WA_ShowWithoutActivating, false);
     if (g_window->isHidden()) g_window->show();
     g_window->raise();
-    g_window->activateWindow();
 }
 
 bool AskScriptLine(QString &text, const std::function<bool()> &stopped)

@@ -150,8 +150,9 @@ TEST_F(DesktopPlacement, SettingsReopenInTheirPlace)
 }
 
 // A script run from the editor that the position column dialog opened: its output window opens where it
-// covers neither the editor's messages (where a run's error shows) nor the dialog, and it is never kept
-// on top of other windows, so the dialog the user goes back to is whole and active once the editor closes.
+// covers neither the editor's messages (where a run's error shows) and title bar nor the dialog, and it is
+// never kept on top of other windows, so the dialog the user goes back to is whole and active once the
+// editor closes.
 TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialogInView)
 {
     RegisterScriptResultWindow();
@@ -166,7 +167,7 @@ TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialog
     opener->open();
     ASSERT_TRUE(test::WaitFor([&] { return Settled(opener); }));
 
-    QRect output, messages, editorFrame;
+    QRect output, messages, editorFrame, titleBar;
     bool ran = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -182,9 +183,12 @@ TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialog
             EXPECT_TRUE(test::WaitFor([&] { return FrameOf(w).topLeft() == w->pos(); }));
             output = FrameOf(w);
         }
+        // The run's error shows in the messages, which the clean compile before the run had hidden.
+        EXPECT_TRUE(test::WaitFor([&] { return editor->Messages()->topLevelItemCount() > 0 && editor->Messages()->isVisible(); }));
         const QWidget *panel = editor->Messages()->parentWidget();
         messages = QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size());
         editorFrame = FrameOf(editor);
+        titleBar = QRect(editorFrame.topLeft(), QPoint(editorFrame.right(), editor->geometry().top() - 1));
         editor->Askers().Ask = [](QWidget *, const QString &, QMessageBox::StandardButtons, QMessageBox::Icon) {
             return QMessageBox::Ok;
         };
@@ -192,7 +196,9 @@ TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialog
     });
     poll.start(5);
     QString result;
-    (void)EditScriptInRedactor(opener, QStringLiteral("begin\n  Writeln('run output');\nend.\n"), QString(), result);
+    (void)EditScriptInRedactor(opener,
+                               QStringLiteral("var N: Integer;\nbegin\n  N := 0;\n  Writeln('run output');\n  N := 1 div N;\nend.\n"),
+                               QString(), result);
     poll.stop();
     ASSERT_TRUE(ran);
     TScriptRedactorResultForm *w = ScriptResultWindow();
@@ -204,6 +210,7 @@ TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialog
                               ", dialog " + Describe(FrameOf(opener)).toStdString();
     EXPECT_TRUE(area.contains(output)) << where;
     EXPECT_FALSE(output.intersects(messages)) << where;
+    EXPECT_FALSE(output.intersects(titleBar)) << where; // the editor's close button stays in view
     EXPECT_FALSE(output.intersects(FrameOf(opener))) << where;
 
     // The editor is gone: the dialog is active again, the output stays where it was, not on top.
