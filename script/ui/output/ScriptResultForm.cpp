@@ -39,16 +39,21 @@ constexpr Qt::WindowFlags kToolFlags = Qt::Tool | Qt::WindowTitleHint | Qt::Wind
 // The smallest the window is made to leave other windows in view.
 constexpr QSize kSmallest(220, 160);
 
-void moveTo(QWidget *owner);
+void moveTo(QWidget *owner, bool keepPlace);
 
 // While a modal window (the script editor) runs, the output window belongs to it, so the modality
-// does not lock it; when that window goes away the output window stands on its own again.
+// does not lock it; when that window goes away the output window goes, where it is, to the window that
+// opened it (kept in front of that window and of the main window the dialog comes to the front with), or
+// stands on its own when there is none.
 class OwnerWatch : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide && g_window && watched == g_window->parentWidget())
-            moveTo(nullptr);
+        if (event->type() == QEvent::Hide && g_window && watched == g_window->parentWidget()) {
+            QWidget *opener = g_window->parentWidget()->parentWidget();
+            opener = opener ? opener->window() : nullptr;
+            moveTo(opener && opener->isVisible() ? opener : nullptr, true);
+        }
         return false;
     }
 };
@@ -122,22 +127,28 @@ void placeBeside(QWidget *owner)
     qx::FitWindowToScreen(g_window);
 }
 
-void moveTo(QWidget *owner)
+// The window becomes a tool window of `owner` (a window of its own without one): placed beside it, or
+// with `keepPlace` left where it is.
+void moveTo(QWidget *owner, bool keepPlace)
 {
     if (g_window->parentWidget() == owner)
         return;
     const bool visible = g_window->isVisible();
     const QRect frame = g_window->frameGeometry();
+    const QRect inner = g_window->geometry();
+    const QMargins toolMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                               frame.bottom() - inner.bottom());
     if (QWidget *old = g_window->parentWidget())
         old->removeEventFilter(ownerWatch());
     g_window->setParent(owner, owner ? kToolFlags : kOwnFlags);
-    if (owner) {
+    if (owner)
         owner->installEventFilter(ownerWatch());
+    if (owner && !keepPlace) {
         placeBeside(owner);
     } else {
         // The same frame as before: a window of its own is framed a little differently from a tool
         // window, and a frame grown by a pixel at the screen's edge would be moved over its neighbour.
-        const QMargins margins = qx::ExpectedFrameMargins(g_window);
+        const QMargins margins = owner ? toolMargins : qx::ExpectedFrameMargins(g_window);
         if (visible && !margins.isNull())
             g_window->resize(frame.size().shrunkBy(margins).expandedTo(g_window->minimumSize()));
         g_window->move(frame.topLeft());
@@ -235,7 +246,7 @@ void ShowScriptResultLine(const QString &line)
         g_window->Clear();
         qAddPostRoutine(deleteWindow);
     }
-    moveTo(QApplication::activeModalWidget());
+    moveTo(QApplication::activeModalWidget(), false);
     g_window->AddLine(line);
     if (g_window->isHidden()) g_window->show();
     g_window->raise();

@@ -156,6 +156,9 @@ TEST_F(DesktopPlacement, SettingsReopenInTheirPlace)
 TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialogInView)
 {
     RegisterScriptResultWindow();
+    // The main window over the whole screen, as a user has it.
+    m_main->showMaximized();
+    ASSERT_TRUE(test::WaitFor([&] { return m_main->isMaximized() && Settled(m_main.get()); }));
     std::unique_ptr<QWidget> made;
     for (const walk::Walked &w : walk::WindowsToWalk())
         if (w.name == u"TAddNewParamInPositionMonitorForm")
@@ -221,6 +224,9 @@ TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialog
     EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(test::WaitFor([&] { return FrameOf(w) == output; })) << Describe(FrameOf(w)).toStdString() << ", " << where;
     EXPECT_FALSE(FrameOf(w).intersects(FrameOf(opener))) << Describe(FrameOf(w)).toStdString() << ", " << where;
+    // Still in sight, not behind the main window that the dialog came to the front with.
+    EXPECT_TRUE(test::WaitFor([&] { return QApplication::topLevelAt(w->geometry().center()) == w; }))
+        << (QApplication::topLevelAt(w->geometry().center()) ? QApplication::topLevelAt(w->geometry().center())->metaObject()->className() : "none");
     w->hide();
     opener->reject();
 }
