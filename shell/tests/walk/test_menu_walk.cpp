@@ -20,6 +20,7 @@
 #include "shell/ui/QuickStartForm.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceMenuGroups.h"
+#include "shell/ui/ServiceMenuTables.h"
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/UpdateCommands.h"
 #include "web/tests/WhenModalShows.h"
@@ -393,6 +394,27 @@ TEST_F(MenuWalk, EveryMenuCommandRunsWhatItNamesWithEveryServiceOpen)
     QObject::connect(main.get(), &TQuorvexAppForm::ShutdownDone, [&] { closed = true; });
     exit->trigger();
     EXPECT_TRUE(test::WaitFor([&] { return closed; }));
+}
+
+// Each service menu group item that follows a command of its window finds that window's own command.
+TEST_F(MenuWalk, EveryServiceGroupItemFollowsItsWindowsOwnCommand)
+{
+    std::unique_ptr<TQuorvexAppForm> main = makeMain();
+    ASSERT_NO_FATAL_FAILURE(openEveryService(*main));
+    int followed = 0;
+    for (const menus::Group &group : menus::Groups()) {
+        TServiceWindow *window = main->ServiceWindow(group.type);
+        ASSERT_NE(window, nullptr) << group.item;
+        for (const menus::Row &row : group.rows) {
+            if (row.rule != menus::Rule::Source && row.rule != menus::Rule::SourceVisible &&
+                row.rule != menus::Rule::CopyAction)
+                continue;
+            EXPECT_TRUE(window->CommandState(QLatin1String(row.source)).known)
+                << group.item << " " << row.item << ": " << row.source;
+            ++followed;
+        }
+    }
+    EXPECT_GE(followed, 50);
 }
 
 TEST_F(MenuWalk, TrayMenuShowsTheWindowAndQuitsWithEveryServiceOpen)
