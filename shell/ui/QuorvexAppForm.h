@@ -4,10 +4,10 @@
 // TShellServices and its load status strip, owns the tray, the background-error notice, the message
 // receiver the companion monitor program talks to ("TQuorvexAppForm_Hwnd"), and the one shutdown
 // routine every way out runs through (close box, "&Выход", the tray's exit, the end of a passive run).
+#include "foundation/ui/helpers/CommandTable.h"
 #include "shell/services/ShellServices.h"
 #include "shell/services/SitemapCleanup.h"
 #include "shell/services/WebAddresses.h"
-#include "foundation/ui/helpers/CommandTable.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -69,7 +69,6 @@ public:
 
     // The commands of the main menu and the tray's menu, by their item names ("N28", "N100" ...).
     QAction *MenuCommand(const QString &item) const { return m_menuCommands.Action(item); }
-    QStringList MenuCommandNames() const { return m_menuCommands.Names(); }
 
     // Service windows.
     TServiceWindow *ServiceWindow(int type) const;

@@ -62,25 +62,29 @@ public:
 // border's width off: once framed it goes back to the frame's place it had.
 class FramePlace : public QObject {
 public:
-    void Keep(const QPoint &frameTopLeft)
+    void Keep(QWidget *window, const QPoint &frameTopLeft)
     {
+        m_window = window;
         m_place = frameTopLeft;
-        g_window->installEventFilter(this);
+        window->installEventFilter(this);
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != g_window || !event->spontaneous() ||
+        // A QWidget watched (also while the output window goes): its derived type is not used here.
+        QWidget *window = m_window.data();
+        if (watched != window || !event->spontaneous() ||
             (event->type() != QEvent::Move && event->type() != QEvent::Resize))
             return false;
-        if (g_window->frameGeometry() == g_window->geometry())
+        if (window->frameGeometry() == window->geometry())
             return false; // not framed yet
-        g_window->removeEventFilter(this);
-        if (g_window->pos() != m_place)
-            g_window->move(m_place);
+        window->removeEventFilter(this);
+        if (window->pos() != m_place)
+            window->move(m_place);
         return false;
     }
 
 private:
+    QPointer<QWidget> m_window;
     QPoint m_place;
 };
 
@@ -154,7 +158,7 @@ void moveTo(QWidget *owner, bool keepPlace)
         g_window->move(frame.topLeft());
         if (visible) {
             static FramePlace keep;
-            keep.Keep(frame.topLeft());
+            keep.Keep(g_window, frame.topLeft());
         }
     }
     if (visible)
