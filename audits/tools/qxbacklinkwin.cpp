@@ -130,7 +130,7 @@ private:
         if (n == "--link") {
             m_form->Memo1->setPlainText(s.values[0]);
         } else if (n == "--threads") {
-            m_form->findChild<QAction *>(QStringLiteral("Thread") + s.values[0])->setChecked(true);
+            m_form->Command(QStringLiteral("Thread") + s.values[0])->setChecked(true);
         } else if (n == "--answer") {
             m_answerOk = s.values[0] == "ok";
         } else if (n == "--rule") {
@@ -304,7 +304,7 @@ int main(int argc, char *argv[])
             opened = true;
             Player(form, steps).Run();
         });
-        main.findChild<QAction *>(QStringLiteral("N151"))->trigger();
+        main.MenuCommand(QStringLiteral("N151"))->trigger();
         if (!opened)
             rc = 1;
     }

@@ -177,7 +177,7 @@ int main(int argc, char *argv[])
     });
     qx::RegisterFullSeoAnalizWindow();
     TQuorvexAppForm main;
-    main.findChild<QAction *>("N31")->trigger();
+    main.MenuCommand(QStringLiteral("N31"))->trigger();
     auto *window = main.findChild<TFullSeoAnalizForm *>();
     if (!window || !waitFor([&] { return window->LoadState() == TServiceWindow::Loaded; })) {
         std::fprintf(stderr, "the window did not open\n");
@@ -220,7 +220,7 @@ int main(int argc, char *argv[])
             if (a == "--delete-site")
                 window->DeleteSelectedSites();
             else
-                window->findChild<QAction *>("N13")->trigger();
+                window->OwnAction(QStringLiteral("N13"))->trigger();
         } else if (a == "--grab") {
             main.resize(1100, 700);
             main.show();

@@ -226,7 +226,7 @@ int main(int argc, char *argv[])
     // Shown (offscreen) so that the grid's header has its real geometry for the clicks.
     main.resize(1100, 700);
     main.show();
-    main.findChild<QAction *>("N152")->trigger();
+    main.MenuCommand(QStringLiteral("N152"))->trigger();
     auto *window = main.findChild<TMassCheckParamsForm *>();
     if (!window || !waitFor([&] { return window->LoadState() == TServiceWindow::Loaded; })) {
         std::fprintf(stderr, "the window did not open\n");
@@ -254,7 +254,7 @@ int main(int argc, char *argv[])
             trigger("N163", "N164");
         } else if (a == "--delete-column") {
             menus.OpenGroup(QStringLiteral("N163"));
-            QMenu *list = main.findChild<QMenu *>(QStringLiteral("N166"));
+            QMenu *list = menus.SubMenu(QStringLiteral("N166"));
             if (QAction *item = list ? findItem(list, v) : nullptr)
                 item->trigger();
             else

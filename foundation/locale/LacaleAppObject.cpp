@@ -151,8 +151,7 @@ QString TLacaleAppObject::GetLangNameMorphyEx(const QString &pattern) const
 
 bool TLacaleAppObject::SetLanguage(int32_t language)
 {
-    if (language == m_language)
-        return true;
+    // Written even for the language in force: it takes back another choice made during this run.
     m_selectionFile->WriteInteger(kSelectionSection, kSelectionKey, language);
     return m_selectionFile->UpdateFile();
 }

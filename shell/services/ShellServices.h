@@ -63,6 +63,9 @@ public:
     virtual TLoadStatusSink *LoadStatus() = 0;
     // The passive run's end: keeps its error text and starts the exit timer.
     virtual void PassiveRunFinished(const QString &errorText) = 0;
+    // Runs the main window's own menu command `item` ("N28", "N9" ...) as its menu does; a web page
+    // whose address is not set says so. False when the main window has no such command or it is off.
+    virtual bool RunMenuCommand(const QString &item) = 0;
 
     TServiceMenuOptions &MenuOptions() { return m_menuOptions; }
 

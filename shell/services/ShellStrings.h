@@ -53,6 +53,10 @@ extern TProgramString sitemapoldversionask;
 extern TProgramString sitemapoldversionlist;
 extern TProgramString synonimizernotstart;
 extern TProgramString languagenotsaved; // the language choice could not be recorded
+// The question before a switch of the interface language: the lists kept per language that will not
+// show after the restart, and that switching back shows them again.
+extern TProgramString languageswitch_to_en;
+extern TProgramString languageswitch_to_ru;
 
 } // namespace qx::str
 

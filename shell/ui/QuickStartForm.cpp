@@ -14,7 +14,6 @@
 #include "web/captcha/Endpoints.h"
 #include "web/http/HttpClass.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPointer>
@@ -82,12 +81,6 @@ private:
     THttpClass *m_client = nullptr;
 };
 
-namespace {
-
-QObject *MainWindowObject() { return dynamic_cast<QObject *>(qx::TShellServices::Instance()); }
-
-} // namespace
-
 TQuickStartForm::TQuickStartForm(QWidget *parent, THooks hooks, const QString &root, const QString &languageSuffix,
                                  const QString &makerSite)
     : TServiceWindow(parent), m_hooks(std::move(hooks)), m_root(root.isEmpty() ? qx::DataRoot() : root),
@@ -106,15 +99,8 @@ TQuickStartForm::TQuickStartForm(QWidget *parent, THooks hooks, const QString &r
         };
     if (!m_hooks.runItem)
         m_hooks.runItem = [](const QString &item) {
-            QObject *main = MainWindowObject();
-            if (!main)
-                return;
-            if (auto *action = main->findChild<QAction *>(item); action && action->isEnabled())
-                action->trigger();
-            else if (action && action->property(qx::kLinkAddressProperty).isValid())
-                // A page whose address is not set: the user hears so instead of nothing happening.
-                if (auto *shell = qx::TShellServices::Instance())
-                    shell->GoToWebPage(action->property(qx::kLinkAddressProperty).toString());
+            if (auto *shell = qx::TShellServices::Instance())
+                (void)shell->RunMenuCommand(item);
         };
     if (!m_hooks.openAddress)
         m_hooks.openAddress = [](const QString &address) {

@@ -189,6 +189,7 @@ QAction *TQuorvexAppForm::addCommand(QMenu *menu, const char *name, const QStrin
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
+    m_menuCommands.Hold(action);
     connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
     return action;
 }
@@ -334,10 +335,11 @@ void TQuorvexAppForm::buildTabCommands(QWidget *bar)
             button->setText(text);
         connect(button, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
         row->addWidget(button);
+        return button;
     };
     add("MDInavigatePrev", qx::str::appform_tabprev, Qt::LeftArrow, {}, [this] { MDInavigate->activatePreviousSubWindow(); });
     add("MDInavigateNext", qx::str::appform_tabnext, Qt::RightArrow, {}, [this] { MDInavigate->activateNextSubWindow(); });
-    add("MDInavigateList", qx::str::appform_tablist, Qt::DownArrow, {}, [this] { showTabList(); });
+    m_tabList = add("MDInavigateList", qx::str::appform_tablist, Qt::DownArrow, {}, [this] { showTabList(); });
     add("MDInavigateClose", qx::str::appform_tabclose, Qt::NoArrow, QStringLiteral("×"), [this] {
         if (QMdiSubWindow *sub = MDInavigate->currentSubWindow())
             sub->close();
@@ -351,8 +353,7 @@ void TQuorvexAppForm::showTabList()
         QAction *a = menu.addAction(sub->windowTitle());
         connect(a, &QAction::triggered, this, [this, sub] { MDInavigate->setActiveSubWindow(sub); });
     }
-    if (auto *button = findChild<QToolButton *>(QStringLiteral("MDInavigateList")))
-        menu.exec(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu.sizeHint().height()));
+    menu.exec(m_tabList->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu.sizeHint().height()));
 }
 
 void TQuorvexAppForm::SetCommand(const QString &item, std::function<void()> run) { m_commands.insert(item, std::move(run)); }
@@ -600,8 +601,25 @@ bool TQuorvexAppForm::GoToWebPage(const QString &address)
 void TQuorvexAppForm::N16Click()
 {
     qx::BusyCursor busy;
-    if (auto *help = findChild<QAction *>(QStringLiteral("N16")))
+    if (QAction *help = MenuCommand(QStringLiteral("N16")))
         GoToWebPage(help->toolTip());
+}
+
+bool TQuorvexAppForm::RunMenuCommand(const QString &item)
+{
+    QAction *action = MenuCommand(item);
+    if (!action)
+        return false;
+    if (action->isEnabled()) {
+        action->trigger();
+        return true;
+    }
+    // A page whose address is not set: the user hears so instead of nothing happening.
+    if (const QVariant address = action->property(qx::kLinkAddressProperty); address.isValid()) {
+        GoToWebPage(address.toString());
+        return true;
+    }
+    return false;
 }
 
 // ------------------------------------------------------------------------------------------ placement
@@ -681,7 +699,7 @@ void TQuorvexAppForm::ErrorsLogScanerTimer()
 
 void TQuorvexAppForm::N103Click()
 {
-    if (QAction *toTray = findChild<QAction *>(QStringLiteral("N104")))
+    if (QAction *toTray = MenuCommand(QStringLiteral("N104")))
         toTray->setEnabled(TAppIcon->Available());
     const int count = int(qx::GlobalErrorEntries().size());
     N4->setEnabled(count > 0);
@@ -726,8 +744,20 @@ void TQuorvexAppForm::N17Click()
 
 void TQuorvexAppForm::N18Click(int language)
 {
+    TLacaleAppObject *locale = LacaleAppObject();
+    // The site lists are kept per interface language: before a switch the user hears which will not show
+    // after the restart, and that switching back shows them again.
+    if (locale && language != locale->Language()) {
+        TDefaultMessageBox box(this);
+        box.SetText(language == TLacaleAppObject::English ? qx::str::languageswitch_to_en.Text()
+                                                          : qx::str::languageswitch_to_ru.Text());
+        box.setbutton(TDefaultMessageBox::mYesNo);
+        box.setsound(TDefaultMessageBox::mQuestion);
+        if (box.Execute() != TDefaultMessageBox::mrYes)
+            return;
+    }
     // The choice applies at the next start, and only when it could be recorded.
-    if (TLacaleAppObject *locale = LacaleAppObject(); locale && !locale->SetLanguage(language)) {
+    if (locale && !locale->SetLanguage(language)) {
         m_hooks.notify(qx::str::languagenotsaved);
         return;
     }

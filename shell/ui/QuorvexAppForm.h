@@ -4,6 +4,7 @@
 // TShellServices and its load status strip, owns the tray, the background-error notice, the message
 // receiver the companion monitor program talks to ("TQuorvexAppForm_Hwnd"), and the one shutdown
 // routine every way out runs through (close box, "&Выход", the tray's exit, the end of a passive run).
+#include "foundation/ui/helpers/CommandTable.h"
 #include "shell/services/ShellServices.h"
 #include "shell/services/SitemapCleanup.h"
 #include "shell/services/WebAddresses.h"
@@ -59,11 +60,15 @@ public:
     QString FAppPath() const override { return m_appPath; }
     qx::TLoadStatusSink *LoadStatus() override { return this; }
     void PassiveRunFinished(const QString &errorText) override;
+    bool RunMenuCommand(const QString &item) override;
 
     // TLoadStatusSink
     void Begin(const QString &text, int max, std::function<void()> stop) override;
     void Progress(const QString &text, int position) override;
     void End(const QString &text) override;
+
+    // The commands of the main menu and the tray's menu, by their item names ("N28", "N100" ...).
+    QAction *MenuCommand(const QString &item) const { return m_menuCommands.Action(item); }
 
     // Service windows.
     TServiceWindow *ServiceWindow(int type) const;
@@ -151,6 +156,8 @@ private:
 
     THooks m_hooks;
     std::unique_ptr<qx::TAppTray> m_tray;
+    qx::CommandTable m_menuCommands; // every item addCommand made
+    QToolButton *m_tabList = nullptr;
     QHash<QString, std::function<void()>> m_commands;
     std::vector<std::function<void()>> m_closeSteps;
     std::vector<Record> m_records;

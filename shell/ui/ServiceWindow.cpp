@@ -113,9 +113,9 @@ TServiceWindow::TCommandState TServiceWindow::CommandState(const QString &source
     TCommandState state;
     if (source.isEmpty())
         return state;
-    if (const auto *action = findChild<QAction *>(source)) {
+    if (const auto *action = m_ownCommands.Action(source)) {
         state = {true, action->isEnabled(), action->isVisible(), action->isChecked(), action->text()};
-    } else if (const auto *button = findChild<QAbstractButton *>(source)) {
+    } else if (const auto *button = m_ownCommands.Button(source)) {
         state = {true, button->isEnabled(), !button->isHidden(), button->isChecked(), button->text()};
     }
     return state;

@@ -21,6 +21,7 @@
 // wins while the focus is inside the window: the window claims the key's ShortcutOverride and
 // triggers its action on the key press. Elsewhere in the main window the menu keeps the key. Without
 // this rule Qt finds two live shortcuts, reports "Ambiguous shortcut overload" and runs neither.
+#include "foundation/ui/helpers/CommandTable.h"
 #include "shell/services/ServiceTypes.h"
 
 #include <QString>
@@ -58,8 +59,8 @@ public:
         bool checked = false;
         QString caption;
     };
-    // The state of the window's own item or action `source`. By default the child QAction or
-    // QAbstractButton with that objectName.
+    // The state of the window's own item or action `source`. By default the action or button the window
+    // holds under that name (HoldCommand).
     virtual TCommandState CommandState(const QString &source) const;
     // Runs the window's command `method` with the sender's `tag`; false when the window has no such command.
     virtual bool RunCommand(const QString &method, int tag);
@@ -68,14 +69,31 @@ public:
     // The window's own proxy list (null when it has none).
     virtual TProxySwitcherList *ServiceProxyList();
 
+    // The actions and buttons the window holds as its own commands, by name.
+    const qx::CommandTable &OwnCommands() const { return m_ownCommands; }
+    QAction *OwnAction(const QString &name) const { return m_ownCommands.Action(name); }
+
 signals:
     void LoadStateChanged(int state);
 
 protected:
     bool event(QEvent *event) override;
+    // Holds `item` as the window's own command `name` (default: its object name), where the window makes
+    // it; the menu groups, the window itself and the console drivers reach it so.
+    template <class Item>
+    Item *HoldCommand(Item *item)
+    {
+        return m_ownCommands.Hold(item);
+    }
+    template <class Item>
+    Item *HoldCommand(const QString &name, Item *item)
+    {
+        return m_ownCommands.Hold(name, item);
+    }
 
 private:
     class KeyRelay;
+    qx::CommandTable m_ownCommands;
     int m_loadState = Loaded;
     KeyRelay *m_keyRelay = nullptr;
 };

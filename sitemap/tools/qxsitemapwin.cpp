@@ -134,12 +134,17 @@ void click(QWidget *widget, const QPoint &at)
 
 QAction *findCommand(TSiteMapFormNew *w, const QString &name)
 {
-    for (QAction *action : w->findChildren<QAction *>()) {
+    if (QAction *action = w->OwnAction(name))
+        return action;
+    for (const QString &held : w->OwnCommands().Names()) {
+        QAction *action = w->OwnAction(held);
+        if (!action)
+            continue;
         QString caption = action->text();
         caption.remove(QLatin1Char('&'));
         QString wanted = name;
         wanted.remove(QLatin1Char('&'));
-        if (action->objectName() == name || (!caption.isEmpty() && caption == wanted))
+        if (!caption.isEmpty() && caption == wanted)
             return action;
     }
     return nullptr;
@@ -193,7 +198,7 @@ int main(int argc, char *argv[])
     main.resize(1200, 800);
     main.show();
     // Opened from the main menu's "Сервисы" as the user opens it.
-    QAction *opener = main.findChild<QAction *>(QStringLiteral("sitemapnew1"));
+    QAction *opener = main.MenuCommand(QStringLiteral("sitemapnew1"));
     if (opener)
         opener->trigger();
     auto *window = qobject_cast<TSiteMapFormNew *>(main.ServiceWindow(qx::kServiceSiteMap));

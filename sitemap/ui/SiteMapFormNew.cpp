@@ -354,11 +354,10 @@ QAction *TSiteMapFormNew::addAction(const char *name, const QString &caption, co
         action->setToolTip(hint);
     connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     QWidget::addAction(action);
-    m_actions.insert(action->objectName(), action);
-    return action;
+    return HoldCommand(action);
 }
 
-QAction *TSiteMapFormNew::Action(const QString &name) const { return m_actions.value(name); }
+QAction *TSiteMapFormNew::Action(const QString &name) const { return OwnAction(name); }
 
 void TSiteMapFormNew::buildActions()
 {
@@ -502,12 +501,16 @@ void TSiteMapFormNew::buildLayout()
     m_tabMenu->setObjectName(QStringLiteral("PopupMenu3"));
     QAction *add = m_tabMenu->addAction(QStringLiteral("&Добавить раздел"), this, &TSiteMapFormNew::N1Click);
     add->setObjectName(QStringLiteral("N1"));
+    HoldCommand(add);
     QMenu *modify = m_tabMenu->addMenu(QStringLiteral("&Изменить параметры раздела"));
     modify->setObjectName(QStringLiteral("N3"));
+    HoldCommand(QStringLiteral("N3"), modify->menuAction());
     QMenu *remove = m_tabMenu->addMenu(QStringLiteral("&Удалить раздел"));
     remove->setObjectName(QStringLiteral("N4"));
+    HoldCommand(QStringLiteral("N4"), remove->menuAction());
     QAction *move = m_tabMenu->addAction(QStringLiteral("&Переместить раздел"), this, &TSiteMapFormNew::N6Click);
     move->setObjectName(QStringLiteral("N6"));
+    HoldCommand(move);
     connect(m_tabs, &QWidget::customContextMenuRequested, this, [this, add, modify, remove, move](const QPoint &pos) {
         add->setEnabled(LoadState() == 2);
         CreateSectionsMenuList(modify, false, [this](int tab) { DoModifySection(tab); });
@@ -1660,7 +1663,7 @@ void TSiteMapFormNew::buildQueue()
         });
         wList->addAction(action);
         m_queueMenu->addAction(action);
-        return action;
+        return HoldCommand(action);
     };
     QAction *start = item("N15", QStringLiteral("&Запустить сканирование текущего сайта"),
                           QKeySequence(Qt::CTRL | Qt::Key_Return), [this] {

@@ -290,7 +290,6 @@ private:
     QToolButton *m_stopButton = nullptr;
     QMenu *m_tabMenu = nullptr;
     QMenu *m_listMenu = nullptr;
-    QHash<QString, QAction *> m_actions;
     qx::TSiteMapCommandStates m_states;
 };
 

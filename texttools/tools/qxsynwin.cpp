@@ -186,7 +186,7 @@ int main(int argc, char **argv)
             err(m.Engine().InitError() + "\n");
             rc = 2;
         } else if (!toolName.isEmpty()) {
-            window.findChild<QAction *>("OpenOriginalSource")->trigger();
+            window.OwnAction(QStringLiteral("OpenOriginalSource"))->trigger();
             QApplication::setActiveWindow(&window);
             window.OriginalSource()->setFocus();
             serveUntil([&] { return window.OriginalSource()->hasFocus(); });
@@ -196,8 +196,8 @@ int main(int argc, char **argv)
             fwrite(out.constData(), 1, size_t(out.size()), stdout);
         } else {
             messaged = false;
-            window.findChild<QAction *>("OpenOriginalSource")->trigger();
-            window.findChild<QAction *>("StartAction")->trigger();
+            window.OwnAction(QStringLiteral("OpenOriginalSource"))->trigger();
+            window.OwnAction(QStringLiteral("StartAction"))->trigger();
             serveUntil([&] { return !m.Busy(); });
             QByteArray out;
             if (menuWord.isEmpty())

@@ -221,6 +221,7 @@ QAction *TCheckLinkSetOnURLForm::addCommand(QMenu *menu, const char *name, const
 {
     QAction *a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
+    m_commands.Hold(a);
     if (!shortcut.isEmpty()) {
         a->setShortcut(QKeySequence(shortcut));
         a->setShortcutContext(Qt::WindowShortcut);
@@ -330,6 +331,7 @@ void TCheckLinkSetOnURLForm::buildMenus()
     for (int i = 0; i < 10; ++i) {
         QAction *a = threads->addAction(QString::fromUtf8(kThreadCaptions[i]));
         a->setObjectName(QStringLiteral("Thread%1").arg(qx::BackLinkOptions::kThreadCounts[size_t(i)]));
+        m_commands.Hold(a);
         a->setCheckable(true);
         m_threadsGroup->addAction(a);
         m_threadActions << a;
@@ -380,6 +382,7 @@ void TCheckLinkSetOnURLForm::buildMenus()
     for (const Tool &t : tools) {
         QAction *a = ToolBar1->addAction(qx::ThemeIcon(QLatin1String(t.icon)), QString::fromUtf8(t.text));
         a->setObjectName(QStringLiteral("ToolButton_") + QString::fromLatin1(t.command));
+        m_commands.Hold(a);
         a->setToolTip(QString::fromUtf8(t.hint));
         QAction *target = Command(QString::fromLatin1(t.command));
         connect(a, &QAction::triggered, target, &QAction::trigger);
@@ -392,6 +395,7 @@ void TCheckLinkSetOnURLForm::buildMenus()
     auto popup = [this](const char *name, const QString &caption, const QString &key, std::function<void()> run) {
         QAction *a = PopupMenu1->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
+        m_commands.Hold(a);
         if (!key.isEmpty()) {
             a->setShortcut(QKeySequence(key));
             a->setShortcutContext(Qt::WidgetShortcut);
@@ -411,8 +415,6 @@ void TCheckLinkSetOnURLForm::buildMenus()
     HeaderMenu = new QMenu(this);
     HeaderMenu->setObjectName(QStringLiteral("HeaderMenu"));
 }
-
-QAction *TCheckLinkSetOnURLForm::Command(const QString &name) const { return findChild<QAction *>(name); }
 
 void TCheckLinkSetOnURLForm::FillColumnMenu(QMenu *menu)
 {

@@ -3,6 +3,7 @@
 // (qx::BackLinkPageModel) with the link text, the templates, the options and the runs. The main menu's
 // item "N151" opens it (RegisterBackLinkChecker).
 #include "audits/backlink/BackLinkPageModel.h"
+#include "foundation/ui/helpers/CommandTable.h"
 
 #include <QDialog>
 #include <functional>
@@ -50,7 +51,8 @@ public:
     QList<int> SelectedRows() const;
     void SelectRows(const QList<int> &rows);
     QString FolderPath() const { return m_folder; }
-    QAction *Command(const QString &name) const;
+    // The window's own command of that item name ("N16", "P1", "Thread5", "ToolButton_N16" ...).
+    QAction *Command(const QString &name) const { return m_commands.Action(name); }
 
     // The commands, by their menu items.
     void UpdateButtonState();
@@ -110,6 +112,7 @@ private:
     void readOptionsFromMenus();
 
     THooks m_hooks;
+    qx::CommandTable m_commands; // every action the window made
     QString m_folder;
     QString m_listFolder;
     qx::BackLinkPageModel *m_model;

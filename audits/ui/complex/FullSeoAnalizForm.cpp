@@ -180,7 +180,7 @@ int TFullSeoAnalizForm::ServiceType() const
 
 QAction *TFullSeoAnalizForm::action(const char *name) const
 {
-    return findChild<QAction *>(QLatin1String(name));
+    return OwnAction(QLatin1String(name));
 }
 
 void TFullSeoAnalizForm::buildWidgets()
@@ -277,7 +277,7 @@ void TFullSeoAnalizForm::buildMenus()
         }
         connect(a, &QAction::triggered, this, std::move(run));
         menu->addAction(a);
-        return a;
+        return HoldCommand(a);
     };
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -296,6 +296,7 @@ void TFullSeoAnalizForm::buildMenus()
     QMenu *manage = PopupMenu1->addMenu(QString::fromUtf8("&Управление парметрами"));
     manage->setObjectName(QStringLiteral("N9"));
     manage->menuAction()->setObjectName(QStringLiteral("N9"));
+    HoldCommand(manage->menuAction());
     add(manage, "N10", "&Создать новый параметр обработки", {}, [this] { NewParam(); });
     add(manage, "N11", "&Изменить параметр обработки", {}, [this] { EditParam(); });
     add(manage, "N12", "&Перестроить структуру дерева параметров", {}, [this] { RebuildParamsTree(); });
@@ -315,6 +316,7 @@ void TFullSeoAnalizForm::buildMenus()
     QMenu *manual = PopupMenu2->addMenu(QString::fromUtf8("&Просмотр результата вручную"));
     manual->setObjectName(QStringLiteral("N16"));
     manual->menuAction()->setObjectName(QStringLiteral("N16"));
+    HoldCommand(manual->menuAction());
     add(manual, "N17", "&Копировать ссылку", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] {
         if (const qx::ComplexResultNode *n = qx::ComplexResultsModel::NodeAt(VT->currentIndex()))
             QApplication::clipboard()->setText(n->link);

@@ -152,7 +152,7 @@ int TMassCheckParamsForm::ServiceType() const
 
 QAction *TMassCheckParamsForm::action(const char *name) const
 {
-    return findChild<QAction *>(QLatin1String(name));
+    return OwnAction(QLatin1String(name));
 }
 
 // ---- widgets
@@ -267,6 +267,7 @@ void TMassCheckParamsForm::buildActions()
         }
         connect(a, &QAction::triggered, this, c.run);
         addAction(a);
+        HoldCommand(a);
     }
     // The tool bar shows the commands as pictures with their hints.
     const std::pair<const char *, const char *> tools[] = {
@@ -294,16 +295,20 @@ void TMassCheckParamsForm::buildActions()
     QMenu *copyValue = PopupMenu1->addMenu(QString::fromUtf8("&Копировать значение параметра"));
     copyValue->setObjectName(QStringLiteral("N1"));
     copyValue->menuAction()->setObjectName(QStringLiteral("N1"));
+    HoldCommand(copyValue->menuAction());
     PopupMenu1->addAction(action("URL2"));
     QMenu *manual = PopupMenu1->addMenu(QString::fromUtf8("&Просмотр результата вручную"));
     manual->setObjectName(QStringLiteral("N5"));
     manual->menuAction()->setObjectName(QStringLiteral("N5"));
+    HoldCommand(manual->menuAction());
     QMenu *copyLink = manual->addMenu(QString::fromUtf8("&Копировать ссылку"));
     copyLink->setObjectName(QStringLiteral("N8"));
     copyLink->menuAction()->setObjectName(QStringLiteral("N8"));
+    HoldCommand(copyLink->menuAction());
     QMenu *openLink = manual->addMenu(QString::fromUtf8("&Открыть в браузере"));
     openLink->setObjectName(QStringLiteral("N9"));
     openLink->menuAction()->setObjectName(QStringLiteral("N9"));
+    HoldCommand(openLink->menuAction());
     PopupMenu1->addSeparator();
     for (const char *name : {"URL4", "URL5", "URL6", "", "URL3", "URL9", "", "URL7", "URL8", "", "N3", "N4", "N6", "",
                              "N7", "N2"}) {

@@ -124,6 +124,9 @@ TEST_F(LocaleFolder, SetLanguageTakesEffectAtNextStart)
     EXPECT_TRUE(first.SetLanguage(1));
     EXPECT_EQ(first.Language(), 0);
     EXPECT_EQ(TLacaleAppObject(projects).Language(), 1);
+    // The language in force chosen again takes the other choice back.
+    EXPECT_TRUE(first.SetLanguage(0));
+    EXPECT_EQ(TLacaleAppObject(projects).Language(), 0);
 }
 
 TEST_F(LocaleFolder, ConstantValuesFromEnglishFile)

@@ -33,9 +33,12 @@ QMargins ownFrameMargins(const QWidget *window)
                     frame.bottom() - inside.bottom());
 }
 
+// A window made narrower to leave others in view (AllowNarrowerThanTitle).
+constexpr char kNarrowerThanTitle[] = "qx_narrowerThanTitle";
+
 void widenForTitle(QWidget *window)
 {
-    if (!placeable(window) || window->windowType() == Qt::SplashScreen)
+    if (!placeable(window) || window->windowType() == Qt::SplashScreen || window->property(kNarrowerThanTitle).toBool())
         return;
     const QMargins frame = ExpectedFrameMargins(window);
     const int need = WidthForTitle(window) - frame.left() - frame.right();
@@ -194,6 +197,12 @@ bool FitWindowToScreen(QWidget *window)
     if (fitted.topLeft() != frame.topLeft())
         window->move(fitted.topLeft());
     return area.contains(QRect(fitted.topLeft(), window->size().grownBy(margins)));
+}
+
+void AllowNarrowerThanTitle(QWidget *window, bool allow)
+{
+    if (window)
+        window->setProperty(kNarrowerThanTitle, allow);
 }
 
 void SettleSizeForShow(QWidget *window)

@@ -41,6 +41,10 @@ inline constexpr int kTitleBarExtras = 120;
 // the program's font made bold, and the room for the icon and the buttons.
 int WidthForTitle(const QWidget *window);
 
+// A window made narrower than its title to leave other windows in view (the scripts' run output beside
+// a dialog) keeps that width when shown: its title bar shows the title cut.
+void AllowNarrowerThanTitle(QWidget *window, bool allow);
+
 // Gives a window not shown yet the size it will be shown at: at least its layout's minimum, and as wide as
 // its title needs where the screen has room (what showing it does). Placing a window by its size (centring
 // it) comes after this.

@@ -170,6 +170,7 @@ TEST_F(CompWindow, ASearchToldToUseAnEmptyProxyListAsksFirst)
         QString FAppPath() const override { return QString(); }
         TLoadStatusSink *LoadStatus() override { return nullptr; }
         void PassiveRunFinished(const QString &) override {}
+        bool RunMenuCommand(const QString &) override { return false; }
     } shell;
     page("abc", "1|http://a.ru/|Alpha|0|0\n");
     addEngine("A", kLinesScript);

@@ -330,7 +330,7 @@ void TFindConcurentForm::buildMenu()
         a->setData(tag);
         if (handler)
             connect(a, &QAction::triggered, this, [a, handler] { handler(a->data().toInt()); });
-        return a;
+        return HoldCommand(a);
     };
     add(m_popup, "N1", u"&Добавить новый поисковик", 0, [this](int) { N1Click(); });
     m_popup->addSeparator();
@@ -397,7 +397,7 @@ void TFindConcurentForm::buildMenu()
 
 QAction *TFindConcurentForm::Item(const QString &name) const
 {
-    return findChild<QAction *>(name);
+    return OwnAction(name);
 }
 
 void TFindConcurentForm::setControls(int state)
@@ -614,8 +614,10 @@ void TFindConcurentForm::applyMenuStates()
             a->setEnabled(it.value());
     // The focused engine's settings as check marks.
     const TEngineElementItem *engine = m_model->Engine(FocusedEngine());
-    for (QAction *a : findChildren<QAction *>()) {
-        const QString name = a->objectName();
+    for (const QString &name : OwnCommands().Names()) {
+        QAction *a = OwnAction(name);
+        if (!a)
+            continue;
         if (name.startsWith(QStringLiteral("N51_")))
             a->setChecked(engine && engine->fLimitLookSites == a->data().toInt());
         else if (name.startsWith(QStringLiteral("N52_")))

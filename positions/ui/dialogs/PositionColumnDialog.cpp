@@ -353,7 +353,7 @@ QWidget *TAddNewParamInPositionMonitorForm::buildRegionsPage()
         QAction *a = m_regionMenu->addAction(text);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, handler);
-        return a;
+        return m_regionCommands.Hold(a);
     };
     item("N2", QStringLiteral("&Добавить регион"), [this] { AddModifyRegionData(-1); });
     item("N4", QStringLiteral("&Изменить регион"), [this] { Label17Click(); });
@@ -765,7 +765,7 @@ void TAddNewParamInPositionMonitorForm::UpdateRegionPage()
     m_delete->setEnabled(selected > 0);
     m_change->setEnabled(selected == 1);
     const auto set = [this](const char *name, bool on) {
-        if (QAction *a = m_regionMenu->findChild<QAction *>(QLatin1String(name)))
+        if (QAction *a = m_regionCommands.Action(QLatin1String(name)))
             a->setEnabled(on);
     };
     set("N5", selected > 0);

@@ -1,6 +1,7 @@
 #pragma once
 // "Создание нового показателя" / "Изминение показателя": a position-monitor column's name, type,
 // operation, script, offered regions and look; and "Добавление\Изминение региона", one offered region.
+#include "foundation/ui/helpers/CommandTable.h"
 #include "positions/dialogs/PositionDialogRules.h"
 
 #include <QDialog>
@@ -117,6 +118,7 @@ private:
     qx::ClickLabel *m_add = nullptr, *m_delete = nullptr, *m_change = nullptr, *m_import = nullptr;
     QLabel *m_count = nullptr;
     QMenu *m_regionMenu = nullptr;
+    qx::CommandTable m_regionCommands; // the items of m_regionMenu
     QMenu *m_importMenu = nullptr;
     QMenu *m_importCopy = nullptr;
     QPushButton *m_background_panel = nullptr, *m_split_panel = nullptr;

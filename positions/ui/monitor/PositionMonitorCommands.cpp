@@ -148,21 +148,26 @@ QAction *TPositionMonitorForm::menuItem(QMenu *menu, const char *name, const cha
     item->setEnabled(false);
     if (handler)
         connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    return item;
+    return HoldCommand(item);
 }
 
 void TPositionMonitorForm::buildMenus()
 {
     using F = TPositionMonitorForm;
-    QMenu *popup = findChild<QMenu *>(QStringLiteral("PopupMenu2"));
+    QMenu *popup = m_popup2;
+    // A sub-menu's item, held as the window's command.
+    const auto holdMenu = [this](QMenu *menu, const char *name) {
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        HoldCommand(menu->menuAction());
+    };
     menuItem(popup, "URL1", u"&Копировать URL сайта в буфер обмена", QStringLiteral("Ctrl+C"), &F::URL1Click);
     QAction *n12 = menuItem(popup, "N12", u"&Копировать запрос в буфер обмера", QStringLiteral("Shift+C"), &F::N12Click);
     n12->setEnabled(true);
     n12->setVisible(false);
     QMenu *n17 = popup->addMenu(QString::fromUtf16(u"&Ручной просмотр результатов"));
-    n17->menuAction()->setObjectName(QStringLiteral("N17"));
-    n17->addMenu(QString::fromUtf16(u"&Копировать ссылку"))->menuAction()->setObjectName(QStringLiteral("N18"));
-    n17->addMenu(QString::fromUtf16(u"&Открыть в браузере"))->menuAction()->setObjectName(QStringLiteral("N19"));
+    holdMenu(n17, "N17");
+    holdMenu(n17->addMenu(QString::fromUtf16(u"&Копировать ссылку")), "N18");
+    holdMenu(n17->addMenu(QString::fromUtf16(u"&Открыть в браузере")), "N19");
     n17->menuAction()->setEnabled(false);
     popup->addSeparator();
     menuItem(popup, "N7", u"&Переместить сайты", QStringLiteral("Ctrl+M"), &F::N7Click);
@@ -172,7 +177,7 @@ void TPositionMonitorForm::buildMenus()
     menuItem(popup, "N9", u"&Удалить запрос(ы)", QStringLiteral("Shift+Del"), &F::N9Click);
     popup->addSeparator();
     QMenu *n29 = popup->addMenu(QString::fromUtf16(u"&Создание отчета сайта"));
-    n29->menuAction()->setObjectName(QStringLiteral("N29"));
+    holdMenu(n29, "N29");
     n29->menuAction()->setEnabled(false);
     QAction *excel = menuItem(n29, "MicrosoftExcelxls1", u"Microsoft Excel (.xlsx)", QStringLiteral("Ctrl+Shift+E"),
                               &F::MicrosoftExcelxls1Click);
@@ -206,7 +211,7 @@ void TPositionMonitorForm::buildMenus()
     });
 
     // The update drop-down; its shortcuts are the hidden items' above.
-    QMenu *updateMenu = findChild<QMenu *>(QStringLiteral("UpdateMenu"));
+    QMenu *updateMenu = m_updateMenu;
     const MenuRow u[] = {
         {"U1", u"&Обновить все запросы всех сайтов текущего раздела", "Ctrl+U", -1},
         {"U2", u"&Обновить выделенные запросы\\сайты", "Shift+U", -2},
@@ -216,6 +221,7 @@ void TPositionMonitorForm::buildMenus()
     for (const MenuRow &row : u) {
         QAction *item = updateMenu->addAction(QString::fromUtf16(row.caption));
         item->setObjectName(QLatin1String(row.name));
+        HoldCommand(item);
         item->setProperty("Tag", row.tag);
         item->setEnabled(false);
         connect(item, &QAction::triggered, this, [this, tag = row.tag] { UpdateSelClick(tag); });
@@ -223,10 +229,10 @@ void TPositionMonitorForm::buildMenus()
     connect(updateMenu, &QMenu::aboutToShow, this, &F::UpdateButtonState);
 
     // The section tabs' popup.
-    QMenu *sections = findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    QMenu *sections = m_popup1;
     menuItem(sections, "N1", u"&Добавить раздел", QString(), &F::N1Click);
-    sections->addMenu(QString::fromUtf16(u"&Изменить параметры раздела"))->menuAction()->setObjectName(QStringLiteral("N3"));
-    sections->addMenu(QString::fromUtf16(u"&Удалить раздел"))->menuAction()->setObjectName(QStringLiteral("N4"));
+    holdMenu(sections->addMenu(QString::fromUtf16(u"&Изменить параметры раздела")), "N3");
+    holdMenu(sections->addMenu(QString::fromUtf16(u"&Удалить раздел")), "N4");
     menuItem(sections, "N6", u"&Переместить раздел", QString(), &F::N6Click);
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tabs, &QWidget::customContextMenuRequested, this, [this, sections](const QPoint &at) {
@@ -235,8 +241,8 @@ void TPositionMonitorForm::buildMenus()
     });
 
     const auto button = [this](const char *name, void (F::*handler)()) {
-        if (auto *b = findChild<QToolButton *>(QLatin1String(name)))
-            connect(b, &QToolButton::clicked, this, handler);
+        if (QAbstractButton *b = OwnCommands().Button(QLatin1String(name)))
+            connect(b, &QAbstractButton::clicked, this, handler);
     };
     button("AddB", &F::AddBClick);
     button("DelB", &F::N14Click);
@@ -246,8 +252,8 @@ void TPositionMonitorForm::buildMenus()
     button("HistoryB", &F::HistoryBClick);
     button("HistoryBQ", &F::HistoryBQClick);
     button("GraphURL", &F::GraphURLClick);
-    if (auto *b = findChild<QToolButton *>(QStringLiteral("UpdateSel")))
-        connect(b, &QToolButton::clicked, this, [this] { UpdateSelClick(-2); });
+    if (QAbstractButton *b = OwnCommands().Button(QStringLiteral("UpdateSel")))
+        connect(b, &QAbstractButton::clicked, this, [this] { UpdateSelClick(-2); });
 }
 
 // --- states ---------------------------------------------------------------------------------------
@@ -300,23 +306,23 @@ void TPositionMonitorForm::UpdateButtonState()
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
         if (it.key() == QLatin1String("N12") || it.key() == QLatin1String("N3"))
             continue;
-        if (auto *button = findChild<QToolButton *>(it.key()))
+        if (QAbstractButton *button = OwnCommands().Button(it.key()))
             button->setEnabled(it.value());
-        if (auto *action = findChild<QAction *>(it.key()))
+        if (QAction *action = OwnAction(it.key()))
             action->setEnabled(it.value());
     }
-    if (QAction *n29 = findChild<QAction *>(QStringLiteral("N29")))
+    if (QAction *n29 = OwnAction(QStringLiteral("N29")))
         n29->setEnabled(states.value(QStringLiteral("N29")));
-    if (auto *n12 = findChild<QAction *>(QStringLiteral("N12")))
+    if (QAction *n12 = OwnAction(QStringLiteral("N12")))
         n12->setVisible(states.value(QStringLiteral("N12")));
 }
 
 bool TPositionMonitorForm::itemEnabled(const QString &name)
 {
     UpdateButtonState();
-    if (const auto *action = findChild<QAction *>(name))
+    if (const QAction *action = OwnAction(name))
         return action->isEnabled();
-    const auto *button = findChild<QToolButton *>(name);
+    const QAbstractButton *button = OwnCommands().Button(name);
     return button && button->isEnabled();
 }
 
@@ -561,15 +567,15 @@ void TPositionMonitorForm::N12Click()
 void TPositionMonitorForm::PopupMenu2Popup()
 {
     UpdateButtonState();
-    QAction *n17 = findChild<QAction *>(QStringLiteral("N17"));
-    QAction *n18 = findChild<QAction *>(QStringLiteral("N18"));
-    QAction *n19 = findChild<QAction *>(QStringLiteral("N19"));
+    QAction *n17 = OwnAction(QStringLiteral("N17"));
+    QAction *n18 = OwnAction(QStringLiteral("N18"));
+    QAction *n19 = OwnAction(QStringLiteral("N19"));
     if (!n17 || !n18 || !n19)
         return;
     const qx::PositionCommandInput in = CommandInput();
     const int selected = int(std::count_if(in.rows.begin(), in.rows.end(), [](const auto &r) { return r.selected; }));
     const qx::PositionRow *row = m_model->Row(m_list->currentIndex());
-    if (QAction *n7 = findChild<QAction *>(QStringLiteral("N7")))
+    if (QAction *n7 = OwnAction(QStringLiteral("N7")))
         n7->setEnabled(row && qx::PositionSelectedCount(in, true) > 0);
     const bool oneQuery = selected == 1 && row && row->query;
     for (QAction *holder : {n18, n19}) {
@@ -965,10 +971,10 @@ void TPositionMonitorForm::MicrosoftExcelxls1Click()
 
 void TPositionMonitorForm::PopupMenu1Popup()
 {
-    QAction *n1 = findChild<QAction *>(QStringLiteral("N1"));
-    QAction *n3 = findChild<QAction *>(QStringLiteral("N3"));
-    QAction *n4 = findChild<QAction *>(QStringLiteral("N4"));
-    QAction *n6 = findChild<QAction *>(QStringLiteral("N6"));
+    QAction *n1 = OwnAction(QStringLiteral("N1"));
+    QAction *n3 = OwnAction(QStringLiteral("N3"));
+    QAction *n4 = OwnAction(QStringLiteral("N4"));
+    QAction *n6 = OwnAction(QStringLiteral("N6"));
     n1->setEnabled(LoadState() == Loaded);
     n3->setEnabled(n1->isEnabled());
     n4->setEnabled(n1->isEnabled());

@@ -183,10 +183,12 @@ TPositionMonitorForm::TPositionMonitorForm(QWidget *parent)
 
 void TPositionMonitorForm::buildControls()
 {
-    for (const char *name : {"PopupMenu1", "PopupMenu2"})
-        new QMenu(this), findChildren<QMenu *>().last()->setObjectName(QLatin1String(name));
-    auto *updateMenu = new QMenu(this);
-    updateMenu->setObjectName(QStringLiteral("UpdateMenu"));
+    m_popup1 = new QMenu(this);
+    m_popup1->setObjectName(QStringLiteral("PopupMenu1"));
+    m_popup2 = new QMenu(this);
+    m_popup2->setObjectName(QStringLiteral("PopupMenu2"));
+    m_updateMenu = new QMenu(this);
+    m_updateMenu->setObjectName(QStringLiteral("UpdateMenu"));
     static const qx::MonitorToolButton buttons[] = {
         {"AddB", u"Добавить URL|", "list-add"},
         {"DelB", u"Удалить сайт (Del)", "list-remove"},
@@ -205,7 +207,7 @@ void TPositionMonitorForm::buildControls()
         {"GraphURL", u"График изминения показателей запросов сайта (Ctrl+G)", "utilities-system-monitor"},
     };
     addToolBar(buttons, int(std::size(buttons)));
-    setUpdateButtons("UpdateOpt", updateMenu, "UpdateSel");
+    setUpdateButtons("UpdateOpt", m_updateMenu, "UpdateSel");
     addUpdatesPanel("Panel2", qx::str::pm_updates_hint.Text(), true);
     createGrid();
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -167,6 +167,9 @@ private:
     qx::PositionCellOptions cellOptions() const;
     TPositionURLListElement *siteAt(const QModelIndex &index) const;
 
+    QMenu *m_popup1 = nullptr;     // the section tabs' menu
+    QMenu *m_popup2 = nullptr;     // the grid's menu
+    QMenu *m_updateMenu = nullptr; // the update drop-down
     qx::WorkerPtr<TPositionMonitorLoader> FLoader;
     std::unique_ptr<TPositionMonitorSections> FSections;
     std::unique_ptr<TPositionColumnListElements> FColumns;

@@ -5,6 +5,7 @@
 #include "script/ui/output/ScriptResultForm.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "foundation/ui/helpers/PlaceClear.h"
 #include "web/tests/WhenModalShows.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ TEST_F(ScriptResultFormTest, LinesShowAndOkKeepsThemForTheNextLine)
     TScriptRedactorResultForm *w = qx::ScriptResultWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Результат выполнения"));
-    EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(w->isVisible());
     qx::ScriptWriteln(QStringLiteral("second"));
     EXPECT_EQ(w->Lines(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
@@ -182,6 +183,7 @@ TEST_F(ScriptResultFormTest, BesideAModalEditorAndFreeAgainAfterIt)
     editor.hide();
     EXPECT_EQ(w->parentWidget(), nullptr);
     EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(qx::ScriptResultWindow(), w);
     EXPECT_EQ(w->Lines().mid(w->Lines().size() - 3),
               (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
@@ -205,3 +207,32 @@ TEST_F(ScriptResultFormTest, BesideAnEditorLowOnTheScreenItStaysOnIt)
     editor.hide();
 }
 
+
+// Over an editor as wide as the screen the window leaves the editor's messages (where a run's error
+// shows) and the dialog that opened the editor in view.
+TEST_F(ScriptResultFormTest, OverAWideEditorItLeavesItsMessagesAndItsOpenerInView)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog opener;
+    opener.setGeometry(area.left() + 10, area.top() + 40, 220, 200);
+    opener.show();
+    QDialog editor(&opener);
+    editor.setWindowModality(Qt::ApplicationModal);
+    editor.setGeometry(area.adjusted(0, 0, 0, -20));
+    // The messages' room: empty (and hidden) until a run's error shows there.
+    const QRect messages(0, editor.height() - 160, editor.width(), 160);
+    qx::KeepInView(&editor, [&] { return messages; });
+    editor.show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return QApplication::activeModalWidget() == &editor; }));
+    qx::ScriptWriteln(QStringLiteral("wide"));
+    TScriptRedactorResultForm *w = qx::ScriptResultWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->parentWidget(), &editor);
+    const QRect placed = w->frameGeometry();
+    EXPECT_TRUE(area.contains(placed));
+    EXPECT_FALSE(placed.intersects(QRect(editor.mapToGlobal(messages.topLeft()), messages.size())));
+    EXPECT_FALSE(placed.intersects(opener.frameGeometry()));
+    editor.hide();
+    EXPECT_FALSE(w->frameGeometry().intersects(opener.frameGeometry()));
+    w->hide();
+}

@@ -7,6 +7,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "foundation/ui/helpers/PlaceClear.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "script/codeinfo/CompileInfo.h"
 #include "script/codeinfo/ReplacedRedactor.h"
@@ -38,6 +39,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qx {
 
@@ -216,6 +218,8 @@ TScriptRedactorForm::TScriptRedactorForm(QWidget *parent)
     m_registry.AdRedactor(MM(), kTab0Caption);
     BuildActions();
     LoadLayout();
+    // The run output placed over the editor leaves the messages in view: a run's error shows there.
+    qx::KeepInView(this, [this] { return MessagesArea(); });
     FErrorLine = {false, 1, kTab0Caption.toUpper(), Qt::white, Qt::red};
     m_loading = true;
     MM()->setText(QString::fromUtf8(kBuiltInScript));
@@ -708,6 +712,15 @@ void TScriptRedactorForm::ShowTreePanel(bool show)
     if (Panel1->isVisible() && !show) m_treeWidth = Panel1->width();
     Panel1->setVisible(show);
     Splitter1->handle(1)->setEnabled(show);
+}
+
+QRect TScriptRedactorForm::MessagesArea() const
+{
+    if (Panel3->isVisible())
+        return QRect(Panel3->mapTo(this, QPoint(0, 0)), Panel3->size());
+    // Hidden after a clean compile, shown again by the first message: the room it then takes.
+    const int height = std::min(m_infoHeight, Splitter2->height());
+    return QRect(Splitter2->mapTo(this, QPoint(0, Splitter2->height() - height)), QSize(Splitter2->width(), height));
 }
 
 void TScriptRedactorForm::ShowInfoPanel(bool show)

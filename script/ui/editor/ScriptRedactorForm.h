@@ -69,6 +69,9 @@ public:
     QTabWidget *Pages() const { return PC; }
     QTreeView *CodeTree() const { return LogTree; }
     QTreeWidget *Messages() const { return ErrorsLog; }
+    // Where the messages show, in the window's coordinates: their panel, or while it is hidden the room
+    // it takes when the next message shows it.
+    QRect MessagesArea() const;
     QAction *Action(const QString &objectName) const;
     QLabel *StatusPanel(int n) const { return m_panels[n]; }
     TRedactorAskers &Askers() { return m_ask; }

@@ -1,5 +1,6 @@
 #include "ScriptResultForm.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "foundation/ui/helpers/PlaceClear.h"
 #include "foundation/ui/helpers/WindowPlacement.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -19,7 +20,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <QVector>
 
 namespace {
 QPointer<TScriptRedactorResultForm> g_window;
@@ -30,23 +31,61 @@ void deleteWindow()
     g_window = nullptr;
 }
 
-// The flags of the window on its own (on top of everything) and as a tool window of a modal owner.
-constexpr Qt::WindowFlags kOwnFlags = Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+// The flags of the window on its own and as a tool window of a modal owner. Never on top of everything:
+// it would hide the dialogs the user goes on with once the editor is closed.
+constexpr Qt::WindowFlags kOwnFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 constexpr Qt::WindowFlags kToolFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+// The smallest the window is made to leave other windows in view.
+constexpr QSize kSmallest(220, 160);
 
-void moveTo(QWidget *owner);
+void moveTo(QWidget *owner, bool keepPlace);
 
 // While a modal window (the script editor) runs, the output window belongs to it, so the modality
-// does not lock it; when that window goes away the output window stands on its own again.
+// does not lock it; when that window goes away the output window goes, where it is, to the window that
+// opened it (kept in front of that window and of the main window the dialog comes to the front with), or
+// stands on its own when there is none.
 class OwnerWatch : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide && g_window && watched == g_window->parentWidget())
-            moveTo(nullptr);
+        if (event->type() == QEvent::Hide && g_window && watched == g_window->parentWidget()) {
+            QWidget *opener = g_window->parentWidget()->parentWidget();
+            opener = opener ? opener->window() : nullptr;
+            moveTo(opener && opener->isVisible() ? opener : nullptr, true);
+        }
         return false;
     }
+};
+
+// Shown anew as a window of its own, the window manager frames it by the place its inside had, a
+// border's width off: once framed it goes back to the frame's place it had.
+class FramePlace : public QObject {
+public:
+    void Keep(QWidget *window, const QPoint &frameTopLeft)
+    {
+        m_window = window;
+        m_place = frameTopLeft;
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A QWidget watched (also while the output window goes): its derived type is not used here.
+        QWidget *window = m_window.data();
+        if (watched != window || !event->spontaneous() ||
+            (event->type() != QEvent::Move && event->type() != QEvent::Resize))
+            return false;
+        if (window->frameGeometry() == window->geometry())
+            return false; // not framed yet
+        window->removeEventFilter(this);
+        if (window->pos() != m_place)
+            window->move(m_place);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QPoint m_place;
 };
 
 OwnerWatch *ownerWatch()
@@ -55,7 +94,9 @@ OwnerWatch *ownerWatch()
     return &watch;
 }
 
-// Beside the owner where the screen has room (right, then left), so the output never covers the code.
+// Beside the owner where the screen has room, else over it, never over what must stay in view: the
+// owner's parts kept in view (the editor's messages, where a run's error shows), its title bar and the
+// window that opened the owner (the user goes back to it once the editor is closed).
 void placeBeside(QWidget *owner)
 {
     const QRect o = owner->frameGeometry();
@@ -68,36 +109,57 @@ void placeBeside(QWidget *owner)
         r = g_window->geometry().marginsAdded(QMargins(inner.left() - o.left(), inner.top() - o.top(),
                                                        o.right() - inner.right(), o.bottom() - inner.bottom()));
     }
-    if (o.right() + 1 + r.width() <= room.right() + 1)
-        r.moveTopLeft(QPoint(o.right() + 1, o.top()));
-    else if (o.left() - r.width() >= room.left())
-        r.moveTopLeft(QPoint(o.left() - r.width(), o.top()));
-    else
-        r.moveBottomRight(room.bottomRight());
-    // Beside an owner low on the screen it goes up as far as it must to stay whole on it.
-    if (room.isValid()) {
-        r.moveLeft(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
-        r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
-    }
-    g_window->move(r.topLeft());
-    // Beside a tall owner its bottom may still be below the screen's: moved up into it.
+    QVector<QRect> keepClear = qx::PartsKeptInView(owner);
+    // The owner's title bar, with the buttons that close it.
+    if (const QRect inner = owner->geometry(); inner.top() > o.top())
+        keepClear << QRect(o.left(), o.top(), o.width(), inner.top() - o.top());
+    if (QWidget *opener = owner->parentWidget() ? owner->parentWidget()->window() : nullptr; opener && opener->isVisible())
+        keepClear << opener->frameGeometry();
+    // Where nothing is clear at its size, it may get smaller, still showing a few lines of some words.
+    // Made smaller once, it gets its own size back where there is room (the user's, when they resized it).
+    static QSize placedSize, wantedSize;
+    if (g_window->size() != placedSize)
+        wantedSize = g_window->size();
+    const QSize frame = r.size() - g_window->size();
+    const QSize smallest = g_window->minimumSizeHint().expandedTo(kSmallest) + frame;
+    const QRect placed = qx::PlaceClearOf(wantedSize + frame, smallest, room.isValid() ? room : r, o, keepClear);
+    g_window->resize(placed.size() - frame);
+    placedSize = g_window->size();
+    qx::AllowNarrowerThanTitle(g_window, placed.width() < qx::WidthForTitle(g_window));
+    g_window->move(placed.topLeft());
+    // Larger than the screen: made smaller to fit.
     qx::FitWindowToScreen(g_window);
 }
 
-void moveTo(QWidget *owner)
+// The window becomes a tool window of `owner` (a window of its own without one): placed beside it, or
+// with `keepPlace` left where it is.
+void moveTo(QWidget *owner, bool keepPlace)
 {
     if (g_window->parentWidget() == owner)
         return;
     const bool visible = g_window->isVisible();
-    const QPoint place = g_window->pos();
+    const QRect frame = g_window->frameGeometry();
+    const QRect inner = g_window->geometry();
+    const QMargins toolMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                               frame.bottom() - inner.bottom());
     if (QWidget *old = g_window->parentWidget())
         old->removeEventFilter(ownerWatch());
     g_window->setParent(owner, owner ? kToolFlags : kOwnFlags);
-    if (owner) {
+    if (owner)
         owner->installEventFilter(ownerWatch());
+    if (owner && !keepPlace) {
         placeBeside(owner);
     } else {
-        g_window->move(place);
+        // The same frame as before: a window of its own is framed a little differently from a tool
+        // window, and a frame grown by a pixel at the screen's edge would be moved over its neighbour.
+        const QMargins margins = owner ? toolMargins : qx::ExpectedFrameMargins(g_window);
+        if (visible && !margins.isNull())
+            g_window->resize(frame.size().shrunkBy(margins).expandedTo(g_window->minimumSize()));
+        g_window->move(frame.topLeft());
+        if (visible) {
+            static FramePlace keep;
+            keep.Keep(g_window, frame.topLeft());
+        }
     }
     if (visible)
         g_window->show();
@@ -110,6 +172,9 @@ TScriptRedactorResultForm::TScriptRedactorResultForm(QWidget *parent) : QDialog(
     setWindowTitle(QString::fromUtf8("Результат выполнения"));
     setWindowFlags(kOwnFlags);
     setModal(false);
+    // Brought to the front without the keyboard: the user goes on typing in the editor, and once the
+    // editor is closed the window manager gives the focus back to the dialog that opened it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(520, 360);
 
     Memo1 = new QPlainTextEdit(this);
@@ -185,11 +250,10 @@ void ShowScriptResultLine(const QString &line)
         g_window->Clear();
         qAddPostRoutine(deleteWindow);
     }
-    moveTo(QApplication::activeModalWidget());
+    moveTo(QApplication::activeModalWidget(), false);
     g_window->AddLine(line);
     if (g_window->isHidden()) g_window->show();
     g_window->raise();
-    g_window->activateWindow();
 }
 
 bool AskScriptLine(QString &text, const std::function<bool()> &stopped)

@@ -2,11 +2,14 @@
 // openbox, started by the test): a dialog's first opening is centred on the screen by the size it is
 // shown at, and reopening it (ten times) keeps its place and size, for dialogs made anew at each opening
 // (their place saved in PosWND.ini) and for the settings window, which is made once and shown again.
-// The offscreen platform has no frames: a frame counted twice or not at all only shows here.
+// The scripts' run output leaves the script editor's messages and the dialog that opened the editor in
+// view. The offscreen platform has no frames: a frame counted twice or not at all only shows here.
 #include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/helpers/WindowPlacement.h"
+#include "script/ui/editor/ScriptRedactorForm.h"
+#include "script/ui/output/ScriptResultForm.h"
 #include "shell/tests/walk/FirstStartHome.h"
 #include "shell/tests/walk/ProgramWindows.h"
 #include "shell/ui/AppTray.h"
@@ -20,6 +23,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -126,7 +131,7 @@ TEST_F(DesktopPlacement, DialogsOpenCentredAndReopenWhereTheyWere)
 TEST_F(DesktopPlacement, SettingsReopenInTheirPlace)
 {
     (void)RegisterSettingsWindow(m_main.get());
-    QAction *settings = m_main->findChild<QAction *>(QStringLiteral("N28"));
+    QAction *settings = m_main->MenuCommand(QStringLiteral("N28"));
     ASSERT_NE(settings, nullptr);
     QList<QRect> frames;
     for (int opening = 0; opening < 11; ++opening) {
@@ -142,4 +147,86 @@ TEST_F(DesktopPlacement, SettingsReopenInTheirPlace)
     EXPECT_TRUE(area.contains(frames.first())) << Describe(frames.first()).toStdString();
     for (int i = 1; i < frames.size(); ++i)
         EXPECT_EQ(Describe(frames[i]), Describe(frames.first())) << "opening " << i;
+}
+
+// A script run from the editor that the position column dialog opened: its output window opens where it
+// covers neither the editor's messages (where a run's error shows) and title bar nor the dialog, and it is
+// never kept on top of other windows, so the dialog the user goes back to is whole and active once the
+// editor closes.
+TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialogInView)
+{
+    RegisterScriptResultWindow();
+    // The main window over the whole screen, as a user has it.
+    m_main->showMaximized();
+    ASSERT_TRUE(test::WaitFor([&] { return m_main->isMaximized() && Settled(m_main.get()); }));
+    std::unique_ptr<QWidget> made;
+    for (const walk::Walked &w : walk::WindowsToWalk())
+        if (w.name == u"TAddNewParamInPositionMonitorForm")
+            made.reset(w.make(m_main.get()));
+    auto *opener = qobject_cast<QDialog *>(made.get());
+    ASSERT_NE(opener, nullptr);
+    // As the monitor's window runs it.
+    opener->setWindowModality(Qt::ApplicationModal);
+    opener->open();
+    ASSERT_TRUE(test::WaitFor([&] { return Settled(opener); }));
+
+    QRect output, messages, editorFrame, titleBar;
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TScriptRedactorForm *editor = TScriptRedactorForm::CurrentScriptRedactorForm();
+        if (ran || !editor || !Settled(editor))
+            return;
+        ran = true;
+        editor->Action(QStringLiteral("RunAction"))->trigger();
+        TScriptRedactorResultForm *w = ScriptResultWindow();
+        EXPECT_TRUE(test::WaitFor([&] { return w && w->isVisible() && FrameOf(w) != w->geometry(); }));
+        if (w) {
+            // Placed, framed and left where it was put.
+            EXPECT_TRUE(test::WaitFor([&] { return FrameOf(w).topLeft() == w->pos(); }));
+            output = FrameOf(w);
+        }
+        // The run's error shows in the messages, which the clean compile before the run had hidden.
+        EXPECT_TRUE(test::WaitFor([&] { return editor->Messages()->topLevelItemCount() > 0 && editor->Messages()->isVisible(); }));
+        const QWidget *panel = editor->Messages()->parentWidget();
+        messages = QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+        editorFrame = FrameOf(editor);
+        titleBar = QRect(editorFrame.topLeft(), QPoint(editorFrame.right(), editor->geometry().top() - 1));
+        editor->Askers().Ask = [](QWidget *, const QString &, QMessageBox::StandardButtons, QMessageBox::Icon) {
+            return QMessageBox::Ok;
+        };
+        editor->close();
+    });
+    poll.start(5);
+    QString result;
+    (void)EditScriptInRedactor(opener,
+                               QStringLiteral("var N: Integer;\nbegin\n  N := 0;\n  Writeln('run output');\n  N := 1 div N;\nend.\n"),
+                               QString(), result);
+    poll.stop();
+    ASSERT_TRUE(ran);
+    TScriptRedactorResultForm *w = ScriptResultWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Lines().contains(QStringLiteral("run output")));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::string where = "output " + Describe(output).toStdString() + ", editor " +
+                              Describe(editorFrame).toStdString() + ", messages " + Describe(messages).toStdString() +
+                              ", dialog " + Describe(FrameOf(opener)).toStdString();
+    EXPECT_TRUE(area.contains(output)) << where;
+    EXPECT_FALSE(output.intersects(messages)) << where;
+    EXPECT_FALSE(output.intersects(titleBar)) << where; // the editor's close button stays in view
+    EXPECT_FALSE(output.intersects(FrameOf(opener))) << where;
+
+    // The editor is gone: the dialog is active again, the output stays where it was, not on top.
+    ASSERT_TRUE(test::WaitFor([&] { return opener->isActiveWindow(); }))
+        << where << ", active "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(test::WaitFor([&] { return FrameOf(w) == output; })) << Describe(FrameOf(w)).toStdString() << ", " << where;
+    EXPECT_FALSE(FrameOf(w).intersects(FrameOf(opener))) << Describe(FrameOf(w)).toStdString() << ", " << where;
+    // Still in sight, not behind the main window that the dialog came to the front with.
+    EXPECT_TRUE(test::WaitFor([&] { return QApplication::topLevelAt(w->geometry().center()) == w; }))
+        << (QApplication::topLevelAt(w->geometry().center()) ? QApplication::topLevelAt(w->geometry().center())->metaObject()->className() : "none");
+    w->hide();
+    opener->reject();
 }

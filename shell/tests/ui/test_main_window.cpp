@@ -7,6 +7,7 @@
 #include "shell/services/PassiveMode.h"
 #include "shell/services/PassiveRun.h"
 #include "shell/services/ShellStrings.h"
+#include "shell/tests/ui/LanguageFixture.h"
 #include "settings/SettingsStore.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/ClickLabel.h"
@@ -16,6 +17,7 @@
 #include "shell/ui/ServiceWindow.h"
 #include "foundation/ui/helpers/WindowPlacement.h"
 #include "web/proxy/ProxyWindowHooks.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "web/tests/WhenModalShows.h"
 
 #include <QApplication>
@@ -520,4 +522,67 @@ TEST(MainWindowOnScreen, SavedAndFirstStartPlacesFitTheScreen)
         form.hide();
     }
     qunsetenv("QUORVEX_HOME");
+}
+
+// Lists are kept per interface language: the switch first says, in the language in force, which lists
+// will not show after the restart and that switching back shows them again; "No" changes nothing, "Yes"
+// records the choice. Choosing the language in force asks nothing and takes back another choice.
+TEST_F(MainWindow, LanguageSwitchSaysWhichListsWillNotShowBeforeItIsMade)
+{
+    struct Case {
+        int running;
+        const char *item;
+        int chosen;
+        QStringList says; // in the language in force
+    };
+    const Case cases[] = {
+        {TLacaleAppObject::Russian, "English1", TLacaleAppObject::English,
+         {test::Ru("сайты, разделы и показатели мониторинга"), test::Ru("не будут видны"),
+          test::Ru("при возврате к русскому языку они снова будут видны"), test::Ru("на английский?")}},
+        {TLacaleAppObject::English, "N18", TLacaleAppObject::Russian,
+         {QStringLiteral("the sites, sections and parameters of the site parameters monitor"),
+          QStringLiteral("will not show"), QStringLiteral("switching back to English shows them again"),
+          QStringLiteral("to Russian?")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        test::Language language(c.running);
+        m_form = std::make_unique<TQuorvexAppForm>(std::make_unique<FakeTray>());
+        m_form->Hooks().notify = [this](const QString &t) { m_notices << t; };
+        const QString projects = LacaleAppObject()->ProjectsFolder();
+        const auto nextStart = [&] { return TLacaleAppObject(projects).Language(); };
+        QAction *item = m_form->MenuCommand(QLatin1String(c.item));
+        ASSERT_NE(item, nullptr);
+        m_notices.clear();
+        {
+            test::AnswerMessageBoxes no(QMessageBox::No);
+            item->trigger();
+            ASSERT_EQ(no.Texts().size(), 1);
+            const QString question = no.Texts().first();
+            for (const QString &part : c.says)
+                EXPECT_TRUE(question.contains(part)) << question.toStdString() << " | " << part.toStdString();
+            EXPECT_EQ(test::HasCyrillic(question), c.running == TLacaleAppObject::Russian) << question.toStdString();
+        }
+        EXPECT_TRUE(m_notices.isEmpty());
+        EXPECT_EQ(nextStart(), c.running);
+        {
+            test::AnswerMessageBoxes yes(QMessageBox::Yes);
+            item->trigger();
+            EXPECT_EQ(yes.Texts().size(), 1);
+        }
+        EXPECT_EQ(m_notices, QStringList{qx::str::dorestartapp.Text()});
+        EXPECT_EQ(nextStart(), c.chosen);
+        // Back to the language in force: no question, the other choice taken back.
+        m_notices.clear();
+        QAction *back = m_form->MenuCommand(c.running == TLacaleAppObject::Russian ? QStringLiteral("N18")
+                                                                                     : QStringLiteral("English1"));
+        {
+            test::AnswerMessageBoxes none;
+            back->trigger();
+            EXPECT_TRUE(none.Texts().isEmpty());
+        }
+        EXPECT_EQ(m_notices, QStringList{qx::str::dorestartapp.Text()});
+        EXPECT_EQ(nextStart(), c.running);
+        m_form.reset();
+    }
 }

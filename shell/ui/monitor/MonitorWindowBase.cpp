@@ -147,6 +147,7 @@ QToolBar *MonitorWindowBase::addToolBar(const MonitorToolButton *buttons, int co
         button->setIcon(ThemeIcon(QLatin1String(b.icon)));
         button->setEnabled(false); // until the states are known
         m_toolBar->addWidget(button);
+        HoldCommand(button);
     }
     windowLayout(this)->addWidget(m_toolBar);
     return m_toolBar;
@@ -154,10 +155,10 @@ QToolBar *MonitorWindowBase::addToolBar(const MonitorToolButton *buttons, int co
 
 void MonitorWindowBase::setUpdateButtons(const char *optionsButton, QMenu *menu, const char *selectedButton)
 {
-    auto *options = m_toolBar->findChild<QToolButton *>(QLatin1String(optionsButton));
+    auto *options = OwnCommands().Get<QToolButton>(QLatin1String(optionsButton));
     options->setMenu(menu);
     options->setPopupMode(QToolButton::InstantPopup);
-    m_toolBar->findChild<QToolButton *>(QLatin1String(selectedButton))->setProperty("Tag", -2);
+    OwnCommands().Button(QLatin1String(selectedButton))->setProperty("Tag", -2);
 }
 
 void MonitorWindowBase::createGrid()

@@ -637,6 +637,7 @@ public:
     QString FAppPath() const override { return QString(); }
     qx::TLoadStatusSink *LoadStatus() override { return this; }
     void PassiveRunFinished(const QString &) override {}
+    bool RunMenuCommand(const QString &) override { return false; }
     void Begin(const QString &text, int, std::function<void()> stop) override
     {
         texts << text;

@@ -227,6 +227,7 @@ public:
     QString FAppPath() const override { return QString(); }
     qx::TLoadStatusSink *LoadStatus() override { return nullptr; }
     void PassiveRunFinished(const QString &) override {}
+    bool RunMenuCommand(const QString &) override { return false; }
     QStringList opened;
 };
 

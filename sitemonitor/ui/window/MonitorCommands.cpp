@@ -85,15 +85,14 @@ void TMonitorFullAnalizURLForm::buildMenus()
             addAction(a);
         }
         a->setEnabled(false);
-        m_items.insert(a->objectName(), a);
-        return a;
+        return HoldCommand(a);
     };
     const auto bindUpdate = [this](QAction *a) {
         connect(a, &QAction::triggered, this, [this, a] { UpdateURLList(a->property("Tag").toInt()); });
     };
 
     // The update drop-down of UpdateB.
-    auto *updateMenu = findChild<QMenu *>(QStringLiteral("UpdateMenu"));
+    QMenu *updateMenu = m_updateMenu;
     const MenuRow updates[] = {
         {"N8", "&Обновить все сайты раздела", -1, "Ctrl+U"},
         {"N9", "&Обновить выделенные сайты раздела", -2, "Shift+U"},
@@ -179,7 +178,7 @@ void TMonitorFullAnalizURLForm::buildMenus()
 
 QAction *TMonitorFullAnalizURLForm::Item(const QString &name) const
 {
-    return m_items.value(name);
+    return OwnAction(name);
 }
 
 void TMonitorFullAnalizURLForm::UpdateButtonState()
@@ -193,9 +192,9 @@ void TMonitorFullAnalizURLForm::UpdateButtonState()
     counts.rows = m_model->rowCount();
     const QHash<QString, bool> states = qx::MonitorCommandStates(counts);
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        if (QAction *a = m_items.value(it.key()))
+        if (QAction *a = OwnAction(it.key()))
             a->setEnabled(it.value());
-        else if (auto *b = m_toolBar->findChild<QToolButton *>(it.key()))
+        else if (QAbstractButton *b = OwnCommands().Button(it.key()))
             b->setEnabled(it.value());
     }
 }
@@ -246,9 +245,9 @@ void TMonitorFullAnalizURLForm::PopupMenu2Popup()
 bool TMonitorFullAnalizURLForm::itemEnabled(const QString &name)
 {
     UpdateButtonState();
-    if (QAction *a = m_items.value(name))
+    if (QAction *a = OwnAction(name))
         return a->isEnabled();
-    const auto *b = m_toolBar->findChild<QToolButton *>(name);
+    const QAbstractButton *b = OwnCommands().Button(name);
     return b && b->isEnabled();
 }
 

@@ -102,8 +102,8 @@ TMonitorFullAnalizURLForm::TMonitorFullAnalizURLForm(QWidget *parent)
 
 void TMonitorFullAnalizURLForm::buildControls()
 {
-    auto *updateMenu = new QMenu(this);
-    updateMenu->setObjectName(QStringLiteral("UpdateMenu"));
+    m_updateMenu = new QMenu(this);
+    m_updateMenu->setObjectName(QStringLiteral("UpdateMenu"));
     m_popup2 = new QMenu(this);
     m_popup2->setObjectName(QStringLiteral("PopupMenu2"));
     static const qx::MonitorToolButton buttons[] = {
@@ -128,8 +128,8 @@ void TMonitorFullAnalizURLForm::buildControls()
         {"ToolButton5", [this] { RunCommand(QStringLiteral("N15Click"), 0); }},
     };
     for (const auto &[name, click] : clicks)
-        connect(m_toolBar->findChild<QToolButton *>(QLatin1String(name)), &QToolButton::clicked, this, click);
-    setUpdateButtons("UpdateB", updateMenu, "UpdateB2");
+        connect(OwnCommands().Button(QLatin1String(name)), &QAbstractButton::clicked, this, click);
+    setUpdateButtons("UpdateB", m_updateMenu, "UpdateB2");
     addUpdatesPanel("Panel1", qx::str::fm_updates_hint.Text(), false);
     createGrid();
     m_list->setRootIsDecorated(false);

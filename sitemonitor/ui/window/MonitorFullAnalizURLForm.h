@@ -55,7 +55,7 @@ public:
     // Commands. Each recomputes the enabled states first and acts only when its item is enabled.
     void UpdateButtonState() override;
     void PopupMenu2Popup();
-    // A window item or tool button by name (N8, graphB ...); null when there is none.
+    // The window's own menu command of that name (N8, N34 ...); null when there is none.
     QAction *Item(const QString &name) const;
     void UpdateURLList(int tag);
     // The runner's check of a queued item: a site of the monitor.
@@ -195,7 +195,7 @@ private:
     qx::MonitorSitesProxy *m_proxy = nullptr;
     QMenu *m_popup1 = nullptr;
     QMenu *m_popup2 = nullptr;
-    QHash<QString, QAction *> m_items;
+    QMenu *m_updateMenu = nullptr;
     QTimer *m_timer1 = nullptr;
     QTimer *m_widthSave = nullptr;
     int m_sortColumn = -1;

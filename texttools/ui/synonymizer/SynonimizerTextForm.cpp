@@ -175,9 +175,9 @@ TSynonimizerTextForm::TSynonimizerTextForm(QWidget *parent, std::unique_ptr<qx::
     connect(m_model.get(), &qx::SynRunModel::RunBeginEnd, this, &TSynonimizerTextForm::OnBeginEndAnaliz);
     connect(m_model.get(), &qx::SynRunModel::RunFinished, this, [this](const QString &text, const QString &msg) {
         setWholeText(m_result, text);
-        if (QAction *stop = m_actions.value(QStringLiteral("StopAction")))
+        if (QAction *stop = OwnAction(QStringLiteral("StopAction")))
             stop->setEnabled(false);
-        m_buttons.value(QStringLiteral("StopAnaliz"))->setEnabled(false);
+        OwnCommands().Button(QStringLiteral("StopAnaliz"))->setEnabled(false);
         // The run's end step emits this: its message comes once the step has returned.
         if (!msg.isEmpty())
             qx::AfterWorkerStep(this, [this, msg] { message(msg); });
@@ -223,8 +223,7 @@ QAction *TSynonimizerTextForm::addAction(const char *name, const QString &captio
         UpdateButtonState();
     });
     QWidget::addAction(action);
-    m_actions.insert(action->objectName(), action);
-    return action;
+    return HoldCommand(action);
 }
 
 QsciScintilla *TSynonimizerTextForm::makeEditor(const char *name, TSynHighlighter *&lexer, qx::SynHighlightWords &words)
@@ -263,8 +262,8 @@ void TSynonimizerTextForm::buildWidgets()
     using K = QKeySequence;
     addAction("StartAction", QString(), K(Qt::Key_F9), 0, [this] { StartAnalizClick(); });
     addAction("StopAction", QString(), K(Qt::CTRL | Qt::Key_F2), 0, [this] {
-        if (m_buttons.value(QStringLiteral("StopAnaliz"))->isEnabled())
-            m_model->StopRun(m_buttons.value(QStringLiteral("StopAnaliz")));
+        if (OwnCommands().Button(QStringLiteral("StopAnaliz"))->isEnabled())
+            m_model->StopRun(OwnCommands().Button(QStringLiteral("StopAnaliz")));
     });
     addAction("NewProjectAction", QString(), K(Qt::CTRL | Qt::Key_N), 0, [this] { NewProjectClick(); });
     addAction("OpenOriginalSource", QStringLiteral("&Загрузить текст оригенали из файла"), K(Qt::CTRL | Qt::Key_O), 0,
@@ -318,8 +317,7 @@ void TSynonimizerTextForm::buildWidgets()
                 UpdateButtonState();
             });
         m_toolbar->addWidget(b);
-        m_buttons.insert(b->objectName(), b);
-        return b;
+        return HoldCommand(b);
     };
     button("NewProject", QString(), QStringLiteral("Создать новое рабочее место (Ctrl+N)"), [this] { NewProjectClick(); },
            "document-new");
@@ -332,7 +330,7 @@ void TSynonimizerTextForm::buildWidgets()
     auto menuItem = [this](QMenu *menu, const char *name, const QString &caption, const char *runs) {
         QAction *item = menu->addAction(caption);
         item->setObjectName(QString::fromLatin1(name));
-        QAction *target = m_actions.value(QString::fromLatin1(runs));
+        QAction *target = OwnAction(QString::fromLatin1(runs));
         item->setShortcut(target->shortcut());
         item->setShortcutContext(Qt::WidgetShortcut); // the action itself owns the key
         connect(item, &QAction::triggered, target, &QAction::trigger);
@@ -364,7 +362,7 @@ void TSynonimizerTextForm::buildWidgets()
                 {QStringLiteral("MicrosoftWord1"), QStringLiteral("PasteResultSourceHiglInWord")},
                 {QStringLiteral("MicrosoftWord2"), QStringLiteral("PasteOriginalSourceInWord")}};
             for (QAction *item : menu->actions())
-                if (QAction *target = m_actions.value(runs.value(item->objectName())))
+                if (QAction *target = OwnAction(runs.value(item->objectName())))
                     item->setEnabled(target->isEnabled());
         });
     };
@@ -477,6 +475,7 @@ void TSynonimizerTextForm::buildWidgets()
         }
         QAction *a = m_popup->addAction(QString::fromUtf16(it.caption));
         a->setObjectName(QString::fromLatin1(it.name));
+        HoldCommand(a);
         a->setProperty("Tag", it.tag);
         a->setShortcut(it.key);
         a->setShortcutContext(Qt::WidgetShortcut);
@@ -500,12 +499,7 @@ void TSynonimizerTextForm::buildWidgets()
     for (QsciScintilla *e : {m_source, m_result}) {
         for (const char *name : {"N10", "N12", "N14", "N17"}) {
             auto *key = new QAction(e);
-            QAction *item = m_popup->findChild<QAction *>(QString::fromLatin1(name));
-            if (!item) {
-                for (QAction *a : m_popup->actions())
-                    if (a->objectName() == QLatin1String(name))
-                        item = a;
-            }
+            QAction *item = OwnAction(QString::fromLatin1(name));
             key->setShortcut(item->shortcut());
             key->setShortcutContext(Qt::WidgetShortcut);
             connect(key, &QAction::triggered, this, [this, e, item] {
@@ -575,9 +569,9 @@ void TSynonimizerTextForm::UpdateButtonState()
     for (auto it = states.begin(); it != states.end(); ++it) {
         if (it.key() == u"StopAction")
             continue; // follows the stop button
-        if (QAction *a = m_actions.value(it.key()))
+        if (QAction *a = OwnAction(it.key()))
             a->setEnabled(it.value());
-        if (QWidget *b = m_buttons.value(it.key()))
+        if (QAbstractButton *b = OwnCommands().Button(it.key()))
             b->setEnabled(it.value());
     }
     const bool sourceOn = states.value(QStringLiteral("OriginalSource"));
@@ -596,8 +590,8 @@ void TSynonimizerTextForm::UpdateButtonState()
         m_focusBack = nullptr;
     }
     // The plain word button sends the result; with only the highlighted form possible it opens its menu.
-    if (QAction *stop = m_actions.value(QStringLiteral("StopAction")))
-        stop->setEnabled(m_buttons.value(QStringLiteral("StopAnaliz"))->isEnabled());
+    if (QAction *stop = OwnAction(QStringLiteral("StopAction")))
+        stop->setEnabled(OwnCommands().Button(QStringLiteral("StopAnaliz"))->isEnabled());
 }
 
 void TSynonimizerTextForm::RefreshCommandStates(const QString &step)
@@ -624,7 +618,7 @@ bool TSynonimizerTextForm::RunCommand(const QString &method, int tag)
         {QStringLiteral("ActionFindPrev"), QStringLiteral("ActionFindPrev")},
         {QStringLiteral("ActionReplace"), QStringLiteral("ActionReplace")},
     };
-    if (QAction *action = m_actions.value(byMethod.value(method))) {
+    if (QAction *action = OwnAction(byMethod.value(method))) {
         UpdateButtonState();
         if (action->isEnabled())
             action->trigger();
@@ -640,8 +634,8 @@ bool TSynonimizerTextForm::RunCommand(const QString &method, int tag)
     }
     if (qx::synonymizer::SynTextToolNames().contains(method)) {
         CombuteTextActionsNames();
-        if (m_actions.value(method)->isEnabled())
-            m_actions.value(method)->trigger();
+        if (OwnAction(method)->isEnabled())
+            OwnAction(method)->trigger();
         return true;
     }
     if (method == u"DoLoadOptionsHigl") {
@@ -668,7 +662,7 @@ void TSynonimizerTextForm::showEvent(QShowEvent *event)
 void TSynonimizerTextForm::StartAnalizClick()
 {
     UpdateButtonState();
-    if (!m_buttons.value(QStringLiteral("StartAnaliz"))->isEnabled())
+    if (!OwnCommands().Button(QStringLiteral("StartAnaliz"))->isEnabled())
         return;
     (void)m_model->StartRun(m_source->text(), currentSettings());
 }
@@ -677,7 +671,7 @@ void TSynonimizerTextForm::OnBeginEndAnaliz(bool start)
 {
     if (m_closed)
         return;
-    QWidget *stop = m_buttons.value(QStringLiteral("StopAnaliz"));
+    QAbstractButton *stop = OwnCommands().Button(QStringLiteral("StopAnaliz"));
     if (start) {
         m_statusPanel->hide();
         m_progress->setValue(0);
@@ -728,7 +722,7 @@ void TSynonimizerTextForm::ShowStartDataInfo()
 void TSynonimizerTextForm::NewProjectClick()
 {
     UpdateButtonState();
-    if (!m_buttons.value(QStringLiteral("NewProject"))->isEnabled())
+    if (!OwnCommands().Button(QStringLiteral("NewProject"))->isEnabled())
         return;
     m_source->clear();
     m_result->clear();
@@ -777,7 +771,7 @@ bool TSynonimizerTextForm::LoadOriginalFile(const QString &path)
 void TSynonimizerTextForm::OpenOriginalSourceExecute()
 {
     UpdateButtonState();
-    if (!m_actions.value(QStringLiteral("OpenOriginalSource"))->isEnabled())
+    if (!OwnAction(QStringLiteral("OpenOriginalSource"))->isEnabled())
         return;
     const QString path = m_hooks.openFileName(this);
     if (path.isEmpty())
@@ -789,7 +783,7 @@ void TSynonimizerTextForm::OpenOriginalSourceExecute()
 void TSynonimizerTextForm::SaveOriginalSourceExecute(int tag)
 {
     UpdateButtonState();
-    if (!m_actions.value(QStringLiteral("SaveResultSource"))->isEnabled())
+    if (!OwnAction(QStringLiteral("SaveResultSource"))->isEnabled())
         return;
     const QString path = m_hooks.saveFileName(this, tag == 0 ? QStringLiteral("original.txt") : QStringLiteral("result.txt"));
     if (path.isEmpty())
@@ -835,7 +829,7 @@ void TSynonimizerTextForm::PasteResultSourceInWordExecute(int tag)
     UpdateButtonState();
     static const char *const names[] = {"PasteOriginalSourceInWord", "PasteResultSourceInWord",
                                         "PasteResultSourceHiglInWord", "PasteOriginalSourceHiglInWord"};
-    if (tag < 0 || tag > 3 || !m_actions.value(QString::fromLatin1(names[tag]))->isEnabled())
+    if (tag < 0 || tag > 3 || !OwnAction(QString::fromLatin1(names[tag]))->isEnabled())
         return;
     QString text;
     if (tag == 0)
@@ -1191,8 +1185,9 @@ void TSynonimizerTextForm::FormCloseQuery()
     m_timer->stop();
     saveOptions();
     m_closed = true;
-    for (QAction *a : m_actions)
-        a->setEnabled(false);
+    for (const QString &name : OwnCommands().Names())
+        if (QAction *a = OwnAction(name))
+            a->setEnabled(false);
 }
 
 void TSynonimizerTextForm::closeEvent(QCloseEvent *event)
@@ -1419,7 +1414,7 @@ void TSynonimizerTextForm::CombuteTextActionsNames()
     const bool enabled = editor->isEnabled() && !editor->text().isEmpty() && !m_model->Busy();
     const QStringList &names = qx::synonymizer::SynTextToolNames();
     for (qsizetype i = 0; i < names.size(); ++i) {
-        QAction *a = m_actions.value(names[i]);
+        QAction *a = OwnAction(names[i]);
         a->setText(formatS(patterns[i]->Text(), which));
         a->setEnabled(enabled);
     }
@@ -1428,7 +1423,7 @@ void TSynonimizerTextForm::CombuteTextActionsNames()
 void TSynonimizerTextForm::RunTextTool(const QString &name)
 {
     CombuteTextActionsNames();
-    if (!m_actions.value(name) || !m_actions.value(name)->isEnabled())
+    if (!OwnAction(name) || !OwnAction(name)->isEnabled())
         return;
     QsciScintilla *editor = TargetEditor();
     qx::BusyCursor busy;

@@ -200,7 +200,5 @@ private:
     QMenu *m_saveMenu = nullptr;
     QMenu *m_wordMenu = nullptr;
     QsciScintilla *m_popupEditor = nullptr;
-    QHash<QString, QAction *> m_actions;
-    QHash<QString, QWidget *> m_buttons;
     qx::SynWindowOptions m_options;
 };

@@ -102,6 +102,7 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
     toolBar->addAction(Command("LoadFile"));
     QAction *saveAs = toolBar->addAction(QStringLiteral("Сохранить список серверов как"), this, [this] { save(0); });
     saveAs->setObjectName(QStringLiteral("ToolButton7"));
+    m_actions.insert(saveAs->objectName(), saveAs);
     toolBar->addAction(Command("CheckAll"));
     toolBar->addAction(Command("CheckSelected"));
     Command("AddProxies")->setIcon(qx::ThemeIcon(QStringLiteral("list-add")));
@@ -341,7 +342,7 @@ void TCheckProxyServiceForm::UpdateEnabling()
     for (const auto &[name, command] : rules)
         if (QAction *a = Command(QString::fromLatin1(name)))
             a->setEnabled(m_controller->Enabled(command, selected, focused));
-    if (QAction *save = findChild<QAction *>(QStringLiteral("ToolButton7")))
+    if (QAction *save = Command(QStringLiteral("ToolButton7")))
         save->setEnabled(m_controller->Enabled(C::SaveAll, selected, focused));
     Command("Options")->setEnabled(bool(g_optionsHook));
     Command("Help")->setEnabled(bool(g_helpHook));
