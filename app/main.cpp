@@ -9,6 +9,7 @@
 #include "script/ui/output/ScriptResultForm.h"
 #include "shell/services/CommandLineInfo.h"
 #include "shell/services/ModuleObjects.h"
+#include "shell/services/SessionBus.h"
 #include "settings/SettingsStore.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/ProxyCheckerCommand.h"
@@ -50,6 +51,8 @@ int main(int argc, char *argv[])
     // --help and --version answer on standard output without a window (or a display).
     if (const std::optional<int> code = qx::AnswerInfoOptions(argc, argv))
         return *code;
+    // A desktop without a session bus gets none started for the program (shell/services/SessionBus.h).
+    qx::RefuseSessionBusStart();
     // The application first, so that a fatal start can still show its message.
     QApplication app(argc, argv);
     qx::FixNumericLocale();

@@ -43,7 +43,7 @@ QX_PROGRAM_STRING(fc_win_delete_sites, u"Вы действительно хот�
 QX_PROGRAM_STRING(fc_win_delete_log, u"Удалить элемент(ы) лога?");
 QX_PROGRAM_STRING(fc_win_clear_log, u"Весь лог будет удален!\r\nПродолжить?");
 QX_PROGRAM_STRING(fc_dlg_new, u"Создание нового показателя");
-QX_PROGRAM_STRING(fc_dlg_edit, u"Изминение показателя");
+QX_PROGRAM_STRING(fc_dlg_edit, u"Изменение показателя");
 QX_PROGRAM_STRING(fc_dlg_script_set, u"Скрипт установлен!");
 QX_PROGRAM_STRING(fc_dlg_script_unset, u"Скрипт не установлен!");
 QX_PROGRAM_STRING(fc_dlg_set_script, u"Установить код скрипта");

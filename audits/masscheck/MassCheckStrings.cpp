@@ -28,6 +28,6 @@ QX_PROGRAM_STRING(mc_delete_all, u"Вы действительно хотите 
 QX_PROGRAM_STRING(mc_delete_column, u"Вы действительно хотите удалить показатель [%s] всех сайтов?\r\nПродолжить?");
 QX_PROGRAM_STRING(mc_new_column, u"Создание параметра");
 QX_PROGRAM_STRING(mc_edit_column, u"Изменить показатель");
-QX_PROGRAM_STRING(mc_column_exists, u"Секция [%s] уже существует! Выбирите другое название..");
+QX_PROGRAM_STRING(mc_column_exists, u"Секция [%s] уже существует! Выберите другое название..");
 QX_PROGRAM_STRING(mc_kind_changed, u"Тип получения данных отличается от ранее установленного! При указании нового типа данных для колонки показателей все данные, которые уже были проверены будут сброшены!\r\nПродолжить?");
 } // namespace qx::str

@@ -34,14 +34,22 @@ QString GetWinFormatdate(const QString &text)
 
 QString BytesToStr(int64_t size)
 {
+    return BytesToStr(size, QStringLiteral("Byte (s)"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB"));
+}
+
+QString BytesToStr(int64_t size, const QString &byte, const QString &kb, const QString &mb, const QString &gb)
+{
     constexpr int64_t kGB = int64_t(1) << 30, kMB = int64_t(1) << 20, kKB = 1024;
+    const auto scaled = [size](int64_t unit, const QString &name) {
+        return QString::asprintf("%.2f ", double(size) / double(unit)) + name;
+    };
     if (size / kGB > 0)
-        return QString::asprintf("%.2f GB", double(size) / double(kGB));
+        return scaled(kGB, gb);
     if (size / kMB > 0)
-        return QString::asprintf("%.2f MB", double(size) / double(kMB));
+        return scaled(kMB, mb);
     if (size / kKB > 0)
-        return QString::asprintf("%.2f KB", double(size) / double(kKB));
-    return QString::number(size) + QLatin1String(" Byte (s)");
+        return scaled(kKB, kb);
+    return QString::number(size) + u' ' + byte;
 }
 
 QString GetNewDateIdentifier()

@@ -1,6 +1,7 @@
 #include "CommonStrings.h"
 
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/helpers/TextFormats.h"
 
 namespace qx::str {
 
@@ -8,9 +9,9 @@ QX_PROGRAM_STRING(excecstopedbyuseract, u"Выполнение прервано 
 QX_PROGRAM_STRING(dowaitingfor, u"Ожидание...");
 QX_PROGRAM_STRING(stopedlinkrtextmessage, u"Остановка..");
 QX_PROGRAM_STRING(traffstattextaction, u"Учтено трафика: <B>%s</B>");
-QX_PROGRAM_STRING(dorestartapp, u"Перезапустите программу для приминения языка!");
+QX_PROGRAM_STRING(dorestartapp, u"Перезапустите программу для применения языка!");
 QX_PROGRAM_STRING(eys_string, u"Да");
-QX_PROGRAM_STRING(sectisexistsnowetp, u"Секция [%s] уже существует! Выбирите другое название..");
+QX_PROGRAM_STRING(sectisexistsnowetp, u"Секция [%s] уже существует! Выберите другое название..");
 QX_PROGRAM_STRING(eymptylistforupdateur,
                   u"Список сайтов или список параметров сайта равен 0! Нет данных для анализа..");
 QX_PROGRAM_STRING(analiztextdatas, u"Анализ: [%s]");
@@ -26,6 +27,10 @@ QX_PROGRAM_STRING(any_files_filter, u"Все файлы (*)");
 QX_PROGRAM_STRING(time_unit_sec, u"сек");
 QX_PROGRAM_STRING(time_unit_min, u"Мин");
 QX_PROGRAM_STRING(time_unit_hour, u"Час");
+QX_PROGRAM_STRING(size_unit_byte, u"байт");
+QX_PROGRAM_STRING(size_unit_kb, u"КБ");
+QX_PROGRAM_STRING(size_unit_mb, u"МБ");
+QX_PROGRAM_STRING(size_unit_gb, u"ГБ");
 QX_PROGRAM_STRING(cannot_open_address, u"Не удалось открыть адрес %s: в системе не настроена программа для веб-страниц.");
 QX_PROGRAM_STRING(cannot_open_file, u"Не удалось открыть %s: в системе нет программы для файлов этого типа.");
 QX_PROGRAM_STRING(open_file_not_found, u"Файл или папка не найдены: %s");
@@ -56,6 +61,12 @@ QString FileNotSavedText(const QString &path, const QString &why)
     } catch (const FormatError &) {
         return path + QStringLiteral(": ") + why; // a language file's text that does not fit
     }
+}
+
+QString BytesToText(int64_t size)
+{
+    return BytesToStr(size, str::size_unit_byte.Text(), str::size_unit_kb.Text(), str::size_unit_mb.Text(),
+                      str::size_unit_gb.Text());
 }
 
 } // namespace qx

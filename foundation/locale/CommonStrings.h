@@ -3,6 +3,10 @@
 // ProgramString.h for how a subsystem adds its own). The C++ name is the key in [Const_List].
 #include "ProgramString.h"
 
+#include <QString>
+
+#include <cstdint>
+
 namespace qx::str {
 
 // Workers and the thread runner.
@@ -33,6 +37,11 @@ extern TProgramString any_files_filter;
 extern TProgramString time_unit_sec;
 extern TProgramString time_unit_min;
 extern TProgramString time_unit_hour;
+// Units of a size shown to the user (BytesToText): bytes, then binary KB, MB and GB.
+extern TProgramString size_unit_byte;
+extern TProgramString size_unit_kb;
+extern TProgramString size_unit_mb;
+extern TProgramString size_unit_gb;
 // A link or file the desktop could not open: "%s" the address or path.
 extern TProgramString cannot_open_address;
 extern TProgramString cannot_open_file;
@@ -60,4 +69,7 @@ extern TProgramStringTable threads_piority_str;
 namespace qx {
 // "Файл <path> не сохранён: <why>" in the program's language.
 QString FileNotSavedText(const QString &path, const QString &why);
+// A size as BytesToStr writes it ("1.50 MB", "1023 Byte (s)") with the units of the program's language
+// ("1.50 МБ", "1023 байт"): for what the user reads; what is kept or handed to scripts stays BytesToStr's.
+QString BytesToText(int64_t size);
 } // namespace qx

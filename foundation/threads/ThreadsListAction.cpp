@@ -3,7 +3,7 @@
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "MultiThreadItem.h"
 #include "MultiThreadObject.h"
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "ThreadsStrings.h"
 
 #include <stdexcept>
@@ -267,5 +267,5 @@ void TThreadsListAction::ShowMessage(const QString &text)
 
 QString TThreadsListAction::TrafficLine() const
 {
-    return qx::threads::FillPlaceholders(qx::str::traffstattextaction, {qx::BytesToStr(FTraffic.load())});
+    return qx::threads::FillPlaceholders(qx::str::traffstattextaction, {qx::BytesToText(FTraffic.load())});
 }

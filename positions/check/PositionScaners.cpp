@@ -2,7 +2,7 @@
 
 #include "PositionStrings.h"
 #include "foundation/core/DelphiFormat.h"
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/GlobalErrorsLogList.h"
@@ -158,7 +158,7 @@ void TPositionMonitorScaner::onDownLoad(int64_t received)
         return;
     m_shownTraffic = std::max<int64_t>(0, m_finishedTraffic + received);
     const QString line = qx::Format(qx::str::position_status_traffic,
-                                    {qx::FormatArg::fromStr(qx::BytesToStr(m_shownTraffic))});
+                                    {qx::FormatArg::fromStr(qx::BytesToText(m_shownTraffic))});
     setStatus([&](Status &s) { s.trafficLine = line; });
 }
 
@@ -167,7 +167,7 @@ void TPositionMonitorScaner::addTraff(int64_t bytes)
     m_finishedTraffic += bytes;
     m_shownTraffic = m_finishedTraffic.load();
     const QString line = qx::Format(qx::str::position_status_traffic,
-                                    {qx::FormatArg::fromStr(qx::BytesToStr(m_shownTraffic))});
+                                    {qx::FormatArg::fromStr(qx::BytesToText(m_shownTraffic))});
     setStatus([&](Status &s) { s.trafficLine = line; });
 }
 

@@ -21,5 +21,5 @@ QX_PROGRAM_STRING(fc_untrusted_question,
                   u"выполнять анализ");
 QX_PROGRAM_STRING(fc_engq_not_valid, u"File not valid!");
 QX_PROGRAM_STRING(fc_engq_bad_data, u"Invalid file data!");
-QX_PROGRAM_STRING(fc_engq_count, u"Импортированно [%d] поисковиков!");
+QX_PROGRAM_STRING(fc_engq_count, u"Импортировано [%d] поисковиков!");
 } // namespace qx::str

@@ -301,6 +301,7 @@ void TScriptExecClass::StepOver()
         Run(true);
     } else if (Running()) {
         m_editor->DeleteAllActioLine(-1);
+        m_editor->SetRunStatus(true, str::_script_runnig);
         m_debugger->stepOver();
     } else if (m_compiled) {
         m_debugger->stepOver();
@@ -316,6 +317,7 @@ void TScriptExecClass::TraceInfo()
         Run(true);
     } else if (Running()) {
         m_editor->DeleteAllActioLine(-1);
+        m_editor->SetRunStatus(true, str::_script_runnig);
         m_debugger->stepInto();
     } else if (m_compiled) {
         m_debugger->stepInto();
@@ -362,6 +364,8 @@ bool TScriptExecClass::getStepOverTraceInfoEnabled() const { return getRunEnable
 
 void TScriptExecClass::MarkPausedLine(int tab, int row)
 {
+    // Said before the mark shows: the editor's events run from there on until the run goes on.
+    m_editor->SetRunStatus(true, Format(str::_script_paused, {FormatArg::fromInt(row)}));
     m_editor->AddExecutionMark(tab, row);
     m_runLineTab = tab;
     m_editor->RefreshActions();
@@ -414,6 +418,7 @@ void TScriptExecClass::PSIdle()
         psAfterExecute(false);
         m_debugger->resume();
         m_editor->RefreshActions();
+        m_editor->SetRunStatus(true, str::_script_runnig);
     }
 }
 

@@ -16,4 +16,5 @@ QX_PROGRAM_STRING(rep_date, u"Дата");
 QX_PROGRAM_STRING(rep_notice, u"Отчет создан программой ");
 QX_PROGRAM_STRING(rep_note_up, u"++ С даты [%s] значение увеличилось на [%s] пунктов.");
 QX_PROGRAM_STRING(rep_note_down, u"-- С даты [%s] значение уменьшилось на [%s] пунктов.");
+QX_PROGRAM_STRING(rep_file_title, u"Файл отчета");
 } // namespace qx::str

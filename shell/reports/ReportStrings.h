@@ -19,4 +19,5 @@ extern TProgramString rep_date;          // the date column's heading
 extern TProgramString rep_notice;        // "Отчет создан программой " before the product
 extern TProgramString rep_note_up;       // a rise since the previous date: the date, the difference
 extern TProgramString rep_note_down;     // a fall since the previous date: the date, the difference
+extern TProgramString rep_file_title;    // the title of the dialog that names the report's file
 } // namespace qx::str

@@ -66,6 +66,13 @@ public:
     // Runs the main window's own menu command `item` ("N28", "N9" ...) as its menu does; a web page
     // whose address is not set says so. False when the main window has no such command or it is off.
     virtual bool RunMenuCommand(const QString &item) = 0;
+    // False when the main window's command `item` is a web page whose address is not set (the menu greys
+    // it); true otherwise, also when there is no such command.
+    virtual bool MenuCommandAvailable(const QString &item) const
+    {
+        (void)item;
+        return true;
+    }
 
     TServiceMenuOptions &MenuOptions() { return m_menuOptions; }
 

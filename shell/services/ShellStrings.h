@@ -46,8 +46,9 @@ extern TProgramString appform_trayexit;        // "&Выход из прилож
 // Background errors.
 extern TProgramString globalerr_title;         // "Уведомление!"
 extern TProgramString globalerr_notice;
-extern TProgramString globalerr_viewcaption;   // "Errors log"
+extern TProgramString globalerr_viewcaption;   // "Журнал ошибок"
 extern TProgramString globalerr_preface;       // the viewer's preface, "%s" the e-mail, then the page
+extern TProgramString globalerr_preface_noaddress; // the same when the maker's addresses are not set
 // Openers.
 extern TProgramString sitemapoldversionask;
 extern TProgramString sitemapoldversionlist;

@@ -49,7 +49,7 @@ QLabel *pictureBox(QWidget *parent, const char *name)
 TChangeIconURLForm::TChangeIconURLForm(const QByteArray &current, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TChangeIconURLForm"));
-    setWindowTitle(QStringLiteral("Изминение иконки сайта"));
+    setWindowTitle(QStringLiteral("Изменение иконки сайта"));
     ChooseFile = [this] {
         return QFileDialog::getOpenFileName(this, qx::str::sh_icon_dialog_title, QString(), QStringLiteral(".ico (*.ico)"));
     };

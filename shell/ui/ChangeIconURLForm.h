@@ -1,5 +1,5 @@
 #pragma once
-// "Изминение иконки сайта": shows a site's current icon, loads a new one from an icon file ("&Обзор")
+// "Изменение иконки сайта": shows a site's current icon, loads a new one from an icon file ("&Обзор")
 // and keeps it on "&OK" (accepted: the second picture holds the new icon).
 #include <QByteArray>
 #include <QDialog>

@@ -4,6 +4,7 @@
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
+#include "shell/reports/ReportStrings.h"
 #include "shell/ui/ClickLabel.h"
 #include "foundation/ui/helpers/DialogButtons.h"
 
@@ -121,7 +122,7 @@ TExcelReportWindowForm::TExcelReportWindowForm(QWidget *parent, const QString &i
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_chooseFile = [this](const QString &suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Report file"), suggested,
+        return QFileDialog::getSaveFileName(this, qx::str::rep_file_title, suggested,
                                             QStringLiteral("Microsoft Excel (*.xlsx)"), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };

@@ -1,5 +1,5 @@
 #pragma once
-// The cache option dialog "Изминение параметра": the use flag, the keep-days (1 .. 100, changed only
+// The cache option dialog "Изменение параметра": the use flag, the keep-days (1 .. 100, changed only
 // through the spin arrows) and, for options a script created, the name. "&OK" is enabled only while
 // the keep-days are a whole number above 0 and, when the name field is enabled, the trimmed name is not
 // empty. OK sets the tag 1.

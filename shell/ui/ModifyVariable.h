@@ -1,5 +1,5 @@
 #pragma once
-// The variable dialog "Изминение переменной": the variable's name as the group title, its value and its
+// The variable dialog "Изменение переменной": the variable's name as the group title, its value and its
 // description.
 #include <QDialog>
 

@@ -508,6 +508,7 @@ void TOptForm::buildNotes()
     form(2)->addRow(crawlCap);
 
     auto *checker = new QLabel(qx::str::opt_checkernote);
+    checker->setObjectName(QStringLiteral("CheckerProxyNote"));
     checker->setWordWrap(true);
     form(11)->addRow(checker);
 

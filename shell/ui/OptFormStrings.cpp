@@ -6,7 +6,7 @@ QX_PROGRAM_STRING(opt_caption, u"Настройки");
 QX_PROGRAM_STRING(opt_cancel, u"&Отмена");
 QX_PROGRAM_STRING(opt_ok, u"&OK");
 QX_PROGRAM_STRING_TABLE(opt_pages, u"Общие настройки", u"Сервисы", u"Управление SiteMap", u"Соединение", u"Прокси",
-                        u"Кэш сайта", u"Косплексный анализ показателей сайта", u"Script редактор",
+                        u"Кэш сайта", u"Комплексный анализ показателей сайта", u"Script редактор",
                         u"Переменные окружения", u"Мониторинг показателей сайта",
                         u"Мониторинг позиций сайта в поисковиках", u"Проверка прокси серверов",
                         u"Массовая проверка показателей", u"Синонимайзер", u"Запросы XML API");
@@ -15,13 +15,13 @@ QX_PROGRAM_STRING_TABLE(opt_tree, u"Общие", u"Сервисы", u"Управ
                         u"Мониторинг показателей сайта", u"Мониторинг позиций сайта в поисковиках",
                         u"Проверка прокси серверов", u"Массовая проверка показателей", u"Синонимайзер",
                         u"XML API поисковиков");
-QX_PROGRAM_STRING(opt_servicesprompt, u"Выбирите подраздел");
+QX_PROGRAM_STRING(opt_servicesprompt, u"Выберите подраздел");
 QX_PROGRAM_STRING(opt_timeout, u"Значение TimeOut должно быть целого типа и не меньше 100");
 QX_PROGRAM_STRING(opt_needvalue, u"Укажите значение..");
 QX_PROGRAM_STRING(opt_duplicate, u"Элемент уже находится в списке");
 QX_PROGRAM_STRING(opt_deleteproxies, u"Вы действительно хотите удалить [%d] серверов?");
-QX_PROGRAM_STRING(opt_deletecash, u"Вы действительно хотите удалить серцию [%s] кэша?\r\n\r\nСекция кэша [%s] "
-                                  u"бедет удалена безвозвратно!\r\nПродолжить?");
+QX_PROGRAM_STRING(opt_deletecash, u"Вы действительно хотите удалить секцию [%s] кэша?\r\n\r\nСекция кэша [%s] "
+                                  u"будет удалена безвозвратно!\r\nПродолжить?");
 QX_PROGRAM_STRING(opt_exportcaption, u"Экспорт прокси серверов");
 QX_PROGRAM_STRING(opt_exportpasswords, u"Файл будет содержать пароли прокси серверов в открытом виде.");
 QX_PROGRAM_STRING(opt_exportpassunreadable,
@@ -53,13 +53,13 @@ QX_PROGRAM_STRING_TABLE(opt_cashcolumns, u"Параметр", u"Срок хра�
 QX_PROGRAM_STRING_TABLE(opt_varcolumns, u"Параметр", u"Значение", u"Описание");
 QX_PROGRAM_STRING(opt_varwarning, u"Неверное изменении параметров может ухудшить работу сервисов! \nБудьте "
                                   u"внимательны при редактировании параметров данного списка.");
-QX_PROGRAM_STRING(opt_browsecaption, u"Выбирите каталог для использования");
-QX_PROGRAM_STRING(opt_cashdialog, u"Изминение параметра");
+QX_PROGRAM_STRING(opt_browsecaption, u"Выберите каталог для использования");
+QX_PROGRAM_STRING(opt_cashdialog, u"Изменение параметра");
 QX_PROGRAM_STRING(opt_cashgroup, u"Параметры опции кэша");
 QX_PROGRAM_STRING(opt_cashuse, u"Использовать параметр кэша");
 QX_PROGRAM_STRING(opt_cashdays, u"Период хранения секции кэша (в днях)");
 QX_PROGRAM_STRING(opt_cashname, u"Описание кэша");
-QX_PROGRAM_STRING(opt_vardialog, u"Изминение переменной");
+QX_PROGRAM_STRING(opt_vardialog, u"Изменение переменной");
 QX_PROGRAM_STRING(opt_varvalue, u"Значение");
 QX_PROGRAM_STRING(opt_vardescription, u"Описание переменной");
 QX_PROGRAM_STRING(opt_morphnote, u"Морфологический анализ выполняется при помощи библиотеки phpMorphy");

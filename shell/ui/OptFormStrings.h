@@ -9,12 +9,12 @@ extern TProgramString opt_cancel;             // "&Отмена"
 extern TProgramString opt_ok;                 // "&OK"
 extern TProgramStringTable opt_pages;         // page captions 0 .. 14
 extern TProgramStringTable opt_tree;          // tree entries, by page 0 .. 14
-extern TProgramString opt_servicesprompt;     // "Выбирите подраздел"
+extern TProgramString opt_servicesprompt;     // "Выберите подраздел"
 extern TProgramString opt_timeout;            // the refused TimeOut
 extern TProgramString opt_needvalue;          // "Укажите значение.."
 extern TProgramString opt_duplicate;          // "Элемент уже находится в списке"
 extern TProgramString opt_deleteproxies;      // "... удалить [%d] серверов?"
-extern TProgramString opt_deletecash;         // "... серцию [%s] кэша? ... [%s] ..."
+extern TProgramString opt_deletecash;         // "... секцию [%s] кэша? ... [%s] ..."
 extern TProgramString opt_exportcaption;      // "Экспорт прокси серверов"
 extern TProgramString opt_exportpasswords;    // the export holds passwords in the clear
 extern TProgramString opt_exportpassunreadable; // not exported: a stored password cannot be read (%s proxy, %s cause)
@@ -36,13 +36,13 @@ extern TProgramStringTable opt_proxycolumns;  // Хост, Порт, Имя по
 extern TProgramStringTable opt_cashcolumns;   // Параметр, Срок хранения (дней)
 extern TProgramStringTable opt_varcolumns;    // Параметр, Значение, Описание
 extern TProgramString opt_varwarning;         // the variables page's warning
-extern TProgramString opt_browsecaption;      // "Выбирите каталог для использования"
-extern TProgramString opt_cashdialog;         // "Изминение параметра"
+extern TProgramString opt_browsecaption;      // "Выберите каталог для использования"
+extern TProgramString opt_cashdialog;         // "Изменение параметра"
 extern TProgramString opt_cashgroup;          // "Параметры опции кэша"
 extern TProgramString opt_cashuse;            // "Использовать параметр кэша"
 extern TProgramString opt_cashdays;           // "Период хранения секции кэша (в днях)"
 extern TProgramString opt_cashname;           // "Описание кэша"
-extern TProgramString opt_vardialog;          // "Изминение переменной"
+extern TProgramString opt_vardialog;          // "Изменение переменной"
 extern TProgramString opt_varvalue;           // "Значение"
 extern TProgramString opt_vardescription;     // "Описание переменной"
 extern TProgramStringTable opt_syngettype;

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
@@ -102,6 +103,11 @@ TQuickStartForm::TQuickStartForm(QWidget *parent, THooks hooks, const QString &r
             if (auto *shell = qx::TShellServices::Instance())
                 (void)shell->RunMenuCommand(item);
         };
+    if (!m_hooks.itemAvailable)
+        m_hooks.itemAvailable = [](const QString &item) {
+            const auto *shell = qx::TShellServices::Instance();
+            return !shell || shell->MenuCommandAvailable(item);
+        };
     if (!m_hooks.openAddress)
         m_hooks.openAddress = [](const QString &address) {
             if (auto *shell = qx::TShellServices::Instance())
@@ -153,7 +159,7 @@ void TQuickStartForm::showLocal()
     const QString path = qx::LocalWelcomePage(m_root, m_suffix);
     QString html;
     if (QFileInfo::exists(path) && qx::ReadTextFile(path, html)) {
-        WebBrowser1->setHtml(html);
+        showPage(html);
         m_shown = path;
     } else {
         // No local page: what the address is, as a browser's error page would say.
@@ -164,8 +170,30 @@ void TQuickStartForm::showLocal()
 
 void TQuickStartForm::showOnline(const QString &address, const QString &html)
 {
-    WebBrowser1->setHtml(html);
+    showPage(html);
     m_shown = address;
+}
+
+void TQuickStartForm::showPage(const QString &html)
+{
+    // A link to a command that cannot run (a page whose address is not set) is grey text, as its menu
+    // item is: a link would only say that nothing opens.
+    static const QRegularExpression anchor(QStringLiteral("<a\\s[^>]*href\\s*=\\s*[\"']([^\"']*)[\"'][^>]*>(.*?)</a\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    QString shown;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = anchor.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qx::TQuickStartLink link = qx::QuickStartLinkAction(m.captured(1));
+        if (link.kind != qx::TQuickStartLink::RunItem || m_hooks.itemAvailable(link.item))
+            continue;
+        shown += QStringView(html).mid(from, m.capturedStart() - from);
+        shown += QStringLiteral("<span style=\"color:#808080\">") + m.captured(2) + QStringLiteral("</span>");
+        from = m.capturedEnd();
+    }
+    shown += QStringView(html).mid(from);
+    WebBrowser1->setHtml(shown);
 }
 
 bool TQuickStartForm::WebBrowser1BeforeNavigate2(const QString &address)

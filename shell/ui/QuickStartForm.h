@@ -21,6 +21,8 @@ public:
         std::function<void(int type)> openService;           // the service openers
         std::function<void(const QString &item)> runItem;     // a command of the main window's menus
         std::function<void(const QString &address)> openAddress; // GoToWebPage
+        // False for a command that cannot run (a page whose address is not set): its link shows grey.
+        std::function<bool(const QString &item)> itemAvailable;
     };
     // `root` empty: the data root; `languageSuffix` null: the program's language.
     explicit TQuickStartForm(QWidget *parent = nullptr, THooks hooks = {}, const QString &root = QString(),
@@ -43,6 +45,7 @@ protected:
 private:
     void showLocal();
     void showOnline(const QString &address, const QString &html);
+    void showPage(const QString &html);
 
     THooks m_hooks;
     QString m_root;

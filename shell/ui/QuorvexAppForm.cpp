@@ -622,6 +622,12 @@ bool TQuorvexAppForm::RunMenuCommand(const QString &item)
     return false;
 }
 
+bool TQuorvexAppForm::MenuCommandAvailable(const QString &item) const
+{
+    const QAction *action = MenuCommand(item);
+    return !action || action->isEnabled() || !action->property(qx::kLinkAddressProperty).isValid();
+}
+
 // ------------------------------------------------------------------------------------------ placement
 
 void TQuorvexAppForm::LoadFormPosition()
@@ -717,9 +723,14 @@ void TQuorvexAppForm::N4Click()
         view.setWindowTitle(qx::str::globalerr_viewcaption);
         QString email = m_addresses.email;
         email.remove(QStringLiteral("mailto:"));
-        QString text = qx::str::globalerr_preface.Text();
-        text.replace(text.indexOf(QStringLiteral("%s")), 2, email);
-        text.replace(text.indexOf(QStringLiteral("%s")), 2, m_addresses.feedback);
+        // Without the maker's addresses the preface names none (no empty e-mail, no empty "()").
+        QString text = (email.isEmpty() || m_addresses.feedback.isEmpty() ? qx::str::globalerr_preface_noaddress
+                                                                           : qx::str::globalerr_preface)
+                           .Text();
+        if (!email.isEmpty() && !m_addresses.feedback.isEmpty()) {
+            text.replace(text.indexOf(QStringLiteral("%s")), 2, email);
+            text.replace(text.indexOf(QStringLiteral("%s")), 2, m_addresses.feedback);
+        }
         QStringList lines;
         for (const QString &entry : entries) {
             if (entry.isEmpty())

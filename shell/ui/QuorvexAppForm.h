@@ -61,6 +61,7 @@ public:
     qx::TLoadStatusSink *LoadStatus() override { return this; }
     void PassiveRunFinished(const QString &errorText) override;
     bool RunMenuCommand(const QString &item) override;
+    bool MenuCommandAvailable(const QString &item) const override;
 
     // TLoadStatusSink
     void Begin(const QString &text, int max, std::function<void()> stop) override;

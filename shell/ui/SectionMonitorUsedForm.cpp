@@ -69,7 +69,7 @@ QWidget *TSectionMonitorUsedForm::buildEditPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("TabSheet1"));
-    page->setWindowTitle(QStringLiteral("Добавление\\Изминение раздела"));
+    page->setWindowTitle(QStringLiteral("Добавление\\Изменение раздела"));
     auto *layout = new QVBoxLayout(page);
     Edit1 = new QLineEdit(page);
     Edit1->setObjectName(QStringLiteral("Edit1"));

@@ -55,7 +55,7 @@ std::vector<Group> makeGroups()
     std::vector<Group> g;
     // Complex analysis.
     g.push_back({kServiceFullSeoAnaliz, "N32", u"&Правка", false, nullptr, {
-        {.item = "N33", .caption = u"&Отображать список выбора параметров сканирвоания", .rule = R::Option, .method = "N33Click"},
+        {.item = "N33", .caption = u"&Отображать список выбора параметров сканирования", .rule = R::Option, .method = "N33Click"},
         {.item = "N34", .caption = u"&Отображать лог анализа сайта", .rule = R::Option, .method = "N34Click"},
         {.item = "N36", .caption = u"&Удалить сайт (ы)", .rule = R::Source, .source = "GetDeleteMenuEnabled", .method = "DeleteSelectedSites"},
         {.item = "N172", .caption = u"&Управление списком прокси серверов", .rule = R::Unchanged, .method = "N22Click"},
@@ -80,7 +80,7 @@ std::vector<Group> makeGroups()
         src("N68", u"&Переместить сайты в раздел\\разделы", "N7", "N7Click"),
         src("N77", u"&Удалить сайт", "N14", "N14Click"),
         as("N82", u"&Изменить иконку сайта", "N77", "ChangeIconURL"),
-        src("N83", u"&График изминения показателей сайта", "graphB", "graphBClick"),
+        src("N83", u"&График изменения показателей сайта", "graphB", "graphBClick"),
         src("N84", u"&История обновлений сайта", "HistoryB", "HistoryBClick"),
         src("N170", u"&Управление списком прокси серверов", "N15", "N15Click"),
     }});
@@ -126,7 +126,7 @@ std::vector<Group> makeGroups()
         src("N124", u"&Управление списком прокси серверов", "N13", "N13Click"),
         src("N143", u"&История проверок сайта", "HistoryB", "HistoryBClick"),
         src("N144", u"&История проверок сайта\\запроса", "HistoryBQ", "HistoryBQClick"),
-        src("N146", u"&График изминения показателей запросов сайта", "GraphURL", "GraphURLClick"),
+        src("N146", u"&График изменения показателей запросов сайта", "GraphURL", "GraphURLClick"),
     }});
     g.push_back({kServicePositionMonitor, "N42", u"&Выполнить", false, "UpdateButtonState", {
         src("N141", u"&Обновить все запросы всех сайтов текущего раздела", "U1", "UpdateSelClick", -1),

@@ -1,6 +1,7 @@
 #include "UpdateForm.h"
 
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/services/ShellServices.h"
@@ -136,7 +137,9 @@ TUpdateForm::TUpdateForm(QWidget *parent, qx::TUpdateConfig config) : QDialog(pa
     allCaption->setObjectName(QStringLiteral("Label1"));
     allprogress = new QProgressBar(this);
     allprogress->setObjectName(QStringLiteral("allprogress"));
-    allprogress->setRange(0, 0);
+    // Empty until a run starts: a range of 0 to 0 would show it busy before anything is under way.
+    allprogress->setRange(0, 1);
+    allprogress->setValue(0);
     auto *curCaption = new QLabel(QStringLiteral("Текущий файл"), this);
     curCaption->setObjectName(QStringLiteral("Label2"));
     curprogress = new QProgressBar(this);
@@ -168,7 +171,7 @@ TUpdateForm::TUpdateForm(QWidget *parent, qx::TUpdateConfig config) : QDialog(pa
     groupLayout->addWidget(loglist);
     layout->addWidget(group, 1);
     auto *bottom = new QHBoxLayout;
-    Label3 = new QLabel(qx::Format(qx::str::upd_loaded, {qx::FormatArg::fromStr(QStringLiteral("0.00 Kb"))}), this);
+    Label3 = new QLabel(qx::Format(qx::str::upd_loaded, {qx::FormatArg::fromStr(qx::BytesToText(0))}), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     bottom->addWidget(Label3, 1);
     Button1 = new QPushButton(QStringLiteral("&Закрыть"), this);
@@ -226,7 +229,7 @@ void TUpdateForm::PrepereToDownLoad()
     allprogress->setRange(0, 1);
     allprogress->setValue(0);
     curprogress->setValue(0);
-    Label3->setText(qx::Format(qx::str::upd_loaded, {qx::FormatArg::fromStr(QStringLiteral("0.00 Kb"))}));
+    Label3->setText(qx::Format(qx::str::upd_loaded, {qx::FormatArg::fromStr(qx::BytesToText(0))}));
     Label5->setText(qx::str::upd_no_file);
     Button2->setEnabled(true);
     Button3->setEnabled(false);

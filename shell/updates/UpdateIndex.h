@@ -81,7 +81,7 @@ QString GetTextDescription(const QString &text, int length);
 int UpdatePercent(int64_t bytes, int64_t expected);
 // KB/s from the bytes and the seconds they took (0 before any time passed).
 double UpdateSpeedKb(int64_t bytes, double seconds);
-// "Скорость: 12.50 Kb\s".
+// "Скорость: 12.50 КБ/с".
 QString UpdateSpeedText(double speedKb);
 
 } // namespace qx

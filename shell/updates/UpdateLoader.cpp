@@ -6,7 +6,7 @@
 
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiFormat.h"
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/ini/IniFile.h"
 #include "web/http/HttpClass.h"
 
@@ -261,10 +261,10 @@ void TUpdateLoader::onProgress(int64_t bytesSoFar)
         return;
     m_lastReport.restart();
     const int percent = qx::UpdatePercent(bytesSoFar, m_expected);
-    const QString loaded = qx::Format(qx::str::upd_loaded, {qx::FormatArg::fromStr(qx::BytesToStr(m_total + bytesSoFar))});
+    const QString loaded = qx::Format(qx::str::upd_loaded, {qx::FormatArg::fromStr(qx::BytesToText(m_total + bytesSoFar))});
     const QString current = qx::Format(qx::str::upd_current_file,
-                                       {qx::FormatArg::fromStr(m_currentName), qx::FormatArg::fromStr(qx::BytesToStr(bytesSoFar)),
-                                        qx::FormatArg::fromStr(qx::BytesToStr(m_expected))});
+                                       {qx::FormatArg::fromStr(m_currentName), qx::FormatArg::fromStr(qx::BytesToText(bytesSoFar)),
+                                        qx::FormatArg::fromStr(qx::BytesToText(m_expected))});
     QPointer<QObject> window = m_window;
     qx::TUpdateSink *sink = m_sink;
     DoPost([window, sink, percent, loaded, current] {

@@ -10,9 +10,9 @@ QX_PROGRAM_STRING(upd_no_folder, u"Каталог обновлений не на
 QX_PROGRAM_STRING(upd_loading_file, u"Загрузка файла : %s");
 QX_PROGRAM_STRING(upd_file_loaded, u"Файл [%s] успешно загружен!");
 QX_PROGRAM_STRING(upd_file_failed, u"Файл %s [%s]");
-QX_PROGRAM_STRING(upd_stopped, u"Загрузка обновлений остановленна по принуждению!");
+QX_PROGRAM_STRING(upd_stopped, u"Загрузка обновлений остановлена по принуждению!");
 QX_PROGRAM_STRING(upd_complete, u"Обновление завершено..");
-QX_PROGRAM_STRING(upd_speed, u"Скорость: %s Kb/s");
+QX_PROGRAM_STRING(upd_speed, u"Скорость: %s КБ/с");
 QX_PROGRAM_STRING(upd_loaded, u"Загружено: %s");
 QX_PROGRAM_STRING(upd_current_file, u"%s -  [%s из %s]");
 QX_PROGRAM_STRING(upd_no_file, u"нет файла");

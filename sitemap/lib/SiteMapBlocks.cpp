@@ -10,7 +10,7 @@
 #include "foundation/secrets/SecretBox.h"
 #include "foundation/sitelist/SiteListFiles.h"
 #include "foundation/text/TextScramble.h"
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "web/ftp/FtpClient.h"
 #include "SitemapStrings.h"
 
@@ -470,7 +470,7 @@ void TSiteMapFTPInfo::OnWork(int64_t sent)
         Site->Stats.LinksFound = TotalSize.load();
         Site->Stats.LinksProcessed = BytesSent.load();
         Site->SetStatusText(qx::SmFormat(qx::str::sm_ftp_upload_file,
-                                         {CurrentRemoteName, qx::BytesToStr(sent), qx::BytesToStr(size),
+                                         {CurrentRemoteName, qx::BytesToText(sent), qx::BytesToText(size),
                                           QString::number(double(sent) * 100.0 / double(size), 'f', 2)
                                               + QStringLiteral(" %")}));
     }

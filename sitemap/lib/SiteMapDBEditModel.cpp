@@ -12,6 +12,7 @@
 #include "foundation/helpers/SqlText.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/idn/DomainConverter.h"
+#include "foundation/locale/CommonStrings.h"
 #include "web/links/LinkHelpers.h"
 #include "web/links/ParseUrl.h"
 
@@ -26,7 +27,7 @@ namespace qx {
 namespace {
 
 const char16_t *const kHeaders[kEditColumnCount] = {
-    u"Ссылка",       u"Оригенальная ссылка", u"Расположена на", u"Размер",      u"Дата последнего обновления",
+    u"Ссылка",       u"Оригинальная ссылка", u"Расположена на", u"Размер",      u"Дата последнего обновления",
     u"Частота обновления", u"Приоритет",     u"Дата сканирования", u"Битая ссылка", u"Ошибка сканирования"};
 
 QCollator editCollator()
@@ -106,7 +107,7 @@ QString EditItemText(const TSiteMapDataBaseEditItem &item, int column)
     case 2:
         return item.TargetURL;
     case 3:
-        return FloatToStrF(item.Size, 2, 5, 2) + QStringLiteral(" Kb");
+        return FloatToStrF(item.Size, 2, 5, 2) + u' ' + str::size_unit_kb.Text();
     case 4:
         return item.LastModification.isEmpty() ? QString(str::sm_dbe_no) : item.LastModification;
     case 5:

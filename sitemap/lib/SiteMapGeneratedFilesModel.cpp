@@ -2,7 +2,7 @@
 
 #include "SiteMapBlocks.h"
 
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 
 #include <QBrush>
 #include <QColor>
@@ -47,7 +47,7 @@ int compareNodes(const TListNodeDataFile &a, const TListNodeDataFile &b, int col
 
 TSiteMapGeneratedFilesModel::TSiteMapGeneratedFilesModel(QObject *parent)
     : QAbstractItemModel(parent),
-      m_titles({QStringLiteral("Имя файла"), QStringLiteral("Размер"), QStringLiteral("Дата изминения")})
+      m_titles({QStringLiteral("Имя файла"), QStringLiteral("Размер"), QStringLiteral("Дата изменения")})
 {
 }
 
@@ -235,7 +235,7 @@ QVariant TSiteMapGeneratedFilesModel::data(const QModelIndex &index, int role) c
             return file ? n->ShownName : n->Group;
         if (!file)
             return QVariant();
-        return index.column() == 1 ? qx::BytesToStr(n->Size) : n->DateText;
+        return index.column() == 1 ? qx::BytesToText(n->Size) : n->DateText;
     case Qt::ToolTipRole:
         return file && index.column() == 0 ? n->Path : QVariant();
     case Qt::DecorationRole:

@@ -8,6 +8,7 @@
 #include "foundation/core/TextCodec.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/sitelist/SiteListFiles.h"
 #include "foundation/threads/MainThreadQueue.h"
 
@@ -488,14 +489,14 @@ QString TSiteMapItemNew::GetHTMLData(bool active) const
     QString html = qx::SmFormat(qx::str::sm_html_scanned,
                                 {QString::number(stats.LinksProcessed.load()), QString::number(stats.LinksFound.load()),
                                  QString::number(stats.PersentPosition(), 'f', 2) + QLatin1Char('%'),
-                                 qx::BytesToStr(stats.BytesLoaded)});
+                                 qx::BytesToText(stats.BytesLoaded)});
     html += qx::SmFormat(qx::str::sm_html_broken,
                          {QString::number(stats.BrokenLinks.load()), QString::number(stats.BrokenOutsideLinks.load()),
                           QString::number(stats.BrokenImages.load()), errorsText});
     if (FTPInfo.Busy) {
         html += qx::str::sm_html_ftp.Text();
         html += qx::SmFormat(qx::str::sm_html_ftp_sent,
-                             {qx::BytesToStr(FTPInfo.BytesSent.load()), qx::BytesToStr(FTPInfo.TotalSize.load()),
+                             {qx::BytesToText(FTPInfo.BytesSent.load()), qx::BytesToText(FTPInfo.TotalSize.load()),
                               QString::number(FTPInfo.CurrentFileNumber.load()), QString::number(FTPInfo.FileCount.load())});
     } else {
         const QString current = stats.CurrentURL().isEmpty() ? QStringLiteral("?") : stats.CurrentURL();

@@ -15,7 +15,7 @@ namespace qx::str {
 QX_PROGRAM_STRING(sms_only_host, u"Укажите только хост сайта.");
 QX_PROGRAM_STRING(sms_duplicate, u"Сайт [%s] уже находится в списке сайтов!");
 QX_PROGRAM_STRING(sms_request_failed, u"Ошибка обращения к сайту %s\r\n%s");
-QX_PROGRAM_STRING(sms_change_caption, u"Изминение URL [%s]");
+QX_PROGRAM_STRING(sms_change_caption, u"Изменение URL [%s]");
 QX_PROGRAM_STRING(sms_all_sites_only, u"Только в раздел всех сайтов");
 QX_PROGRAM_STRING(sms_no_change_freq, u"Не использовать частоту обновления сайта");
 QX_PROGRAM_STRING(sms_no_priority, u"Не использовать приоритет страниц");

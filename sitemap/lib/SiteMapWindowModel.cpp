@@ -30,7 +30,7 @@ QX_PROGRAM_STRING(smw_outside_links, u"Проверка внешних ссыл�
 QX_PROGRAM_STRING(smw_pictures, u"Проверка изображений:");
 QX_PROGRAM_STRING(smw_threads_priority, u"Приоритет сканеров:");
 QX_PROGRAM_STRING(smw_running, u"Выполняется..");
-QX_PROGRAM_STRING(smw_stopped, u"Остановленно");
+QX_PROGRAM_STRING(smw_stopped, u"Остановлено");
 QX_PROGRAM_STRING(smw_selected, u" selected");
 QX_PROGRAM_STRING(smw_no_url, u"адрес не выбран");
 QX_PROGRAM_STRING(smw_ask_delete_section,
@@ -38,7 +38,7 @@ QX_PROGRAM_STRING(smw_ask_delete_section,
 QX_PROGRAM_STRING(smw_sites_busy,
                   u"Некоторые из выделенных сайтов обрабатываются! Невозможно выполнить данную операцию в процессе обработки!");
 QX_PROGRAM_STRING(smw_ask_delete_sites, u"Вы действительно хотите удалить [%d] сайт(ов)?");
-QX_PROGRAM_STRING(smw_site_busy, u"Выполняется анализ сайта! Изминение параметров в процессе обработки невозможно!");
+QX_PROGRAM_STRING(smw_site_busy, u"Выполняется анализ сайта! Изменение параметров в процессе обработки невозможно!");
 QX_PROGRAM_STRING(smw_save_failed, u"Не удалось сохранить параметры сайтов: %s");
 QX_PROGRAM_STRING(smw_sections_save_failed, u"Не удалось сохранить список разделов: %s");
 QX_PROGRAM_STRING(smw_skipped_projects, u"Не удалось прочитать файлы сайтов, они не загружены:");

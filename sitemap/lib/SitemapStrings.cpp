@@ -14,7 +14,7 @@ QX_PROGRAM_STRING(ch_freg5, u"Каждый месяц");
 QX_PROGRAM_STRING(ch_freg6, u"Каждый год");
 QX_PROGRAM_STRING(ch_freg7, u"Никогда");
 
-QX_PROGRAM_STRING(sm_html_scanned, u"Просканированно: <b>%s</b> из <b>%s</b>, <b>%s</b>, Трафик: <b>%s</b><br>");
+QX_PROGRAM_STRING(sm_html_scanned, u"Просканировано: <b>%s</b> из <b>%s</b>, <b>%s</b>, Трафик: <b>%s</b><br>");
 QX_PROGRAM_STRING(sm_html_broken, u"Битых - ссылок: <u>%s</u>, внешних ссылок: <u>%s</u>, изображений: <u>%s</u>, "
                                   u"критических ошибок: <u>%s</u><br> <br>");
 QX_PROGRAM_STRING(sm_html_page, u"Текущая страница: <font color=\"#A3A3A3\">%s</font><br>");
@@ -24,7 +24,7 @@ QX_PROGRAM_STRING(sm_html_never_started, u"Сканирование не нач�
 QX_PROGRAM_STRING(sm_status_idle, u"Статус: <b>Не выполняется</b>");
 QX_PROGRAM_STRING(sm_scan_init, u"Статус: <font color=\"#333399\"><b>Сканирование: Инициализация..</b></font>");
 QX_PROGRAM_STRING(sm_scan_stopping, u"Статус: <font color=\"#0000FF\"><b>Сканирование: Остановка..</b></font>");
-QX_PROGRAM_STRING(sm_scan_run, u"Статус: <font color=\"#008000\"><b>Сканирвоание сайта, Потоков: %d</b></font>");
+QX_PROGRAM_STRING(sm_scan_run, u"Статус: <font color=\"#008000\"><b>Сканирование сайта, Потоков: %d</b></font>");
 QX_PROGRAM_STRING(sm_scan_error, u"Статус: <font color=\"#333399\"><b>Сканирование, Error:</b> <font "
                                  u"color=\"#FF0000\">%s</font>..</font>");
 QX_PROGRAM_STRING(sm_scan_db,
@@ -77,8 +77,8 @@ QX_PROGRAM_STRING(sm_dbe_load_images, u"Загрузка списка изобр
 QX_PROGRAM_STRING(sm_dbe_load_done, u"Инициализация завершена.");
 QX_PROGRAM_STRING(sm_dbe_delete_ask, u"Вы действительно хотите удалить [%d] ссылок?");
 QX_PROGRAM_STRING(sm_dbe_db_error, u"Error in get database link!");
-QX_PROGRAM_STRING(sm_dbe_added, u"Добавленно ссылок [%d]");
-QX_PROGRAM_STRING(sm_dbe_modify_caption, u"Изминение параметров ссылок (%d)");
+QX_PROGRAM_STRING(sm_dbe_added, u"Добавлено ссылок [%d]");
+QX_PROGRAM_STRING(sm_dbe_modify_caption, u"Изменение параметров ссылок (%d)");
 QX_PROGRAM_STRING(sm_dbe_find_done, u"Поиск завершен!");
 QX_PROGRAM_STRING(sm_dbe_find_count, u"Поиск завершен! Нашлось элементов [%d]");
 QX_PROGRAM_STRING(sm_dbe_find_caption, u"Поиск [%s]");
@@ -86,21 +86,21 @@ QX_PROGRAM_STRING(sm_dbe_yes, u"Да");
 QX_PROGRAM_STRING(sm_dbe_no, u"Нет");
 QX_PROGRAM_STRING(sm_dbe_balloon_title, u"Указание ссылок");
 QX_PROGRAM_STRING(sm_dbe_reset_sort, u"Сбросить сортировку");
-QX_PROGRAM_STRING(sm_dbe_links_example, u"ссылка|=|оригенальная ссылка|=|ссылка размещения");
+QX_PROGRAM_STRING(sm_dbe_links_example, u"ссылка|=|оригинальная ссылка|=|ссылка размещения");
 QX_PROGRAM_STRING(sm_dbe_balloon_text,
                   u"Каждая строка списка задаёт одну ссылку в одной из трёх форм:<br>"
                   u"<b>ссылка</b> - только ссылка;<br>"
-                  u"<b>ссылка|=|оригенальная ссылка</b> - ссылка и её оригинальный вид;<br>"
-                  u"<b>ссылка|=|оригенальная ссылка|=|ссылка размещения</b> - ещё и страница, на которой она "
+                  u"<b>ссылка|=|оригинальная ссылка</b> - ссылка и её оригинальный вид;<br>"
+                  u"<b>ссылка|=|оригинальная ссылка|=|ссылка размещения</b> - ещё и страница, на которой она "
                   u"расположена.<br><br>Пример:<br><b>http://example.com/a.html|=|/a.html|=|http://example.com/</b><br>"
-                  u"ссылка: http://example.com/a.html<br>оригенальная ссылка: /a.html<br>"
+                  u"ссылка: http://example.com/a.html<br>оригинальная ссылка: /a.html<br>"
                   u"ссылка размещения: http://example.com/");
 
 QX_PROGRAM_STRING(sm_ftp_list,
                   u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Построение списка файлов для загрузки..</font>");
 QX_PROGRAM_STRING(sm_ftp_list_file, u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Построение списка файлов для "
                                     u"загрузки [<u>%s</u>]..</font>");
-QX_PROGRAM_STRING(sm_ftp_no_files, u"Нет файлов для загрузки! Выбирите файлы или сгенерируйте карту!");
+QX_PROGRAM_STRING(sm_ftp_no_files, u"Нет файлов для загрузки! Выберите файлы или сгенерируйте карту!");
 QX_PROGRAM_STRING(sm_ftp_set_not_whole, u"Файлы карты сайта в [%s] ещё размещаются или размещены не до конца, "
                                         u"загрузка не выполнена: %s");
 QX_PROGRAM_STRING(sm_ftp_connect, u"Статус: <font color=\"#0000FF\"><b>FTP:</b> Соединение с ftp сервером..</font>");

@@ -60,7 +60,7 @@
 // The link-database editor's list of the tab (pages by default): a row a line as the editor decodes
 // it (id, URL, original, target, size, last change, frequency, priority, scan date, broken, error; TAB
 // between). "add" adds the lines of standard input as the editor's "add links" dialog does (frequency
-// and priority by their index, the date today unless given) and prints "Добавленно ссылок [N]"; a
+// and priority by their index, the date today unless given) and prints "Добавлено ссылок [N]"; a
 // database error prints "Error in get database link!" (exit 1).
 #include "foundation/core/ConsoleOutput.h"
 #include "sitemap/lib/LogindPower.h"

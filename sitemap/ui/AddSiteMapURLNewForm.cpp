@@ -428,9 +428,9 @@ void TAddSiteMapURLNewForm::buildGeneration(QWidget *page)
     TemplateEdit = qx::MakeSiteMapTemplateEditor(page, DefaultTemplate(0));
     grid->addWidget(TemplateEdit, 12, 0, 1, 2);
     grid->setRowStretch(12, 1);
-    auto *help = namedLabel(QStringLiteral("[URL_DATA] - URL страницы, [MODIFY_DATE_DATA] - дата последнего изминения, "
-                                           "[FREG_DATA] - частота изминения, [PRIORITY_DATA] - приоритетность, "
-                                           "[URL_LINK_DATA] - URL в виде html ссылки, [ORIGINAL_URL] - оригенальная "
+    auto *help = namedLabel(QStringLiteral("[URL_DATA] - URL страницы, [MODIFY_DATE_DATA] - дата последнего изменения, "
+                                           "[FREG_DATA] - частота изменения, [PRIORITY_DATA] - приоритетность, "
+                                           "[URL_LINK_DATA] - URL в виде html ссылки, [ORIGINAL_URL] - оригинальная "
                                            "ссылка, [TARGET_URL] - ссылка размещения"),
                             page, QStringLiteral("Label27"));
     help->setWordWrap(true);

@@ -64,7 +64,7 @@ TSiteMapCompliteActionParamsForm::TSiteMapCompliteActionParamsForm(int code, con
     : QDialog(parent), m_code(code), m_historyFile(qx::CompletionHistoryFile(listFolder, code))
 {
     setObjectName(QStringLiteral("TSiteMapCompliteActionParamsForm"));
-    setWindowTitle(QStringLiteral("Установка праметров события"));
+    setWindowTitle(QStringLiteral("Установка параметров события"));
 
     // Sound page.
     TabSheet1 = named(new QWidget, "TabSheet1");

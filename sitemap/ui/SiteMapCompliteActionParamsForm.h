@@ -1,5 +1,5 @@
 #pragma once
-// The completion-action dialog "Установка праметров события": the page of one code (1 sound, 2 file to
+// The completion-action dialog "Установка параметров события": the page of one code (1 sound, 2 file to
 // open, 3 folder to open, 9 the chain), preset from the completion settings and stored back on OK, with
 // a history of 12 entries for the page's list in projects/list/.
 #include <QDialog>

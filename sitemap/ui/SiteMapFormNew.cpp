@@ -400,7 +400,7 @@ void TSiteMapFormNew::buildActions()
         connect(action, &QAction::triggered, this, std::move(handler));
     };
     run("Action_start_scan", QStringLiteral("&Запустить сканирование выделенных сайтов"), QKeySequence(Qt::Key_F9),
-        QStringLiteral("Запустить сканирвоание выделенных сайтов (F9)"), [this] { Action_start_scanExecute(0); });
+        QStringLiteral("Запустить сканирование выделенных сайтов (F9)"), [this] { Action_start_scanExecute(0); });
     run("Action_restart_scan", QStringLiteral("&Перезапустить сканирование выделенных сайтов с начала"),
         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9), QString(), [this] { Action_start_scanExecute(1); });
     run("Action_run_createSM", QStringLiteral("&Запустить генерацию SiteMap выделенных сайтов"),

@@ -2,7 +2,7 @@
 
 #include "SiteMapWidgetNames_p.h"
 
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/ui/components/FileRun.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -313,7 +313,7 @@ TSiteMapFilePropertiesForm::TSiteMapFilePropertiesForm(const QString &path, QWid
     auto *form = new QFormLayout;
     const QString values[] = {info.fileName(),
                               QDir::toNativeSeparators(info.absolutePath()),
-                              qx::BytesToStr(info.size()) + QStringLiteral(" (") + QString::number(info.size()) + QLatin1Char(')'),
+                              qx::BytesToText(info.size()) + QStringLiteral(" (") + QString::number(info.size()) + QLatin1Char(')'),
                               info.lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
                               QMimeDatabase().mimeTypeForFile(info).name(),
                               permissionsText(info.permissions())};

@@ -1,6 +1,7 @@
 #include "SiteMapNewEditDBForm.h"
 
 #include "foundation/core/DataFolder.h"
+#include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/ui/components/BalloonHint.h"
@@ -1080,7 +1081,7 @@ TSiteMapNewDBFindForm::TSiteMapNewDBFindForm(TSiteMapNewEditDBForm *editor, cons
     where->setObjectName(QStringLiteral("Label2"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({QStringLiteral("Везде"), QStringLiteral("Ссылка"), QStringLiteral("Оригенальная ссылка"),
+    ComboBox1->addItems({QStringLiteral("Везде"), QStringLiteral("Ссылка"), QStringLiteral("Оригинальная ссылка"),
                          QStringLiteral("Расположена на"), QStringLiteral("Ошибка сканирования")});
     ComboBox1->setCurrentIndex(1);
     root->addWidget(what);

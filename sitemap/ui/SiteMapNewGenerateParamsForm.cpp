@@ -79,10 +79,10 @@ TSiteMapNewGenerateParamsForm::TSiteMapNewGenerateParamsForm(const QString &wind
     grid->addWidget(InsertLink, 8, 2);
     TemplateEdit = qx::MakeSiteMapTemplateEditor(this, CreationTemplate());
     grid->addWidget(TemplateEdit, 9, 0, 1, 2);
-    HelpLabel = new QLabel(QStringLiteral("[URL_DATA] - URL страницы\n[MODIFY_DATE_DATA] - дата последнего изминения URL\n"
-                                          "[FREG_DATA] - частота изминения URL\n[PRIORITY_DATA] - приоритетность URL "
+    HelpLabel = new QLabel(QStringLiteral("[URL_DATA] - URL страницы\n[MODIFY_DATE_DATA] - дата последнего изменения URL\n"
+                                          "[FREG_DATA] - частота изменения URL\n[PRIORITY_DATA] - приоритетность URL "
                                           "относительно других URL\n[URL_LINK_DATA] - URL в виде html ссылки\n"
-                                          "[ORIGINAL_URL] - оригенальная ссылка\n[TARGET_URL] - ссылка размещения"),
+                                          "[ORIGINAL_URL] - оригинальная ссылка\n[TARGET_URL] - ссылка размещения"),
                            this);
     HelpLabel->setObjectName(QStringLiteral("Label4"));
     grid->addWidget(HelpLabel, 9, 2);

@@ -121,7 +121,7 @@ void TSiteMapPosterForm::buildLayout()
     root->addWidget(LinkLabel);
     root->addWidget(LinkEdit);
     auto *robots = qx::WithName(new QLabel(QStringLiteral("Добавьте следующую строчку в ваш файл robots.txt для автоматического "
-                                                   "поиска вашего SiteMap поисковыми робатами.")),
+                                                   "поиска вашего SiteMap поисковыми роботами.")),
                          "Label2");
     robots->setWordWrap(true);
     root->addWidget(robots);

@@ -35,11 +35,11 @@ QMenu *MakeSiteMapPlaceholderMenu(QWidget *owner, QsciScintilla *editor, ClickLa
     auto *menu = new QMenu(owner);
     menu->setObjectName(QStringLiteral("PopupMenu1"));
     const QStringList items = {QStringLiteral("URL страницы [URL_DATA]"),
-                               QStringLiteral("Дата последнего изминения URL [MODIFY_DATE_DATA]"),
-                               QStringLiteral("Частота изминения URL [FREG_DATA]"),
+                               QStringLiteral("Дата последнего изменения URL [MODIFY_DATE_DATA]"),
+                               QStringLiteral("Частота изменения URL [FREG_DATA]"),
                                QStringLiteral("Приоритетность URL относительно других URL [PRIORITY_DATA]"),
                                QStringLiteral("URL в виде html ссылки [URL_LINK_DATA]"),
-                               QStringLiteral("Оригенальная ссылка [ORIGINAL_URL]"),
+                               QStringLiteral("Оригинальная ссылка [ORIGINAL_URL]"),
                                QStringLiteral("Ссылка размещения [TARGET_URL]")};
     for (int i = 0; i < items.size(); ++i) {
         QAction *a = menu->addAction(items[i]);

@@ -2,6 +2,7 @@
 #include "ScanStrings.h"
 
 #include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "sitemonitor/model/ColumnListElements.h"
 #include "sitemonitor/model/URLListElements.h"
 #include "web/http/HttpClass.h"
@@ -81,7 +82,7 @@ void TFullParamsMonitorScaner::AddTraff(int64_t bytes)
 void TFullParamsMonitorScaner::ShowTraffic()
 {
     const int64_t shown = m_traffic.load() + m_received.load();
-    const QString line = qx::str::fm_progress_traffic_used.Text().arg(qx::BytesToStr(shown < 0 ? 0 : shown));
+    const QString line = qx::str::fm_progress_traffic_used.Text().arg(qx::BytesToText(shown < 0 ? 0 : shown));
     if (m_progress)
         DoPost([p = m_progress, line] { p->traffic = line; });
 }

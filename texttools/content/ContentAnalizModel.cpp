@@ -4,7 +4,7 @@
 #include "ContentStrings.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/core/DelphiNumbers.h"
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 
 #include <QColor>
 
@@ -84,9 +84,9 @@ ContentResults CreateTreeStructure(const TContentAnalizClass &a, const QString &
 {
     ContentResults r;
     r.url = url;
-    r.sizeLabel = ContentFormat(str::ca_size, {s(BytesToStr(bytes))});
+    r.sizeLabel = ContentFormat(str::ca_size, {s(BytesToText(bytes))});
     r.ipLabel = ContentFormat(str::ca_ip, {s(ip)});
-    // The speed keeps its decimals: rounding it to hundreds made 149.9 Kb/s read 100.
+    // The speed keeps its decimals: rounding it to hundreds made 149.9 KB/s read 100.
     r.speedLabel = ContentFormat(str::ca_speed, {f(ShownLoadTime(loadSeconds)), f(ContentSpeed(bytes, loadSeconds))});
     r.timeLabel = ContentFormat(str::ca_time, {f(totalSeconds)});
 

@@ -4,7 +4,7 @@
 #include "ContentStrings.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/core/TimeGetClass.h"
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "settings/SettingsStore.h"
 #include "web/http/HttpClass.h"
 #include "web/links/ParseUrl.h"
@@ -127,7 +127,7 @@ void TContentScaner::onBytes(int64_t loaded)
         if (!Running())
             return;
         const QString text = qx::ContentFormat(qx::str::ca_query, {qx::FormatArg::fromStr(URL())}) + QStringLiteral("  - [") +
-                             qx::BytesToStr(loaded) + QStringLiteral("]");
+                             qx::BytesToText(loaded) + QStringLiteral("]");
         m_view->SetStatus(text, 2, 3);
     });
 }

@@ -18,7 +18,7 @@ QX_PROGRAM_STRING(ca_analyseerror, u"Ошибка выполнения анал�
 QX_PROGRAM_STRING(ca_stopped, u"Анализ сайта прерван по принуждению");
 QX_PROGRAM_STRING(ca_size, u"Размер страницы: %s");
 QX_PROGRAM_STRING(ca_ip, u"IP сайта: %s");
-QX_PROGRAM_STRING(ca_speed, u"Время загрузки url : %f сек, скорость : %f Kb/c");
+QX_PROGRAM_STRING(ca_speed, u"Время загрузки url : %f сек, скорость : %f КБ/с");
 QX_PROGRAM_STRING(ca_time, u"Время выполнения анализа <B>%f</B> секунд");
 QX_PROGRAM_STRING(ca_titlesummary,
                   u"Повторов слов в заголовке : <B>%d</B> - %s<BR>Стоп-слов в заголовке : <B>%d</B> - %s<BR>"
@@ -27,7 +27,7 @@ QX_PROGRAM_STRING(ca_keysummary,
                   u"Повторов ключевых фраз : <B>%d</B> - %s<BR>Стоп-слов в ключевых словах : <B>%d</B> - %s");
 QX_PROGRAM_STRING(ca_keyrelevance,
                   u"Всего ключевых слов : <B>%d</B><BR>Плотность всех ключевых слов относительно текста страницы: "
-                  u"<B>%s</B><BR>Релеватность ключевых слов к тексту страницы <B>%s</B> (совпадений <B>%d</B> из "
+                  u"<B>%s</B><BR>Релевантность ключевых слов к тексту страницы <B>%s</B> (совпадений <B>%d</B> из "
                   u"<B>%d</B>) - %s");
 QX_PROGRAM_STRING(ca_h1summary,
                   u"Повторов слов в тэге : <B>%d</B><BR>Стоп-слов в тэге : <B>%d</B> - %s<BR>Плотность всех слов "

@@ -189,6 +189,7 @@ TFileToLoaderDictsDWChecker::TFileToLoaderDictsDWChecker(int language, const QSt
     while (Server.endsWith(u'/'))
         Server.chop(1);
     Key = qx::UpdatePublicKey();
+    BuildSources = m_hooks.sources ? m_hooks.sources(m_language) : qx::opendicts::DefaultSources(m_language);
 }
 
 TFileToLoaderDictsDWChecker::~TFileToLoaderDictsDWChecker() { m_thread.reset(); }
@@ -292,8 +293,17 @@ bool TFileToLoaderDictsDWChecker::ChekForStartSynonimizerService(bool ask)
         missing = CheckFormDownLoadSynonimizeDicts();
     if (!missing)
         return true;
-    if (ask && !(m_hooks.ask && m_hooks.ask(qx::str::dictsmissingquestion)))
-        return false;
+    using qx::dicts::DictSource;
+    m_choice = DictSource::Download;
+    if (ask) {
+        // The build from the system's dictionaries works offline: it is offered whenever it can run.
+        if (m_hooks.choose && qx::opendicts::MissingPackages(BuildSources).isEmpty())
+            m_choice = m_hooks.choose(qx::str::dictsbuildorloadquestion);
+        else if (!m_hooks.ask || !m_hooks.ask(qx::str::dictsmissingquestion))
+            m_choice = DictSource::None;
+        if (m_choice == DictSource::None)
+            return false;
+    }
     {
         std::lock_guard<std::mutex> lock(m_baseListLock);
         m_baseList.reset(QFileInfo::exists(BaseListPath()) ? LoadListFromFile(BaseListPath()) : nullptr);

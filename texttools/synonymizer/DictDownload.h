@@ -1,7 +1,9 @@
 #pragma once
 // The dictionary and base download that comes before the synonymizer: the checker lists the
 // morphology dictionaries and synonym bases the language lacks, asks the user, shows the download
-// window and lets the download worker fetch the files one after another.
+// window and lets the download worker fetch the files one after another. When the system has the open
+// dictionaries the required files can be built from (OpenDicts.h), the question offers that build
+// first: it needs no internet.
 //
 // Nothing arrives unchecked: a run first takes "/quorvex/update/dicts/index.ini" and its Ed25519
 // signature from the update server and verifies them under the program's update key; a file counts
@@ -11,6 +13,8 @@
 //
 // Threads: the checker and the window live on the GUI thread; the worker alone fetches. The fields of
 // a file item that the window reads while the worker runs are atomics or guarded by the item's lock.
+#include "OpenDicts.h"
+
 #include "foundation/threads/ThreadObject.h"
 
 #include <QString>
@@ -90,11 +94,19 @@ bool CheckFileFormat(const QString &path, const QString &fileName, bool full);
 // read in any case). False when the index names no usable entry for the file.
 bool ReadIndexEntry(const TMemIniFile &index, const QString &fileName, int64_t &size, QString &sha256);
 
+// How the missing files are to come: the user's answer to the first question.
+enum class DictSource { None, Download, Build };
+
 // The user's side: the question before a download and the download window (modal; returns its
 // success flag). Tests and the console driver replace them.
 struct DictDownloadHooks {
+    // The question when only the download can bring the files: true to download.
     std::function<bool(const QString &text)> ask;
+    // The question when the system's dictionaries can build them too (used instead of `ask` when set).
+    std::function<DictSource(const QString &text)> choose;
     std::function<bool(TFileToLoaderDictsDWChecker &checker)> window;
+    // Where the system's dictionaries of a language are; empty: opendicts::DefaultSources.
+    std::function<opendicts::Sources(int language)> sources;
 };
 DictDownloadHooks &DefaultDictDownloadHooks();
 
@@ -130,6 +142,10 @@ public:
     QString Key;
 
     QString ProjectsFolder, MorphyFolder, SynFolder;
+    // The system's dictionaries the required files can be built from.
+    qx::opendicts::Sources BuildSources;
+    // What the user chose at the last start check (Download when it asked nothing).
+    qx::dicts::DictSource Choice() const { return m_choice; }
     int Language() const { return m_language; }
     QString BaseFolder() const;
     QString BaseListPath() const;
@@ -145,6 +161,7 @@ private:
                    const QString &langShort);
 
     int m_language = 0;
+    qx::dicts::DictSource m_choice = qx::dicts::DictSource::None;
     std::vector<std::unique_ptr<TFileToLoaderDicts>> m_files;
     std::unique_ptr<TValList> m_baseList;
     bool m_baseListModified = false;

@@ -4,6 +4,13 @@ namespace qx::str {
 QX_PROGRAM_STRING(dictsmissingquestion,
                   u"Некоторые файлы, необходимые для корректной работы сервиса отсутствуют или повреждены!\r\n\r\n"
                   u"Вы хотите загрузить и установить недостающие для запуска сервиса файлы?");
+QX_PROGRAM_STRING(dictsbuildorloadquestion,
+                  u"Некоторые файлы, необходимые для корректной работы сервиса отсутствуют или повреждены!\r\n\r\n"
+                  u"Их можно собрать из словарей, установленных в системе (без интернета, около полуминуты), или "
+                  u"загрузить с сервера обновлений.\r\n\r\n"
+                  u"Да - Собрать из словарей системы\r\n"
+                  u"Нет - Загрузить с сервера обновлений\r\n"
+                  u"Отмена - Не запускать сервис");
 QX_PROGRAM_STRING(dictsphpmorphydescription, u"Словари phpMorphy (%s)");
 QX_PROGRAM_STRING(dictsbasedescription, u"База синонимов [%s]");
 QX_PROGRAM_STRING(dictsloadingpercent, u"Загрузка %s");
@@ -21,7 +28,7 @@ QX_PROGRAM_STRING(dictsnewbasetitle, u"База синонимов №3");
 QX_PROGRAM_STRING(dictsinformationtitle, u"Информация");
 QX_PROGRAM_STRING(dictsinformationtext,
                   u"Файлы, не имеющие \"флажков\" <B>обязательны</B> для загрузки!<BR><BR>Файлы с флажками не "
-                  u"обязательны для загрузки, но могут быть скачены и<BR>установленны совместно с обязательными "
+                  u"обязательны для загрузки, но могут быть скачены и<BR>установлены совместно с обязательными "
                   u"файлами, если \"флажок\" будет установлен!");
 QX_PROGRAM_STRING(synbaselistinit, u"Инициализация списка баз словарей..");
 QX_PROGRAM_STRING(synbasefilenotfound, u"Файл базы данных не найден!");

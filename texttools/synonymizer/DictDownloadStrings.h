@@ -4,6 +4,7 @@
 
 namespace qx::str {
 extern TProgramString dictsmissingquestion;
+extern TProgramString dictsbuildorloadquestion; // Yes: build, No: download, Cancel
 extern TProgramString dictsphpmorphydescription;
 extern TProgramString dictsbasedescription;
 extern TProgramString dictsloadingpercent;

@@ -52,7 +52,7 @@ ImportResult LoadFromText(SqliteDatabase &db, const QString &path, const QString
 // opened when none is. The new row, or nothing (present, empty or a failing statement).
 std::optional<Row> AddNewWordToBase(SqliteDatabase &db, const QString &word, qint64 count, const QString &synonymText);
 
-// "Добавленно слов: %d", with the file's date when it named one.
+// "Добавлено слов: %d", with the file's date when it named one.
 QString ImportEndMessage(const ImportResult &result);
 
 // The text import's format ("dboptions.ini" [imptxtWND]): whether the separators are remembered, and

@@ -77,7 +77,7 @@ public:
     QList<int> Selection;
 
     bool IsImport() const { return Mode != ModeExportWbList; }
-    // After the job: what an import added, and its end message ("Добавленно слов: %d" ...).
+    // After the job: what an import added, and its end message ("Добавлено слов: %d" ...).
     qx::synbase::ImportResult Result() const;
     QString EndMessage() const { return qx::synbase::ImportEndMessage(Result()); }
 

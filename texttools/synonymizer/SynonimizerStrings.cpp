@@ -8,7 +8,7 @@ QX_PROGRAM_STRING(erroringetsyndataexception, u"Ошибка доступа ба
 QX_PROGRAM_STRING(stringstatusreplasedsyn,
                   u"Время выполнения: <B>%s</B>, Символов: оригинал: <B>%s</B>, результат: <B>%s</B>        "
                   u"[Текущая база: <B><A href=\"base:%s\">%s</A></B>, сменить <A href=\"selectbase\">базу</A>]<BR>"
-                  u"Всего обработанно слов: <B>%s</B>, заменено: <A href=\"replasedwords\"><B>%s</B></A>, выделить "
+                  u"Всего обработано слов: <B>%s</B>, заменено: <A href=\"replasedwords\"><B>%s</B></A>, выделить "
                   u"<A href=\"selsynonim\">следующее</A> слово результата обработки<BR>"
                   u"________________________________________<BR><SUB>Уникальность текста: "
                   u"<FONT color=\"#0000FF\"><B>%s</B></FONT></SUB>");
@@ -21,7 +21,7 @@ QX_PROGRAM_STRING(succesinitproject,
                   u"Текущая база: <B><A href=\"base:%s\">%s</A></B>, сменить <A href=\"selectbase\">базу</A><BR>"
                   u"Для получения информации, воспользуйтесь <A href=\"proghelp\">справкой</A> программы.");
 QX_PROGRAM_STRING(errorinitsynserviceproject,
-                  u"В процессе инициализации проекта произошол сбой, либо инициализация была прервана!<BR>Вы можете "
+                  u"В процессе инициализации проекта произошел сбой, либо инициализация была прервана!<BR>Вы можете "
                   u"<A href=\"selectbase\">выбрать активную базу</A> до инициализации, для последующей загрузки.<BR><BR>"
                   u"Необходимо <B>повторить</B> инициализацию для начала работы!<BR>Нажмите <A href=\"initself\">"
                   u"инициализировать проект</A> для повторной загрузки текущей активной рабочей области.");
@@ -45,7 +45,7 @@ QX_PROGRAM_STRING(doselnextsynonimresult, u"&Выделить следующий
 QX_PROGRAM_STRING(doselectnextword, u"&Следующее обработанное слово");
 QX_PROGRAM_STRING(addspecifywordtoblacklist, u"Добавить [%s] в черный список");
 QX_PROGRAM_STRING(addwordtoblacklistwords, u"Добавить в черный список");
-QX_PROGRAM_STRING(wordisaddedtoblacklist, u"Слово [%s] добалвено в черный список!");
+QX_PROGRAM_STRING(wordisaddedtoblacklist, u"Слово [%s] добавлено в черный список!");
 QX_PROGRAM_STRING(synwindownotinbuild, u"Это окно не входит в данную сборку программы.");
 QX_PROGRAM_STRING(synnodownloadpage, u"Адрес страницы загрузки словарей не задан.");
 QX_PROGRAM_STRING(synopendialogtitle, u"Открыть файл");
@@ -72,7 +72,7 @@ QX_PROGRAM_STRING(synonymsforword, u"Синонимы для [%s]");
 QX_PROGRAM_STRING(baseeditorrecords, u"Всего записей: %d");
 QX_PROGRAM_STRING(baseeditorwordcolumn, u"Слово");
 QX_PROGRAM_STRING(baseeditorcountcolumn, u"Кол-во синонимов");
-QX_PROGRAM_STRING(wblistaddedwords, u"Добавленно слов: %d");
+QX_PROGRAM_STRING(wblistaddedwords, u"Добавлено слов: %d");
 QX_PROGRAM_STRING(wblistfiledate, u"Дата сборки файла: %s");
 QX_PROGRAM_STRING(synbasecheckdata, u"Проверка данных базы словаря..");
 QX_PROGRAM_STRING(synbaseloading, u"Загрузка базы словаря..");

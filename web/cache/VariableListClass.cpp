@@ -5,7 +5,7 @@
 #include "settings/SettingsStore.h"
 
 namespace qx::str {
-QX_PROGRAM_STRING(var_keywordsdelim, u"Разделитель фраз мэта тэга Keywords");
+QX_PROGRAM_STRING(var_keywordsdelim, u"Разделитель фраз мета тэга Keywords");
 QX_PROGRAM_STRING(var_longnumbersdelim, u"Разделитель больших целых чисел");
 } // namespace qx::str
 

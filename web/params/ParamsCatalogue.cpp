@@ -4,13 +4,13 @@
 
 namespace qx::str {
 QX_PROGRAM_STRING_TABLE(sColumnDataAction, u"Нет операции", u"По скрипту", u"Яндекс ТиЦ", u"Яндекс Ранг",
-                        u"Наличие в каталоге Яндекс", u"Ссылок с Яндекс", u"Проиндексированно Яндекс",
-                        u"Ссылок с Яндекс блогов", u"Google PageRang", u"Проиндексированно Google",
-                        u"Ссылок с Google", u"Наличие в каталоге DMOZ", u"Проиндексированно Yahoo", u"Ссылок с Yahoo",
-                        u"Проиндексированно Rambler", u"Сайтов с Rambler", u"Документов с Rambler",
+                        u"Наличие в каталоге Яндекс", u"Ссылок с Яндекс", u"Проиндексировано Яндекс",
+                        u"Ссылок с Яндекс блогов", u"Google PageRang", u"Проиндексировано Google",
+                        u"Ссылок с Google", u"Наличие в каталоге DMOZ", u"Проиндексировано Yahoo", u"Ссылок с Yahoo",
+                        u"Проиндексировано Rambler", u"Сайтов с Rambler", u"Документов с Rambler",
                         u"Сайтов в Rambler Top 100", u"Ресурсов в Rambler Top 100", u"Наличие в каталоге Mail",
-                        u"Сайтов в каталоге Aport", u"Документов в каталоге Aport", u"Проиндексированно MSN (Bing)",
-                        u"Ссылок с MSN (Bing)", u"Проиндексированно AltaVista", u"Ссылок с AltaVista",
+                        u"Сайтов в каталоге Aport", u"Документов в каталоге Aport", u"Проиндексировано MSN (Bing)",
+                        u"Ссылок с MSN (Bing)", u"Проиндексировано AltaVista", u"Ссылок с AltaVista",
                         u"Количество сайтов на IP", u"Alexa Rank");
 QX_PROGRAM_STRING_TABLE(sColumnDataStringAction, u"Нет операции", u"По скрипту", u"IP сайта",
                         u"Дата окончания регистрации домена", u"Дата регистрации домена", u"Сервер сайта");

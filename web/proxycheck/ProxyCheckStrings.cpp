@@ -8,6 +8,8 @@ QX_PROGRAM_STRING(chproxy_failed_count, u"Не рабочих серверов: 
 QX_PROGRAM_STRING(chproxy_types_count, u"Http: %d, SOCKS4: %d, SOCKS5: %d");
 QX_PROGRAM_STRING(chproxy_success_status, u"Успешно! Хост, порт отправителя:");
 QX_PROGRAM_STRING(chproxy_delete_question, u"Вы действительно хотите удалить [%d] серверов?");
+QX_PROGRAM_STRING(chproxy_check_again, u"Эти сервера уже проверены!\r\n\r\nСбросить результаты их проверки и "
+                                       u"проверить их снова?");
 
 QX_PROGRAM_STRING(chproxy_fail_server, u"Нет соединения с прокси сервером: %s");
 QX_PROGRAM_STRING(chproxy_fail_handshake, u"Ошибка обмена SOCKS с прокси сервером: %s");

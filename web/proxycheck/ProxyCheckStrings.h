@@ -11,6 +11,7 @@ extern TProgramString chproxy_failed_count;    // "%d"
 extern TProgramString chproxy_types_count;     // "%d" x 3
 extern TProgramString chproxy_success_status;  // followed by address\port
 extern TProgramString chproxy_delete_question; // "%d"
+extern TProgramString chproxy_check_again;     // every server of a check run was checked before
 
 // A failed check: the step, then the cause ("%s" the connection's or the system's words).
 extern TProgramString chproxy_fail_server;    // cause

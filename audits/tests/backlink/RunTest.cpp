@@ -185,7 +185,7 @@ TEST_F(BackLinkRun, TrafficCountsEachTransferFromItsStart)
     });
     run(action);
     EXPECT_EQ(action.Runner().Traffic(), 520);
-    EXPECT_EQ(action.Runner().TrafficLine(), ru("Учтено трафика: <B>520 Byte (s)</B>"));
+    EXPECT_EQ(action.Runner().TrafficLine(), ru("Учтено трафика: <B>520 байт</B>"));
 }
 
 TEST_F(BackLinkRun, WorkersThatCannotBeMade)

@@ -88,7 +88,7 @@ TEST_F(BackLinkScan, PresenceIgnoresCaseBreaksAndMatchesEncodedCyrillic)
             sc.FDoEncoded = c.encoded;
         }, c.link);
         EXPECT_EQ(s.status, c.status) << c.path << " " << c.link.toStdString() << " " << s.resultText.toStdString();
-        EXPECT_EQ(s.resultText, c.status == bcsFound ? ru("Ссылка найденна!") : ru("Ссылка не найдена на странице!"));
+        EXPECT_EQ(s.resultText, c.status == bcsFound ? ru("Ссылка найдена!") : ru("Ссылка не найдена на странице!"));
     }
     TBackLinkCheckScaner sc;
     sc.FLinkText = ru("Мой \"сайт\"");
@@ -122,7 +122,7 @@ TEST_F(BackLinkScan, RulesZeroToSixGiveTheirStatusesAndTexts)
         uint8_t status;
         QString text;
     };
-    const QString found = ru("Ссылка найденна!");
+    const QString found = ru("Ссылка найдена!");
     const Case cases[] = {
         {"/plain.html", Rule(0), bcsFound, found},
         {"/plain.html", Rule(1), bcsFound, found},

@@ -82,7 +82,7 @@ TEST_F(BackLinkTool, RulesOneToSixWithTheirTexts)
         {"4:div", "hidden.html", ru("2\t%1\t%2\tТекст ссылки НЕ размещен в тэге [div]")},
         {"5:noindex", "noindex.html", ru("2\t%1\t%2\tТекст ссылки размещен в запрещенном тэге [noindex]")},
         {"6:5-70", "late.html", ru("2\t%1\t%2\tНе входит в рамки процентной позиции: от: 5% , до: 70%")},
-        {"4:div", "plain.html", ru("3\t%1\t%2\tСсылка найденна!")},
+        {"4:div", "plain.html", ru("3\t%1\t%2\tСсылка найдена!")},
     };
     for (const Case &c : cases) {
         const QStringList lines = tool({"--link", kLink, "--rule", c.rule, m_base + c.page});

@@ -56,7 +56,7 @@ TEST(BackLinkWindowDriver, AddCheckDumpTemplateAndBadArguments)
     EXPECT_TRUE(lines[1].startsWith(site.url("/a.html") + QString::fromUtf8("\tДа\t"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(site.url("/b.html") + QString::fromUtf8("\tНет\t"))) << lines[2].toStdString();
     EXPECT_TRUE(lines[1].contains(QString::fromUtf8("Должно находиться в указанном тэге [div]")));
-    EXPECT_TRUE(first.out.contains(QString::fromUtf8("status:\tВсего страниц: 2\tНайденно: 1\tОтсутствует: 1\tОшибки доступа: 0\tГотово")));
+    EXPECT_TRUE(first.out.contains(QString::fromUtf8("status:\tВсего страниц: 2\tНайдено: 1\tОтсутствует: 1\tОшибки доступа: 0\tГотово")));
     EXPECT_TRUE(first.out.contains("disabled: --save-template OK"));
 
     // A second start reads the template back (case ignored): the pages, not checked, and the link.
@@ -104,7 +104,7 @@ TEST(BackLinkWindowDriver, TenThousandLinePageFileAndAnUnreadableOne)
     rows.removeIf([](const QString &r) { return r.startsWith("message: "); });
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.takeFirst(), "link: x");
-    EXPECT_EQ(rows.takeLast(), QString::fromUtf8("status:\tВсего страниц: 4000\tНайденно: 0\tОтсутствует: 0\tОшибки доступа: 0\tГотово"));
+    EXPECT_EQ(rows.takeLast(), QString::fromUtf8("status:\tВсего страниц: 4000\tНайдено: 0\tОтсутствует: 0\tОшибки доступа: 0\tГотово"));
     ASSERT_EQ(rows.size(), 4000);
     for (int k = 0; k < 2000; k += 199) {
         EXPECT_EQ(rows[2 * k], QString("http://site%1.test/p\t\t\t\t\t").arg(k));
@@ -129,7 +129,7 @@ TEST(BackLinkWindowDriver, DamagedFilesGiveTheDefaultsAndAreWrittenAnew)
     const DriverRun run = driver(home.path(), {"--load-template", "t", "--dump"});
     EXPECT_EQ(run.code, 0) << run.out.toStdString();
     // The template with a hash that names no file in the folder loads nothing.
-    EXPECT_EQ(run.out, QString::fromUtf8("link: \nstatus:\tВсего страниц: 0\tНайденно: 0\tОтсутствует: 0\tОшибки доступа: 0\tГотово\n"));
+    EXPECT_EQ(run.out, QString::fromUtf8("link: \nstatus:\tВсего страниц: 0\tНайдено: 0\tОтсутствует: 0\tОшибки доступа: 0\tГотово\n"));
 
     // The options written at close read back with configparser: five threads, the defaults.
     const qx::test::ChildResult ini = qx::test::RunChild(
@@ -173,5 +173,5 @@ open(folder + 'index.ini', 'wb').write(('[Шаблон]\r\nHash=' + h + '\r\n').
     EXPECT_EQ(run.code, 0) << run.out.toStdString();
     EXPECT_EQ(run.out, QString::fromUtf8("link: <a href=\"http://мой.рф/\">Мой сайт</a>\n"
                                          "http://пример.рф/страница\t\t\t\tДолжно находиться в указанном тэге [div]\t\n"
-                                         "status:\tВсего страниц: 1\tНайденно: 0\tОтсутствует: 0\tОшибки доступа: 0\tГотово\n"));
+                                         "status:\tВсего страниц: 1\tНайдено: 0\tОтсутствует: 0\tОшибки доступа: 0\tГотово\n"));
 }

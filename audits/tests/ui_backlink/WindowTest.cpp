@@ -149,7 +149,7 @@ TEST_F(BackLinkWindowTest, AddPagesWithARuleCheckThemAndReadColoursAndCounts)
     EXPECT_EQ(m_form->Model().index(no, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(128, 0, 0));
     const QStringList panels = m_form->PanelTexts();
     EXPECT_EQ(panels[0], QString("Всего страниц: %1").arg(m_form->Model().rowCount()));
-    EXPECT_EQ(panels[1], QString("Найденно: 1"));
+    EXPECT_EQ(panels[1], QString("Найдено: 1"));
     EXPECT_EQ(panels[2], QString("Отсутствует: 1"));
     EXPECT_EQ(panels[4], qx::str::blPanelDone.Text());
 

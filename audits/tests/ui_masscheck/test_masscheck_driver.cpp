@@ -78,7 +78,7 @@ TEST(MassCheckWindowDriver, ColumnsUrlsRunSortDumpSaveAndBadArguments)
     server.Stop();
     ASSERT_EQ(run.code, 0) << run.out.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-    EXPECT_TRUE(lines.contains("message: Секция [IP] уже существует! Выбирите другое название..")) << run.out.toStdString();
+    EXPECT_TRUE(lines.contains("message: Секция [IP] уже существует! Выберите другое название..")) << run.out.toStdString();
     const qsizetype dump = lines.indexOf("columns:\tURL\tIP\tДубль");
     ASSERT_GE(dump, 0) << run.out.toStdString();
     ASSERT_GT(lines.size(), dump + 3);

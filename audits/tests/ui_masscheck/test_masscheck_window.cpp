@@ -277,7 +277,7 @@ TEST_F(MassCheckWindow, ColumnDialogCreatesEditsAndRefusesTakenNames)
     m_window->AddModifyColumnData(-1);
     EXPECT_EQ(model().columnCount(), 3);
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_EQ(m_messages[0], "Секция [IP] уже существует! Выбирите другое название..");
+    EXPECT_EQ(m_messages[0], "Секция [IP] уже существует! Выберите другое название..");
 
     // Editing: a text column from id 2 to 3 asks; cancel keeps the values and the dialog open.
     model().AddNewUrlToList({"http://a.example/"});

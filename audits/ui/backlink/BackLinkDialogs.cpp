@@ -108,7 +108,7 @@ TSetRuleOfCheckURLLinkForm::TSetRuleOfCheckURLLinkForm(const TBackLinkCheckListR
 
     QWidget *holder = page("TabSheet3", QStringLiteral("Должно находиться в указанном тэге"));
     auto *hl = new QVBoxLayout(holder);
-    hl->addWidget(label(holder, "Label3", QStringLiteral("Название тэга, в котором должен распологаться текст")));
+    hl->addWidget(label(holder, "Label3", QStringLiteral("Название тэга, в котором должен располагаться текст")));
     Edit1 = named(new QLineEdit(QStringLiteral("div"), holder), "Edit1");
     hl->addWidget(Edit1);
     hl->addWidget(label(holder, "Label4",
@@ -119,13 +119,13 @@ TSetRuleOfCheckURLLinkForm::TSetRuleOfCheckURLLinkForm(const TBackLinkCheckListR
 
     QWidget *forbidden = page("TabSheet4", QStringLiteral("Не должно находиться в указанном тэге"));
     auto *fl = new QVBoxLayout(forbidden);
-    fl->addWidget(label(forbidden, "Label5", QStringLiteral("Название тэга, в котором НЕ должен распологаться текст")));
+    fl->addWidget(label(forbidden, "Label5", QStringLiteral("Название тэга, в котором НЕ должен располагаться текст")));
     Edit3 = named(new QLineEdit(QStringLiteral("noindex"), forbidden), "Edit3");
     fl->addWidget(Edit3);
 
     QWidget *position = page("TabSheet5", QStringLiteral("Условие позиции ссылки в тексте страницы"));
     auto *pl = new QGridLayout(position);
-    pl->addWidget(label(position, "Label6", QStringLiteral("Текст ссылки должен распологаться в диапазоне от")), 0, 0);
+    pl->addWidget(label(position, "Label6", QStringLiteral("Текст ссылки должен располагаться в диапазоне от")), 0, 0);
     Edit4 = named(new QLineEdit(QStringLiteral("5"), position), "Edit4");
     pl->addWidget(Edit4, 0, 1);
     pl->addWidget(label(position, "Label7", QStringLiteral("% от верха страницы, до")), 1, 0);
@@ -515,7 +515,7 @@ TSavePagesListOnCheckLinkBackForm::TSavePagesListOnCheckLinkBackForm(QWidget *pa
     Label1 = named(new QLabel(QStringLiteral("Выбор ссылок"), this), "Label1");
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
     ComboBox1->addItems({QStringLiteral("Все страницы"), QStringLiteral("Только выделенные"),
-                         QStringLiteral("Только успешные"), QStringLiteral("Только не найденно"),
+                         QStringLiteral("Только успешные"), QStringLiteral("Только не найденные"),
                          QStringLiteral("Только не проверенные"), QStringLiteral("С ошибкой обращения к странице")});
     ComboBox1->setCurrentIndex(1);
     Button1 = named(new QPushButton(QStringLiteral("&OK"), this), "Button1");

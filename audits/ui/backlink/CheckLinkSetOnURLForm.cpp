@@ -377,7 +377,7 @@ void TCheckLinkSetOnURLForm::buildMenus()
         {"N14", "Удалить", "Удалить выделенные сайты\\страницы (Del)", "list-remove"},
         {"N3", "В шаблоны", "Сохранить текущую рабочую область в шаблоны (Ctrl+S)", "bookmark-new"},
         {"N25", "Проверить выбранные", "Проверить выбранные сайты (Ctrl+F9)", "media-playback-start"},
-        {"N16", "Проверить все", "Проверить все сайты списа (F9)", "media-seek-forward"},
+        {"N16", "Проверить все", "Проверить все сайты списка (F9)", "media-seek-forward"},
     };
     for (const Tool &t : tools) {
         QAction *a = ToolBar1->addAction(qx::ThemeIcon(QLatin1String(t.icon)), QString::fromUtf8(t.text));

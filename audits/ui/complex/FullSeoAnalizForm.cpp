@@ -282,7 +282,7 @@ void TFullSeoAnalizForm::buildMenus()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     add(PopupMenu1, "N1", "&Переместить вверх", QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { MoveParam(true); });
-    add(PopupMenu1, "N2", "&Переместить вних", QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { MoveParam(false); });
+    add(PopupMenu1, "N2", "&Переместить вниз", QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { MoveParam(false); });
     PopupMenu1->addSeparator();
     add(PopupMenu1, "N3", "&Выделить всё", QKeySequence(Qt::CTRL | Qt::Key_A), [this] { uList->selectAll(); });
     add(PopupMenu1, "N4", "&Выбрать все показатели", {}, [this] { ParamsModel->SetAllTicks(qx::ComplexParamsModel::Tick); });
@@ -293,7 +293,7 @@ void TFullSeoAnalizForm::buildMenus()
     add(PopupMenu1, "N7", "&Изменить шрифт параметра (ов)", {}, [this] { ParamsFont(); });
     add(PopupMenu1, "N8", "&Изменить цвет названия параметра (ов)", {}, [this] { ParamsColor(); });
     PopupMenu1->addSeparator();
-    QMenu *manage = PopupMenu1->addMenu(QString::fromUtf8("&Управление парметрами"));
+    QMenu *manage = PopupMenu1->addMenu(QString::fromUtf8("&Управление параметрами"));
     manage->setObjectName(QStringLiteral("N9"));
     manage->menuAction()->setObjectName(QStringLiteral("N9"));
     HoldCommand(manage->menuAction());

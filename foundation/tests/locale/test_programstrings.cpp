@@ -1,3 +1,4 @@
+#include "foundation/helpers/TextFormats.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/locale/ProgramString.h"
@@ -151,6 +152,27 @@ TEST_F(LocaleFolder, ConstantValuesFromEnglishFile)
     EXPECT_EQ(qx::str::traffstattextaction.Text(), qx::str::traffstattextaction.BuiltIn());
     EXPECT_EQ(qx::str::file_is_exists_rewrite.Text(), qx::str::file_is_exists_rewrite.BuiltIn());
     EXPECT_EQ(qx::str::excecstopedbyuseract.Text(), qx::str::excecstopedbyuseract.BuiltIn());
+}
+
+// Sizes the user reads come in the units of the interface language; the kept form stays as it is.
+TEST_F(LocaleFolder, SizesInTheUnitsOfTheLanguage)
+{
+    const struct {
+        int64_t size;
+        const char *russian, *english;
+    } cases[] = {{0, "0 байт", "0 Byte (s)"},       {1023, "1023 байт", "1023 Byte (s)"},
+                 {1536, "1.50 КБ", "1.50 KB"},       {1572864, "1.50 МБ", "1.50 MB"},
+                 {int64_t(3) << 30, "3.00 ГБ", "3.00 GB"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(qx::BytesToText(c.size), QString::fromUtf8(c.russian));
+        EXPECT_EQ(qx::BytesToStr(c.size), QString::fromUtf8(c.english));
+    }
+    selectLanguage(1);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SOURCE_DIR "/projects/list/language.en.bin"), projects + "list/language.en.bin"));
+    TLacaleAppObject en(projects);
+    en.SetConstantValues();
+    for (const auto &c : cases)
+        EXPECT_EQ(qx::BytesToText(c.size), QString::fromUtf8(c.english));
 }
 
 TEST_F(LocaleFolder, ConstantValuesUntouchedWhenNotEnglishOrNoSection)

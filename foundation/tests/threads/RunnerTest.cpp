@@ -261,7 +261,7 @@ TEST(RunnerTest, TrafficCountsGrowthAndRestartsWithANewTransfer)
     });
     ASSERT_TRUE(RunToEnd(runner));
     EXPECT_EQ(runner.Traffic(), 6200);
-    EXPECT_EQ(runner.TrafficLine(), QStringLiteral("Учтено трафика: <B>6.05 KB</B>"));
+    EXPECT_EQ(runner.TrafficLine(), QStringLiteral("Учтено трафика: <B>6.05 КБ</B>"));
 }
 
 TEST(RunnerTest, TrafficOfATransferAnnouncedByTheClientCountsFromItsFirstReport)

@@ -31,7 +31,7 @@ struct RunnerWindow {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     QGroupBox *group = new QGroupBox(ru("Сканирование страниц"), window.get());
     QTreeWidget *list = new QTreeWidget(group);
-    QLabel *traffic = new QLabel(ru("Учтено трафика: <B>0 b</B>"), window.get());
+    QLabel *traffic = new QLabel(ru("Учтено трафика: <B>0 байт</B>"), window.get());
     QPushButton *button = new QPushButton(ru("&Прервать"), window.get());
 
     RunnerWindow()
@@ -92,7 +92,7 @@ TEST_F(LanguageFolder, ShippedEnglishFileSwitchesWindow)
     EXPECT_EQ(w.group->title(), "Scanning pages");
     EXPECT_EQ(w.list->headerItem()->text(0), "Thread");
     EXPECT_EQ(w.list->headerItem()->text(3), "Action");
-    EXPECT_EQ(w.traffic->text(), "Traffic counted: <B>0 b</B>");
+    EXPECT_EQ(w.traffic->text(), "Traffic counted: <B>0 Byte (s)</B>");
     EXPECT_EQ(w.button->text(), "&Abort");
     EXPECT_EQ(QString(qx::str::dowaitingfor), "Waiting...");
     EXPECT_EQ(qx::str::sColumnEnginesAction[0], "No operation");

@@ -119,7 +119,7 @@ TEST(ThreadsListActionFormTest, RowsShowTheWorkersAndAbortEndsTheRun)
     for (const QString &page : pages)
         EXPECT_TRUE(page.startsWith(QStringLiteral("item "))) << page.toStdString();
     EXPECT_TRUE(qx::test::WaitFor([&] { return form->trafText->text().startsWith(QStringLiteral("Учтено трафика: <B>")) &&
-                                       form->trafText->text() != QStringLiteral("Учтено трафика: <B>0 b</B>"); }));
+                                       form->trafText->text() != QStringLiteral("Учтено трафика: <B>0 байт</B>"); }));
 
     // Closing during the run is refused.
     form->close();

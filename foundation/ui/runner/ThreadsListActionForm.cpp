@@ -1,6 +1,8 @@
 #include "ThreadsListActionForm.h"
 
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/threads/ThreadsStrings.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/threads/ThreadObject.h"
@@ -87,7 +89,7 @@ void TThreadsListActionForm::build(QAbstractItemModel *rows)
     trafText = new QLabel(this);
     trafText->setObjectName(QStringLiteral("trafText"));
     trafText->setTextFormat(Qt::RichText);
-    trafText->setText(QStringLiteral("Учтено трафика: <B>0 b</B>"));
+    trafText->setText(qx::threads::FillPlaceholders(qx::str::traffstattextaction, {qx::BytesToText(0)}));
 
     Button1 = new QPushButton(QStringLiteral("&Прервать"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

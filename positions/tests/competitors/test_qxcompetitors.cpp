@@ -55,7 +55,7 @@ TEST_F(Qxcompetitors, ImportRefuseAgreeAndRun)
                                                                          {"script", kLinesScript}})}));
     Result r = tool({"import", engq});
     ASSERT_EQ(r.rc, 0) << r.err.toStdString();
-    EXPECT_EQ(r.lines, (QStringList{"added\tLoop", "Импортированно [1] поисковиков!"}));
+    EXPECT_EQ(r.lines, (QStringList{"added\tLoop", "Импортировано [1] поисковиков!"}));
     r = tool({"list"});
     EXPECT_EQ(r.lines, QStringList{"engine\tLoop\tchecked\tuntrusted\t" + host + "\t"});
 

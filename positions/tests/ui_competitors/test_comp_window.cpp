@@ -223,7 +223,7 @@ TEST_F(CompWindow, ImportWithNoKeepsAndWithYesReplacesAtTheEnd)
     fileAnswer = engq;
     answers = {7}; // No: keep the existing ones
     m_window->N31Click();
-    EXPECT_EQ(messages.last(), "Импортированно [1] поисковиков!");
+    EXPECT_EQ(messages.last(), "Импортировано [1] поисковиков!");
     EXPECT_EQ(engineNames(), (QStringList{"Alpha", "Gamma", "Beta"}));
     EXPECT_EQ(m_window->Model()->Engine(0)->fSourceData.fScript, "begin end.");
     EXPECT_TRUE(m_window->Model()->IsChecked(2));
@@ -233,7 +233,7 @@ TEST_F(CompWindow, ImportWithNoKeepsAndWithYesReplacesAtTheEnd)
     m_window->Model()->SetChecked(0, false);
     answers = {6};
     m_window->N31Click();
-    EXPECT_EQ(messages.last(), "Импортированно [2] поисковиков!");
+    EXPECT_EQ(messages.last(), "Импортировано [2] поисковиков!");
     EXPECT_EQ(engineNames(), (QStringList{"Gamma", "ALPHA", "Beta"}));
     const int alpha = m_window->RowOfName("ALPHA");
     EXPECT_TRUE(m_window->Model()->IsChecked(alpha));
@@ -269,7 +269,7 @@ TEST_F(CompWindow, ImportWithYesAddsTheRowsInTheFilesOrder)
                          {"Beta", QJsonObject{{"host", "beta.ru"}}}});
     answers = {6};
     m_window->N31Click();
-    EXPECT_EQ(messages.last(), "Импортированно [4] поисковиков!");
+    EXPECT_EQ(messages.last(), "Импортировано [4] поисковиков!");
     EXPECT_EQ(engineNames(), (QStringList{"Gamma", "Alpha", "Delta", "Epsilon", "Beta"}));
     // The order is kept when the window comes back.
     openWindow();
@@ -561,7 +561,7 @@ TEST_F(CompWindow, TheTestToolImportsAddsMovesAndUnchecks)
                             {}, 120000);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
-    EXPECT_TRUE(lines.contains("message\tИмпортированно [1] поисковиков!")) << r.out.toStdString();
+    EXPECT_TRUE(lines.contains("message\tИмпортировано [1] поисковиков!")) << r.out.toStdString();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith("memo\t"); }));
     const QStringList engines = lines.filter(QRegularExpression("^engine\t"));
     EXPECT_EQ(engines, (QStringList{"engine\tSecond\tchecked", "engine\tFirst\tunchecked", "engine\tThird\tchecked",

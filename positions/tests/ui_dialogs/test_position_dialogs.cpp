@@ -143,11 +143,11 @@ TEST_F(PositionDialogs, ColumnRenamedOntoAnotherIsRefusedAndItsOwnNameKept)
     auto w = loaded();
     TPositionColumnListElement *google = column(*w, "Google");
     auto d = columnDialog(*w, google);
-    EXPECT_EQ(d->windowTitle(), "Изминение показателя");
+    EXPECT_EQ(d->windowTitle(), "Изменение показателя");
     lineEdit(*d, "Edit1")->setText(" Поисковый запрос ");
     d->Button2Click();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0], "Секция [Поисковый запрос] уже существует! Выбирите другое название..");
+    EXPECT_EQ(asked[0], "Секция [Поисковый запрос] уже существует! Выберите другое название..");
     EXPECT_NE(d->result(), QDialog::Accepted);
     EXPECT_EQ(google->Text, "Google");
 
@@ -434,7 +434,7 @@ TEST_F(PositionDialogs, RegionChangeSetsEveryQueryAndSavesOnlyModifiedSites)
     TPositionURLListElement *b = site(*w, "b.ru");
     const QDateTime bSaved = QFileInfo(b->GetSiteFileName()).lastModified();
     TChangeRegionInQueryForm d(w.get(), w->Columns(), {a->Queries[0].get(), a->Queries[1].get()});
-    EXPECT_EQ(d.findChild<QLabel *>("Label1")->text(), "Параметры запросов. Выбранно запросов: 2");
+    EXPECT_EQ(d.findChild<QLabel *>("Label1")->text(), "Параметры запросов. Выбрано запросов: 2");
     ASSERT_EQ(d.Rows().size(), 1u);
     EXPECT_EQ(d.Rows()[0].name, "Москва"); // from the first query
     auto *model = static_cast<QStandardItemModel *>(d.RowList()->model());

@@ -74,7 +74,7 @@ TEST_F(PositionGraphWindow, DrawsALinePerTickedQueryExactlyAsTheChartDrawsItsPoi
 {
     markForCharts("Google");
     openGraph();
-    EXPECT_EQ(graph->windowTitle(), "График изминения показателей запросов сайта [a.ru]");
+    EXPECT_EQ(graph->windowTitle(), "График изменения показателей запросов сайта [a.ru]");
     EXPECT_EQ(graph->EngineList->currentText(), "Google");
     EXPECT_EQ(graph->GetSelectedEngineIdentifier(), googleId);
     // No stored look: the default line, ticked.

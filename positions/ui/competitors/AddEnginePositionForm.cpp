@@ -51,7 +51,7 @@ QX_PROGRAM_STRING(fce_change_script, u"Изменить код скрипта");
 QX_PROGRAM_STRING(fce_set_script, u"Установить код скрипта");
 QX_PROGRAM_STRING(fce_region_count, u"All %d");
 QX_PROGRAM_STRING(fce_ask_import, u"Вы действительно хотите импортировать регионы %s?\r\nСуществующие регионы не будут "
-                                  u"заменены, дубликаты будут проигнорированны..\r\nПродолжить?");
+                                  u"заменены, дубликаты будут проигнорированы..\r\nПродолжить?");
 QX_PROGRAM_STRING(fce_save_failed, u"Не удалось сохранить поисковик [%s]: %s");
 } // namespace qx::str
 
@@ -193,7 +193,7 @@ QLineEdit *TAddEnginePositionForm::Edit(int n) const
 void TAddEnginePositionForm::build()
 {
     setObjectName(QStringLiteral("TAddEnginePositionForm"));
-    setWindowTitle(QStringLiteral("Добавление\\Изминение поискавика"));
+    setWindowTitle(QStringLiteral("Добавление\\Изменение поисковика"));
     resize(560, 440);
     auto *layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);

@@ -1,5 +1,5 @@
 #pragma once
-// "Добавление\Изминение поискавика": creates or edits one engine of the competitor search (name,
+// "Добавление\Изменение поисковика": creates or edits one engine of the competitor search (name,
 // host, query link, status text, regions, script, time-out, method), and "Свойства региона", which
 // edits one region row of it. The host check and the region imports run off the GUI thread under the
 // wait window, whose "&Отмена" stops them.

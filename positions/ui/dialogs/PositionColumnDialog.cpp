@@ -40,7 +40,7 @@ namespace qx::str {
 // The engine editor's question before an import: the same words for the same importer.
 extern TProgramString fce_ask_import;
 QX_PROGRAM_STRING(pcd_new_caption, u"Создание нового показателя");
-QX_PROGRAM_STRING(pcd_edit_caption, u"Изминение показателя");
+QX_PROGRAM_STRING(pcd_edit_caption, u"Изменение показателя");
 QX_PROGRAM_STRING(pcd_script_set, u"Скрипт установлен!");
 QX_PROGRAM_STRING(pcd_script_unset, u"Скрипт не установлен!");
 QX_PROGRAM_STRING(pcd_change_script, u"Изменить код скрипта");
@@ -48,7 +48,7 @@ QX_PROGRAM_STRING(pcd_set_script, u"Установить код скрипта")
 QX_PROGRAM_STRING(pcd_region_count, u"All: %d");
 QX_PROGRAM_STRING(pcd_no_region, u"No send data region.");
 QX_PROGRAM_STRING(pcd_ask_delete_regions, u"Вы действительно хотите удалить %d выделенных регионов?");
-QX_PROGRAM_STRING(pcd_name_exists, u"Секция [%s] уже существует! Выбирите другое название..");
+QX_PROGRAM_STRING(pcd_name_exists, u"Секция [%s] уже существует! Выберите другое название..");
 QX_PROGRAM_STRING(pcd_ask_type_change, u"Тип получения данных отличается от ранее установленного!При указании нового "
                                        u"типа данных для колонки показателей вся история прошлых проверок по указанному "
                                        u"ранее типу будет удалена!\r\nПродолжить?");
@@ -156,13 +156,13 @@ void qx::SetPositionDialogPickers(PositionFontPicker font, PositionColorPicker c
     pickers() = {std::move(font), std::move(color), std::move(script)};
 }
 
-// --- "Добавление\Изминение региона" ------------------------------------------------------------------
+// --- "Добавление\Изменение региона" ------------------------------------------------------------------
 
 TAddModifyRegionItemForm::TAddModifyRegionItemForm(QWidget *parent, const QString &name, const QString &code)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TAddModifyRegionItemForm"));
-    setWindowTitle(QStringLiteral("Добавление\\Изминение региона"));
+    setWindowTitle(QStringLiteral("Добавление\\Изменение региона"));
     auto *form = new QFormLayout;
     m_name = edit("Edit1", this);
     m_code = edit("Edit2", this);
@@ -431,7 +431,7 @@ QWidget *TAddNewParamInPositionMonitorForm::buildLookPage()
     m_border->setObjectName(QStringLiteral("ComboBox2"));
     m_border->addItems({QStringLiteral("Не отображать"), QStringLiteral("Отображать слева"),
                         QStringLiteral("Отображать справа")});
-    headForm->addRow(label("Label8", QStringLiteral("Линии оконтовки колонки"), head), m_border);
+    headForm->addRow(label("Label8", QStringLiteral("Линии окантовки колонки"), head), m_border);
     m_split_panel = colorPanel("Panel9", head);
     headForm->addRow(label("Label9", QStringLiteral("Цвет разделителя наименований"), head), m_split_panel);
     layout->addWidget(head);

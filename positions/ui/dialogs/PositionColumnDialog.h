@@ -1,6 +1,6 @@
 #pragma once
-// "Создание нового показателя" / "Изминение показателя": a position-monitor column's name, type,
-// operation, script, offered regions and look; and "Добавление\Изминение региона", one offered region.
+// "Создание нового показателя" / "Изменение показателя": a position-monitor column's name, type,
+// operation, script, offered regions and look; and "Добавление\Изменение региона", one offered region.
 #include "foundation/ui/helpers/CommandTable.h"
 #include "positions/dialogs/PositionDialogRules.h"
 
@@ -59,7 +59,7 @@ public:
     void Button3Click();
     void UpdateRegionPage();
     bool OnGetRegionYandex(const QString &name, const QString &code);
-    // Row `row` edited, or (-1) a new one, through "Добавление\Изминение региона".
+    // Row `row` edited, or (-1) a new one, through "Добавление\Изменение региона".
     void AddModifyRegionData(int row);
     void Label17Click();
     void Label15Click();

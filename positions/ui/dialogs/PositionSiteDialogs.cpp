@@ -39,7 +39,7 @@ QX_PROGRAM_STRING(psd_depth_caption, u"Укажите значение");
 QX_PROGRAM_STRING(psd_depth_prompt, u"Укажите глубину просмотра");
 QX_PROGRAM_STRING(psd_results, u" results");
 QX_PROGRAM_STRING(psd_no_region, u"Нет");
-QX_PROGRAM_STRING(psd_query_count, u"Параметры запросов. Выбранно запросов: ");
+QX_PROGRAM_STRING(psd_query_count, u"Параметры запросов. Выбрано запросов: ");
 QX_PROGRAM_STRING(psd_save_failed, u"Не удалось сохранить сайт [%s]: %s");
 } // namespace qx::str
 

@@ -37,7 +37,7 @@ THistoryPositionGraphWindowForm::THistoryPositionGraphWindowForm(QWidget *parent
       m_columns(columns), m_site(site), m_showHistory(std::move(showHistory))
 {
     setObjectName(QStringLiteral("THistoryPositionGraphWindowForm"));
-    setWindowTitle(QStringLiteral("График изминения показателей запросов сайта"));
+    setWindowTitle(QStringLiteral("График изменения показателей запросов сайта"));
     GroupBox1->setTitle(QStringLiteral("Запросы сайта"));
     uList->headerItem()->setText(0, QStringLiteral("Запрос"));
     auto *engineLabel = new QLabel(QStringLiteral("Поисковая система:"), GroupBox1);

@@ -53,7 +53,7 @@ QX_PROGRAM_STRING(pm_no_work, u"Список запросов или списо�
 QX_PROGRAM_STRING(pm_no_sites, u"Список сайтов пуст! Нет данных для выполнения операции..");
 QX_PROGRAM_STRING(pm_ask_pack,
                   u"Вы действительно хотите выполнить оптимизацию истории проверок выбранного\\выбранных сайтов?\r\n"
-                  u"При выполнении будут удалены все повторные проверки, выполненые чаще 1 раза в сутки, остануться "
+                  u"При выполнении будут удалены все повторные проверки, выполненные чаще 1 раза в сутки, останутся "
                   u"наибольшие данные, полученные в один и тот же день.\r\nПо окончании оптимизации будет выполнена "
                   u"полная перезагрузка истории сайта. В случае, если история сайта еще не была загружена - будет "
                   u"выполнена полная загрузка истории.\r\n\r\nПродолжить?");
@@ -204,7 +204,7 @@ void TPositionMonitorForm::buildMenus()
         item->setProperty("Tag", row.tag);
         connect(item, &QAction::triggered, this, [this, tag = row.tag] { UpdateSelClick(tag); });
     }
-    menuItem(tested, "N27", u"График изминения показателей запросов сайта", QStringLiteral("Ctrl+G"), &F::GraphURLClick);
+    menuItem(tested, "N27", u"График изменения показателей запросов сайта", QStringLiteral("Ctrl+G"), &F::GraphURLClick);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint &at) {
         PopupMenu2Popup();
         popup->popup(m_list->viewport()->mapToGlobal(at));

@@ -204,7 +204,7 @@ void TPositionMonitorForm::buildControls()
         {"HistoryB", u"История проверок сайта (Ctrl+H)", "document-open-recent"},
         {"HistoryBQ", u"История проверок сайта\\запроса (Shift+Ctrl+H)", "view-list-details"},
         {nullptr, nullptr, nullptr},
-        {"GraphURL", u"График изминения показателей запросов сайта (Ctrl+G)", "utilities-system-monitor"},
+        {"GraphURL", u"График изменения показателей запросов сайта (Ctrl+G)", "utilities-system-monitor"},
     };
     addToolBar(buttons, int(std::size(buttons)));
     setUpdateButtons("UpdateOpt", m_updateMenu, "UpdateSel");

@@ -86,12 +86,21 @@ TEST(EditorDebug, BreakpointRunToCursorAndResumeByRun)
     Editor e;
     e.bridge->SetBreakpoint(QStringLiteral("helper.pas"), 7);
     QList<pscript::VariableView> vars;
+    QString pausedStatus, runningStatus;
+    e.host->SetOutputHandler([&](const QString &l) {
+        e.output << l;
+        runningStatus = e.bridge->status;
+    });
     e.atPause([&] {
         vars = e.host->Debugger()->frameVariables(0);
+        pausedStatus = e.bridge->status;
         EXPECT_TRUE(e.host->Run(false));   // Run while paused resumes
     });
     EXPECT_TRUE(e.host->Run(false));
     EXPECT_EQ(e.pauses.join(' '), QStringLiteral("helper.pas:7"));
+    // The status says where the run stands while it is stopped, and that it runs once it goes on.
+    EXPECT_EQ(pausedStatus, QStringLiteral("Остановлено на строке 7"));
+    EXPECT_EQ(runningStatus, QStringLiteral("Выполняется..."));
     ASSERT_GE(vars.size(), 2);
     EXPECT_EQ(vars[0].name + QLatin1Char('=') + vars[0].value, QStringLiteral("X=1"));
     EXPECT_EQ(e.output, QStringList{QStringLiteral("2")});

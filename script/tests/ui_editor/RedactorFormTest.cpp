@@ -467,7 +467,7 @@ TEST_F(RedactorForm, DebuggingAUnitStepResumeAndStop)
     asked.clear();
     Key(Qt::Key_F9);
     EXPECT_TRUE(steps.done());
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("paused 1 Выполняется..."), QStringLiteral("stepped 8"), QStringLiteral("back in main 6")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("paused 1 Остановлено на строке 7"), QStringLiteral("stepped 8"), QStringLiteral("back in main 6")}));
     EXPECT_EQ(asked, QStringList{str::_script_is_running});
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(output, QStringList{QStringLiteral("2")});

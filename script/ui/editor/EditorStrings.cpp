@@ -2,12 +2,12 @@
 
 namespace qx::str {
 QX_PROGRAM_STRING(_script_redactor_capt, u"Script редактор [%s]");
-QX_PROGRAM_STRING(_script_is_running, u"Скрипт в данный момент выполняется! Операция не может быть выполненна!");
-QX_PROGRAM_STRING(_script_compiling, u"Компеляция скрипта...");
-QX_PROGRAM_STRING(_source_chenge_recomp, u"Содержимое редактора(ов) было изминено!\nВыполнить компеляцию заново?");
-QX_PROGRAM_STRING(Text_modified_save_or, u"Текст в файле [%s] был изменен!\nСохранить изминения?");
-QX_PROGRAM_STRING(need_compile_project_, u"Необходимо корректно откомпелировать скрипт перед передачей сервисам!\nЗакрыть редактор скрипта без передачи кода?");
-QX_PROGRAM_STRING(interrorconvertscript, u"Ошибка получения скомпелированного кода скрипта! Возможно скрипт был некорректно скомпелирован!\nЗакрыть редактор скрипта без передачи кода?");
+QX_PROGRAM_STRING(_script_is_running, u"Скрипт в данный момент выполняется! Операция не может быть выполнена!");
+QX_PROGRAM_STRING(_script_compiling, u"Компиляция скрипта...");
+QX_PROGRAM_STRING(_source_chenge_recomp, u"Содержимое редактора(ов) было изменено!\nВыполнить компиляцию заново?");
+QX_PROGRAM_STRING(Text_modified_save_or, u"Текст в файле [%s] был изменен!\nСохранить изменения?");
+QX_PROGRAM_STRING(need_compile_project_, u"Необходимо корректно откомпилировать скрипт перед передачей сервисам!\nЗакрыть редактор скрипта без передачи кода?");
+QX_PROGRAM_STRING(interrorconvertscript, u"Ошибка получения скомпилированного кода скрипта! Возможно скрипт был некорректно скомпилирован!\nЗакрыть редактор скрипта без передачи кода?");
 QX_PROGRAM_STRING(_input_int_param_data, u"Укажите значение");
 QX_PROGRAM_STRING(_input_int_param_pos, u"Укажите номер позиции");
 QX_PROGRAM_STRING(_set_go_bookmark_targ, u"Закладка %d");

@@ -5,7 +5,7 @@
 namespace qx::str {
 extern TProgramString _script_redactor_capt;   // "Script редактор [%s]"
 extern TProgramString _script_is_running;      // closing or re-entering while a script runs
-extern TProgramString _script_compiling;       // "Компеляция скрипта..."
+extern TProgramString _script_compiling;       // "Компиляция скрипта..."
 extern TProgramString _source_chenge_recomp;   // a text change while a script runs
 extern TProgramString Text_modified_save_or;   // "Текст в файле [%s] был изменен! ..."
 extern TProgramString need_compile_project_;   // closing without a compiled script

@@ -411,7 +411,7 @@ void TScriptRedactorForm::BuildActions()
                                       for (int t = PC->count() - 1; t >= 1; --t)
                                           if (!CloseRedactor(t)) break;
                                   });
-    QAction *closeOthers = AddAction(file, QStringLiteral("CloseAllNoActive"), QStringLiteral("&Закрыть все не автивные страницы"), {},
+    QAction *closeOthers = AddAction(file, QStringLiteral("CloseAllNoActive"), QStringLiteral("&Закрыть все не активные страницы"), {},
                                      QStringLiteral("Закрыть все неактивные вкладки"), [this] {
                                          QsciScintilla *keep = ActiveEditor();
                                          for (int t = PC->count() - 1; t >= 1; --t) {
@@ -500,8 +500,8 @@ void TScriptRedactorForm::BuildActions()
               QStringLiteral("Выполнить скрипт обходом по строкам"), [this] { RunCommand([this] { m_host->StepOver(); }, true); });
     AddAction(run, QStringLiteral("TraceInfoAction"), QStringLiteral("&Обход по всем вложениям"), QKeySequence(Qt::Key_F7),
               QStringLiteral("Выполнить скрипт с обходом по всем операциям"), [this] { RunCommand([this] { m_host->TraceInfo(); }, true); });
-    AddAction(run, QStringLiteral("CompileAction"), QStringLiteral("&Скомпелировать"), QKeySequence(Qt::CTRL | Qt::Key_F9),
-              QStringLiteral("Выполнить комеляцию скрипта"), [this] { (void)CompileScript(); });
+    AddAction(run, QStringLiteral("CompileAction"), QStringLiteral("&Скомпилировать"), QKeySequence(Qt::CTRL | Qt::Key_F9),
+              QStringLiteral("Выполнить компиляцию скрипта"), [this] { (void)CompileScript(); });
     AddAction(run, QStringLiteral("PauseAction"), QStringLiteral("&Приостановить выполнение"), {}, QStringLiteral("Приостановить выполнение"),
               [this] { m_host->Pause(); });
     AddAction(run, QStringLiteral("StopAction"), QStringLiteral("&Остановить"), QKeySequence(Qt::CTRL | Qt::Key_F2),

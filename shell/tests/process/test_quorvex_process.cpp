@@ -11,12 +11,35 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
 using qx::test::WaitFor;
+
+// The session-bus launchers (dbus-launch) of this user that serve X display `display`.
+QList<int> BusLaunchersOf(const QString &display)
+{
+    QList<int> out;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number || QFileInfo(QStringLiteral("/proc/") + entry).ownerId() != ::getuid())
+            continue;
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid)), environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "dbus-launch" ||
+            !environ.open(QIODevice::ReadOnly))
+            continue;
+        if (environ.readAll().split('\0').contains("DISPLAY=" + display.toLocal8Bit()))
+            out << pid;
+    }
+    return out;
+}
 
 class QuorvexProcess : public ::testing::Test {
 protected:
@@ -185,8 +208,35 @@ TEST_F(QuorvexProcess, HelpAndVersionPrintWithoutADisplay)
     ASSERT_TRUE(man.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(man.readAll()).remove(u'\\');
     for (const char *named : {"run:passivemode", "--help", "--version", "QUORVEX_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
-                              "~/.local/share/quorvex/"})
+                              "~/.local/share/quorvex/", "$XDG_CONFIG_HOME/quorvex/secret.key",
+                              "~/.config/quorvex/secret.key", "every stored password is lost"})
         EXPECT_TRUE(page.contains(QLatin1String(named))) << named;
+}
+
+// On an X display without a session bus (no address, no socket in the runtime folder) the program starts
+// none: a run leaves no dbus-launch behind (libdbus would start one that outlives the program until the
+// display closes). The passive run the companion starts ends by itself. Runs under Xvfb
+// (ctest shell_process_on_a_display).
+TEST_F(QuorvexProcess, ADesktopWithoutASessionBusKeepsNoneAfterTheProgram)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty() || qEnvironmentVariable("QT_QPA_PLATFORM") != u"xcb")
+        GTEST_SKIP() << "runs on an X display: ctest shell_process_on_a_display (Xvfb)";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty())
+        << "dbus-launch is missing (scripts/packages.txt: dbus-x11)";
+    // Another test's program on an earlier display of the same number may leave its own behind a while.
+    const QList<int> before = BusLaunchersOf(display);
+    const qx::test::ChildResult run = qx::test::RunChild(
+        QStringLiteral("env"), {QStringLiteral("-u"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                                QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("QUORVEX_HOME=") + m_home.path(),
+                                QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime.path(), QStringLiteral(QUORVEX_EXE),
+                                QStringLiteral("run:passivemode")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QList<int> left = BusLaunchersOf(display);
+    left.removeIf([&](int pid) { return before.contains(pid); });
+    for (int pid : left)
+        ::kill(pid, SIGTERM);
+    EXPECT_TRUE(left.isEmpty()) << "a session bus outlives the program: dbus-launch " << left.size();
 }
 
 TEST_F(QuorvexProcess, TwoDataFoldersRunTwoPrograms)

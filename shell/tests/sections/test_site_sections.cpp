@@ -178,7 +178,7 @@ TEST_F(Sections, NamesCompareWithoutCaseWhenAddingAndRenaming)
     ASSERT_TRUE(other);
     list.fModified = false;
     const QString error = other->RenameItem(QStringLiteral("РАЗДЕЛ"));
-    EXPECT_EQ(error, QStringLiteral("Секция [РАЗДЕЛ] уже существует! Выбирите другое название.."));
+    EXPECT_EQ(error, QStringLiteral("Секция [РАЗДЕЛ] уже существует! Выберите другое название.."));
     EXPECT_EQ(other->Name(), QStringLiteral("Другой"));
     EXPECT_FALSE(list.fModified);
     // A section may change the case of its own name.

@@ -6,11 +6,18 @@
 #include "shell/services/ModuleObjects.h"
 #include "shell/services/PassiveMode.h"
 #include "shell/services/PassiveRun.h"
+#include "shell/services/SessionBus.h"
 #include "shell/services/WebAddresses.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <stdexcept>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace qx;
 
@@ -193,4 +200,32 @@ TEST(WebAddresses, MakerSiteAndSchemes)
     };
     for (const Row &r : rows)
         EXPECT_EQ(IsOpenableWebAddress(QString::fromLatin1(r.address)), r.ok) << r.address;
+}
+
+// The session names a bus by its address or by the user's bus socket; a plain file of that name is none.
+TEST(SessionBus, OnlyAnAddressOrTheUsersSocketNameABus)
+{
+    QTemporaryDir withSocket, withFile, empty;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(withSocket.filePath("bus"));
+    ASSERT_LT(size_t(path.size()), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    QFile file(withFile.filePath("bus"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct {
+        QString address, runtime;
+        bool none;
+    } cases[] = {
+        {"unix:path=/run/user/1000/bus", QString(), false}, {QString(), withSocket.path(), false},
+        {QString(), QString(), true},                        {QString(), empty.path(), true},
+        {QString(), withFile.path(), true},                  {"  ", empty.path(), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NoSessionBus(c.address, c.runtime), c.none) << c.address.toStdString() << " " << c.runtime.toStdString();
+    ::close(fd);
 }

@@ -13,6 +13,7 @@
 #include "shell/ui/ServiceWindow.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
+#include "web/ui/proxycheck/CheckProxyServiceForm.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -249,4 +250,22 @@ TEST_F(OptFormLanguage, RussianCaptionsStay)
     EXPECT_EQ(text("Edit1Label"), Ru("TimeOut соединения"));
     EXPECT_EQ(tab("PageControl13", 0), Ru("Основные"));
     EXPECT_EQ(text("ServiceLink2"), Ru("Управление SiteMap"));
+}
+
+// The note on the proxy-check page names the proxy checker's menu and item as that window shows them,
+// in either language.
+TEST_F(OptFormLanguage, TheLocationLookupNoteNamesTheCheckersMenus)
+{
+    qputenv("QUORVEX_HOME", m_root.path().toUtf8());
+    for (int32_t language : {TLacaleAppObject::Russian, TLacaleAppObject::English}) {
+        TearDown();
+        make(language);
+        TCheckProxyServiceForm checker;
+        auto *options = checker.findChild<QMenu *>(QStringLiteral("OptionsMenu"));
+        ASSERT_NE(options, nullptr);
+        const QString named = u'"' + options->title().remove(u'&') + QStringLiteral("\" → \"") +
+                              checker.Command(QStringLiteral("GeoProxies"))->text().remove(u'&') + u'"';
+        EXPECT_TRUE(text("CheckerProxyNote").contains(named))
+            << language << ": " << text("CheckerProxyNote").toStdString() << " / " << named.toStdString();
+    }
 }

@@ -19,12 +19,14 @@
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/tests/AnswerMessageBoxes.h"
 #include "web/tests/WhenModalShows.h"
+#include "web/ui/htmlview/HtmlTextViewForm.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QPointer>
 #include <QFile>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -377,9 +379,12 @@ TEST_F(MainWindow, AnAddressNothingOpensIsSaidSo)
     EXPECT_EQ(m_notices.size(), 2);
 }
 
-// With no maker site the help command is off; its link on the quick-start page says why nothing opens.
+// With no maker site the help command is off: the quick-start page shows its link and the site's as grey
+// text, as the menu shows the items; followed anyway, a link says why nothing opens.
 TEST_F(MainWindow, AQuickStartLinkToAPageWithoutAddressSaysSo)
 {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SOURCE_DIR "/projects/welcome.html"),
+                            m_home.path() + QStringLiteral("/projects/welcome.html")));
     m_form.reset();
     m_store->SetEndpoint(QStringLiteral("MakerSite"), QString());
     m_form = std::make_unique<TQuorvexAppForm>(std::make_unique<FakeTray>());
@@ -394,9 +399,36 @@ TEST_F(MainWindow, AQuickStartLinkToAPageWithoutAddressSaysSo)
     TQuickStartForm::THooks hooks;
     hooks.online = [] { return false; };
     TQuickStartForm quick(nullptr, hooks, m_home.path(), QString(), QString());
+    const QString page = quick.WebBrowser1->toHtml();
+    for (const char *grey : {"klink:help", "klink:gotosite"})
+        EXPECT_FALSE(page.contains(QLatin1String(grey))) << grey;
+    EXPECT_TRUE(page.contains(QStringLiteral("klink:about")));
+    EXPECT_TRUE(quick.WebBrowser1->toPlainText().contains(QStringLiteral("Справка")));
     EXPECT_TRUE(quick.WebBrowser1BeforeNavigate2(QStringLiteral("klink:help")));
     EXPECT_EQ(m_notices, QStringList{qx::str::no_address_set.Text()});
     EXPECT_TRUE(m_opened.isEmpty());
+}
+
+// The error viewer speaks the interface language and names the maker's addresses only when they are set.
+TEST_F(MainWindow, TheErrorViewerNamesOnlyTheAddressesThatAreSet)
+{
+    RegisterErrorList({[] { return false; }, [] { return QStringList{QStringLiteral("an error")}; }});
+    for (const QString &site : {QStringLiteral("http://127.0.0.1:9/"), QString()}) {
+        m_form.reset();
+        m_store->SetEndpoint(QStringLiteral("MakerSite"), site);
+        m_form = std::make_unique<TQuorvexAppForm>(std::make_unique<FakeTray>());
+        QString title, text;
+        test::WhenModalOfTypeShows<THtmlTextViewForm>([&](THtmlTextViewForm *view) {
+            title = view->windowTitle();
+            text = view->Lines().join(u'\n');
+            view->reject();
+        });
+        m_form->N4Click();
+        EXPECT_EQ(title, QStringLiteral("Журнал ошибок"));
+        EXPECT_TRUE(text.contains(QStringLiteral("an error"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("()"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("support@127.0.0.1")), !site.isEmpty()) << text.toStdString();
+    }
 }
 
 // Ctrl+Q quits, except in a service window that has a command of its own on Ctrl+Q.

@@ -5,12 +5,14 @@
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/ExcelReportWindowForm.h"
 #include "shell/ui/FormatExportForm.h"
+#include "web/tests/WhenModalShows.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -167,6 +169,22 @@ TEST_F(ReportDialog, FileChoices)
     ok->click();
     EXPECT_EQ(form->Tag(), 1);
     EXPECT_EQ(form->FFileName, dir.filePath(QStringLiteral("old.xlsx")));
+}
+
+// The real save dialog is titled in the interface language.
+TEST_F(ReportDialog, TheSaveDialogSpeaksTheInterfaceLanguage)
+{
+    TExcelReportWindowForm real(nullptr, ini());
+    real.AddParam(QStringLiteral("Pages"), QStringLiteral("pages"), true);
+    real.show();
+    QString title;
+    qx::test::WhenModalOfTypeShows<QFileDialog>([&](QFileDialog *d) {
+        title = d->windowTitle();
+        d->reject();
+    });
+    child<QPushButton>(&real, "Button1")->click();
+    EXPECT_EQ(title, QString::fromUtf8("Файл отчета"));
+    EXPECT_TRUE(real.isVisible());
 }
 
 TEST_F(ReportDialog, UnreadableDateOpensWithToday)

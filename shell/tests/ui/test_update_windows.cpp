@@ -193,8 +193,13 @@ TEST(UpdateWindows, LogColours)
 TEST(UpdateWindows, IdleLinesAndLongStatusLinesWrap)
 {
     TUpdateForm form(nullptr, qx::TUpdateConfig{});
+    // Before a run the bars stand empty (a range of 0 to 0 is a busy bar).
+    for (QProgressBar *bar : {form.allprogress, form.curprogress}) {
+        EXPECT_GT(bar->maximum(), 0) << bar->objectName().toStdString();
+        EXPECT_EQ(bar->value(), 0) << bar->objectName().toStdString();
+    }
     EXPECT_EQ(form.Label5->text(), QString::fromUtf8("нет файла"));
-    EXPECT_EQ(form.Label4->text(), QString::fromUtf8("Скорость: 0.00 Kb/s"));
+    EXPECT_EQ(form.Label4->text(), QString::fromUtf8("Скорость: 0.00 КБ/с"));
     form.resize(420, 420);
     form.show();
     ASSERT_TRUE(qx::test::WaitFor([&] { return form.isVisible(); }));

@@ -298,8 +298,8 @@ TEST(UpdateIndex, DatesDescriptionAndHelpers)
         EXPECT_EQ(qx::UpdatePercent(p.bytes, p.expected), p.percent) << p.bytes << "/" << p.expected;
     EXPECT_DOUBLE_EQ(qx::UpdateSpeedKb(2048, 0.5), 4.0);
     EXPECT_DOUBLE_EQ(qx::UpdateSpeedKb(2048, 0), 0.0);
-    EXPECT_EQ(qx::UpdateSpeedText(12.5), QString::fromUtf8("Скорость: 12.50 Kb/s"));
-    EXPECT_EQ(qx::UpdateSpeedText(0), QString::fromUtf8("Скорость: 0.00 Kb/s"));
+    EXPECT_EQ(qx::UpdateSpeedText(12.5), QString::fromUtf8("Скорость: 12.50 КБ/с"));
+    EXPECT_EQ(qx::UpdateSpeedText(0), QString::fromUtf8("Скорость: 0.00 КБ/с"));
 }
 
 // Which files a check and a listing find against the local copies.

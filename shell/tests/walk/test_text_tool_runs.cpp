@@ -14,6 +14,7 @@
 #include "texttools/keygen/KeyGenOptions.h"
 #include "texttools/morphy/fixture/MorphyFixtureWriter.h"
 #include "texttools/synonymizer/DictDownloadStrings.h"
+#include "texttools/synonymizer/OpenDicts.h"
 #include "texttools/synonymizer/SynBase.h"
 #include "texttools/synonymizer/Synonimizer.h"
 #include "texttools/ui/baselist/BlackListWordsForm.h"
@@ -149,14 +150,17 @@ TEST_F(TextToolRuns, ContentAnalysisAndKeywordGeneratorEndInErrorsAndStops)
 TEST_F(TextToolRuns, SynonymizerEndsInErrorsAndAStop)
 {
     test::RecordOrderFaults order;
-    test::AnswerMessageBoxes boxes(QMessageBox::No);
+    test::AnswerMessageBoxes boxes(QMessageBox::Cancel);
     TQuorvexAppForm main;
     main.show();
 
-    // No dictionaries yet: the start check asks to download them; No leaves the synonymizer closed.
+    // No dictionaries yet: the start check asks how to get them (a build from the system's dictionaries
+    // when their packages are installed); Cancel leaves the synonymizer closed.
     EXPECT_EQ(openFromMenu<TSynonimizerTextForm>(main, "N198", kServiceSynonimizer), nullptr);
     ASSERT_EQ(boxes.Texts().size(), 2);
-    EXPECT_EQ(boxes.Texts()[0], QString(str::dictsmissingquestion));
+    const bool buildable = opendicts::MissingPackages(opendicts::DefaultSources(0)).isEmpty();
+    EXPECT_EQ(boxes.Texts()[0], QString(buildable ? str::dictsbuildorloadquestion : str::dictsmissingquestion));
+    boxes.SetAnswer(QMessageBox::No);
 
     // The dictionaries and the main base in place: the synonymizer opens and gets ready.
     QFile table(QStringLiteral(QX_SOURCE_DIR "/texttools/tests/synonymizer/data/ru_words.tsv"));

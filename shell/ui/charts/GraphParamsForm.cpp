@@ -109,7 +109,7 @@ void TGraphParamsForm::SetFontPicker(FontPicker picker)
 TGraphParamsForm::TGraphParamsForm(TGraphPlotClass *chart, QWidget *parent) : QDialog(parent), m_chart(chart)
 {
     setObjectName(QStringLiteral("TGraphParamsForm"));
-    setWindowTitle(QStringLiteral("Параметры отрисоки графика"));
+    setWindowTitle(QStringLiteral("Параметры отрисовки графика"));
     setModal(true);
     auto edit = [this](int n) {
         auto *e = new QLineEdit(this);

@@ -73,7 +73,7 @@ TEST_F(DbEdit, LoaderDecodesEveryStoredFormAndLeavesAMissingTableEmpty)
             out << list(0).data(list(0).index(0, c), Qt::DisplayRole).toString();
         return out;
     }();
-    EXPECT_EQ(shown, QStringList({"http://example.test/", "http://example.test/", "", "1.50 Kb", "2026-11-30",
+    EXPECT_EQ(shown, QStringList({"http://example.test/", "http://example.test/", "", QString::fromUtf8("1.50 КБ"), "2026-11-30",
                                   QString::fromUtf8("Каждую неделю"), "1.0", "01.12.2026", QString::fromUtf8("Нет"), ""}));
     EXPECT_EQ(list(0).data(list(0).index(2, 0), qx::SiteMapDBEditList::ImageIndexRole).toInt(), 2); // broken
     EXPECT_EQ(list(1).data(list(1).index(0, 0), qx::SiteMapDBEditList::ImageIndexRole).toInt(), 2);

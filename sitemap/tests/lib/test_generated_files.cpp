@@ -72,7 +72,7 @@ TEST_F(GeneratedFilesTree, GroupsSortsAndLosesEmptiedGroups)
     const QModelIndex group = m_model.index(0, 0);
     EXPECT_FALSE(m_model.IsFile(group));
     EXPECT_TRUE(m_model.IsFile(m_model.index(0, 0, group)));
-    EXPECT_EQ(m_model.index(0, 1, group).data().toString(), "100 Byte (s)") << "sizes as byte texts";
+    EXPECT_EQ(m_model.index(0, 1, group).data().toString(), "100 байт") << "sizes as byte texts";
     EXPECT_TRUE(m_model.index(0, 1).data().toString().isEmpty()) << "a group shows no size";
     EXPECT_EQ(group.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(240, 240, 240));
 

@@ -144,12 +144,12 @@ TEST(QxSitemapTool, LinksListsTheCrawledRowsAndAddsLinesOfAFile)
     EXPECT_EQ(run({"links", host, "add", "--freq", "4", "--priority", "8", "--date", "2026-12-05"},
                   (site.url("/new") + "\n" + site.url("/it's") + "\nhttp://elsewhere.invalid/y\n\n").toUtf8())
                   .trimmed(),
-              QString::fromUtf8("Добавленно ссылок [1]"));
+              QString::fromUtf8("Добавлено ссылок [1]"));
     const QStringList added = run({"links", host, "list"}).split(QLatin1Char(10), Qt::SkipEmptyParts).last().split('\t');
     EXPECT_EQ(added.mid(1, 8), QStringList({site.url("/new"), site.url("/new"), "", "0", "2026-12-05", "weekly",
                                             "0.8", QDate::currentDate().toString("dd.MM.yyyy")}));
     EXPECT_EQ(run({"links", host, "--tab", "outside", "add"}, "http://elsewhere.invalid/y\n").trimmed(),
-              QString::fromUtf8("Добавленно ссылок [1]"));
+              QString::fromUtf8("Добавлено ссылок [1]"));
 }
 
 // A project the list file cannot take: the driver says so with the system's reason.

@@ -223,7 +223,7 @@ TEST_F(EditorWindow, AddsAndChangesLinksThroughTheDialog)
     qx::test::AnswerEveryBox boxes(QMessageBox::Yes);
     m_editor->AddLinks->trigger();
     EXPECT_EQ(boxes.Texts(), QStringList{qx::LinesLeftOutText({{"x", "y"}, {"http://other.test/no"}})});
-    EXPECT_EQ(m_messages.last(), QString::fromUtf8("Добавленно ссылок [2]"));
+    EXPECT_EQ(m_messages.last(), QString::fromUtf8("Добавлено ссылок [2]"));
     EXPECT_EQ(sql(m_db, "select url,originalurl,proirityurl from dumptable where urlid>3"),
               "http://editor.test/new1|http://editor.test/new1|0.9\nhttp://editor.test/new2|/n2|0.9");
     EXPECT_EQ(m_editor->SelectedRows(), QVector<int>({4}));
@@ -242,7 +242,7 @@ TEST_F(EditorWindow, AddsAndChangesLinksThroughTheDialog)
         return d->result();
     };
     m_editor->ModifyLinks->trigger();
-    EXPECT_EQ(caption, QString::fromUtf8("Изминение параметров ссылок (1)"));
+    EXPECT_EQ(caption, QString::fromUtf8("Изменение параметров ссылок (1)"));
     EXPECT_TRUE(startedBroken);
     EXPECT_EQ(m_beeps, 1);
     EXPECT_EQ(sql(m_db, "select isbreakurl,errorurl from dumptable where urlid=3"), "0|");

@@ -3,6 +3,7 @@
 #include "ScanFixture.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -430,7 +431,7 @@ TEST_F(Scan, TheTrafficLineGrowsWhileAPageIsStillArriving)
     worker->ProcessAction();
     const QString before = QStringLiteral("<P align=\"right\">Израсходовано трафика: <B>%1</B></P>");
     const bool partial = qx::test::WaitFor([&] {
-        return progress.traffic != before.arg(qx::BytesToStr(0)) && !progress.traffic.isEmpty();
+        return progress.traffic != before.arg(qx::BytesToText(0)) && !progress.traffic.isEmpty();
     });
     const QString midway = progress.traffic;
     release = true;

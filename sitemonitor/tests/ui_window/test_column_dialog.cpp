@@ -150,7 +150,7 @@ TEST_F(ColumnDialog, ATakenTitleIsRefusedExactlyAndCaseSensitively)
         EXPECT_EQ(dialog.Column() == nullptr, taken);
         EXPECT_EQ(messages.size(), taken ? 1 : 0);
         if (taken) {
-            EXPECT_EQ(messages[0], QString("Секция [%1] уже существует! Выбирите другое название..").arg(title));
+            EXPECT_EQ(messages[0], QString("Секция [%1] уже существует! Выберите другое название..").arg(title));
             EXPECT_TRUE(dialog.isVisible());
         }
     }

@@ -292,7 +292,7 @@ void TAddNewValueInMonitorParamsForm::buildPage2(QWidget *page)
     Panel9->setText(QString());
     headLayout->addRow(namedLabel("Label3", QStringLiteral("Шрифт названия"), head), Panel2);
     headLayout->addRow(namedLabel("Label6", QStringLiteral("Цвет фона"), head), Panel4);
-    headLayout->addRow(namedLabel("Label16", QStringLiteral("Линии оконтовки колонки"), head), ComboBox2);
+    headLayout->addRow(namedLabel("Label16", QStringLiteral("Линии окантовки колонки"), head), ComboBox2);
     headLayout->addRow(namedLabel("Label17", QStringLiteral("Цвет разделителя наименований"), head), Panel9);
     layout->addWidget(head);
 

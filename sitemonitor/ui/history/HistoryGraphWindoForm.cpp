@@ -18,7 +18,7 @@ THistoryGraphWindoForm::THistoryGraphWindoForm(QWidget *parent, TColumnListEleme
       m_columns(columns), m_site(site)
 {
     setObjectName(QStringLiteral("THistoryGraphWindoForm"));
-    setWindowTitle(QStringLiteral("Изминение показателей истории сайта"));
+    setWindowTitle(QStringLiteral("Изменение показателей истории сайта"));
     GroupBox1->setTitle(QStringLiteral("Значения сайта"));
     uList->headerItem()->setText(0, QStringLiteral("Параметр"));
     LoadFormLanguage(this);

@@ -1,6 +1,6 @@
 #include "PassiveModeProgress.h"
 
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/FixedWords.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -89,7 +89,7 @@ TPassiveModeProgress::TPassiveModeProgress()
     HTMLabel2->setTextFormat(Qt::RichText);
     pr2 = Bar(this, "pr2", QRect(10, 83, width - 20, 12));
     Label3 = Label(this, "Label3", QStringLiteral("Израсходовано трафика:"), QRect(10, 101, 170, 17));
-    Label2 = Label(this, "Label2", QStringLiteral("0,00 Kb"), QRect(182, 101, 110, 17));
+    Label2 = Label(this, "Label2", qx::BytesToText(0), QRect(182, 101, 110, 17));
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);
@@ -310,7 +310,7 @@ void TPassiveModeProgress::Timer2Timer()
     const int64_t traffic = m_services ? m_services->Traffic() : 0;
     if (traffic != m_traffic) {
         m_traffic = traffic;
-        Label2->setText(qx::BytesToStr(traffic));
+        Label2->setText(qx::BytesToText(traffic));
     }
 }
 

@@ -113,7 +113,7 @@ void TMonitorFullAnalizURLForm::buildControls()
         {"UpdateB", u"Выполнить обновление параметров сайта\\сайтов", "system-run"},
         {"UpdateB2", u"Обновить выделенные сайты (Shift+U)", "view-refresh"},
         {nullptr, nullptr, nullptr},
-        {"graphB", u"График изминения значений показателей", "utilities-system-monitor"},
+        {"graphB", u"График изменения значений показателей", "utilities-system-monitor"},
         {"HistoryB", u"История проверок сайта", "document-open-recent"},
         {nullptr, nullptr, nullptr},
         {"ToolButton5", u"Управление списком прокси серверов (Ctrl+P)", "network-server"},

@@ -2,6 +2,7 @@
 // from the main menu, asks, downloads from the loopback update server and opens; the next opening asks
 // nothing; the base list and the black list are reached from the dictionary menu.
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 #include "settings/SettingsStore.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/QuorvexAppForm.h"
@@ -58,6 +59,12 @@ TEST(SynBaseListShell, FreshInstallDownloadsOpensAndManagesBases)
     qx::DefaultBaseListHooks().question = [&](QWidget *, const QString &t) {
         questions << t;
         return true;
+    };
+    // Where the system's dictionaries could build the files too, the question offers that first: No
+    // downloads them.
+    qx::DefaultBaseListHooks().choice = [&](QWidget *, const QString &t) {
+        questions << t;
+        return int(TDefaultMessageBox::mrNo);
     };
     qx::DefaultBaseListHooks().message = [&](QWidget *, const QString &t) { messages << t; };
     qx::DefaultBaseListHooks().confirm = [&](QWidget *, const QString &) { return true; };

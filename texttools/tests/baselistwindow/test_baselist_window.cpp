@@ -230,6 +230,31 @@ TEST_F(BaseListRoot, SynBaseListWindowCreatesRenamesActivatesAndDeletes)
     w->close();
 }
 
+// The focused row is the selected one, so its buttons answer at once: when the list takes the focus
+// after the check of the bases, and when a delete moves the focus to the next row.
+TEST_F(BaseListRoot, SynBaseListSelectsTheRowThatTakesTheFocus)
+{
+    makeBase("ru_sdb.db", 1);
+    makeBase("a.db", 1);
+    makeBase("b.db", 1);
+    writeList("(=a:(ru_sdb.db=d:(name=General)d:(readonly=1)d:(active=1))a:(a.db=d:(name=A)d:(active=0))"
+              "a:(b.db=d:(name=B)d:(active=0)))");
+    TSynonimizer engine(nullptr);
+    auto w = open(engine);
+    QApplication::setActiveWindow(w.get());
+    w->List->setFocus();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->List->currentIndex().isValid(); }));
+    EXPECT_EQ(w->SelectedRow(), w->List->currentIndex().row());
+
+    w->SelectRow(rowOf(*w, "a.db"));
+    w->Button3->click();
+    EXPECT_EQ(rowOf(*w, "a.db"), -1);
+    ASSERT_TRUE(w->List->currentIndex().isValid());
+    EXPECT_EQ(w->SelectedRow(), w->List->currentIndex().row());
+    EXPECT_EQ(w->Button3->isEnabled(), w->Rows()[size_t(w->SelectedRow())].key == "b.db");
+    w->close();
+}
+
 // A base filled while the program runs (here by another program while the base's editor is open) shows
 // its words in the list once the editor closes, although the editor itself changed nothing.
 TEST_F(BaseListRoot, SynBaseListCountsTheEditedBaseAgain)

@@ -202,9 +202,9 @@ TEST_F(DictBuildWindow, FailedDownloadTellsEachFilesWholeReason)
     EXPECT_TRUE(told.endsWith("common_aut.ru_ru.bin: " + tip)) << told.toStdString();
 }
 
-// A new user on a fresh data root: the synonymizer, opened from the main menu, asks (a real question box),
-// the dictionary window builds from the system's dictionaries, and the synonymizer opens ready and
-// rewrites a text with the built morphology and base.
+// A new user on a fresh data root: the synonymizer, opened from the main menu, asks (a real question box)
+// whether to build the files from the system's dictionaries; Yes opens the dictionary window with the
+// build under way, and the synonymizer opens ready and rewrites a text with the built morphology and base.
 TEST_F(DictBuildWindow, FreshInstallBuildsAndTheSynonymizerRewrites)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
@@ -213,6 +213,7 @@ TEST_F(DictBuildWindow, FreshInstallBuildsAndTheSynonymizerRewrites)
     QDir().mkpath(m_root.path() + "/projects/sitemap");
     qx::DefaultBaseListHooks() = {};
     qx::dicts::DefaultDictDownloadHooks() = {};
+    qx::dicts::DefaultDictDownloadHooks().sources = [this](int) { return slice(); };
     qx::RegisterSynonimizerWindow();
     qx::RegisterSynBaseListWindows();
     {
@@ -224,12 +225,13 @@ TEST_F(DictBuildWindow, FreshInstallBuildsAndTheSynonymizerRewrites)
         QTimer::singleShot(20, [&] { answerQuestion(&question); });
         bool built = false;
         whenModalForm([&](TFilesDownloaderForm *form) {
-            form->BuildSources = slice();
-            form->Button3->click();
-            built = true;
+            // No click: the answer started the build.
+            built = qx::test::WaitFor([&] { return form->Building() || !form->isVisible(); });
+            if (!built)
+                form->reject();
         });
         open->trigger();
-        EXPECT_TRUE(question.contains("Вы хотите загрузить")) << question.toStdString();
+        EXPECT_EQ(question, QString(qx::str::dictsbuildorloadquestion));
         EXPECT_TRUE(built);
         auto *window = qobject_cast<TSynonimizerTextForm *>(main.ServiceWindow(qx::kServiceSynonimizer));
         ASSERT_NE(window, nullptr);

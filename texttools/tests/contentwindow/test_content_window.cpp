@@ -69,10 +69,10 @@ TEST(ContentWindowVerdicts, LoadTimeSpeedAndNumberTexts)
         long double seconds;
         const char *label;
     } cases[] = {
-        {19187, 1, "Время загрузки url : 1.00 сек, скорость : 149.90 Kb/c"}, // 19187/1024*8 = 149.898
-        {19200, 0, "Время загрузки url : 1.00 сек, скорость : 150.00 Kb/c"},
-        {32000, 1, "Время загрузки url : 1.00 сек, скорость : 250.00 Kb/c"},
-        {2048, 0.5L, "Время загрузки url : 0.50 сек, скорость : 32.00 Kb/c"},
+        {19187, 1, "Время загрузки url : 1.00 сек, скорость : 149.90 КБ/с"}, // 19187/1024*8 = 149.898
+        {19200, 0, "Время загрузки url : 1.00 сек, скорость : 150.00 КБ/с"},
+        {32000, 1, "Время загрузки url : 1.00 сек, скорость : 250.00 КБ/с"},
+        {2048, 0.5L, "Время загрузки url : 0.50 сек, скорость : 32.00 КБ/с"},
     };
     for (const auto &c : cases) {
         TContentAnalizClass analyser;
@@ -129,7 +129,7 @@ TEST(ContentWindowVerdicts, ResultsOfAPage)
     EXPECT_EQ(words.CellText(0, 1), "2");
     EXPECT_EQ(words.CellText(0, 2), "12.500");
 
-    EXPECT_EQ(r.sizeLabel, "Размер страницы: " + QString("1000 Byte (s)"));
+    EXPECT_EQ(r.sizeLabel, "Размер страницы: " + QString("1000 байт"));
     EXPECT_EQ(r.ipLabel, "IP сайта: 10.0.0.1");
     EXPECT_TRUE(r.keywordsRelevance.startsWith("Всего ключевых слов : <B>2</B>")) << r.keywordsRelevance.toStdString();
     EXPECT_TRUE(r.keywordsRelevance.endsWith("(совпадений <B>1</B> из <B>2</B>) - " + blue(str::ca_good))) << r.keywordsRelevance.toStdString();
@@ -153,7 +153,7 @@ TEST_F(ContentWindow, AnalysesAPageAndShowsItsLists)
     EXPECT_FALSE(m_window->StatusPanel->isVisibleTo(m_window.get()));
     EXPECT_EQ(m_window->URLEdit->text(), m_site.url("/"));
     EXPECT_EQ(m_window->IPLabel->text(), "IP сайта: 127.0.0.1");
-    EXPECT_EQ(m_window->SizeLabel->text(), "Размер страницы: " + QString::number(kElephantPage.size()) + " Byte (s)");
+    EXPECT_EQ(m_window->SizeLabel->text(), "Размер страницы: " + QString::number(kElephantPage.size()) + " байт");
     EXPECT_EQ(m_window->TitleMemo->toPlainText(), "купить слона");
     QAbstractItemModel *body = m_window->Lists[3]->model();
     ASSERT_GT(body->rowCount(), 0);

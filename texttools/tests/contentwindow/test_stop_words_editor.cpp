@@ -71,7 +71,7 @@ TEST_F(StopWordsEditor, SavesOnlyWhenConfirmed)
 
     m_answer = false;
     editor.Button1->click();
-    EXPECT_EQ(m_questions, QStringList{"Вопрос..|Вы действительно хотите применить изминения?"});
+    EXPECT_EQ(m_questions, QStringList{"Вопрос..|Вы действительно хотите применить изменения?"});
     EXPECT_EQ(read("projects/content_analiz/stopwords.txt"), "и\nили\n");
 
     m_answer = true;
@@ -88,6 +88,25 @@ TEST_F(StopWordsEditor, SavesOnlyWhenConfirmed)
     EXPECT_TRUE(read("PosWND.ini").contains("[EditorStopWordsWND]"));
 }
 
+// Lines typed (Enter writes "\r\n"), loaded and appended from a file of another line end are saved
+// with one line end.
+TEST_F(StopWordsEditor, SavesOneLineEndWhereverTheLinesCameFrom)
+{
+    write("projects/content_analiz/stopwords.txt", "и\nили\n");
+    write("more.txt", "а\r\nбез\r\n");
+    TStopWordsForm editor;
+    editor.show();
+    editor.Editor->setCursorPosition(2, 0);
+    type(editor.Editor, "но");
+    QTest::keyClick(editor.Editor, Qt::Key_Return);
+    m_openFile = path("more.txt");
+    editor.PopupMenu1->UpdateItems();
+    editor.PopupMenu1->Run(7);
+    m_answer = true;
+    editor.Button1->click();
+    EXPECT_EQ(read("projects/content_analiz/stopwords.txt"), "и\nили\nно\nа\nбез\n");
+}
+
 // The real question box: Yes saves (the box answers 6, not 1), No leaves the file; Escape in the editor
 // closes the window like "&Отмена".
 TEST_F(StopWordsEditor, TheRealQuestionSavesOnYesAndEscapeCloses)
@@ -99,7 +118,7 @@ TEST_F(StopWordsEditor, TheRealQuestionSavesOnYesAndEscapeCloses)
     editor.show();
     editor.Editor->append("но\n");
     editor.Button1->click();
-    EXPECT_EQ(boxes.Texts(), QStringList{"Вы действительно хотите применить изминения?"});
+    EXPECT_EQ(boxes.Texts(), QStringList{"Вы действительно хотите применить изменения?"});
     EXPECT_EQ(read("projects/content_analiz/stopwords.txt"), "и\n");
     boxes.SetAnswer(QMessageBox::Yes);
     editor.Button1->click();

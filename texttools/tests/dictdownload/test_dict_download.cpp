@@ -91,6 +91,58 @@ TEST(DictDownloadCheck, FormatChecksTellGoodFilesFromDamagedOnes)
     EXPECT_FALSE(qx::dicts::CheckFileFormat(dir.path() + "/missing.db", "missing.db", false));
 }
 
+// On a fresh install the first question offers the build from the system's dictionaries whenever their
+// packages are there (it needs no internet), else only the download; the answer reaches the window.
+TEST(DictDownloadCheck, TheQuestionOffersTheBuildWhenTheSystemCanMakeTheFiles)
+{
+    QTemporaryDir root;
+    QFile present(root.path() + "/source.bin");
+    ASSERT_TRUE(present.open(QIODevice::WriteOnly));
+    present.close();
+    using qx::dicts::DictSource;
+    struct Case {
+        bool installed;
+        DictSource answer;
+        const char *question;
+        bool window;
+    } cases[] = {
+        {true, DictSource::Build, "build", true},
+        {true, DictSource::Download, "build", true},
+        {true, DictSource::None, "build", false},
+        {false, DictSource::Download, "download", true},
+        {false, DictSource::None, "download", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.question) + " " + std::to_string(int(c.answer)));
+        TFileToLoaderDictsDWChecker checker(0, root.path());
+        checker.BuildSources.analyser = checker.BuildSources.thesaurus = present.fileName();
+        checker.BuildSources.lister = "/bin/sh";
+        if (!c.installed)
+            checker.BuildSources.thesaurus = root.path() + "/none.dat";
+        QStringList asked;
+        checker.Hooks().choose = [&](const QString &text) {
+            asked << "build";
+            EXPECT_EQ(text, QString(qx::str::dictsbuildorloadquestion));
+            return c.answer;
+        };
+        checker.Hooks().ask = [&](const QString &text) {
+            asked << "download";
+            EXPECT_EQ(text, QString(qx::str::dictsmissingquestion));
+            return c.answer != DictSource::None;
+        };
+        DictSource shown = DictSource::None;
+        checker.Hooks().window = [&](TFileToLoaderDictsDWChecker &w) {
+            shown = w.Choice();
+            return true;
+        };
+        EXPECT_EQ(checker.ChekForStartSynonimizerService(true), c.window);
+        EXPECT_EQ(asked, QStringList{c.question});
+        EXPECT_EQ(shown, c.window ? c.answer : DictSource::None);
+        // Nothing was placed by answering.
+        EXPECT_TRUE(filesIn(checker.MorphyFolder).isEmpty());
+    }
+}
+
 TEST(DictDownloadCheck, WhatTheStartCheckListsAndAsks)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process

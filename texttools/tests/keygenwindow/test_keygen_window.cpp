@@ -110,7 +110,7 @@ TEST_F(KeyGenWindow, OpensWithItsFilesAndFiltersKeys)
     ASSERT_TRUE(ini.UpdateFile());
     ASSERT_TRUE(SaveUrlHistory(path("projects/list/gtkeygenlist.inc"), {"http://a.ru", "http://b.ru"}));
     open();
-    EXPECT_EQ(m_window->windowTitle(), "Генератор ключвых слов");
+    EXPECT_EQ(m_window->windowTitle(), "Генератор ключевых слов");
     EXPECT_TRUE(m_window->StatusLabel->text().isEmpty());
     EXPECT_EQ(m_window->ComboBox1->count(), 2);
     EXPECT_EQ(m_window->ComboBox1->currentText(), "http://");

@@ -225,6 +225,30 @@ TEST(SynBaseEditorWindow, CurrentBaseIsSharedLoadedEditedWithF2AndLeftOpen)
     EXPECT_TRUE(ini.SectionExists("ControlDataBaseSynWND"));
 }
 
+// A click selects a word (to be appended to the open word's synonyms), a double click opens it: the
+// caption never says that no word is selected while one is.
+TEST(SynBaseEditorWindow, AClickedWordSaysHowToOpenItAndADoubleClickOpensIt)
+{
+    Editor e;
+    TSynonimizerBaseControlForm &f = e.open();
+    QTreeView *list = f.WordList();
+    auto click = [&](const QString &word, bool twice) {
+        const QPoint at = list->visualRect(list->model()->index(e.rowOf(word), 0)).center();
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    click("дом", false);
+    EXPECT_EQ(f.WordCaption()->text(), qx::ProgramStrings::Text("sbe_openhint"));
+    EXPECT_TRUE(f.Command("N17")->isEnabled());
+    click("дом", true);
+    EXPECT_EQ(f.WordCaption()->text(), "дом");
+    click("кошка", false);
+    EXPECT_EQ(f.WordCaption()->text(), "дом");
+    EXPECT_TRUE(f.Command("N15")->isEnabled());
+}
+
 // Escape closes the editor, from the word list and from the synonym editor alike, as its close command
 // does.
 TEST(SynBaseEditorWindow, EscapeCloses)
@@ -288,7 +312,7 @@ TEST(SynBaseEditorWindow, AddWordsWithTheMorphologyAndAnExistingWordAddsNothing)
         return d->result();
     };
     f.Command("N7")->trigger();
-    EXPECT_EQ(e.messages, QStringList({"Добавленно слов: 2"}));
+    EXPECT_EQ(e.messages, QStringList({"Добавлено слов: 2"}));
     EXPECT_TRUE(f.Changed());
     EXPECT_GE(e.rowOf("лес"), 0);
     EXPECT_GE(e.rowOf("роща"), 0);
@@ -320,7 +344,7 @@ TEST(SynBaseEditorWindow, AddWordsWithTheMorphologyAndAnExistingWordAddsNothing)
         return d->result();
     };
     f.Command("N7")->trigger();
-    EXPECT_EQ(e.messages, QStringList({"Добавленно слов: 0"}));
+    EXPECT_EQ(e.messages, QStringList({"Добавлено слов: 0"}));
 }
 
 TEST(SynBaseEditorWindow, AFailingAddShowsSqlitesMessageOnce)
@@ -342,7 +366,7 @@ TEST(SynBaseEditorWindow, AFailingAddShowsSqlitesMessageOnce)
     f.Command("N7")->trigger();
     ASSERT_EQ(e.messages.size(), 2);
     EXPECT_TRUE(e.messages[0].contains("read only base")) << e.messages[0].toStdString();
-    EXPECT_EQ(e.messages[1], "Добавленно слов: 0");
+    EXPECT_EQ(e.messages[1], "Добавлено слов: 0");
     EXPECT_FALSE(f.Changed());
 }
 
@@ -405,7 +429,7 @@ TEST(SynBaseEditorWindow, CountSortAndTheAppendLimitOf1999Rows)
     EXPECT_TRUE(f.Command("N15")->isEnabled()); // 1999
     e.selectRows({1, 2}, false);
     f.Command("N15")->trigger();
-    EXPECT_EQ(e.messages, QStringList({"Добавленно слов: 2"}));
+    EXPECT_EQ(e.messages, QStringList({"Добавлено слов: 2"}));
     EXPECT_EQ(f.SynonymEditor()->lines(), 2);
     EXPECT_TRUE(f.SynonymEditor()->isModified());
 }
@@ -433,14 +457,14 @@ TEST(SynBaseEditorWindow, ExportedWordsImportIntoAnotherBaseSelectedWithTheirCou
     e.openName = e.root.path("words.wblist");
     g.Command("N3")->trigger();
     ASSERT_EQ(e.messages.size(), 2);
-    EXPECT_TRUE(e.messages[1].startsWith("Добавленно слов: 3\r\n\r\nДата сборки файла: ")) << e.messages[1].toStdString();
+    EXPECT_TRUE(e.messages[1].startsWith("Добавлено слов: 3\r\n\r\nДата сборки файла: ")) << e.messages[1].toStdString();
     EXPECT_EQ(e.words(), QStringList({"кошка:1", "дом:2", "быстрый:0"}));
     EXPECT_EQ(qx::SelectedRowsOf(g.WordList()), QList<int>({0, 1, 2}));
     EXPECT_TRUE(g.Changed());
     EXPECT_EQ(e.stored("second.db").size(), 3);
     // A second import adds nothing.
     g.Command("N3")->trigger();
-    EXPECT_TRUE(e.messages.last().startsWith("Добавленно слов: 0")) << e.messages.last().toStdString();
+    EXPECT_TRUE(e.messages.last().startsWith("Добавлено слов: 0")) << e.messages.last().toStdString();
     EXPECT_EQ(g.Model().RowCount(), 3);
 }
 
@@ -472,7 +496,7 @@ TEST(SynBaseEditorWindow, TextImportThroughTheFormatDialog)
     };
     e.messages.clear();
     f.Command("N4")->trigger();
-    EXPECT_EQ(e.messages.last(), "Добавленно слов: 2");
+    EXPECT_EQ(e.messages.last(), "Добавлено слов: 2");
     EXPECT_EQ(e.words(), QStringList({"лес:2", "гора:1"}));
     TMemIniFile ini(e.root.path("projects/synlib/dboptions.ini"));
     EXPECT_TRUE(ini.ReadBool("imptxtWND", "use", false));
@@ -542,7 +566,7 @@ TEST(SynBaseEditorWindow, TheBaseLinkOfTheSynonymizerOpensTheEditor)
     emit window.StatusLabel()->linkActivated("base:ru_sdb.db");
     EXPECT_TRUE(seen);
     EXPECT_TRUE(shared);
-    EXPECT_EQ(messages, QStringList({"Добавленно слов: 1"}));
+    EXPECT_EQ(messages, QStringList({"Добавлено слов: 1"}));
     EXPECT_TRUE(window.Model().Engine().Connection().IsOpen());
     // The new word is the engine's at once.
     EXPECT_TRUE(qx::synbase::Find(window.Model().Engine().Connection(), "дом").has_value());
@@ -649,7 +673,7 @@ TEST(SynBaseEditorProgram, FromTheSynonymizerOfTheMainWindow)
         });
         emit window->StatusLabel()->linkActivated("base:second.db");
         EXPECT_EQ(second, QStringList({"кошка:1", "кот:2"}));
-        EXPECT_TRUE(messages.last().startsWith("Добавленно слов: 2")) << messages.join("|").toStdString();
+        EXPECT_TRUE(messages.last().startsWith("Добавлено слов: 2")) << messages.join("|").toStdString();
 
         // The synonymizer uses the edited base at once.
         window->OriginalSource()->setText("Кот и дом.");

@@ -200,7 +200,7 @@ TEST(SynBaseEditorWorkers, LoaderFillsTheListAndExporterRoundTripsBetweenBases)
     importer->OnRowsAdded = [&](const QList<int> &rows) { selected += rows; };
     runToEnd(*importer);
     EXPECT_EQ(importer->Result().added, 2);
-    EXPECT_TRUE(importer->EndMessage().startsWith("Добавленно слов: 2\r\n\r\nДата сборки файла: "));
+    EXPECT_TRUE(importer->EndMessage().startsWith("Добавлено слов: 2\r\n\r\nДата сборки файла: "));
     ASSERT_EQ(target.RowCount(), 2);
     EXPECT_EQ(target.Row(0).word, "слово0");
     EXPECT_EQ(target.Row(1).word, "слово2");

@@ -338,7 +338,7 @@ TEST(SynonimizerRun, StopMidRunKeepsReplacementsAndSummary)
     EXPECT_TRUE(html.contains("Символов: оригинал: <B>6,000</B>, результат: <B>4,000</B>        [Текущая база: "
                               "<B><A href=\"base:ru_sdb.db\">General</A></B>"))
         << html.toStdString();
-    EXPECT_TRUE(html.contains("Всего обработанно слов: <B>1,000</B>, заменено: <A href=\"replasedwords\"><B>1,000</B>"));
+    EXPECT_TRUE(html.contains("Всего обработано слов: <B>1,000</B>, заменено: <A href=\"replasedwords\"><B>1,000</B>"));
     EXPECT_TRUE(html.contains("<B>" + QString::number(e.syn.Uniqueness) + "%</B>"));
     EXPECT_TRUE(html.contains("<BR>" + QString(40, '_') + "<BR>"));
 }

@@ -125,7 +125,7 @@ TEST(WbListExport, ThreeWordsByteExactAndReimportedOnce)
     const ImportResult first = LoadFromWbList(*dst, b.path("out.wblist"), hooks);
     EXPECT_EQ(first.added, 3);
     EXPECT_EQ(first.fileDate, "05.03.2024 07:08:09");
-    EXPECT_EQ(ImportEndMessage(first), "Добавленно слов: 3\r\n\r\nДата сборки файла: 05.03.2024 07:08:09");
+    EXPECT_EQ(ImportEndMessage(first), "Добавлено слов: 3\r\n\r\nДата сборки файла: 05.03.2024 07:08:09");
     ASSERT_EQ(added.size(), 3);
     EXPECT_GT(added[2].fwid, 0);
     EXPECT_EQ(rowsOf(*dst), QStringList({"дом|2|(=d:(0=изба)d:(1=жилище))", "d#68artagnan|0|", "кот|1|(=d:(0=котяра))"}));
@@ -165,7 +165,7 @@ TEST(WbListImport, DamagedAndHostileFilesKeepTheRowsBefore)
         EXPECT_FALSE(db->InTransaction()) << c.name;
         EXPECT_EQ(rowsOf(*db).size(), c.added) << c.name;
         if (!*c.date)
-            EXPECT_EQ(ImportEndMessage(r), "Добавленно слов: 0") << c.name;
+            EXPECT_EQ(ImportEndMessage(r), "Добавлено слов: 0") << c.name;
     }
 }
 
@@ -209,7 +209,7 @@ TEST(WbListImport, TextLinesTable)
     auto db = b.open("t.db");
     const ImportResult r = LoadFromText(*db, b.path("list.txt"), "|", "|", {});
     EXPECT_EQ(r.added, 4);
-    EXPECT_EQ(ImportEndMessage(r), "Добавленно слов: 4");
+    EXPECT_EQ(ImportEndMessage(r), "Добавлено слов: 4");
     EXPECT_EQ(rowsOf(*db), QStringList({"большой|2|(=d:(0=крупный)d:(1=огромный))", "дважды|1|(=d:(0=раз))",
                                         QString(200, u'ю') + "|1|(=d:(0=длинный))", "отступ|2|(=d:(0=а)d:(1=б))"}));
     // Other separators; a second import adds nothing.
@@ -303,7 +303,7 @@ print(' '.join(out))
 
     QByteArray out, err;
     ASSERT_EQ(runSynBase({root.base("dst.db"), "import-wblist", file}, &out), 0);
-    EXPECT_TRUE(out.startsWith(QString("Добавленно слов: 1\r\n\r\nДата сборки файла: ").toUtf8())) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QString("Добавлено слов: 1\r\n\r\nДата сборки файла: ").toUtf8())) << out.toStdString();
     QByteArray rows;
     ASSERT_EQ(synfix::sh("sqlite3 " + synfix::q(root.base("dst.db")) +
                              " 'PRAGMA integrity_check; SELECT hex(fword), fsyncount FROM wlist ORDER BY fwid;'",
@@ -314,7 +314,7 @@ print(' '.join(out))
 
     root.writeFile("list.txt", QString("Кот;кошак,котяра\n").toUtf8());
     ASSERT_EQ(runSynBase({root.base("dst.db"), "import-txt", root.path("list.txt"), ";", ","}, &out), 0);
-    EXPECT_EQ(out, "Добавленно слов: 1\n");
+    EXPECT_EQ(out, "Добавлено слов: 1\n");
     EXPECT_EQ(runSynBase({root.base("missing.db"), "import-txt", root.path("list.txt")}, &out, &err), 1);
     EXPECT_FALSE(err.isEmpty());
     EXPECT_EQ(runSynBase({root.base("dst.db"), "nonsense"}), 2);

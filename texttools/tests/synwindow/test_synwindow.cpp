@@ -373,7 +373,7 @@ TEST(SynWindowBlackList, AdditionIsKeptAfterRestart)
     EXPECT_TRUE(n17->isEnabled());
     EXPECT_EQ(n17->text(), "Добавить [кошка] в черный список");
     n17->trigger();
-    EXPECT_EQ(w.messages, QStringList({"Слово [кошка] добалвено в черный список!"}));
+    EXPECT_EQ(w.messages, QStringList({"Слово [кошка] добавлено в черный список!"}));
     w.form->ResultPopupMenuPopup(e);
     EXPECT_FALSE(n17->isEnabled());
     EXPECT_EQ(n17->text(), "Добавить в черный список");

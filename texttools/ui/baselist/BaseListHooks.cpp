@@ -39,6 +39,13 @@ bool BaseListQuestion(QWidget *parent, const QString &text)
     return qx::ShowMessageBox(parent, text, TDefaultMessageBox::mInformation, TDefaultMessageBox::mYesNo) == TDefaultMessageBox::mrYes;
 }
 
+int BaseListChoice(QWidget *parent, const QString &text)
+{
+    if (const auto &hook = DefaultBaseListHooks().choice)
+        return hook(parent, text);
+    return qx::ShowMessageBox(parent, text, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mYesNoCancel);
+}
+
 QString BaseListSaveFileName(QWidget *parent, const QString &title, const QString &filter)
 {
     if (const auto &hook = DefaultBaseListHooks().saveFileName)

@@ -84,9 +84,7 @@ void TBlackListWordsForm::SetLines(const QStringList &lines)
 
 QStringList TBlackListWordsForm::Lines() const
 {
-    QString text = Editor->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text.split(u'\n');
+    return qx::EditorText(Editor).split(u'\n');
 }
 
 void TBlackListWordsForm::UpdateActWin()

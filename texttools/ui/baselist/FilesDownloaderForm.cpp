@@ -2,9 +2,10 @@
 
 #include "BaseListHooks.h"
 
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/BalloonHint.h"
+#include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "shell/ui/ServiceWindow.h"
 #include "shell/updates/UpdateIndex.h"
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeView>
@@ -69,7 +71,7 @@ public:
         case Qt::DisplayRole:
             switch (index.column()) {
             case 0: return f.FileName;
-            case 1: return qx::BytesToStr(f.ExpectedSize);
+            case 1: return qx::BytesToText(f.ExpectedSize);
             case 2: return qx::dicts::GetProgressString(f);
             default: return f.Description;
             }
@@ -143,7 +145,7 @@ TFilesDownloaderForm::TFilesDownloaderForm(TFileToLoaderDictsDWChecker *checker,
     List->header()->resizeSection(2, 150);
     layout->addWidget(List, 1);
     auto *row = new QHBoxLayout;
-    Label1 = new QLabel(QString::fromUtf8("Скорость: ? Kb\\s"), this);
+    Label1 = new QLabel(QString::fromUtf8("Скорость: ? КБ/с"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -175,7 +177,7 @@ TFilesDownloaderForm::TFilesDownloaderForm(TFileToLoaderDictsDWChecker *checker,
     layout->addWidget(ProgressBar1);
     layout->addLayout(row);
     if (checker)
-        BuildSources = qx::opendicts::DefaultSources(checker->Language());
+        BuildSources = checker->BuildSources;
     Balloon = new qx::BalloonHint(this);
 
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -197,6 +199,18 @@ TFilesDownloaderForm::~TFilesDownloaderForm()
     m_build.reset(); // a run never outlives its window
     if (m_checker)
         m_checker->WaitForRun();
+}
+
+void TFilesDownloaderForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The user chose the build at the question before: it starts as the window shows.
+    if (!m_shownOnce && m_checker && m_checker->Choice() == qx::dicts::DictSource::Build)
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && FMayClose)
+                Button3Click();
+        });
+    m_shownOnce = true;
 }
 
 bool TFilesDownloaderForm::eventFilter(QObject *watched, QEvent *event)
@@ -347,6 +361,14 @@ void RegisterDictDownloadGate()
     dicts::DictDownloadHooks &hooks = dicts::DefaultDictDownloadHooks();
     if (!hooks.ask)
         hooks.ask = [](const QString &text) { return BaseListQuestion(QApplication::activeWindow(), text); };
+    if (!hooks.choose)
+        hooks.choose = [](const QString &text) {
+            switch (BaseListChoice(QApplication::activeWindow(), text)) {
+            case TDefaultMessageBox::mrYes: return dicts::DictSource::Build;
+            case TDefaultMessageBox::mrNo: return dicts::DictSource::Download;
+            default: return dicts::DictSource::None;
+            }
+        };
     if (!hooks.window)
         hooks.window = [](TFileToLoaderDictsDWChecker &checker) {
             TFilesDownloaderForm form(&checker, QApplication::activeWindow());

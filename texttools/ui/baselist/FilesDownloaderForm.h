@@ -2,7 +2,8 @@
 // The download window "Загрузка файлов": one row per file the checker queued (name, size, status,
 // description; optional files with a check box), the speed, the "Информация" balloon, "&Начать
 // загрузку", the build of the required files from the system's open dictionaries with its progress bar,
-// and "&Прервать", which stops either run. While a run is active the window can be neither minimised
+// and "&Прервать", which stops either run. When the user chose the build at the question before, it
+// starts as the window shows. While a run is active the window can be neither minimised
 // nor closed. A run that ends with a result text shows it with every failed file's whole reason.
 #include "foundation/threads/ThreadObject.h"
 #include "texttools/synonymizer/OpenDicts.h"
@@ -51,6 +52,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -64,6 +66,7 @@ private:
     class DownloadFilesModel *m_model = nullptr;
     bool FMayClose = true;
     bool FSuccess = false;
+    bool m_shownOnce = false;
     qx::WorkerPtr<qx::OpenDictsWorker> m_build;
 };
 

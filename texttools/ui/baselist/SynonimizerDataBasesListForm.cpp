@@ -290,7 +290,13 @@ TSynonimizerDataBasesListForm::TSynonimizerDataBasesListForm(TSynonimizer *engin
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
-    connect(List->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
+    connect(List->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        // The focused row is the one the buttons act on: a row that takes the focus without a click (the
+        // list gaining the focus, the neighbour of a deleted row) is selected with it.
+        if (current.isValid() && !List->selectionModel()->isRowSelected(current.row()))
+            List->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        UpdateButtonState();
+    });
     connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtonState(); });
     connect(List, &QTreeView::doubleClicked, this, [this] { Button6Click(); });
     connect(List->header(), &QHeaderView::sectionClicked, this, [this](int column) {

@@ -21,7 +21,7 @@
 
 namespace qx {
 namespace str {
-QX_PROGRAM_STRING(sw_confirm, u"Вы действительно хотите применить изминения?");
+QX_PROGRAM_STRING(sw_confirm, u"Вы действительно хотите применить изменения?");
 QX_PROGRAM_STRING(sw_confirmcaption, u"Вопрос..");
 QX_PROGRAM_STRING(sw_addfromfile, u"&Добавить из файла");
 QX_PROGRAM_STRING(sw_opentitle, u"Открыть файл");
@@ -116,7 +116,7 @@ void TStopWordsForm::Button1Click()
     Button1->setEnabled(false);
     QString error;
     (void)QDir().mkpath(QFileInfo(m_file).absolutePath());
-    const bool saved = qx::SaveTextAtomic(m_file, Editor->text(), &error);
+    const bool saved = qx::SaveTextAtomic(m_file, qx::EditorText(Editor), &error);
     Button1->setEnabled(true);
     if (!saved)
         qx::TextWindowMessage(this, qx::str::sw_savefailed.Text().replace(QStringLiteral("%s"), error));

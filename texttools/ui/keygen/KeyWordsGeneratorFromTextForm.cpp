@@ -3,7 +3,7 @@
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
-#include "foundation/helpers/TextFormats.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/helpers/UrlHistoryFile.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -105,7 +105,7 @@ QString fmt(const QString &pattern, const QString &arg)
 TKeyWordsGeneratorFromTextForm::TKeyWordsGeneratorFromTextForm(QWidget *parent) : TServiceWindow(parent)
 {
     setObjectName(QStringLiteral("TKeyWordsGeneratorFromTextForm"));
-    setWindowTitle(QString::fromUtf8("Генератор ключвых слов"));
+    setWindowTitle(QString::fromUtf8("Генератор ключевых слов"));
     setWindowState(Qt::WindowMaximized);
     buildWidgets();
     LoadFormLanguage(this);
@@ -494,7 +494,7 @@ void TKeyWordsGeneratorFromTextForm::LoaderProgress(int64_t bytes, int percent)
 {
     if (m_closing)
         return;
-    LoadLabel->setText(fmt(qx::str::kg_loading, QStringLiteral("[") + qx::BytesToStr(bytes) + QStringLiteral("]")));
+    LoadLabel->setText(fmt(qx::str::kg_loading, QStringLiteral("[") + qx::BytesToText(bytes) + QStringLiteral("]")));
     // An unknown length shows a busy bar.
     if (percent < 0) {
         ProgressBar1->setRange(0, 0);

@@ -86,7 +86,7 @@ TAddNewWordInDataBaseForm::TAddNewWordInDataBaseForm(QWidget *parent, qx::SynMor
     : QDialog(parent), m_morphy(morphy)
 {
     setObjectName(QStringLiteral("TAddNewWordInDataBaseForm"));
-    setWindowTitle(QStringLiteral("Добалвение слова"));
+    setWindowTitle(QStringLiteral("Добавление слова"));
     resize(360, 330);
     auto *layout = new QVBoxLayout(this);
     auto *label1 = new QLabel(QStringLiteral("Слово"), this);

@@ -46,6 +46,7 @@ QX_PROGRAM_STRING(sbe_filenotfound, u"Указан неизвестный эле
 QX_PROGRAM_STRING(sbe_caption, u"Управление базой [%s - %s]");
 QX_PROGRAM_STRING(sbe_active, u"Активная");
 QX_PROGRAM_STRING(sbe_noword, u"Слово не выбрано");
+QX_PROGRAM_STRING(sbe_openhint, u"Двойной щелчок или Enter открывает синонимы слова");
 QX_PROGRAM_STRING(sbe_deletecount, u"Вы действительно хотите удалить [%d] записей?");
 QX_PROGRAM_STRING(sbe_deleteall, u"Вы действительно хотите удалить все записи из базы?");
 QX_PROGRAM_STRING(sbe_exporttitle, u"Экспорт");
@@ -322,6 +323,7 @@ void TSynonimizerBaseControlForm::buildWidgets()
     QFont bold = m_caption->font();
     bold.setBold(true);
     m_caption->setFont(bold);
+    m_caption->setWordWrap(true);
     panelLayout->addWidget(m_caption);
     auto *synToolbar = new QToolBar(m_panel);
     synToolbar->setObjectName(QStringLiteral("ToolBar2"));
@@ -491,7 +493,9 @@ void TSynonimizerBaseControlForm::UpdateButtonState()
         m_editor->setEnabled(true);
         m_editor->setPaper(Qt::white);
     } else {
-        m_caption->setText(qx::str::sbe_noword);
+        // A word clicked once is only selected (to append it to another word's synonyms): the caption
+        // says how to open it rather than that none is selected.
+        m_caption->setText(in.selected > 0 ? qx::str::sbe_openhint : qx::str::sbe_noword);
         if (!m_editor->text().isEmpty()) {
             m_editor->clear();
             m_editor->setModified(false);

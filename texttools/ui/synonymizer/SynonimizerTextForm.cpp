@@ -266,9 +266,9 @@ void TSynonimizerTextForm::buildWidgets()
             m_model->StopRun(OwnCommands().Button(QStringLiteral("StopAnaliz")));
     });
     addAction("NewProjectAction", QString(), K(Qt::CTRL | Qt::Key_N), 0, [this] { NewProjectClick(); });
-    addAction("OpenOriginalSource", QStringLiteral("&Загрузить текст оригенали из файла"), K(Qt::CTRL | Qt::Key_O), 0,
+    addAction("OpenOriginalSource", QStringLiteral("&Загрузить текст оригинала из файла"), K(Qt::CTRL | Qt::Key_O), 0,
               [this] { OpenOriginalSourceExecute(); });
-    addAction("SaveOriginalSource", QStringLiteral("Сохранить оригенальный текст как"),
+    addAction("SaveOriginalSource", QStringLiteral("Сохранить оригинальный текст как"),
               K(Qt::CTRL | Qt::SHIFT | Qt::Key_S), 0, [this] { SaveOriginalSourceExecute(0); });
     addAction("SaveResultSource", QStringLiteral("&Сохранить результат текста как"), K(Qt::CTRL | Qt::Key_S), 1,
               [this] { SaveOriginalSourceExecute(1); });
@@ -282,7 +282,7 @@ void TSynonimizerTextForm::buildWidgets()
               [this] { PasteResultSourceInWordExecute(3); });
     addAction("GetBaseControllerForm", QStringLiteral("&Управление базами словарей"),
               K(Qt::CTRL | Qt::SHIFT | Qt::Key_B), 0, [this] { ShowDataBaseList(); });
-    addAction("BlackListControllerForm", QStringLiteral("&Отобразаить окно управления черным списком"),
+    addAction("BlackListControllerForm", QStringLiteral("&Отобразить окно управления черным списком"),
               K(Qt::ALT | Qt::Key_B), 0, [this] { DoShowBlackListControllerForm(); });
     addAction("ControlCurrentDataBase", QStringLiteral("&Управление текущей активной базой"), K(Qt::CTRL | Qt::Key_D),
               0, [this] {
@@ -345,7 +345,7 @@ void TSynonimizerTextForm::buildWidgets()
     m_wordMenu = new QMenu(word);
     m_wordMenu->setObjectName(QStringLiteral("ExportInWordResultPopupMenu"));
     menuItem(m_wordMenu, "N20", QStringLiteral("&Передать текст результата в Microsoft Word"), "PasteResultSourceInWord");
-    menuItem(m_wordMenu, "MicrosoftWord1", QStringLiteral("&Передать текст результата (с форматирвоанием) в Microsoft Word"),
+    menuItem(m_wordMenu, "MicrosoftWord1", QStringLiteral("&Передать текст результата (с форматированием) в Microsoft Word"),
              "PasteResultSourceHiglInWord");
     m_wordMenu->addSeparator();
     menuItem(m_wordMenu, "MicrosoftWord2", QStringLiteral("&Передать текст оригинала в Microsoft Word"),
@@ -676,7 +676,7 @@ void TSynonimizerTextForm::OnBeginEndAnaliz(bool start)
         m_statusPanel->hide();
         m_progress->setValue(0);
         m_labelSyn->setText(qx::str::preperetostartsynonimize);
-        m_label2->setText(qx::BytesToStr(0));
+        m_label2->setText(qx::BytesToText(0));
         m_model->SourceWords().Clear();
         m_model->ResultWords().Clear();
         m_progressPanel->show();
@@ -703,7 +703,7 @@ void TSynonimizerTextForm::OnBeginEndAnaliz(bool start)
 void TSynonimizerTextForm::processTimerTimer()
 {
     m_labelSyn->setText(m_model->StatusText());
-    m_label2->setText(qx::BytesToStr(m_model->Position()));
+    m_label2->setText(qx::BytesToText(m_model->Position()));
     m_progress->setValue(m_model->Percent());
     // New highlight words since the last tick repaint what the editors show.
     const int words = m_model->SourceWords().Count() + m_model->ResultWords().Count();

@@ -6,6 +6,8 @@
 #include "settings/SettingsStore.h"
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/proxycheck/ProxyCheckerList.h"
+#include "web/proxycheck/ProxyCheckStrings.h"
+#include "web/proxycheck/ProxyCheckerItem.h"
 #include "web/tests/AnswerMessageBoxes.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/ui/proxycheck/CheckProxyProcessForm.h"
@@ -151,6 +153,34 @@ TEST_F(CheckerWindows, ARunWhoseResultFileCannotBeWrittenSaysWhyAndStaysOpen)
     EXPECT_EQ(boxes.Texts()[0],
               "Результат проверки не записан в файл " + folder + "/wrong/HTTP.txt: " + QString::fromLocal8Bit(strerror(ENOSPC)));
     EXPECT_EQ(form.Controller().Counts().failed, 1);
+    form.close();
+}
+
+// "Check all" over servers that were all checked before asks whether to check them again instead of
+// doing nothing and saying nothing; Yes resets their results and opens the run.
+TEST_F(CheckerWindows, CheckingOnlyCheckedServersAsksToCheckThemAgain)
+{
+    qx::test::AnswerMessageBoxes boxes(QMessageBox::No);
+    TCheckProxyServiceForm form;
+    form.show();
+    ASSERT_TRUE(form.AddServer("127.0.0.1", "1", "", "", 0));
+    form.Controller().Model().Item(0)->FTested = true;
+    form.UpdateEnabling();
+    bool runShown = false;
+    whenShown<TCheckProxyProcessForm>([&](TCheckProxyProcessForm *run) {
+        runShown = true;
+        run->reject();
+    });
+    form.Command("CheckAll")->trigger();
+    EXPECT_EQ(boxes.Texts(), QStringList{qx::str::chproxy_check_again.Text()});
+    EXPECT_FALSE(runShown);
+    EXPECT_TRUE(form.Controller().Model().Item(0)->FTested);
+
+    boxes.SetAnswer(QMessageBox::Yes);
+    form.Command("CheckAll")->trigger();
+    EXPECT_EQ(boxes.Texts().size(), 2);
+    EXPECT_TRUE(runShown);
+    EXPECT_FALSE(form.Controller().Model().Item(0)->FTested);
     form.close();
 }
 

@@ -121,6 +121,13 @@ void SetupTextEditor(QsciScintilla *editor)
     });
 }
 
+QString EditorText(const QsciScintilla *editor)
+{
+    QString text = editor->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return text;
+}
+
 void PassEscapeToWindow(QsciScintilla *editor)
 {
     // The editor takes Escape itself (Scintilla's cancel command): the key goes to its dialog instead.

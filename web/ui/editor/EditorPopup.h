@@ -39,6 +39,9 @@ private:
 
 // Line numbers in the margin, a fixed-pitch font and Ctrl+F1 (instead of F1) as the editor's help key.
 void SetupTextEditor(QsciScintilla *editor);
+// The editor's text with one line end, "\n", however its lines came (typed lines end in "\r\n", loaded
+// or pasted ones as they were).
+QString EditorText(const QsciScintilla *editor);
 // Escape is no key of the editor (it would only cancel a selection): it goes on to the editor's window,
 // where a dialog closes.
 void PassEscapeToWindow(QsciScintilla *editor);

@@ -72,7 +72,7 @@ TCheckProxyProcessForm::TCheckProxyProcessForm(qx::ProxyCheckerController &contr
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     g->addWidget(CheckBox1);
     auto *folderRow = new QHBoxLayout;
-    auto *folderLabel = new QLabel(QStringLiteral("Каталог расмещения файлов"));
+    auto *folderLabel = new QLabel(QStringLiteral("Каталог размещения файлов"));
     folderLabel->setObjectName(QStringLiteral("Label5"));
     folderRow->addWidget(folderLabel);
     ComboBox1 = new QComboBox;

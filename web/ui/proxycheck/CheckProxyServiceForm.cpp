@@ -16,6 +16,7 @@
 #include "web/proxy/ProxySwitcher.h"
 #include "web/proxycheck/ProxyCheckRun.h"
 #include "web/proxycheck/ProxyCheckStrings.h"
+#include "web/proxycheck/ProxyCheckerItem.h"
 #include "web/ui/proxy/AddNewProxyListForm.h"
 #include "web/ui/proxy/ProxyRunQuestion.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
@@ -37,6 +38,8 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -169,7 +172,7 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
             addProxies(name);
     });
     addCommand(file, "SaveAll", QStringLiteral("&Сохранить все сервера в файл"), {}, [this] { save(0); }, 0);
-    addCommand(file, "SaveSelected", QStringLiteral("&Сохранить выбраные сервера в файл"), QKeySequence("Ctrl+S"), [this] { save(1); }, 1);
+    addCommand(file, "SaveSelected", QStringLiteral("&Сохранить выбранные сервера в файл"), QKeySequence("Ctrl+S"), [this] { save(1); }, 1);
     addCommand(file, "SaveWorking", QStringLiteral("&Сохранить рабочие сервера в файл"), QKeySequence("Ctrl+Shift+S"), [this] { save(2); }, 2);
     addCommand(file, "SaveFailed", QStringLiteral("&Сохранить НЕ рабочие сервера в файл"), QKeySequence("Ctrl+Alt+S"), [this] { save(3); }, 3);
     file->addSeparator();
@@ -191,7 +194,7 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
     const char *copyNames[] = {"CopyPort", "CopyUser", "CopyPass", "CopyError", "CopyPlace", "CopyAll"};
     const char16_t *copyCaptions[] = {u"&Копировать номер порта", u"&Копировать имя пользователя",
                                       u"&Копировать пароль авторизации", u"&Копировать текст ошибки",
-                                      u"&Копировать географическое метоположение сервера",
+                                      u"&Копировать географическое местоположение сервера",
                                       u"&Копировать всю информацию о сервере"};
     for (int i = 0; i < 6; ++i)
         addCommand(more, copyNames[i], QString::fromUtf16(copyCaptions[i]), QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)),
@@ -487,7 +490,15 @@ void TCheckProxyServiceForm::CheckRun(int tag)
     if (tag == 0)
         for (int r = 0; r < m_controller->Model().rowCount(); ++r)
             rows.append(r);
-    TCheckProxyProcessForm dialog(*m_controller, m_controller->Items(rows), this);
+    // A run skips servers checked before: over those alone it would do nothing and say nothing.
+    const QVector<TProxyCheckerItem *> items = m_controller->Items(rows);
+    if (!items.isEmpty() && std::all_of(items.begin(), items.end(), [](const TProxyCheckerItem *i) { return i->FTested; })) {
+        if (qx::ShowMessageBox(this, qx::str::chproxy_check_again.Text(), TDefaultMessageBox::mQuestion,
+                               TDefaultMessageBox::mYesNo, QStringLiteral("Info")) != TDefaultMessageBox::mrYes)
+            return;
+        m_controller->Reset(rows);
+    }
+    TCheckProxyProcessForm dialog(*m_controller, items, this);
     dialog.exec();
     m_controller->Model().Refresh();
     afterCommand();
