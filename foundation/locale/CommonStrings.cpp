@@ -1,6 +1,7 @@
 #include "CommonStrings.h"
 
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/core/FileSetPlacement.h"
 
 namespace qx::str {
 
@@ -39,6 +40,9 @@ QX_PROGRAM_STRING(stored_secret_unreadable,
                   u"Сохранённое значение не удаётся прочитать: %s. Пока поле пусто, оно хранится как было; "
                   u"введите новое, чтобы заменить его.");
 QX_PROGRAM_STRING(stored_secret_placeholder, u"сохранённое значение не удаётся прочитать");
+QX_PROGRAM_STRING(set_journal_damaged, u"журнал размещения %s повреждён: все файлы и их сохранённые копии оставлены "
+                                       u"как есть; проверьте папку и удалите журнал");
+QX_PROGRAM_STRING(set_being_placed, u"файлы в %s сейчас размещает другой запуск");
 
 QX_PROGRAM_STRING_TABLE(sColumnEnginesAction, u"Нет операции", u"По скрипту", u"Яндекс", u"Google",
                         u"Rambler", u"Yahoo", u"Bing", u"Mail", u"Aport");
@@ -55,6 +59,16 @@ QString FileNotSavedText(const QString &path, const QString &why)
         return Format(str::file_not_saved, {FormatArg::fromStr(path), FormatArg::fromStr(why)});
     } catch (const FormatError &) {
         return path + QStringLiteral(": ") + why; // a language file's text that does not fit
+    }
+}
+
+QString SetNotWholeText(const QString &folder, const QString &name, FileSetPlacement::Recovery r, const QString &why)
+{
+    switch (r) {
+    case FileSetPlacement::Recovery::Damaged:
+        return QString(str::set_journal_damaged).replace(QStringLiteral("%s"), FileSetPlacement::JournalPath(folder, name));
+    case FileSetPlacement::Recovery::Busy: return QString(str::set_being_placed).replace(QStringLiteral("%s"), folder);
+    default: return why;
     }
 }
 

@@ -3,6 +3,8 @@
 // ProgramString.h for how a subsystem adds its own). The C++ name is the key in [Const_List].
 #include "ProgramString.h"
 
+#include "foundation/core/FileSetPlacement.h"
+
 namespace qx::str {
 
 // Workers and the thread runner.
@@ -48,6 +50,10 @@ extern TProgramString list_lines_more;
 // it ("%s" the cause) and the field's placeholder.
 extern TProgramString stored_secret_unreadable;
 extern TProgramString stored_secret_placeholder;
+// A set of files placed as one (qx::FileSetPlacement) that is not whole: its journal cannot be read
+// ("%s" the journal), or another run places it now ("%s" the folder).
+extern TProgramString set_journal_damaged;
+extern TProgramString set_being_placed;
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.
@@ -60,4 +66,8 @@ extern TProgramStringTable threads_piority_str;
 namespace qx {
 // "Файл <path> не сохранён: <why>" in the program's language.
 QString FileNotSavedText(const QString &path, const QString &why);
+// Why the set `name` in `folder` is not whole after a recovery that gave `r`, in the program's
+// language where the placement names the cause itself (a damaged journal, another run placing it);
+// else `why` as the recovery gave it.
+QString SetNotWholeText(const QString &folder, const QString &name, FileSetPlacement::Recovery r, const QString &why);
 } // namespace qx

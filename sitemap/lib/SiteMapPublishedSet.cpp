@@ -3,6 +3,7 @@
 #include "SiteMapItemNew.h"
 
 #include "foundation/core/FileSetPlacement.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/sitelist/SiteListFiles.h"
 
 namespace qx {
@@ -13,8 +14,13 @@ bool RecoverSiteMapSet(const QString &folder, const QString &host, QString *why)
 {
     if (!IsSiteAddressName(host))
         return true;
-    const FileSetPlacement::Recovery r = FileSetPlacement::Recover(folder, SiteMapSetName(host), why);
-    return r != FileSetPlacement::Recovery::Busy && r != FileSetPlacement::Recovery::Failed;
+    QString cause;
+    const FileSetPlacement::Recovery r = FileSetPlacement::Recover(folder, SiteMapSetName(host), &cause);
+    if (FileSetPlacement::IsWhole(r))
+        return true;
+    if (why)
+        *why = SetNotWholeText(folder, SiteMapSetName(host), r, cause);
+    return false;
 }
 
 bool RecoverSiteMapSet(const TSiteMapItemNew &site, QString *why)
