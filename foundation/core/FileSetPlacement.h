@@ -66,6 +66,8 @@ public:
     // The final paths placed, in the order they were given (removals not included).
     QStringList Placed() const { return m_placed; }
     bool IsEmpty() const { return m_files.isEmpty(); }
+    // How many files were given to it (staged, added or to be removed).
+    qsizetype Size() const { return m_files.size(); }
 
     enum class Recovery {
         Whole,    // no placement of the set was marked

@@ -289,6 +289,13 @@ TEST(DictDownloadRun, BadInputFailsItsFileAndInstallsNothing)
                 EXPECT_EQ(s.statuses[name], c.status);
             EXPECT_EQ(s.result, QString("6 не загружены!"));
             EXPECT_TRUE(filesIn(s.dicts()).isEmpty());
+        } else if (kRuDicts.contains(c.file)) {
+            // The dictionaries go in place as one set: none of them when one fails, and each says so.
+            for (const QString &name : kRuDicts)
+                if (name != c.file)
+                    EXPECT_EQ(s.statuses[name], QString(qx::str::dictsnotplacedset)) << name.toStdString();
+            EXPECT_EQ(s.result, QString("5 не загружены!"));
+            EXPECT_TRUE(filesIn(s.dicts()).isEmpty()) << filesIn(s.dicts()).join(", ").toStdString();
         } else {
             EXPECT_EQ(s.result, QString("1 не загружены!"));
         }
