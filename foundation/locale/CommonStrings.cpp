@@ -3,6 +3,9 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/core/FileSetPlacement.h"
 
+#include <QStringList>
+#include <vector>
+
 namespace qx::str {
 
 QX_PROGRAM_STRING(excecstopedbyuseract, u"Выполнение прервано по принуждению..");
@@ -53,23 +56,35 @@ QX_PROGRAM_STRING_TABLE(threads_piority_str, u"Спящий", u"Низкий", u
 
 namespace qx {
 
-QString FileNotSavedText(const QString &path, const QString &why)
+QString FormatTexts(const QString &pattern, std::initializer_list<QString> values)
 {
+    std::vector<FormatArg> args;
+    for (const QString &v : values)
+        args.push_back(FormatArg::fromStr(v));
     try {
-        return Format(str::file_not_saved, {FormatArg::fromStr(path), FormatArg::fromStr(why)});
+        return Format(pattern, args);
     } catch (const FormatError &) {
-        return path + QStringLiteral(": ") + why; // a language file's text that does not fit
+        return QStringList(values).join(QStringLiteral(": ")); // a language file's text that does not fit
     }
 }
 
-QString SetNotWholeText(const QString &folder, const QString &name, FileSetPlacement::Recovery r, const QString &why)
+QString FileNotSavedText(const QString &path, const QString &why) { return FormatTexts(str::file_not_saved, {path, why}); }
+
+bool RecoverFileSet(const QString &folder, const QString &name, QString *why)
 {
-    switch (r) {
-    case FileSetPlacement::Recovery::Damaged:
-        return QString(str::set_journal_damaged).replace(QStringLiteral("%s"), FileSetPlacement::JournalPath(folder, name));
-    case FileSetPlacement::Recovery::Busy: return QString(str::set_being_placed).replace(QStringLiteral("%s"), folder);
-    default: return why;
+    QString cause;
+    const FileSetPlacement::Recovery r = FileSetPlacement::Recover(folder, name, &cause);
+    if (FileSetPlacement::IsWhole(r))
+        return true;
+    if (why) {
+        if (r == FileSetPlacement::Recovery::Damaged)
+            *why = FormatTexts(str::set_journal_damaged, {FileSetPlacement::JournalPath(folder, name)});
+        else if (r == FileSetPlacement::Recovery::Busy)
+            *why = FormatTexts(str::set_being_placed, {folder});
+        else
+            *why = cause;
     }
+    return false;
 }
 
 } // namespace qx

@@ -3,7 +3,7 @@
 // ProgramString.h for how a subsystem adds its own). The C++ name is the key in [Const_List].
 #include "ProgramString.h"
 
-#include "foundation/core/FileSetPlacement.h"
+#include <initializer_list>
 
 namespace qx::str {
 
@@ -66,8 +66,11 @@ extern TProgramStringTable threads_piority_str;
 namespace qx {
 // "Файл <path> не сохранён: <why>" in the program's language.
 QString FileNotSavedText(const QString &path, const QString &why);
-// Why the set `name` in `folder` is not whole after a recovery that gave `r`, in the program's
-// language where the placement names the cause itself (a damaged journal, another run placing it);
-// else `why` as the recovery gave it.
-QString SetNotWholeText(const QString &folder, const QString &name, FileSetPlacement::Recovery r, const QString &why);
+// `pattern` with its "%s" filled by `values` in turn; the values joined when a language file's text does
+// not fit them.
+QString FormatTexts(const QString &pattern, std::initializer_list<QString> values);
+// FileSetPlacement::Recover of the set `name` in `folder`: true when the set is whole. False while it
+// stays marked, with the cause in `why`: in the program's language where the placement names it itself
+// (its journal damaged, another run placing it), else as the recovery gave it.
+bool RecoverFileSet(const QString &folder, const QString &name, QString *why = nullptr);
 } // namespace qx

@@ -2,7 +2,6 @@
 
 #include "SiteMapItemNew.h"
 
-#include "foundation/core/FileSetPlacement.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/sitelist/SiteListFiles.h"
 
@@ -14,13 +13,7 @@ bool RecoverSiteMapSet(const QString &folder, const QString &host, QString *why)
 {
     if (!IsSiteAddressName(host))
         return true;
-    QString cause;
-    const FileSetPlacement::Recovery r = FileSetPlacement::Recover(folder, SiteMapSetName(host), &cause);
-    if (FileSetPlacement::IsWhole(r))
-        return true;
-    if (why)
-        *why = SetNotWholeText(folder, SiteMapSetName(host), r, cause);
-    return false;
+    return RecoverFileSet(folder, SiteMapSetName(host), why);
 }
 
 bool RecoverSiteMapSet(const TSiteMapItemNew &site, QString *why)

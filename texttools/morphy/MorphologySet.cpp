@@ -1,6 +1,5 @@
 #include "MorphologySet.h"
 
-#include "foundation/core/FileSetPlacement.h"
 #include "foundation/locale/CommonStrings.h"
 
 namespace qx {
@@ -9,13 +8,7 @@ QString MorphologySetName(const QString &langId) { return QStringLiteral("morpho
 
 bool RecoverMorphologySet(const QString &folder, const QString &langId, QString *why)
 {
-    QString cause;
-    const FileSetPlacement::Recovery r = FileSetPlacement::Recover(folder, MorphologySetName(langId), &cause);
-    if (FileSetPlacement::IsWhole(r))
-        return true;
-    if (why)
-        *why = SetNotWholeText(folder, MorphologySetName(langId), r, cause);
-    return false;
+    return RecoverFileSet(folder, MorphologySetName(langId), why);
 }
 
 } // namespace qx

@@ -7,6 +7,3 @@ namespace qx::str {
 extern TProgramString morphy_set_not_whole;
 } // namespace qx::str
 
-namespace qx {
-QString MorphySetNotWholeText(const QString &folder, const QString &why);
-} // namespace qx

@@ -13,6 +13,7 @@
 #include "MorphyStrings.h"
 
 #include "foundation/core/DataFolder.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/core/ValList.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ TMorphy::TMorphy(TValList *options, const QString &lang, const QString &dictFold
     // of it is opened; a set that stays half placed is not read at all.
     QString why;
     if (!qx::RecoverMorphologySet(m_bundle->getFolder(), m_bundle->getLang(), &why))
-        qx::MorphyFail(qx::MorphySetNotWholeText(m_bundle->getFolder(), why));
+        qx::MorphyFail(qx::FormatTexts(qx::str::morphy_set_not_whole, {m_bundle->getFolder(), why}));
     m_collector = std::make_unique<TMorphy_FilesCollector>(optionOn(m_options.get(), "STORAGE_DICTS"));
     m_fsa = std::make_unique<TMorphy_FSA>(m_collector->OpenFile(m_bundle->getCommonAutomatFile(), true));
     m_predictFsa = std::make_unique<TMorphy_FSA>(m_collector->OpenFile(m_bundle->getPredictAutomatFile(), true));

@@ -131,7 +131,8 @@ TEST(MorphySet, AReaderNeverOpensHalfASet)
     const qx::test::ChildResult refused = Ask(folder, "СТАЛИ");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(QString::fromUtf8(refused.err).trimmed(),
-              qx::MorphySetNotWholeText(folder + "/", QString(qx::str::set_journal_damaged).replace("%s", journal)));
+              qx::FormatTexts(qx::str::morphy_set_not_whole,
+                              {folder + "/", qx::FormatTexts(qx::str::set_journal_damaged, {journal})}));
     EXPECT_EQ(FilesUnder(folder), damaged);
     try {
         Open(folder, QStringLiteral("rus"), false);
