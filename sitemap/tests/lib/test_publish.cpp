@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -244,6 +245,41 @@ TEST_F(SitemapPublish, ARefusedPlacementPutsBackThePartsAlreadyPlaced)
     EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Failed);
     EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
     EXPECT_EQ(m_site->CriticalErrors().size(), 1);
+}
+
+// A single target file that is no regular file (a FIFO, a link to one) is refused with the cause
+// before any name changes: it stays what it is and nothing is left beside it. A link to a regular file
+// gets that file replaced, and stays a link.
+TEST_F(SitemapPublish, ATargetThatIsNoRegularFileIsRefused)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.xml"), toFifo = dir.filePath("to-fifo.xml");
+    const QString file = dir.filePath("file.xml"), toFile = dir.filePath("to-file.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, toFifo));
+    writeFile(file, "old");
+    ASSERT_TRUE(QFile::link(file, toFile));
+    const QStringList all = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &target : {fifo, toFifo, toFile}) {
+        SCOPED_TRACE(target.toStdString());
+        const QFileInfo before(target);
+        auto run = qx::MakeWorker<TSiteMapNewFileCreaterByDB>(nullptr, entries(3, "new"), m_site);
+        run->TargetFile = target;
+        run->ProcessAction();
+        ASSERT_TRUE(run->WaitFor(120000));
+        const QFileInfo after(target);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), all);
+        if (target == toFile) {
+            EXPECT_EQ(run->ResultText(), "");
+            EXPECT_TRUE(readAll(file).contains("http://example.test/new/page3.html"));
+            continue;
+        }
+        EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Failed);
+        EXPECT_TRUE(run->ResultText().contains("Not a regular file") && run->ResultText().contains(target))
+            << run->ResultText().toStdString();
+        EXPECT_FALSE(QFileInfo(fifo).isFile());
+    }
 }
 
 namespace {
