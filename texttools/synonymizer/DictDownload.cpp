@@ -500,6 +500,7 @@ void TFileToLoaderDictsDownLoader::DoActionDataList()
     std::unique_ptr<qx::FileSetPlacement> morphology;
     std::vector<TFileToLoaderDicts *> staged;
     bool morphologyFailed = false;
+    QString morphologyRefused; // why none of the set can be placed (another run places it)
     const auto placeMorphology = [&] {
         if (!morphology)
             return;
@@ -525,17 +526,31 @@ void TFileToLoaderDictsDownLoader::DoActionDataList()
             break;
         if (!f->Selected.load())
             continue;
-        if (f->Base)
+        if (f->Base) {
             placeMorphology();
-        else if (!morphology)
-            morphology = std::make_unique<qx::FileSetPlacement>(
-                m_checker->MorphyFolder, qx::MorphologySetName(m_checker->Language() == 1 ? QStringLiteral("en_en")
-                                                                                          : QStringLiteral("ru_ru")));
+        } else if (!morphology) {
+            // The set is the run's from its first dictionary on; what a killed download left staged goes.
+            const QString folder = m_checker->MorphyFolder;
+            const QString name =
+                qx::MorphologySetName(m_checker->Language() == 1 ? QStringLiteral("en_en") : QStringLiteral("ru_ru"));
+            morphology = std::make_unique<qx::FileSetPlacement>(folder, name);
+            QString why;
+            bool busy = false;
+            if (!morphology->Lock(&why, &busy))
+                morphologyRefused = fill(qx::str::dictscopyerror, folder) + QStringLiteral(" ") +
+                                    (busy ? qx::FormatTexts(qx::str::set_being_placed, {folder}) : why);
+            else
+                for (const auto &g : files)
+                    if (!g->Base)
+                        qx::FileSetPlacement::RemoveStale(folder, name, g->FileName);
+        }
         watch.restart();
         f->Done = false;
         f->Received = 0;
         f->Loading = true;
         QString error = indexError;
+        if (error.isEmpty() && !f->Base)
+            error = morphologyRefused;
         const qsizetype stagedBefore = morphology ? morphology->Size() : 0;
         if (error.isEmpty()) {
             try {
