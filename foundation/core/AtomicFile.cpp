@@ -7,7 +7,9 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -89,6 +91,97 @@ QString randomPath(const QString &target)
 
 bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// What a save puts its data into, after the links on the way.
+struct SaveTarget {
+    enum Kind {
+        Missing, // nothing there yet: a new file is made at `path`
+        File,    // a regular file at `path` (a link to it followed), replaced by a new one
+        InPlace, // a character device or a FIFO: written as it is, never replaced
+        Refused, // `error` says why
+    } kind = Missing;
+    QString path;
+    int error = 0;
+    struct stat st {};
+};
+
+SaveTarget resolveTarget(const QString &path)
+{
+    SaveTarget t;
+    t.path = path;
+    const QByteArray name = native(path);
+    if (::stat(name.constData(), &t.st) == 0) {
+        if (S_ISDIR(t.st.st_mode)) {
+            t.kind = SaveTarget::Refused;
+            t.error = EISDIR;
+        } else if (S_ISREG(t.st.st_mode)) {
+            t.kind = SaveTarget::File;
+            struct stat link {};
+            if (::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                // The file the link names is replaced; the link stays.
+                if (char *real = ::realpath(name.constData(), nullptr)) {
+                    t.path = QFile::decodeName(real);
+                    std::free(real);
+                } else {
+                    t.kind = SaveTarget::Refused;
+                    t.error = errno;
+                }
+            }
+        } else if (S_ISCHR(t.st.st_mode) || S_ISFIFO(t.st.st_mode)) {
+            // A device or a pipe (/dev/stdout, /dev/null) takes the data; renaming over it would put a
+            // plain file in its place.
+            t.kind = SaveTarget::InPlace;
+        } else {
+            t.kind = SaveTarget::Refused;
+            t.error = S_ISSOCK(t.st.st_mode) ? ENXIO : EOPNOTSUPP;
+        }
+        return t;
+    }
+    if (errno != ENOENT)
+        return t; // making the file says why
+    // A link to nothing yet: the file it names is made there, and the link stays.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(native(t.path).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return t;
+        QByteArray next(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(native(t.path).constData(), next.data(), size_t(next.size()));
+        if (n < 0 || n >= next.size()) {
+            t.kind = SaveTarget::Refused;
+            t.error = n < 0 ? errno : ENAMETOOLONG;
+            return t;
+        }
+        next.truncate(n);
+        const QString target = QFile::decodeName(next);
+        t.path = target.startsWith(QLatin1Char('/')) ? target : folderOf(t.path) + QLatin1Char('/') + target;
+    }
+    t.kind = SaveTarget::Refused;
+    t.error = ELOOP;
+    return t;
+}
+
+// The device or FIFO at `path` opened for writing: at once (a FIFO nobody reads is ENXIO, not a wait),
+// then blocking like any file. The descriptor, or -1 with errno.
+int openInPlace(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+        ::close(fd);
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 // Removes the slot file at `path` when it is a leftover: a plain file whose lock nobody holds. A file
 // someone holds, or one the lock cannot tell about (a file system without locks), stays.
 void removeAbandoned(const QByteArray &path)
@@ -133,6 +226,7 @@ void AtomicFileWriter::dropTemp()
 
 void AtomicFileWriter::releaseTemp()
 {
+    m_inPlace = false;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -195,16 +289,20 @@ bool AtomicFileWriter::Open()
     m_error.clear();
     if (m_path.isEmpty())
         return fail(ENOENT);
-    m_target = m_path;
-    // A link is followed, so that the link itself stays (as QSaveFile did).
-    const QFileInfo info(m_path);
-    if (info.isSymLink() && info.exists())
-        m_target = info.canonicalFilePath();
-    struct stat old {};
-    const bool existed = ::stat(native(m_target).constData(), &old) == 0;
-    if (existed && S_ISDIR(old.st_mode))
-        return fail(EISDIR);
-    if (!existed)
+    const SaveTarget target = resolveTarget(m_path);
+    if (target.kind == SaveTarget::Refused)
+        return fail(target.error);
+    m_target = target.path;
+    if (target.kind == SaveTarget::InPlace) {
+        m_fd = openInPlace(m_path);
+        if (m_fd < 0)
+            return fail(errno);
+        m_inPlace = true;
+        return true;
+    }
+    const bool existed = target.kind == SaveTarget::File;
+    // The folders of a link's target are the link's owner's to make.
+    if (!existed && m_target == m_path)
         if (const int err = makeFolders(native(folderOf(m_target))))
             return fail(err);
     const mode_t mode = m_access == FileAccess::OwnerOnly ? 0600 : 0666;
@@ -225,7 +323,7 @@ bool AtomicFileWriter::Open()
             dropTemp();
             return fail(err);
         }
-    } else if (existed && ::fchmod(m_fd, old.st_mode & 07777) != 0) {
+    } else if (existed && ::fchmod(m_fd, target.st.st_mode & 07777) != 0) {
         const int err = errno;
         dropTemp();
         return fail(err);
@@ -269,6 +367,19 @@ bool AtomicFileWriter::Commit()
 {
     if (m_fd < 0)
         return fail(m_errno != 0 ? m_errno : EBADF);
+    if (m_inPlace) {
+        // Written as it went; a device or a pipe has nothing to flush or rename.
+        const int fd = m_fd;
+        m_fd = -1;
+        m_inPlace = false;
+        if (m_onlyNew) {
+            ::close(fd);
+            return fail(EEXIST);
+        }
+        if (::close(fd) != 0 && errno != EINTR)
+            return fail(errno);
+        return true;
+    }
     int rc;
     do
         rc = ::fdatasync(m_fd);
@@ -374,6 +485,20 @@ bool CopyFileAtomic(const QString &from, const QString &to, QString *error)
 bool PlaceFileAtomic(const QString &written, const QString &target, QString *error)
 {
     const QByteArray from = native(written);
+    const SaveTarget to = resolveTarget(target);
+    if (to.kind == SaveTarget::Refused) {
+        ::unlink(from.constData());
+        return setError(error, to.error);
+    }
+    if (to.kind == SaveTarget::InPlace) {
+        // A device or a pipe gets the file's bytes; it stays what it is.
+        QString why;
+        const bool copied = CopyFileAtomic(written, target, &why);
+        ::unlink(from.constData());
+        if (!copied && error)
+            *error = why;
+        return copied;
+    }
     int err = 0;
     const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -387,13 +512,13 @@ bool PlaceFileAtomic(const QString &written, const QString &target, QString *err
             err = errno;
         ::close(fd);
     }
-    if (err == 0 && ::rename(from.constData(), native(target).constData()) != 0)
+    if (err == 0 && ::rename(from.constData(), native(to.path).constData()) != 0)
         err = errno;
     if (err != 0) {
         ::unlink(from.constData());
         return setError(error, err);
     }
-    if (const int folderErr = syncFolder(native(folderOf(target))))
+    if (const int folderErr = syncFolder(native(folderOf(to.path))))
         return setError(error, folderErr);
     return true;
 }

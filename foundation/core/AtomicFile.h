@@ -27,8 +27,13 @@ enum class FileAccess {
 //         report(out.ErrorString());
 //
 // A writer destroyed before its Commit removes what it wrote; the target stays as it was. What a save
-// killed before its Commit left beside the target goes at the next save of that target. A target that
-// is a symbolic link is followed: the file it names is replaced and the link stays.
+// killed before its Commit left beside the target goes at the next save of that target.
+//
+// Only a regular file is ever replaced. A symbolic link is followed: the regular file it names is
+// replaced (or made, when it names nothing yet) and the link stays. A character device or a FIFO
+// (/dev/stdout, /dev/null, a pipe) is written in place as it stands, without a new file beside it:
+// what Write gave it is gone, Commit only closes it, and a FIFO that nobody reads is refused (ENXIO).
+// A folder (EISDIR), a socket (ENXIO) and a block device (EOPNOTSUPP) are refused.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const QString &path, FileAccess access = FileAccess::Keep);
@@ -58,8 +63,8 @@ public:
     const QString &ErrorString() const { return m_error; }
     // The errno of the first failure, 0 while none happened.
     int Error() const { return m_errno; }
-    // The file being written (beside the target), empty when none is open. A caller may read it back
-    // (to check it) before Commit.
+    // The file being written (beside the target), empty when none is open or the target is written in
+    // place. A caller may read it back (to check it) before Commit.
     const QString &TempPath() const { return m_temp; }
     // The file Commit replaces (a link followed).
     const QString &TargetPath() const { return m_target; }
@@ -84,6 +89,7 @@ private:
     int m_lockFd = -1; // holds the new file's lock until it is renamed or removed
     int m_errno = 0;
     bool m_onlyNew = false;
+    bool m_inPlace = false; // m_fd is the target itself (a device or a FIFO)
 };
 
 [[nodiscard]] bool SaveFileAtomic(const QString &path, QByteArrayView data, QString *error = nullptr,
@@ -94,6 +100,8 @@ private:
 [[nodiscard]] bool CopyFileAtomic(const QString &from, const QString &to, QString *error = nullptr);
 // For a file a library wrote itself (a workbook, an archive) beside its target: flushes it to the disk,
 // renames it over `target` and flushes the folder. On failure `written` is removed and the target stays.
+// A target that is not a regular file is treated as AtomicFileWriter treats it (a device or a FIFO gets
+// the bytes written in place).
 [[nodiscard]] bool PlaceFileAtomic(const QString &written, const QString &target, QString *error = nullptr);
 // Removes what saves of `path` that were killed left beside it (a link followed, as a save does); the
 // file of a save under way stays. For a file that is read far more often than saved, at its reading.

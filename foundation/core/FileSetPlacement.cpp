@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
@@ -23,7 +24,21 @@ namespace {
 constexpr const char *kStagingSuffix = ".part";
 constexpr const char *kKeptSuffix = ".kept";
 constexpr const char *kJournalSuffix = ".placing";
-constexpr const char *kJournalHeader = "quorvex file set";
+constexpr const char *kLockSuffix = ".lock";
+// The journal names its files relative to its own folder and closes its list with the number of
+// entries and a checksum of everything before that line:
+//
+//     quorvex file set 2
+//     r example.test_sitemap1.xml .example.test_sitemap1.xml.k3x9f2qa.part
+//     n example.test_sitemap5.xml .example.test_sitemap5.xml.k3x9f2qa.part
+//     d example.test_sitemap9.xml -
+//     end 3 <SHA-256 of the lines above, hex>
+//     kept
+//     placed
+//
+// Journals of earlier versions had the first line without " 2", absolute paths and a bare "end".
+constexpr const char *kJournalHeader = "quorvex file set 2";
+constexpr const char *kOldJournalHeader = "quorvex file set";
 
 // What the journal says after its list of files: the kept links are all made (renames may follow),
 // and the new set is whole (only clearing up is left).
@@ -53,6 +68,40 @@ QString sideName(const QString &finalPath, const char *suffix)
 {
     const QFileInfo fi(finalPath);
     return fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1String(suffix);
+}
+
+// The folder as an absolute path without a trailing '/' (but "/" itself).
+QString cleanFolder(const QString &folder) { return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()); }
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// `path` relative to `folder` (cleanFolder); empty when it lies outside. With `direct`, only a file
+// right in the folder has a name there.
+QString relativeTo(const QString &folder, const QString &path, bool direct)
+{
+    const QString abs = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString prefix = withSlash(folder);
+    if (!abs.startsWith(prefix) || abs.size() == prefix.size())
+        return QString();
+    const QString rel = abs.mid(prefix.size());
+    return direct && rel.contains(QLatin1Char('/')) ? QString() : rel;
+}
+
+// A name from a journal that stays inside its folder: relative, no "." or ".." step, nothing empty.
+bool insideName(const QString &rel, bool direct)
+{
+    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.contains(QChar(0)))
+        return false;
+    const QStringList steps = rel.split(QLatin1Char('/'));
+    if (direct && steps.size() != 1)
+        return false;
+    for (const QString &step : steps)
+        if (step.isEmpty() || step == QLatin1String(".") || step == QLatin1String(".."))
+            return false;
+    return true;
 }
 
 QString folderOf(const QString &path) { return QFileInfo(path).path(); }
@@ -139,42 +188,91 @@ int copyFile(const QString &from, const QString &to, bool *onSource)
 QByteArray encodePath(const QString &path) { return path.toUtf8().toPercentEncoding("/"); }
 QString decodePath(const QByteArray &text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text)); }
 
+QByteArray checksum(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
 struct JournalEntry {
     char kind = 0;
-    QString finalPath, source;
+    QString finalPath, source; // absolute; the source empty when the journal does not name one
 };
 
 struct Journal {
-    bool whole = false; // the list of files is complete
+    QString problem; // why it cannot be trusted; empty when it was read whole
     bool kept = false;
     bool placed = false;
     QVector<JournalEntry> entries;
 };
 
-Journal parseJournal(const QByteArray &bytes)
+// The journal of `folder` (cleanFolder) as its writer left it. Anything else (empty, cut short, a line
+// that is not the writer's, a wrong checksum, a file outside the folder) gives a problem and no
+// entries: nothing is done after a journal that cannot be read whole.
+Journal parseJournal(const QByteArray &bytes, const QString &folder)
 {
     Journal j;
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.isEmpty() || lines.first() != kJournalHeader)
+    auto damaged = [&j](const char *why) {
+        j = Journal();
+        j.problem = QString::fromLatin1(why);
         return j;
+    };
+    // Every line the writer wrote ends with its line break: a journal without one at the end was cut.
+    if (!bytes.endsWith('\n'))
+        return damaged("cut short");
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast();
+    const bool current = lines.first() == kJournalHeader;
+    if (!current && lines.first() != kOldJournalHeader)
+        return damaged("not a placement journal");
     int i = 1;
+    qsizetype listEnd = lines.first().size() + 1; // bytes before the closing line
+    bool closed = false;
     for (; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
-        if (line == "end") {
-            j.whole = true;
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields[0] == "end") {
+            if (current) {
+                bool ok = false;
+                if (fields.size() != 3 || fields[1].toLongLong(&ok) != j.entries.size() || !ok ||
+                    fields[2] != checksum(QByteArrayView(bytes).first(listEnd)))
+                    return damaged("its list does not match its closing line");
+            } else if (fields.size() != 1) {
+                return damaged("a line that is not its own");
+            }
+            closed = true;
             ++i;
             break;
         }
-        const QList<QByteArray> fields = line.split(' ');
+        listEnd += line.size() + 1;
         if (fields.size() != 3 || fields[0].size() != 1 || !QByteArrayView("rnd").contains(fields[0][0]))
-            return Journal();
-        j.entries.push_back({fields[0][0], decodePath(fields[1]), fields[2] == "-" ? QString() : decodePath(fields[2])});
+            return damaged("a line that is not its own");
+        const char kind = fields[0][0];
+        JournalEntry e{kind, decodePath(fields[1]), fields[2] == "-" ? QString() : decodePath(fields[2])};
+        if (kind == 'd' && !e.source.isEmpty())
+            return damaged("a line that is not its own");
+        // Names relative to the folder (an earlier version's absolute ones must lie in it): a journal
+        // found in a copy of the folder acts on the copy, never on the folder it was copied from.
+        for (QString *path : {&e.finalPath, &e.source}) {
+            if (path->isEmpty() && path == &e.source)
+                continue;
+            const bool direct = path == &e.finalPath;
+            QString rel = *path;
+            if (!current)
+                rel = path->startsWith(QLatin1Char('/')) ? relativeTo(folder, *path, direct) : QString();
+            if (!insideName(rel, direct))
+                return damaged("it names a file outside its folder");
+            *path = withSlash(folder) + rel;
+        }
+        j.entries.push_back(e);
     }
-    for (; j.whole && i < lines.size(); ++i) {
-        if (lines[i] == kKeptLine)
-            j.kept = true;
-        else if (lines[i] == kPlacedLine)
-            j.placed = j.kept;
+    if (!closed)
+        return damaged("cut short");
+    // Then the marks of the steps done, each appended whole and flushed before the next step began.
+    static const QByteArray marks[] = {kKeptLine, kPlacedLine};
+    for (int m = 0; i < lines.size(); ++i, ++m) {
+        if (m >= 2 || lines[i] != marks[m])
+            return damaged("a line that is not its own");
+        (m == 0 ? j.kept : j.placed) = true;
     }
     return j;
 }
@@ -191,7 +289,8 @@ bool removeName(const QString &path, int *err)
 } // namespace
 
 FileSetPlacement::FileSetPlacement(const QString &folder, const QString &name)
-    : m_folder(folder), m_name(name), m_journal(JournalPath(folder, name))
+    : m_folder(folder), m_name(name), m_journal(JournalPath(folder, name)),
+      m_token(QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffULL, 36))
 {
 }
 
@@ -202,6 +301,11 @@ FileSetPlacement::~FileSetPlacement()
             if (f.staged && !f.placed)
                 ::unlink(native(f.source).constData());
     closeJournal(false);
+    if (m_lockFd >= 0) {
+        // Removed while still held, so that nobody takes a lock on a name that is going.
+        ::unlink(native(LockPath(m_folder, m_name)).constData());
+        ::close(m_lockFd);
+    }
 }
 
 QString FileSetPlacement::JournalPath(const QString &folder, const QString &name)
@@ -212,11 +316,58 @@ QString FileSetPlacement::JournalPath(const QString &folder, const QString &name
     return dir + QStringLiteral("/.") + name + QLatin1String(kJournalSuffix);
 }
 
+QString FileSetPlacement::LockPath(const QString &folder, const QString &name)
+{
+    QString journal = JournalPath(folder, name);
+    journal.chop(int(std::strlen(kJournalSuffix)));
+    return journal + QLatin1String(kLockSuffix);
+}
+
+bool FileSetPlacement::Lock(QString *error, bool *busy)
+{
+    if (busy)
+        *busy = false;
+    if (m_lockFd >= 0)
+        return true;
+    const QString path = LockPath(m_folder, m_name);
+    const QByteArray name = native(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(error, QStringLiteral("cannot lock"), path, errno);
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EINTR)
+                continue;
+            if (busy)
+                *busy = err == EWOULDBLOCK;
+            return fail(error, err == EWOULDBLOCK ? QStringLiteral("being placed by another run") : QStringLiteral("cannot lock"),
+                        path, err == EWOULDBLOCK ? EBUSY : err);
+        }
+        // The name may have gone (its holder done) between the open and the lock: a lock on that file
+        // holds nothing.
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+            m_lockFd = fd;
+            return true;
+        }
+        ::close(fd);
+    }
+    return fail(error, QStringLiteral("cannot lock"), path, EAGAIN);
+}
+
 QString FileSetPlacement::Stage(const QString &finalPath, bool last)
 {
     File f;
     f.finalPath = finalPath;
-    f.source = sideName(finalPath, kStagingSuffix);
+    // A name of this placement's own: another placement of the set never writes or removes it.
+    const QFileInfo fi(finalPath);
+    f.source = fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.') + m_token + QLatin1String(kStagingSuffix);
     f.last = last;
     f.staged = true;
     m_files.push_back(f);
@@ -247,15 +398,28 @@ bool FileSetPlacement::fail(QString *error, const QString &what, const QString &
     return false;
 }
 
+bool FileSetPlacement::fail(QString *error, const QString &what, const QString &path, const QString &reason)
+{
+    if (error)
+        *error = errorText(what, path, reason);
+    return false;
+}
+
 bool FileSetPlacement::Marked(const QString &folder, const QString &name) { return exists(JournalPath(folder, name)); }
+
+bool FileSetPlacement::IsWhole(Recovery r) { return r == Recovery::Whole || r == Recovery::Undone || r == Recovery::Finished; }
 
 bool FileSetPlacement::writeJournal(QString *error)
 {
+    const QString folder = cleanFolder(m_folder);
     QByteArray text = QByteArray(kJournalHeader) + '\n';
-    for (const File &f : std::as_const(m_files))
-        text += QByteArray(1, char(f.kind)) + ' ' + encodePath(f.finalPath) + ' ' +
-                (f.source.isEmpty() ? QByteArray("-") : encodePath(f.source)) + '\n';
-    text += "end\n";
+    for (const File &f : std::as_const(m_files)) {
+        // A source outside the folder (a caller's own file) is not named: recovery leaves it alone.
+        const QString source = f.source.isEmpty() ? QString() : relativeTo(folder, f.source, false);
+        text += QByteArray(1, char(f.kind)) + ' ' + encodePath(relativeTo(folder, f.finalPath, true)) + ' ' +
+                (source.isEmpty() ? QByteArray("-") : encodePath(source)) + '\n';
+    }
+    text += "end " + QByteArray::number(m_files.size()) + ' ' + checksum(text) + '\n';
     // Made under a name of its own, locked and whole before it gets the journal's name: whoever finds
     // the journal finds it complete, and locked while this placement runs.
     QString temp;
@@ -335,26 +499,32 @@ bool FileSetPlacement::Place(QString *error)
 {
     if (m_done)
         return true;
-    // A placement of this set that a killed process left goes first.
+    // One placement of the set at a time; then a placement of it that a killed process left goes first.
+    if (!Lock(error))
+        return false;
     QString why;
-    QSet<QString> ours;
-    for (const File &f : std::as_const(m_files))
-        if (!f.source.isEmpty())
-            ours.insert(f.source);
-    switch (recover(m_folder, m_name, &why, ours)) {
-    case Recovery::Busy:
-    case Recovery::Failed:
+    if (!IsWhole(Recover(m_folder, m_name, &why))) {
         if (error)
             *error = why;
         return false;
-    default: break;
     }
-    QSet<QString> folders{m_folder};
+    // Every file of the set lies in its folder, where the journal names it.
+    const QString folder = cleanFolder(m_folder);
+    for (const File &f : std::as_const(m_files))
+        if (relativeTo(folder, f.finalPath, true).isEmpty())
+            return fail(error, QStringLiteral("cannot place"), f.finalPath, QStringLiteral("Not in the folder of its set"));
     for (int i = 0; i < m_files.size();) {
         File &f = m_files[i];
-        folders.insert(folderOf(f.finalPath));
+        // Only a regular file is replaced or removed: a link, a device, a FIFO or a folder of the
+        // set's name stays what it is, and the placement does not go.
+        struct stat st {};
+        const bool there = ::lstat(native(f.finalPath).constData(), &st) == 0;
+        if (there && !S_ISREG(st.st_mode)) {
+            return fail(error, f.remove ? QStringLiteral("cannot remove") : QStringLiteral("cannot replace"),
+                        f.finalPath, QStringLiteral("Not a regular file"));
+        }
         if (f.remove) {
-            if (!exists(f.finalPath)) {
+            if (!there) {
                 m_files.removeAt(i);
                 continue;
             }
@@ -362,7 +532,7 @@ bool FileSetPlacement::Place(QString *error)
         } else {
             if (const int err = syncFile(f.source))
                 return fail(error, QStringLiteral("cannot write"), f.source, err);
-            f.kind = exists(f.finalPath) ? Kind::Replace : Kind::New;
+            f.kind = there ? Kind::Replace : Kind::New;
         }
         if (f.kind != Kind::New)
             f.kept = sideName(f.finalPath, kKeptSuffix);
@@ -372,6 +542,9 @@ bool FileSetPlacement::Place(QString *error)
         m_done = true;
         return true;
     }
+    QSet<QString> folders{m_folder};
+    for (const File &f : std::as_const(m_files))
+        folders.insert(folderOf(f.finalPath));
     auto syncFolders = [&](QString *err) {
         QString reason;
         for (const QString &folder : std::as_const(folders))
@@ -452,14 +625,24 @@ bool FileSetPlacement::Place(QString *error)
     return true;
 }
 
-FileSetPlacement::Recovery FileSetPlacement::Recover(const QString &folder, const QString &name, QString *error)
+void FileSetPlacement::removeAbandonedLock(const QString &folder, const QString &name)
 {
-    return recover(folder, name, error, {});
+    // What a killed placement left of its Lock(): removed while held here, so that a placement taking
+    // it meanwhile sees the name go and makes a new one.
+    const QByteArray path = native(LockPath(folder, name));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+        ::unlink(path.constData());
+    ::close(fd);
 }
 
-FileSetPlacement::Recovery FileSetPlacement::recover(const QString &folder, const QString &name, QString *error,
-                                                     const QSet<QString> &keep)
+FileSetPlacement::Recovery FileSetPlacement::Recover(const QString &folder, const QString &name, QString *error)
 {
+    removeAbandonedLock(folder, name);
     const QString journal = JournalPath(folder, name);
     const int fd = ::open(native(journal).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -500,7 +683,30 @@ FileSetPlacement::Recovery FileSetPlacement::recover(const QString &folder, cons
             break;
         bytes.append(buffer, n);
     }
-    const Journal j = parseJournal(bytes);
+    const QString home = cleanFolder(QFileInfo(journal).path());
+    Journal j = parseJournal(bytes, home);
+    // A source in a subfolder of the set's folder (a build's own) must not lead out of it through a link.
+    for (const JournalEntry &e : std::as_const(j.entries)) {
+        if (!j.problem.isEmpty())
+            break;
+        QString step = folderOf(e.source);
+        while (!e.source.isEmpty() && step.size() > home.size()) {
+            struct stat st {};
+            if (::lstat(native(step).constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+                j.problem = QStringLiteral("it names a file outside its folder");
+                break;
+            }
+            step = folderOf(step);
+        }
+    }
+    if (!j.problem.isEmpty()) {
+        // Nothing is undone or cleared after a journal that cannot be read whole: every file and every
+        // kept copy stays, and so does the mark, for someone to look at.
+        if (error)
+            *error = errorText(QStringLiteral("every file and kept copy left in place"), journal,
+                               QStringLiteral("%1 (%2)").arg(PlacementText(QStringLiteral("Damaged journal")), PlacementText(j.problem)));
+        return Recovery::Damaged;
+    }
     QSet<QString> folders{QFileInfo(journal).path()};
     for (const JournalEntry &e : j.entries)
         folders.insert(folderOf(e.finalPath));
@@ -512,7 +718,8 @@ FileSetPlacement::Recovery FileSetPlacement::recover(const QString &folder, cons
         for (auto it = j.entries.crbegin(); it != j.entries.crend(); ++it) {
             const JournalEntry &e = *it;
             if (e.kind == 'n') {
-                if ((!exists(e.source) || keep.contains(e.source)) && !removeName(e.finalPath, &err)) {
+                // Its source gone: renamed to the final name (or not named by the journal).
+                if (!exists(e.source) && !removeName(e.finalPath, &err)) {
                     fail(error, QStringLiteral("cannot remove"), e.finalPath, err);
                     return Recovery::Failed;
                 }
@@ -532,7 +739,7 @@ FileSetPlacement::Recovery FileSetPlacement::recover(const QString &folder, cons
     for (const JournalEntry &e : j.entries) {
         if (e.kind != 'n')
             ::unlink(native(sideName(e.finalPath, kKeptSuffix)).constData());
-        if (!e.source.isEmpty() && !keep.contains(e.source))
+        if (!e.source.isEmpty())
             ::unlink(native(e.source).constData());
     }
     QString reason;

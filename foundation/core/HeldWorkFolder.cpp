@@ -13,21 +13,12 @@
 
 namespace qx {
 
-namespace {
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-} // namespace
-
 HeldWorkFolder::HeldWorkFolder(const QString &parent, const QString &prefix)
 {
     // A cleaner removes a folder while it holds it: one made and found held, or found gone once held,
     // is that cleaner's, and another name is tried.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = QFile::encodeName(withSlash(parent) + prefix) + "XXXXXX";
+        QByteArray name = QFile::encodeName(QDir(parent).filePath(prefix)) + "XXXXXX";
         if (!::mkdtemp(name.data())) {
             m_error = QString::fromLocal8Bit(std::strerror(errno));
             return;

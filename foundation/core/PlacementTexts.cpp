@@ -13,6 +13,12 @@ QX_PROGRAM_STRING(place_busy, u"набор файлов сейчас разме�
 QX_PROGRAM_STRING(place_not_in_folder, u"Файл лежит не в папке своего набора");
 QX_PROGRAM_STRING(place_not_regular, u"Это не обычный файл");
 QX_PROGRAM_STRING(place_left_in_place, u"все файлы и сохранённые копии оставлены на месте");
+QX_PROGRAM_STRING(place_damaged_journal, u"Журнал повреждён");
+QX_PROGRAM_STRING(place_cut_short, u"оборван");
+QX_PROGRAM_STRING(place_not_a_journal, u"это не журнал размещения");
+QX_PROGRAM_STRING(place_list_mismatch, u"список не совпадает с его последней строкой");
+QX_PROGRAM_STRING(place_foreign_line, u"в нём чужая строка");
+QX_PROGRAM_STRING(place_outside_folder, u"в нём назван файл вне его папки");
 
 } // namespace qx::str
 
@@ -33,6 +39,12 @@ QString qx::PlacementText(const QString &english)
         {"Not in the folder of its set", str::place_not_in_folder},
         {"Not a regular file", str::place_not_regular},
         {"every file and kept copy left in place", str::place_left_in_place},
+        {"Damaged journal", str::place_damaged_journal},
+        {"cut short", str::place_cut_short},
+        {"not a placement journal", str::place_not_a_journal},
+        {"its list does not match its closing line", str::place_list_mismatch},
+        {"a line that is not its own", str::place_foreign_line},
+        {"it names a file outside its folder", str::place_outside_folder},
     };
     for (const auto &entry : table)
         if (english == QLatin1String(entry.english))

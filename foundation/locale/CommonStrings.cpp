@@ -1,6 +1,7 @@
 #include "CommonStrings.h"
 
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/core/FileSetPlacement.h"
 #include "foundation/helpers/TextFormats.h"
 
 namespace qx::str {
@@ -44,6 +45,9 @@ QX_PROGRAM_STRING(stored_secret_unreadable,
                   u"Сохранённое значение не удаётся прочитать: %s. Пока поле пусто, оно хранится как было; "
                   u"введите новое, чтобы заменить его.");
 QX_PROGRAM_STRING(stored_secret_placeholder, u"сохранённое значение не удаётся прочитать");
+QX_PROGRAM_STRING(set_journal_damaged, u"журнал размещения %s повреждён: все файлы и их сохранённые копии оставлены "
+                                       u"как есть; проверьте папку и удалите журнал");
+QX_PROGRAM_STRING(set_being_placed, u"файлы в %s сейчас размещает другой запуск");
 
 QX_PROGRAM_STRING_TABLE(sColumnEnginesAction, u"Нет операции", u"По скрипту", u"Яндекс", u"Google",
                         u"Rambler", u"Yahoo", u"Bing", u"Mail", u"Aport");
@@ -56,17 +60,30 @@ namespace qx {
 
 QString FileNotSavedText(const QString &path, const QString &why)
 {
-    try {
-        return Format(str::file_not_saved, {FormatArg::fromStr(path), FormatArg::fromStr(why)});
-    } catch (const FormatError &) {
-        return path + QStringLiteral(": ") + why; // a language file's text that does not fit
-    }
+    return ProgramText(str::file_not_saved, {path, why});
 }
 
 QString BytesToText(int64_t size)
 {
     return BytesToStr(size, str::size_unit_byte.Text(), str::size_unit_kb.Text(), str::size_unit_mb.Text(),
                       str::size_unit_gb.Text());
+}
+
+bool RecoverFileSet(const QString &folder, const QString &name, QString *why)
+{
+    QString cause;
+    const FileSetPlacement::Recovery r = FileSetPlacement::Recover(folder, name, &cause);
+    if (FileSetPlacement::IsWhole(r))
+        return true;
+    if (why) {
+        if (r == FileSetPlacement::Recovery::Damaged)
+            *why = ProgramText(str::set_journal_damaged, {FileSetPlacement::JournalPath(folder, name)});
+        else if (r == FileSetPlacement::Recovery::Busy)
+            *why = ProgramText(str::set_being_placed, {folder});
+        else
+            *why = cause;
+    }
+    return false;
 }
 
 } // namespace qx

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace qx::str {
 
@@ -57,6 +58,10 @@ extern TProgramString list_lines_more;
 // it ("%s" the cause) and the field's placeholder.
 extern TProgramString stored_secret_unreadable;
 extern TProgramString stored_secret_placeholder;
+// A set of files placed as one (qx::FileSetPlacement) that is not whole: its journal cannot be read
+// ("%s" the journal), or another run places it now ("%s" the folder).
+extern TProgramString set_journal_damaged;
+extern TProgramString set_being_placed;
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.
@@ -72,4 +77,8 @@ QString FileNotSavedText(const QString &path, const QString &why);
 // A size as BytesToStr writes it ("1.50 MB", "1023 Byte (s)") with the units of the program's language
 // ("1.50 МБ", "1023 байт"): for what the user reads; what is kept or handed to scripts stays BytesToStr's.
 QString BytesToText(int64_t size);
+// FileSetPlacement::Recover of the set `name` in `folder`: true when the set is whole. False while it
+// stays marked, with the cause in `why`: in the program's language where the placement names it itself
+// (its journal damaged, another run placing it), else as the recovery gave it.
+bool RecoverFileSet(const QString &folder, const QString &name, QString *why = nullptr);
 } // namespace qx

@@ -24,6 +24,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kPlaceholders[] = {QStringLiteral("[URL_DATA]"),       QStringLiteral("[MODIFY_DATE_DATA]"),
@@ -214,7 +216,12 @@ void TSiteMapNewFileCreater::generate()
             throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_gen_dir_not_found, {out}));
         if (!Split)
             TargetFile = out + h + QStringLiteral("_sitemap") + ext + (Gzip ? QStringLiteral(".gz") : QString());
-        qx::FileSetPlacement::RemoveStale(out, qx::SiteMapSetName(h), h + QLatin1Char('_'));
+    } else {
+        // A target file that is a link to a regular file: that file is replaced, and the link stays.
+        struct stat st {};
+        if (QFileInfo(TargetFile).isSymLink() && ::stat(QFile::encodeName(TargetFile).constData(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            TargetFile = QFileInfo(TargetFile).canonicalFilePath();
     }
     int64_t perPart = EntriesPerPart < 1 ? 1 : EntriesPerPart;
     perPart = std::min(perPart, kMaxEntriesPerFile);
@@ -223,8 +230,20 @@ void TSiteMapNewFileCreater::generate()
     // The files reach their places only together, when the run has made them all: the site's set in
     // its output folder, or the one target file.
     const QFileInfo target(TargetFile);
-    qx::FileSetPlacement publication(out.isEmpty() ? target.path() : out,
-                                     out.isEmpty() ? target.fileName() : qx::SiteMapSetName(h));
+    const QString setFolder = out.isEmpty() ? target.path() : out;
+    const QString setName = out.isEmpty() ? target.fileName() : qx::SiteMapSetName(h);
+    qx::FileSetPlacement publication(setFolder, setName);
+    // One generation of a set at a time, from its first file on (the parts in the site's temporary
+    // folder too): a second one, in this process or another, is refused before it writes anything.
+    if (!setName.isEmpty()) {
+        QString why;
+        bool busy = false;
+        if (!publication.Lock(&why, &busy))
+            throw qx::SiteMapIoError(busy ? qx::SmFormat(qx::str::sm_gen_busy, {setFolder})
+                                          : QStringLiteral("I/O error: ") + why);
+    }
+    if (!out.isEmpty())
+        qx::FileSetPlacement::RemoveStale(out, setName, h + QLatin1Char('_'));
     TSiteMapIndexFileItems files;
     QStringList packList;
     QString indexFile;
@@ -370,9 +389,9 @@ bool TSiteMapNewFileCreater::CopyFilesToGeneralPath(const QStringList &files, co
     for (int i = 0; i < files.size(); ++i) {
         if (!Running())
             return false;
+        // Every part the run wrote goes: one that cannot be read fails the run with the cause (and the
+        // set published before stays), never an index naming a part left out.
         const QString &file = files[i];
-        if (!QFile::exists(file))
-            continue;
         const QString name = QFileInfo(file).fileName();
         QString dest, shown;
         if (!name.startsWith(prefix)) {

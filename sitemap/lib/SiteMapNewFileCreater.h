@@ -10,7 +10,9 @@
 // together with the removal of the site's files of earlier runs it did not write again
 // (qx::FileSetPlacement, the site's set of qx::SiteMapSetName): a stop, an error, a kill or a run with
 // no page to publish leaves the sitemap published before as it was, byte for byte, and says so
-// (Outcome, ResultText).
+// (Outcome, ResultText). A part that cannot be read back fails the run with its cause. The run holds
+// the set from before its first file until its end: a second generation of the same set (this process
+// or another on the same data folder) is refused with a message and changes nothing.
 #include "SiteMapNewWriter.h"
 
 #include "foundation/threads/ThreadObject.h"

@@ -2,7 +2,7 @@
 
 #include "SiteMapItemNew.h"
 
-#include "foundation/core/FileSetPlacement.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/sitelist/SiteListFiles.h"
 
 namespace qx {
@@ -13,8 +13,7 @@ bool RecoverSiteMapSet(const QString &folder, const QString &host, QString *why)
 {
     if (!IsSiteAddressName(host))
         return true;
-    const FileSetPlacement::Recovery r = FileSetPlacement::Recover(folder, SiteMapSetName(host), why);
-    return r != FileSetPlacement::Recovery::Busy && r != FileSetPlacement::Recovery::Failed;
+    return RecoverFileSet(folder, SiteMapSetName(host), why);
 }
 
 bool RecoverSiteMapSet(const TSiteMapItemNew &site, QString *why)

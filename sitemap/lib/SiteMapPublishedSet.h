@@ -13,8 +13,9 @@ namespace qx {
 QString SiteMapSetName(const QString &host);
 
 // Finishes or undoes a placement of the site's set in `folder` that a killed run left. True when the
-// set is whole; false (with the cause in `why`) while it stays marked: under way in another run, or it
-// could not be put back.
+// set is whole; false (with the cause in `why`, in the program's language where it is the program's
+// own) while it stays marked: under way in another run, its journal damaged, or it could not be put
+// back.
 bool RecoverSiteMapSet(const QString &folder, const QString &host, QString *why = nullptr);
 // The same for the site's output folder.
 bool RecoverSiteMapSet(const TSiteMapItemNew &site, QString *why = nullptr);

@@ -56,6 +56,7 @@ extern TProgramString sm_gen_stopped;
 extern TProgramString sm_gen_stopped_status;
 extern TProgramString sm_gen_no_pages;         // "Нет страниц для карты сайта [%s]: ..."
 extern TProgramString sm_set_not_whole;        // "Файлы карты сайта в [%s] размещены не до конца: %s"
+extern TProgramString sm_gen_busy;             // another generation holds the set in [%s]
 extern TProgramString sm_set_not_whole_status; // the same in a site's status line
 extern TProgramString sm_chain_halted;
 

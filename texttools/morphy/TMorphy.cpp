@@ -8,8 +8,12 @@
 #include "TMorphy_Grammer_Finder.h"
 #include "TMorphy_GrammemsProvider.h"
 #include "TMorphy_Morphier_Helper.h"
+#include "MorphologySet.h"
+#include "MorphyError.h"
+#include "MorphyStrings.h"
 
 #include "foundation/core/DataFolder.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/core/ValList.h"
 
 #include <QDir>
@@ -49,6 +53,11 @@ TMorphy::TMorphy(TValList *options, const QString &lang, const QString &dictFold
 {
     RebuildOptionsList();
     m_bundle = std::make_unique<TMorphy_FilesBundle>(folderOf(dictFolder), lang);
+    // A placement of the set that a killed build or download left is finished or undone before any file
+    // of it is opened; a set that stays half placed is not read at all.
+    QString why;
+    if (!qx::RecoverMorphologySet(m_bundle->getFolder(), m_bundle->getLang(), &why))
+        qx::MorphyFail(qx::ProgramText(qx::str::morphy_set_not_whole, {m_bundle->getFolder(), why}));
     m_collector = std::make_unique<TMorphy_FilesCollector>(optionOn(m_options.get(), "STORAGE_DICTS"));
     m_fsa = std::make_unique<TMorphy_FSA>(m_collector->OpenFile(m_bundle->getCommonAutomatFile(), true));
     m_predictFsa = std::make_unique<TMorphy_FSA>(m_collector->OpenFile(m_bundle->getPredictAutomatFile(), true));

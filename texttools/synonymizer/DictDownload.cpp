@@ -18,6 +18,7 @@
 #include "foundation/text/ValListText.h"
 #include "shell/updates/UpdateIndex.h"
 #include "shell/updates/UpdateTrust.h"
+#include "texttools/morphy/MorphologySet.h"
 #include "texttools/morphy/TMorphy_FSA.h"
 #include "texttools/morphy/TMorphy_File.h"
 #include "web/captcha/Endpoints.h"
@@ -129,8 +130,6 @@ bool ReadIndexEntry(const TMemIniFile &index, const QString &fileName, int64_t &
     sha256 = index.ReadString(fileName, QStringLiteral("sha256"), QString()).trimmed().toLower();
     return sizeOk && size > 0 && qx::IsSha256Hex(sha256);
 }
-
-QString MorphologySetName(const QString &langId) { return QStringLiteral("morphology.") + langId; }
 
 QString PlaceFile(const QString &temp, const QString &target, const QString &fileName, const QString &sha)
 {
@@ -247,9 +246,7 @@ bool TFileToLoaderDictsDWChecker::CheckForDownLoadPHPMorphyDicts()
     // A placement of the set a killed build left is finished or undone before the set is looked at. One
     // that stays marked (under way, or it could not be undone) counts as missing: the build or download
     // that follows says why it cannot write there.
-    const QString set = qx::dicts::MorphologySetName(id);
-    const auto recovered = qx::FileSetPlacement::Recover(MorphyFolder, set);
-    const bool whole = recovered != qx::FileSetPlacement::Recovery::Busy && recovered != qx::FileSetPlacement::Recovery::Failed;
+    const bool whole = qx::RecoverMorphologySet(MorphyFolder, id);
     const size_t before = m_files.size();
     auto name = [&](const char *pattern) { return fill(QString::fromLatin1(pattern), id); };
     queueDict(name("common_aut.%s.bin"), ru ? 7801685 : 1020987, shortName, whole);
@@ -429,7 +426,8 @@ QByteArray TFileToLoaderDictsDownLoader::loadIndex(QString &error)
     return index.bytes;
 }
 
-QString TFileToLoaderDictsDownLoader::downloadOne(TFileToLoaderDicts &file, const TMemIniFile &index)
+QString TFileToLoaderDictsDownLoader::downloadOne(TFileToLoaderDicts &file, const TMemIniFile &index,
+                                                  qx::FileSetPlacement *set)
 {
     const QString refused = fill(qx::str::dictsfilenottrusted, file.FileName);
     int64_t size = 0;
@@ -454,6 +452,17 @@ QString TFileToLoaderDictsDownLoader::downloadOne(TFileToLoaderDicts &file, cons
         return refused;
 
     const QString target = file.Folder + file.FileName;
+    if (set) {
+        // A valid dictionary already in place stays; anything else is staged, checked there and placed
+        // with the rest of the set.
+        if (qx::dicts::CheckFileFormat(target, file.FileName, true) && qx::FileSha256Hex(target) == sha)
+            return QString();
+        const QString staged = set->Stage(target);
+        QString why;
+        if (!qx::SaveFileAtomic(staged, got.bytes, &why))
+            return fill(qx::str::dictscopyerror, target) + QStringLiteral(" ") + why;
+        return qx::dicts::CheckFileFormat(staged, file.FileName, true) ? QString() : refused;
+    }
     // Written beside the target and checked there; it replaces the target only when whole.
     qx::AtomicFileWriter out(target);
     const auto notSaved = [&] { return fill(qx::str::dictscopyerror, target) + QStringLiteral(" ") + out.ErrorString(); };
@@ -496,19 +505,66 @@ void TFileToLoaderDictsDownLoader::DoActionDataList()
     TMemIniFile index;
     index.SetBytes(indexBytes);
     int failures = 0;
+    // The morphology dictionaries of the run, staged and then placed as one set before the first synonym
+    // base: a reader finds the set placed before or the new one, never some of each.
+    std::unique_ptr<qx::FileSetPlacement> morphology;
+    std::vector<TFileToLoaderDicts *> staged;
+    bool morphologyFailed = false;
+    QString morphologyRefused; // why none of the set can be placed (another run places it)
+    const auto placeMorphology = [&] {
+        if (!morphology)
+            return;
+        const bool stoppedNow = !Running() || m_stop.stop_requested();
+        QString error;
+        if (stoppedNow)
+            error = qx::str::excecstopedbyuseract;
+        else if (morphologyFailed)
+            error = qx::str::dictsnotplacedset;
+        else if (QString why; !morphology->Place(&why))
+            error = fill(qx::str::dictscopyerror, m_checker->MorphyFolder) + QStringLiteral(" ") + why;
+        morphology.reset(); // what was not placed goes with it
+        if (error.isEmpty())
+            return;
+        for (TFileToLoaderDicts *f : staged) {
+            f->SetError(error);
+            if (f->Required)
+                ++failures;
+        }
+    };
     for (auto &f : files) {
         if (!Running())
             break;
         if (!f->Selected.load())
             continue;
+        if (f->Base) {
+            placeMorphology();
+        } else if (!morphology) {
+            // The set is the run's from its first dictionary on; what a killed download left staged goes.
+            const QString folder = m_checker->MorphyFolder;
+            const QString name =
+                qx::MorphologySetName(m_checker->Language() == 1 ? QStringLiteral("en_en") : QStringLiteral("ru_ru"));
+            morphology = std::make_unique<qx::FileSetPlacement>(folder, name);
+            QString why;
+            bool busy = false;
+            if (!morphology->Lock(&why, &busy))
+                morphologyRefused = fill(qx::str::dictscopyerror, folder) + QStringLiteral(" ") +
+                                    (busy ? qx::ProgramText(qx::str::set_being_placed, {folder}) : why);
+            else
+                for (const auto &g : files)
+                    if (!g->Base)
+                        qx::FileSetPlacement::RemoveStale(folder, name, g->FileName);
+        }
         watch.restart();
         f->Done = false;
         f->Received = 0;
         f->Loading = true;
         QString error = indexError;
+        if (error.isEmpty() && !f->Base)
+            error = morphologyRefused;
+        const qsizetype stagedBefore = morphology ? morphology->Size() : 0;
         if (error.isEmpty()) {
             try {
-                error = downloadOne(*f, index);
+                error = downloadOne(*f, index, f->Base ? nullptr : morphology.get());
             } catch (const std::exception &e) {
                 error = QString::fromUtf8(e.what());
             }
@@ -519,9 +575,16 @@ void TFileToLoaderDictsDownLoader::DoActionDataList()
         f->SetError(error);
         if (!error.isEmpty() && f->Required)
             ++failures;
+        if (!f->Base) {
+            if (!error.isEmpty())
+                morphologyFailed = true;
+            else if (morphology->Size() > stagedBefore) // not when the valid file in place stays
+                staged.push_back(f.get());
+        }
         f->Loading = false;
         f->Done = true;
     }
+    placeMorphology();
     if (failures > 0 && ResultText().isEmpty())
         SetResultText(QString(qx::str::dictsnotloaded).replace(QStringLiteral("%d"), QString::number(failures)));
     m_fetcher.reset();

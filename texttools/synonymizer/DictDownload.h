@@ -10,6 +10,8 @@
 // only with HTTP 200, the size and SHA-256 the signed index names and its own format (automaton
 // headers, value-list texts, a synonym base that SQLite reads). The body is written to a temporary
 // file beside its destination and renamed into place, replacing only a file that fails the checks.
+// The morphology dictionaries of a run go in place together (qx::FileSetPlacement, the set of
+// qx::MorphologySetName), before the first synonym base: when one of them fails, none is placed.
 //
 // Threads: the checker and the window live on the GUI thread; the worker alone fetches. The fields of
 // a file item that the window reads while the worker runs are atomics or guarded by the item's lock.
@@ -34,6 +36,7 @@ class TFileToLoaderDictsDWChecker;
 
 namespace qx {
 class Fetcher;
+class FileSetPlacement;
 }
 
 // One file to download.
@@ -74,10 +77,6 @@ inline constexpr char kSynonimsPath[] = "/quorvex/update/dicts/synonims/";
 
 // The status text of a file (error, "Загрузка 45.20%", "Сборка 45%", "Загрузка завершена!" or empty).
 QString GetProgressString(const TFileToLoaderDicts &file);
-
-// The name under which the morphology set of a language (its id: "ru_ru", "en_en") is placed as one in
-// the dictionaries' folder (qx::FileSetPlacement).
-QString MorphologySetName(const QString &langId);
 
 // Places a checked file: `temp` (beside `target`, same file system) must pass the full format check of
 // `fileName`; a valid target with the same SHA-256 stays, anything else there is replaced in one rename
@@ -189,8 +188,9 @@ protected:
 private:
     // The verified index; empty (and why in `error`) when it cannot be trusted.
     QByteArray loadIndex(QString &error);
-    // Fetches, checks and installs one file; its error text, empty on success.
-    QString downloadOne(TFileToLoaderDicts &file, const TMemIniFile &index);
+    // Fetches, checks and installs one file; its error text, empty on success. A morphology dictionary
+    // is only staged in `set`, which puts the run's dictionaries in place together.
+    QString downloadOne(TFileToLoaderDicts &file, const TMemIniFile &index, qx::FileSetPlacement *set);
 
     TFileToLoaderDictsDWChecker *m_checker;
     std::function<void()> m_started;

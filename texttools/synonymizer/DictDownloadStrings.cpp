@@ -17,6 +17,7 @@ QX_PROGRAM_STRING(dictsloadingpercent, u"Загрузка %s");
 QX_PROGRAM_STRING(dictsloadcomplete, u"Загрузка завершена!");
 QX_PROGRAM_STRING(dictsnotloaded, u"%d не загружены!");
 QX_PROGRAM_STRING(dictscopyerror, u"Ошибка копирования файла [%s]!");
+QX_PROGRAM_STRING(dictsnotplacedset, u"Не установлен: другие файлы словарей не загружены");
 QX_PROGRAM_STRING(dictsindexnottrusted, u"Список файлов сервера не прошел проверку!");
 QX_PROGRAM_STRING(dictsfilenottrusted, u"Файл [%s] не прошел проверку!");
 QX_PROGRAM_STRING(dictsnoupdatekey,

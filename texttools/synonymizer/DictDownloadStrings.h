@@ -11,6 +11,7 @@ extern TProgramString dictsloadingpercent;
 extern TProgramString dictsloadcomplete;
 extern TProgramString dictsnotloaded;
 extern TProgramString dictscopyerror;
+extern TProgramString dictsnotplacedset; // a dictionary not placed because another of its set failed
 extern TProgramString dictsindexnottrusted;
 extern TProgramString dictsfilenottrusted;
 extern TProgramString dictsnoupdatekey;

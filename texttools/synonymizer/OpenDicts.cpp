@@ -18,6 +18,7 @@
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/sqlite/SqliteDatabase.h"
 #include "shell/updates/UpdateTrust.h"
+#include "texttools/morphy/MorphologySet.h"
 #include "texttools/morphy/MorphyCodePage.h"
 #include "texttools/morphy/TMorphy.h"
 #include "texttools/morphy/fixture/MorphyFixtureWriter.h"
@@ -1071,7 +1072,7 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
         // The set goes in place as one (qx::FileSetPlacement): a reader finds the old set or the new one,
         // never half of each, also after a kill; the files the new set lacks go with it.
         const QStringList made = QDir(morphyStage->path()).entryList(QDir::Files);
-        qx::FileSetPlacement set(request.morphyFolder, qx::dicts::MorphologySetName(langId));
+        qx::FileSetPlacement set(request.morphyFolder, qx::MorphologySetName(langId));
         QStringList placed;
         qint64 bytes = 0;
         for (const QString &name : morphySetFiles(langId)) {

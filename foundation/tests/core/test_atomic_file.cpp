@@ -1,4 +1,5 @@
-// The one whole-file save: a full disk, a failed open, a link and the rights of the file it makes.
+// The one whole-file save: a full disk, a failed open, a link, a target that is no regular file and the
+// rights of the file it makes.
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/testsupport/FileSizeLimit.h"
@@ -16,8 +17,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -228,4 +235,118 @@ TEST(AtomicFile, CommitNewNeverReplaces)
     EXPECT_EQ(readBack(path), "first");
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(filesIn(dir.filePath("sub")), QStringList{"key"});
+}
+
+namespace {
+
+// The kind of what is at `path` itself (a link not followed): S_IFREG, S_IFIFO, S_IFLNK...; 0 for nothing.
+mode_t kindOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// A Unix socket bound at `path`; its descriptor, or -1.
+int bindSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || size_t(name.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// Only a regular file is ever replaced. A pipe or a character device is written in place and stays
+// what it is (a copy of /dev/full says the disk is full instead of becoming a plain file); one that
+// cannot take the bytes, a socket, and a link to any of them are refused with the system's cause and
+// left as they are; a link to a regular file or to nothing yet gets its target written, and stays.
+TEST(AtomicFile, WhatIsNoRegularFileIsWrittenInPlaceOrRefused)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo"), lonely = dir.filePath("fifo-nobody-reads");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lonely).constData(), 0600), 0);
+    // The reading end is open before the save, so the pipe has a reader.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int socket = bindSocket(dir.filePath("socket"));
+    ASSERT_GE(socket, 0);
+    // Copies of /dev/null and /dev/full where the test may make devices; else the device that is only a
+    // name (0:0), which anyone may make and nobody can open.
+    const QString null = dir.filePath("null"), full = dir.filePath("full");
+    const bool devices = ::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                         ::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const QString nameOnly = dir.filePath("device-0-0");
+    const bool nameOnlyMade = ::mknod(QFile::encodeName(nameOnly).constData(), S_IFCHR | 0666, 0) == 0;
+    ASSERT_TRUE(devices || nameOnlyMade) << strerror(errno);
+    ASSERT_TRUE(qx::SaveFileAtomic(dir.filePath("regular"), "old"));
+    for (const auto &[link, to] : {std::pair{"to-fifo", "fifo"}, {"to-full", "full"}, {"to-regular", "regular"},
+                                   {"to-nothing", "made-through-link"}, {"to-socket", "socket"}})
+        ASSERT_TRUE(QFile::link(dir.filePath(to), dir.filePath(link)));
+
+    struct Case {
+        const char *path;
+        int error;        // 0: the save goes
+        mode_t kind;      // what stays at the path
+        const char *file; // a regular file that holds the bytes afterwards
+    };
+    std::vector<Case> cases = {
+        {"fifo", 0, S_IFIFO, nullptr},
+        {"to-fifo", 0, S_IFLNK, nullptr},
+        {"fifo-nobody-reads", ENXIO, S_IFIFO, nullptr},
+        {"socket", ENXIO, S_IFSOCK, nullptr},
+        {"to-socket", ENXIO, S_IFLNK, nullptr},
+        {"to-regular", 0, S_IFLNK, "regular"},
+        {"to-nothing", 0, S_IFLNK, "made-through-link"},
+    };
+    if (devices) {
+        cases.push_back({"null", 0, S_IFCHR, nullptr});
+        cases.push_back({"full", ENOSPC, S_IFCHR, nullptr});
+        cases.push_back({"to-full", ENOSPC, S_IFLNK, nullptr});
+    }
+    if (nameOnlyMade)
+        cases.push_back({"device-0-0", ENXIO, S_IFCHR, nullptr});
+    const QByteArray bytes = "saved bytes\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = dir.filePath(c.path);
+        const QStringList before = filesIn(dir.path());
+        QString error;
+        EXPECT_EQ(qx::SaveFileAtomic(path, bytes, &error), c.error == 0) << qPrintable(error);
+        if (c.error != 0)
+            EXPECT_EQ(error, QString::fromLocal8Bit(strerror(c.error)));
+        EXPECT_EQ(kindOf(path), c.kind);
+        if (c.file)
+            EXPECT_EQ(readBack(dir.filePath(c.file)), bytes);
+        QStringList after = filesIn(dir.path());
+        after.removeOne(QStringLiteral("made-through-link"));
+        QStringList expected = before;
+        expected.removeOne(QStringLiteral("made-through-link"));
+        EXPECT_EQ(after, expected); // nothing left beside it
+    }
+    // Both saves through the pipe arrived there, whole.
+    QByteArray piped(64, '\0');
+    EXPECT_EQ(::read(reader, piped.data(), size_t(piped.size())), 2 * bytes.size());
+    piped.truncate(2 * bytes.size());
+    EXPECT_EQ(piped, bytes + bytes);
+    // A file a library wrote goes into a pipe the same way, and is gone after.
+    ASSERT_TRUE(qx::SaveFileAtomic(dir.filePath("written"), "a workbook"));
+    QString error;
+    EXPECT_TRUE(qx::PlaceFileAtomic(dir.filePath("written"), fifo, &error)) << qPrintable(error);
+    EXPECT_EQ(kindOf(fifo), mode_t(S_IFIFO));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("written")));
+    piped.fill('\0', 64);
+    EXPECT_EQ(::read(reader, piped.data(), size_t(piped.size())), 10);
+    EXPECT_EQ(piped.left(10), "a workbook");
+    ::close(reader);
+    ::close(socket);
 }

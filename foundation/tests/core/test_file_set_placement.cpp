@@ -1,11 +1,15 @@
 // A set of files put in place as one: a process killed at any rename, link, removal or flush of its
 // placement leaves a state from which the next look puts back the set placed before whole (or, once the
-// new set was whole, keeps that); a placement under way is left alone.
+// new set was whole, keeps that); a placement under way is left alone; a journal that cannot be
+// trusted, or a copy of it, touches nothing outside what it can prove.
+#include "foundation/core/PlacementTexts.h"
 #include "foundation/core/FileSetPlacement.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/Sanitizers.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,20 +19,28 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 using Files = QMap<QString, QByteArray>;
 
-// The folder's files, hidden ones too.
+// The folder's regular files, hidden ones too (a FIFO is not opened: that would wait for a writer).
 Files snapshot(const QString &folder)
 {
     Files out;
-    for (const QFileInfo &fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+    for (const QFileInfo &fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(fi.absoluteFilePath()).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
         if (QFile f(fi.absoluteFilePath()); f.open(QIODevice::ReadOnly))
             out[fi.fileName()] = f.readAll();
+    }
     return out;
 }
 
@@ -84,6 +96,58 @@ QString visible(const Files &files)
     return names.join(' ');
 }
 
+QString self() { return QFileInfo("/proc/self/exe").symLinkTarget(); }
+
+bool canTrace() { return qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).Ok(); }
+
+// A child of this test placing kNew into `folder`, killed by strace as it begins its `n`-th call of
+// `calls`; its exit code is -1 when it was killed.
+qx::test::ChildResult placeInChildKilledAt(const QString &folder, const QString &calls, int n)
+{
+    return qx::test::RunChild(
+        "env",
+        {"QX_FILE_SET_CHILD=" + folder, "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", "/dev/null", "-e",
+         "trace=" + calls, "-e", QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(calls).arg(n), self(),
+         "--gtest_filter=FileSetPlacementChild.*"},
+        {}, 120000, qx::test::ChildErrors::MergeErrors);
+}
+
+const QString kJournal = QStringLiteral(".s.placing");
+
+// kOld in `folder` with a placement of kNew killed after its first rename: the journal, the kept
+// copies, one name already new and the other staging files (what a killed run left of its lock
+// removed: it is no file of the set).
+Files killedAfterFirstRename(const QString &folder)
+{
+    plant(folder, kOld);
+    const qx::test::ChildResult run = placeInChildKilledAt(folder, "rename,renameat,renameat2", 2);
+    EXPECT_EQ(run.exitCode, -1) << run.out.constData();
+    QFile::remove(qx::FileSetPlacement::LockPath(folder, "s"));
+    const Files left = snapshot(folder);
+    EXPECT_TRUE(left.contains(kJournal)) << visible(left).toStdString();
+    return left;
+}
+
+// The journal as an earlier version wrote it: the same entries with absolute paths under `folder`, and
+// a bare closing line.
+QByteArray asEarlierJournal(const QByteArray &journal, const QString &folder)
+{
+    QByteArray out;
+    for (const QByteArray &line : journal.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (line.startsWith("quorvex file set"))
+            out += "quorvex file set\n";
+        else if (fields.first() == "end")
+            out += "end\n";
+        else if (fields.size() == 3)
+            out += fields[0] + ' ' + QFile::encodeName(folder) + fields[1] + ' ' +
+                   (fields[2] == "-" ? QByteArray("-") : QFile::encodeName(folder) + fields[2]) + '\n';
+        else if (!line.isEmpty())
+            out += line + '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 // The part of the test that runs as the child strace kills: it places the new set into the folder
@@ -104,9 +168,8 @@ TEST(FileSetPlacementChild, PlacesTheNewSet)
 TEST(FileSetPlacement, AKillAtAnyStepLeavesOneWholeSet)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
-    if (!qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).Ok())
+    if (!canTrace())
         GTEST_SKIP() << "strace cannot trace here";
-    const QString self = QFileInfo("/proc/self/exe").symLinkTarget();
     QTemporaryDir dir;
     const QString folder = dir.path() + "/set/";
     int kills = 0;
@@ -115,12 +178,7 @@ TEST(FileSetPlacement, AKillAtAnyStepLeavesOneWholeSet)
             SCOPED_TRACE(calls.toStdString() + " #" + std::to_string(n));
             ASSERT_LT(n, 60);
             plant(folder, kOld);
-            const qx::test::ChildResult run = qx::test::RunChild(
-                "env",
-                {"QX_FILE_SET_CHILD=" + folder, "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o",
-                 "/dev/null", "-e", "trace=" + calls, "-e", QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(calls).arg(n),
-                 self, "--gtest_filter=FileSetPlacementChild.*"},
-                {}, 120000, qx::test::ChildErrors::MergeErrors);
+            const qx::test::ChildResult run = placeInChildKilledAt(folder, calls, n);
             if (run.exitCode != -1) {
                 // The n-th call never came: the placement ran whole.
                 ASSERT_EQ(run.exitCode, 0) << run.out.constData();
@@ -197,4 +255,181 @@ TEST(FileSetPlacement, StaleFilesAreClearedForTheirOwnSetOnly)
     plant(folder, all);
     qx::FileSetPlacement::RemoveStale(folder, "a*b.test_sitemap", "a*b.test_");
     EXPECT_EQ(snapshot(folder), kept);
+}
+
+// A folder copied while a placement in it was marked (a backup, a move to a new disk): the copy's
+// journal names the copy's files, so recovering the copy puts the copy right and leaves the folder it
+// was copied from exactly as the kill left it. An earlier version's journal (absolute paths) is taken
+// in its own folder and refused in a copy.
+TEST(FileSetPlacement, ACopiedFolderRecoversTheCopyAlone)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (!canTrace())
+        GTEST_SKIP() << "strace cannot trace here";
+    QTemporaryDir dir;
+    const QString original = dir.path() + "/original/", copy = dir.path() + "/copy/";
+    const Files left = killedAfterFirstRename(original);
+    const QByteArray earlier = asEarlierJournal(left.value(kJournal), original);
+    struct Case {
+        const char *what;
+        QByteArray journal;
+        qx::FileSetPlacement::Recovery copied; // what recovering the copy does
+    } cases[] = {
+        {"this version's journal", left.value(kJournal), qx::FileSetPlacement::Recovery::Undone},
+        {"an earlier version's journal", earlier, qx::FileSetPlacement::Recovery::Damaged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Files state = left;
+        state[kJournal] = c.journal;
+        plant(original, state);
+        plant(copy, state);
+        QString error;
+        EXPECT_EQ(qx::FileSetPlacement::Recover(copy, "s", &error), c.copied) << error.toStdString();
+        EXPECT_EQ(snapshot(copy), c.copied == qx::FileSetPlacement::Recovery::Undone ? kOld : state)
+            << visible(snapshot(copy)).toStdString();
+        EXPECT_EQ(snapshot(original), state) << visible(snapshot(original)).toStdString();
+        // In its own folder either journal brings the old set back.
+        EXPECT_EQ(qx::FileSetPlacement::Recover(original, "s", &error), qx::FileSetPlacement::Recovery::Undone)
+            << error.toStdString();
+        EXPECT_EQ(snapshot(original), kOld) << visible(snapshot(original)).toStdString();
+    }
+}
+
+// A journal that cannot be read whole (empty, only its header, cut anywhere but at the end of its list,
+// a line changed, added or not its own, a name leading out of the folder, an earlier version's journal
+// without its closing line) undoes, clears and drops nothing: every file, kept copy and the journal
+// stay, the recovery says Damaged and names the journal, and a new placement of the set is refused.
+TEST(FileSetPlacement, ADamagedJournalLeavesEveryFileInPlace)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (!canTrace())
+        GTEST_SKIP() << "strace cannot trace here";
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/set/";
+    const Files left = killedAfterFirstRename(folder);
+    const QByteArray journal = left.value(kJournal);
+    const qsizetype listEnd = journal.indexOf('\n', journal.indexOf("\nend ") + 1) + 1;
+    ASSERT_GT(listEnd, 0);
+    ASSERT_EQ(journal.mid(listEnd), "kept\n");
+    // The list with `line` in place of its first entry, under a checksum that matches.
+    const auto resealed = [&](const QByteArray &line) {
+        QList<QByteArray> lines = journal.left(journal.indexOf("\nend ") + 1).split('\n');
+        lines[1] = line;
+        const QByteArray list = lines.join('\n');
+        return list + "end " + QByteArray::number(lines.size() - 2) + ' ' +
+               QCryptographicHash::hash(list, QCryptographicHash::Sha256).toHex() + "\nkept\n";
+    };
+    QVector<std::pair<QString, QByteArray>> cases = {
+        {"empty", ""},
+        {"only its header", "quorvex file set 2\n"},
+        {"a line of its list changed", QByteArray(journal).replace("s_5", "s_6")},
+        {"a line added to its list", QByteArray(journal).insert(journal.indexOf("\nend ") + 1, "d s_9 -\n")},
+        {"a mark that is not its own", journal + "done\n"},
+        {"its marks in the wrong order", journal.left(listEnd) + "placed\nkept\n"},
+        {"a name leading out of its folder", resealed("r ../set2/s_1 -")},
+        {"a name in a subfolder", resealed("r sub/s_1 -")},
+        {"an earlier version's journal cut short", asEarlierJournal(journal, folder).replace("end\n", "")},
+    };
+    ASSERT_TRUE(resealed(journal.split('\n')[1]) == journal); // the resealing itself is right
+    for (qsizetype cut = 1; cut < journal.size(); ++cut)
+        if (cut != listEnd) // cut right after its list: a journal whose kept copies were not all made
+            cases.push_back({QStringLiteral("cut after %1 bytes").arg(cut), journal.left(cut)});
+    for (const auto &[what, bytes] : cases) {
+        SCOPED_TRACE(what.toStdString());
+        Files state = left;
+        state[kJournal] = bytes;
+        plant(folder, state);
+        QString error;
+        EXPECT_EQ(qx::FileSetPlacement::Recover(folder, "s", &error), qx::FileSetPlacement::Recovery::Damaged);
+        EXPECT_TRUE(error.contains(qx::FileSetPlacement::JournalPath(folder, "s"))) << error.toStdString();
+        EXPECT_TRUE(qx::FileSetPlacement::Marked(folder, "s"));
+        EXPECT_EQ(snapshot(folder), state) << visible(snapshot(folder)).toStdString();
+        if (what == "empty") {
+            EXPECT_FALSE(placeNew(folder, &error));
+            EXPECT_TRUE(error.contains(qx::PlacementText("Damaged journal"))) << error.toStdString();
+            EXPECT_EQ(snapshot(folder), state) << visible(snapshot(folder)).toStdString();
+        }
+    }
+    // The journal whole: the old set back.
+    plant(folder, left);
+    EXPECT_EQ(qx::FileSetPlacement::Recover(folder, "s"), qx::FileSetPlacement::Recovery::Undone);
+    EXPECT_EQ(snapshot(folder), kOld);
+}
+
+// A name of the set that holds no regular file (a link to a file elsewhere, a FIFO, one the new set
+// no longer has) stops the placement before any name changes: the node and what it leads to stay.
+TEST(FileSetPlacement, OnlyRegularFilesAreReplacedOrRemoved)
+{
+    QTemporaryDir dir, elsewhere;
+    const QString folder = dir.path() + "/";
+    const QString outside = elsewhere.filePath("outside.txt");
+    const auto fifo = [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+    const auto link = [&](const QString &path) { return QFile::link(outside, path); };
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &)> make;
+    } cases[] = {{"s_1", link}, {"s_2", fifo}, {"s_4", fifo}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        plant(folder, kOld);
+        ASSERT_TRUE(qx::SaveFileAtomic(outside, "elsewhere"));
+        QFile::remove(folder + c.name);
+        ASSERT_TRUE(c.make(folder + c.name));
+        const QFileInfo before(folder + c.name);
+        QString error;
+        EXPECT_FALSE(placeNew(folder, &error));
+        EXPECT_TRUE(error.contains(qx::PlacementText("Not a regular file")) && error.contains(folder + c.name)) << error.toStdString();
+        const QFileInfo after(folder + c.name);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_TRUE(after.exists() || after.isSymLink());
+        Files expected = kOld;
+        expected.remove(c.name);
+        EXPECT_EQ(snapshot(folder), expected) << visible(snapshot(folder)).toStdString();
+        QByteArray bytes;
+        ASSERT_TRUE(qx::ReadWholeFile(outside, bytes));
+        EXPECT_EQ(bytes, "elsewhere");
+    }
+}
+
+// One placement of a set at a time: while one holds the set, a second (here in the same process, as in
+// another) is refused as busy, and its end removes nothing of the first's staging; the first places
+// its set whole, and once it is gone the set is free again.
+TEST(FileSetPlacement, OnePlacementOfASetAtATime)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    plant(folder, kOld);
+    auto first = std::make_unique<qx::FileSetPlacement>(folder, "s");
+    QString error;
+    ASSERT_TRUE(first->Lock(&error)) << error.toStdString();
+    const QString staged = first->Stage(folder + "s_1");
+    {
+        QFile f(staged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("first's 1");
+    }
+    {
+        qx::FileSetPlacement second(folder, "s");
+        bool busy = false;
+        EXPECT_FALSE(second.Lock(&error, &busy));
+        EXPECT_TRUE(busy);
+        const QString secondStaged = second.Stage(folder + "s_1");
+        EXPECT_NE(secondStaged, staged);
+        QFile f(secondStaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("second's 1");
+        f.close();
+        EXPECT_FALSE(second.Place(&error));
+        EXPECT_TRUE(error.contains(qx::PlacementText("being placed by another run"))) << error.toStdString();
+    }
+    EXPECT_EQ(snapshot(folder).value(QFileInfo(staged).fileName()), "first's 1");
+    ASSERT_TRUE(first->Place(&error)) << error.toStdString();
+    first.reset();
+    Files expected = kOld;
+    expected["s_1"] = "first's 1";
+    EXPECT_EQ(snapshot(folder), expected) << visible(snapshot(folder)).toStdString();
+    qx::FileSetPlacement third(folder, "s");
+    EXPECT_TRUE(third.Lock(&error)) << error.toStdString();
 }

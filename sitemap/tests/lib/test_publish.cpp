@@ -1,12 +1,14 @@
 // Publishing a sitemap as a whole: the files of a run reach the output folder only together, the index
 // last, and a stop, a full disk, a refused rename or a kill at any rename leaves a set whose index names
 // only whole files (after a stop or an error: the set published before, byte for byte).
+#include "foundation/core/PlacementTexts.h"
 #include "sitemap/lib/SiteMapPublishedSet.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/tests/lib/TestFiles.h"
 
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/Sanitizers.h"
@@ -22,11 +24,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // A folder's snapshot as gtest shows it: names and the MD5 of each file.
@@ -243,6 +248,41 @@ TEST_F(SitemapPublish, ARefusedPlacementPutsBackThePartsAlreadyPlaced)
     EXPECT_EQ(m_site->CriticalErrors().size(), 1);
 }
 
+// A single target file that is no regular file (a FIFO, a link to one) is refused with the cause
+// before any name changes: it stays what it is and nothing is left beside it. A link to a regular file
+// gets that file replaced, and stays a link.
+TEST_F(SitemapPublish, ATargetThatIsNoRegularFileIsRefused)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.xml"), toFifo = dir.filePath("to-fifo.xml");
+    const QString file = dir.filePath("file.xml"), toFile = dir.filePath("to-file.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, toFifo));
+    writeFile(file, "old");
+    ASSERT_TRUE(QFile::link(file, toFile));
+    const QStringList all = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &target : {fifo, toFifo, toFile}) {
+        SCOPED_TRACE(target.toStdString());
+        const QFileInfo before(target);
+        auto run = qx::MakeWorker<TSiteMapNewFileCreaterByDB>(nullptr, entries(3, "new"), m_site);
+        run->TargetFile = target;
+        run->ProcessAction();
+        ASSERT_TRUE(run->WaitFor(120000));
+        const QFileInfo after(target);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), all);
+        if (target == toFile) {
+            EXPECT_EQ(run->ResultText(), "");
+            EXPECT_TRUE(readAll(file).contains("http://example.test/new/page3.html"));
+            continue;
+        }
+        EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Failed);
+        EXPECT_TRUE(run->ResultText().contains(qx::PlacementText("Not a regular file")) && run->ResultText().contains(target))
+            << run->ResultText().toStdString();
+        EXPECT_FALSE(QFileInfo(fifo).isFile());
+    }
+}
+
 namespace {
 
 // The console driver's site runs over a data root of the test's, with the link database filled here.
@@ -278,13 +318,36 @@ protected:
     // `killAt` begins. The exit code is -1 when it was killed.
     qx::test::ChildResult driver(const QStringList &args, int killAt = 0)
     {
+        return traced(args, killAt > 0 ? QStringList{"-e", "trace=rename,renameat,renameat2", "-e",
+                                                     QStringLiteral("inject=rename,renameat,renameat2:signal=SIGKILL:when=%1").arg(killAt)}
+                                       : QStringList());
+    }
+    // qxsitemap with `args` under strace with `trace` (its options) when that is not empty.
+    qx::test::ChildResult traced(const QStringList &args, const QStringList &trace)
+    {
         QStringList line{"QUORVEX_HOME=" + m_home.path(), "XDG_CONFIG_HOME=" + m_home.path() + "/config"};
-        if (killAt > 0)
+        if (!trace.isEmpty())
             // LeakSanitizer cannot work under ptrace: in the sanitizer build a run strace let end would fail.
-            line << "ASAN_OPTIONS=detect_leaks=0" << "strace" << "-f" << "-qq" << "-o" << "/dev/null" << "-e" << "trace=rename,renameat,renameat2" << "-e"
-                 << QStringLiteral("inject=rename,renameat,renameat2:signal=SIGKILL:when=%1").arg(killAt);
+            line << "ASAN_OPTIONS=detect_leaks=0" << "strace" << "-f" << "-qq" << "-o" << "/dev/null" << trace;
         line << QX_SITEMAP_TOOL << args;
         return qx::test::RunChild("env", line, {}, 120000);
+    }
+    // The FTP peer started and the site's upload pointed at it.
+    void uploadTo(qx::TFakeFtpPeer &peer)
+    {
+        QString why;
+        ASSERT_TRUE(peer.Start({}, &why)) << why.toStdString();
+        writeFile(m_home.filePath("password"), peer.Opts().Password.toUtf8());
+        ASSERT_EQ(driver({"ftp", "example.test", "--server", "127.0.0.1", "--port", QString::number(peer.Port()), "--user",
+                          peer.Opts().User, "--password-file", m_home.filePath("password"), "--folder", "/", "--tls", "off"})
+                      .exitCode,
+                  0);
+    }
+    // Where a run writes part `name` of the site before it is copied to the output folder.
+    QString tempPart(const QString &name) const
+    {
+        return m_home.path() + "/projects/temp/" +
+               QCryptographicHash::hash("example.test", QCryptographicHash::Md5).toHex().toUpper() + "/" + name;
     }
     // qxsitemap generate for the site.
     qx::test::ChildResult tool(const QStringList &args, int killAt = 0)
@@ -428,13 +491,7 @@ TEST_F(SitemapPublishTool, AKillAtAnyRenameOfAThirteenPartSetLeavesTheNextAction
     if (qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).exitCode != 0)
         GTEST_SKIP() << "strace cannot trace here";
     qx::TFakeFtpPeer peer;
-    QString why;
-    ASSERT_TRUE(peer.Start({}, &why)) << why.toStdString();
-    writeFile(m_home.filePath("password"), peer.Opts().Password.toUtf8());
-    ASSERT_EQ(driver({"ftp", "example.test", "--server", "127.0.0.1", "--port", QString::number(peer.Port()), "--user",
-                      peer.Opts().User, "--password-file", m_home.filePath("password"), "--folder", "/", "--tls", "off"})
-                  .exitCode,
-              0);
+    uploadTo(peer);
 
     const QString index = "example.test_sitemap-index.xml";
     setPages("old", 26);
@@ -487,4 +544,163 @@ TEST_F(SitemapPublishTool, AKillAtAnyRenameOfAThirteenPartSetLeavesTheNextAction
     }
     // Killed at the first rename nothing had changed yet; at every later one the parts were mixed.
     EXPECT_EQ(mixed, 13);
+}
+
+// A part that cannot be seen or read while the run copies it (strace fails the calls on it with EIO):
+// when only the look at whether it is there fails, the run still copies it and publishes every part;
+// when it cannot be read, the run fails with the system's cause and the set published before stays
+// byte for byte. Never an index naming a part the run left out.
+TEST_F(SitemapPublishTool, APartThatCannotBeReadFailsTheRunWithItsCause)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).exitCode != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    const QString index = "example.test_sitemap-index.xml";
+    ASSERT_EQ(tool({"--split", "4"}).exitCode, 0);
+    const QMap<QString, QByteArray> after = snapshot(m_out);
+    QDir(m_out).removeRecursively();
+    ASSERT_EQ(tool({"--split", "5"}).exitCode, 0);
+    const QMap<QString, QByteArray> before = snapshot(m_out);
+    ASSERT_EQ(reachableUrls(m_out, index, "example.test_").size(), 35);
+    const QString looks = "access,faccessat,faccessat2,stat,lstat,newfstatat,statx";
+    struct Case {
+        const char *what;
+        QString calls; // the calls on the part that fail
+        QString when;  // which of them
+        bool fails;
+    } cases[] = {
+        {"the look whether it is there", looks, "1+", false},
+        {"its reading for the copy (its second opening)", "openat", "2", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        restore(m_out, before);
+        const QString part = tempPart("sitemap5.xml");
+        const qx::test::ChildResult r = traced(
+            {"generate", "example.test", "--split", "4"},
+            {"-P", part, "-e", "trace=" + c.calls, "-e", QStringLiteral("inject=%1:error=EIO:when=%2").arg(c.calls, c.when)});
+        if (c.fails) {
+            EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+            EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromLocal8Bit(std::strerror(EIO)))) << r.err.constData();
+            EXPECT_TRUE(QString::fromUtf8(r.err).contains(part)) << r.err.constData();
+            EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+            EXPECT_EQ(snapshot(m_out), after) << names(snapshot(m_out)).toStdString();
+        }
+        EXPECT_EQ(reachableUrls(m_out, index, "example.test_").size(), 35);
+    }
+}
+
+// Two generations of one site at once from two processes on one data folder: the first, held still
+// by strace as it begins its second part, holds the set; the second is refused with the message that
+// another run generates the sitemap there and changes nothing (neither the published files nor the
+// first run's parts); the first then ends well and publishes its set whole.
+TEST_F(SitemapPublishTool, ASecondGenerationOfTheSiteAtOnceIsRefused)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).exitCode != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    ASSERT_EQ(tool({"--split", "3"}).exitCode, 0);
+    const QMap<QString, QByteArray> alone = snapshot(m_out);
+    QDir(m_out).removeRecursively();
+    ASSERT_EQ(tool({"--split", "7"}).exitCode, 0);
+    const QMap<QString, QByteArray> before = snapshot(m_out);
+
+    // strace notes in its log when the driver has stopped (not at each of its traced calls).
+    const QString log = m_home.filePath("strace.log");
+    qx::test::ChildResult first;
+    std::thread firstRun([&] {
+        first = qx::test::RunChild(
+            "env", {"QUORVEX_HOME=" + m_home.path(), "XDG_CONFIG_HOME=" + m_home.path() + "/config", "ASAN_OPTIONS=detect_leaks=0",
+                    "strace", "-f", "-o", log, "-P", tempPart("sitemap2.xml"), "-e", "trace=openat", "-e",
+                    "inject=openat:signal=SIGSTOP:when=1", QX_SITEMAP_TOOL, "generate", "example.test", "--split", "3"},
+            {}, 120000);
+    });
+    static const QRegularExpression stop("^(\\d+) +--- stopped by SIGSTOP ---$", QRegularExpression::MultilineOption);
+    QRegularExpressionMatch stoppedAt;
+    const bool held = qx::test::WaitFor([&] { return (stoppedAt = stop.match(QString::fromUtf8(readAll(log)))).hasMatch(); },
+                                        std::chrono::minutes(2));
+    EXPECT_TRUE(held) << readAll(log).constData();
+    const qx::test::ChildResult second = tool({"--split", "2"});
+    if (held)
+        ::kill(stoppedAt.captured(1).toInt(), SIGCONT);
+    firstRun.join();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(second.err).contains(qx::SmFormat(qx::str::sm_gen_busy, {m_out})))
+        << second.err.constData();
+    EXPECT_EQ(first.exitCode, 0) << first.err.constData();
+    EXPECT_EQ(snapshot(m_out), alone) << names(snapshot(m_out)).toStdString();
+    EXPECT_NE(alone, before);
+}
+
+// A journal in the output folder that cannot be read whole: the window's load, an upload and a
+// generation each stop with a message naming the folder and the journal, and leave every file and
+// kept copy where they are.
+TEST_F(SitemapPublishTool, ADamagedJournalStopsTheLoadTheUploadAndTheGeneration)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the driver and the FTP peer are child programs
+    qx::TFakeFtpPeer peer;
+    uploadTo(peer);
+    ASSERT_EQ(tool({"--split", "10"}).exitCode, 0);
+    // What a kill after the first rename left, with the journal cut in its list.
+    QMap<QString, QByteArray> damaged = snapshot(m_out);
+    damaged[".example.test_sitemap1.xml.kept"] = damaged.value("example.test_sitemap1.xml");
+    damaged["example.test_sitemap1.xml"] = "a new part 1";
+    const QString journal = m_out + ".example.test_sitemap.placing";
+    damaged[".example.test_sitemap.placing"] = "quorvex file set 2\nr example.test_sitemap1.xml -\nr example.test_sitemap2";
+    const QString cause = QString(qx::str::set_journal_damaged).replace("%s", journal);
+    for (const char *action : {"load", "upload", "generate"}) {
+        SCOPED_TRACE(action);
+        restore(m_out, damaged);
+        QString message;
+        if (QByteArray(action) == "load") {
+            TSiteMapItemsNew list(m_home.path() + "/");
+            list.LoadAll();
+            TSiteMapItemNew *site = list.GetURL("example.test", -1);
+            ASSERT_NE(site, nullptr);
+            message = site->StatusText();
+            EXPECT_EQ(message, qx::SmFormat(qx::str::sm_set_not_whole_status, {cause}));
+        } else {
+            const qx::test::ChildResult r =
+                QByteArray(action) == "upload" ? driver({"upload", "example.test"}) : tool({"--split", "3"});
+            EXPECT_EQ(r.exitCode, 1);
+            message = QString::fromUtf8(r.err + r.out);
+            const TProgramString &text = QByteArray(action) == "upload" ? qx::str::sm_ftp_set_not_whole : qx::str::sm_set_not_whole;
+            EXPECT_TRUE(message.contains(qx::SmFormat(text, {m_out, cause}))) << message.toStdString();
+        }
+        EXPECT_EQ(snapshot(m_out), damaged) << names(snapshot(m_out)).toStdString();
+        EXPECT_TRUE(QDir(peer.Root()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+// A data folder copied while a generation's placement was marked (a backup, a move to a new disk): the
+// copy's next load puts the copy's set right, and the folder it was copied from stays exactly as the
+// kill left it (its own next look puts it right in turn).
+TEST_F(SitemapPublishTool, ADataFolderCopiedWhileMarkedLeavesTheOriginalAlone)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).exitCode != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    ASSERT_EQ(tool({"--split", "5"}).exitCode, 0);
+    const QMap<QString, QByteArray> before = snapshot(m_out);
+    ASSERT_EQ(tool({"--split", "3", "--standard", "0", "--template", "<url><loc>[URL_DATA]</loc></url>"}, 3).exitCode, -1);
+    const QMap<QString, QByteArray> killed = snapshot(m_out);
+    ASSERT_TRUE(killed.contains(".example.test_sitemap.placing")) << names(killed).toStdString();
+    QTemporaryDir copyHome;
+    ASSERT_TRUE(qx::test::RunChild("cp", {"-a", m_home.path() + "/.", copyHome.path()}).Ok());
+    const QString copyOut = copyHome.path() + "/projects/sitemap/sitemapstemp/";
+    ASSERT_EQ(snapshot(copyOut), killed);
+    {
+        TSiteMapItemsNew list(copyHome.path() + "/");
+        list.LoadAll();
+    }
+    EXPECT_EQ(snapshot(copyOut), before) << names(snapshot(copyOut)).toStdString();
+    EXPECT_EQ(snapshot(m_out), killed) << names(snapshot(m_out)).toStdString();
+    {
+        TSiteMapItemsNew list(m_home.path() + "/");
+        list.LoadAll();
+    }
+    EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
 }

@@ -11,6 +11,7 @@
 #include "sitemap/lib/SitemapStrings.h"
 
 #include "foundation/core/FileSetPlacement.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/tests/fakes/FakeFtpPeer.h"
 
@@ -155,10 +156,12 @@ TEST_F(SitemapUpload, ASetStillMarkedAsBeingPlacedIsRefused)
         const char *what;
         bool locked;      // held by a placement under way
         QByteArray entry; // what the journal says it replaced
+        QString cause;    // what the message says of it
     } cases[] = {
-        {"under way", true, "r " + QFile::encodeName(part) + " -"},
+        {"under way", true, "r " + QFile::encodeName(part) + " -", QString(qx::str::set_being_placed).replace("%s", m_out)},
         // Its old file was kept beside it, but a folder now holds the name: it cannot go back.
-        {"cannot be put back", false, "r " + QFile::encodeName(m_out + "example.test_sitemap2.xml") + " -"},
+        {"cannot be put back", false, "r " + QFile::encodeName(m_out + "example.test_sitemap2.xml") + " -",
+         "example.test_sitemap2.xml"},
     };
     writeFile(m_out + ".example.test_sitemap2.xml.kept", "old part 2");
     ASSERT_TRUE(QDir().mkpath(m_out + "example.test_sitemap2.xml/inside"));
@@ -172,7 +175,7 @@ TEST_F(SitemapUpload, ASetStillMarkedAsBeingPlacedIsRefused)
         const QString error = upload();
         ::close(fd);
         EXPECT_TRUE(error.startsWith(qx::SmFormat(qx::str::sm_ftp_set_not_whole, {m_out, ""}))) << error.toStdString();
-        EXPECT_TRUE(error.contains(journal) || error.contains("example.test_sitemap2.xml")) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.cause)) << error.toStdString();
         EXPECT_EQ(QDir(m_peer.Root()).entryList(QDir::Files), QStringList());
         EXPECT_TRUE(m_site->StatusText().contains(error)) << m_site->StatusText().toStdString();
         // Files picked from elsewhere are no part of the set.

@@ -195,11 +195,14 @@ TEST_F(DictBuildWindow, FailedDownloadTellsEachFilesWholeReason)
     };
     EXPECT_FALSE(checker->ChekForStartSynonimizerService(true));
     // The reason (here the fetch's own: the body is longer than the index says) in full, in the message
-    // and on the status cell.
-    EXPECT_TRUE(told.startsWith("1 не загружены!")) << told.toStdString();
+    // and on the status cell; the other dictionaries of the set are not installed without it, and say so.
+    EXPECT_TRUE(told.startsWith("5 не загружены!")) << told.toStdString();
     EXPECT_TRUE(tip.contains(qx::ProgramText(qx::str::fetch_too_large, {qx::ProgramText(qx::str::fetch_size_bytes, {"11"})})))
         << tip.toStdString();
-    EXPECT_TRUE(told.endsWith("common_aut.ru_ru.bin: " + tip)) << told.toStdString();
+    EXPECT_TRUE(told.contains("common_aut.ru_ru.bin: " + tip)) << told.toStdString();
+    EXPECT_TRUE(told.endsWith("gram_list.ru_ru.bin, gramtab_txt_.ru_ru.bin, morph_data.ru_ru.bin, predict_aut.ru_ru.bin: " +
+                              QString(qx::str::dictsnotplacedset)))
+        << told.toStdString();
 }
 
 // A new user on a fresh data root: the synonymizer, opened from the main menu, asks (a real question box)

@@ -226,6 +226,9 @@ TEST(DictDownloadRun, FullRunInstallsVerifiedFilesAndListsTheBases)
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the signed index is made by a child process
     DictServer s;
     s.Publish();
+    // What a download killed while it staged its dictionaries left.
+    QDir().mkpath(s.dicts());
+    ASSERT_TRUE(qx::SaveFileAtomic(s.dicts(".morph_data.ru_ru.bin.k3x9f2qa.part"), "half"));
     EXPECT_TRUE(s.Checker(0, true, {"newbase.db"})->ChekForStartSynonimizerService(true));
     EXPECT_EQ(s.questions.size(), 1);
     for (const QString &name : kRuDicts)
@@ -241,6 +244,7 @@ TEST(DictDownloadRun, FullRunInstallsVerifiedFilesAndListsTheBases)
     EXPECT_EQ(readAll(s.base("newbase.db")), s.bases["newbase.db"]);
     EXPECT_FALSE(QFile::exists(s.base("rusbase2.db")));
     EXPECT_EQ(filesIn(s.base()), (QStringList{"newbase.db", "ru_sdb.db"})); // no temporary file left
+    EXPECT_EQ(filesIn(s.dicts()), kRuDicts);
     EXPECT_EQ(QString::fromUtf8(readAll(s.root.path() + "/projects/synlib/baselist.bin")),
               QString("(=a:(ru_sdb.db=d:(name=General)d:(readonly=1)d:(active=1))"
                       "a:(newbase.db=d:(name=База синонимов №3)d:(readonly=0)d:(active=0)))"));
@@ -341,6 +345,13 @@ TEST(DictDownloadRun, BadInputFailsItsFileAndInstallsNothing)
                 EXPECT_EQ(s.statuses[name], c.status);
             EXPECT_EQ(s.result, QString("6 не загружены!"));
             EXPECT_TRUE(filesIn(s.dicts()).isEmpty());
+        } else if (kRuDicts.contains(c.file)) {
+            // The dictionaries go in place as one set: none of them when one fails, and each says so.
+            for (const QString &name : kRuDicts)
+                if (name != c.file)
+                    EXPECT_EQ(s.statuses[name], QString(qx::str::dictsnotplacedset)) << name.toStdString();
+            EXPECT_EQ(s.result, QString("5 не загружены!"));
+            EXPECT_TRUE(filesIn(s.dicts()).isEmpty()) << filesIn(s.dicts()).join(", ").toStdString();
         } else {
             EXPECT_EQ(s.result, QString("1 не загружены!"));
         }
