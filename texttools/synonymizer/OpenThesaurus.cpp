@@ -185,6 +185,28 @@ void KeepCommonSenses(QVector<ThesaurusEntry> &entries, const WordNetSenses *wor
         }
         return best;
     };
+    // The other words of a sense of `word`.
+    auto senseWords = [&](const QString &word, const QString &ref, const QString &one, const QString &two) {
+        QSet<QString> words;
+        const auto it = index.constFind(word);
+        if (it == index.constEnd())
+            return words;
+        const ThesaurusEntry &e = entries[*it];
+        for (qsizetype i = 0; i < e.synonyms.size(); ++i)
+            if (e.senses.value(i).contains(ref) && e.synonyms[i] != one && e.synonyms[i] != two)
+                words.insert(e.synonyms[i]);
+        return words;
+    };
+    // Without sense counts: each word lists the other in its first sense, and the two senses are one (they
+    // share another word, or one of them names the other word alone).
+    auto sameFirstSense = [&](const QString &head, const QString &synonym, const QString &pos, int number) {
+        const int back = firstSenseListing(synonym, head, pos);
+        if (number > kFirstSenses || back <= 0 || back > kFirstSenses)
+            return false;
+        const QSet<QString> mine = senseWords(head, senseRef(pos, number), head, synonym);
+        const QSet<QString> theirs = senseWords(synonym, senseRef(pos, back), head, synonym);
+        return mine.isEmpty() || theirs.isEmpty() || mine.intersects(theirs);
+    };
     const bool weighed = wordnet && wordnet->Loaded();
     // A sense common for a word: a share of its tagged uses, or its first sense when it has none tagged.
     auto common = [&](const QString &word, const QString &pos, const QString &synset) {
@@ -219,8 +241,7 @@ void KeepCommonSenses(QVector<ThesaurusEntry> &entries, const WordNetSenses *wor
                         keep = mine == 0 || theirs == 0 || (mine & ~theirs) == 0;
                     }
                 } else {
-                    const int back = firstSenseListing(s, e.word, pos);
-                    keep = number <= kFirstSenses && back > 0 && back <= kFirstSenses;
+                    keep = sameFirstSense(e.word, s, pos, number);
                 }
                 if (keep) {
                     senses.append(ref);

@@ -9,7 +9,8 @@
 //          kCommonShare (a word without tagged uses: the sense is its first), neither word is marked there
 //          as colloquial, slang, archaic or the like, and the synonym is not much rarer than the word
 //          (kRarerAtMost times fewer tagged uses);
-//        - without them (Russian): each lists the other, in one of the first kFirstSenses senses of each;
+//        - without them (Russian): each lists the other, in one of the first kFirstSenses senses of each,
+//          and those two senses are one (they share another word, or one of them has no other word);
 //   3. a synonym is a word of its own the morphology knows, of a word class of its sense the head shares,
 //      and of the head's grammar in that class: a verb of the same aspect, the same voice (a reflexive in
 //      -ся for a reflexive only) and the same objects (a verb with a direct object never for one without,

@@ -101,12 +101,17 @@ TEST(OpenThesaurus, KeepsASynonymWhereEachListsTheOtherFirst)
                                                        "напоследок|1\n(синоним)|наконец\n"
                                                        "едва|1\n(синоним)|наконец\n"
                                                        "быть|1\n(синоним)|существовать\n"
-                                                       "существовать|1\n(синоним)|быть\n");
+                                                       "существовать|1\n(синоним)|быть\n"
+                                                       "огонь|1\n(синоним)|пламя|свет|жар\n"
+                                                       "пламя|1\n(синоним)|огонь|жар\n"
+                                                       "свет|1\n(синоним)|сияние|огонь\n");
     KeepCommonSenses(entries, nullptr);
     // собственник lists владелец only in its second sense, владелец помещик only in its second; имущий
-    // does not list собственник; "быть" is as often an auxiliary as a verb of its own.
+    // does not list собственник; "быть" is as often an auxiliary as a verb of its own; the first senses of
+    // огонь and пламя share жар, those of огонь and свет nothing (fire, and light).
     EXPECT_EQ(thesaurusLines(entries, false),
-              QStringList({"владелец: хозяин", "хозяин: владелец", "наконец: напоследок", "напоследок: наконец"}));
+              QStringList({"владелец: хозяин", "хозяин: владелец", "наконец: напоследок", "напоследок: наконец",
+                           "огонь: пламя", "пламя: огонь"}));
 }
 
 namespace {
