@@ -9,8 +9,13 @@
 //   same_pos_pct replaced words with the part of speech the original had in context, per cent;
 //   replaced     replaced words per rewriting; replaced_pct the same per cent of the words;
 //   phrases      the phrases counted per rewriting.
+// A second measure rewrites the prose of the gold substitutes (texttools/bench/data/gold_*.txt, some 1,000
+// words each, every word judged by an editor) the same way, as lexical substitution is measured:
+//   precision_pct the replacements the gold substitutes accept, per cent of the replacements;
+//   replaced_pct  replaced words per cent of all words; agree_pct and same_pos_pct as above.
 // QX_SYNQUALITY_FAULTS=1 prints every fault found. Needs lttoolbox, apertium, cg3, apertium-rus-ukr,
-// apertium-eng-spa, mythes-ru and mythes-en-us (scripts/packages.txt).
+// apertium-eng-spa, mythes-ru, mythes-en-us and wordnet-base (scripts/packages.txt).
+#include "texttools/bench/GoldSubstitutes.h"
 #include "texttools/tests/SynReadings.h"
 
 #include <QDir>
@@ -38,6 +43,9 @@ struct Language {
     QString text;
     QVector<synread::Word> original;
     QString error;
+    gold::Text goldText;
+    gold::Judge judge;
+    QVector<synread::Word> goldOriginal;
 
     explicit Language(int language) : id(language)
     {
@@ -69,14 +77,23 @@ struct Language {
         }
         if (!synread::Read(language, text, original, true, &error))
             return;
+        if (!gold::Load(QStringLiteral(QX_SOURCE_DIR "/texttools/bench/data/") +
+                            (language == 1 ? "gold_en.txt" : "gold_ru.txt"),
+                        goldText, &error) ||
+            !judge.Prepare(language, goldText, &error) ||
+            !synread::Read(language, goldText.plain, goldOriginal, true, &error))
+            return;
+        QFile goldSource(root.filePath("gold.txt"));
+        goldSource.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        goldSource.write(goldText.plain.toUtf8());
     }
 
-    // The rewriting of one seed.
-    bool rewrite(int seed, QString &out)
+    // The rewriting of one seed (of the news text, or of the gold substitutes' prose).
+    bool rewrite(int seed, QString &out, const char *file = "text.txt")
     {
         qputenv("QUORVEX_HOME", root.path().toUtf8());
         const qx::test::ChildResult run =
-            qx::test::RunChild(QXSYNONYMIZE, {"--seed", QString::number(seed), root.filePath("text.txt")});
+            qx::test::RunChild(QXSYNONYMIZE, {"--seed", QString::number(seed), root.filePath(file)});
         if (!run.Ok()) {
             error = "qxsynonymize: " + QString::fromUtf8(run.err);
             return false;
@@ -135,8 +152,65 @@ void BM_RewrittenTextReadsRight(benchmark::State &state)
     state.SetLabel(l.id == 1 ? "en" : "ru");
 }
 
+void BM_RewrittenTextKeepsItsMeaning(benchmark::State &state)
+{
+    Language &l = language(int(state.range(0)));
+    if (!l.error.isEmpty()) {
+        state.SkipWithError(l.error.toUtf8().constData());
+        return;
+    }
+    synread::Figures total;
+    int accepted = 0, runs = 0;
+    QStringList wrong;
+    for (auto _ : state) {
+        total = {};
+        accepted = runs = 0;
+        wrong.clear();
+        for (int seed = 1; seed <= kSeeds; ++seed) {
+            QString rewritten;
+            QVector<synread::Word> after;
+            QString error;
+            if (!l.rewrite(seed, rewritten, "gold.txt") || !synread::Read(l.id, rewritten, after, false, &error)) {
+                state.SkipWithError((l.error + error).toUtf8().constData());
+                return;
+            }
+            synread::Figures f;
+            if (!synread::Compare(l.id, l.goldOriginal, after, f)) {
+                state.SkipWithError("the rewriting has another number of words");
+                return;
+            }
+            for (qsizetype i = 0; i < after.size(); ++i) {
+                if (!synread::Changed(l.goldOriginal[i], after[i]))
+                    continue;
+                if (l.judge.Accepts(l.goldText, i, after[i]))
+                    ++accepted;
+                else
+                    wrong << QStringLiteral("%1 -> %2 {%3}").arg(l.goldOriginal[i].text, after[i].text,
+                                                                 l.goldText.accepted.value(i).join(", "));
+            }
+            total += f;
+            ++runs;
+        }
+    }
+    if (qEnvironmentVariableIntValue("QX_SYNQUALITY_FAULTS")) {
+        for (const QString &fault : total.faults)
+            std::fprintf(stderr, "%s grammar: %s\n", l.id == 1 ? "en" : "ru", fault.toUtf8().constData());
+        for (const QString &fault : wrong)
+            std::fprintf(stderr, "%s meaning: %s\n", l.id == 1 ? "en" : "ru", fault.toUtf8().constData());
+    }
+    auto pct = [](int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; };
+    state.counters["precision_pct"] = pct(accepted, total.replaced);
+    state.counters["replaced_pct"] = pct(total.replaced, total.words);
+    state.counters["agree_pct"] = pct(total.agreeing, total.phrases);
+    state.counters["same_pos_pct"] = pct(total.samePos, total.replaced);
+    state.counters["replaced"] = double(total.replaced) / std::max(runs, 1);
+    state.counters["judged"] = double(l.goldText.judged);
+    state.SetLabel(l.id == 1 ? "en" : "ru");
+}
+
 } // namespace
 
 BENCHMARK(BM_RewrittenTextReadsRight)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RewrittenTextKeepsItsMeaning)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,7 +1,8 @@
 // The open-dictionary build's reading of a MyThes thesaurus (its first line names the encoding, then
 // "word|senses" headers each followed by that many "(mark)|synonym|..." lines), on arbitrary files.
 // Nothing reads past the data; a file it takes gives head words that are single normalised words, each
-// with at least one and at most kMaxSynonyms distinct synonyms, none of them the head itself.
+// with at least one and at most kMaxSynonyms distinct synonyms, none of them the head itself, each with the
+// senses it came from.
 #include "texttools/synonymizer/OpenDicts.h"
 
 #include <QByteArray>
@@ -41,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (e.synonyms.isEmpty() || e.synonyms.size() > qx::opendicts::kMaxSynonyms ||
             e.synonyms.contains(e.word) || QSet<QString>(e.synonyms.cbegin(), e.synonyms.cend()).size() != e.synonyms.size())
             std::abort();
+        if (e.senses.size() != e.synonyms.size() || e.classes.size() != e.synonyms.size())
+            std::abort();
+        for (const QStringList &senses : e.senses)
+            if (senses.isEmpty())
+                std::abort();
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "SynBase.h"
 #include "SynWordClass.h"
 #include "SynonimizerStrings.h"
+#include "WordNetSenses.h"
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/FileSetPlacement.h"
@@ -344,7 +345,9 @@ Sources DefaultSources(int language)
         s.analyser = QStringLiteral("/usr/share/apertium/apertium-eng-spa/eng-spa.automorf.bin");
         s.thesaurus = QStringLiteral("/usr/share/mythes/th_en_US_v2.dat");
         s.generator = QStringLiteral("/usr/share/apertium/apertium-eng-spa/spa-eng.autogen.bin");
-        s.packages = {QStringLiteral("apertium-eng-spa"), QStringLiteral("mythes-en-us"), QStringLiteral("lttoolbox")};
+        s.wordnet = QStringLiteral("/usr/share/wordnet/");
+        s.packages = {QStringLiteral("apertium-eng-spa"), QStringLiteral("mythes-en-us"), QStringLiteral("lttoolbox"),
+                      QStringLiteral("wordnet-base")};
     } else {
         s.analyser = QStringLiteral("/usr/share/apertium/apertium-rus-ukr/rus-ukr.automorf.bin");
         s.thesaurus = QStringLiteral("/usr/share/mythes/th_ru_RU_v2.dat");
@@ -366,6 +369,7 @@ QStringList MissingPackages(const Sources &sources)
     const bool lister = sources.lister.contains(u'/') ? QFileInfo(sources.lister).isExecutable()
                                                        : !QStandardPaths::findExecutable(sources.lister).isEmpty();
     need(lister, 2);
+    need(sources.wordnet.isEmpty() || QFileInfo(sources.wordnet + QStringLiteral("cntlist.rev")).isFile(), 3);
     return missing;
 }
 
@@ -622,185 +626,6 @@ bool DropAlternatives(int language, const Sources &sources, QVector<Analysis> &a
     return true;
 }
 
-namespace {
-
-enum class Kind { Synonym, Similar, Dropped };
-
-// English senses are marked with their part of speech; only the first ones of each are common uses.
-const QSet<QString> kPartsOfSpeech{QStringLiteral("noun"), QStringLiteral("verb"), QStringLiteral("adj"),
-                                   QStringLiteral("adv")};
-constexpr int kSensesTaken = 3;
-
-// What a thesaurus line or item is, by its mark in brackets (none: a synonym).
-Kind kindOf(const QString &mark)
-{
-    static const QSet<QString> similar{QStringLiteral("similar term"), QStringLiteral("сходный термин")};
-    if (mark.isEmpty() || mark == u"синоним" || kPartsOfSpeech.contains(mark))
-        return Kind::Synonym;
-    return similar.contains(mark) ? Kind::Similar : Kind::Dropped;
-}
-
-// "word (mark)" -> word and mark.
-QString splitMark(const QString &item, QString &mark)
-{
-    const QString text = item.trimmed();
-    mark.clear();
-    if (text.endsWith(u')')) {
-        const qsizetype open = text.lastIndexOf(u'(');
-        if (open >= 0) {
-            mark = text.mid(open + 1, text.size() - open - 2).trimmed();
-            return text.left(open).trimmed();
-        }
-    }
-    return text;
-}
-
-QString singleWord(const QString &text)
-{
-    const QString word = qx::synbase::NormaliseWord(foldYo(text));
-    return word.contains(u' ') || word.contains(u'\n') || word.contains(u'\r') ? QString() : word;
-}
-
-} // namespace
-
-bool ReadThesaurus(const QString &path, QVector<ThesaurusEntry> &out, const std::stop_token &stop, QString *error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = fill(qx::str::opendictscannotread, path) + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    const qsizetype firstEnd = bytes.indexOf('\n');
-    QByteArray encoding = bytes.left(firstEnd < 0 ? bytes.size() : firstEnd).trimmed();
-    if (encoding.startsWith("\xEF\xBB\xBF"))
-        encoding.remove(0, 3);
-    QStringDecoder decoder(encoding.constData());
-    if (!decoder.isValid()) {
-        if (error)
-            *error = fill(qx::str::opendictscannotread, path) + QStringLiteral(": ") + QString::fromLatin1(encoding);
-        return false;
-    }
-    const QString text = decoder.decode(bytes.mid(firstEnd + 1));
-    const QStringList lines = text.split(u'\n');
-    QHash<QString, qsizetype> index;
-    struct Found {
-        QStringList synonyms, similar;
-        QHash<QString, QStringList> classes; // the named parts of speech of a word's senses
-    };
-    QVector<Found> found;
-    QStringList heads;
-    for (qsizetype i = 0; i < lines.size();) {
-        if ((i & 1023) == 0 && stop.stop_requested()) {
-            if (error)
-                *error = qx::str::excecstopedbyuseract;
-            return false;
-        }
-        const QString header = lines[i].trimmed();
-        const qsizetype bar = header.lastIndexOf(u'|');
-        bool ok = false;
-        const int senses = bar < 0 ? 0 : header.mid(bar + 1).toInt(&ok);
-        ++i;
-        if (!ok || senses <= 0)
-            continue;
-        const QString head = singleWord(header.left(bar));
-        Found here;
-        QHash<QString, int> sensesOf; // WordNet's senses of a part of speech, the most frequent first
-        for (int s = 0; s < senses && i < lines.size(); ++s, ++i) {
-            const QStringList items = lines[i].trimmed().split(u'|');
-            QString senseMark;
-            splitMark(items.front(), senseMark);
-            const Kind sense = kindOf(senseMark);
-            const bool named = kPartsOfSpeech.contains(senseMark);
-            if (sense == Kind::Dropped || (named && ++sensesOf[senseMark] > kSensesTaken))
-                continue;
-            for (qsizetype k = 1; k < items.size(); ++k) {
-                QString mark;
-                const QString word = singleWord(splitMark(items[k], mark));
-                const Kind kind = kindOf(mark);
-                if (word.isEmpty() || word == head || kind == Kind::Dropped)
-                    continue;
-                (kind == Kind::Similar || sense == Kind::Similar ? here.similar : here.synonyms).append(word);
-                QStringList &classes = here.classes[word];
-                if (named && !classes.contains(senseMark))
-                    classes.append(senseMark);
-            }
-        }
-        if (head.isEmpty())
-            continue;
-        auto it = index.constFind(head);
-        if (it == index.constEnd()) {
-            it = index.insert(head, found.size());
-            found.append(Found());
-            heads.append(head);
-        }
-        Found &f = found[*it];
-        f.synonyms += here.synonyms;
-        f.similar += here.similar;
-        for (auto c = here.classes.cbegin(); c != here.classes.cend(); ++c)
-            for (const QString &name : c.value())
-                if (!f.classes[c.key()].contains(name))
-                    f.classes[c.key()].append(name);
-    }
-    for (qsizetype i = 0; i < heads.size(); ++i) {
-        ThesaurusEntry e{heads[i], {}, {}};
-        QSet<QString> seen;
-        for (const QStringList *part : {&found[i].synonyms, &found[i].similar})
-            for (const QString &w : *part)
-                if (e.synonyms.size() < kMaxSynonyms && !seen.contains(w)) {
-                    seen.insert(w);
-                    e.synonyms.append(w);
-                    e.classes.append(found[i].classes.value(w));
-                }
-        if (!e.synonyms.isEmpty())
-            out.append(std::move(e));
-    }
-    return true;
-}
-
-void KeepKnownSynonyms(QVector<ThesaurusEntry> &entries,
-                       const std::function<QSet<QString>(const QString &word, bool asNormalForm)> &partsOfSpeech)
-{
-    // The classes a thesaurus sense names: words of these are put into the form of the word they replace;
-    // a preposition, conjunction or pronoun governs or stands for other words, and stays.
-    static const QSet<QString> content{QStringLiteral("noun"), QStringLiteral("verb"), QStringLiteral("adj"),
-                                       QStringLiteral("adv")};
-    auto classesOf = [&](const QString &word, bool asNormalForm) {
-        QSet<QString> classes;
-        for (const QString &pos : partsOfSpeech(word, asNormalForm))
-            if (const QString c = qx::synonymizer::WordClassOf(pos); content.contains(c))
-                classes.insert(c);
-        return classes;
-    };
-    QVector<ThesaurusEntry> kept;
-    kept.reserve(entries.size());
-    for (ThesaurusEntry &e : entries) {
-        QSet<QString> head = classesOf(e.word, true);
-        if (head.isEmpty())
-            head = classesOf(e.word, false);
-        ThesaurusEntry k{e.word, {}, {}};
-        for (qsizetype i = 0; i < e.synonyms.size(); ++i) {
-            // The sense's classes: those it names, else the head's own; the synonym must be a word of one.
-            const QStringList named = i < e.classes.size() ? e.classes[i] : QStringList();
-            QSet<QString> classes = classesOf(e.synonyms[i], true);
-            if (!named.isEmpty())
-                classes.intersect(QSet<QString>(named.begin(), named.end()));
-            if (!head.isEmpty())
-                classes.intersect(head);
-            if (classes.isEmpty())
-                continue;
-            QStringList sorted(classes.begin(), classes.end());
-            sorted.sort();
-            k.synonyms.append(e.synonyms[i]);
-            k.classes.append(sorted);
-        }
-        if (!k.synonyms.isEmpty())
-            kept.append(std::move(k));
-    }
-    entries = std::move(kept);
-}
-
 bool WriteSynonymBase(const QString &path, const QVector<ThesaurusEntry> &entries, const std::stop_token &stop,
                       QString *error)
 {
@@ -1021,6 +846,17 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
         QVector<ThesaurusEntry> entries;
         if (!ReadThesaurus(request.sources.thesaurus, entries, stop, &result.error))
             return result;
+        // The senses' weights where the sources have them (English: WordNet); without, the thesaurus alone.
+        WordNetSenses wordnet;
+        if (!request.sources.wordnet.isEmpty() && QFileInfo(request.sources.wordnet).isDir() &&
+            !wordnet.Load(request.sources.wordnet, stop, &result.error)) {
+            if (stopped())
+                return result;
+            result.error = fill(qx::str::opendictscannotread, request.sources.wordnet) + QStringLiteral(": ") +
+                           result.error;
+            return result;
+        }
+        KeepCommonSenses(entries, &wordnet);
         progress.SetPercent(75);
         // The synonyms the morphology knows: the set just made, else the one in place.
         try {
@@ -1029,22 +865,29 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
             options->AddVal(QStringLiteral("IGNORE_PREDICT"))->SetData(int32_t(1));
             TMorphy morphy(options, MorphyCode(request.language),
                            morphyStage ? morphyStage->path() : request.morphyFolder);
-            KeepKnownSynonyms(entries, [&morphy](const QString &word, bool asNormalForm) {
-                // The readings of the word's own lemmas are those of its form 0, the normal form.
-                QSet<QString> poses;
-                std::unique_ptr<TValList> records(morphy.GetGramInfo(word.toUpper()));
-                for (int r = 0; records && r < records->GetCount(); ++r) {
-                    TValList *readings = records->GetVal(r)->AsList();
-                    for (int i = 0; readings && i < readings->GetCount(); ++i) {
-                        TValList *reading = readings->GetVal(i)->AsList();
-                        if (reading &&
-                            (!asNormalForm || reading->GetZVal(QStringLiteral("form_no"))->AsString() == u"0") &&
-                            !properName(reading))
-                            poses.insert(reading->GetZVal(QStringLiteral("pos"))->AsString());
+            KeepKnownSynonyms(
+                entries,
+                [&morphy](const QString &word, bool asNormalForm) {
+                    // The readings of the word's own lemmas are those of its form 0, the normal form.
+                    QVector<WordReading> out;
+                    std::unique_ptr<TValList> records(morphy.GetGramInfo(word.toUpper()));
+                    for (int r = 0; records && r < records->GetCount(); ++r) {
+                        TValList *readings = records->GetVal(r)->AsList();
+                        for (int i = 0; readings && i < readings->GetCount(); ++i) {
+                            TValList *reading = readings->GetVal(i)->AsList();
+                            if (!reading || properName(reading) ||
+                                (asNormalForm && reading->GetZVal(QStringLiteral("form_no"))->AsString() != u"0"))
+                                continue;
+                            WordReading read{reading->GetZVal(QStringLiteral("pos"))->AsString(), {}};
+                            TValList *grammems = reading->GetZVal(QStringLiteral("grammems"))->AsList();
+                            for (int g = 0; grammems && g < grammems->GetCount(); ++g)
+                                read.grammems.append(grammems->GetVal(g)->AsString());
+                            out.append(read);
+                        }
                     }
-                }
-                return poses;
-            });
+                    return out;
+                },
+                &wordnet);
         } catch (const std::exception &) {
             // No morphology to ask: the thesaurus as it is.
         }

@@ -23,9 +23,14 @@
 // lemma's common grammemes, outside the list. English has no gram_list (the readers then carry every
 // grammeme), so an English form carries only what must agree.
 //
+// The thesaurus's synonyms are kept only where they mean what their head means in its common uses
+// (OpenThesaurus.h); for English, WordNet (wordnet-base) tells how common each sense is.
+//
 // Each synonym of the base keeps the word classes of the thesaurus senses it came from (the part of
 // speech English senses name; for Russian, whose senses name none, the classes the head and the synonym
 // share as lemmas), so that the synonymizer takes a synonym only for a word of that class.
+#include "OpenThesaurus.h"
+
 #include "foundation/threads/ThreadObject.h"
 
 #include <QSet>
@@ -47,10 +52,11 @@ struct Sources {
     QString analyser;  // the lttoolbox analyser (.bin)
     QString thesaurus; // the MyThes data file (.dat)
     QString generator; // the generator of the same dictionary (.bin; optional): which spelling is the usual
+    QString wordnet;   // WordNet's folder (wordnet-base; optional, English): how common each sense is
     QString lister = QStringLiteral("lt-paradigm");
     QString generatorProgram = QStringLiteral("lt-proc");
     QStringList patterns; // lt-paradigm's patterns, a slice of the analyser; empty: "*<*>", every analysis
-    QStringList packages; // the analyser's, the thesaurus's and lttoolbox
+    QStringList packages; // the analyser's, the thesaurus's, lttoolbox and (English) WordNet's
 };
 // 0 Russian (apertium-rus-ukr, mythes-ru), 1 English (apertium-eng-spa, mythes-en-us).
 Sources DefaultSources(int language);
@@ -103,26 +109,6 @@ void DropMisspelledParadigms(int language, QVector<Analysis> &analyses);
 bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_token &stop,
                std::atomic<qint64> *lines, QString *error);
 
-// A head word of the thesaurus and its synonyms (the base's word rules kept, single words only).
-struct ThesaurusEntry {
-    QString word;
-    QStringList synonyms;
-    // Per synonym, the word classes (qx::synonymizer::WordClassOf) of the senses it came from; none for
-    // senses that name no part of speech.
-    QVector<QStringList> classes;
-};
-// Reads a MyThes data file: synonyms first, similar terms after them (up to kMaxSynonyms in all), of the
-// first three senses of each part of speech where senses name one (WordNet's, most frequent first);
-// antonyms, generic and related terms and words marked by usage are left out.
-inline constexpr int kMaxSynonyms = 24;
-bool ReadThesaurus(const QString &path, QVector<ThesaurusEntry> &out, const std::stop_token &stop, QString *error);
-// Keeps the synonyms that are words of their own (parts of speech as a normal form) of a word class of
-// their sense (as the thesaurus names it) shared with their head word (as a normal form, else as any
-// form), or any such synonym when the head is unknown, and records those classes with each; entries left
-// without one go. `partsOfSpeech` gives the parts of speech of a word's readings, of those where it is the
-// normal form when `asNormalForm`.
-void KeepKnownSynonyms(QVector<ThesaurusEntry> &entries,
-                       const std::function<QSet<QString>(const QString &word, bool asNormalForm)> &partsOfSpeech);
 // A new synonym base at `path` holding the entries (one transaction).
 bool WriteSynonymBase(const QString &path, const QVector<ThesaurusEntry> &entries, const std::stop_token &stop,
                       QString *error);

@@ -95,6 +95,7 @@ inline Reading ParseReading(const QString &text)
 struct Unit {
     qsizetype start = 0;
     qsizetype length = 0; // of the surface text
+    QString surface;
     QVector<Reading> readings;
 };
 
@@ -125,6 +126,7 @@ inline QVector<Unit> ParseStream(const QString &stream)
         Unit u;
         u.start = offset;
         u.length = pieces.front().size();
+        u.surface = pieces.front();
         offset += u.length;
         for (qsizetype k = 1; k < pieces.size(); ++k)
             if (!pieces[k].startsWith(u'*') && !pieces[k].startsWith(u'#') && pieces[k].contains(u'<'))
@@ -181,7 +183,16 @@ inline bool Read(int language, const QString &text, QVector<Word> &words, bool i
     if (!run("lt-proc", {"-w", tools.analyser}, Escaped(text), analysed) ||
         !run(tools.context.front(), args, analysed, chosen))
         return false;
-    const QVector<Unit> units = ParseStream(QString::fromUtf8(chosen));
+    QVector<Unit> units = ParseStream(QString::fromUtf8(chosen));
+    // The tagger writes its own blanks between units ("town 's" for "town's"): each unit is found again
+    // in the text, in order.
+    for (qsizetype k = 0, cursor = 0; k < units.size(); ++k) {
+        const qsizetype at = units[k].surface.isEmpty() ? -1 : text.indexOf(units[k].surface, cursor);
+        if (at >= 0) {
+            units[k].start = at;
+            cursor = at + units[k].length;
+        }
+    }
     qsizetype u = 0;
     for (Word &w : words) {
         while (u < units.size() && units[u].start + units[u].length <= w.start)

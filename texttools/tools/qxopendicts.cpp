@@ -1,9 +1,10 @@
 // qxopendicts [--lang rus|eng|both] [--patterns P;P...] [--analyser FILE] [--thesaurus FILE] [--lister PROGRAM]
+//             [--wordnet FOLDER]
 // Under $QUORVEX_HOME, what the dictionary window's build makes: the morphology set and the main synonym
 // base the synonymizer lacks for each language, from Debian's Apertium analysers and MyThes thesauri,
 // through the same check and placement. --patterns takes lt-paradigm patterns (a slice of the analyser,
-// "*<*>" by default). Prints a line per language: seconds, files and sizes; exit 0 when every language
-// ended ready.
+// "*<*>" by default); --wordnet names WordNet's folder for English (empty: none, the thesaurus alone).
+// Prints a line per language: seconds, files and sizes; exit 0 when every language ended ready.
 #include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/locale/ProgramString.h"
@@ -25,7 +26,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QList<int> languages{0};
     QStringList patterns;
-    QString analyser, thesaurus, lister;
+    QString analyser, thesaurus, lister, wordnet;
+    bool wordnetGiven = false;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const bool value = i + 1 < args.size();
@@ -40,9 +42,12 @@ int main(int argc, char **argv)
             thesaurus = args[++i];
         } else if (args[i] == u"--lister" && value) {
             lister = args[++i];
+        } else if (args[i] == u"--wordnet" && value) {
+            wordnet = args[++i];
+            wordnetGiven = true;
         } else {
             std::fprintf(stderr, "usage: qxopendicts [--lang rus|eng|both] [--patterns P;P...] [--analyser FILE] "
-                                 "[--thesaurus FILE] [--lister PROGRAM]\n");
+                                 "[--thesaurus FILE] [--lister PROGRAM] [--wordnet FOLDER]\n");
             return 2;
         }
     }
@@ -58,6 +63,8 @@ int main(int argc, char **argv)
             sources.thesaurus = thesaurus;
         if (!lister.isEmpty())
             sources.lister = lister;
+        if (wordnetGiven)
+            sources.wordnet = wordnet.isEmpty() || wordnet.endsWith(u'/') ? wordnet : wordnet + u'/';
         sources.patterns = patterns;
         const char *name = language == 1 ? "eng" : "rus";
         if (const QStringList missing = qx::opendicts::MissingPackages(sources); !missing.isEmpty()) {

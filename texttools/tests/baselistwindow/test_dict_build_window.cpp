@@ -81,7 +81,10 @@ protected:
         qx::DefaultBaseListHooks() = {}; // the real message boxes
         QFile th(m_root.path() + "/th.dat");
         ASSERT_TRUE(th.open(QIODevice::WriteOnly));
-        th.write("UTF-8\nдом|1\n(синоним)|здание|строение|дворец\nновый|1\n(синоним)|свежий\n");
+        // Each synonym lists its head back: a sense common to both.
+        th.write("UTF-8\nдом|1\n(синоним)|здание|строение|дворец\nновый|1\n(синоним)|свежий\n"
+                 "здание|1\n(синоним)|дом|строение\nстроение|1\n(синоним)|дом|здание\n"
+                 "дворец|1\n(синоним)|дом|здание\nсвежий|1\n(синоним)|новый\n");
         th.close();
         // A lister that never answers until it is stopped.
         QFile stall(m_root.path() + "/stall.sh");

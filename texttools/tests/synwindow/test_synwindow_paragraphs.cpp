@@ -4,6 +4,7 @@
 // adjective still agreeing with its noun (an English article or determiner with its noun), an English
 // synonym from a sense of the word's class, the word the analyser does not know left alone, the
 // prepositional case kept after о, and words with ё replaced whole.
+#include "texttools/tests/OpenDictsSlice.h"
 #include "texttools/tests/SynReadings.h"
 #include "texttools/tests/synonymizer/SynFixture.h"
 
@@ -31,48 +32,17 @@ const char *kIssueRussian = "Большая собака быстро бежал
 const char *kIssueEnglish = "The big dog quickly ran on the old road to the new house. A young doctor wrote an "
                             "interesting book about important work. We saw beautiful pictures.";
 
-// The dictionaries of a slice in the data root: the lemmas lt-proc reads in `text`, the thesaurus's
-// entries of those lemmas (copied out of the system's thesaurus into a small one) and every single-word
+// The dictionaries of a slice in the data root (texttools/tests/OpenDictsSlice.h): the lemmas lt-proc
+// reads in `text`, the thesaurus's entries of those lemmas and of their synonyms, and every single-word
 // synonym they give. The entries go to `entries`.
 void buildSlice(int language, const DataRoot &root, const QString &text,
                 QHash<QString, qx::opendicts::ThesaurusEntry> &entries)
 {
-    QVector<synread::Word> words;
     QString error;
-    ASSERT_TRUE(synread::Read(language, text, words, false, &error)) << error.toStdString();
-    QSet<QString> lemmas;
-    for (const synread::Word &w : words)
-        for (const synread::Reading &r : w.readings)
-            lemmas.insert(qx::synonymizer::FoldYo(r.lemma.toLower()));
     qx::opendicts::Sources sources = qx::opendicts::DefaultSources(language);
     ASSERT_TRUE(qx::opendicts::MissingPackages(sources).isEmpty());
-    QFile system(sources.thesaurus);
-    ASSERT_TRUE(system.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = system.readAll().split('\n');
-    QByteArray small = "UTF-8\n";
-    for (qsizetype i = 1; i < lines.size();) {
-        const qsizetype bar = lines[i].lastIndexOf('|');
-        const int senses = bar < 0 ? 0 : lines[i].mid(bar + 1).trimmed().toInt();
-        const QString head = qx::synonymizer::FoldYo(QString::fromUtf8(lines[i].left(std::max<qsizetype>(bar, 0))).toLower());
-        if (senses > 0 && lemmas.contains(head))
-            for (qsizetype k = i; k <= i + senses && k < lines.size(); ++k)
-                small += lines[k] + '\n';
-        i += 1 + std::max(senses, 0);
-    }
-    sources.thesaurus = root.path("thesaurus.dat");
-    root.writeFile("thesaurus.dat", small);
-    QVector<qx::opendicts::ThesaurusEntry> thesaurus;
-    ASSERT_TRUE(qx::opendicts::ReadThesaurus(sources.thesaurus, thesaurus, {}, &error)) << error.toStdString();
-    QSet<QString> patterns;
-    for (const QString &lemma : lemmas)
-        patterns.insert(lemma + "<*>");
-    for (const qx::opendicts::ThesaurusEntry &e : thesaurus) {
-        entries.insert(e.word, e);
-        for (const QString &s : e.synonyms)
-            patterns.insert(s + "<*>");
-    }
-    sources.patterns = QStringList(patterns.begin(), patterns.end());
-    sources.patterns.sort();
+    ASSERT_TRUE(synslice::Slice(language, text, root.path("thesaurus.dat"), sources, &entries, &error))
+        << error.toStdString();
     qx::opendicts::BuildRequest request;
     request.language = language;
     request.sources = sources;
