@@ -2,6 +2,7 @@
 // Program-wide strings that the foundation shows or that several subsystems share (see
 // ProgramString.h for how a subsystem adds its own). The C++ name is the key in [Const_List].
 #include "ProgramString.h"
+#include "foundation/core/WholeRange.h"
 
 namespace qx::str {
 
@@ -48,6 +49,11 @@ extern TProgramString list_lines_more;
 // it ("%s" the cause) and the field's placeholder.
 extern TProgramString stored_secret_unreadable;
 extern TProgramString stored_secret_placeholder;
+// A field or setting that takes a whole number within a range (WholeFieldMessage): left empty ("%s" the
+// field's caption), or holding a value it cannot take ("%s" the value, "%s" the caption); then the
+// range's ends ("%d", "%d").
+extern TProgramString whole_value_missing;
+extern TProgramString whole_value_outside;
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.
@@ -60,4 +66,7 @@ extern TProgramStringTable threads_piority_str;
 namespace qx {
 // "Файл <path> не сохранён: <why>" in the program's language.
 QString FileNotSavedText(const QString &path, const QString &why);
+// Why `text` does not fit the field captioned `caption` (its mnemonic and closing colon left out), in
+// the program's language; empty when it fits `range`.
+QString WholeFieldMessage(const QString &caption, const QString &text, WholeRange range);
 } // namespace qx

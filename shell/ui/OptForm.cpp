@@ -17,7 +17,9 @@
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/ui/proxy/LinkLabel.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/ui/helpers/DialogButtons.h"
+#include "foundation/ui/helpers/FieldMark.h"
 #include "foundation/ui/helpers/ScrollingPage.h"
 
 #include <QApplication>
@@ -792,14 +794,33 @@ void TOptForm::pickColour(const QString &control)
     refreshControls();
 }
 
+void TOptForm::refuseValue(qx::SettingId id)
+{
+    const SettingDef &d = qx::Setting(id);
+    const QString control = QString::fromLatin1(d.control);
+    const Place place = placeOf(d);
+    switchTo(place.page);
+    if (QTabWidget *tabs = place.sub ? m_subPages.value(place.page) : nullptr)
+        tabs->setCurrentWidget(form(place.page, QString::fromUtf16(place.sub))->parentWidget());
+    // Said with the caption the window shows, in the interface's language.
+    const QLabel *caption = m_captions.value(control);
+    const QString why = id == qx::SettingId::ConnectData_TimeOut
+                            ? qx::str::opt_timeout.Text()
+                            : qx::WholeFieldMessage(caption ? caption->text() : QString::fromUtf8(d.caption),
+                                                    m_store.ValueOf(control), d.range);
+    QWidget *field = Control(control);
+    qx::MarkRefusedField(field, why);
+    field->setFocus();
+    m_hooks.message(why);
+}
+
 bool TOptForm::SaveAll()
 {
     QString error;
-    switch (m_store.SaveAll(&error)) {
-    case qx::TSettingsStore::SaveResult::TimeOutRefused:
-        switchTo(3);
-        Control(QStringLiteral("Edit1"))->setFocus();
-        m_hooks.message(qx::str::opt_timeout);
+    qx::SettingId refused{};
+    switch (m_store.SaveAll(&error, &refused)) {
+    case qx::TSettingsStore::SaveResult::ValueRefused:
+        refuseValue(refused);
         return false;
     case qx::TSettingsStore::SaveResult::WriteFailed:
         m_hooks.message(error);

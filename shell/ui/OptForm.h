@@ -71,8 +71,8 @@ public:
 
     // Reads the file into the store and every control.
     void LoadAll();
-    // Writes the store and the cache options; false when refused (TimeOut: page 3, the message) or
-    // when writing failed.
+    // Writes the store and the cache options; false when refused (a whole number outside its range: its
+    // page, the field marked and focused, the message) or when writing failed.
     [[nodiscard]] bool SaveAll();
     // Opens the window on `page` (0 .. 14; any other gives page 0). With `noReload` false: reload from
     // the file and show modally; with it true: only switch the open window's page.
@@ -196,6 +196,8 @@ private:
     void selectProxyRow(int row);
     void Button2Click();
     void Button1Click();
+    // Shows the setting's page with its field marked, and says why its value is refused.
+    void refuseValue(qx::SettingId id);
 
     qx::TSettingsStore &m_store;
     QString m_programFolder;
