@@ -11,6 +11,7 @@
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/EBrouserFolderDlg.h"
 #include "foundation/ui/components/SecretProblemNote.h"
+#include "foundation/ui/components/WrappingCheckBox.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
@@ -333,6 +334,8 @@ QFormLayout *TOptForm::form(int pageIndex, const QString &sub)
         tabs->addTab(holder, sub);
     }
     auto *f = new QFormLayout(holder);
+    // Where a caption and its field do not fit side by side, the field goes under its caption.
+    f->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_forms.insert(key, f);
     return f;
 }
@@ -358,8 +361,8 @@ void TOptForm::buildPages()
         bold.setBold(true);
         title->setFont(bold);
         layout->addWidget(title);
-        // A page taller or wider than a small screen's room scrolls.
-        PageControl1->addWidget(new qx::ScrollingPage(p));
+        // A page taller than a small screen's room scrolls; a narrow one wraps its long captions.
+        PageControl1->addWidget(new qx::ScrollingPage(p, nullptr, qx::ScrollingPage::Scrolls::Down));
     }
     // Sub-pages in their order before the settings fill them.
     form(7, QStringLiteral("Общие"));
@@ -391,7 +394,7 @@ void TOptForm::buildSchemaControls()
         QWidget *w = nullptr;
         switch (d.kind) {
         case SettingKind::Boolean: {
-            auto *box = new QCheckBox(caption);
+            auto *box = new qx::WrappingCheckBox(caption);
             connect(box, &QCheckBox::toggled, this, [this, control](bool on) {
                 m_store.SetValueOf(control, on ? QStringLiteral("1") : QStringLiteral("0"));
             });
@@ -406,6 +409,7 @@ void TOptForm::buildSchemaControls()
                 label->setText(QString());
                 label->setAutoFillBackground(true);
                 auto *caption_ = new QLabel(caption);
+                caption_->setWordWrap(true);
                 m_captions.insert(control, caption_);
                 f->addRow(caption_, label);
             } else {
@@ -428,6 +432,7 @@ void TOptForm::buildSchemaControls()
                 m_store.SetValueOf(control, method ? combo->currentText() : QString::number(i));
             });
             auto *label = new QLabel(caption);
+            label->setWordWrap(true);
             m_captions.insert(control, label);
             f->addRow(label, combo);
             w = combo;
@@ -435,6 +440,7 @@ void TOptForm::buildSchemaControls()
         }
         default: {
             auto *label = new QLabel(caption);
+            label->setWordWrap(true);
             m_captions.insert(control, label);
             if (control.startsWith(u"ComboBox")) {
                 auto *combo = new QComboBox;
@@ -493,6 +499,7 @@ void TOptForm::buildNotes()
     server->setObjectName(QStringLiteral("EditUpdateServer"));
     server->setPlaceholderText(QStringLiteral("https://"));
     auto *serverCaption = new QLabel(qx::str::opt_updateserver);
+    serverCaption->setWordWrap(true);
     serverCaption->setObjectName(QStringLiteral("EditUpdateServerLabel"));
     serverCaption->setBuddy(server);
     m_controls.insert(server->objectName(), server);
@@ -514,7 +521,9 @@ void TOptForm::buildNotes()
     form(11)->addRow(checker);
 
     QFormLayout *morph = form(13, QStringLiteral("Морфология (phpMorphy)"));
-    morph->addRow(new QLabel(qx::str::opt_morphnote));
+    auto *morphNote = new QLabel(qx::str::opt_morphnote);
+    morphNote->setWordWrap(true);
+    morph->addRow(morphNote);
     qx::LinkLabel *downloads =
         link(QStringLiteral("Label22"), QStringLiteral("http://sourceforge.net/projects/phpmorphy/files/"), morph);
     connect(downloads, &qx::LinkLabel::Clicked, this, [this, downloads] { m_hooks.openAddress(downloads->text()); });

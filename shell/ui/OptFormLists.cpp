@@ -6,6 +6,7 @@
 #include "ServiceWindow.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/ui/components/WrappingCheckBox.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/locale/CommonStrings.h"
 #include "settings/SettingsStrings.h"
@@ -382,7 +383,7 @@ void TOptForm::CheckProxies()
 void TOptForm::buildCashPage()
 {
     QFormLayout *f = form(5);
-    CheckBox9 = new QCheckBox(qx::str::opt_usecash);
+    CheckBox9 = new qx::WrappingCheckBox(qx::str::opt_usecash);
     CheckBox9->setObjectName(QStringLiteral("CheckBox9"));
     m_controls.insert(CheckBox9->objectName(), CheckBox9);
     f->addRow(CheckBox9);
@@ -500,7 +501,9 @@ void TOptForm::saveCashPage()
 void TOptForm::buildVariablesPage()
 {
     QFormLayout *f = form(8);
-    f->addRow(new QLabel(qx::str::opt_varwarning));
+    auto *warning = new QLabel(qx::str::opt_varwarning);
+    warning->setWordWrap(true);
+    f->addRow(warning);
     f->addRow(link(QStringLiteral("Label46"), qx::str::opt_editvariable, nullptr));
     uList = new QTreeWidget;
     uList->setObjectName(QStringLiteral("uList"));
