@@ -11,7 +11,7 @@
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/EBrouserFolderDlg.h"
 #include "foundation/ui/components/SecretProblemNote.h"
-#include "foundation/ui/components/WrappingCheckBox.h"
+#include "foundation/ui/components/WrappingCaptions.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
@@ -19,6 +19,7 @@
 #include "web/ui/proxy/LinkLabel.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
 #include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/helpers/CaptionedRows.h"
 #include "foundation/ui/helpers/DialogButtons.h"
 #include "foundation/ui/helpers/FieldMark.h"
 #include "foundation/ui/helpers/ScrollingPage.h"
@@ -28,7 +29,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -313,10 +313,10 @@ QWidget *TOptForm::page(int index) const
     return static_cast<qx::ScrollingPage *>(PageControl1->widget(index))->widget();
 }
 
-QFormLayout *TOptForm::form(int pageIndex, const QString &sub)
+qx::CaptionedRows *TOptForm::form(int pageIndex, const QString &sub)
 {
     const QString key = QString::number(pageIndex) + u'/' + sub;
-    if (QFormLayout *f = m_forms.value(key))
+    if (qx::CaptionedRows *f = m_forms.value(key))
         return f;
     QWidget *host = page(pageIndex);
     QWidget *holder = new QWidget;
@@ -333,14 +333,13 @@ QFormLayout *TOptForm::form(int pageIndex, const QString &sub)
         }
         tabs->addTab(holder, sub);
     }
-    auto *f = new QFormLayout(holder);
-    // Where a caption and its field do not fit side by side, the field goes under its caption.
-    f->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    // Long captions wrap where the page is narrow.
+    auto *f = new qx::CaptionedRows(holder);
     m_forms.insert(key, f);
     return f;
 }
 
-qx::LinkLabel *TOptForm::link(const QString &name, const QString &text, QFormLayout *into)
+qx::LinkLabel *TOptForm::link(const QString &name, const QString &text, qx::CaptionedRows *into)
 {
     auto *label = new qx::LinkLabel(text);
     label->setObjectName(name);
@@ -388,7 +387,7 @@ void TOptForm::buildSchemaControls()
 {
     for (const SettingDef &d : qx::SettingsSchema()) {
         const Place place = placeOf(d);
-        QFormLayout *f = form(place.page, place.sub ? QString::fromUtf16(place.sub) : QString());
+        qx::CaptionedRows *f = form(place.page, place.sub ? QString::fromUtf16(place.sub) : QString());
         const QString control = QString::fromLatin1(d.control);
         const QString caption = QString::fromUtf8(d.caption);
         QWidget *w = nullptr;
@@ -408,8 +407,7 @@ void TOptForm::buildSchemaControls()
                 label->setMinimumSize(48, 18);
                 label->setText(QString());
                 label->setAutoFillBackground(true);
-                auto *caption_ = new QLabel(caption);
-                caption_->setWordWrap(true);
+                auto *caption_ = new qx::WrappingLabel(caption);
                 m_captions.insert(control, caption_);
                 f->addRow(caption_, label);
             } else {
@@ -431,16 +429,14 @@ void TOptForm::buildSchemaControls()
             connect(combo, &QComboBox::currentIndexChanged, this, [this, control, combo, method](int i) {
                 m_store.SetValueOf(control, method ? combo->currentText() : QString::number(i));
             });
-            auto *label = new QLabel(caption);
-            label->setWordWrap(true);
+            auto *label = new qx::WrappingLabel(caption);
             m_captions.insert(control, label);
             f->addRow(label, combo);
             w = combo;
             break;
         }
         default: {
-            auto *label = new QLabel(caption);
-            label->setWordWrap(true);
+            auto *label = new qx::WrappingLabel(caption);
             m_captions.insert(control, label);
             if (control.startsWith(u"ComboBox")) {
                 auto *combo = new QComboBox;
@@ -498,8 +494,7 @@ void TOptForm::buildNotes()
     auto *server = new QLineEdit;
     server->setObjectName(QStringLiteral("EditUpdateServer"));
     server->setPlaceholderText(QStringLiteral("https://"));
-    auto *serverCaption = new QLabel(qx::str::opt_updateserver);
-    serverCaption->setWordWrap(true);
+    auto *serverCaption = new qx::WrappingLabel(qx::str::opt_updateserver);
     serverCaption->setObjectName(QStringLiteral("EditUpdateServerLabel"));
     serverCaption->setBuddy(server);
     m_controls.insert(server->objectName(), server);
@@ -520,7 +515,7 @@ void TOptForm::buildNotes()
     checker->setWordWrap(true);
     form(11)->addRow(checker);
 
-    QFormLayout *morph = form(13, QStringLiteral("Морфология (phpMorphy)"));
+    qx::CaptionedRows *morph = form(13, QStringLiteral("Морфология (phpMorphy)"));
     auto *morphNote = new QLabel(qx::str::opt_morphnote);
     morphNote->setWordWrap(true);
     morph->addRow(morphNote);
@@ -546,7 +541,7 @@ void TOptForm::buildNotes()
 
 void TOptForm::buildServicesPage()
 {
-    QFormLayout *f = form(1);
+    qx::CaptionedRows *f = form(1);
     f->addRow(new QLabel(qx::str::opt_servicesprompt));
     const std::pair<int, const char16_t *> links[] = {
         {2, u"Управление SiteMap"},

@@ -28,12 +28,12 @@ class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QFormLayout;
 class TCashClass;
 class TQuorvexAppForm;
 class TServiceWindow;
 
 namespace qx {
+class CaptionedRows;
 class LinkLabel;
 }
 
@@ -174,8 +174,8 @@ private:
     void clearTemplateFields();
     void buildProxyButtons();
     QWidget *page(int index) const;
-    QFormLayout *form(int page, const QString &sub = QString());
-    qx::LinkLabel *link(const QString &name, const QString &text, QFormLayout *into);
+    qx::CaptionedRows *form(int page, const QString &sub = QString());
+    qx::LinkLabel *link(const QString &name, const QString &text, qx::CaptionedRows *into);
     void switchTo(int page);
     void applyPageRule(int page);
     void refreshControls();
@@ -209,7 +209,7 @@ private:
     QHash<QString, QWidget *> m_controls;
     QHash<QString, QLabel *> m_captions;
     QHash<QString, QLabel *> m_secretNotes; // by the secret's control: why its stored value cannot be read
-    QHash<QString, QFormLayout *> m_forms;
+    QHash<QString, qx::CaptionedRows *> m_forms;
     QHash<int, QTabWidget *> m_subPages;
     qx::TReplacedRedactorClass m_templates;
     QString m_currentWord;   // trigger word of the template shown in the fields

@@ -1,4 +1,4 @@
-#include "WrappingCheckBox.h"
+#include "WrappingCaptions.h"
 
 #include <QFontMetrics>
 #include <QRegularExpression>
@@ -7,6 +7,22 @@
 #include <QStylePainter>
 
 namespace qx {
+
+namespace {
+
+// The width of the longest word of a caption; `mnemonic`: a single "&" marks a mnemonic ("&&" shows "&").
+int longestWord(const QFontMetrics &metrics, QString text, bool mnemonic)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    if (mnemonic)
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+    int widest = 0;
+    for (const QString &word : text.split(blanks, Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+} // namespace
 
 WrappingCheckBox::WrappingCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
 {
@@ -52,14 +68,8 @@ QSize WrappingCheckBox::sizeHint() const
 QSize WrappingCheckBox::minimumSizeHint() const
 {
     // The box and the caption's longest word (a shown "&" aside).
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QString plain = text();
-    plain.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
-    int widest = 0;
-    for (const QString &word : plain.split(blanks, Qt::SkipEmptyParts))
-        widest = std::max(widest, fontMetrics().horizontalAdvance(word));
-    const int width = std::min(sizeHint().width(), captionLeft() + widest + 2);
-    return QSize(width, heightForWidth(width));
+    const int widest = longestWord(fontMetrics(), text(), true);
+    return QSize(std::min(sizeHint().width(), captionLeft() + widest + 2), sizeHint().height());
 }
 
 int WrappingCheckBox::heightForWidth(int width) const
@@ -99,6 +109,27 @@ void WrappingCheckBox::paintEvent(QPaintEvent *)
 bool WrappingCheckBox::hitButton(const QPoint &pos) const
 {
     return rect().contains(pos);
+}
+
+WrappingLabel::WrappingLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setWordWrap(true);
+}
+
+QSize WrappingLabel::sizeHint() const
+{
+    // The caption on one line (every line of a caption that holds line breaks).
+    const QMargins m = contentsMargins();
+    const int flags = Qt::AlignLeft | (buddy() ? Qt::TextShowMnemonic : 0);
+    const QRect line = fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), flags, text());
+    return QSize(line.width() + m.left() + m.right() + 2 * margin() + 1, line.height() + m.top() + m.bottom() + 2 * margin());
+}
+
+QSize WrappingLabel::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const int widest = longestWord(fontMetrics(), text(), buddy());
+    return QSize(std::min(sizeHint().width(), widest + m.left() + m.right() + 2 * margin() + 1), sizeHint().height());
 }
 
 } // namespace qx
