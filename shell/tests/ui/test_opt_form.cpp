@@ -379,8 +379,13 @@ TEST_F(OptFormTest, WholeNumbersOutsideTheirRangesAreRefusedOnOk)
             auto *label = form.findChild<QLabel *>(control + QStringLiteral("Label"));
             ASSERT_NE(label, nullptr) << def.control;
             const QString caption = QString(label->text()).remove(QLatin1Char('&'));
-            for (const QString &typed : {QString::number(qint64(def.range.min) - 1), QStringLiteral("x"), QString(),
-                                         QStringLiteral("99999999999")}) {
+            // -1, a letter, nothing, a number past every range, and just past each end of its own range.
+            QStringList typedValues = {QStringLiteral("-1"), QStringLiteral("x"), QString(), QStringLiteral("99999999999")};
+            if (def.range.min != 0)
+                typedValues << QString::number(qint64(def.range.min) - 1);
+            if (def.range.max != kWholeMax)
+                typedValues << QString::number(qint64(def.range.max) + 1);
+            for (const QString &typed : typedValues) {
                 const std::string what = control.toStdString() + " \"" + typed.toStdString() + "\"";
                 const QString message = okWith(control, typed);
                 EXPECT_TRUE(form.isVisible()) << what;
@@ -403,7 +408,7 @@ TEST_F(OptFormTest, WholeNumbersOutsideTheirRangesAreRefusedOnOk)
             lineOf(control)->setText(kept);
             EXPECT_FALSE(FieldMarkedRefused(field)) << def.control << ": a change takes the mark away";
         }
-        EXPECT_EQ(refused, 15 * 4);
+        EXPECT_GE(refused, 15 * 4);
         for (const auto &e : exact)
             if (e.language == language) {
                 EXPECT_EQ(okWith(QString::fromLatin1(e.control), QString::fromUtf8(e.typed)), QString::fromUtf8(e.message));
