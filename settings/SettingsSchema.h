@@ -1,8 +1,10 @@
 #pragma once
 // Every plain key of dataparam.ini that the settings window edits: section, key, the window control that
-// shows it, its kind, its default and its write rule. This one table drives loading, saving, defaults
-// and the tests. The list sections (MimeTypesList, ProxyList), the program variables and the DeleteOld
+// shows it, its kind, its default and, for a whole number, the values it takes. This one table drives
+// loading, saving, defaults and the tests. The list sections (MimeTypesList, ProxyList), the program variables and the DeleteOld
 // marker have their own code in TSettingsStore.
+#include "foundation/core/WholeRange.h"
+
 #include <QString>
 #include <QVector>
 
@@ -11,8 +13,7 @@ namespace qx {
 enum class SettingKind {
     Boolean,       // "1"/"0"; any whole number other than 0 reads as true
     Text,          // written as it stands
-    WholeText,     // text holding a whole number; written only when whole
-    WholeNonNeg,   // text holding a whole number; written only when whole and not negative
+    Whole,         // text holding a whole number within the setting's range (see `range`)
     Colour,        // Windows colour value 0x00BBGGRR as a decimal whole number
     Index,         // a drop-down's index, whole number
     Method,        // "GET" or "POST"; any other value reads as "GET"
@@ -26,6 +27,8 @@ struct SettingDef {
     SettingKind kind;
     const char *defaultValue;
     const char *caption; // the control's caption, where it has a plain one
+    // Whole: the values its readers can use. A text outside it reads as the default and is never saved.
+    WholeRange range;
 };
 
 // The table, in the order of SettingsSchemaList.h.

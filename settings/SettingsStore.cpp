@@ -3,6 +3,7 @@
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/secrets/SecretBox.h"
 #include "settings/SettingsStrings.h"
 
@@ -48,6 +49,8 @@ QString readValue(const SettingDef &def, const QString &stored, bool present)
         return SecretBox::Unprotect(stored); // one that cannot be opened is kept by readFrom
     case SettingKind::Text:
         return stored;
+    case SettingKind::Whole:
+        return FitWhole(stored, def.range) == WholeFit::Fits ? stored : fallback;
     default:
         return isWhole(stored) ? stored : fallback;
     }
@@ -58,12 +61,11 @@ bool writable(const SettingDef &def, const QString &value)
 {
     int32_t n;
     switch (def.kind) {
-    case SettingKind::WholeText:
     case SettingKind::Colour:
     case SettingKind::Index:
         return ParseDecimalInt32(value, n);
-    case SettingKind::WholeNonNeg:
-        return ParseDecimalInt32(value, n) && n >= 0;
+    case SettingKind::Whole:
+        return FitWhole(value, def.range) == WholeFit::Fits;
     default:
         return true;
     }
@@ -444,7 +446,8 @@ bool TSettingsStore::writeTo(TMemIniFile &ini, QString *error) const
                      (why.isEmpty() ? QString() : QStringLiteral(" ") + why);
         return ok;
     };
-    // Keys that fail their whole-number test keep what the file had.
+    // Keys that fail their whole-number test keep what the file had (SaveAll refuses a whole-number
+    // setting outside its range first).
     for (const SettingDef &def : SettingsSchema()) {
         const QString section = QString::fromLatin1(def.section);
         const QString key = QString::fromLatin1(def.key);
@@ -529,15 +532,25 @@ void TSettingsStore::LoadAll()
     }
 }
 
-TSettingsStore::SaveResult TSettingsStore::SaveAll(QString *error)
+TSettingsStore::SaveResult TSettingsStore::SaveAll(QString *error, SettingId *refused)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    const QString timeOut = Value(SettingId::ConnectData_TimeOut);
-    int32_t ms = 0;
-    if (!ParseDecimalInt32(timeOut, ms) || ms < 100) {
+    // A whole number its readers cannot use is refused before anything is written.
+    const QVector<SettingDef> &schema = SettingsSchema();
+    for (int i = 0; i < schema.size(); ++i) {
+        const SettingDef &def = schema[i];
+        if (def.kind != SettingKind::Whole)
+            continue;
+        const QString value = m_values.value(Index().rowSlots[i]);
+        if (FitWhole(value, def.range) == WholeFit::Fits)
+            continue;
+        if (refused)
+            *refused = SettingId(i);
         if (error)
-            *error = QString::fromUtf8(TimeOutMessage());
-        return SaveResult::TimeOutRefused;
+            *error = SettingId(i) == SettingId::ConnectData_TimeOut
+                         ? QString::fromUtf8(TimeOutMessage())
+                         : WholeFieldMessage(QString::fromUtf8(def.caption), value, def.range);
+        return SaveResult::ValueRefused;
     }
 
     TMemIniFile ini(m_filePath);

@@ -156,11 +156,13 @@ public:
     // Reads the file into the current values; a missing file gives every default. Runs the one-time
     // clean-up the first time (the only write a load makes).
     void LoadAll();
-    enum class SaveResult { Saved, TimeOutRefused, WriteFailed };
+    enum class SaveResult { Saved, ValueRefused, WriteFailed };
     // WriteFailed also when a secret could not be protected (the key could not be read or made).
     // Checks first, then writes every section in one atomic replacement of the file: a refused or
-    // failed save leaves the file exactly as it was.
-    [[nodiscard]] SaveResult SaveAll(QString *error = nullptr);
+    // failed save leaves the file exactly as it was. ValueRefused: a whole-number setting outside its
+    // range (the first in the schema's order goes to `refused`, why to `error`: TimeOutMessage for the
+    // connection time-out).
+    [[nodiscard]] SaveResult SaveAll(QString *error = nullptr, SettingId *refused = nullptr);
     static const char *TimeOutMessage();
 
     // Accessors the other parts call ---------------------------------------------------------------

@@ -48,6 +48,9 @@ QX_PROGRAM_STRING(stored_secret_placeholder, u"сохранённое значе
 QX_PROGRAM_STRING(set_journal_damaged, u"журнал размещения %s повреждён: все файлы и их сохранённые копии оставлены "
                                        u"как есть; проверьте папку и удалите журнал");
 QX_PROGRAM_STRING(set_being_placed, u"файлы в %s сейчас размещает другой запуск");
+QX_PROGRAM_STRING(whole_value_missing, u"Поле \"%s\" не заполнено: нужно целое число от %d до %d.");
+QX_PROGRAM_STRING(whole_value_outside,
+                  u"Значение \"%s\" поля \"%s\" не подходит: нужно целое число от %d до %d.");
 
 QX_PROGRAM_STRING_TABLE(sColumnEnginesAction, u"Нет операции", u"По скрипту", u"Яндекс", u"Google",
                         u"Rambler", u"Yahoo", u"Bing", u"Mail", u"Aport");
@@ -84,6 +87,27 @@ bool RecoverFileSet(const QString &folder, const QString &name, QString *why)
             *why = cause;
     }
     return false;
+}
+
+QString WholeFieldMessage(const QString &caption, const QString &text, WholeRange range)
+{
+    const WholeFit fit = FitWhole(text, range);
+    if (fit == WholeFit::Fits)
+        return {};
+    // "&Потоков:" reads "Потоков" in the message ("&&" is a shown "&").
+    QString name = caption;
+    name.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+    name = name.trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    const FormatArg low = FormatArg::fromInt(range.min), high = FormatArg::fromInt(range.max);
+    try {
+        return fit == WholeFit::Missing
+                   ? Format(str::whole_value_missing, {FormatArg::fromStr(name), low, high})
+                   : Format(str::whole_value_outside, {FormatArg::fromStr(text), FormatArg::fromStr(name), low, high});
+    } catch (const FormatError &) {
+        return name + QStringLiteral(": ") + text; // a language file's text that does not fit
+    }
 }
 
 } // namespace qx

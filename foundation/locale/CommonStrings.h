@@ -2,6 +2,7 @@
 // Program-wide strings that the foundation shows or that several subsystems share (see
 // ProgramString.h for how a subsystem adds its own). The C++ name is the key in [Const_List].
 #include "ProgramString.h"
+#include "foundation/core/WholeRange.h"
 
 #include <QString>
 
@@ -62,6 +63,11 @@ extern TProgramString stored_secret_placeholder;
 // ("%s" the journal), or another run places it now ("%s" the folder).
 extern TProgramString set_journal_damaged;
 extern TProgramString set_being_placed;
+// A field or setting that takes a whole number within a range (WholeFieldMessage): left empty ("%s" the
+// field's caption), or holding a value it cannot take ("%s" the value, "%s" the caption); then the
+// range's ends ("%d", "%d").
+extern TProgramString whole_value_missing;
+extern TProgramString whole_value_outside;
 
 // Engine type codes 0 to 8 of the position monitor: none, script, Yandex, Google, Rambler, Yahoo,
 // Bing, Mail, Aport.
@@ -81,4 +87,7 @@ QString BytesToText(int64_t size);
 // stays marked, with the cause in `why`: in the program's language where the placement names it itself
 // (its journal damaged, another run placing it), else as the recovery gave it.
 bool RecoverFileSet(const QString &folder, const QString &name, QString *why = nullptr);
+// Why `text` does not fit the field captioned `caption` (its mnemonic and closing colon left out), in
+// the program's language; empty when it fits `range`.
+QString WholeFieldMessage(const QString &caption, const QString &text, WholeRange range);
 } // namespace qx

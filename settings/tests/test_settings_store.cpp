@@ -157,7 +157,7 @@ TEST_F(SettingsStoreTest, SaveRoundTripsEveryKind)
     store.SetValue("SMServNewLib", "SM1", "25");
     store.SetValue("Synonimizer", "syngettype", "0");
     store.SetValue("Synonimizer", "hgl2foreground", "123");
-    store.SetValue("Synonimizer", "minwordlen", "x4");
+    store.SetValue("Synonimizer", "minwordlen", "0");
     store.SetValue("XMLAPIEnginesD", "yandex_key", "secret key");
     store.SetValue("ProxyCheckerServiceParam", "HostQuery", "example.org");
     store.SetMimeTypes({{true, "text/html"}, {false, "text/plain"}});
@@ -177,20 +177,59 @@ TEST_F(SettingsStoreTest, SaveRoundTripsEveryKind)
     EXPECT_FALSE(fileBytes().contains("secret key"));
 }
 
-TEST_F(SettingsStoreTest, WholeNumberKeysThatAreNotWholeKeepTheFileValue)
+// Every whole-number setting takes only what its readers can use: a save with a value outside its range
+// is refused before anything is written, naming the setting; a file holding such a value reads as the
+// default.
+TEST_F(SettingsStoreTest, WholeNumbersOutsideTheirRangesAreRefusedAndReadAsTheDefault)
 {
     writeFile("[FullSeoAnalizMonitorParams]\nThreadsCount=8\n[ProxyCheckerServiceParam]\nPortQuery=81\n");
     TSettingsStore store(m_path);
     store.LoadAll();
-    store.SetValue("FullSeoAnalizMonitorParams", "ThreadsCount", "many");
-    store.SetValue("ProxyCheckerServiceParam", "PortQuery", "-1");
-    store.SetBool("FullSeoAnalizMonitorParams", "useproxy", true);
+    const QByteArray before = fileBytes();
+    int wholes = 0;
+    for (int i = 0; i < SettingsSchema().size(); ++i) {
+        const SettingDef &def = SettingsSchema()[i];
+        if (def.kind != SettingKind::Whole)
+            continue;
+        ++wholes;
+        ASSERT_FALSE(def.range.Empty()) << def.section << "/" << def.key;
+        EXPECT_GE(def.range.min, 0) << def.key;
+        EXPECT_TRUE(def.range.Contains(QString::fromUtf8(def.defaultValue).toInt())) << def.key;
+        const QString kept = store.Value(def.section, def.key);
+        const QString below = QString::number(qint64(def.range.min) - 1);
+        const QString above = QString::number(qint64(def.range.max) + 1);
+        for (const QString &bad : {below, above, QStringLiteral("x"), QString(), QStringLiteral("99999999999")}) {
+            store.SetBool("FullSeoAnalizMonitorParams", "useproxy", true);
+            store.SetValue(def.section, def.key, bad);
+            QString message;
+            SettingId refused{};
+            EXPECT_EQ(store.SaveAll(&message, &refused), TSettingsStore::SaveResult::ValueRefused) << def.key << " " << bad.toStdString();
+            EXPECT_EQ(int(refused), i) << def.key << " " << bad.toStdString();
+            EXPECT_FALSE(message.isEmpty());
+            EXPECT_EQ(fileBytes(), before) << def.key << " " << bad.toStdString();
+        }
+        store.SetValue(def.section, def.key, kept);
+    }
+    EXPECT_EQ(wholes, 15);
+    // Both ends of a range are taken.
+    store.SetValue("FullSeoAnalizMonitorParams", "ThreadsCount", "1");
+    store.SetValue("MassCheckParamsService", "ThreadsCount", "1000");
+    store.SetValue("ProxyCheckerServiceParam", "PortQuery", "65535");
     ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
     TMemIniFile written(m_path);
-    EXPECT_EQ(written.ReadString("FullSeoAnalizMonitorParams", "ThreadsCount", ""), "8");
-    EXPECT_EQ(written.ReadString("ProxyCheckerServiceParam", "PortQuery", ""), "81");
-    EXPECT_EQ(written.ReadString("FullSeoAnalizMonitorParams", "useproxy", ""), "1");
-    EXPECT_EQ(store.Value("FullSeoAnalizMonitorParams", "ThreadsCount"), "many"); // kept until reload
+    EXPECT_EQ(written.ReadString("FullSeoAnalizMonitorParams", "ThreadsCount", ""), "1");
+    EXPECT_EQ(written.ReadString("MassCheckParamsService", "ThreadsCount", ""), "1000");
+    EXPECT_EQ(written.ReadString("ProxyCheckerServiceParam", "PortQuery", ""), "65535");
+
+    // What an older version let through reads as the default.
+    writeFile("[FullSeoAnalizMonitorParams]\nThreadsCount=-4\nSleepConnect=-100\n[SMServNewLib]\nSM1=65\n"
+              "[Synonimizer]\nminwordlen=x4\n[ConnectData]\nTimeOut=99\n");
+    store.LoadAll();
+    EXPECT_EQ(store.Value("FullSeoAnalizMonitorParams", "ThreadsCount"), "5");
+    EXPECT_EQ(store.Value("FullSeoAnalizMonitorParams", "SleepConnect"), "1500");
+    EXPECT_EQ(store.Value("SMServNewLib", "SM1"), "5");
+    EXPECT_EQ(store.Value("Synonimizer", "minwordlen"), "3");
+    EXPECT_EQ(store.Value("ConnectData", "TimeOut"), "15000");
 }
 
 TEST_F(SettingsStoreTest, RefusedTimeOutLeavesTheFileByteIdentical)
@@ -205,7 +244,9 @@ TEST_F(SettingsStoreTest, RefusedTimeOutLeavesTheFileByteIdentical)
         store.SetBool("GeneralSittingPage", "AutoUpdateCheck", false);
         store.SetValue("ConnectData", "TimeOut", bad);
         QString message;
-        EXPECT_EQ(store.SaveAll(&message), TSettingsStore::SaveResult::TimeOutRefused) << bad;
+        SettingId refused{};
+        EXPECT_EQ(store.SaveAll(&message, &refused), TSettingsStore::SaveResult::ValueRefused) << bad;
+        EXPECT_EQ(refused, SettingId::ConnectData_TimeOut);
         EXPECT_EQ(message, QString::fromUtf8(TSettingsStore::TimeOutMessage()));
         EXPECT_EQ(fileBytes(), before) << bad;
     }

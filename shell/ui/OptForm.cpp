@@ -11,13 +11,17 @@
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/EBrouserFolderDlg.h"
 #include "foundation/ui/components/SecretProblemNote.h"
+#include "foundation/ui/components/WrappingCaptions.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/cache/CashClass.h"
 #include "web/cache/VariableListClass.h"
 #include "web/proxy/ProxyWindowHooks.h"
 #include "web/ui/proxy/LinkLabel.h"
 #include "web/ui/proxy/ProxyModiftForm.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/ui/helpers/CaptionedRows.h"
 #include "foundation/ui/helpers/DialogButtons.h"
+#include "foundation/ui/helpers/FieldMark.h"
 #include "foundation/ui/helpers/ScrollingPage.h"
 
 #include <QApplication>
@@ -25,7 +29,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -310,10 +313,10 @@ QWidget *TOptForm::page(int index) const
     return static_cast<qx::ScrollingPage *>(PageControl1->widget(index))->widget();
 }
 
-QFormLayout *TOptForm::form(int pageIndex, const QString &sub)
+qx::CaptionedRows *TOptForm::form(int pageIndex, const QString &sub)
 {
     const QString key = QString::number(pageIndex) + u'/' + sub;
-    if (QFormLayout *f = m_forms.value(key))
+    if (qx::CaptionedRows *f = m_forms.value(key))
         return f;
     QWidget *host = page(pageIndex);
     QWidget *holder = new QWidget;
@@ -330,12 +333,13 @@ QFormLayout *TOptForm::form(int pageIndex, const QString &sub)
         }
         tabs->addTab(holder, sub);
     }
-    auto *f = new QFormLayout(holder);
+    // Long captions wrap where the page is narrow.
+    auto *f = new qx::CaptionedRows(holder);
     m_forms.insert(key, f);
     return f;
 }
 
-qx::LinkLabel *TOptForm::link(const QString &name, const QString &text, QFormLayout *into)
+qx::LinkLabel *TOptForm::link(const QString &name, const QString &text, qx::CaptionedRows *into)
 {
     auto *label = new qx::LinkLabel(text);
     label->setObjectName(name);
@@ -356,8 +360,8 @@ void TOptForm::buildPages()
         bold.setBold(true);
         title->setFont(bold);
         layout->addWidget(title);
-        // A page taller or wider than a small screen's room scrolls.
-        PageControl1->addWidget(new qx::ScrollingPage(p));
+        // A page taller than a small screen's room scrolls; a narrow one wraps its long captions.
+        PageControl1->addWidget(new qx::ScrollingPage(p, nullptr, qx::ScrollingPage::Scrolls::Down));
     }
     // Sub-pages in their order before the settings fill them.
     form(7, QStringLiteral("Общие"));
@@ -383,13 +387,13 @@ void TOptForm::buildSchemaControls()
 {
     for (const SettingDef &d : qx::SettingsSchema()) {
         const Place place = placeOf(d);
-        QFormLayout *f = form(place.page, place.sub ? QString::fromUtf16(place.sub) : QString());
+        qx::CaptionedRows *f = form(place.page, place.sub ? QString::fromUtf16(place.sub) : QString());
         const QString control = QString::fromLatin1(d.control);
         const QString caption = QString::fromUtf8(d.caption);
         QWidget *w = nullptr;
         switch (d.kind) {
         case SettingKind::Boolean: {
-            auto *box = new QCheckBox(caption);
+            auto *box = new qx::WrappingCheckBox(caption);
             connect(box, &QCheckBox::toggled, this, [this, control](bool on) {
                 m_store.SetValueOf(control, on ? QStringLiteral("1") : QStringLiteral("0"));
             });
@@ -403,7 +407,7 @@ void TOptForm::buildSchemaControls()
                 label->setMinimumSize(48, 18);
                 label->setText(QString());
                 label->setAutoFillBackground(true);
-                auto *caption_ = new QLabel(caption);
+                auto *caption_ = new qx::WrappingLabel(caption);
                 m_captions.insert(control, caption_);
                 f->addRow(caption_, label);
             } else {
@@ -425,14 +429,14 @@ void TOptForm::buildSchemaControls()
             connect(combo, &QComboBox::currentIndexChanged, this, [this, control, combo, method](int i) {
                 m_store.SetValueOf(control, method ? combo->currentText() : QString::number(i));
             });
-            auto *label = new QLabel(caption);
+            auto *label = new qx::WrappingLabel(caption);
             m_captions.insert(control, label);
             f->addRow(label, combo);
             w = combo;
             break;
         }
         default: {
-            auto *label = new QLabel(caption);
+            auto *label = new qx::WrappingLabel(caption);
             m_captions.insert(control, label);
             if (control.startsWith(u"ComboBox")) {
                 auto *combo = new QComboBox;
@@ -490,7 +494,7 @@ void TOptForm::buildNotes()
     auto *server = new QLineEdit;
     server->setObjectName(QStringLiteral("EditUpdateServer"));
     server->setPlaceholderText(QStringLiteral("https://"));
-    auto *serverCaption = new QLabel(qx::str::opt_updateserver);
+    auto *serverCaption = new qx::WrappingLabel(qx::str::opt_updateserver);
     serverCaption->setObjectName(QStringLiteral("EditUpdateServerLabel"));
     serverCaption->setBuddy(server);
     m_controls.insert(server->objectName(), server);
@@ -512,8 +516,10 @@ void TOptForm::buildNotes()
     checker->setWordWrap(true);
     form(11)->addRow(checker);
 
-    QFormLayout *morph = form(13, QStringLiteral("Морфология (phpMorphy)"));
-    morph->addRow(new QLabel(qx::str::opt_morphnote));
+    qx::CaptionedRows *morph = form(13, QStringLiteral("Морфология (phpMorphy)"));
+    auto *morphNote = new QLabel(qx::str::opt_morphnote);
+    morphNote->setWordWrap(true);
+    morph->addRow(morphNote);
     qx::LinkLabel *downloads =
         link(QStringLiteral("Label22"), QStringLiteral("http://sourceforge.net/projects/phpmorphy/files/"), morph);
     connect(downloads, &qx::LinkLabel::Clicked, this, [this, downloads] { m_hooks.openAddress(downloads->text()); });
@@ -536,7 +542,7 @@ void TOptForm::buildNotes()
 
 void TOptForm::buildServicesPage()
 {
-    QFormLayout *f = form(1);
+    qx::CaptionedRows *f = form(1);
     f->addRow(new QLabel(qx::str::opt_servicesprompt));
     const std::pair<int, const char16_t *> links[] = {
         {2, u"Управление SiteMap"},
@@ -793,14 +799,33 @@ void TOptForm::pickColour(const QString &control)
     refreshControls();
 }
 
+void TOptForm::refuseValue(qx::SettingId id)
+{
+    const SettingDef &d = qx::Setting(id);
+    const QString control = QString::fromLatin1(d.control);
+    const Place place = placeOf(d);
+    switchTo(place.page);
+    if (QTabWidget *tabs = place.sub ? m_subPages.value(place.page) : nullptr)
+        tabs->setCurrentWidget(form(place.page, QString::fromUtf16(place.sub))->parentWidget());
+    // Said with the caption the window shows, in the interface's language.
+    const QLabel *caption = m_captions.value(control);
+    const QString why = id == qx::SettingId::ConnectData_TimeOut
+                            ? qx::str::opt_timeout.Text()
+                            : qx::WholeFieldMessage(caption ? caption->text() : QString::fromUtf8(d.caption),
+                                                    m_store.ValueOf(control), d.range);
+    QWidget *field = Control(control);
+    qx::MarkRefusedField(field, why);
+    field->setFocus();
+    m_hooks.message(why);
+}
+
 bool TOptForm::SaveAll()
 {
     QString error;
-    switch (m_store.SaveAll(&error)) {
-    case qx::TSettingsStore::SaveResult::TimeOutRefused:
-        switchTo(3);
-        Control(QStringLiteral("Edit1"))->setFocus();
-        m_hooks.message(qx::str::opt_timeout);
+    qx::SettingId refused{};
+    switch (m_store.SaveAll(&error, &refused)) {
+    case qx::TSettingsStore::SaveResult::ValueRefused:
+        refuseValue(refused);
         return false;
     case qx::TSettingsStore::SaveResult::WriteFailed:
         m_hooks.message(error);

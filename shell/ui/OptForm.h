@@ -28,12 +28,12 @@ class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QFormLayout;
 class TCashClass;
 class TQuorvexAppForm;
 class TServiceWindow;
 
 namespace qx {
+class CaptionedRows;
 class LinkLabel;
 }
 
@@ -71,8 +71,8 @@ public:
 
     // Reads the file into the store and every control.
     void LoadAll();
-    // Writes the store and the cache options; false when refused (TimeOut: page 3, the message) or
-    // when writing failed.
+    // Writes the store and the cache options; false when refused (a whole number outside its range: its
+    // page, the field marked and focused, the message) or when writing failed.
     [[nodiscard]] bool SaveAll();
     // Opens the window on `page` (0 .. 14; any other gives page 0). With `noReload` false: reload from
     // the file and show modally; with it true: only switch the open window's page.
@@ -174,8 +174,8 @@ private:
     void clearTemplateFields();
     void buildProxyButtons();
     QWidget *page(int index) const;
-    QFormLayout *form(int page, const QString &sub = QString());
-    qx::LinkLabel *link(const QString &name, const QString &text, QFormLayout *into);
+    qx::CaptionedRows *form(int page, const QString &sub = QString());
+    qx::LinkLabel *link(const QString &name, const QString &text, qx::CaptionedRows *into);
     void switchTo(int page);
     void applyPageRule(int page);
     void refreshControls();
@@ -196,6 +196,8 @@ private:
     void selectProxyRow(int row);
     void Button2Click();
     void Button1Click();
+    // Shows the setting's page with its field marked, and says why its value is refused.
+    void refuseValue(qx::SettingId id);
 
     qx::TSettingsStore &m_store;
     QString m_programFolder;
@@ -207,7 +209,7 @@ private:
     QHash<QString, QWidget *> m_controls;
     QHash<QString, QLabel *> m_captions;
     QHash<QString, QLabel *> m_secretNotes; // by the secret's control: why its stored value cannot be read
-    QHash<QString, QFormLayout *> m_forms;
+    QHash<QString, qx::CaptionedRows *> m_forms;
     QHash<int, QTabWidget *> m_subPages;
     qx::TReplacedRedactorClass m_templates;
     QString m_currentWord;   // trigger word of the template shown in the fields

@@ -1,11 +1,13 @@
 // The settings window's lists: MIME types, default proxies, cache options, program variables and the
 // unit search folders.
 #include "OptForm.h"
+#include "foundation/ui/helpers/CaptionedRows.h"
 
 #include "OptFormStrings.h"
 #include "ServiceWindow.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/ui/components/WrappingCaptions.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/locale/CommonStrings.h"
 #include "settings/SettingsStrings.h"
@@ -23,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -55,7 +56,7 @@ QPushButton *pictureButton(const QString &name, const QString &text)
 
 void TOptForm::buildConnectPage()
 {
-    QFormLayout *f = form(3);
+    qx::CaptionedRows *f = form(3);
     auto *title = new QLabel(qx::str::opt_mimetitle);
     title->setObjectName(QStringLiteral("MimeTitle"));
     f->addRow(title);
@@ -170,7 +171,7 @@ void TOptForm::CheckAllMime(bool on)
 
 void TOptForm::buildProxyPage()
 {
-    QFormLayout *f = form(4);
+    qx::CaptionedRows *f = form(4);
     ProxyList = new QTreeWidget;
     ProxyList->setObjectName(QStringLiteral("ProxyList"));
     m_controls.insert(ProxyList->objectName(), ProxyList);
@@ -381,8 +382,8 @@ void TOptForm::CheckProxies()
 
 void TOptForm::buildCashPage()
 {
-    QFormLayout *f = form(5);
-    CheckBox9 = new QCheckBox(qx::str::opt_usecash);
+    qx::CaptionedRows *f = form(5);
+    CheckBox9 = new qx::WrappingCheckBox(qx::str::opt_usecash);
     CheckBox9->setObjectName(QStringLiteral("CheckBox9"));
     m_controls.insert(CheckBox9->objectName(), CheckBox9);
     f->addRow(CheckBox9);
@@ -499,8 +500,10 @@ void TOptForm::saveCashPage()
 
 void TOptForm::buildVariablesPage()
 {
-    QFormLayout *f = form(8);
-    f->addRow(new QLabel(qx::str::opt_varwarning));
+    qx::CaptionedRows *f = form(8);
+    auto *warning = new QLabel(qx::str::opt_varwarning);
+    warning->setWordWrap(true);
+    f->addRow(warning);
     f->addRow(link(QStringLiteral("Label46"), qx::str::opt_editvariable, nullptr));
     uList = new QTreeWidget;
     uList->setObjectName(QStringLiteral("uList"));
@@ -555,7 +558,7 @@ void TOptForm::EditVariable()
 
 void TOptForm::buildScriptPage()
 {
-    QFormLayout *f = form(7, QStringLiteral("Uses каталоги"));
+    qx::CaptionedRows *f = form(7, QStringLiteral("Uses каталоги"));
     ComboBox3 = new QComboBox;
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
     ComboBox3->setEditable(true);

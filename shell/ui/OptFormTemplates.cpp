@@ -2,6 +2,7 @@
 // templates (check = enabled), the template's text in a Pascal editor, its trigger word and the blank
 // line box. Edits change the template list at once; OK saves it, Cancel reloads it.
 #include "OptForm.h"
+#include "foundation/ui/helpers/CaptionedRows.h"
 #include "OptFormStrings.h"
 #include "web/ui/proxy/LinkLabel.h"
 
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,7 +33,7 @@ auto busyCursor()
 
 void TOptForm::buildTemplatesPage()
 {
-    QFormLayout *f = form(7, QStringLiteral("Авто замена\\вставка кода"));
+    qx::CaptionedRows *f = form(7, QStringLiteral("Авто замена\\вставка кода"));
     ListRedactorWordsReplaced = new QListWidget;
     ListRedactorWordsReplaced->setObjectName(QStringLiteral("ListRedactorWordsReplaced"));
     Memo1 = new QsciScintilla;

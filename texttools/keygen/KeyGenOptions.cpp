@@ -20,10 +20,12 @@ namespace {
 
 const QString kSection = QStringLiteral("PKeyGenservSection");
 
-QString digitsOnly(QString text)
+// A number its field takes, written as a plain number; any other text leaves the key as it was.
+void writeNumber(TMemIniFile &ini, const QString &key, const QString &text, WholeRange range)
 {
-    static const QRegularExpression nonDigit(QStringLiteral("[^0-9]"));
-    return text.remove(nonDigit);
+    int32_t value = 0;
+    if (FitWhole(text, range, &value) == WholeFit::Fits)
+        ini.WriteString(kSection, key, QString::number(value));
 }
 
 } // namespace
@@ -74,10 +76,10 @@ bool SaveKeyGenOptions(const KeyGenOptions &o, const QString &iniFile, const QSt
         ini.WriteBool(kSection, QStringLiteral("deletebreaklines"), o.deleteLineBreaks);
         ini.WriteBool(kSection, QStringLiteral("checkforbodyexists"), o.checkForBody);
         ini.WriteBool(kSection, QStringLiteral("removehtmltags"), o.deleteHtmlTags);
-        ini.WriteString(kSection, QStringLiteral("maxgenofwords"), digitsOnly(o.maxWords));
+        writeNumber(ini, QStringLiteral("maxgenofwords"), o.maxWords, kKeyGenMaxWords);
         QString breaks = o.phraseBreak;
         ini.WriteString(kSection, QStringLiteral("phrazebreakestr"), breaks.replace(space, QStringLiteral("[s]")));
-        ini.WriteString(kSection, QStringLiteral("mincharactersinword"), digitsOnly(o.minChars));
+        writeNumber(ini, QStringLiteral("mincharactersinword"), o.minChars, kKeyGenMinChars);
         ini.WriteBool(kSection, QStringLiteral("usecomperewordsin"), o.useTemplate);
         ini.WriteBool(kSection, QStringLiteral("ignorewordsfromseltags"), o.ignoreTags);
         QString tags = o.ignoredTags;
@@ -156,12 +158,14 @@ KeyGenCheck CheckKeyGenStart(const QString &sourceText, const KeyGenOptions &o, 
 {
     if (sourceText.trimmed().isEmpty())
         return {KeyGenRefusal::NoText, 0};
-    const std::pair<int, const QString *> numbers[] = {{1, &o.maxWords}, {3, &o.minChars}, {5, &o.percent}};
-    for (const auto &[field, text] : numbers) {
-        int32_t value = 0;
-        if (!TryStrToInt(*text, value))
-            return {KeyGenRefusal::NotInteger, field};
-    }
+    const struct {
+        int field;
+        const QString &text;
+        WholeRange range;
+    } numbers[] = {{1, o.maxWords, kKeyGenMaxWords}, {3, o.minChars, kKeyGenMinChars}, {5, o.percent, kKeyGenPercent}};
+    for (const auto &n : numbers)
+        if (FitWhole(n.text, n.range) != WholeFit::Fits)
+            return {KeyGenRefusal::BadNumber, n.field, n.range};
     if (!scriptInstalled)
         return {KeyGenRefusal::NoScript, 0};
     if (loading)

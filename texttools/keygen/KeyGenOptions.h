@@ -2,6 +2,7 @@
 // The keyword generator's options and files: the generation options of the window's parameters tab
 // (dataparam.ini section [PKeyGenservSection], the template words file), the installed keyword script
 // (projects/_keygen_script.bin), the address normalisation and the checks before a run.
+#include "foundation/core/WholeRange.h"
 #include "script/host/ScriptRunRecords.h"
 
 #include <QString>
@@ -36,6 +37,7 @@ QString KeyGenScriptTemplateFile();
 // `iniFile` when remembering is on there.
 KeyGenOptions LoadKeyGenOptions(const QString &iniFile, const QString &templateFile = KeyGenTemplateFile());
 // Writes the options (only the flag when remembering is off) and, when remembered, the template words.
+// A number that its field does not take leaves its key as it was.
 [[nodiscard]] bool SaveKeyGenOptions(const KeyGenOptions &options, const QString &iniFile,
                                      const QString &templateFile = KeyGenTemplateFile(), QString *error = nullptr);
 
@@ -56,11 +58,18 @@ QString NormaliseKeyGenAddress(const QString &text);
 // Whether the loader may fetch `address` (a host that is not "localhost").
 bool KeyGenAddressUsable(const QString &address);
 
+// The values the number fields take: at least one word and at most 999 (three digits); a minimum word
+// length and a per cent of up to two digits.
+inline constexpr WholeRange kKeyGenMaxWords{1, 999};  // Edit1
+inline constexpr WholeRange kKeyGenMinChars{0, 99};   // Edit3
+inline constexpr WholeRange kKeyGenPercent{0, 99};    // Edit5
+
 // What stops a run, in the order the checks are made.
-enum class KeyGenRefusal { None, NoText, NotInteger, NoScript, Loading };
+enum class KeyGenRefusal { None, NoText, BadNumber, NoScript, Loading };
 struct KeyGenCheck {
     KeyGenRefusal refusal = KeyGenRefusal::None;
-    int field = 0; // NotInteger: 1, 3 or 5 (Edit1, Edit3, Edit5)
+    int field = 0;     // BadNumber: 1, 3 or 5 (Edit1, Edit3, Edit5)
+    WholeRange range;  // BadNumber: the values that field takes
 };
 KeyGenCheck CheckKeyGenStart(const QString &sourceText, const KeyGenOptions &options, bool scriptInstalled,
                              bool loading);

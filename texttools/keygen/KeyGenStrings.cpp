@@ -3,7 +3,6 @@
 namespace qx::str {
 QX_PROGRAM_STRING(kg_loading, u"Загрузка страницы %s");
 QX_PROGRAM_STRING(kg_notext, u"Укажите текст для генерации ключевых слов..");
-QX_PROGRAM_STRING(kg_notinteger, u"Значение должно быть числового типа (целого)!");
 QX_PROGRAM_STRING(kg_noscript, u"Скрипт обработки не установлен!");
 QX_PROGRAM_STRING(kg_busy, u"Выполняется получение контента, пожалуйста, подождите..");
 QX_PROGRAM_STRING(kg_prepare, u"Подготовка к выполнению анализа..");

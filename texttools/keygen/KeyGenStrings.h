@@ -5,7 +5,6 @@
 namespace qx::str {
 extern TProgramString kg_loading;
 extern TProgramString kg_notext;
-extern TProgramString kg_notinteger;
 extern TProgramString kg_noscript;
 extern TProgramString kg_busy;
 extern TProgramString kg_prepare;

@@ -32,6 +32,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <numeric>
+#include <QScrollBar>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,7 +263,10 @@ void TFullSeoAnalizForm::buildWidgets()
     connect(uList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateMenus(); });
     connect(LogTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateMenus(); });
     connect(LogTree, &QTreeView::doubleClicked, this, &TFullSeoAnalizForm::LogFindSite);
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { clampSplitters(); });
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this](int, int index) {
+        m_paramsMoved = m_paramsMoved || index == 1;
+        clampSplitters();
+    });
     connect(Splitter3, &QSplitter::splitterMoved, this, [this] { clampSplitters(); });
 }
 
@@ -509,6 +514,25 @@ void TFullSeoAnalizForm::readLayout()
     Splitter3->setSizes({400, std::max(m_moreHeight, 15)});
 }
 
+void TFullSeoAnalizForm::fitParamsPane()
+{
+    if (m_paramsMoved || !m_shown || m_loading || !uList->isVisibleTo(this) || ParamsModel->rowCount() == 0)
+        return;
+    const int names = static_cast<QAbstractItemView *>(uList)->sizeHintForColumn(0) + 2 * uList->frameWidth() +
+                      uList->verticalScrollBar()->sizeHint().width();
+    int captions = 2 * VT->frameWidth();
+    for (int logical = 0; logical < VT->header()->count(); ++logical)
+        captions += qx::SectionCaptionWidth(VT->header(), logical);
+    const QList<int> h = Splitter1->sizes();
+    const int total = std::accumulate(h.begin(), h.end(), 0);
+    const int log = LogTree->isVisibleTo(this) ? h.value(2) : 0;
+    const int width = std::min(names, total - log - captions);
+    if (width <= h.value(0))
+        return;
+    m_paramsWidth = width;
+    Splitter1->setSizes({width, std::max(total - width - log, 10), log});
+}
+
 void TFullSeoAnalizForm::saveLayout()
 {
     TIniFile ini(qx::DataPath(QStringLiteral("dataparam.ini")));
@@ -556,6 +580,9 @@ void TFullSeoAnalizForm::clampSplitters()
 void TFullSeoAnalizForm::resizeEvent(QResizeEvent *event)
 {
     TServiceWindow::resizeEvent(event);
+    // A window grown wider gives the parameter names room again (once the splitter has its new size).
+    if (m_shown)
+        QTimer::singleShot(0, this, [this] { fitParamsPane(); });
 }
 
 void TFullSeoAnalizForm::showEvent(QShowEvent *event)
@@ -568,6 +595,7 @@ void TFullSeoAnalizForm::showEvent(QShowEvent *event)
             const int total = Splitter1->width();
             Splitter1->setSizes({m_paramsWidth, std::max(total - m_paramsWidth - m_logWidth, 50), m_logWidth});
             Splitter3->setSizes({std::max(Splitter3->height() - m_moreHeight, 50), std::max(m_moreHeight, 15)});
+            fitParamsPane();
         });
     }
     ShowMoreInfoData();
@@ -814,6 +842,7 @@ void TFullSeoAnalizForm::FinishedLoad(const QString &resultText)
     if (m_closing)
         return;
     SetLoadState(Loaded);
+    fitParamsPane();
     // The loader's end step calls this: its message comes once the step has returned.
     if (!resultText.isEmpty())
         ShowEndMessage(resultText);

@@ -145,6 +145,9 @@ private:
     void saveLayout();
     void applyLogVisible(bool visible);
     void clampSplitters();
+    // Once the parameters are there: the parameter tree widened to its longest name, as far as the results
+    // keep room for their captions and the log its width; not after the user has moved the splitter.
+    void fitParamsPane();
     bool ask(const QString &text);
     void refreshUrlBox();
     QList<TComplexCheckItem *> selectedItems() const;
@@ -163,6 +166,7 @@ private:
     bool m_shown = false;
     bool m_logVisible = true;
     int m_paramsWidth = 193;
+    bool m_paramsMoved = false; // the user has moved the splitter beside the parameter tree
     int m_logWidth = 200;
     int m_moreHeight = 90;
 };

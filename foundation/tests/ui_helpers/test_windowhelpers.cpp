@@ -7,6 +7,9 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
@@ -293,4 +296,61 @@ TEST(WindowHelpers, AShownDialogThatGrowsStaysOnTheScreen)
     ASSERT_TRUE(qx::test::WaitFor([&] { return area.contains(dialog.frameGeometry()); }))
         << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " " << dialog.frameGeometry().width()
         << "x" << dialog.frameGeometry().height();
+}
+
+// A list's main column (the addresses) shows its longest value whenever the list has room for it and
+// every other caption, however often the list was narrower before; narrower, the other columns give up
+// their width first, and every caption stays in view while the list has room for them.
+TEST(WindowHelpers, TheMainColumnShowsItsLongestValueWheneverTheListHasRoom)
+{
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Address"), QStringLiteral("Status"), QStringLiteral("Note")});
+    const auto add = [&model](const QString &address) {
+        model.appendRow({new QStandardItem(address), new QStandardItem(QStringLiteral("ok")),
+                         new QStandardItem(QStringLiteral("-"))});
+    };
+    for (int i = 0; i < 20; ++i)
+        add(QStringLiteral("http://www.example-of-a-site.com/catalogue/page-%1.html").arg(i));
+    QTreeView view;
+    view.setModel(&model);
+    view.setRootIsDecorated(false);
+    QHeaderView *header = view.header();
+    const int given[] = {120, 200, 200};
+    for (int c = 0; c < 3; ++c)
+        header->resizeSection(c, given[c]);
+    qx::KeepCaptionsInView(header, 0);
+    EXPECT_EQ(qx::MainColumnOf(header), 0);
+    EXPECT_EQ(qx::MainColumnOf(view.header()), 0);
+
+    const auto longest = [&view] { return static_cast<QAbstractItemView &>(view).sizeHintForColumn(0); };
+    // Every caption (and the main column's longest value) in view: the sections end within the list.
+    const auto inView = [&] {
+        return header->sectionPosition(2) + header->fontMetrics().horizontalAdvance(QStringLiteral("Note")) <=
+               header->viewport()->width();
+    };
+    view.resize(1000, 300);
+    view.show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return header->sectionSize(0) >= longest(); }));
+    EXPECT_EQ(header->sectionSize(1), 200) << "the others keep their widths while all fit";
+
+    // Narrower than all the given widths but with room for the addresses and the other captions.
+    const int tight = longest() + 2 * header->fontMetrics().horizontalAdvance(QStringLiteral("Status")) + 40;
+    view.resize(tight + 2 * view.frameWidth(), 300);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return header->sectionSize(1) < 200 && inView(); }));
+    EXPECT_GE(header->sectionSize(0), longest());
+
+    // Narrower still: the addresses give way, the captions stay in view.
+    view.resize(260, 300);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return header->sectionSize(0) < longest() && inView(); }));
+
+    // Wide again: the addresses come back whole, and the others get their widths back.
+    view.resize(1000, 300);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return header->sectionSize(0) >= longest() && header->sectionSize(1) == 200; }))
+        << header->sectionSize(0) << " of " << longest();
+
+    // A longer address added: the column follows.
+    const int before = longest();
+    add(QStringLiteral("http://www.example-of-a-site.com/catalogue/a-page-with-a-much-longer-name-than-the-others.html"));
+    ASSERT_GT(longest(), before);
+    EXPECT_TRUE(qx::test::WaitFor([&] { return header->sectionSize(0) >= longest(); }));
 }

@@ -2,12 +2,14 @@
 
 namespace qx {
 
-ScrollingPage::ScrollingPage(QWidget *page, QWidget *parent) : QScrollArea(parent)
+ScrollingPage::ScrollingPage(QWidget *page, QWidget *parent, Scrolls scrolls) : QScrollArea(parent)
 {
     setObjectName(page->objectName());
     page->setObjectName(page->objectName() + QStringLiteral("Page"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    if (scrolls == Scrolls::Down)
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidget(page);
 }
 

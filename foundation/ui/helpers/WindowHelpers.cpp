@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QClipboard>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QStyle>
 #include <QFont>
@@ -311,61 +312,144 @@ int captionNeed(const QHeaderView *header, int logical, SortMark sortMark = Sort
     return widest + margins + mark;
 }
 
-// Shrinks `giving`, then the sections widest beyond their captions, so that the header's sections end
-// within its width, when all captions fit it.
-void keepCaptionsInView(QHeaderView *header, int giving)
-{
-    if (!header->model() || giving < 0 || giving >= header->count())
-        return;
-    const int room = header->viewport()->width();
-    int overflow = header->length() - room;
-    if (overflow <= 0)
-        return;
-    QList<std::pair<int, int>> spare; // (width beyond the caption, section)
-    int captions = 0;
-    for (int logical = 0; logical < header->count(); ++logical) {
-        if (header->isSectionHidden(logical))
-            continue;
-        const int need = captionNeed(header, logical, SortMark::SortedSection);
-        captions += need;
-        if (logical != giving)
-            spare.append({header->sectionSize(logical) - need, logical});
-    }
-    if (captions > room)
-        return; // a table wider than its list: it scrolls
-    std::sort(spare.begin(), spare.end(), std::greater<>());
-    if (!header->isSectionHidden(giving))
-        spare.prepend({header->sectionSize(giving) - captionNeed(header, giving, SortMark::SortedSection), giving});
-    for (const auto &[extra, logical] : spare) {
-        if (overflow <= 0)
-            break;
-        const int take = std::min(extra, overflow);
-        if (take <= 0)
-            continue;
-        header->resizeSection(logical, header->sectionSize(logical) - take);
-        overflow -= take;
-    }
-}
+const char *const kMainColumn = "qxMainColumn";
 
-// Watches a shown header's size; it goes with the header.
+// Fits a shown header's sections to its width, each time it is laid out or its rows change: every section
+// keeps the width it was given (by design, by a saved layout or by the user) while they all fit; the main
+// section also widens to its longest value. When they do not fit, the main section gives up what it has
+// beyond its longest value, then the other sections what they have beyond their captions (the widest
+// beyond first), then the main section down to its caption. A list too narrow for its captions keeps the
+// widths given and scrolls.
 class CaptionsInView : public QObject {
 public:
-    CaptionsInView(QHeaderView *header, int giving) : QObject(header), m_header(header), m_giving(giving)
+    CaptionsInView(QHeaderView *header, int main) : QObject(header), m_header(header), m_main(main)
     {
+        header->setProperty(kMainColumn, main);
         header->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (m_fitting || logical == stretched())
+                return;
+            m_given[logical] = size;
+            // A user's drag of the main section is the width it keeps.
+            if (logical == m_main && m_header->isVisible() && QGuiApplication::mouseButtons() != Qt::NoButton)
+                m_userSized = true;
+        });
+        connect(header, &QHeaderView::sectionCountChanged, this, [this] { later(); });
+        if (auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget()); view && view->model()) {
+            QAbstractItemModel *model = view->model();
+            connect(model, &QAbstractItemModel::rowsInserted, this, [this] { later(); });
+            connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { later(); });
+            connect(model, &QAbstractItemModel::modelReset, this, [this] { later(); });
+            connect(model, &QAbstractItemModel::layoutChanged, this, [this] { later(); });
+            connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+                if (from.column() <= m_main && m_main <= to.column())
+                    later();
+            });
+        }
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_header && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-            // The view sets its header's width as it lays itself out: weighed once that is done.
-            QMetaObject::invokeMethod(this, [this] { if (m_header->isVisible()) keepCaptionsInView(m_header, m_giving); },
-                                      Qt::QueuedConnection);
+            later();
         return false;
     }
 
 private:
+    // The view sets its header's width as it lays itself out: weighed once that is done, once for all the
+    // changes of one pass of the event loop.
+    void later()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_pending = false;
+            if (m_header->isVisible())
+                fit();
+        }, Qt::QueuedConnection);
+    }
+    int given(int logical) const { return m_given.value(logical, m_header->sectionSize(logical)); }
+    // The section that stretches to the header's end, which the header sizes itself; -1 when none does.
+    int stretched() const
+    {
+        if (!m_header->stretchLastSection())
+            return -1;
+        for (int visual = m_header->count() - 1; visual >= 0; --visual)
+            if (const int logical = m_header->logicalIndex(visual); !m_header->isSectionHidden(logical))
+                return logical;
+        return -1;
+    }
+    void fit()
+    {
+        QHeaderView *header = m_header;
+        if (!header->model() || m_main < 0 || m_main >= header->count())
+            return;
+        const int last = stretched();
+        for (int logical = 0; logical < header->count(); ++logical)
+            if (!m_given.contains(logical) && logical != last)
+                m_given.insert(logical, header->sectionSize(logical));
+        const auto caption = [header](int logical) { return captionNeed(header, logical, SortMark::SortedSection); };
+        const int room = header->viewport()->width();
+        int captions = 0;
+        for (int logical = 0; logical < header->count(); ++logical)
+            captions += caption(logical);
+        if (captions > room)
+            return; // a table wider than its list: it scrolls
+        const bool mainShown = !header->isSectionHidden(m_main);
+        int longest = 0;
+        if (mainShown) {
+            auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget());
+            longest = std::max(caption(m_main), view ? view->sizeHintForColumn(m_main) : 0);
+        }
+        // The widths wanted; the stretching section takes what is left, but no less than it needs.
+        QHash<int, int> width;
+        int total = 0;
+        for (int logical = 0; logical < header->count(); ++logical) {
+            if (header->isSectionHidden(logical))
+                continue;
+            if (logical == last)
+                total += logical == m_main && !m_userSized ? longest : caption(logical);
+            else
+                total += width[logical] = logical == m_main && !m_userSized ? std::max(given(logical), longest)
+                                                                            : given(logical);
+        }
+        int overflow = total - room;
+        const auto take = [&](int logical, int floor) {
+            if (!width.contains(logical))
+                return;
+            const int given = std::min(overflow, width[logical] - floor);
+            if (given > 0) {
+                width[logical] -= given;
+                overflow -= given;
+            }
+        };
+        if (overflow > 0 && mainShown)
+            take(m_main, longest);
+        if (overflow > 0) {
+            QList<std::pair<int, int>> spare; // (width beyond the caption, section)
+            for (auto it = width.cbegin(); it != width.cend(); ++it)
+                if (it.key() != m_main)
+                    spare.append({it.value() - caption(it.key()), it.key()});
+            std::sort(spare.begin(), spare.end(), std::greater<>());
+            for (const auto &[extra, logical] : spare)
+                if (overflow > 0)
+                    take(logical, caption(logical));
+        }
+        if (overflow > 0 && mainShown)
+            take(m_main, caption(m_main));
+        m_fitting = true;
+        for (auto it = width.cbegin(); it != width.cend(); ++it)
+            if (header->sectionSize(it.key()) != it.value())
+                header->resizeSection(it.key(), it.value());
+        m_fitting = false;
+    }
+
     QHeaderView *m_header;
-    int m_giving;
+    int m_main;
+    QHash<int, int> m_given; // the widths the sections were given, by logical index
+    bool m_userSized = false;
+    bool m_fitting = false;
+    bool m_pending = false;
 };
 
 } // namespace
@@ -383,6 +467,17 @@ void KeepCaptionsInView(QHeaderView *header, int giving)
 {
     if (header && header->orientation() == Qt::Horizontal)
         new CaptionsInView(header, giving);
+}
+
+int SectionCaptionWidth(const QHeaderView *header, int logical)
+{
+    return header && header->model() ? captionNeed(header, logical, SortMark::SortedSection) : 0;
+}
+
+int MainColumnOf(const QHeaderView *header)
+{
+    const QVariant main = header ? header->property(kMainColumn) : QVariant();
+    return main.isValid() ? main.toInt() : -1;
 }
 
 QList<int> SelectedRowsOf(const QAbstractItemView *view)

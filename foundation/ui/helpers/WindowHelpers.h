@@ -68,12 +68,20 @@ void EnabledCloseButton(QWidget *window, bool enable, int commandId = kCloseComm
 // with the header's margins and, when the header shows one, room for the sort mark). Call it once the
 // model and the interface language are in place.
 void FitSectionsToCaptions(QHeaderView *header);
-// Keeps every caption of a list in view while the list has room for all of them: whenever the shown
-// list is laid out narrower than its sections, the section `giving` (a wide one, such as the address or
-// the name) gives up the width that runs past the right edge, down to what its own caption needs, then
-// the sections widest beyond their captions. A list too narrow for its captions scrolls as before; the
-// user may still widen any section.
+// Keeps every caption of a list in view while the list has room for all of them, and its main section
+// `giving` (the address, the name) showing its longest value while the list has room for that too:
+// whenever the shown list is laid out or its rows change, the sections keep the widths they were given
+// (by design, a saved layout or the user) as long as they fit, and the main one widens to its longest
+// value unless the user has narrowed it; where they do not fit, the main section gives up what it has
+// beyond its longest value, then the others what they have beyond their captions, then the main one
+// down to its caption. A list too narrow for its captions scrolls as before; the user may still widen
+// any section. The list's view is the header's parent.
 void KeepCaptionsInView(QHeaderView *header, int giving);
+// The main section KeepCaptionsInView keeps in view, -1 when none was given.
+int MainColumnOf(const QHeaderView *header);
+// The width a horizontal header's section needs to show its caption whole (every line of it, the margins,
+// the sort mark while it is the sorted section); 0 for a hidden or uncaptioned section.
+int SectionCaptionWidth(const QHeaderView *header, int logical);
 
 // The rows of the view's selection, in ascending order.
 QList<int> SelectedRowsOf(const QAbstractItemView *view);

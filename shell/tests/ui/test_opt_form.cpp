@@ -7,6 +7,9 @@
 #include "foundation/testsupport/SecretKeyDamage.h"
 #include "foundation/testsupport/FileSizeLimit.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/ini/IniFile.h"
+#include "foundation/ui/helpers/FieldMark.h"
+#include "shell/tests/ui/LanguageFixture.h"
 #include "shell/services/ServiceTypes.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsStrings.h"
@@ -37,6 +40,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -273,7 +277,7 @@ TEST_F(OptFormTest, OkSavesWhatTheWidgetsSetCancelAndRefusedOkLeaveTheFileAlone)
     m_form->show();
     QApplication::setActiveWindow(m_form.get());
     control<QLineEdit>("Edit1")->setText("99");
-    control<QComboBox>("ComboBox6")->setEditText("seven");
+    control<QComboBox>("ComboBox6")->setEditText("7");
     m_form->ShowOptionsForm(0, true);
     m_form->Button2->click();
     EXPECT_EQ(m_form->CurrentPage(), 3);
@@ -283,7 +287,7 @@ TEST_F(OptFormTest, OkSavesWhatTheWidgetsSetCancelAndRefusedOkLeaveTheFileAlone)
     EXPECT_EQ(readAll(m_ini), before);
     EXPECT_EQ(control<QLineEdit>("Edit1")->text(), "99");
 
-    // OK: both readers see the values set through the widgets; a text in a number field keeps the file's.
+    // OK: both readers see the values set through the widgets.
     control<QLineEdit>("Edit1")->setText("100");
     control<QComboBox>("ComboBox1")->setCurrentIndex(1);
     click("CheckBox85");
@@ -298,7 +302,7 @@ TEST_F(OptFormTest, OkSavesWhatTheWidgetsSetCancelAndRefusedOkLeaveTheFileAlone)
         EXPECT_EQ(read(m_ini, "ConnectData", "Method"), "POST");
         EXPECT_EQ(read(m_ini, "XMLAPIEnginesD", "yandex_usexmlapi"), "1");
         EXPECT_EQ(read(m_ini, "XMLAPIEnginesD", "yandex_login"), "mylogin");
-        EXPECT_EQ(read(m_ini, "FullSeoAnalizMonitorParams", "ThreadsCount"), "5");
+        EXPECT_EQ(read(m_ini, "FullSeoAnalizMonitorParams", "ThreadsCount"), "7");
     }
 
     // A restart reads them back.
@@ -308,6 +312,124 @@ TEST_F(OptFormTest, OkSavesWhatTheWidgetsSetCancelAndRefusedOkLeaveTheFileAlone)
     EXPECT_EQ(control<QLineEdit>("Edit1")->text(), "100");
     EXPECT_EQ(control<QComboBox>("ComboBox1")->currentText(), "POST");
     EXPECT_TRUE(control<QCheckBox>("CheckBox85")->isChecked());
+}
+
+// Every whole-number setting typed into its field: a value its readers cannot use (below its range,
+// letters, nothing, a number past every range) is refused on OK, in either language, by the real
+// message box naming the field, the value and the range; the window stays open on the setting's page
+// with the field marked and focused, and dataparam.ini stays as it was. Then values within the ranges
+// are saved.
+TEST_F(OptFormTest, WholeNumbersOutsideTheirRangesAreRefusedOnOk)
+{
+    m_form.reset();
+    ASSERT_EQ(m_store->SaveAll(), TSettingsStore::SaveResult::Saved);
+    const QByteArray before = readAll(m_ini);
+    // The site monitor's threads -4 and delay -100, as the message says them.
+    const struct {
+        int language;
+        const char *control, *typed, *message;
+    } exact[] = {
+        {TLacaleAppObject::Russian, "ComboBox6", "-4",
+         "Значение \"-4\" поля \"Количество одновременных потоков\" не подходит: нужно целое число от 1 до 1000."},
+        {TLacaleAppObject::Russian, "Edit4", "-100",
+         "Значение \"-100\" поля \"Задержка перед соединением с внешним ресурсом для получения данных\" не "
+         "подходит: нужно целое число от 0 до 2147483647."},
+        {TLacaleAppObject::English, "ComboBox6", "",
+         "The field \"Number of simultaneous threads\" is empty: it takes a whole number from 1 to 1000."},
+        {TLacaleAppObject::English, "Edit4", "x",
+         "The value \"x\" of the field \"Delay before connecting to an external resource for data\" cannot be "
+         "used: it takes a whole number from 0 to 2147483647."},
+    };
+    for (const int language : {TLacaleAppObject::Russian, TLacaleAppObject::English}) {
+        test::Language chosen(language);
+        test::AnswerMessageBoxes boxes;
+        TOptForm form(*m_store, m_root.path());
+        form.SetCache(m_cache.get());
+        form.LoadAll();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        // The fields that a ticked box opens.
+        for (const char *box : {"CheckBox89", "CheckBox90", "CheckBox39"})
+            qobject_cast<QCheckBox *>(form.Control(box))->click();
+        const auto lineOf = [&form](const QString &control) {
+            auto *combo = qobject_cast<QComboBox *>(form.Control(control));
+            return combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(form.Control(control));
+        };
+        // Types `text` into the field and presses OK on another page; the message shown.
+        const auto okWith = [&](const QString &control, const QString &text) {
+            QLineEdit *edit = lineOf(control);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, text);
+            EXPECT_EQ(edit->text(), text);
+            form.ShowOptionsForm(0, true);
+            boxes.Clear();
+            form.Button2->click();
+            EXPECT_EQ(boxes.Texts().size(), 1) << control.toStdString() << " " << text.toStdString();
+            return boxes.Texts().value(0);
+        };
+        int refused = 0;
+        for (const SettingDef &def : SettingsSchema()) {
+            if (def.kind != SettingKind::Whole)
+                continue;
+            const QString control = QString::fromLatin1(def.control);
+            QWidget *field = form.Control(control);
+            ASSERT_NE(lineOf(control), nullptr) << def.control;
+            const QString kept = lineOf(control)->text();
+            auto *label = form.findChild<QLabel *>(control + QStringLiteral("Label"));
+            ASSERT_NE(label, nullptr) << def.control;
+            const QString caption = QString(label->text()).remove(QLatin1Char('&'));
+            // -1, a letter, nothing, a number past every range, and just past each end of its own range.
+            QStringList typedValues = {QStringLiteral("-1"), QStringLiteral("x"), QString(), QStringLiteral("99999999999")};
+            if (def.range.min != 0)
+                typedValues << QString::number(qint64(def.range.min) - 1);
+            if (def.range.max != kWholeMax)
+                typedValues << QString::number(qint64(def.range.max) + 1);
+            for (const QString &typed : typedValues) {
+                const std::string what = control.toStdString() + " \"" + typed.toStdString() + "\"";
+                const QString message = okWith(control, typed);
+                EXPECT_TRUE(form.isVisible()) << what;
+                EXPECT_TRUE(field->isVisible()) << what << ": its page and sub-page shown";
+                EXPECT_TRUE(FieldMarkedRefused(field)) << what;
+                EXPECT_EQ(field->toolTip(), message) << what;
+                EXPECT_TRUE(form.focusWidget() == field || field->isAncestorOf(form.focusWidget())) << what;
+                EXPECT_EQ(readAll(m_ini), before) << what;
+                EXPECT_EQ(test::HasCyrillic(message), language == TLacaleAppObject::Russian) << what;
+                if (control == u"Edit1") {
+                    EXPECT_EQ(message, str::opt_timeout.Text()) << what;
+                } else {
+                    EXPECT_TRUE(message.contains(u'"' + caption + u'"')) << what << ": " << message.toStdString();
+                    EXPECT_TRUE(typed.isEmpty() || message.contains(u'"' + typed + u'"')) << what;
+                    EXPECT_TRUE(message.contains(QString::number(def.range.min)) &&
+                                message.contains(QString::number(def.range.max))) << what;
+                }
+                ++refused;
+            }
+            lineOf(control)->setText(kept);
+            EXPECT_FALSE(FieldMarkedRefused(field)) << def.control << ": a change takes the mark away";
+        }
+        EXPECT_GE(refused, 15 * 4);
+        for (const auto &e : exact)
+            if (e.language == language) {
+                EXPECT_EQ(okWith(QString::fromLatin1(e.control), QString::fromUtf8(e.typed)), QString::fromUtf8(e.message));
+                EXPECT_EQ(form.CurrentPage(), 9);
+                lineOf(QString::fromLatin1(e.control))->setText(QStringLiteral("2"));
+            }
+        EXPECT_EQ(readAll(m_ini), before);
+
+        // Within the ranges: saved, the window closed.
+        QTest::keyClicks(lineOf(QStringLiteral("ComboBox6")), QStringLiteral("0"));
+        boxes.Clear();
+        form.Button2->click();
+        EXPECT_EQ(boxes.Texts(), QStringList());
+        EXPECT_FALSE(form.isVisible());
+        TMemIniFile written(m_ini);
+        EXPECT_EQ(written.ReadString("FullSeoAnalizMonitorParams", "ThreadsCount", ""), "20");
+        EXPECT_EQ(written.ReadString("FullSeoAnalizMonitorParams", "SleepConnect", ""), "2");
+        // The next language starts from the file as it was.
+        ASSERT_TRUE(SaveFileAtomic(m_ini, before));
+        m_store->LoadAll();
+    }
 }
 
 TEST_F(OptFormTest, CloseBoxRevertsOnce)

@@ -1,5 +1,6 @@
 #include "WalkChecks.h"
 
+#include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/helpers/WindowPlacement.h"
 #include "foundation/ui/treeheader/SubColumnHeaderView.h"
 #include "foundation/ui/treeheader/SubColumnLayout.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -96,6 +98,13 @@ void cutButton(QAbstractButton *button, QStringList &out)
     if (auto *tool = qobject_cast<QToolButton *>(button);
         tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
         return;
+    // A caption that wraps (WrappingCheckBox) needs its longest word across and its lines down.
+    if (button->hasHeightForWidth()) {
+        if (button->width() + 1 < button->minimumSizeHint().width() ||
+            button->height() + 1 < button->heightForWidth(button->width()))
+            out << nameOf(button) + QStringLiteral(": ") + button->text();
+        return;
+    }
     int need = 0;
     if (qobject_cast<QPushButton *>(button)) {
         const QStyle *style = button->style();
@@ -235,6 +244,47 @@ void cutSpinBox(QAbstractSpinBox *box, QStringList &out)
         out << nameOf(box) + QStringLiteral(" field: ") + edit->text();
 }
 
+// A list's main column (the one KeepCaptionsInView keeps, else the first shown) cut short of its longest
+// value while the list has room for that value and every other caption.
+void cutMainColumn(QAbstractItemView *view, QHeaderView *header, QStringList &out)
+{
+    if (!view->model() || view->model()->rowCount(view->rootIndex()) == 0)
+        return;
+    int main = MainColumnOf(header);
+    for (int visual = 0; main < 0 && visual < header->count(); ++visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            main = header->logicalIndex(visual);
+    if (main < 0 || header->isSectionHidden(main))
+        return;
+    const QStyle *style = header->style();
+    const int margins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const auto captionNeed = [&](int logical) {
+        const QString text = header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        return text.isEmpty() ? 0 : widestLine(header->fontMetrics(), text) + margins;
+    };
+    const int longest = view->sizeHintForColumn(main);
+    int room = std::max(longest, captionNeed(main));
+    for (int logical = 0; logical < header->count(); ++logical)
+        if (logical != main && !header->isSectionHidden(logical))
+            room += captionNeed(logical);
+    const int width = header->viewport()->width();
+    if (room > width)
+        return;
+    const int start = header->sectionViewportPosition(main);
+    if (header->sectionSize(main) + 1 < longest || start < 0 || start + longest > width + 1)
+        out << nameOf(view) + QStringLiteral(" column: ") +
+                   header->model()->headerData(main, Qt::Horizontal, Qt::DisplayRole).toString() +
+                   QStringLiteral(" (%1 of its longest value's %2)").arg(header->sectionSize(main)).arg(longest);
+}
+
+// A page of a scroll area laid out wider than its pane: it scrolls sideways, or is cut.
+void cutScrollingPage(QScrollArea *area, QStringList &out)
+{
+    const QWidget *page = area->widget();
+    if (page && area->widgetResizable() && page->width() > area->viewport()->width())
+        out << nameOf(area) + QStringLiteral(": a page %1 wide in a pane %2 wide").arg(page->width()).arg(area->viewport()->width());
+}
+
 // A status bar's passing message, painted by the bar itself (its panels are labels).
 void cutStatusMessage(QStatusBar *bar, QStringList &out)
 {
@@ -257,8 +307,13 @@ void cutOnShownPages(QWidget *window, QStringList &out)
             cutGroupBox(box, out);
         else if (auto *bar = qobject_cast<QTabBar *>(w))
             cutTabs(bar, out);
-        else if (auto *header = qobject_cast<QHeaderView *>(w))
+        else if (auto *header = qobject_cast<QHeaderView *>(w)) {
             cutHeader(header, out);
+            if (auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget());
+                view && header->orientation() == Qt::Horizontal && header->model())
+                cutMainColumn(view, header, out);
+        } else if (auto *area = qobject_cast<QScrollArea *>(w))
+            cutScrollingPage(area, out);
         else if (auto *combo = qobject_cast<QComboBox *>(w))
             cutCombo(combo, out);
         else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
@@ -273,6 +328,36 @@ void settle()
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
+    }
+}
+
+// The other pages of the page controls (tab pages, stacked pages) shown within `scope`, one at a time,
+// and the page controls on those pages in turn.
+void cutOnOtherPages(QWidget *scope, QWidget *window, QStringList &out)
+{
+    for (QStackedWidget *stack : scope->findChildren<QStackedWidget *>()) {
+        if (!seen(stack, window))
+            continue;
+        auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget());
+        const int current = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            if (i == current || (tabs && !tabs->isTabEnabled(i)))
+                continue;
+            if (tabs)
+                tabs->setCurrentIndex(i); // the tab bar follows
+            else
+                stack->setCurrentIndex(i);
+            settle();
+            QWidget *page = stack->widget(i);
+            if (auto *area = qobject_cast<QScrollArea *>(page))
+                cutScrollingPage(area, out);
+            cutOnShownPages(page, out);
+            cutOnOtherPages(page, window, out);
+        }
+        if (tabs)
+            tabs->setCurrentIndex(current);
+        else
+            stack->setCurrentIndex(current);
     }
 }
 
@@ -322,27 +407,7 @@ QStringList CutTexts(QWidget *window)
         out << QStringLiteral("title: ") + window->windowTitle();
 
     cutOnShownPages(window, out);
-    // The other pages of page controls (tab pages, stacked pages), one at a time.
-    for (QStackedWidget *stack : window->findChildren<QStackedWidget *>()) {
-        if (!seen(stack, window))
-            continue;
-        auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget());
-        const int current = stack->currentIndex();
-        for (int i = 0; i < stack->count(); ++i) {
-            if (i == current || (tabs && !tabs->isTabEnabled(i)))
-                continue;
-            if (tabs)
-                tabs->setCurrentIndex(i); // the tab bar follows
-            else
-                stack->setCurrentIndex(i);
-            settle();
-            cutOnShownPages(stack->widget(i), out);
-        }
-        if (tabs)
-            tabs->setCurrentIndex(current);
-        else
-            stack->setCurrentIndex(current);
-    }
+    cutOnOtherPages(window, window, out);
     out.removeDuplicates();
     return out;
 }

@@ -16,7 +16,9 @@ QStringList HintTexts(QWidget *window);
 // The texts of a shown window that a user sees cut (or elided): labels (status panels' too), buttons,
 // check boxes, group box titles, tabs, view headers (a column pushed half out of a list that has room
 // for every caption included), the current entry of drop-down lists, the values of spin boxes and date
-// fields, a status bar's message and the window's title in a window manager's title bar. Each entry is
+// fields, a status bar's message and the window's title in a window manager's title bar; a list's main
+// column (the one KeepCaptionsInView keeps, else its first) short of its longest value while the list has
+// room for it and the other captions; a page of a scroll area wider than its pane. Each entry is
 // "<widget's objectName or class>: <text>".
 QStringList CutTexts(QWidget *window);
 

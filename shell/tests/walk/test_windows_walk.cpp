@@ -386,6 +386,50 @@ TEST_F(WindowsWalk, SectionTabsAndStatusPanelsShowTheirCountsAndLinesWhole)
     }
 }
 
+// Lists filled as a user fills them, at the size their windows take on this screen (the suite runs again
+// on one of 1024 by 768), in both languages: the back-link checker's page addresses show whole while the
+// list has room for them (they read "htt..." once the list had been narrower), and so do the complex
+// analysis's parameter names beside the results.
+TEST_F(WindowsWalk, ListsShowTheirAddressesAndNamesWhole)
+{
+    const auto longest = [](QTreeView *list) { return static_cast<QAbstractItemView *>(list)->sizeHintForColumn(0); };
+    for (const int language : {TLacaleAppObject::English, TLacaleAppObject::Russian}) {
+        Language chosen(language);
+        {
+            // Narrow first, then as wide as this screen lets it be.
+            TCheckLinkSetOnURLForm checker;
+            QStringList pages;
+            for (int i = 0; i < 12; ++i)
+                pages << QStringLiteral("http://site-%1.ru/page.html").arg(i);
+            ASSERT_EQ(checker.Model().AddPages(pages, {}), 0);
+            walk::ShowForWalk(&checker, false);
+            auto *list = checker.findChild<QTreeView *>(QStringLiteral("uList"));
+            ASSERT_NE(list, nullptr);
+            // Room for the captions only: the addresses give way.
+            int captions = 0;
+            for (int c = 0; c < list->header()->count(); ++c)
+                captions += SectionCaptionWidth(list->header(), c);
+            checker.resize(captions + checker.width() - list->viewport()->width() + 10, checker.height());
+            ASSERT_TRUE(WaitFor([&] { return list->header()->sectionSize(0) < longest(list); }));
+            checker.resize(std::min(1000, AvailableAreaFor(&checker).width() - 8), checker.height());
+            EXPECT_TRUE(WaitFor([&] { return list->header()->sectionSize(0) >= longest(list); }))
+                << language << ": " << list->header()->sectionSize(0) << " of " << longest(list);
+            EXPECT_EQ(walk::CutTexts(&checker), QStringList()) << language;
+        }
+        {
+            std::unique_ptr<TServiceWindow> complex(ServiceFactoryFor(kServiceFullSeoAnaliz)());
+            walk::ShowForWalk(complex.get(), true);
+            ASSERT_TRUE(WaitFor([&] { return complex->LoadState() == TServiceWindow::Loaded; }));
+            auto *tree = complex->findChild<QTreeView *>(QStringLiteral("uList"));
+            ASSERT_NE(tree, nullptr);
+            ASSERT_GT(tree->model()->rowCount(), 0);
+            EXPECT_TRUE(WaitFor([&] { return tree->viewport()->width() >= longest(tree); }))
+                << language << ": " << tree->viewport()->width() << " of " << longest(tree);
+            EXPECT_EQ(walk::CutTexts(complex.get()), QStringList()) << language;
+        }
+    }
+}
+
 TEST_F(WindowsWalk, TheAcceptingButtonIsTheDefaultOne)
 {
     int dialogs = 0;

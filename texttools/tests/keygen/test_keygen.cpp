@@ -25,7 +25,7 @@ TEST_F(KeyGenOptionsFile, DefaultsAndRememberedValues)
     EXPECT_EQ(o.maxWords, "18");
     EXPECT_EQ(o.percent, "60");
 
-    o.maxWords = "2a5";
+    o.maxWords = "25";
     o.minChars = " 7";
     o.phraseBreak = " ;\t";
     o.ignoredTags = "noindex, title\r\n,b";
@@ -43,6 +43,16 @@ TEST_F(KeyGenOptionsFile, DefaultsAndRememberedValues)
     EXPECT_EQ(file.ReadString(s, "ignorestopwords", ""), "0");
     EXPECT_TRUE(file.ReadSection(s).filter("persent", Qt::CaseInsensitive).isEmpty()) << "Edit5 is never stored";
     EXPECT_EQ(read("t.inc"), "слон,кот");
+
+    // A number its field does not take ("-5" is not 5) leaves the stored one.
+    for (const char *refused : {"-5", "2a5", "", "1000"}) {
+        KeyGenOptions again = o;
+        again.maxWords = refused;
+        again.minChars = refused;
+        ASSERT_TRUE(SaveKeyGenOptions(again, ini, path("t.inc")));
+        EXPECT_EQ(TMemIniFile(ini).ReadString(s, "maxgenofwords", ""), "25") << refused;
+        EXPECT_EQ(TMemIniFile(ini).ReadString(s, "mincharactersinword", ""), "7") << refused;
+    }
 
     const KeyGenOptions back = LoadKeyGenOptions(ini, path("t.inc"));
     EXPECT_EQ(back.phraseBreak, " ; ") << "every [s] reads as a blank";
@@ -127,10 +137,18 @@ TEST(KeyGenRules, AddressesChecksAndPercents)
         int field;
     } checks[] = {
         {"  \n", bad, false, true, KeyGenRefusal::NoText, 0},
-        {"text", bad, false, true, KeyGenRefusal::NotInteger, 1},
+        {"text", bad, false, true, KeyGenRefusal::BadNumber, 1},
         {"text", [] { KeyGenOptions o; o.minChars = "a"; o.percent = "b"; return o; }(), false, true,
-         KeyGenRefusal::NotInteger, 3},
-        {"text", [] { KeyGenOptions o; o.percent = "5.5"; return o; }(), false, true, KeyGenRefusal::NotInteger, 5},
+         KeyGenRefusal::BadNumber, 3},
+        {"text", [] { KeyGenOptions o; o.percent = "5.5"; return o; }(), false, true, KeyGenRefusal::BadNumber, 5},
+        // Whole numbers outside the fields' ranges ("-5" is not 5); their ends are taken.
+        {"text", [] { KeyGenOptions o; o.maxWords = "-5"; return o; }(), false, true, KeyGenRefusal::BadNumber, 1},
+        {"text", [] { KeyGenOptions o; o.maxWords = "0"; return o; }(), false, true, KeyGenRefusal::BadNumber, 1},
+        {"text", [] { KeyGenOptions o; o.minChars = "-1"; return o; }(), false, true, KeyGenRefusal::BadNumber, 3},
+        {"text", [] { KeyGenOptions o; o.percent = "100"; return o; }(), false, true, KeyGenRefusal::BadNumber, 5},
+        {"text", [] { KeyGenOptions o; o.maxWords = "$10"; return o; }(), false, true, KeyGenRefusal::BadNumber, 1},
+        {"text", [] { KeyGenOptions o; o.maxWords = "999"; o.minChars = "0"; o.percent = "99"; return o; }(),
+         false, true, KeyGenRefusal::NoScript, 0},
         {"text", {}, false, true, KeyGenRefusal::NoScript, 0},
         {"text", {}, true, true, KeyGenRefusal::Loading, 0},
         {"text", {}, true, false, KeyGenRefusal::None, 0},

@@ -7,6 +7,7 @@
 #include "foundation/helpers/UrlHistoryFile.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/ui/helpers/FieldMark.h"
 #include "script/host/HostStrings.h"
 #include "settings/SettingsStore.h"
 #include "shell/ui/AppTray.h"
@@ -123,11 +124,13 @@ TEST_F(KeyGenWindow, OpensWithItsFilesAndFiltersKeys)
     EXPECT_EQ(m_window->ScriptStatus->text(), str::kg_scriptunset.Text());
     EXPECT_EQ(m_window->Button3->text(), str::kg_setscript.Text());
 
+    // The number boxes keep what is typed (the run says what they cannot take: "-5" stays "-5"); the
+    // tag box takes letters, digits and commas.
     const struct {
         QLineEdit *edit;
         QString typed, kept;
     } cases[] = {
-        {m_window->Edit1, "1a2-", "12"}, {m_window->Edit5, "9x9", "99"},
+        {m_window->Edit1, "-5", "-5"}, {m_window->Edit5, "9x9", "9x"},
         {m_window->Edit4, "b-r,тэг.1", "br,тэг1"},
     };
     for (const auto &c : cases) {
@@ -140,7 +143,7 @@ TEST_F(KeyGenWindow, OpensWithItsFilesAndFiltersKeys)
         EXPECT_EQ(c.edit->text(), c.kept) << c.typed.toStdString();
     }
     QTest::keyClick(m_window->Edit1, Qt::Key_Backspace);
-    EXPECT_EQ(m_window->Edit1->text(), "12") << "backspace is dropped in the number boxes";
+    EXPECT_EQ(m_window->Edit1->text(), "-");
     QTest::keyClick(m_window->Edit4, Qt::Key_Backspace);
     EXPECT_EQ(m_window->Edit4->text(), "br,тэг");
 }
@@ -153,18 +156,43 @@ TEST_F(KeyGenWindow, ChecksBeforeARunInTheirOrder)
     EXPECT_EQ(m_messages, QStringList{str::kg_notext.Text()});
     EXPECT_EQ(m_window->PageControl1->currentIndex(), 0);
 
+    // Each number box that holds what it cannot take, in turn: the box named with its value and range,
+    // marked and focused on the options tab.
     m_window->SourceEditor->setText("текст");
     m_window->Edit3->setText("");
-    m_messages.clear();
-    m_window->Button1->click();
-    EXPECT_EQ(m_messages, QStringList{str::kg_notinteger.Text()});
-    EXPECT_EQ(m_window->PageControl1->currentIndex(), 1);
-    EXPECT_TRUE(m_window->Edit1->hasFocus() || !m_window->isActiveWindow());
-    m_window->Edit1->setText("5");
-    m_messages.clear();
-    m_window->Button1->click();
-    EXPECT_EQ(m_messages, QStringList{str::kg_notinteger.Text()}) << "Edit3 next";
-    m_window->Edit3->setText("3");
+    const struct {
+        QLineEdit *box;
+        const char *typed, *message;
+    } refused[] = {
+        {m_window->Edit1, "x",
+         "Значение \"x\" поля \"Максимальное количество генерируемых слов\" не подходит: нужно целое число от 1 до 999."},
+        {m_window->Edit1, "-5",
+         "Значение \"-5\" поля \"Максимальное количество генерируемых слов\" не подходит: нужно целое число от 1 до 999."},
+        {m_window->Edit3, nullptr,
+         "Поле \"Минимальное количество символов в слове\" не заполнено: нужно целое число от 0 до 99."},
+        {m_window->Edit5, "-1",
+         "Значение \"-1\" поля \"Процентное соотношение > чем %\" не подходит: нужно целое число от 0 до 99."},
+    };
+    for (const auto &r : refused) {
+        if (r.typed) {
+            r.box->clear();
+            QTest::keyClicks(r.box, QString::fromUtf8(r.typed));
+        }
+        m_window->PageControl1->setCurrentIndex(0);
+        m_messages.clear();
+        m_window->Button1->click();
+        EXPECT_EQ(m_messages, QStringList{QString::fromUtf8(r.message)});
+        EXPECT_EQ(m_window->PageControl1->currentIndex(), 1);
+        EXPECT_EQ(m_window->focusWidget(), r.box) << r.message;
+        EXPECT_TRUE(FieldMarkedRefused(r.box)) << r.message;
+        EXPECT_EQ(m_window->Generator(), nullptr);
+        if (r.box == m_window->Edit1 && QString::fromUtf8(r.typed) == u"-5")
+            m_window->Edit1->setText("5");
+        if (r.box == m_window->Edit3)
+            m_window->Edit3->setText("3");
+    }
+    EXPECT_FALSE(FieldMarkedRefused(m_window->Edit1)) << "a change takes the mark away";
+    m_window->Edit5->setText("60");
 
     m_messages.clear();
     m_window->Button1->click();

@@ -5,7 +5,9 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/helpers/UrlHistoryFile.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/helpers/FieldMark.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "script/ui/editor/ScriptRedactorForm.h"
 #include "settings/SettingsStore.h"
@@ -45,20 +47,6 @@ KeyGenScriptEditor &scriptEditor()
 {
     static KeyGenScriptEditor editor;
     return editor;
-}
-
-bool digitOnlyKey(const QKeyEvent *key)
-{
-    // Only the digits are typed; every other typed character, backspace included, is dropped.
-    if (key->key() == Qt::Key_Backspace)
-        return false;
-    const QString text = key->text();
-    if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return true;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
 }
 
 bool tagListKey(const QKeyEvent *key)
@@ -362,8 +350,6 @@ bool TKeyWordsGeneratorFromTextForm::eventFilter(QObject *watched, QEvent *event
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((watched == Edit1 || watched == Edit3 || watched == Edit5) && !qx::digitOnlyKey(key))
-            return true;
         if (watched == Edit4 && !qx::tagListKey(key))
             return true;
     }
@@ -543,11 +529,17 @@ void TKeyWordsGeneratorFromTextForm::Button1Click()
         PageControl1->setCurrentIndex(0);
         SourceEditor->setFocus();
         return;
-    case qx::KeyGenRefusal::NotInteger: {
-        qx::TextWindowMessage(this, qx::str::kg_notinteger);
-        PageControl1->setCurrentWidget(m_optionsPage);
+    case qx::KeyGenRefusal::BadNumber: {
+        // The number fields take what is typed; the run says which value its field cannot take.
         QLineEdit *box = check.field == 1 ? Edit1 : check.field == 3 ? Edit3 : Edit5;
+        const auto *caption = findChild<QLabel *>(check.field == 1   ? QStringLiteral("Label3")
+                                                  : check.field == 3 ? QStringLiteral("Label5")
+                                                                     : QStringLiteral("Label8"));
+        const QString why = qx::WholeFieldMessage(caption ? caption->text() : QString(), box->text(), check.range);
+        PageControl1->setCurrentWidget(m_optionsPage);
+        qx::MarkRefusedField(box, why);
         box->setFocus();
+        qx::TextWindowMessage(this, why);
         return;
     }
     case qx::KeyGenRefusal::NoScript:
