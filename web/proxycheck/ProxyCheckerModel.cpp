@@ -2,12 +2,18 @@
 
 #include "ProxyCheckStrings.h"
 #include "ProxyCheckerList.h"
+#include "foundation/core/RowRuns.h"
 
 #include <QColor>
 #include <QFont>
 #include <algorithm>
 
 namespace qx {
+
+namespace {
+// Past this many runs of rows to remove, the model is reset once instead.
+constexpr qsizetype kRunsRemovedOneByOne = 64;
+} // namespace
 
 ProxyCheckerModel::ProxyCheckerModel(TProxyCheckerList &list, QObject *parent)
     : QAbstractTableModel(parent), m_list(list)
@@ -129,26 +135,43 @@ bool ProxyCheckerModel::setHeaderData(int section, Qt::Orientation orientation, 
     return true;
 }
 
-void ProxyCheckerModel::Append(TProxyCheckerItem *item)
+void ProxyCheckerModel::Append(const QVector<TProxyCheckerItem *> &items)
 {
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
-    m_rows.append(item);
+    if (items.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + items.size()) - 1);
+    m_rows += items;
     endInsertRows();
 }
 
-void ProxyCheckerModel::RemoveRows(QVector<int> rows)
+void ProxyCheckerModel::RemoveRows(const QVector<int> &rows)
 {
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows) {
-        TProxyCheckerItem *item = Item(row);
-        if (!item)
-            continue;
-        beginRemoveRows({}, row, row);
-        m_rows.remove(row);
-        m_list.DeleteItem(item->Index, true);
-        endRemoveRows();
+    QList<RowRun> runs = RowRuns(rows);
+    while (!runs.isEmpty() && runs.last().first >= m_rows.size())
+        runs.removeLast();
+    if (runs.isEmpty())
+        return;
+    runs.last().last = std::min(runs.last().last, int(m_rows.size()) - 1);
+    QList<int32_t> items;
+    for (const RowRun &run : runs)
+        for (int r = run.first; r <= run.last; ++r)
+            items.append(m_rows[r]->Index);
+    if (runs.size() <= kRunsRemovedOneByOne) {
+        // From the last run, so that the runs still to go keep their rows.
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+            beginRemoveRows({}, run->first, run->last);
+            m_rows.remove(run->first, run->Count());
+            endRemoveRows();
+        }
+        m_list.DeleteItems(items);
+        return;
     }
+    beginResetModel();
+    m_list.DeleteItems(items);
+    m_rows.clear();
+    for (int32_t i = 0; i < m_list.GetCount(); ++i)
+        m_rows.append(m_list.Item(i));
+    endResetModel();
 }
 
 void ProxyCheckerModel::Clear()

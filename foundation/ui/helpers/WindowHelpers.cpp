@@ -385,15 +385,4 @@ void KeepCaptionsInView(QHeaderView *header, int giving)
         new CaptionsInView(header, giving);
 }
 
-QList<int> SelectedRowsOf(const QAbstractItemView *view)
-{
-    QList<int> rows;
-    if (!view || !view->selectionModel())
-        return rows;
-    for (const QModelIndex &i : view->selectionModel()->selectedRows())
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 } // namespace qx

@@ -4,6 +4,8 @@
 // Colours in ini files and scripts are the Windows program's colour numbers: $00BBGGRR for a plain
 // colour, $80000000 + n for the system colour n (resolved from the application's palette).
 // Window placement lives in PosWND.ini in the data folder unless the caller passes an ini object.
+#include "RowSelection.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -74,9 +76,6 @@ void FitSectionsToCaptions(QHeaderView *header);
 // the sections widest beyond their captions. A list too narrow for its captions scrolls as before; the
 // user may still widen any section.
 void KeepCaptionsInView(QHeaderView *header, int giving);
-
-// The rows of the view's selection, in ascending order.
-QList<int> SelectedRowsOf(const QAbstractItemView *view);
 
 // The clipboard's text (empty when there is none).
 QString GetClipbrdText();
