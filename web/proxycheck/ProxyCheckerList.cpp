@@ -5,6 +5,7 @@
 #include "web/http/HttpClass.h"
 #include "web/params/ParamsWhois.h"
 #include "web/params/ValParameterClass.h"
+#include "web/proxy/ProxyKey.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/whois/NameLookup.h"
 
@@ -57,19 +58,7 @@ TProxyCheckerList::~TProxyCheckerList()
 
 namespace {
 
-// What makes two proxies the same one, read where the values are kept.
-struct ProxyKey {
-    const QString *host, *port, *user, *pass;
-    int type;
-    bool operator==(const ProxyKey &o) const
-    {
-        return type == o.type && *host == *o.host && *port == *o.port && *user == *o.user && *pass == *o.pass;
-    }
-};
-
-size_t qHash(const ProxyKey &k, size_t seed = 0) { return qHashMulti(seed, *k.host, *k.port, *k.user, *k.pass, k.type); }
-
-ProxyKey keyOf(const TProxyCheckerItem &item)
+qx::ProxyKey keyOf(const TProxyCheckerItem &item)
 {
     return {&item.FHost, &item.FPort, &item.FUser, &item.FPass, item.FProxyType};
 }
@@ -85,7 +74,7 @@ TProxyCheckerItem *TProxyCheckerList::AddServer(const QString &host, const QStri
 
 QVector<TProxyCheckerItem *> TProxyCheckerList::AddServers(const QVector<qx::ProxyCheckEntry> &proxies)
 {
-    QSet<ProxyKey> listed;
+    QSet<qx::ProxyKey> listed;
     listed.reserve(GetCount() + int(proxies.size()));
     for (int32_t i = 0; i < GetCount(); ++i)
         listed.insert(keyOf(*Item(i)));

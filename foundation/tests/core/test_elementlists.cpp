@@ -1,4 +1,5 @@
 #include "foundation/core/ElementLists.h"
+#include "foundation/core/RowRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,53 @@ TEST(ElementLists, ClearFreesEveryItemOnce)
         list.AddItem(new Item(nullptr, &deaths));
     }
     EXPECT_EQ(deaths, 5);
+}
+
+// Many items freed at once keep the others in order and renumber them, each freed once; runs of rows
+// come out sorted and merged.
+TEST(ElementLists, DeletingManyAtOnce)
+{
+    struct Case {
+        QList<int32_t> gone;
+        std::vector<int> left; // by the index each had before
+        int deaths;
+    } cases[] = {
+        {{0}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1},
+        {{9, 0, 5, 5, -1, 10}, {1, 2, 3, 4, 6, 7, 8}, 3},
+        {{}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, 10},
+    };
+    for (const Case &c : cases) {
+        int deaths = 0;
+        TElementsListx list;
+        for (int i = 0; i < 10; ++i) {
+            auto *item = new Item(&list, &deaths, i);
+            item->ID = QString::number(i);
+            list.AddItem(item);
+        }
+        list.DeleteItems(c.gone);
+        EXPECT_EQ(deaths, c.deaths);
+        std::vector<int> left, numbers;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            left.push_back(list.GetItem(i)->ID.toInt());
+            numbers.push_back(i);
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(indexes(list), numbers);
+    }
+}
+
+TEST(RowRuns, SortedMergedAndWithoutRepeats)
+{
+    const auto runs = [](const QList<int> &rows) {
+        std::vector<std::pair<int, int>> out;
+        for (const qx::RowRun &r : qx::RowRuns(rows))
+            out.emplace_back(r.first, r.last);
+        return out;
+    };
+    using V = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(runs({}), V{});
+    EXPECT_EQ(runs({5}), (V{{5, 5}}));
+    EXPECT_EQ(runs({7, 3, 4, 5, 5, 9, 8, -2, 0}), (V{{0, 0}, {3, 5}, {7, 9}}));
+    EXPECT_EQ(runs({1, 3, 5}), (V{{1, 1}, {3, 3}, {5, 5}}));
 }

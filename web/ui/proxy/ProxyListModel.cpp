@@ -2,6 +2,7 @@
 
 #include "foundation/locale/FixedWords.h"
 #include "settings/SettingsStrings.h"
+#include "foundation/core/RowRuns.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QColor>
@@ -10,10 +11,14 @@
 #include <QPixmap>
 #include <algorithm>
 #include <mutex>
+#include <numeric>
 
 namespace qx {
 
 namespace {
+// Past this many runs of rows to delete, the model is reset once instead.
+constexpr qsizetype kRunsDeletedOneByOne = 64;
+
 QIcon dotIcon(const QColor &colour)
 {
     QPixmap pm(12, 12);
@@ -163,6 +168,20 @@ int ProxyListModel::AddProxy(const QString &host, const QString &port, int type,
     return m_rows - 1;
 }
 
+std::pair<int, int> ProxyListModel::AddProxies(const QVector<ProxyCheckEntry> &proxies, int *refused, QString *why)
+{
+    if (!m_list)
+        return {-1, 0};
+    const int first = m_rows;
+    const int added = int(m_list->AddNewProxies(proxies, true, refused, why).size());
+    if (added == 0)
+        return {-1, 0};
+    beginInsertRows(QModelIndex(), first, first + added - 1);
+    m_rows += added;
+    endInsertRows();
+    return {first, added};
+}
+
 int ProxyListModel::FindOther(int row, const QString &host, const QString &port, const QString &user,
                               const QString &password, int type) const
 {
@@ -194,35 +213,68 @@ bool ProxyListModel::EditProxy(int row, const QString &host, const QString &port
 
 void ProxyListModel::DeleteRows(QList<int> rows)
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // From the last row, so that the rows still to delete keep their numbers.
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (*it < 0 || *it >= m_rows)
-            continue;
-        beginRemoveRows(QModelIndex(), *it, *it);
-        m_list->DeleteProxy(*it);
-        m_rows = int(m_list->GetCount());
-        endRemoveRows();
+    if (!m_list)
+        return;
+    QList<RowRun> runs = RowRuns(rows);
+    while (!runs.isEmpty() && runs.last().first >= m_rows)
+        runs.removeLast();
+    if (runs.isEmpty())
+        return;
+    runs.last().last = std::min(runs.last().last, m_rows - 1);
+    const auto rowsOf = [](const RowRun &run) {
+        QList<int32_t> indexes(run.Count());
+        std::iota(indexes.begin(), indexes.end(), run.first);
+        return indexes;
+    };
+    TProxySwitcherList::Batch batch(*m_list);
+    if (runs.size() <= kRunsDeletedOneByOne) {
+        // From the last run, so that the runs still to go keep their rows.
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+            beginRemoveRows(QModelIndex(), run->first, run->last);
+            m_list->DeleteProxies(rowsOf(*run));
+            m_rows = int(m_list->GetCount());
+            endRemoveRows();
+        }
+        return;
     }
+    QList<int32_t> all;
+    for (const RowRun &run : runs)
+        all += rowsOf(run);
+    beginResetModel();
+    m_list->DeleteProxies(all);
+    m_rows = int(m_list->GetCount());
+    endResetModel();
 }
 
 void ProxyListModel::SetAllActive(bool active)
 {
-    for (int r = 0; r < m_rows; ++r)
-        Proxy(r)->SetBool(0, active);
+    if (!m_list)
+        return;
+    {
+        TProxySwitcherList::Batch batch(*m_list);
+        for (int r = 0; r < m_rows; ++r)
+            Proxy(r)->SetBool(0, active);
+    }
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, 4));
 }
 
 void ProxyListModel::SetType(const QList<int> &rows, int type)
 {
-    for (int r : rows) {
-        if (TProxySwitcherItem *p = Proxy(r)) {
-            p->SetFType(uint8_t(type));
-            rowChanged(r);
-        }
+    if (!m_list)
+        return;
+    int first = m_rows, last = -1;
+    {
+        TProxySwitcherList::Batch batch(*m_list);
+        for (int r : rows)
+            if (TProxySwitcherItem *p = Proxy(r)) {
+                p->SetFType(uint8_t(type));
+                first = std::min(first, r);
+                last = std::max(last, r);
+            }
     }
+    if (last >= 0)
+        emit dataChanged(index(first, 0), index(last, 4));
 }
 
 void ProxyListModel::SetActive(int row, bool active)
