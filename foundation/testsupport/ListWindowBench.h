@@ -8,10 +8,15 @@
 // QX_BENCH_ROWS="1000,2000" replaces the row counts (a quick look, or a measure of a slow old version).
 #include "ActionTiming.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QItemSelectionModel>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
@@ -32,6 +37,24 @@ inline void ListRowCounts(benchmark::internal::Benchmark *b)
         b->Arg(n);
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Complexity(benchmark::oN);
 }
+
+// A data folder of one run's own (QUORVEX_HOME), with these folders in it.
+class BenchDataHome {
+public:
+    explicit BenchDataHome(const QStringList &folders = {})
+    {
+        qputenv("QUORVEX_HOME", m_dir.path().toUtf8());
+        for (const QString &f : folders)
+            QDir().mkpath(m_dir.filePath(f));
+    }
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The selected rows as the selection model counts them (the result a step is checked by).
+inline int SelectedRowCount(const QAbstractItemView *view) { return int(view->selectionModel()->selectedRows().size()); }
 
 class ListWindowRun {
 public:

@@ -55,26 +55,12 @@ void click(QWidget *label)
     QApplication::sendEvent(label, &release);
 }
 
-int selectedCount(const QTreeView *view) { return int(view->selectionModel()->selectedRows().size()); }
-
-class DataHome {
-public:
-    DataHome()
-    {
-        qputenv("QUORVEX_HOME", m_dir.path().toUtf8());
-        QDir().mkpath(m_dir.path() + QStringLiteral("/projects/list"));
-    }
-    QString Path(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 void BM_ProxyCheckerWindow(benchmark::State &state)
 {
     const int n = int(state.range(0));
     for (auto _ : state) {
-        DataHome home;
+        qx::test::BenchDataHome home({QStringLiteral("projects/list")});
         qx::test::AnswerMessageBoxes answers(QMessageBox::Ok);
         TCheckProxyServiceForm form;
         form.show();
@@ -85,11 +71,11 @@ void BM_ProxyCheckerWindow(benchmark::State &state)
             form.Command("AddProxies")->trigger();
         }, [&] { return model.rowCount() == n && !QApplication::activeModalWidget(); });
         // The new rows come selected, the last one focused.
-        run.Expect(selectedCount(form.uList) == n && form.FocusedRow() == n - 1, "the added rows selected");
+        run.Expect(qx::test::SelectedRowCount(form.uList) == n && form.FocusedRow() == n - 1, "the added rows selected");
         run.Step("select_none", [&] { form.Command("DeselectAll")->trigger(); }, [&] { return true; });
-        run.Expect(selectedCount(form.uList) == 0, "nothing selected");
+        run.Expect(qx::test::SelectedRowCount(form.uList) == 0, "nothing selected");
         run.Step("select_all", [&] { form.Command("SelectAll")->trigger(); }, [&] { return true; });
-        run.Expect(selectedCount(form.uList) == n && form.Command("DeleteSelected")->isEnabled(), "all selected");
+        run.Expect(qx::test::SelectedRowCount(form.uList) == n && form.Command("DeleteSelected")->isEnabled(), "all selected");
         int checked = -1;
         run.Step("check", [&] {
             qx::test::WhenModalOfTypeShows<TCheckProxyProcessForm>([&](TCheckProxyProcessForm *dialog) {
@@ -111,7 +97,7 @@ void BM_ProxyListWindow(benchmark::State &state)
 {
     const int n = int(state.range(0));
     for (auto _ : state) {
-        DataHome home;
+        qx::test::BenchDataHome home({QStringLiteral("projects/list")});
         qx::test::AnswerMessageBoxes answers(QMessageBox::Ok);
         qx::RegisterProxyCheckerWindow();
         TProxySwitcherList list(home.Path(QStringLiteral("px.ini")), true);
@@ -123,9 +109,9 @@ void BM_ProxyListWindow(benchmark::State &state)
             pasteAndConfirm(n);
             form.N15->trigger();
         }, [&] { return model.rowCount() == n && !QApplication::activeModalWidget(); });
-        run.Expect(selectedCount(form.uList) == n && list.GetCount() == n, "the added rows selected");
+        run.Expect(qx::test::SelectedRowCount(form.uList) == n && list.GetCount() == n, "the added rows selected");
         run.Step("select_all", [&] { click(form.Label3); }, [&] { return true; });
-        run.Expect(selectedCount(form.uList) == n && !form.Label3->isEnabled(), "all selected");
+        run.Expect(qx::test::SelectedRowCount(form.uList) == n && !form.Label3->isEnabled(), "all selected");
         run.Step("untick_all", [&] { click(form.Label5); }, [&] { return true; });
         run.Expect(model.CheckedCount() == 0 && !form.Label5->isEnabled(), "all unticked");
         run.Step("tick_all", [&] { click(form.Label4); }, [&] { return true; });

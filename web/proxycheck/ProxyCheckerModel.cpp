@@ -10,10 +10,6 @@
 
 namespace qx {
 
-namespace {
-// Past this many runs of rows to remove, the model is reset once instead.
-constexpr qsizetype kRunsRemovedOneByOne = 64;
-} // namespace
 
 ProxyCheckerModel::ProxyCheckerModel(TProxyCheckerList &list, QObject *parent)
     : QAbstractTableModel(parent), m_list(list)
@@ -146,32 +142,28 @@ void ProxyCheckerModel::Append(const QVector<TProxyCheckerItem *> &items)
 
 void ProxyCheckerModel::RemoveRows(const QVector<int> &rows)
 {
-    QList<RowRun> runs = RowRuns(rows);
-    while (!runs.isEmpty() && runs.last().first >= m_rows.size())
-        runs.removeLast();
-    if (runs.isEmpty())
-        return;
-    runs.last().last = std::min(runs.last().last, int(m_rows.size()) - 1);
-    QList<int32_t> items;
-    for (const RowRun &run : runs)
-        for (int r = run.first; r <= run.last; ++r)
-            items.append(m_rows[r]->Index);
-    if (runs.size() <= kRunsRemovedOneByOne) {
-        // From the last run, so that the runs still to go keep their rows.
-        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
-            beginRemoveRows({}, run->first, run->last);
-            m_rows.remove(run->first, run->Count());
+    const auto itemsOf = [this](const QList<RowRun> &runs) {
+        QList<int32_t> items;
+        for (const RowRun &run : runs)
+            for (int r = run.first; r <= run.last; ++r)
+                items.append(m_rows[r]->Index);
+        return items;
+    };
+    RemoveRowsInRuns(
+        rows, int(m_rows.size()),
+        [&](const RowRun &run) {
+            beginRemoveRows({}, run.first, run.last);
+            const QList<int32_t> items = itemsOf({run});
+            m_rows.remove(run.first, run.Count());
+            m_list.DeleteItems(items);
             endRemoveRows();
-        }
-        m_list.DeleteItems(items);
-        return;
-    }
-    beginResetModel();
-    m_list.DeleteItems(items);
-    m_rows.clear();
-    for (int32_t i = 0; i < m_list.GetCount(); ++i)
-        m_rows.append(m_list.Item(i));
-    endResetModel();
+        },
+        [&](const QList<RowRun> &runs) {
+            beginResetModel();
+            m_list.DeleteItems(itemsOf(runs));
+            EraseRowRuns(m_rows, runs);
+            endResetModel();
+        });
 }
 
 void ProxyCheckerModel::Clear()

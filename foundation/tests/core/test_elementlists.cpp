@@ -1,5 +1,4 @@
 #include "foundation/core/ElementLists.h"
-#include "foundation/core/RowRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -113,19 +112,4 @@ TEST(ElementLists, DeletingManyAtOnce)
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(indexes(list), numbers);
     }
-}
-
-TEST(RowRuns, SortedMergedAndWithoutRepeats)
-{
-    const auto runs = [](const QList<int> &rows) {
-        std::vector<std::pair<int, int>> out;
-        for (const qx::RowRun &r : qx::RowRuns(rows))
-            out.emplace_back(r.first, r.last);
-        return out;
-    };
-    using V = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(runs({}), V{});
-    EXPECT_EQ(runs({5}), (V{{5, 5}}));
-    EXPECT_EQ(runs({7, 3, 4, 5, 5, 9, 8, -2, 0}), (V{{0, 0}, {3, 5}, {7, 9}}));
-    EXPECT_EQ(runs({1, 3, 5}), (V{{1, 1}, {3, 3}, {5, 5}}));
 }

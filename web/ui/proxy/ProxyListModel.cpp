@@ -11,14 +11,10 @@
 #include <QPixmap>
 #include <algorithm>
 #include <mutex>
-#include <numeric>
 
 namespace qx {
 
 namespace {
-// Past this many runs of rows to delete, the model is reset once instead.
-constexpr qsizetype kRunsDeletedOneByOne = 64;
-
 QIcon dotIcon(const QColor &colour)
 {
     QPixmap pm(12, 12);
@@ -211,39 +207,32 @@ bool ProxyListModel::EditProxy(int row, const QString &host, const QString &port
     return true;
 }
 
-void ProxyListModel::DeleteRows(QList<int> rows)
+void ProxyListModel::DeleteRows(const QList<int> &rows)
 {
     if (!m_list)
         return;
-    QList<RowRun> runs = RowRuns(rows);
-    while (!runs.isEmpty() && runs.last().first >= m_rows)
-        runs.removeLast();
-    if (runs.isEmpty())
-        return;
-    runs.last().last = std::min(runs.last().last, m_rows - 1);
-    const auto rowsOf = [](const RowRun &run) {
-        QList<int32_t> indexes(run.Count());
-        std::iota(indexes.begin(), indexes.end(), run.first);
+    const auto indexesOf = [](const QList<RowRun> &runs) {
+        QList<int32_t> indexes;
+        for (const RowRun &run : runs)
+            for (int r = run.first; r <= run.last; ++r)
+                indexes << r;
         return indexes;
     };
     TProxySwitcherList::Batch batch(*m_list);
-    if (runs.size() <= kRunsDeletedOneByOne) {
-        // From the last run, so that the runs still to go keep their rows.
-        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
-            beginRemoveRows(QModelIndex(), run->first, run->last);
-            m_list->DeleteProxies(rowsOf(*run));
+    RemoveRowsInRuns(
+        rows, m_rows,
+        [&](const RowRun &run) {
+            beginRemoveRows(QModelIndex(), run.first, run.last);
+            m_list->DeleteProxies(indexesOf({run}));
             m_rows = int(m_list->GetCount());
             endRemoveRows();
-        }
-        return;
-    }
-    QList<int32_t> all;
-    for (const RowRun &run : runs)
-        all += rowsOf(run);
-    beginResetModel();
-    m_list->DeleteProxies(all);
-    m_rows = int(m_list->GetCount());
-    endResetModel();
+        },
+        [&](const QList<RowRun> &runs) {
+            beginResetModel();
+            m_list->DeleteProxies(indexesOf(runs));
+            m_rows = int(m_list->GetCount());
+            endResetModel();
+        });
 }
 
 void ProxyListModel::SetAllActive(bool active)

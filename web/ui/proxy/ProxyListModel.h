@@ -51,7 +51,7 @@ public:
                    int type, QString *why = nullptr);
     // Deletes the proxies of these rows (any order): one removal per run of neighbouring rows, or one
     // reset when they are scattered wide; the file is written once.
-    void DeleteRows(QList<int> rows);
+    void DeleteRows(const QList<int> &rows);
     void SetAllActive(bool active);
     void SetType(const QList<int> &rows, int type);
     void SetActive(int row, bool active);
