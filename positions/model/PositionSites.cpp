@@ -338,22 +338,39 @@ void TPositionURLListElement::markRowsDeleted(const std::function<bool()> &match
         Table.PackTable();
 }
 
-void TPositionURLListElement::DeleteQuery(int32_t index)
+void TPositionURLListElement::DeleteQuery(int32_t index) { DeleteQueries({index}); }
+
+void TPositionURLListElement::DeleteQueries(const QList<int32_t> &indexes)
 {
     std::lock_guard lock(m_lock);
-    if (index < 0 || index >= int32_t(Queries.size()))
+    QSet<QString> texts, stored;
+    std::vector<bool> gone(Queries.size(), false);
+    for (int32_t index : indexes) {
+        if (index < 0 || index >= int32_t(Queries.size()) || gone[size_t(index)])
+            continue;
+        gone[size_t(index)] = true;
+        const QString &query = Queries[size_t(index)]->Text;
+        texts.insert(query);
+        stored.insert(StoredQuery(query));
+        stored.insert(query.left(kQueryChars));
+    }
+    if (texts.isEmpty())
         return;
-    const QString query = Queries[size_t(index)]->Text;
     std::erase_if(Datas, [&](const auto &d) {
-        return d->DataKind == TPositionURLListDataElement::kEngine && d->Query == query;
+        return d->DataKind == TPositionURLListDataElement::kEngine && texts.contains(d->Query);
     });
-    History.removeIf([&](TPositionURLListHistoryElement *c) { return c->Query == query; });
-    Queries[size_t(index)]->DeleteGraphFile();
-    Queries.erase(Queries.begin() + index);
+    History.removeIf([&](TPositionURLListHistoryElement *c) { return texts.contains(c->Query); });
+    size_t at = 0;
+    std::erase_if(Queries, [&](const auto &q) {
+        if (!gone[at++])
+            return false;
+        q->DeleteGraphFile();
+        return true;
+    });
     for (size_t i = 0; i < Queries.size(); ++i)
         Queries[i]->Index = int32_t(i);
     Modified = true;
-    markRowsDeleted([&] { return queryMatches(Table.GetFieldData(fQuery), query); });
+    markRowsDeleted([&] { return stored.contains(Table.GetFieldData(fQuery)); });
 }
 
 void TPositionURLListElement::DeleteHistoryElement(const QString &columnId)

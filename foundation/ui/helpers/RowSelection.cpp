@@ -49,30 +49,50 @@ void SelectRowsOf(QAbstractItemView *view, const QList<int> &rows, QItemSelectio
         selection->setCurrentIndex(view->model()->index(current, 0), QItemSelectionModel::NoUpdate);
 }
 
+SelectedRowMask::SelectedRowMask(const QAbstractItemView *view)
+{
+    const QItemSelectionModel *selection = view ? view->selectionModel() : nullptr;
+    const QAbstractItemModel *model = view ? view->model() : nullptr;
+    if (!selection || !model)
+        return;
+    // Ranges of whole rows give their rows at once; the rows of narrower ranges are asked one by one
+    // (a row may be whole through several of them).
+    QList<std::pair<QModelIndex, int>> partial;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        if (!range.isValid())
+            continue;
+        const QModelIndex parent = range.parent();
+        QList<bool> &rows = m_rows[parent];
+        if (rows.isEmpty())
+            rows.resize(model->rowCount(parent), false);
+        const bool whole = range.left() == 0 && range.right() == model->columnCount(parent) - 1;
+        for (int r = range.top(); r <= range.bottom() && r < rows.size(); ++r) {
+            if (whole)
+                rows[r] = true;
+            else
+                partial.append({parent, r});
+        }
+    }
+    for (const auto &[parent, row] : partial)
+        if (!m_rows[parent][row] && selection->isRowSelected(row, parent))
+            m_rows[parent][row] = true;
+}
+
+bool SelectedRowMask::Has(int row, const QModelIndex &parent) const
+{
+    const auto rows = m_rows.constFind(parent);
+    return rows != m_rows.cend() && row >= 0 && row < rows->size() && rows->at(row);
+}
+
 QList<int> SelectedRowsOf(const QAbstractItemView *view)
 {
     QList<int> rows;
-    const QItemSelectionModel *selection = view ? view->selectionModel() : nullptr;
-    if (!selection || !view->model())
+    if (!view || !view->model())
         return rows;
-    const int last = view->model()->columnCount() - 1;
-    // Ranges of whole rows give their rows at once; the rows of narrower ranges are asked one by one
-    // (a row may be whole through several of them).
-    QList<int> partial;
-    for (const QItemSelectionRange &range : selection->selection()) {
-        if (range.parent().isValid() || !range.isValid())
-            continue;
-        QList<int> &into = range.left() == 0 && range.right() == last ? rows : partial;
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            into.append(r);
-    }
-    std::sort(partial.begin(), partial.end());
-    partial.erase(std::unique(partial.begin(), partial.end()), partial.end());
-    for (int r : partial)
-        if (selection->isRowSelected(r))
+    const SelectedRowMask mask(view);
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        if (mask.Has(r))
             rows.append(r);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

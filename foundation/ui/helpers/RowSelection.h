@@ -3,6 +3,7 @@
 // selected one row at a time costs the selection model time for every row already selected (and each
 // change runs the window's handlers): these helpers hand it one range per run of neighbouring rows and
 // read the selected rows from its ranges.
+#include <QHash>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QList>
@@ -20,6 +21,17 @@ QItemSelection RowsSelection(const QAbstractItemModel *model, const QList<int> &
 // the selection.
 void SelectRowsOf(QAbstractItemView *view, const QList<int> &rows,
                   QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect, int current = -1);
+
+// Which rows of a view (any level) have every column selected, read once from the selection's ranges and
+// then asked row by row at no cost: a walk over a tree of tens of thousands of rows asks it per row.
+class SelectedRowMask {
+public:
+    explicit SelectedRowMask(const QAbstractItemView *view);
+    bool Has(int row, const QModelIndex &parent = QModelIndex()) const;
+
+private:
+    QHash<QModelIndex, QList<bool>> m_rows;
+};
 
 // The rows of the view's top level whose every column is selected, in ascending order.
 QList<int> SelectedRowsOf(const QAbstractItemView *view);

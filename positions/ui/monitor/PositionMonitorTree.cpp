@@ -1,5 +1,6 @@
 #include "PositionMonitorTree.h"
 
+#include "foundation/core/RowRuns.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "positions/cells/PositionCells.h"
 #include "positions/model/PositionColumns.h"
@@ -129,6 +130,34 @@ void PositionTreeModel::RemoveQuery(const TPositionQueryElement *query)
             endRemoveRows();
             return;
         }
+    }
+}
+
+void PositionTreeModel::RemoveQueries(const TPositionURLListElement *site,
+                                      const QSet<const TPositionQueryElement *> &queries)
+{
+    for (int i = 0; i < m_sites.size(); ++i) {
+        SiteNode *node = m_sites[i];
+        if (node->row.site != site)
+            continue;
+        QList<int> rows;
+        for (int q = 0; q < node->queries.size(); ++q)
+            if (queries.contains(node->queries[q]->query))
+                rows << q;
+        const auto forget = [](PositionRow *row) { delete row; };
+        RemoveRowsInRuns(
+            rows, int(node->queries.size()),
+            [&](const RowRun &run) {
+                beginRemoveRows(createIndex(i, 0, nullptr), run.first, run.last);
+                EraseRowRuns(node->queries, {run}, forget);
+                endRemoveRows();
+            },
+            [&](const QList<RowRun> &runs) {
+                beginResetModel();
+                EraseRowRuns(node->queries, runs, forget);
+                endResetModel();
+            });
+        return;
     }
 }
 
