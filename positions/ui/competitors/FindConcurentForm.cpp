@@ -779,8 +779,7 @@ void TFindConcurentForm::SelectAllDeselect(bool check)
 {
     if (!Idle())
         return;
-    for (int r = 0; r < m_model->EngineCount(); ++r)
-        m_model->SetChecked(r, check);
+    m_model->SetAllChecked(check);
 }
 
 void TFindConcurentForm::MoveEngine(bool up)
