@@ -25,6 +25,8 @@ namespace {
 
 enum HistoryField { fDate = 1, fPos, fPage, fRegion, fColumn, fQuery, fRegionCode, fCount };
 constexpr int kQueryChars = 249;
+// Past this many deleted queries, their graph files are found in one listing of the folder.
+constexpr qsizetype kGraphsTriedOneByOne = 64;
 
 bool parseInt64(const QString &text, int64_t &value)
 {
@@ -360,11 +362,21 @@ void TPositionURLListElement::DeleteQueries(const QList<int32_t> &indexes)
         return d->DataKind == TPositionURLListDataElement::kEngine && texts.contains(d->Query);
     });
     History.removeIf([&](TPositionURLListHistoryElement *c) { return texts.contains(c->Query); });
+    // Many queries going: their graph files are looked up in one listing of the folder, not tried one
+    // by one.
+    QSet<QString> graphs;
+    const bool listed = texts.size() > kGraphsTriedOneByOne;
+    if (listed) {
+        const QString folder = Sites()->Folder() + QStringLiteral("mUl/");
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("*.qur")}, QDir::Files))
+            graphs.insert(folder + name);
+    }
     size_t at = 0;
     std::erase_if(Queries, [&](const auto &q) {
         if (!gone[at++])
             return false;
-        q->DeleteGraphFile();
+        if (!listed || graphs.contains(q->GetFileNamed()))
+            q->DeleteGraphFile();
         return true;
     });
     for (size_t i = 0; i < Queries.size(); ++i)

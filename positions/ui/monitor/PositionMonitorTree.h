@@ -3,6 +3,7 @@
 // column; the cell painter draws engine and value cells from the column's fonts.
 #include <QAbstractItemModel>
 #include <QStyledItemDelegate>
+#include <QHash>
 #include <QIcon>
 #include <QSet>
 #include <QVector>
@@ -82,6 +83,8 @@ public:
 
 private:
     std::function<PositionCellOptions()> m_options;
+    // The style's size of one line of text, by font and decoration.
+    mutable QHash<QString, QSize> m_lineSizes;
 };
 
 } // namespace qx
