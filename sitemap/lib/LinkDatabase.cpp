@@ -204,6 +204,14 @@ void LinkDatabase::CheckTransaction()
         m_db.BeginTransaction();
 }
 
+void LinkDatabase::EnsureLookupIndexes()
+{
+    Guard g(m_lock);
+    for (const TableDef &def : kDefs)
+        if (m_db.TableExists(QString::fromLatin1(def.name)))
+            m_db.ExecScript(def.lowerIndex);
+}
+
 bool LinkDatabase::PrepareTables(bool restart, const std::function<bool()> &stopped)
 {
     Guard g(m_lock);

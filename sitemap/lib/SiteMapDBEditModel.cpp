@@ -644,6 +644,7 @@ bool SiteMapDBEditor::AddLines(const QStringList &lines, const EditLinkParams &p
     // The rows come in one insertion after the records, also those written before an error.
     QVector<TSiteMapDataBaseEditItem> items;
     const bool ok = inTransaction([&] {
+        m_site->Database().EnsureLookupIndexes();
         for (const QString &l : lines) {
             const QString line = l.trimmed();
             TSiteMapDataBaseEditItem e;
