@@ -520,7 +520,9 @@ void TPositionMonitorForm::N9Click()
     if (!qx::posmon::Confirm(this, QString(qx::str::pm_ask_delete_queries.Text())
                                        .replace(QStringLiteral("%d"), QString::number(rows.size()))))
         return;
-    // Site by site, in one go each: the rows leave the tree before their queries are freed.
+    // The rows going are the selection: it goes first, so that the tree's removals have no ranges of it
+    // to follow. Site by site, in one go each: the rows leave the tree before their queries are freed.
+    m_list->selectionModel()->clearSelection();
     std::vector<TPositionURLListElement *> touched;
     QHash<TPositionURLListElement *, QSet<const TPositionQueryElement *>> bySite;
     for (const qx::PositionRow *row : rows) {

@@ -158,19 +158,14 @@ void PositionTreeModel::RemoveQueries(const TPositionURLListElement *site,
         for (int q = 0; q < node->queries.size(); ++q)
             if (queries.contains(node->queries[q]->query))
                 rows << q;
-        const auto forget = [](PositionRow *row) { delete row; };
-        RemoveRowsInRuns(
-            rows, int(node->queries.size()),
-            [&](const RowRun &run) {
-                beginRemoveRows(createIndex(i, 0, nullptr), run.first, run.last);
-                EraseRowRuns(node->queries, {run}, forget);
-                endRemoveRows();
-            },
-            [&](const QList<RowRun> &runs) {
-                beginResetModel();
-                EraseRowRuns(node->queries, runs, forget);
-                endResetModel();
-            });
+        // Never a reset, whatever the runs: the view keeps its expanded sites and the rows the section
+        // filter hides.
+        const QList<RowRun> runs = RowRuns(rows);
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+            beginRemoveRows(createIndex(i, 0, nullptr), run->first, run->last);
+            EraseRowRuns(node->queries, {*run}, [](PositionRow *row) { delete row; });
+            endRemoveRows();
+        }
         return;
     }
 }

@@ -40,8 +40,7 @@ public:
     // Takes the site's row (with its query rows) or the query's row out, before the model frees them.
     void RemoveSite(const TPositionURLListElement *site);
     void RemoveQuery(const TPositionQueryElement *query);
-    // The rows of these queries of one site, in one removal per run of neighbouring rows (one reset when
-    // they are scattered wide).
+    // The rows of these queries of one site, in one removal per run of neighbouring rows.
     void RemoveQueries(const TPositionURLListElement *site, const QSet<const TPositionQueryElement *> &queries);
 
     TPositionColumnListElement *Column(int index) const;
