@@ -437,7 +437,8 @@ TEST_F(BackLinkWindowTest, InvertingTheSelectionMarksExactlyTheOtherRows)
         picked.select(m_form->Model().index(r, 0), m_form->Model().index(r, BackLinkPageModel::kColumns - 1));
     view->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect);
     int changes = 0;
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, [&] { ++changes; });
+    QObject counting; // goes before the counter: the window outlives it
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, &counting, [&] { ++changes; });
     m_form->Command("N20")->trigger();
     EXPECT_EQ(m_form->SelectedRows(), (QList<int>{0, 2, 4, 5}));
     EXPECT_EQ(view->currentIndex().row(), 0);

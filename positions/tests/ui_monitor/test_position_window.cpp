@@ -348,8 +348,9 @@ TEST_F(PositionWindow, ManySelectedQueriesAreDeletedTogether)
     picked.select(m->index(0, 0, b), m->index(0, m->columnCount() - 1, b));
     w->uList()->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect);
     int removals = 0, resets = 0;
-    QObject::connect(m, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
-    QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject counting; // goes before the counters: the window outlives them
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, &counting, [&] { ++removals; });
+    QObject::connect(m, &QAbstractItemModel::modelReset, &counting, [&] { ++resets; });
     qx::test::AnswerMessageBoxes yes(QMessageBox::Ok);
     w->findChild<QAction *>("N9")->trigger();
     ASSERT_EQ(yes.Texts().size(), 1);

@@ -170,9 +170,10 @@ TEST_F(CheckerController, LongListsComeAndGoInOneStepPerRun)
         lines << QString("10.0.%1.%2:%3").arg(i / 250).arg(i % 250).arg(i % 2 ? 80 : 8080);
     lines << lines.first() << "" << "no port";
     int inserts = 0, removes = 0, resets = 0;
-    QObject::connect(&m_c->Model(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
-    QObject::connect(&m_c->Model(), &QAbstractItemModel::rowsRemoved, [&] { ++removes; });
-    QObject::connect(&m_c->Model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject counting; // goes before the counters: the controller outlives them
+    QObject::connect(&m_c->Model(), &QAbstractItemModel::rowsInserted, &counting, [&] { ++inserts; });
+    QObject::connect(&m_c->Model(), &QAbstractItemModel::rowsRemoved, &counting, [&] { ++removes; });
+    QObject::connect(&m_c->Model(), &QAbstractItemModel::modelReset, &counting, [&] { ++resets; });
     const QVector<int> added = m_c->AddLines(lines, "host\\port", ":", 0);
     ASSERT_EQ(added.size(), 3000);
     EXPECT_EQ(added.first(), 0);

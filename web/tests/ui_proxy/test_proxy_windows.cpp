@@ -530,8 +530,9 @@ TEST_F(ProxyWindowTest, AGroupOfHundredsComesInOneStepAndTheFileFollows)
     form.show();
     form.uList->selectionModel()->select(form.Model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     int inserts = 0, changes = 0;
-    QObject::connect(form.Model(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
-    QObject::connect(form.uList->selectionModel(), &QItemSelectionModel::selectionChanged, [&] { ++changes; });
+    QObject counting; // goes before the counters: the window outlives them
+    QObject::connect(form.Model(), &QAbstractItemModel::rowsInserted, &counting, [&] { ++inserts; });
+    QObject::connect(form.uList->selectionModel(), &QItemSelectionModel::selectionChanged, &counting, [&] { ++changes; });
     QString text = "h0:80\n"; // listed already
     for (int i = 0; i < 300; ++i)
         text += QStringLiteral("10.2.%1.%2:8080\n").arg(i / 100).arg(i % 100);

@@ -231,7 +231,8 @@ TEST_F(CheckerWindows, PastedProxiesAreSelectedInOneChange)
     for (int i = 0; i < 600; ++i)
         pasted += QStringLiteral("10.1.%1.%2:3128\n").arg(i / 200).arg(i % 200);
     int changes = 0;
-    QObject::connect(form.uList->selectionModel(), &QItemSelectionModel::selectionChanged, [&] { ++changes; });
+    QObject counting; // goes before the counter: the window outlives it
+    QObject::connect(form.uList->selectionModel(), &QItemSelectionModel::selectionChanged, &counting, [&] { ++changes; });
     whenShown<TAddNewProxyListForm>([&](TAddNewProxyListForm *dialog) {
         dialog->SetText(pasted + "first.example:80\n");
         dialog->Button2->click();
