@@ -2,6 +2,7 @@
 
 #include "foundation/core/TextCodec.h"
 #include "foundation/helpers/SqlText.h"
+#include "foundation/threads/KeepAnswering.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -583,10 +584,12 @@ void LinkDatabase::DeleteRows(int tab, const QVector<qint64> &ids)
     untrack();
     CheckTransaction();
     SqliteStatement st(m_db, QByteArray("DELETE FROM ") + EditTableName(tab) + " WHERE " + keyColumn(tab) + "=?1");
+    KeepAnswering answering;
     for (qint64 id : ids) {
         st.Bind(1, id);
         st.Exec();
         st.Reset();
+        answering.Step();
     }
     m_db.Commit();
 }

@@ -12,6 +12,7 @@
 #include "foundation/helpers/SqlText.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/idn/DomainConverter.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "web/links/LinkHelpers.h"
 #include "web/links/ParseUrl.h"
 
@@ -645,7 +646,9 @@ bool SiteMapDBEditor::AddLines(const QStringList &lines, const EditLinkParams &p
     QVector<TSiteMapDataBaseEditItem> items;
     const bool ok = inTransaction([&] {
         m_site->Database().EnsureLookupIndexes();
+        KeepAnswering answering;
         for (const QString &l : lines) {
+            answering.Step();
             const QString line = l.trimmed();
             TSiteMapDataBaseEditItem e;
             if (!line.isEmpty() && insertLink(line, params, e))
@@ -664,8 +667,11 @@ bool SiteMapDBEditor::AddLines(const QStringList &lines, const EditLinkParams &p
 bool SiteMapDBEditor::ModifyRows(const QVector<int> &rows, const EditLinkParams &params)
 {
     const bool ok = inTransaction([&] {
-        for (int r : rows)
+        KeepAnswering answering;
+        for (int r : rows) {
             ModifyItemSelected(r, params);
+            answering.Step();
+        }
     });
     Active().RowsChanged(rows);
     return ok;

@@ -4,6 +4,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/core/Random.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "web/proxy/ProxyKey.h"
 
 #include <QCryptographicHash>
@@ -416,19 +417,26 @@ qx::ProxyKey keyOf(const TProxySwitcherItem &p) { return {&p.Host, &p.Port, &p.U
 QVector<TProxySwitcherItem *> TProxySwitcherList::AddNewProxies(const QVector<qx::ProxyCheckEntry> &proxies,
                                                                 bool active, int *refused, QString *why)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
     Batch batch(*this);
     QSet<qx::ProxyKey> listed;
     QSet<QString> ids;
     listed.reserve(GetCount() + int(proxies.size()));
     ids.reserve(GetCount() + int(proxies.size()));
-    for (int32_t i = 0; i < GetCount(); ++i) {
-        listed.insert(keyOf(*Proxy(i)));
-        ids.insert(Proxy(i)->ID);
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        for (int32_t i = 0; i < GetCount(); ++i) {
+            listed.insert(keyOf(*Proxy(i)));
+            ids.insert(Proxy(i)->ID);
+        }
     }
     const QString when = timeStamp();
     QVector<TProxySwitcherItem *> added;
+    // Only this thread changes the list: the lock is taken a proxy at a time, and between proxies the
+    // windows go on answering.
+    qx::KeepAnswering answering;
     for (const qx::ProxyCheckEntry &p : proxies) {
+        answering.Step();
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
         const auto type = uint8_t(p.type);
         if (listed.contains({&p.host, &p.port, &p.user, &p.password, type}))
             continue;

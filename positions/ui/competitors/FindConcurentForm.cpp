@@ -9,6 +9,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "positions/competitors/CompetitorStrings.h"
 #include "positions/competitors/EngineElement.h"
@@ -875,7 +876,9 @@ void TFindConcurentForm::N31Click()
         try {
             // The engines file read once: the first record of each name is the engine's.
             QHash<QString, QByteArray> records;
+            qx::KeepAnswering answering;
             TbinObjFile(enginesFile, fmOpenRead).ForEachSection([&](const QString &name, const QByteArray &data) {
+                answering.Step();
                 const QString key = name.toLower();
                 if (!records.contains(key))
                     records.insert(key, data);
@@ -885,6 +888,7 @@ void TFindConcurentForm::N31Click()
             for (const QString &name : report.iconsReplaced)
                 withNewIcon.insert(name);
             for (const QString &name : report.imported) {
+                answering.Step();
                 const auto record = records.constFind(name.toLower());
                 if (record == records.cend())
                     continue;

@@ -3,6 +3,7 @@
 #include "foundation/locale/FixedWords.h"
 #include "settings/SettingsStrings.h"
 #include "foundation/core/RowRuns.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QColor>
@@ -15,6 +16,9 @@
 namespace qx {
 
 namespace {
+// The rows removed between two turns of the event loop.
+constexpr int kRowsRemovedAtOnce = 4096;
+
 QIcon dotIcon(const QColor &colour)
 {
     QPixmap pm(12, 12);
@@ -219,13 +223,19 @@ void ProxyListModel::DeleteRows(const QList<int> &rows)
         return indexes;
     };
     TProxySwitcherList::Batch batch(*m_list);
+    KeepAnswering answering;
     RemoveRowsInRuns(
         rows, m_rows,
         [&](const RowRun &run) {
-            beginRemoveRows(QModelIndex(), run.first, run.last);
-            m_list->DeleteProxies(indexesOf({run}));
-            m_rows = int(m_list->GetCount());
-            endRemoveRows();
+            // A long run goes in parts from its end, the windows answering between them.
+            for (int last = run.last; last >= run.first; last -= kRowsRemovedAtOnce) {
+                const RowRun part{std::max(run.first, last - kRowsRemovedAtOnce + 1), last};
+                beginRemoveRows(QModelIndex(), part.first, part.last);
+                m_list->DeleteProxies(indexesOf({part}));
+                m_rows = int(m_list->GetCount());
+                endRemoveRows();
+                answering.Step();
+            }
         },
         [&](const QList<RowRun> &runs) {
             beginResetModel();
@@ -241,8 +251,11 @@ void ProxyListModel::SetAllActive(bool active)
         return;
     {
         TProxySwitcherList::Batch batch(*m_list);
-        for (int r = 0; r < m_rows; ++r)
+        KeepAnswering answering;
+        for (int r = 0; r < m_rows; ++r) {
             Proxy(r)->SetBool(0, active);
+            answering.Step();
+        }
     }
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, 4));
