@@ -40,15 +40,14 @@ QString pageLines(int n, const QString &site)
 
 // The user's paste into a page list dialog, then OK.
 template <class Dialog>
-void pasteAndConfirm(const QString &lines)
+void pasteAndConfirm(qx::test::ListWindowRun &run, const QString &lines)
 {
     QApplication::clipboard()->setText(lines);
-    qx::test::WhenModalOfTypeShows<Dialog>([](Dialog *dialog) {
-        dialog->Memo1->paste();
+    qx::test::WhenModalOfTypeShows<Dialog>([&run](Dialog *dialog) {
+        run.Separately("paste", [dialog] { dialog->Memo1->paste(); });
         dialog->Button1->click();
     });
 }
-
 
 void BM_BackLinkWindow(benchmark::State &state)
 {
@@ -64,7 +63,7 @@ void BM_BackLinkWindow(benchmark::State &state)
         auto *view = form.findChild<QTreeView *>(QStringLiteral("uList"));
         qx::test::ListWindowRun run(state);
         run.Step("add", [&] {
-            pasteAndConfirm<TAddNewPagesInCheckBackSetLinkForm>(pageLines(n, site));
+            pasteAndConfirm<TAddNewPagesInCheckBackSetLinkForm>(run, pageLines(n, site));
             form.Command("N19")->trigger();
         }, [&] { return form.Model().rowCount() == n && !QApplication::activeModalWidget(); });
         run.Step("select_all", [&] { form.Command("N17")->trigger(); }, [] { return true; });
@@ -105,7 +104,7 @@ void BM_MassCheckWindow(benchmark::State &state)
         const auto command = [&](const char *name) { return form.findChild<QAction *>(QLatin1String(name)); };
         qx::test::ListWindowRun run(state);
         run.Step("add", [&] {
-            pasteAndConfirm<TAddPagesListForm>(pageLines(n, QStringLiteral("http://site.example")));
+            pasteAndConfirm<TAddPagesListForm>(run, pageLines(n, QStringLiteral("http://site.example")));
             command("URL4")->trigger();
         }, [&] { return form.Model()->rowCount() == n && !QApplication::activeModalWidget(); });
         run.Step("select_all", [&] { command("N3")->trigger(); }, [] { return true; });

@@ -101,8 +101,8 @@ void BM_PositionMonitorQueries(benchmark::State &state)
                 lines += QStringLiteral("купить товар номер %1\n").arg(i);
             run.Step("add", [&] {
                 QApplication::clipboard()->setText(lines);
-                qx::test::WhenModalOfTypeShows<TAddNewURLInPositionFrorm>([](TAddNewURLInPositionFrorm *dialog) {
-                    dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->paste();
+                qx::test::WhenModalOfTypeShows<TAddNewURLInPositionFrorm>([&run](TAddNewURLInPositionFrorm *dialog) {
+                    run.Separately("paste", [dialog] { dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->paste(); });
                     dialog->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
                 });
                 window.findChild<QToolButton *>(QStringLiteral("AddQuery"))->click();

@@ -44,8 +44,8 @@ void BM_SiteMapLinkEditor(benchmark::State &state)
             lines += QStringLiteral("http://bench.test/added/page-%1.html\n").arg(i);
         run.Step("add", [&] {
             QApplication::clipboard()->setText(lines);
-            qx::test::WhenModalOfTypeShows<TAddLinksToSiteMapNewDBForm>([](TAddLinksToSiteMapNewDBForm *dialog) {
-                dialog->Memo1->paste();
+            qx::test::WhenModalOfTypeShows<TAddLinksToSiteMapNewDBForm>([&run](TAddLinksToSiteMapNewDBForm *dialog) {
+                run.Separately("paste", [dialog] { dialog->Memo1->paste(); });
                 dialog->Button1->click();
             });
             command("AddLinks")->trigger();

@@ -37,11 +37,11 @@ QString proxyLines(int n)
 }
 
 // The user's paste into the group dialog, then OK.
-void pasteAndConfirm(int n)
+void pasteAndConfirm(qx::test::ListWindowRun &run, int n)
 {
     QApplication::clipboard()->setText(proxyLines(n));
-    qx::test::WhenModalOfTypeShows<TAddNewProxyListForm>([](TAddNewProxyListForm *dialog) {
-        dialog->uList->paste();
+    qx::test::WhenModalOfTypeShows<TAddNewProxyListForm>([&run](TAddNewProxyListForm *dialog) {
+        run.Separately("paste", [dialog] { dialog->uList->paste(); });
         dialog->Button2->click();
     });
 }
@@ -67,7 +67,7 @@ void BM_ProxyCheckerWindow(benchmark::State &state)
         auto &model = form.Controller().Model();
         qx::test::ListWindowRun run(state);
         run.Step("add", [&] {
-            pasteAndConfirm(n);
+            pasteAndConfirm(run, n);
             form.Command("AddProxies")->trigger();
         }, [&] { return model.rowCount() == n && !QApplication::activeModalWidget(); });
         // The new rows come selected, the last one focused.
@@ -106,7 +106,7 @@ void BM_ProxyListWindow(benchmark::State &state)
         qx::ProxyListModel &model = *form.Model();
         qx::test::ListWindowRun run(state);
         run.Step("add", [&] {
-            pasteAndConfirm(n);
+            pasteAndConfirm(run, n);
             form.N15->trigger();
         }, [&] { return model.rowCount() == n && !QApplication::activeModalWidget(); });
         run.Expect(qx::test::SelectedRowCount(form.uList) == n && list.GetCount() == n, "the added rows selected");
