@@ -5,6 +5,7 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/core/RowRuns.h"
 #include "foundation/idn/DomainConverter.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "web/links/ParseUrl.h"
 
 #include <QColor>
@@ -136,7 +137,10 @@ int MassCheckGridModel::AddNewUrlToList(const QStringList &lines)
     std::vector<QString> fresh;
     fresh.reserve(size_t(lines.size()));
     m_urls.reserve(m_urls.size() + lines.size());
+    // The rows come in one insertion after the lines are read; the windows go on answering meanwhile.
+    KeepAnswering answering;
     for (const QString &line : lines) {
+        answering.Step();
         const QString url = MassCheckUrlOfLine(line);
         if (url.isEmpty() || m_urls.contains(url))
             continue;

@@ -622,7 +622,12 @@ void LinkDatabase::UpdateRow(int tab, qint64 id, const QVector<QPair<QByteArray,
     sql += " WHERE " + keyColumn(tab) + "=?" + QByteArray::number(params.size());
     Guard g(m_lock);
     writeQueued();
-    m_db.Exec(sql, params);
+    // The rows of one change all take the same statement: it is prepared once.
+    SqliteStatement &st = m_db.Cached(sql);
+    for (int i = 0; i < params.size(); ++i)
+        BindVariant(st, i + 1, params[i]);
+    st.Exec();
+    st.Reset();
 }
 
 qint64 LinkDatabase::LastInsertRowId()
