@@ -18,6 +18,8 @@ const QString kUser = QStringLiteral("User");
 const QString kPass = QStringLiteral("Pass");
 const QString kActive = QStringLiteral("Active");
 const QString kType = QStringLiteral("Type");
+// The sections a batch's end erases between two turns of the event loop.
+constexpr qsizetype kSectionsErasedAtOnce = 4096;
 } // namespace
 
 // --------------------------------------------------------------------------------------------- item
@@ -221,7 +223,12 @@ TProxySwitcherList::Batch::~Batch()
     if (--m_list.m_batches > 0 || !m_list.m_unsaved)
         return;
     m_list.m_unsaved = false;
-    m_list.m_ini->EraseSections(m_list.m_erased);
+    // Tens of thousands of sections go in parts, the windows answering between them.
+    qx::KeepAnswering answering;
+    for (qsizetype at = 0; at < m_list.m_erased.size(); at += kSectionsErasedAtOnce) {
+        m_list.m_ini->EraseSections(m_list.m_erased.mid(at, kSectionsErasedAtOnce));
+        answering.Step();
+    }
     m_list.m_erased.clear();
     m_list.saveFile();
 }
