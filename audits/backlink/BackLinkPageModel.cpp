@@ -2,6 +2,7 @@
 
 #include "BackLinkStrings.h"
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/RowRuns.h"
 #include "foundation/idn/DomainConverter.h"
 #include "web/links/ParseUrl.h"
 
@@ -292,18 +293,23 @@ void BackLinkPageModel::Clear()
     Change([](BackLinkWorkspace &w) { w.pages.clear(); });
 }
 
-void BackLinkPageModel::RemoveRows(QList<int> rows)
+void BackLinkPageModel::RemoveRows(const QList<int> &rows)
 {
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int r : rows) {
-        if (r < 0 || r >= rowCount())
-            continue;
-        beginRemoveRows({}, r, r);
-        m_workspace.pages.erase(m_workspace.pages.begin() + r);
-        endRemoveRows();
-    }
-    emit CountsChanged();
+    auto &pages = m_workspace.pages;
+    const bool removed = qx::RemoveRowsInRuns(
+        rows, rowCount(),
+        [&](const qx::RowRun &run) {
+            beginRemoveRows({}, run.first, run.last);
+            pages.erase(pages.begin() + run.first, pages.begin() + run.last + 1);
+            endRemoveRows();
+        },
+        [&](const QList<qx::RowRun> &runs) {
+            beginResetModel();
+            qx::EraseRowRuns(pages, runs);
+            endResetModel();
+        });
+    if (removed)
+        emit CountsChanged();
 }
 
 void BackLinkPageModel::RefreshAll()

@@ -49,7 +49,7 @@ public:
         emit CountsChanged();
     }
     void Clear();
-    void RemoveRows(QList<int> rows);
+    void RemoveRows(const QList<int> &rows);
     // Statuses and results changed in place (a run, a reset).
     void RefreshAll();
 

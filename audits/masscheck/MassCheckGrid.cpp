@@ -3,7 +3,9 @@
 #include "MassCheckColumns.h"
 #include "MassCheckStrings.h"
 #include "foundation/core/DelphiFormat.h"
+#include "foundation/core/RowRuns.h"
 #include "foundation/idn/DomainConverter.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "web/links/ParseUrl.h"
 
 #include <QColor>
@@ -135,7 +137,10 @@ int MassCheckGridModel::AddNewUrlToList(const QStringList &lines)
     std::vector<QString> fresh;
     fresh.reserve(size_t(lines.size()));
     m_urls.reserve(m_urls.size() + lines.size());
+    // The rows come in one insertion after the lines are read; the windows go on answering meanwhile.
+    KeepAnswering answering;
     for (const QString &line : lines) {
+        answering.Step();
         const QString url = MassCheckUrlOfLine(line);
         if (url.isEmpty() || m_urls.contains(url))
             continue;
@@ -175,18 +180,21 @@ int MassCheckGridModel::RowOf(const TMassCheckParamsRow *row) const
     return -1;
 }
 
-void MassCheckGridModel::DeleteRows(QList<int> rows)
+void MassCheckGridModel::DeleteRows(const QList<int> &rows)
 {
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int r : rows) {
-        if (r < 0 || size_t(r) >= m_rows.size())
-            continue;
-        beginRemoveRows({}, r, r);
-        m_urls.remove(m_rows[size_t(r)]->Url());
-        m_rows.erase(m_rows.begin() + r);
-        endRemoveRows();
-    }
+    const auto forget = [this](const std::unique_ptr<TMassCheckParamsRow> &row) { m_urls.remove(row->Url()); };
+    qx::RemoveRowsInRuns(
+        rows, int(m_rows.size()),
+        [&](const qx::RowRun &run) {
+            beginRemoveRows({}, run.first, run.last);
+            qx::EraseRowRuns(m_rows, {run}, forget);
+            endRemoveRows();
+        },
+        [&](const QList<qx::RowRun> &runs) {
+            beginResetModel();
+            qx::EraseRowRuns(m_rows, runs, forget);
+            endResetModel();
+        });
 }
 
 void MassCheckGridModel::ClearRows()

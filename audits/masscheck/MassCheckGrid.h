@@ -97,7 +97,7 @@ public:
     QList<TMassCheckParamsRow *> Rows() const;
     int RowOf(const TMassCheckParamsRow *row) const;
     // Deletes the rows of these numbers.
-    void DeleteRows(QList<int> rows);
+    void DeleteRows(const QList<int> &rows);
     void ClearRows();
     // Sorts by `column` (-1: leaves the order); persistent indexes follow their rows.
     void SortBy(int column, Qt::SortOrder order);

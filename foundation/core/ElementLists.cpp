@@ -28,6 +28,21 @@ void TElementsListx::DeleteItem(int32_t index, bool Renumber)
         UpdateIndex();
 }
 
+void TElementsListx::DeleteItems(const QList<int32_t> &indexes)
+{
+    bool any = false;
+    for (int32_t index : indexes)
+        if (TElementItemList *item = GetItem(index)) {
+            delete item;
+            m_items.SetItem(uint32_t(index), nullptr);
+            any = true;
+        }
+    if (!any)
+        return;
+    m_items.DeleteIf([](void *item) { return item == nullptr; });
+    UpdateIndex();
+}
+
 void TElementsListx::UpdateIndex()
 {
     for (int32_t i = 0; i < GetCount(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 #include "ObjList.h"
 
+#include <QList>
 #include <QString>
 
 class TElementsListx;
@@ -31,6 +32,9 @@ public:
     int32_t GetCount() const { return int32_t(m_items.Count()); }
     TElementItemList *GetItem(int32_t index) const;
     void DeleteItem(int32_t index, bool Renumber);
+    // Frees the items at these indexes (any order, repeats and bad ones ignored) and renumbers the
+    // rest, in one pass over the list.
+    void DeleteItems(const QList<int32_t> &indexes);
     void UpdateIndex();
     // Moves the item at `from` to position `to` (both in range; otherwise nothing); no renumbering.
     void MoveItem(int32_t from, int32_t to);

@@ -58,6 +58,17 @@ void TObjList::DeleteFirst(uint32_t n)
     Recreate();
 }
 
+void TObjList::DeleteIf(const std::function<bool(void *item)> &remove)
+{
+    const auto end = std::remove_if(m_items.begin(), m_items.begin() + m_count, remove);
+    const auto kept = uint32_t(end - m_items.begin());
+    if (kept == m_count)
+        return;
+    std::fill(end, m_items.begin() + m_count, nullptr);
+    m_count = kept;
+    Recreate();
+}
+
 void TObjList::Clear()
 {
     m_count = 0;

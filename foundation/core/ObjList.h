@@ -24,6 +24,8 @@ public:
     void Delete(uint32_t index);
     // Removes the first `n` entries (every entry when n >= Count()) in one move.
     void DeleteFirst(uint32_t n);
+    // Removes every entry `remove` answers true for, keeping the order of the rest, in one pass.
+    void DeleteIf(const std::function<bool(void *item)> &remove);
     virtual void Clear();
     void Recreate();
     void ShortData(const CompareFn &laterBeforeEarlier);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtDebug>
 
 // ---- parsing --------------------------------------------------------------------------------------
@@ -23,6 +24,23 @@ bool parseHeader(const QString &trimmed, QString &name)
 }
 
 } // namespace
+
+QString TMemIniFile::fold(const QString &s)
+{
+    bool upper = false;
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80)
+            return s.toCaseFolded();
+        upper = upper || (c >= u'A' && c <= u'Z');
+    }
+    if (!upper)
+        return s;
+    QString out = s;
+    for (QChar &c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return out;
+}
 
 void TMemIniFile::Section::reindex()
 {
@@ -197,10 +215,26 @@ void TMemIniFile::SetStrings(const QStringList &lines)
 QByteArray TMemIniFile::ToBytes() const
 {
     const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    qsizetype size = 0;
+    for (const Section &s : m_sections) {
+        size += s.header ? s.name.size() + s.headerRaw.size() + 2 + eol.size() : 0;
+        for (const Line &l : s.lines)
+            size += l.raw.size() + eol.size();
+    }
     QString text;
-    for (const QString &line : GetStrings()) {
-        text += line;
-        text += eol;
+    text.reserve(size);
+    for (const Section &s : m_sections) {
+        if (s.header) {
+            if (s.headerRaw.isEmpty())
+                text += u'[' + s.name + u']';
+            else
+                text += s.headerRaw;
+            text += eol;
+        }
+        for (const Line &l : s.lines) {
+            text += l.raw;
+            text += eol;
+        }
     }
     return text.toUtf8();
 }
@@ -321,7 +355,8 @@ TMemIniFile::Section &TMemIniFile::sectionForWrite(const QString &section)
 {
     QString name = clean(section).trimmed();
     name.replace(u']', u' ');
-    const auto s = m_sectionIndex.constFind(fold(name));
+    const QString folded = fold(name);
+    const auto s = m_sectionIndex.constFind(folded);
     if (s != m_sectionIndex.cend())
         return m_sections[*s];
     // Keep a blank line between the previous section and the new one.
@@ -334,18 +369,29 @@ TMemIniFile::Section &TMemIniFile::sectionForWrite(const QString &section)
     fresh.name = name;
     fresh.header = true;
     m_sections.push_back(std::move(fresh));
-    m_sectionIndex.insert(fold(name), int(m_sections.size() - 1));
+    m_sectionIndex.insert(folded, int(m_sections.size() - 1));
     return m_sections.back();
 }
 
 void TMemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    writeEntry(sectionForWrite(section), key, value);
+}
+
+void TMemIniFile::WriteStrings(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    Section &sec = sectionForWrite(section);
+    for (const auto &[key, value] : values)
+        writeEntry(sec, key, value);
+}
+
+void TMemIniFile::writeEntry(Section &sec, const QString &key, const QString &value)
 {
     QString k = clean(key).trimmed();
     k.replace(u'=', u' ');
     while (k.startsWith(u'[') || k.startsWith(u';'))
         k = k.mid(1).trimmed();
     const QString v = clean(value).trimmed();
-    Section &sec = sectionForWrite(section);
     if (const int found = sec.find(k); found >= 0) {
         Line &l = sec.lines[found];
         if (l.value == v)
@@ -409,19 +455,49 @@ void TMemIniFile::DeleteKey(const QString &section, const QString &key)
     m_modified = true;
 }
 
-void TMemIniFile::EraseSection(const QString &section)
+void TMemIniFile::EraseSection(const QString &section) { EraseSections({section}); }
+
+void TMemIniFile::EraseSections(const QStringList &sections)
 {
-    const QString f = fold(section.trimmed());
-    bool erased = false;
-    for (int i = int(m_sections.size()) - 1; i > 0; --i)
-        if (m_sections[i].header && fold(m_sections[i].name) == f) {
-            m_sections.remove(i);
-            erased = true;
-        }
-    if (erased) {
-        reindex();
-        m_modified = true;
+    QSet<QString> erased;
+    for (const QString &section : sections)
+        if (const QString f = fold(section.trimmed()); m_sectionIndex.contains(f))
+            erased.insert(f);
+    if (erased.isEmpty())
+        return;
+    int headers = 0;
+    for (const Section &s : m_sections)
+        headers += s.header ? 1 : 0;
+    // Each name is in one section unless a file repeats it: then every copy is looked at by name.
+    QList<bool> gone(m_sections.size(), false);
+    if (headers == m_sectionIndex.size()) {
+        for (const QString &f : erased)
+            gone[m_sectionIndex.value(f)] = true;
+    } else {
+        for (int i = 1; i < m_sections.size(); ++i)
+            gone[i] = m_sections[i].header && erased.contains(fold(m_sections[i].name));
     }
+    // The first section holds the lines before any header and is never erased.
+    gone[0] = false;
+    QList<int> moved(m_sections.size(), -1);
+    int kept = 0;
+    for (int i = 0; i < m_sections.size(); ++i) {
+        if (gone[i])
+            continue;
+        if (kept != i)
+            m_sections[kept] = std::move(m_sections[i]);
+        moved[i] = kept++;
+    }
+    m_sections.resize(kept);
+    for (auto it = m_sectionIndex.begin(); it != m_sectionIndex.end();) {
+        if (moved[*it] < 0) {
+            it = m_sectionIndex.erase(it);
+        } else {
+            *it = moved[*it];
+            ++it;
+        }
+    }
+    m_modified = true;
 }
 
 void TMemIniFile::Clear()

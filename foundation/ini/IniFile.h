@@ -36,6 +36,7 @@
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <utility>
 
 class TMemIniFile : public TObject {
     QX_OBJECT(TMemIniFile, TObject)
@@ -58,6 +59,8 @@ public:
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     void WriteString(const QString &section, const QString &key, const QString &value);
+    // Several keys of one section written as WriteString writes them, the section found once.
+    void WriteStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
     int32_t ReadInteger(const QString &section, const QString &key, int32_t def) const;
     void WriteInteger(const QString &section, const QString &key, int32_t value);
     int64_t ReadInt64(const QString &section, const QString &key, int64_t def) const;
@@ -79,6 +82,8 @@ public:
     void DeleteKey(const QString &section, const QString &key);
     // Removes the section (every copy of it) with its lines.
     void EraseSection(const QString &section);
+    // The same for many sections in one pass over the document.
+    void EraseSections(const QStringList &sections);
     void Clear();
 
     // The document as lines / replaced by lines (the in-memory ini's GetStrings / SetStrings).
@@ -119,12 +124,14 @@ private:
         void added(int at);
     };
 
-    static QString fold(const QString &s) { return s.toCaseFolded(); }
+    // The form names and keys are compared in: toCaseFolded's, ASCII done without its tables.
+    static QString fold(const QString &s);
     static QString clean(const QString &s);
     void load();
     void reindex();
     const Line *findEntry(const QString &section, const QString &key) const;
     Section &sectionForWrite(const QString &section);
+    void writeEntry(Section &sec, const QString &key, const QString &value);
     void parse(const QString &text);
 
     QString m_fileName;

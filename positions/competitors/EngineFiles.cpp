@@ -8,6 +8,7 @@
 #include "foundation/formats/Md5.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
+#include "foundation/threads/KeepAnswering.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -165,7 +166,10 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
         QHash<QString, QByteArray> sections; // the first section of each name, as a look-up finds it
         // Names are taken as the section file takes them, so that two names the engines file would keep as
         // one engine are one engine here too.
+        // Lists of tens of thousands of engines: the windows go on answering between sections.
+        KeepAnswering answering;
         source.ForEachSection([&](const QString &name, const QByteArray &data) {
+            answering.Step();
             names << name;
             const QString key = TbinObjFile::TrimName(name).toLower();
             if (!sections.contains(key))
@@ -209,6 +213,7 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
         };
         bool first = true;
         for (const QString &rawName : names) {
+            answering.Step();
             const QString name = TbinObjFile::TrimName(rawName);
             if (name.isEmpty())
                 break;

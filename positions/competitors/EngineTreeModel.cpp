@@ -217,6 +217,14 @@ void EngineTreeModel::SetChecked(int row, bool checked)
     emit dataChanged(i, i, {Qt::CheckStateRole});
 }
 
+void EngineTreeModel::SetAllChecked(bool checked)
+{
+    for (auto &row : m_rows)
+        row->checked = checked;
+    if (!m_rows.empty())
+        emit dataChanged(engineIndex(0), engineIndex(EngineCount() - 1), {Qt::CheckStateRole});
+}
+
 void EngineTreeModel::RemoveEngine(int row)
 {
     if (row < 0 || row >= EngineCount())

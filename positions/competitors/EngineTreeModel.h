@@ -69,6 +69,8 @@ public:
                   const QImage &icon = QImage());
     bool IsChecked(int row) const;
     void SetChecked(int row, bool checked);
+    // Every engine row checked or unchecked, in one change.
+    void SetAllChecked(bool checked);
     void RemoveEngine(int row);
     // Moves the engine row `from` (with its result rows) so that it ends at place `to`.
     bool MoveEngine(int from, int to);

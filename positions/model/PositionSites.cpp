@@ -25,6 +25,8 @@ namespace {
 
 enum HistoryField { fDate = 1, fPos, fPage, fRegion, fColumn, fQuery, fRegionCode, fCount };
 constexpr int kQueryChars = 249;
+// Past this many deleted queries, their graph files are found in one listing of the folder.
+constexpr qsizetype kGraphsTriedOneByOne = 64;
 
 bool parseInt64(const QString &text, int64_t &value)
 {
@@ -338,22 +340,49 @@ void TPositionURLListElement::markRowsDeleted(const std::function<bool()> &match
         Table.PackTable();
 }
 
-void TPositionURLListElement::DeleteQuery(int32_t index)
+void TPositionURLListElement::DeleteQuery(int32_t index) { DeleteQueries({index}); }
+
+void TPositionURLListElement::DeleteQueries(const QList<int32_t> &indexes)
 {
     std::lock_guard lock(m_lock);
-    if (index < 0 || index >= int32_t(Queries.size()))
+    QSet<QString> texts, stored;
+    std::vector<bool> gone(Queries.size(), false);
+    for (int32_t index : indexes) {
+        if (index < 0 || index >= int32_t(Queries.size()) || gone[size_t(index)])
+            continue;
+        gone[size_t(index)] = true;
+        const QString &query = Queries[size_t(index)]->Text;
+        texts.insert(query);
+        stored.insert(StoredQuery(query));
+        stored.insert(query.left(kQueryChars));
+    }
+    if (texts.isEmpty())
         return;
-    const QString query = Queries[size_t(index)]->Text;
     std::erase_if(Datas, [&](const auto &d) {
-        return d->DataKind == TPositionURLListDataElement::kEngine && d->Query == query;
+        return d->DataKind == TPositionURLListDataElement::kEngine && texts.contains(d->Query);
     });
-    History.removeIf([&](TPositionURLListHistoryElement *c) { return c->Query == query; });
-    Queries[size_t(index)]->DeleteGraphFile();
-    Queries.erase(Queries.begin() + index);
+    History.removeIf([&](TPositionURLListHistoryElement *c) { return texts.contains(c->Query); });
+    // Many queries going: their graph files are looked up in one listing of the folder, not tried one
+    // by one.
+    QSet<QString> graphs;
+    const bool listed = texts.size() > kGraphsTriedOneByOne;
+    if (listed) {
+        const QString folder = Sites()->Folder() + QStringLiteral("mUl/");
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("*.qur")}, QDir::Files))
+            graphs.insert(folder + name);
+    }
+    size_t at = 0;
+    std::erase_if(Queries, [&](const auto &q) {
+        if (!gone[at++])
+            return false;
+        if (!listed || graphs.contains(q->GetFileNamed()))
+            q->DeleteGraphFile();
+        return true;
+    });
     for (size_t i = 0; i < Queries.size(); ++i)
         Queries[i]->Index = int32_t(i);
     Modified = true;
-    markRowsDeleted([&] { return queryMatches(Table.GetFieldData(fQuery), query); });
+    markRowsDeleted([&] { return stored.contains(Table.GetFieldData(fQuery)); });
 }
 
 void TPositionURLListElement::DeleteHistoryElement(const QString &columnId)

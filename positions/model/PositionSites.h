@@ -142,6 +142,8 @@ public:
     std::vector<TPositionQueryElement *> AddNewQueries(const QStringList &texts);
     TPositionQueryElement *GetQuery(const QString &text) const;
     void DeleteQuery(int32_t index);
+    // The queries at these indexes (any order) with their data, history and table rows, in one pass.
+    void DeleteQueries(const QList<int32_t> &indexes);
     void DeleteHistoryElement(const QString &columnId);
     void AddIntData(const QString &columnId, const QString &date, int64_t value);
     void AddStringData(const QString &columnId, const QString &value, const QString &date);

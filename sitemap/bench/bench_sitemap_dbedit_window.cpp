@@ -3,11 +3,10 @@
 // grow linearly with the rows. The wait window's designed 700 ms pause before its worker starts is left
 // out (a constant of every wait window, not of the editor).
 #include "EditBenchSite.h"
+#include "EditBenchWindow.h"
 
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/testsupport/WaitFor.h"
-#include "shell/ui/GraphWaitWindowCreateForm.h"
-#include "sitemap/ui/SiteMapNewEditDBForm.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -22,13 +21,8 @@ void BM_EditorWindowLoad(benchmark::State &state)
     EditBenchSite s(rows);
     s.site->Stats.LinksFound = rows;
     for (auto _ : state) {
-        TSiteMapNewEditDBForm::THooks hooks;
+        TSiteMapNewEditDBForm::THooks hooks = EditBenchHooks();
         hooks.message = [](const QString &, bool) { return true; };
-        hooks.execDialog = [](QDialog *d) {
-            if (auto *wait = qobject_cast<TGraphWaitWindowCreateForm *>(d))
-                wait->Timer1.setInterval(0);
-            return d->exec();
-        };
         TSiteMapNewEditDBForm editor(s.site, nullptr, hooks, s.root);
         editor.resize(900, 500);
         editor.show();

@@ -2,6 +2,7 @@
 
 #include "foundation/core/TextCodec.h"
 #include "foundation/helpers/SqlText.h"
+#include "foundation/threads/KeepAnswering.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -202,6 +203,14 @@ void LinkDatabase::CheckTransaction()
     Guard g(m_lock);
     if (!m_db.InTransaction())
         m_db.BeginTransaction();
+}
+
+void LinkDatabase::EnsureLookupIndexes()
+{
+    Guard g(m_lock);
+    for (const TableDef &def : kDefs)
+        if (m_db.TableExists(QString::fromLatin1(def.name)))
+            m_db.ExecScript(def.lowerIndex);
 }
 
 bool LinkDatabase::PrepareTables(bool restart, const std::function<bool()> &stopped)
@@ -575,10 +584,12 @@ void LinkDatabase::DeleteRows(int tab, const QVector<qint64> &ids)
     untrack();
     CheckTransaction();
     SqliteStatement st(m_db, QByteArray("DELETE FROM ") + EditTableName(tab) + " WHERE " + keyColumn(tab) + "=?1");
+    KeepAnswering answering;
     for (qint64 id : ids) {
         st.Bind(1, id);
         st.Exec();
         st.Reset();
+        answering.Step();
     }
     m_db.Commit();
 }
@@ -611,7 +622,12 @@ void LinkDatabase::UpdateRow(int tab, qint64 id, const QVector<QPair<QByteArray,
     sql += " WHERE " + keyColumn(tab) + "=?" + QByteArray::number(params.size());
     Guard g(m_lock);
     writeQueued();
-    m_db.Exec(sql, params);
+    // The rows of one change all take the same statement: it is prepared once.
+    SqliteStatement &st = m_db.Cached(sql);
+    for (int i = 0; i < params.size(); ++i)
+        BindVariant(st, i + 1, params[i]);
+    st.Exec();
+    st.Reset();
 }
 
 qint64 LinkDatabase::LastInsertRowId()

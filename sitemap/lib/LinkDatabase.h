@@ -81,6 +81,9 @@ public:
     void Commit();
     // Begins a transaction when none is open.
     void CheckTransaction();
+    // The look-up indexes on the lower-case addresses of the tables there are (a file the crawler did not
+    // make may lack them, and each look-up would then read the whole table).
+    void EnsureLookupIndexes();
 
     // Creates missing tables with their indexes; with `restart`, empties the existing ones. `stopped`
     // is asked after each creation and before each next table: true ends the preparation early.

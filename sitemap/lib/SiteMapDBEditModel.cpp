@@ -13,6 +13,7 @@
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/idn/DomainConverter.h"
 #include "foundation/locale/CommonStrings.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "web/links/LinkHelpers.h"
 #include "web/links/ParseUrl.h"
 
@@ -319,9 +320,15 @@ void SiteMapDBEditList::RemoveRows(QVector<int> rows)
 
 void SiteMapDBEditList::RowsChanged(const QVector<int> &rows)
 {
+    // One change over the span of the rows: the view repaints what it shows of it once.
+    int first = VisibleCount(), last = -1;
     for (int r : rows)
-        if (r >= 0 && r < VisibleCount())
-            emit dataChanged(index(r, 0), index(r, kEditColumnCount - 1));
+        if (r >= 0 && r < VisibleCount()) {
+            first = std::min(first, r);
+            last = std::max(last, r);
+        }
+    if (last >= 0)
+        emit dataChanged(index(first, 0), index(last, kEditColumnCount - 1));
 }
 
 void SiteMapDBEditList::SortByColumn(int column)
@@ -505,6 +512,17 @@ QString SiteMapDBEditor::LinkOfLine(const QString &line) const
 
 bool SiteMapDBEditor::AddNewLinkToList(const QString &line, const EditLinkParams &p, int *row)
 {
+    TSiteMapDataBaseEditItem e;
+    if (!insertLink(line, p, e))
+        return false;
+    const int added = Active().AppendOne(e);
+    if (row)
+        *row = added;
+    return true;
+}
+
+bool SiteMapDBEditor::insertLink(const QString &line, const EditLinkParams &p, TSiteMapDataBaseEditItem &e)
+{
     const QStringList parts = line.split(QStringLiteral("|=|"));
     const QString link = LinkOfLine(line);
     QString original = parts.value(1).trimmed();
@@ -550,7 +568,6 @@ bool SiteMapDBEditor::AddNewLinkToList(const QString &line, const EditLinkParams
         break;
     }
     }
-    TSiteMapDataBaseEditItem e;
     e.RowId = db.LastInsertRowId();
     e.URL = link;
     e.OriginalURL = tab == kEditOutsideTab ? QString() : original;
@@ -562,9 +579,6 @@ bool SiteMapDBEditor::AddNewLinkToList(const QString &line, const EditLinkParams
     e.ErrorText = error;
     e.Broken = broken;
     e.Kind = tab == kEditOutsideTab ? 1 : 0;
-    const int added = Active().AppendOne(e);
-    if (row)
-        *row = added;
     return true;
 }
 
@@ -629,25 +643,36 @@ bool SiteMapDBEditor::inTransaction(const std::function<void()> &body)
 bool SiteMapDBEditor::AddLines(const QStringList &lines, const EditLinkParams &params, int *added,
                                QVector<int> *newRows)
 {
-    *added = 0;
-    return inTransaction([&] {
+    // The rows come in one insertion after the records, also those written before an error.
+    QVector<TSiteMapDataBaseEditItem> items;
+    const bool ok = inTransaction([&] {
+        m_site->Database().EnsureLookupIndexes();
+        KeepAnswering answering;
         for (const QString &l : lines) {
+            answering.Step();
             const QString line = l.trimmed();
-            int row = -1;
-            if (!line.isEmpty() && AddNewLinkToList(line, params, &row)) {
-                ++*added;
-                if (newRows)
-                    *newRows << row;
-            }
+            TSiteMapDataBaseEditItem e;
+            if (!line.isEmpty() && insertLink(line, params, e))
+                items << std::move(e);
         }
     });
+    *added = int(items.size());
+    const int first = Active().VisibleCount();
+    Active().Append(std::move(items));
+    if (newRows)
+        for (int r = first; r < first + *added; ++r)
+            *newRows << r;
+    return ok;
 }
 
 bool SiteMapDBEditor::ModifyRows(const QVector<int> &rows, const EditLinkParams &params)
 {
     const bool ok = inTransaction([&] {
-        for (int r : rows)
+        KeepAnswering answering;
+        for (int r : rows) {
             ModifyItemSelected(r, params);
+            answering.Step();
+        }
     });
     Active().RowsChanged(rows);
     return ok;

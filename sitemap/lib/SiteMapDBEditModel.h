@@ -156,6 +156,9 @@ public:
 
 private:
     bool inTransaction(const std::function<void()> &body);
+    // Writes the line's record into the active table and fills the row for it; false when the line is
+    // no link or the link is there already.
+    bool insertLink(const QString &line, const EditLinkParams &params, TSiteMapDataBaseEditItem &made);
     int findStart(const EditFindParams &params, int focusedRow, bool *ok) const;
 
     TSiteMapItemNew *const m_site;

@@ -18,6 +18,7 @@
 #include "foundation/threads/ThreadObject.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/FileRun.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -947,16 +948,19 @@ void TSiteMapFormNew::TabSet1Click() { applyFilter(false); }
 
 void TSiteMapFormNew::DoPhilterList()
 {
-    QItemSelectionModel *selection = uList->selectionModel();
+    // The rows the filter hides leave the selection in one change.
+    QList<int> hidden;
     for (int row = 0; row < m_rows->rowCount(); ++row) {
         TSiteMapItemNew *site = m_rows->Site(row);
         if (!site)
             continue;
         const bool shown = FSectionFilter.isEmpty() || site->CheckForSection(FSectionFilter);
         uList->setRowHidden(row, !shown);
-        if (!shown && selection->isSelected(m_rows->index(row)))
-            selection->select(m_rows->index(row), QItemSelectionModel::Deselect);
+        if (!shown)
+            hidden << row;
     }
+    if (!hidden.isEmpty())
+        uList->selectionModel()->select(qx::RowsSelection(m_rows, hidden), QItemSelectionModel::Deselect);
     uList->viewport()->update();
     UpdateButtonState();
 }
@@ -1173,11 +1177,11 @@ void TSiteMapFormNew::SelectAllExecute()
 {
     if (!allowed(Action(QStringLiteral("selectallurls"))))
         return;
-    QItemSelection all;
+    QList<int> shown;
     for (int row = 0; row < m_rows->rowCount(); ++row)
         if (!uList->isRowHidden(row))
-            all.select(m_rows->index(row), m_rows->index(row));
-    uList->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+            shown << row;
+    qx::SelectRowsOf(uList, shown, QItemSelectionModel::ClearAndSelect);
     UpdateButtonState();
 }
 
@@ -1757,10 +1761,7 @@ void TSiteMapFormNew::DropSitesOnQueue(int before)
 void TSiteMapFormNew::MoveQueueEntries(int before)
 {
     const QList<int> rows = m_queue->MoveRows(selectedQueueRows(), before);
-    QItemSelection moved;
-    for (int row : rows)
-        moved.select(m_queue->index(row), m_queue->index(row));
-    wList->selectionModel()->select(moved, QItemSelectionModel::ClearAndSelect);
+    qx::SelectRowsOf(wList, rows, QItemSelectionModel::ClearAndSelect);
 }
 
 void TSiteMapFormNew::RemoveSelectedQueueEntries()

@@ -5,6 +5,7 @@
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/ui/components/FileRun.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -253,20 +254,21 @@ void TSiteMapListGeneratedFilesForm::SelectAllExecute() { uList->selectAll(); }
 
 void TSiteMapListGeneratedFilesForm::InvertSelectionExecute()
 {
-    QItemSelectionModel *sel = uList->selectionModel();
-    const int last = m_model->columnCount() - 1;
+    const qx::SelectedRowMask selected(uList);
+    QList<int> groups;
     QItemSelection inverted;
-    auto flip = [&](const QModelIndex &row) {
-        if (!sel->isRowSelected(row.row(), row.parent()))
-            inverted.select(row, row.siblingAtColumn(last));
-    };
     for (int g = 0; g < m_model->rowCount(); ++g) {
         const QModelIndex group = m_model->index(g, 0);
-        flip(group);
+        if (!selected.Has(g))
+            groups << g;
+        QList<int> files;
         for (int f = 0; f < m_model->rowCount(group); ++f)
-            flip(m_model->index(f, 0, group));
+            if (!selected.Has(f, group))
+                files << f;
+        inverted.append(qx::RowsSelection(m_model, files, group));
     }
-    sel->select(inverted, QItemSelectionModel::ClearAndSelect);
+    inverted.append(qx::RowsSelection(m_model, groups));
+    uList->selectionModel()->select(inverted, QItemSelectionModel::ClearAndSelect);
 }
 
 void TSiteMapListGeneratedFilesForm::UploadFilesExecute()

@@ -6,6 +6,7 @@
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/components/ListLinesCheck.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
@@ -442,14 +443,7 @@ int TSiteMapNewEditDBForm::FocusedRow() const
 
 void TSiteMapNewEditDBForm::SelectRows(const QVector<int> &rows, int focus)
 {
-    QTableView *view = GetActiveList();
-    QAbstractItemModel *model = view->model();
-    QItemSelection selection;
-    for (int r : rows)
-        selection.select(model->index(r, 0), model->index(r, qx::kEditColumnCount - 1));
-    view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (focus >= 0)
-        view->selectionModel()->setCurrentIndex(model->index(focus, 0), QItemSelectionModel::NoUpdate);
+    qx::SelectRowsOf(GetActiveList(), rows, QItemSelectionModel::ClearAndSelect, focus);
 }
 
 void TSiteMapNewEditDBForm::UpdateButtonState()

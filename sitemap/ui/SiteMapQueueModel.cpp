@@ -1,11 +1,14 @@
 #include "SiteMapQueueModel.h"
 
+#include "foundation/core/RowRuns.h"
 #include "sitemap/lib/SiteMapItemNew.h"
 
 #include <QCollator>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QMimeData>
+#include <QSet>
 
 #include <algorithm>
 
@@ -139,22 +142,32 @@ TSiteMapItemNew *TSiteMapQueueModel::Site(int row) const
 
 int TSiteMapQueueModel::InsertSites(const QVector<TEntry> &sites, int before)
 {
+    QHash<const TSiteMapItemNew *, int> queued;
+    for (int i = 0; i < m_entries.size(); ++i)
+        queued.insert(m_entries[i].Site, i);
     int existing = -1;
+    QList<TEntry> fresh;
+    QSet<const TSiteMapItemNew *> taken;
     for (const TEntry &e : sites) {
-        if (!e.Site)
+        if (!e.Site || taken.contains(e.Site))
             continue;
-        if (const int at = RowOf(e.Site); at >= 0) {
-            existing = at;
+        if (const auto at = queued.constFind(e.Site); at != queued.cend()) {
+            existing = *at;
             continue;
         }
-        const int at = before >= 0 && before < m_entries.size() ? before : int(m_entries.size());
-        beginInsertRows(QModelIndex(), at, at);
-        m_entries.insert(at, {e.Icon, e.Site, true});
-        endInsertRows();
-        if (before >= 0 && before < m_entries.size())
-            ++before; // the next one goes after this one, before the same entry
+        taken.insert(e.Site);
+        fresh.append({e.Icon, e.Site, true});
     }
-    return existing;
+    if (fresh.isEmpty())
+        return existing;
+    // The new entries go in together, in their order, before the entry asked for (or at the end).
+    const int at = before >= 0 && before < m_entries.size() ? before : int(m_entries.size());
+    beginInsertRows(QModelIndex(), at, at + int(fresh.size()) - 1);
+    m_entries.insert(at, fresh.size(), TEntry());
+    std::move(fresh.begin(), fresh.end(), m_entries.begin() + at);
+    endInsertRows();
+    // An entry that was queued already is found where it moved to.
+    return existing >= at ? existing + int(fresh.size()) : existing;
 }
 
 QList<int> TSiteMapQueueModel::MoveRows(QList<int> rows, int before)
@@ -185,17 +198,20 @@ QList<int> TSiteMapQueueModel::MoveRows(QList<int> rows, int before)
     return out;
 }
 
-void TSiteMapQueueModel::RemoveRows(QList<int> rows)
+void TSiteMapQueueModel::RemoveRows(const QList<int> &rows)
 {
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows) {
-        if (row < 0 || row >= m_entries.size())
-            continue;
-        beginRemoveRows(QModelIndex(), row, row);
-        m_entries.removeAt(row);
-        endRemoveRows();
-    }
+    qx::RemoveRowsInRuns(
+        rows, int(m_entries.size()),
+        [&](const qx::RowRun &run) {
+            beginRemoveRows(QModelIndex(), run.first, run.last);
+            m_entries.remove(run.first, run.Count());
+            endRemoveRows();
+        },
+        [&](const QList<qx::RowRun> &runs) {
+            beginResetModel();
+            qx::EraseRowRuns(m_entries, runs);
+            endResetModel();
+        });
 }
 
 void TSiteMapQueueModel::RemoveSites(const QList<TSiteMapItemNew *> &sites)

@@ -52,7 +52,7 @@ public:
     // Moves the rows, in the given order, before the entry `before` (-1: to the end); an entry dropped
     // on itself stays. The moved entries' new rows.
     QList<int> MoveRows(QList<int> rows, int before);
-    void RemoveRows(QList<int> rows);
+    void RemoveRows(const QList<int> &rows);
     // Drops the entries of these sites (deleted sites).
     void RemoveSites(const QList<TSiteMapItemNew *> &sites);
     void Clear();

@@ -1,6 +1,7 @@
 #include "SiteMapRowModel.h"
 
 #include "SiteMapQueueModel.h"
+#include "foundation/core/RowRuns.h"
 
 #include <QMimeData>
 #include <algorithm>
@@ -58,17 +59,20 @@ void TSiteMapRowModel::Clear()
     endResetModel();
 }
 
-void TSiteMapRowModel::RemoveRows(QList<int> rows)
+void TSiteMapRowModel::RemoveRows(const QList<int> &rows)
 {
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows) {
-        if (row < 0 || row >= m_rows.size())
-            continue;
-        beginRemoveRows(QModelIndex(), row, row);
-        m_rows.remove(row);
-        endRemoveRows();
-    }
+    qx::RemoveRowsInRuns(
+        rows, int(m_rows.size()),
+        [&](const qx::RowRun &run) {
+            beginRemoveRows(QModelIndex(), run.first, run.last);
+            m_rows.remove(run.first, run.Count());
+            endRemoveRows();
+        },
+        [&](const QList<qx::RowRun> &runs) {
+            beginResetModel();
+            qx::EraseRowRuns(m_rows, runs);
+            endResetModel();
+        });
 }
 
 TSiteMapItemNew *TSiteMapRowModel::Site(int row) const

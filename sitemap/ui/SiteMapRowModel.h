@@ -28,7 +28,7 @@ public:
     void Append(const QVector<TRow> &rows);
     void Clear();
     // Removes the given rows (any order).
-    void RemoveRows(QList<int> rows);
+    void RemoveRows(const QList<int> &rows);
     TSiteMapItemNew *Site(int row) const;
     int Icon(int row) const;
     void SetIcon(int row, int icon);

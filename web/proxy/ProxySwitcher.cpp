@@ -4,6 +4,8 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/core/Random.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/threads/KeepAnswering.h"
+#include "web/proxy/ProxyKey.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -16,6 +18,8 @@ const QString kUser = QStringLiteral("User");
 const QString kPass = QStringLiteral("Pass");
 const QString kActive = QStringLiteral("Active");
 const QString kType = QStringLiteral("Type");
+// The sections a batch's end erases between two turns of the event loop.
+constexpr qsizetype kSectionsErasedAtOnce = 4096;
 } // namespace
 
 // --------------------------------------------------------------------------------------------- item
@@ -176,37 +180,79 @@ void TProxySwitcherList::writeValue(const QString &section, const QString &key, 
     saveFile();
 }
 
+void TProxySwitcherList::writeValues(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_ini->WriteStrings(section, values);
+    saveFile();
+}
+
 void TProxySwitcherList::eraseSection(const QString &section)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_batches > 0) {
+        m_erased << section;
+        m_unsaved = true;
+        return;
+    }
     m_ini->EraseSection(section);
     saveFile();
 }
 
 void TProxySwitcherList::saveFile()
 {
+    if (m_batches > 0) {
+        m_unsaved = true;
+        return;
+    }
     // The list keeps the change in memory; a file that cannot be written is said in the log.
     QString error;
     if (!m_ini->UpdateFile(&error))
         qWarning("Proxy list not saved: %s", qUtf8Printable(error));
 }
 
-QString TProxySwitcherList::newIdentifier() const
+TProxySwitcherList::Batch::Batch(TProxySwitcherList &list) : m_list(list)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_list.m_lock);
+    ++m_list.m_batches;
+}
+
+TProxySwitcherList::Batch::~Batch()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_list.m_lock);
+    if (--m_list.m_batches > 0 || !m_list.m_unsaved)
+        return;
+    m_list.m_unsaved = false;
+    // Tens of thousands of sections go in parts, the windows answering between them.
+    qx::KeepAnswering answering;
+    for (qsizetype at = 0; at < m_list.m_erased.size(); at += kSectionsErasedAtOnce) {
+        m_list.m_ini->EraseSections(m_list.m_erased.mid(at, kSectionsErasedAtOnce));
+        answering.Step();
+    }
+    m_list.m_erased.clear();
+    m_list.saveFile();
+}
+
+QString TProxySwitcherList::timeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
+}
+
+QString TProxySwitcherList::newIdentifier(const QSet<QString> *taken, const QString &when) const
 {
     // A date-based identifier, made unique within the file and within this list.
     static std::atomic<quint64> counter{0};
     for (;;) {
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"))
-                              + QLatin1Char('#') + QString::number(counter++);
+        const QString stamp = (when.isEmpty() ? timeStamp() : when) + QLatin1Char('#') + QString::number(counter++);
         const QString id = QString::fromLatin1(
             QCryptographicHash::hash(stamp.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         if (m_ini->SectionExists(id))
             continue;
-        bool taken = false;
-        for (int32_t i = 0; i < GetCount() && !taken; ++i)
-            taken = Proxy(i)->ID == id;
-        if (!taken)
+        bool used = taken && taken->contains(id);
+        for (int32_t i = 0; !taken && i < GetCount() && !used; ++i)
+            used = Proxy(i)->ID == id;
+        if (!used)
             return id;
     }
 }
@@ -369,6 +415,94 @@ void TProxySwitcherList::DeleteProxy(int32_t index)
     DeleteItem(index, true);
 }
 
+namespace {
+
+qx::ProxyKey keyOf(const TProxySwitcherItem &p) { return {&p.Host, &p.Port, &p.User, &p.Pass, p.Type}; }
+
+} // namespace
+
+QVector<TProxySwitcherItem *> TProxySwitcherList::AddNewProxies(const QVector<qx::ProxyCheckEntry> &proxies,
+                                                                bool active, int *refused, QString *why)
+{
+    Batch batch(*this);
+    QSet<qx::ProxyKey> listed;
+    QSet<QString> ids;
+    listed.reserve(GetCount() + int(proxies.size()));
+    ids.reserve(GetCount() + int(proxies.size()));
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        for (int32_t i = 0; i < GetCount(); ++i) {
+            listed.insert(keyOf(*Proxy(i)));
+            ids.insert(Proxy(i)->ID);
+        }
+    }
+    const QString when = timeStamp();
+    QVector<TProxySwitcherItem *> added;
+    // Only this thread changes the list: the lock is taken a proxy at a time, and between proxies the
+    // windows go on answering.
+    qx::KeepAnswering answering;
+    for (const qx::ProxyCheckEntry &p : proxies) {
+        answering.Step();
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        const auto type = uint8_t(p.type);
+        if (listed.contains({&p.host, &p.port, &p.user, &p.password, type}))
+            continue;
+        bool ok = true;
+        QString cause;
+        const QString sealed = qx::SecretBox::Protect(p.password, &ok, &cause);
+        if (!ok) {
+            if (refused && (*refused)++ == 0 && why)
+                *why = cause;
+            continue;
+        }
+        auto *item = new TProxySwitcherItem(this, newIdentifier(&ids, when));
+        ids.insert(item->ID);
+        // The values a new item's setters would write, in their order, in one go.
+        item->Host = p.host;
+        item->Port = p.port;
+        item->User = p.user;
+        item->Pass = p.password;
+        item->Active = active;
+        item->Type = type;
+        QList<std::pair<QString, QString>> values;
+        for (const auto &[key, value] : {std::pair{&kHost, &p.host}, std::pair{&kPort, &p.port}, std::pair{&kUser, &p.user}})
+            if (!value->isEmpty())
+                values.append({*key, *value});
+        if (!p.password.isEmpty())
+            values.append({kPass, sealed});
+        if (active)
+            values.append({kActive, QStringLiteral("1")});
+        if (type != 0)
+            values.append({kType, QString::number(type)});
+        if (!values.isEmpty())
+            writeValues(item->ID, values);
+        item->Index = GetCount();
+        AddItem(item);
+        listed.insert(keyOf(*item));
+        added.append(item);
+    }
+    return added;
+}
+
+void TProxySwitcherList::DeleteProxies(const QList<int32_t> &indexes)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Batch batch(*this);
+    QList<int32_t> gone;
+    for (int32_t index : indexes) {
+        TProxySwitcherItem *item = Proxy(index);
+        if (!item)
+            continue;
+        item->Delete();
+        DeleteFromTempData(item);
+        m_reports->forget(item->ID);
+        if (m_current == item)
+            m_current = nullptr;
+        gone << index;
+    }
+    DeleteItems(gone);
+}
+
 void TProxySwitcherList::SetfGetType(uint8_t mode)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -387,14 +521,14 @@ bool TProxySwitcherList::AddInTempList(TProxySwitcherItem *item)
 {
     if (!item || CheckForTempList(item))
         return false;
-    m_used.append(item->ID);
+    m_used.insert(item->ID);
     return true;
 }
 
 void TProxySwitcherList::DeleteFromTempData(const TProxySwitcherItem *item)
 {
     if (item)
-        m_used.removeAll(item->ID);
+        m_used.remove(item->ID);
 }
 
 void TProxySwitcherList::RestoryDobleIgnoreList()

@@ -12,12 +12,16 @@
 // with Host, Port, User, Pass (protected), Active, Type.
 #include "foundation/core/ElementLists.h"
 #include "ProxyLease.h"
+#include "ProxyWindowHooks.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <mutex>
 
 class TMemIniFile;
@@ -81,7 +85,26 @@ public:
     // stays empty), or when its password cannot be protected (`why` gets the cause; nothing is added).
     TProxySwitcherItem *AddNewProxy(const QString &host, const QString &port, uint8_t type, const QString &user,
                                     const QString &password, bool active, QString *why = nullptr);
+    // Many proxies at once, in one pass: each unless the very same proxy is listed or came before it in
+    // the batch; one whose password cannot be protected is left out (`refused` counts them, `why` gets
+    // the first cause). The items added, in order. The file is written once.
+    QVector<TProxySwitcherItem *> AddNewProxies(const QVector<qx::ProxyCheckEntry> &proxies, bool active,
+                                                int *refused = nullptr, QString *why = nullptr);
     void DeleteProxy(int32_t index);
+    // The proxies at these indexes (any order), in one pass; the file is written once.
+    void DeleteProxies(const QList<int32_t> &indexes);
+    // While a batch lives, changes to the list and its items stay in memory; the file is written once,
+    // when the last batch ends (a change to thousands of proxies writes it once, not once a proxy).
+    class Batch {
+    public:
+        explicit Batch(TProxySwitcherList &list);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        TProxySwitcherList &m_list;
+    };
     void SetfGetType(uint8_t mode);
     // Opens the proxy list window for this list (through the hook of ProxyWindowHooks.h).
     void ShowControllerWindow();
@@ -107,10 +130,14 @@ public:
 private:
     friend class TProxySwitcherItem;
     void writeValue(const QString &section, const QString &key, const QString &value);
+    void writeValues(const QString &section, const QList<std::pair<QString, QString>> &values);
     QString readValue(const QString &section, const QString &key, const QString &def) const;
     void eraseSection(const QString &section);
     void saveFile();
-    QString newIdentifier() const;
+    // A new identifier, unique in the file and in the list (`taken`, when given, holds the identifiers
+    // of the list); `when`, when given, is the time stamp it is made from.
+    QString newIdentifier(const QSet<QString> *taken = nullptr, const QString &when = QString()) const;
+    static QString timeStamp();
     using Filter = std::function<bool(const TProxySwitcherItem *)>;
     TProxySwitcherItem *pickWalk(bool forward, const Filter &usable);
     TProxySwitcherItem *pickRandom(const Filter &usable);
@@ -119,7 +146,10 @@ private:
 
     std::unique_ptr<TMemIniFile> m_ini;
     QString m_fileName;
-    QVector<QString> m_used; // identifiers handed out in this cycle
+    QSet<QString> m_used; // identifiers handed out in this cycle
+    int m_batches = 0;
+    bool m_unsaved = false;
+    QStringList m_erased; // sections erased while a batch lives
     std::atomic<bool> m_loading{false};
     uint8_t m_mode = 0;
     TProxySwitcherItem *m_current = nullptr;

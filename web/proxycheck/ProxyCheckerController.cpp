@@ -14,7 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <algorithm>
+#include <numeric>
 
 namespace qx {
 
@@ -22,12 +23,18 @@ namespace {
 
 const QString kSection = QStringLiteral("ProxyCheckerService");
 
+// Optional leading blanks and a sign, then digits only, within 32 bits.
 bool isWholeNumber(const QString &port)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?\\d+$"));
+    QStringView rest(port);
+    while (!rest.isEmpty() && rest.front().isSpace())
+        rest = rest.mid(1);
+    const QStringView digits = !rest.isEmpty() && (rest.front() == u'+' || rest.front() == u'-') ? rest.mid(1) : rest;
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
     bool ok = false;
-    port.trimmed().toInt(&ok);
-    return ok && re.match(port).hasMatch();
+    (void)rest.toInt(&ok);
+    return ok;
 }
 
 QString dataIni() { return DataPath(QStringLiteral("dataparam.ini")); }
@@ -67,28 +74,45 @@ ProxyCheckerController::~ProxyCheckerController()
 int ProxyCheckerController::AddServer(const QString &host, const QString &port, const QString &user,
                                       const QString &pass, int type)
 {
-    if (host.trimmed().isEmpty() || !isWholeNumber(port))
-        return -1;
-    TProxyCheckerItem *item = m_list->AddServer(host, port, user, pass, uint8_t(type));
-    if (!item)
-        return -1;
-    m_model->Append(item);
-    return m_model->rowCount() - 1;
+    const QVector<int> rows = AddServers({{host, port, type, user, pass, QString()}});
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+QVector<int> ProxyCheckerController::AddServers(const QVector<ProxyCheckEntry> &proxies)
+{
+    QVector<ProxyCheckEntry> valid;
+    valid.reserve(proxies.size());
+    for (const ProxyCheckEntry &p : proxies)
+        if (!p.host.trimmed().isEmpty() && isWholeNumber(p.port))
+            valid.append(p);
+    const QVector<TProxyCheckerItem *> items = m_list->AddServers(valid);
+    const int first = m_model->rowCount();
+    m_model->Append(items);
+    QVector<int> rows(items.size());
+    std::iota(rows.begin(), rows.end(), first);
+    return rows;
 }
 
 QVector<int> ProxyCheckerController::AddLines(const QString &text, const QString &fieldOrder,
                                               const QString &delimiter, int type)
 {
-    QVector<int> rows;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return AddLines(lines.split(u'\n'), fieldOrder, delimiter, type);
+}
+
+QVector<int> ProxyCheckerController::AddLines(const QStringList &lines, const QString &fieldOrder,
+                                              const QString &delimiter, int type)
+{
+    QVector<ProxyCheckEntry> proxies;
+    proxies.reserve(lines.size());
+    for (const QString &line : lines) {
         ProxyLineFields f;
-        if (line.trimmed().isEmpty() || !ParseProxyLine(line, fieldOrder, delimiter, f))
+        if (!ParseProxyLine(line, fieldOrder, delimiter, f))
             continue;
-        const int row = AddServer(f.host, f.port, f.user, f.password, type);
-        if (row >= 0)
-            rows.append(row);
+        proxies.append({std::move(f.host), std::move(f.port), type, std::move(f.user), std::move(f.password), QString()});
     }
-    return rows;
+    return AddServers(proxies);
 }
 
 int ProxyCheckerController::Edit(int row, const QString &host, const QString &port, const QString &user,
@@ -203,9 +227,14 @@ QVector<TProxyCheckerItem *> ProxyCheckerController::Items(const QVector<int> &r
 
 bool ProxyCheckerController::Enabled(CheckerCommand command, const QVector<int> &selected, int focused) const
 {
-    const ProxyCheckCounts c = Counts();
-    const bool one = selected.size() == 1 && m_model->Item(focused);
-    const bool any = !selected.isEmpty();
+    return Enabled(command, int(selected.size()), focused, Counts());
+}
+
+bool ProxyCheckerController::Enabled(CheckerCommand command, int selectedCount, int focused,
+                                     const ProxyCheckCounts &c) const
+{
+    const bool one = selectedCount == 1 && m_model->Item(focused);
+    const bool any = selectedCount > 0;
     switch (command) {
     case CheckerCommand::DeleteSelected:
     case CheckerCommand::DeselectAll:
@@ -214,7 +243,7 @@ bool ProxyCheckerController::Enabled(CheckerCommand command, const QVector<int> 
     case CheckerCommand::ResetSelected:
     case CheckerCommand::ReplaceHost:
     case CheckerCommand::ChangeType: return any;
-    case CheckerCommand::SelectAll: return selected.size() < c.rows;
+    case CheckerCommand::SelectAll: return selectedCount < c.rows;
     case CheckerCommand::ClearList:
     case CheckerCommand::SaveAll:
     case CheckerCommand::CheckAll:

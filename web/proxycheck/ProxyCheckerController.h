@@ -38,8 +38,11 @@ public:
     // Rejects an empty host or a port that is not a whole number, and a proxy already listed. The new
     // row, or -1.
     int AddServer(const QString &host, const QString &port, const QString &user, const QString &pass, int type);
+    // The same for many proxies, added in one step; the rows added.
+    QVector<int> AddServers(const QVector<ProxyCheckEntry> &proxies);
     // Adds the lines of an import text by a field order and separator; the rows added.
     QVector<int> AddLines(const QString &text, const QString &fieldOrder, const QString &delimiter, int type);
+    QVector<int> AddLines(const QStringList &lines, const QString &fieldOrder, const QString &delimiter, int type);
     // -1 when done (or nothing to do); else the other row that has this host (nothing changed).
     int Edit(int row, const QString &host, const QString &port, const QString &user, const QString &pass);
     void RemoveRows(const QVector<int> &rows);
@@ -60,6 +63,8 @@ public:
     QVector<int> RowsWithResult(bool working) const;
     QVector<TProxyCheckerItem *> Items(const QVector<int> &rows) const;
     bool Enabled(CheckerCommand command, const QVector<int> &selected, int focused) const;
+    // The same with the counts at hand (a window asks for every command at once).
+    bool Enabled(CheckerCommand command, int selectedCount, int focused, const ProxyCheckCounts &counts) const;
     // Tag 0 host ... 5 location, 6 everything; empty when there is nothing to copy.
     QString CopyText(int row, int tag) const;
 

@@ -6,12 +6,14 @@
 #include "web/http/HttpClass.h"
 #include "web/params/ParamsWhois.h"
 #include "web/params/ValParameterClass.h"
+#include "web/proxy/ProxyKey.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/whois/NameLookup.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QSet>
 #include <QUrl>
 #include <openssl/evp.h>
 
@@ -89,23 +91,45 @@ TProxyCheckerList::~TProxyCheckerList()
     Clear();
 }
 
+namespace {
+
+qx::ProxyKey keyOf(const TProxyCheckerItem &item)
+{
+    return {&item.FHost, &item.FPort, &item.FUser, &item.FPass, item.FProxyType};
+}
+
+} // namespace
+
 TProxyCheckerItem *TProxyCheckerList::AddServer(const QString &host, const QString &port, const QString &user,
                                                 const QString &pass, uint8_t type)
 {
-    for (int32_t i = 0; i < GetCount(); ++i) {
-        const TProxyCheckerItem *it = Item(i);
-        if (it->FHost == host && it->FPort == port && it->FUser == user && it->FPass == pass && it->FProxyType == type)
-            return nullptr;
+    const QVector<TProxyCheckerItem *> added = AddServers({{host, port, type, user, pass, QString()}});
+    return added.isEmpty() ? nullptr : added.first();
+}
+
+QVector<TProxyCheckerItem *> TProxyCheckerList::AddServers(const QVector<qx::ProxyCheckEntry> &proxies)
+{
+    QSet<qx::ProxyKey> listed;
+    listed.reserve(GetCount() + int(proxies.size()));
+    for (int32_t i = 0; i < GetCount(); ++i)
+        listed.insert(keyOf(*Item(i)));
+    QVector<TProxyCheckerItem *> added;
+    for (const qx::ProxyCheckEntry &p : proxies) {
+        const auto type = uint8_t(p.type);
+        if (listed.contains({&p.host, &p.port, &p.user, &p.password, type}))
+            continue;
+        auto *item = new TProxyCheckerItem(this);
+        item->FHost = p.host;
+        item->FPort = p.port;
+        item->FUser = p.user;
+        item->FPass = p.password;
+        item->FProxyType = type;
+        item->Index = GetCount();
+        AddItem(item);
+        added.append(item);
+        listed.insert(keyOf(*item));
     }
-    auto *item = new TProxyCheckerItem(this);
-    item->FHost = host;
-    item->FPort = port;
-    item->FUser = user;
-    item->FPass = pass;
-    item->FProxyType = type;
-    AddItem(item);
-    UpdateIndex();
-    return item;
+    return added;
 }
 
 void TProxyCheckerList::Abort()

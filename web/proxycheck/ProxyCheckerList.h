@@ -7,10 +7,12 @@
 #include "ProxyCheckerItem.h"
 #include "foundation/core/ElementLists.h"
 #include "foundation/core/TimeGetClass.h"
+#include "web/proxy/ProxyWindowHooks.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -52,6 +54,9 @@ public:
     // None when the very same proxy (host, port, user, password and type, exact text) is listed.
     TProxyCheckerItem *AddServer(const QString &host, const QString &port, const QString &user,
                                  const QString &pass, uint8_t type);
+    // Adds the proxies in order, each unless the very same one is listed or came before it in the batch;
+    // the items added. One pass over the list, however many come.
+    QVector<TProxyCheckerItem *> AddServers(const QVector<qx::ProxyCheckEntry> &proxies);
     TProxyCheckerItem *Item(int32_t index) const { return static_cast<TProxyCheckerItem *>(GetItem(index)); }
 
     // Checks one proxy; blocks on the calling thread. True when the proxy works.

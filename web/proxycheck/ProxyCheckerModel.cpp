@@ -2,12 +2,14 @@
 
 #include "ProxyCheckStrings.h"
 #include "ProxyCheckerList.h"
+#include "foundation/core/RowRuns.h"
 
 #include <QColor>
 #include <QFont>
 #include <algorithm>
 
 namespace qx {
+
 
 ProxyCheckerModel::ProxyCheckerModel(TProxyCheckerList &list, QObject *parent)
     : QAbstractTableModel(parent), m_list(list)
@@ -132,26 +134,39 @@ bool ProxyCheckerModel::setHeaderData(int section, Qt::Orientation orientation, 
     return true;
 }
 
-void ProxyCheckerModel::Append(TProxyCheckerItem *item)
+void ProxyCheckerModel::Append(const QVector<TProxyCheckerItem *> &items)
 {
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
-    m_rows.append(item);
+    if (items.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + items.size()) - 1);
+    m_rows += items;
     endInsertRows();
 }
 
-void ProxyCheckerModel::RemoveRows(QVector<int> rows)
+void ProxyCheckerModel::RemoveRows(const QVector<int> &rows)
 {
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows) {
-        TProxyCheckerItem *item = Item(row);
-        if (!item)
-            continue;
-        beginRemoveRows({}, row, row);
-        m_rows.remove(row);
-        m_list.DeleteItem(item->Index, true);
-        endRemoveRows();
-    }
+    const auto itemsOf = [this](const QList<RowRun> &runs) {
+        QList<int32_t> items;
+        for (const RowRun &run : runs)
+            for (int r = run.first; r <= run.last; ++r)
+                items.append(m_rows[r]->Index);
+        return items;
+    };
+    RemoveRowsInRuns(
+        rows, int(m_rows.size()),
+        [&](const RowRun &run) {
+            beginRemoveRows({}, run.first, run.last);
+            const QList<int32_t> items = itemsOf({run});
+            m_rows.remove(run.first, run.Count());
+            m_list.DeleteItems(items);
+            endRemoveRows();
+        },
+        [&](const QList<RowRun> &runs) {
+            beginResetModel();
+            m_list.DeleteItems(itemsOf(runs));
+            EraseRowRuns(m_rows, runs);
+            endResetModel();
+        });
 }
 
 void ProxyCheckerModel::Clear()

@@ -31,10 +31,11 @@ public:
 
     TProxyCheckerItem *Item(int row) const;
     int RowOf(const TProxyCheckerItem *item) const;
-    // A row for an item just added to the list.
-    void Append(TProxyCheckerItem *item);
-    // Removes the rows (any order) and their items from the list.
-    void RemoveRows(QVector<int> rows);
+    // Rows for items just added to the list, in one insertion.
+    void Append(const QVector<TProxyCheckerItem *> &items);
+    // Removes the rows (any order) and their items from the list: one removal per run of neighbouring
+    // rows, or one reset when the rows are scattered wide.
+    void RemoveRows(const QVector<int> &rows);
     void Clear();
     // Every row's texts may have changed (a check, a reset, a display option).
     void Refresh();

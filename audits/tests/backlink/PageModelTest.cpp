@@ -272,3 +272,27 @@ TEST(BackLinkPageModel, TemplateSavedAgainUnderItsHashWhateverTheCase)
     EXPECT_EQ(SaveBackLinkTemplate(templates, "bad[name]", w, folder), nullptr);
     EXPECT_EQ(LoadTemplates(folder).size(), 1u);
 }
+
+// Pages deleted in runs or scattered wide: the others stay in order and the counts follow.
+TEST(BackLinkPageModel, RemovingRunsAndScatteredRowsKeepsTheOthers)
+{
+    BackLinkPageModel m;
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString("http://s%1.example/").arg(i);
+    ASSERT_EQ(m.AddPages(lines, noRules()), 0);
+    QList<int> scattered;
+    for (int r = 0; r < 200; r += 2)
+        scattered << r;
+    int counts = 0;
+    QObject::connect(&m, &BackLinkPageModel::CountsChanged, [&] { ++counts; });
+    m.RemoveRows(scattered);
+    m.RemoveRows({0, 1, 2, 99, 500});
+    EXPECT_EQ(counts, 2);
+    QStringList left;
+    for (int i = 1; i < 200; i += 2)
+        if (i != 1 && i != 3 && i != 5 && i != 199)
+            left << QString("http://s%1.example/").arg(i);
+    EXPECT_EQ(column(m, 0), left);
+    EXPECT_EQ(m.CountStatuses().total, 96);
+}

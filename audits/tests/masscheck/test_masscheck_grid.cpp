@@ -291,3 +291,24 @@ TEST(MassCheckCommandStates, FollowLoadRowsSelectionAndFocus)
 }
 
 } // namespace
+
+// Rows deleted in runs or scattered wide: the others stay in order, and the deleted addresses may come
+// back while the kept ones are still refused.
+TEST_F(MassCheckGridTest, DeletedRowsForgetTheirAddresses)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString("http://s%1.example/").arg(i);
+    ASSERT_EQ(m_model.AddNewUrlToList(lines), 200);
+    QList<int> scattered;
+    for (int r = 0; r < 200; r += 2)
+        scattered << r;
+    m_model.DeleteRows(scattered);
+    m_model.DeleteRows({0, 1, 2, 99});
+    QStringList left;
+    for (int i = 1; i < 200; i += 2)
+        if (i != 1 && i != 3 && i != 5 && i != 199)
+            left << QString("http://s%1.example").arg(i);
+    EXPECT_EQ(urls(), left);
+    EXPECT_EQ(m_model.AddNewUrlToList(lines), 104);
+}

@@ -20,6 +20,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -422,4 +423,27 @@ TEST(BackLinkDialogs, DeletingTheOnlyRuleDisablesDeleteAndChange)
     EXPECT_EQ(panel.ListBox1->count(), 0);
     EXPECT_FALSE(panel.Button6->isEnabled());
     EXPECT_FALSE(panel.Button7->isEnabled());
+}
+
+// "&Инверсия выделенного" marks exactly the rows that were not selected, in one change of the selection,
+// the first of them focused; twice gives the first selection back.
+TEST_F(BackLinkWindowTest, InvertingTheSelectionMarksExactlyTheOtherRows)
+{
+    addPages("a.com\nb.com\nc.com\nd.com\ne.com\nf.com");
+    ASSERT_EQ(m_form->Model().rowCount(), 6);
+    auto *view = m_form->findChild<QTreeView *>("uList");
+    QItemSelection picked;
+    for (int r : {1, 3})
+        picked.select(m_form->Model().index(r, 0), m_form->Model().index(r, BackLinkPageModel::kColumns - 1));
+    view->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect);
+    int changes = 0;
+    QObject counting; // goes before the counter: the window outlives it
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, &counting, [&] { ++changes; });
+    m_form->Command("N20")->trigger();
+    EXPECT_EQ(m_form->SelectedRows(), (QList<int>{0, 2, 4, 5}));
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(m_form->Command("N14")->isEnabled());
+    m_form->Command("N20")->trigger();
+    EXPECT_EQ(m_form->SelectedRows(), (QList<int>{1, 3}));
 }

@@ -10,6 +10,7 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -524,12 +525,7 @@ QList<int> TCheckLinkSetOnURLForm::SelectedRows() const { return qx::SelectedRow
 
 void TCheckLinkSetOnURLForm::SelectRows(const QList<int> &rows)
 {
-    QItemSelection selection;
-    for (int r : rows)
-        selection.select(m_model->index(r, 0), m_model->index(r, qx::BackLinkPageModel::kColumns - 1));
-    uList->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (!rows.isEmpty())
-        uList->selectionModel()->setCurrentIndex(m_model->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
+    qx::SelectRowsOf(uList, rows, QItemSelectionModel::ClearAndSelect, rows.isEmpty() ? -1 : rows.first());
 }
 
 TBackLinkCheckListItem *TCheckLinkSetOnURLForm::focusedPage() const
@@ -541,7 +537,7 @@ void TCheckLinkSetOnURLForm::UpdateButtonState()
 {
     qx::BackLinkButtonInput in;
     in.rows = m_model->rowCount();
-    in.selected = int(uList->selectionModel()->selectedRows().size());
+    in.selected = qx::SelectedRowCountOf(uList);
     if (TBackLinkCheckListItem *page = focusedPage()) {
         const BackLinkPageState state = page->State();
         in.focusedIsPage = true;
@@ -797,10 +793,12 @@ void TCheckLinkSetOnURLForm::SelectFound()
 
 void TCheckLinkSetOnURLForm::InvertSelection()
 {
-    const QList<int> selected = SelectedRows();
+    QList<bool> selected(m_model->rowCount(), false);
+    for (int r : SelectedRows())
+        selected[r] = true;
     QList<int> rows;
     for (int r = 0; r < m_model->rowCount(); ++r)
-        if (!selected.contains(r))
+        if (!selected[r])
             rows << r;
     SelectRows(rows);
 }

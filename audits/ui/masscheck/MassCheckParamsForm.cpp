@@ -17,6 +17,7 @@
 #include "foundation/threads/ThreadsListAction.h"
 #include "foundation/ui/components/BalloonHint.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -182,7 +183,9 @@ void TMassCheckParamsForm::buildWidgets()
     uList->setObjectName(QStringLiteral("uList"));
     uList->setRootIsDecorated(false);
     uList->setItemsExpandable(false);
-    uList->setUniformRowHeights(false);
+    // A row's height comes from its columns' fonts, the same for every row: the view lays out a list of
+    // tens of thousands at once.
+    uList->setUniformRowHeights(true);
     uList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     uList->setSelectionBehavior(QAbstractItemView::SelectRows);
     uList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -705,14 +708,7 @@ TProxySwitcherList *TMassCheckParamsForm::ServiceProxyList()
     return m_proxies.get();
 }
 
-QList<int> TMassCheckParamsForm::SelectedRows() const
-{
-    QList<int> rows;
-    for (const QModelIndex &i : uList->selectionModel()->selectedRows())
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
+QList<int> TMassCheckParamsForm::SelectedRows() const { return qx::SelectedRowsOf(uList); }
 
 TMassCheckParamsRow *TMassCheckParamsForm::FocusedRow() const
 {
@@ -727,7 +723,7 @@ void TMassCheckParamsForm::UpdateButtonState()
     qx::MassCheckCommandInput in;
     in.loadState = LoadState();
     in.rows = m_model->rowCount();
-    in.selected = int(uList->selectionModel()->selectedRows().size());
+    in.selected = qx::SelectedRowCountOf(uList);
     in.focused = FocusedRow() != nullptr;
     const qx::MassCheckCommandStates s = qx::MassCheckCommands(in);
     const std::pair<const char *, bool> states[] = {

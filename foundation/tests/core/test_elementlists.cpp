@@ -79,3 +79,37 @@ TEST(ElementLists, ClearFreesEveryItemOnce)
     }
     EXPECT_EQ(deaths, 5);
 }
+
+// Many items freed at once keep the others in order and renumber them, each freed once; runs of rows
+// come out sorted and merged.
+TEST(ElementLists, DeletingManyAtOnce)
+{
+    struct Case {
+        QList<int32_t> gone;
+        std::vector<int> left; // by the index each had before
+        int deaths;
+    } cases[] = {
+        {{0}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1},
+        {{9, 0, 5, 5, -1, 10}, {1, 2, 3, 4, 6, 7, 8}, 3},
+        {{}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, 10},
+    };
+    for (const Case &c : cases) {
+        int deaths = 0;
+        TElementsListx list;
+        for (int i = 0; i < 10; ++i) {
+            auto *item = new Item(&list, &deaths, i);
+            item->ID = QString::number(i);
+            list.AddItem(item);
+        }
+        list.DeleteItems(c.gone);
+        EXPECT_EQ(deaths, c.deaths);
+        std::vector<int> left, numbers;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            left.push_back(list.GetItem(i)->ID.toInt());
+            numbers.push_back(i);
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(indexes(list), numbers);
+    }
+}

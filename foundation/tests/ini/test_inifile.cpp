@@ -297,3 +297,36 @@ TEST(IniFile, StringsInterface)
     ini.Clear();
     EXPECT_FALSE(ini.SectionExists("Type"));
 }
+
+// Many sections erased in one go, as one at a time erases them: every copy of a name, in any letter case,
+// the sections left still found, read and written where they were.
+TEST(IniFile, ErasingManySectionsAtOnce)
+{
+    const QByteArray text = "top=1\n[A]\nk=1\n[Bee]\nk=2\n[c]\nk=3\n[Ж]\nk=4\n[a]\nk=5\n[E]\nk=6\n";
+    struct Case {
+        QStringList erased;
+        QByteArray left;
+    } cases[] = {
+        {{"a", "C", "missing"}, "top=1\n[Bee]\nk=2\n[Ж]\nk=4\n[E]\nk=6\n"},
+        {{"ж", " bee "}, "top=1\n[A]\nk=1\n[c]\nk=3\n[a]\nk=5\n[E]\nk=6\n"},
+        {{"E", "e"}, "top=1\n[A]\nk=1\n[Bee]\nk=2\n[c]\nk=3\n[Ж]\nk=4\n[a]\nk=5\n"},
+        {{}, text},
+    };
+    for (const Case &c : cases) {
+        TMemIniFile many, one;
+        many.SetBytes(text);
+        one.SetBytes(text);
+        many.EraseSections(c.erased);
+        for (const QString &s : c.erased)
+            one.EraseSection(s);
+        EXPECT_EQ(many.ToBytes(), c.left) << c.erased.join(',').toStdString();
+        EXPECT_EQ(one.ToBytes(), c.left) << c.erased.join(',').toStdString();
+        EXPECT_EQ(many.ReadSections(), one.ReadSections());
+        for (const QString &s : many.ReadSections())
+            EXPECT_EQ(many.ReadString(s.toUpper(), "K", ""), one.ReadString(s, "k", "")) << s.toStdString();
+        many.WriteStrings("E", {{"x", "1"}, {"k", "7"}});
+        one.WriteString("E", "x", "1");
+        one.WriteString("E", "k", "7");
+        EXPECT_EQ(many.ToBytes().toStdString(), one.ToBytes().toStdString());
+    }
+}

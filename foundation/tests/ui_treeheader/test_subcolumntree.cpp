@@ -1,11 +1,14 @@
 #include "foundation/ui/helpers/WindowHelpers.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QProxyStyle>
+#include <QPaintEvent>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -373,4 +376,36 @@ TEST(SubColumnTree, StoredCaptionColoursStayReadableOnADarkHeader)
         for (int x = caption.left(); x <= caption.right(); ++x)
             best = std::max(best, qx::ContrastRatio(image.pixelColor(x, y), dark.color(QPalette::Button)));
     EXPECT_GE(best, 3.0);
+}
+
+// A selection of many rows, made and dropped, is repainted on the rows in sight (the view repaints them
+// whole instead of placing every selected row).
+TEST(SubColumnTree, ALargeSelectionIsRepaintedOnTheRowsInSight)
+{
+    auto model = makeModel(2000);
+    TSubColumnTreeView tree;
+    setUpTree(tree, model.get());
+    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree.setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree.show();
+    QRegion painted;
+    struct PaintWatch : QObject {
+        QRegion *painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } watch;
+    watch.painted = &painted;
+    tree.viewport()->installEventFilter(&watch);
+    const QRect firstRow = tree.visualRect(model->index(0, 0));
+    ASSERT_TRUE(qx::test::WaitFor([&] { return painted.contains(firstRow); })) << "the first paint";
+    for (const std::function<void()> &change : {std::function<void()>([&] { tree.selectAll(); }),
+                                                 std::function<void()>([&] { tree.clearSelection(); })}) {
+        painted = QRegion();
+        change();
+        EXPECT_TRUE(qx::test::WaitFor([&] { return painted.contains(firstRow); }));
+    }
 }

@@ -480,15 +480,4 @@ int MainColumnOf(const QHeaderView *header)
     return main.isValid() ? main.toInt() : -1;
 }
 
-QList<int> SelectedRowsOf(const QAbstractItemView *view)
-{
-    QList<int> rows;
-    if (!view || !view->selectionModel())
-        return rows;
-    for (const QModelIndex &i : view->selectionModel()->selectedRows())
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 } // namespace qx

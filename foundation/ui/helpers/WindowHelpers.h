@@ -4,6 +4,8 @@
 // Colours in ini files and scripts are the Windows program's colour numbers: $00BBGGRR for a plain
 // colour, $80000000 + n for the system colour n (resolved from the application's palette).
 // Window placement lives in PosWND.ini in the data folder unless the caller passes an ini object.
+#include "RowSelection.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -82,9 +84,6 @@ int MainColumnOf(const QHeaderView *header);
 // The width a horizontal header's section needs to show its caption whole (every line of it, the margins,
 // the sort mark while it is the sorted section); 0 for a hidden or uncaptioned section.
 int SectionCaptionWidth(const QHeaderView *header, int logical);
-
-// The rows of the view's selection, in ascending order.
-QList<int> SelectedRowsOf(const QAbstractItemView *view);
 
 // The clipboard's text (empty when there is none).
 QString GetClipbrdText();

@@ -1,6 +1,8 @@
 #include "SubColumnTreeView.h"
 
+#include <QItemSelection>
 #include <QPainter>
+#include <QRegion>
 
 TSubColumnTreeView::TSubColumnTreeView(QWidget *parent) : QTreeView(parent), m_header(new TSubColumnHeaderView(this))
 {
@@ -76,4 +78,15 @@ void TSubColumnTreeView::paintEvent(QPaintEvent *event)
         m_borderLines.append({column, line, true});
     }
     emit AfterPaint(&painter);
+}
+
+QRegion TSubColumnTreeView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    constexpr qsizetype kRowsPlaced = 256;
+    qsizetype rows = 0;
+    for (const QItemSelectionRange &range : selection)
+        rows += range.height();
+    if (rows > kRowsPlaced)
+        return QRegion(viewport()->rect());
+    return QTreeView::visualRegionForSelection(selection);
 }

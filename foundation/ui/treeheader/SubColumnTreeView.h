@@ -32,6 +32,10 @@ signals:
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paintEvent(QPaintEvent *event) override;
+    // A change of the selection over many rows repaints what the view shows: placing each of them would
+    // measure every row above it, and rows whose height follows their cells are each laid out to be
+    // measured (tens of thousands of them when all are selected).
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
 
 private:
     TSubColumnHeaderView *m_header;

@@ -279,6 +279,52 @@ TEST_F(PositionModel, DeletingQueryOrColumnRemovesRowsFilesAndSettings)
     EXPECT_NE(site->Queries[0]->GetQueryData(QStringLiteral("C2")), nullptr);
 }
 
+// Many queries deleted at once leave the site, its table and its graph files as deleting them one at a
+// time does.
+TEST_F(PositionModel, DeletingManyQueriesAtOnceEndsAsOneAtATime)
+{
+    TPositionURLListElements sites(folder(), QString());
+    const auto seeded = [&](const QString &host) {
+        TPositionURLListElement *site = sites.AddURL(host, QString(), true);
+        for (int i = 0; i < 12; ++i) {
+            TPositionQueryElement *q = site->AddNewQuery(i == 3 ? QString(300, QChar(u'ж')) : QStringLiteral("query %1").arg(i));
+            auto *r = q->AddRegion(QStringLiteral("C1"), QString(), 30, QString());
+            site->AddNewEngineData(QStringLiteral("C1"), q->Text, r, i + 1, 1, 1, QStringLiteral("01.01.2026"));
+            q->WriteGraphData(QStringLiteral("C1"), {});
+        }
+        return site;
+    };
+    TPositionURLListElement *one = seeded(QStringLiteral("one.example")), *many = seeded(QStringLiteral("many.example"));
+    const QList<int32_t> gone = {9, 3, 0, 4, 3, 11, 40};
+    QStringList graphs;
+    for (int32_t i : {0, 3, 4, 9, 11})
+        graphs << many->Queries[size_t(i)]->GetFileNamed();
+    for (int32_t i : {11, 9, 4, 3, 0})
+        one->DeleteQuery(i);
+    many->DeleteQueries(gone);
+    const auto texts = [](const TPositionURLListElement *site) {
+        QStringList out;
+        for (size_t i = 0; i < site->Queries.size(); ++i) {
+            EXPECT_EQ(site->Queries[i]->Index, int32_t(i));
+            out << site->Queries[i]->Text;
+        }
+        return out;
+    };
+    EXPECT_EQ(texts(many), texts(one));
+    EXPECT_EQ(texts(many).size(), 7);
+    EXPECT_EQ(many->Datas.size(), one->Datas.size());
+    for (const QString &graph : graphs)
+        EXPECT_FALSE(QFile::exists(graph)) << graph.toStdString();
+    QStringList left;
+    for (const Row &row : tableRows(many->GetDbFileName()))
+        left << row.query;
+    QStringList leftOne;
+    for (const Row &row : tableRows(one->GetDbFileName()))
+        leftOne << row.query;
+    EXPECT_EQ(left, leftOne);
+    EXPECT_EQ(left.size(), 7);
+}
+
 TEST_F(PositionModel, CutSiteFileKeepsDataAndWholeQueries)
 {
     QString file;

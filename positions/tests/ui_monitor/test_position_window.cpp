@@ -13,9 +13,11 @@
 #include "positions/tests/ui_monitor/PositionWindowFixture.h"
 #include "settings/SettingsStore.h"
 #include "shell/sections/SiteSections.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "web/tests/fakes/FakeServices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -301,3 +304,68 @@ TEST_F(PositionWindow, ManualViewItemsFollowTheLastResultPageOfEachEngineColumn)
 }
 
 } // namespace
+
+// Queries selected across a site (with Ctrl+A the site row leaves the selection: one level only) and
+// deleted together: exactly those leave the tree, the site and its history table, in one change of the
+// tree per run of rows.
+TEST_F(PositionWindow, ManySelectedQueriesAreDeletedTogether)
+{
+    seed();
+    {
+        TPositionURLListElements sites(folder(), "", nullptr);
+        sites.LoadList();
+        TPositionURLListElement *a = sites.GetURL("a.ru", -1);
+        ASSERT_NE(a, nullptr);
+        QStringList more;
+        for (int i = 0; i < 200; ++i)
+            more << QString("запрос %1").arg(i);
+        ASSERT_EQ(a->AddNewQueries(more).size(), 200u);
+        a->SetModified();
+        ASSERT_TRUE(a->SaveData());
+    }
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; })) << messages.join("\n").toStdString();
+    QAbstractItemModel *m = w->uList()->model();
+    const QModelIndex a = m->index(0, 0);
+    ASSERT_EQ(m->rowCount(a), 202);
+    // Ctrl+A from a query row: the queries of both sites, no site row.
+    w->uList()->setCurrentIndex(m->index(1, 0, a));
+    w->uList()->setFocus();
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(w->uList(), &selectAll);
+    EXPECT_FALSE(w->uList()->selectionModel()->isRowSelected(0, {}));
+    EXPECT_EQ(w->uList()->selectionModel()->selectedRows().size(), 203);
+    // Every other query of a.ru, and b.ru's one.
+    QItemSelection picked;
+    QStringList kept;
+    for (int q = 0; q < 202; ++q) {
+        if (q % 2)
+            picked.select(m->index(q, 0, a), m->index(q, m->columnCount() - 1, a));
+        else
+            kept << m->index(q, 0, a).data().toString();
+    }
+    const QModelIndex b = m->index(1, 0);
+    picked.select(m->index(0, 0, b), m->index(0, m->columnCount() - 1, b));
+    w->uList()->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect);
+    int removals = 0, resets = 0;
+    QObject counting; // goes before the counters: the window outlives them
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, &counting, [&] { ++removals; });
+    QObject::connect(m, &QAbstractItemModel::modelReset, &counting, [&] { ++resets; });
+    qx::test::AnswerMessageBoxes yes(QMessageBox::Ok);
+    w->findChild<QAction *>("N9")->trigger();
+    ASSERT_EQ(yes.Texts().size(), 1);
+    EXPECT_TRUE(yes.Texts()[0].contains("[102]")) << yes.Texts()[0].toStdString();
+    EXPECT_EQ(resets, 0) << "a reset would fold the sites and show the rows the filter hides";
+    EXPECT_EQ(removals, 102);
+    QStringList shown;
+    for (int q = 0; q < m->rowCount(a); ++q)
+        shown << m->index(q, 0, a).data().toString();
+    EXPECT_EQ(shown, kept);
+    EXPECT_EQ(m->rowCount(m->index(1, 0)), 0);
+    TPositionURLListElement *site = w->Sites()->GetURL("a.ru", -1);
+    ASSERT_NE(site, nullptr);
+    ASSERT_EQ(int(site->Queries.size()), kept.size());
+    EXPECT_EQ(site->Queries[1]->Text, kept[1]);
+    EXPECT_EQ(liveField(site->GetDbFileName(), 6), QStringList({"окна", "окна"})) << "the kept query's checks stay";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}

@@ -9,6 +9,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "positions/competitors/CompetitorStrings.h"
 #include "positions/competitors/EngineElement.h"
@@ -781,8 +782,7 @@ void TFindConcurentForm::SelectAllDeselect(bool check)
 {
     if (!Idle())
         return;
-    for (int r = 0; r < m_model->EngineCount(); ++r)
-        m_model->SetChecked(r, check);
+    m_model->SetAllChecked(check);
 }
 
 void TFindConcurentForm::MoveEngine(bool up)
@@ -878,7 +878,9 @@ void TFindConcurentForm::N31Click()
         try {
             // The engines file read once: the first record of each name is the engine's.
             QHash<QString, QByteArray> records;
+            qx::KeepAnswering answering;
             TbinObjFile(enginesFile, fmOpenRead).ForEachSection([&](const QString &name, const QByteArray &data) {
+                answering.Step();
                 const QString key = name.toLower();
                 if (!records.contains(key))
                     records.insert(key, data);
@@ -888,6 +890,7 @@ void TFindConcurentForm::N31Click()
             for (const QString &name : report.iconsReplaced)
                 withNewIcon.insert(name);
             for (const QString &name : report.imported) {
+                answering.Step();
                 const auto record = records.constFind(name.toLower());
                 if (record == records.cend())
                     continue;

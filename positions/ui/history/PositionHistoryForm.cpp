@@ -5,6 +5,7 @@
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/ThreadObject.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -347,15 +348,18 @@ void TPositionHistoryForm::UpdateTargetItems()
 
 void TPositionHistoryForm::SelectAllItems(bool checksOnly)
 {
+    // One range a run of neighbouring rows under each parent.
     QItemSelection all;
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        QList<int> rows;
         for (int r = 0; r < m_proxy->rowCount(parent); ++r) {
             const QModelIndex index = m_proxy->index(r, 0, parent);
             const qx::PositionHistoryRow *row = m_model.Row(m_proxy->mapToSource(index));
             if (!checksOnly || (row && row->level == 2))
-                all.select(index, index.siblingAtColumn(qx::PositionHistoryModel::Columns - 1));
+                rows << r;
             walk(index);
         }
+        all.append(qx::RowsSelection(m_proxy, rows, parent));
     };
     walk(QModelIndex());
     uList->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);

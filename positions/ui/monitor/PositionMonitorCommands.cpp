@@ -10,6 +10,7 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/MultiThreadObject.h"
 #include "foundation/threads/ThreadsListAction.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/runner/ThreadsListActionForm.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
@@ -37,9 +38,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTabBar>
 #include <QToolButton>
 #include <algorithm>
@@ -262,18 +265,18 @@ qx::PositionCommandInput TPositionMonitorForm::CommandInput() const
 {
     qx::PositionCommandInput in;
     in.loaded = LoadState() == Loaded;
-    const QItemSelectionModel *selection = m_list->selectionModel();
+    const qx::SelectedRowMask selection(m_list);
     const QModelIndex current = m_list->currentIndex();
     for (int s = 0; s < m_model->rowCount(); ++s) {
         const QModelIndex site = m_model->index(s, 0);
         const bool siteShown = !m_list->isRowHidden(s, {});
         if (current.isValid() && current.row() == s && !current.parent().isValid())
             in.focused = int(in.rows.size());
-        in.rows.push_back({true, siteShown, selection->isRowSelected(s, {})});
+        in.rows.push_back({true, siteShown, selection.Has(s, {})});
         for (int q = 0; q < m_model->rowCount(site); ++q) {
             if (current.isValid() && current.parent().isValid() && current.parent().row() == s && current.row() == q)
                 in.focused = int(in.rows.size());
-            in.rows.push_back({false, siteShown && !m_list->isRowHidden(q, site), selection->isRowSelected(q, site)});
+            in.rows.push_back({false, siteShown && !m_list->isRowHidden(q, site), selection.Has(q, site)});
         }
     }
     return in;
@@ -431,17 +434,17 @@ std::vector<const qx::PositionRow *> TPositionMonitorForm::selectedRows(int leve
 {
     // In tree order, visible rows only.
     std::vector<const qx::PositionRow *> out;
-    const QItemSelectionModel *selection = m_list->selectionModel();
+    const qx::SelectedRowMask selection(m_list);
     for (int s = 0; s < m_model->rowCount(); ++s) {
         const QModelIndex site = m_model->index(s, 0);
         if (m_list->isRowHidden(s, {}))
             continue;
-        if (level == 0 && selection->isRowSelected(s, {}))
+        if (level == 0 && selection.Has(s, {}))
             out.push_back(m_model->Row(site));
         if (level != 1)
             continue;
         for (int q = 0; q < m_model->rowCount(site); ++q)
-            if (!m_list->isRowHidden(q, site) && selection->isRowSelected(q, site))
+            if (!m_list->isRowHidden(q, site) && selection.Has(q, site))
                 out.push_back(m_model->Row(m_model->index(q, 0, site)));
     }
     return out;
@@ -450,14 +453,14 @@ std::vector<const qx::PositionRow *> TPositionMonitorForm::selectedRows(int leve
 std::vector<TPositionQueryElement *> TPositionMonitorForm::GetQueryList(bool visibleOnly, bool selectedOnly) const
 {
     std::vector<TPositionQueryElement *> out;
-    const QItemSelectionModel *selection = m_list->selectionModel();
+    const qx::SelectedRowMask selection(m_list);
     for (int s = 0; s < m_model->rowCount(); ++s) {
         const QModelIndex siteIndex = m_model->index(s, 0);
         const bool siteShown = !m_list->isRowHidden(s, {});
         if (visibleOnly && !siteShown)
             continue;
         const qx::PositionRow *site = m_model->Row(siteIndex);
-        if (!selectedOnly || selection->isRowSelected(s, {})) {
+        if (!selectedOnly || selection.Has(s, {})) {
             // The whole site; its own query rows are passed over.
             std::lock_guard guard(site->site->Lock());
             for (const auto &q : site->site->Queries)
@@ -467,7 +470,7 @@ std::vector<TPositionQueryElement *> TPositionMonitorForm::GetQueryList(bool vis
         for (int q = 0; q < m_model->rowCount(siteIndex); ++q) {
             if (visibleOnly && m_list->isRowHidden(q, siteIndex))
                 continue;
-            if (selectedOnly && !selection->isRowSelected(q, siteIndex))
+            if (selectedOnly && !selection.Has(q, siteIndex))
                 continue;
             out.push_back(m_model->Row(m_model->index(q, 0, siteIndex))->query);
         }
@@ -478,11 +481,11 @@ std::vector<TPositionQueryElement *> TPositionMonitorForm::GetQueryList(bool vis
 std::vector<TPositionURLListElement *> TPositionMonitorForm::GetURLs(bool visibleOnly, bool selectedOnly) const
 {
     std::vector<TPositionURLListElement *> out;
-    const QItemSelectionModel *selection = m_list->selectionModel();
+    const qx::SelectedRowMask selection(m_list);
     for (int s = 0; s < m_model->rowCount(); ++s) {
         if (visibleOnly && m_list->isRowHidden(s, {}))
             continue;
-        if (selectedOnly && !selection->isRowSelected(s, {}))
+        if (selectedOnly && !selection.Has(s, {}))
             continue;
         out.push_back(m_model->Row(m_model->index(s, 0))->site);
     }
@@ -523,22 +526,24 @@ void TPositionMonitorForm::N9Click()
     if (!qx::posmon::Confirm(this, QString(qx::str::pm_ask_delete_queries.Text())
                                        .replace(QStringLiteral("%d"), QString::number(rows.size()))))
         return;
-    std::vector<std::pair<TPositionURLListElement *, TPositionQueryElement *>> queries;
-    for (const qx::PositionRow *row : rows)
-        queries.emplace_back(row->site, row->query);
+    // The rows going are the selection: it goes first, so that the tree's removals have no ranges of it
+    // to follow. Site by site, in one go each: the rows leave the tree before their queries are freed.
+    m_list->selectionModel()->clearSelection();
     std::vector<TPositionURLListElement *> touched;
-    for (auto [site, query] : queries) {
-        // By the query itself: the indices shift as queries go.
-        int index = -1;
+    QHash<TPositionURLListElement *, QSet<const TPositionQueryElement *>> bySite;
+    for (const qx::PositionRow *row : rows) {
+        if (!bySite.contains(row->site))
+            touched.push_back(row->site);
+        bySite[row->site].insert(row->query);
+    }
+    for (TPositionURLListElement *site : touched) {
+        const QSet<const TPositionQueryElement *> &queries = bySite[site];
+        QList<int32_t> indexes;
         for (size_t i = 0; i < site->Queries.size(); ++i)
-            if (site->Queries[i].get() == query)
-                index = int(i);
-        if (index < 0)
-            continue;
-        m_model->RemoveQuery(query);
-        site->DeleteQuery(index);
-        if (std::find(touched.begin(), touched.end(), site) == touched.end())
-            touched.push_back(site);
+            if (queries.contains(site->Queries[i].get()))
+                indexes << int32_t(i);
+        m_model->RemoveQueries(site, queries);
+        site->DeleteQueries(indexes);
     }
     QStringList failed;
     for (TPositionURLListElement *site : touched) {

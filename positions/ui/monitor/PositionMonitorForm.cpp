@@ -4,6 +4,7 @@
 #include "PositionMonitor_p.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/locale/ProgramString.h"
@@ -228,10 +229,11 @@ void TPositionMonitorForm::buildControls()
                 const qx::PositionRow *current = m_model->Row(m_list->currentIndex());
                 if (!current)
                     return;
+                // Every row of a range has the range's parent: one level a range.
                 QItemSelection other;
-                for (const QModelIndex &i : selected.indexes())
-                    if (const qx::PositionRow *row = m_model->Row(i); row && row->level != current->level)
-                        other.select(i, i);
+                for (const QItemSelectionRange &range : selected)
+                    if (const qx::PositionRow *row = m_model->Row(range.topLeft()); row && row->level != current->level)
+                        other.append(range);
                 if (!other.isEmpty())
                     m_list->selectionModel()->select(other, QItemSelectionModel::Deselect);
                 UpdateButtonState();
@@ -413,7 +415,9 @@ TSiteSectionElements *TPositionMonitorForm::SectionsList()
 void TPositionMonitorForm::DoPhilterList()
 {
     m_filterStale = false;
-    QItemSelectionModel *selection = m_list->selectionModel();
+    // The rows the filter hides leave the selection in one change.
+    QList<int> hidden;
+    QItemSelection hiddenQueries;
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const QModelIndex siteIndex = m_model->index(r, 0);
         const qx::PositionRow *row = m_model->Row(siteIndex);
@@ -425,10 +429,15 @@ void TPositionMonitorForm::DoPhilterList()
         m_list->setRowHidden(r, QModelIndex(), !visible);
         if (visible)
             continue;
-        selection->select(siteIndex, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-        for (int q = 0; q < m_model->rowCount(siteIndex); ++q)
-            selection->select(m_model->index(q, 0, siteIndex), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        hidden << r;
+        if (const int queries = m_model->rowCount(siteIndex))
+            hiddenQueries.select(m_model->index(0, 0, siteIndex),
+                                 m_model->index(queries - 1, m_model->columnCount() - 1, siteIndex));
     }
+    QItemSelection deselected = qx::RowsSelection(m_model, hidden);
+    deselected.append(hiddenQueries);
+    if (!deselected.isEmpty())
+        m_list->selectionModel()->select(deselected, QItemSelectionModel::Deselect);
     if (qx::TShellServices *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();
 }

@@ -1,13 +1,17 @@
 #include "PositionMonitorTree.h"
 
+#include "foundation/core/RowRuns.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "positions/cells/PositionCells.h"
 #include "positions/model/PositionColumns.h"
 #include "positions/model/PositionSites.h"
 #include "shell/ui/SectionHost.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <deque>
 #include <QGuiApplication>
+#include <QStyle>
 #include <QPainter>
 
 namespace qx {
@@ -47,12 +51,23 @@ public:
         const PositionFont *f = font >= 0 ? m_column.GetFont(font) : nullptr;
         return f ? TColorToQColor(f->color) : canvas;
     }
-    int Width(int font, const QString &text) const override { return QFontMetrics(Font(font)).horizontalAdvance(text); }
-    int Height(int font) const override { return QFontMetrics(Font(font)).height(); }
+    int Width(int font, const QString &text) const override { return metrics(font).horizontalAdvance(text); }
+    int Height(int font) const override { return metrics(font).height(); }
 
 private:
+    // A cell's layout measures a few fonts many times: each font's metrics are made once.
+    const QFontMetrics &metrics(int font) const
+    {
+        for (const auto &[index, made] : m_metrics)
+            if (index == font)
+                return made;
+        m_metrics.emplace_back(font, QFontMetrics(Font(font)));
+        return m_metrics.back().second;
+    }
+
     const TPositionColumnListElement &m_column;
     QFont m_canvas;
+    mutable std::deque<std::pair<int, QFontMetrics>> m_metrics;
 };
 
 } // namespace
@@ -129,6 +144,29 @@ void PositionTreeModel::RemoveQuery(const TPositionQueryElement *query)
             endRemoveRows();
             return;
         }
+    }
+}
+
+void PositionTreeModel::RemoveQueries(const TPositionURLListElement *site,
+                                      const QSet<const TPositionQueryElement *> &queries)
+{
+    for (int i = 0; i < m_sites.size(); ++i) {
+        SiteNode *node = m_sites[i];
+        if (node->row.site != site)
+            continue;
+        QList<int> rows;
+        for (int q = 0; q < node->queries.size(); ++q)
+            if (queries.contains(node->queries[q]->query))
+                rows << q;
+        // Never a reset, whatever the runs: the view keeps its expanded sites and the rows the section
+        // filter hides.
+        const QList<RowRun> runs = RowRuns(rows);
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+            beginRemoveRows(createIndex(i, 0, nullptr), run->first, run->last);
+            EraseRowRuns(node->queries, {*run}, [](PositionRow *row) { delete row; });
+            endRemoveRows();
+        }
+        return;
     }
 }
 
@@ -331,7 +369,25 @@ bool PositionCellDelegate::CellLayout(const QModelIndex &index, const QFont &can
 
 QSize PositionCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    // The view asks every row's height at each layout of the tree (tens of thousands of queries): the
+    // style's size of one line is measured once per font and decoration, never on the text itself,
+    // whose length does not change a one-line row's height (and the columns keep their own widths).
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    QSize size;
+    if (item.text.contains(u'\n')) {
+        size = QStyledItemDelegate::sizeHint(option, index);
+    } else {
+        const QString key = item.font.key() + QLatin1Char(item.features & QStyleOptionViewItem::HasDecoration ? '+' : '-');
+        auto line = m_lineSizes.find(key);
+        if (line == m_lineSizes.end()) {
+            item.text = QStringLiteral("W");
+            const QWidget *widget = item.widget;
+            const QStyle *style = widget ? widget->style() : QApplication::style();
+            line = m_lineSizes.insert(key, style->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), widget));
+        }
+        size = *line;
+    }
     size.setHeight(std::max(size.height(), kRowHeight));
     const auto *model = qobject_cast<const PositionTreeModel *>(index.model());
     const PositionRow *row = model ? model->Row(index) : nullptr;

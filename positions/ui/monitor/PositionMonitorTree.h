@@ -3,7 +3,9 @@
 // column; the cell painter draws engine and value cells from the column's fonts.
 #include <QAbstractItemModel>
 #include <QStyledItemDelegate>
+#include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <QVector>
 #include <functional>
 
@@ -38,6 +40,8 @@ public:
     // Takes the site's row (with its query rows) or the query's row out, before the model frees them.
     void RemoveSite(const TPositionURLListElement *site);
     void RemoveQuery(const TPositionQueryElement *query);
+    // The rows of these queries of one site, in one removal per run of neighbouring rows.
+    void RemoveQueries(const TPositionURLListElement *site, const QSet<const TPositionQueryElement *> &queries);
 
     TPositionColumnListElement *Column(int index) const;
     const PositionRow *Row(const QModelIndex &index) const;
@@ -78,6 +82,8 @@ public:
 
 private:
     std::function<PositionCellOptions()> m_options;
+    // The style's size of one line of text, by font and decoration.
+    mutable QHash<QString, QSize> m_lineSizes;
 };
 
 } // namespace qx

@@ -321,6 +321,34 @@ TEST_F(DbEdit, LinesOfABinaryFileWithoutAHostAreSkipped)
     EXPECT_EQ(shell("select url from dumptable"), "http://example.test/ok");
 }
 
+// Links pasted into a file the crawler did not make (no look-up index on the lower-case addresses): the
+// index comes first, so that each line's look-up does not read the whole table; the new rows come in one
+// insertion, in order, after the rows there were, repeats and listed links left out.
+TEST_F(DbEdit, PastedLinksGetTheLookUpIndexAndComeInOneInsertion)
+{
+    makeCrawledSite();
+    load();
+    ASSERT_EQ(shell("select count(*) from sqlite_master where name='lowerurlindex'"), "0");
+    const int before = list(0).VisibleCount();
+    int inserts = 0;
+    QObject::connect(&list(0), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QString("http://example.test/new/%1").arg(i);
+    lines << "http://example.test/new/7" << "http://example.test/";
+    int added = 0;
+    QVector<int> rows;
+    ASSERT_TRUE(m_editor->AddLines(lines, {}, &added, &rows));
+    EXPECT_EQ(added, 300);
+    EXPECT_EQ(inserts, 1);
+    ASSERT_EQ(rows.size(), 300);
+    EXPECT_EQ(rows.first(), before);
+    EXPECT_EQ(rows.last(), before + 299);
+    EXPECT_EQ(list(0).Item(before + 299).URL, "http://example.test/new/299");
+    EXPECT_EQ(shell("select count(*) from sqlite_master where name='lowerurlindex'"), "1");
+    EXPECT_EQ(shell("select count(*) from dumptable"), QString::number(4 + 300));
+}
+
 TEST_F(DbEdit, ChangingRowsWritesOnlyTheChangedColumns)
 {
     makeCrawledSite();

@@ -8,6 +8,7 @@
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/BalloonHint.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -379,24 +380,23 @@ int TMonitorFullAnalizURLForm::GetSelectedCount(bool selectedOnly) const
 {
     if (!selectedOnly)
         return m_proxy->rowCount();
-    return int(m_list->selectionModel()->selectedRows().size());
+    return qx::SelectedRowCountOf(m_list);
 }
 
 TURLListElement *TMonitorFullAnalizURLForm::GetSelectedNode() const
 {
-    QModelIndexList rows = m_list->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    return rows.isEmpty() ? nullptr : siteAt(rows.first());
+    const QList<int> rows = qx::SelectedRowsOf(m_list);
+    return rows.isEmpty() ? nullptr : siteAt(m_proxy->index(rows.first(), 0));
 }
 
 void TMonitorFullAnalizURLForm::GetURLs(bool visibleOnly, bool selectedOnly, QList<TURLListElement *> &list) const
 {
-    const QItemSelectionModel *selection = m_list->selectionModel();
+    const qx::SelectedRowMask selection(m_list);
     if (!visibleOnly) {
         // The grid's order with the rows the section filter hides; those are never selected.
         for (int source : m_proxy->SourceRowsInOrder()) {
             const QModelIndex shown = m_proxy->mapFromSource(m_model->index(source, 0));
-            if (selectedOnly && !(shown.isValid() && selection->isRowSelected(shown.row(), QModelIndex())))
+            if (selectedOnly && !(shown.isValid() && selection.Has(shown.row())))
                 continue;
             if (TURLListElement *site = m_model->Site(source))
                 list << site;
@@ -405,7 +405,7 @@ void TMonitorFullAnalizURLForm::GetURLs(bool visibleOnly, bool selectedOnly, QLi
     }
     for (int row = 0; row < m_proxy->rowCount(); ++row) {
         const QModelIndex index = m_proxy->index(row, 0);
-        if (!selectedOnly || selection->isRowSelected(row, QModelIndex()))
+        if (!selectedOnly || selection.Has(row))
             if (TURLListElement *site = siteAt(index))
                 list << site;
     }

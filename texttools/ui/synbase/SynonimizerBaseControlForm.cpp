@@ -5,6 +5,7 @@
 #include "foundation/core/ValList.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -553,17 +554,7 @@ void TSynonimizerBaseControlForm::runExporter(int mode, const QString &file, con
 
 void TSynonimizerBaseControlForm::selectRows(const QList<int> &rows, bool keep)
 {
-    QItemSelection selection;
-    // One range a run of consecutive rows.
-    for (qsizetype i = 0; i < rows.size();) {
-        qsizetype j = i;
-        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
-            ++j;
-        selection.select(m_model.index(rows[i], 0), m_model.index(rows[j], 1));
-        i = j + 1;
-    }
-    m_list->selectionModel()->select(selection, (keep ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
-                                                    QItemSelectionModel::Rows);
+    qx::SelectRowsOf(m_list, rows, keep ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
 }
 
 // Commands ------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QVector>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
@@ -284,4 +285,60 @@ TEST_F(ProxySwitcherTest, APasswordThatCannotBeProtectedIsNeverStoredEmpty)
     EXPECT_EQ(again.Proxy(0)->Pass, "old-pw");
     EXPECT_EQ(again.Proxy(0)->PasswordProblem(), "");
     EXPECT_EQ(again.Proxy(1)->Host, "h3");
+}
+
+// Many proxies added, changed and deleted in one go (the proxy list window's group commands) give the
+// list and the file that one proxy at a time gives; a batch writes the file only when it ends.
+TEST_F(ProxySwitcherTest, ManyAtOnceEndAsOneAtATime)
+{
+    const QVector<qx::ProxyCheckEntry> entries = {{"a", "80", 0, "", "", {}},        {"b", "81", 2, "u", "pw", {}},
+                                                  {"a", "80", 0, "", "", {}},        {"a", "80", 1, "", "", {}},
+                                                  {"listed", "1", 0, "", "", {}},    {"c", "", 0, "", "", {}}};
+    const QString onePath = m_dir.filePath("one.ini");
+    struct Proxy {
+        QString host, port, user, pass;
+        bool active;
+        int type;
+        bool operator==(const Proxy &) const = default;
+    };
+    const auto read = [](const QString &path) {
+        TProxySwitcherList list(path, true);
+        QVector<Proxy> out;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const TProxySwitcherItem *p = list.Proxy(i);
+            EXPECT_EQ(p->Index, i);
+            out.append({p->Host, p->Port, p->User, p->Pass, p->Active, p->Type});
+        }
+        return out;
+    };
+    {
+        TProxySwitcherList one(onePath);
+        ASSERT_NE(one.AddNewProxy("listed", "1", 0, "", "", false), nullptr);
+        for (const qx::ProxyCheckEntry &e : entries)
+            one.AddNewProxy(e.host, e.port, uint8_t(e.type), e.user, e.password, false);
+        TProxySwitcherList many(m_path);
+        ASSERT_NE(many.AddNewProxy("listed", "1", 0, "", "", false), nullptr);
+        int refused = 0;
+        const QVector<TProxySwitcherItem *> added = many.AddNewProxies(entries, false, &refused);
+        ASSERT_EQ(added.size(), 4); // the repeat and the listed one left out
+        EXPECT_EQ(refused, 0);
+        EXPECT_EQ(added[1]->Pass, "pw");
+        EXPECT_FALSE(fileBytes().contains("pw"));
+    }
+    ASSERT_EQ(read(m_path).size(), 5);
+    EXPECT_EQ(read(m_path), read(onePath));
+
+    TProxySwitcherList list(m_path, true);
+    const QByteArray before = fileBytes();
+    {
+        TProxySwitcherList::Batch batch(list);
+        for (int i = 0; i < list.GetCount(); ++i)
+            list.Proxy(i)->SetBool(0, true);
+        list.DeleteProxies({4, 0, 1, 1, 99});
+        EXPECT_EQ(fileBytes(), before);
+    }
+    const QVector<Proxy> left = read(m_path);
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left[0], (Proxy{"b", "81", "u", "pw", true, 2}));
+    EXPECT_EQ(left[1], (Proxy{"a", "80", "", "", true, 1}));
 }

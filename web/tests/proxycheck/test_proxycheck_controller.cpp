@@ -163,6 +163,62 @@ TEST_F(CheckerController, TypeChangeEditAndDeleteKeepOtherResults)
     EXPECT_FALSE(m_c->QuickCheck(1)); // tested: not checked again
 }
 
+// A pasted list of thousands comes in one insertion (duplicates within it skipped) and deleted rows go
+// in one removal per run of neighbours, or one reset when they are scattered wide; the rows left, the
+// list and its numbering agree.
+TEST_F(CheckerController, LongListsComeAndGoInOneStepPerRun)
+{
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << QString("10.0.%1.%2:%3").arg(i / 250).arg(i % 250).arg(i % 2 ? 80 : 8080);
+    lines << lines.first() << "" << "no port";
+    int inserts = 0, removes = 0, resets = 0;
+    QObject counting; // goes before the counters: the controller outlives them
+    QObject::connect(&m_c->Model(), &QAbstractItemModel::rowsInserted, &counting, [&] { ++inserts; });
+    QObject::connect(&m_c->Model(), &QAbstractItemModel::rowsRemoved, &counting, [&] { ++removes; });
+    QObject::connect(&m_c->Model(), &QAbstractItemModel::modelReset, &counting, [&] { ++resets; });
+    const QVector<int> added = m_c->AddLines(lines, "host\\port", ":", 0);
+    ASSERT_EQ(added.size(), 3000);
+    EXPECT_EQ(added.first(), 0);
+    EXPECT_EQ(added.last(), 2999);
+    EXPECT_EQ(inserts, 1);
+
+    struct Case {
+        const char *name;
+        QVector<int> rows;
+        int removals, resets;
+    };
+    QVector<int> everyOther;
+    for (int r = 0; r < 400; r += 2)
+        everyOther << r;
+    QVector<int> block;
+    for (int r = 500; r < 1500; ++r)
+        block << r;
+    const Case cases[] = {{"one block", block, 1, 0},
+                          {"three runs, unsorted, a repeat and a row past the end", {7, 5, 6, 6, 100, 1, 99999}, 3, 0},
+                          {"200 scattered rows", everyOther, 0, 1}};
+    for (const Case &c : cases) {
+        QStringList expected;
+        for (int r = 0; r < m_c->Model().rowCount(); ++r)
+            if (!c.rows.contains(r))
+                expected << m_c->Model().Item(r)->FHost;
+        inserts = removes = resets = 0;
+        m_c->RemoveRows(c.rows);
+        EXPECT_EQ(removes, c.removals) << c.name;
+        EXPECT_EQ(resets, c.resets) << c.name;
+        QStringList left;
+        for (int r = 0; r < m_c->Model().rowCount(); ++r) {
+            left << m_c->Model().Item(r)->FHost;
+            ASSERT_EQ(m_c->List().Item(r), m_c->Model().Item(r)) << c.name;
+            ASSERT_EQ(m_c->List().Item(r)->Index, r) << c.name;
+        }
+        EXPECT_EQ(left, expected) << c.name;
+        EXPECT_EQ(m_c->List().GetCount(), m_c->Model().rowCount()) << c.name;
+    }
+    // What was deleted can come back; what is left is still refused.
+    EXPECT_EQ(m_c->AddLines(QStringList{lines[500], lines[2999]}, "host\\port", ":", 0).size(), 1);
+}
+
 TEST_F(CheckerController, OptionsComeBackAndRecentFoldersStopAt15)
 {
     m_c->Model().SetBoldHost(true);

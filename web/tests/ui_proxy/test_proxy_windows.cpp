@@ -518,3 +518,61 @@ TEST_F(ProxyWindowTest, APasswordThatCannotBeReadOrProtectedIsKeptAndSaid)
     EXPECT_EQ(again.Proxy(0)->Pass, "old-pw");
     EXPECT_EQ(again.Proxy(0)->Port, "8080");
 }
+
+// A pasted group of hundreds comes in one insertion and one change of the selection, which then holds the
+// rows selected before and the new ones; unticking all and deleting rows scattered through the list
+// leave the file holding exactly what the window shows.
+TEST_F(ProxyWindowTest, AGroupOfHundredsComesInOneStepAndTheFileFollows)
+{
+    TProxySwitcherList list(m_path);
+    fill(list, 2);
+    TProxyListControllerForm form(&list);
+    form.show();
+    form.uList->selectionModel()->select(form.Model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    int inserts = 0, changes = 0;
+    QObject counting; // goes before the counters: the window outlives them
+    QObject::connect(form.Model(), &QAbstractItemModel::rowsInserted, &counting, [&] { ++inserts; });
+    QObject::connect(form.uList->selectionModel(), &QItemSelectionModel::selectionChanged, &counting, [&] { ++changes; });
+    QString text = "h0:80\n"; // listed already
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("10.2.%1.%2:8080\n").arg(i / 100).arg(i % 100);
+    WhenModalShows([&](QWidget *w) {
+        auto *dlg = qobject_cast<TAddNewProxyListForm *>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->SetText(text);
+        dlg->Button2->click();
+    });
+    form.N15->trigger();
+    ASSERT_EQ(form.Model()->rowCount(), 302);
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(changes, 1);
+    QList<int> selected = {0};
+    for (int r = 2; r < 302; ++r)
+        selected << r;
+    EXPECT_EQ(form.SelectedRows(), selected);
+    EXPECT_TRUE(form.Label2->isEnabled());
+    EXPECT_FALSE(form.Label6->isEnabled());
+
+    form.N9->trigger();
+    EXPECT_EQ(form.GetCheckedCount(), 0);
+    EXPECT_FALSE(form.Label5->isEnabled());
+    EXPECT_EQ(fileValue(list.Proxy(150)->ID, "Active"), "0");
+
+    QItemSelection every3rd;
+    for (int r = 1; r < 302; r += 3)
+        every3rd.select(form.Model()->index(r, 0), form.Model()->index(r, 4));
+    form.uList->selectionModel()->select(every3rd, QItemSelectionModel::ClearAndSelect);
+    QStringList kept;
+    for (int r = 0; r < 302; ++r)
+        if (r % 3 != 1)
+            kept << list.Proxy(r)->ID;
+    qx::test::AnswerMessageBoxes yes(QMessageBox::Ok);
+    form.Label2Click();
+    ASSERT_EQ(form.Model()->rowCount(), kept.size());
+    QStringList shown, inFile = sections();
+    for (int r = 0; r < form.Model()->rowCount(); ++r)
+        shown << list.Proxy(r)->ID;
+    inFile.removeAll("GeneralSectionInfo");
+    EXPECT_EQ(shown, kept);
+    EXPECT_EQ(inFile, kept);
+}

@@ -12,6 +12,7 @@
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/ui/proxycheck/CheckProxyProcessForm.h"
 #include "web/ui/proxycheck/CheckProxyServiceForm.h"
+#include "web/ui/proxy/AddNewProxyListForm.h"
 #include "web/ui/proxy/SaveProxyListForm.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,6 +33,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -287,3 +290,52 @@ TEST_F(CheckerWindows, ASaveTheDiskCannotTakeLeavesTheOldListAndSaysWhy)
 }
 
 } // namespace
+
+// Proxies pasted into the add dialog while a row is selected: the selection grows by the new rows in one
+// change (the window's enabling runs once, not once a row), the last new row has the focus, and the
+// commands follow the selection; selecting the working servers marks exactly the scattered rows that
+// work, again in one change.
+TEST_F(CheckerWindows, PastedProxiesAreSelectedInOneChange)
+{
+    TCheckProxyServiceForm form;
+    form.show();
+    ASSERT_TRUE(form.AddServer("first.example", "80", "", "", 0));
+    form.uList->setCurrentIndex(form.Controller().Model().index(0, 0));
+    QString pasted;
+    for (int i = 0; i < 600; ++i)
+        pasted += QStringLiteral("10.1.%1.%2:3128\n").arg(i / 200).arg(i % 200);
+    int changes = 0;
+    QObject counting; // goes before the counter: the window outlives it
+    QObject::connect(form.uList->selectionModel(), &QItemSelectionModel::selectionChanged, &counting, [&] { ++changes; });
+    whenShown<TAddNewProxyListForm>([&](TAddNewProxyListForm *dialog) {
+        dialog->SetText(pasted + "first.example:80\n");
+        dialog->Button2->click();
+    });
+    form.Command("AddProxies")->trigger();
+    ASSERT_EQ(form.Controller().Model().rowCount(), 601);
+    EXPECT_EQ(changes, 1);
+    QVector<int> all(601);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(form.SelectedRows(), all);
+    EXPECT_EQ(form.FocusedRow(), 600);
+    EXPECT_TRUE(form.Command("DeleteSelected")->isEnabled());
+    EXPECT_FALSE(form.Command("Edit")->isEnabled());
+    EXPECT_FALSE(form.Command("SelectAll")->isEnabled());
+    EXPECT_EQ(form.st[0]->text(), "Серверов 601");
+
+    QVector<int> working;
+    for (int r = 3; r < 601; r += 7) {
+        TProxyCheckerItem *item = form.Controller().Model().Item(r);
+        item->FTested = true;
+        item->FWorks = true;
+        working << r;
+    }
+    form.Controller().Model().Item(4)->FTested = true; // failed: not marked
+    form.UpdateEnabling();
+    changes = 0;
+    form.Command("SelectWorking")->trigger();
+    EXPECT_EQ(form.SelectedRows(), working);
+    EXPECT_EQ(form.FocusedRow(), working.last());
+    EXPECT_LE(changes, 2); // the old selection dropped, the new one made
+    EXPECT_TRUE(form.Command("SelectAll")->isEnabled());
+}

@@ -3,6 +3,7 @@
 #include "AddNewProxyListForm.h"
 #include "LinkLabel.h"
 #include "ProxyChecking.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "ProxyListModel.h"
 #include "ProxyModiftForm.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <numeric>
 
 namespace {
 
@@ -252,7 +254,7 @@ int TProxyListControllerForm::GetCheckedCount() const
 void TProxyListControllerForm::UpdateButtonState()
 {
     const int rows = m_model->rowCount();
-    const int selected = int(uList->selectionModel()->selectedRows().size());
+    const int selected = qx::SelectedRowCountOf(uList);
     const int checked = GetCheckedCount();
     const bool anySelected = selected > 0;
     Label2->setEnabled(anySelected);
@@ -478,27 +480,20 @@ void TProxyListControllerForm::N15Click()
     WaitCursor wait;
     const QString order = dlg.FieldOrder(), delim = dlg.Delimiter();
     const int type = dlg.ProxyType();
+    QVector<qx::ProxyCheckEntry> proxies;
     qx::ProxyLineFields f;
-    int last = -1;
+    for (const QString &line : dlg.Lines())
+        if (qx::ParseProxyLine(line, order, delim, f))
+            proxies.append({f.host, f.port, type, f.user, f.password, QString()});
     int unprotected = 0;
     QString firstWhy;
-    uList->setUpdatesEnabled(false);
-    for (const QString &line : dlg.Lines()) {
-        if (!qx::ParseProxyLine(line, order, delim, f))
-            continue;
-        QString why;
-        const int row = m_model->AddProxy(f.host, f.port, type, f.user, f.password, &why);
-        if (row >= 0) {
-            uList->selectionModel()->select(m_model->index(row, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            last = row;
-        } else if (!why.isEmpty() && unprotected++ == 0) {
-            firstWhy = why;
-        }
+    const auto [first, added] = m_model->AddProxies(proxies, &unprotected, &firstWhy);
+    if (added > 0) {
+        QList<int> rows(added);
+        std::iota(rows.begin(), rows.end(), first);
+        qx::SelectRowsOf(uList, rows, QItemSelectionModel::Select);
+        uList->scrollTo(m_model->index(first + added - 1, 0));
     }
-    uList->setUpdatesEnabled(true);
-    if (last >= 0)
-        uList->scrollTo(m_model->index(last, 0));
     UpdateButtonState();
     if (unprotected > 0)
         warning(qx::Format(qx::str::proxygrouppassnotsaved,

@@ -2,6 +2,8 @@
 
 #include "foundation/locale/FixedWords.h"
 #include "settings/SettingsStrings.h"
+#include "foundation/core/RowRuns.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "web/proxy/ProxySwitcher.h"
 
 #include <QColor>
@@ -14,6 +16,9 @@
 namespace qx {
 
 namespace {
+// The rows removed between two turns of the event loop.
+constexpr int kRowsRemovedAtOnce = 4096;
+
 QIcon dotIcon(const QColor &colour)
 {
     QPixmap pm(12, 12);
@@ -163,6 +168,20 @@ int ProxyListModel::AddProxy(const QString &host, const QString &port, int type,
     return m_rows - 1;
 }
 
+std::pair<int, int> ProxyListModel::AddProxies(const QVector<ProxyCheckEntry> &proxies, int *refused, QString *why)
+{
+    if (!m_list)
+        return {-1, 0};
+    const int first = m_rows;
+    const int added = int(m_list->AddNewProxies(proxies, true, refused, why).size());
+    if (added == 0)
+        return {-1, 0};
+    beginInsertRows(QModelIndex(), first, first + added - 1);
+    m_rows += added;
+    endInsertRows();
+    return {first, added};
+}
+
 int ProxyListModel::FindOther(int row, const QString &host, const QString &port, const QString &user,
                               const QString &password, int type) const
 {
@@ -192,37 +211,72 @@ bool ProxyListModel::EditProxy(int row, const QString &host, const QString &port
     return true;
 }
 
-void ProxyListModel::DeleteRows(QList<int> rows)
+void ProxyListModel::DeleteRows(const QList<int> &rows)
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // From the last row, so that the rows still to delete keep their numbers.
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (*it < 0 || *it >= m_rows)
-            continue;
-        beginRemoveRows(QModelIndex(), *it, *it);
-        m_list->DeleteProxy(*it);
-        m_rows = int(m_list->GetCount());
-        endRemoveRows();
-    }
+    if (!m_list)
+        return;
+    const auto indexesOf = [](const QList<RowRun> &runs) {
+        QList<int32_t> indexes;
+        for (const RowRun &run : runs)
+            for (int r = run.first; r <= run.last; ++r)
+                indexes << r;
+        return indexes;
+    };
+    TProxySwitcherList::Batch batch(*m_list);
+    KeepAnswering answering;
+    RemoveRowsInRuns(
+        rows, m_rows,
+        [&](const RowRun &run) {
+            // A long run goes in parts from its end, the windows answering between them.
+            for (int last = run.last; last >= run.first; last -= kRowsRemovedAtOnce) {
+                const RowRun part{std::max(run.first, last - kRowsRemovedAtOnce + 1), last};
+                beginRemoveRows(QModelIndex(), part.first, part.last);
+                m_list->DeleteProxies(indexesOf({part}));
+                m_rows = int(m_list->GetCount());
+                endRemoveRows();
+                answering.Step();
+            }
+        },
+        [&](const QList<RowRun> &runs) {
+            beginResetModel();
+            m_list->DeleteProxies(indexesOf(runs));
+            m_rows = int(m_list->GetCount());
+            endResetModel();
+        });
 }
 
 void ProxyListModel::SetAllActive(bool active)
 {
-    for (int r = 0; r < m_rows; ++r)
-        Proxy(r)->SetBool(0, active);
+    if (!m_list)
+        return;
+    {
+        TProxySwitcherList::Batch batch(*m_list);
+        KeepAnswering answering;
+        for (int r = 0; r < m_rows; ++r) {
+            Proxy(r)->SetBool(0, active);
+            answering.Step();
+        }
+    }
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, 4));
 }
 
 void ProxyListModel::SetType(const QList<int> &rows, int type)
 {
-    for (int r : rows) {
-        if (TProxySwitcherItem *p = Proxy(r)) {
-            p->SetFType(uint8_t(type));
-            rowChanged(r);
-        }
+    if (!m_list)
+        return;
+    int first = m_rows, last = -1;
+    {
+        TProxySwitcherList::Batch batch(*m_list);
+        for (int r : rows)
+            if (TProxySwitcherItem *p = Proxy(r)) {
+                p->SetFType(uint8_t(type));
+                first = std::min(first, r);
+                last = std::max(last, r);
+            }
     }
+    if (last >= 0)
+        emit dataChanged(index(first, 0), index(last, 4));
 }
 
 void ProxyListModel::SetActive(int row, bool active)

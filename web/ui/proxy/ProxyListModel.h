@@ -6,9 +6,13 @@
 // Columns: host, port, user, a mask of eight asterisks for a password, the type name. The list's current
 // proxy is bold with image 1; inactive rows are grey. A stored password that cannot be read back shows
 // as such, with its cause as the tip.
+#include "web/proxy/ProxyWindowHooks.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
+#include <QVector>
+#include <utility>
 
 class TProxySwitcherItem;
 class TProxySwitcherList;
@@ -33,6 +37,11 @@ public:
     // password cannot be protected for storing (`why` gets the cause; nothing is added).
     int AddProxy(const QString &host, const QString &port, int type, const QString &user, const QString &password,
                  QString *why = nullptr);
+    // Adds many active proxies in one step (duplicates skipped; a password that cannot be protected
+    // leaves its proxy out: `refused` counts them, `why` gets the first cause); the first new row and how
+    // many came.
+    std::pair<int, int> AddProxies(const QVector<ProxyCheckEntry> &proxies, int *refused = nullptr,
+                                   QString *why = nullptr);
     // The row of another proxy with these values (host compared trimmed), or -1.
     int FindOther(int row, const QString &host, const QString &port, const QString &user, const QString &password,
                   int type) const;
@@ -40,8 +49,9 @@ public:
     // that cannot be protected for storing changes nothing: false with the cause.
     bool EditProxy(int row, const QString &host, const QString &port, const QString &user, const QString &password,
                    int type, QString *why = nullptr);
-    // Deletes the proxies of these rows (any order).
-    void DeleteRows(QList<int> rows);
+    // Deletes the proxies of these rows (any order): one removal per run of neighbouring rows, or one
+    // reset when they are scattered wide; the file is written once.
+    void DeleteRows(const QList<int> &rows);
     void SetAllActive(bool active);
     void SetType(const QList<int> &rows, int type);
     void SetActive(int row, bool active);

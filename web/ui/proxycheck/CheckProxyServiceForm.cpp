@@ -8,6 +8,7 @@
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -33,6 +34,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -69,6 +71,7 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
     uList = new QTreeView(this);
     uList->setObjectName(QStringLiteral("uList"));
     uList->setRootIsDecorated(false);
+    uList->setUniformRowHeights(true);
     uList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     uList->setSelectionBehavior(QAbstractItemView::SelectRows);
     uList->setAllColumnsShowFocus(true);
@@ -312,14 +315,7 @@ void TCheckProxyServiceForm::fillColumnMenu(QMenu *menu)
     }
 }
 
-QVector<int> TCheckProxyServiceForm::SelectedRows() const
-{
-    QVector<int> rows;
-    for (const QModelIndex &i : uList->selectionModel()->selectedRows())
-        rows.append(i.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
+QVector<int> TCheckProxyServiceForm::SelectedRows() const { return qx::SelectedRowsOf(uList); }
 
 int TCheckProxyServiceForm::FocusedRow() const
 {
@@ -330,8 +326,9 @@ int TCheckProxyServiceForm::FocusedRow() const
 void TCheckProxyServiceForm::UpdateEnabling()
 {
     using C = qx::CheckerCommand;
-    const QVector<int> selected = SelectedRows();
+    const int selected = qx::SelectedRowCountOf(uList);
     const int focused = FocusedRow();
+    const qx::ProxyCheckCounts counts = m_controller->Counts();
     const std::pair<const char *, C> rules[] = {
         {"DeleteSelected", C::DeleteSelected}, {"DeselectAll", C::DeselectAll},   {"SaveSelected", C::SaveSelected},
         {"CheckSelected", C::CheckSelected},   {"ResetSelected", C::ResetSelected}, {"ReplaceHost", C::ReplaceHost},
@@ -344,9 +341,9 @@ void TCheckProxyServiceForm::UpdateEnabling()
         {"CopyPlace", C::CopyPlace},           {"CopyAll", C::CopyAll}};
     for (const auto &[name, command] : rules)
         if (QAction *a = Command(QString::fromLatin1(name)))
-            a->setEnabled(m_controller->Enabled(command, selected, focused));
+            a->setEnabled(m_controller->Enabled(command, selected, focused, counts));
     if (QAction *save = Command(QStringLiteral("ToolButton7")))
-        save->setEnabled(m_controller->Enabled(C::SaveAll, selected, focused));
+        save->setEnabled(m_controller->Enabled(C::SaveAll, selected, focused, counts));
     Command("Options")->setEnabled(bool(g_optionsHook));
     Command("Help")->setEnabled(bool(g_helpHook));
 }
@@ -373,6 +370,13 @@ bool TCheckProxyServiceForm::AddServer(const QString &host, const QString &port,
     return added;
 }
 
+int TCheckProxyServiceForm::AddServers(const QVector<qx::ProxyCheckEntry> &proxies)
+{
+    const int added = int(m_controller->AddServers(proxies).size());
+    afterCommand();
+    return added;
+}
+
 void TCheckProxyServiceForm::addProxies(const QString &file)
 {
     TAddNewProxyListForm dialog(this);
@@ -380,9 +384,8 @@ void TCheckProxyServiceForm::addProxies(const QString &file)
         [[maybe_unused]] const bool loaded = dialog.LoadFile(file);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QVector<int> rows = m_controller->AddLines(dialog.Lines().join(QLatin1Char('\n')), dialog.FieldOrder(),
-                                                     dialog.Delimiter(), dialog.ProxyType());
-    markRows(rows);
+    const QVector<int> rows = m_controller->AddLines(dialog.Lines(), dialog.FieldOrder(), dialog.Delimiter(), dialog.ProxyType());
+    markRows(rows, QItemSelectionModel::Select);
 }
 
 void TCheckProxyServiceForm::editFocused()
@@ -428,20 +431,18 @@ void TCheckProxyServiceForm::clearList()
 void TCheckProxyServiceForm::selectRows(const QVector<int> &rows)
 {
     uList->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
-    uList->clearSelection();
-    markRows(rows);
+    if (rows.isEmpty())
+        uList->clearSelection();
+    else
+        markRows(rows, QItemSelectionModel::ClearAndSelect);
 }
 
-void TCheckProxyServiceForm::markRows(const QVector<int> &rows)
+void TCheckProxyServiceForm::markRows(const QVector<int> &rows, QItemSelectionModel::SelectionFlags how)
 {
-    for (int row : rows)
-        uList->selectionModel()->select(m_controller->Model().index(row, 0),
-                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (!rows.isEmpty()) {
-        const QModelIndex last = m_controller->Model().index(rows.last(), 0);
-        uList->selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
-        uList->scrollTo(last);
-    }
+    if (rows.isEmpty())
+        return;
+    qx::SelectRowsOf(uList, rows, how, rows.last());
+    uList->scrollTo(m_controller->Model().index(rows.last(), 0));
 }
 
 void TCheckProxyServiceForm::copy(int tag)
@@ -457,7 +458,8 @@ void TCheckProxyServiceForm::save(int tag)
     dialog.ComboBox1->setCurrentIndex(tag);
     if (dialog.exec() != QDialog::Accepted || dialog.FFileName.isEmpty())
         return;
-    const QVector<int> selected = SelectedRows();
+    const QVector<int> selectedRows = SelectedRows();
+    const QSet<int> selected(selectedRows.cbegin(), selectedRows.cend());
     const int filter = dialog.ComboBox1->currentIndex();
     QStringList lines;
     for (int r = 0; r < m_controller->Model().rowCount(); ++r) {
@@ -583,8 +585,7 @@ void ShowCheckProxyServiceForm(const QVector<qx::ProxyCheckEntry> &proxies, bool
     {
         qx::BusyCursor busy;
         form = std::make_unique<TCheckProxyServiceForm>(QApplication::activeWindow());
-        for (const qx::ProxyCheckEntry &p : proxies)
-            form->AddServer(p.host, p.port, p.user, p.password, p.type);
+        form->AddServers(proxies);
         form->SetAutoCheck(autoCheck);
     }
     form->exec();

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,8 @@ public:
     qx::ProxyCheckerController &Controller() { return *m_controller; }
     // Adds a proxy row (host and port rules of the controller); false when nothing was added.
     bool AddServer(const QString &host, const QString &port, const QString &user, const QString &pass, int type);
+    // Adds many in one step; how many were added.
+    int AddServers(const QVector<qx::ProxyCheckEntry> &proxies);
     int GetTimeOutCheck() const { return m_controller->Delay(); }
     void SetCheckOptions() { m_controller->SetCheckOptions(); }
     void SetAutoCheck(bool on) { m_controller->FAutoCheck = on; }
@@ -64,8 +67,8 @@ private:
     void deleteSelected();
     void clearList();
     void selectRows(const QVector<int> &rows);
-    // Adds the rows to the selection and focuses the last.
-    void markRows(const QVector<int> &rows);
+    // Selects the rows (added to the selection, or in its place) in one step and focuses the last.
+    void markRows(const QVector<int> &rows, QItemSelectionModel::SelectionFlags how);
     void copy(int tag);
     void save(int tag);
     void loadSettings();
