@@ -66,32 +66,73 @@ qx::test::ChildResult secretTool(const QString &config, const QStringList &args,
     return qx::test::RunChild("env", line, {}, 120000);
 }
 
-// The number (from 1) of the tool's read of the key file among all the reads it makes, found by running
-// it under strace once; 0 when it read no key.
-int keyReadNumber(const QString &config, const QString &keyPath, const QStringList &args)
+// A traced run's log of openat and read calls: the number (from 1) of its first read of the key file
+// among all its reads (0 when it read no key), and whether the read strace made fail was the first
+// read of the key after an opening of it.
+struct KeyReads {
+    int number = 0;
+    bool injectedOnKey = false;
+};
+
+KeyReads keyReadsIn(const QString &log, const QString &keyPath)
 {
-    const QString log = config + "/reads.log";
-    (void)secretTool(config, args, {"-o", log, "-e", "trace=openat,read"});
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-    file.close();
-    QFile::remove(log);
     static const QRegularExpression read("^read\\((\\d+),");
     static const QRegularExpression opened("^openat\\(.*\"(.*)\".*\\) = (\\d+)");
+    KeyReads out;
     int reads = 0;
     QString keyFd;
+    bool firstOfKey = false; // the next read on keyFd is the first since the key was opened
     for (const QString &l : lines) {
-        if (const auto m = opened.match(l); m.hasMatch() && m.captured(1) == keyPath)
-            keyFd = m.captured(2);
+        if (const auto m = opened.match(l); m.hasMatch()) {
+            if (m.captured(1) == keyPath) {
+                keyFd = m.captured(2);
+                firstOfKey = true;
+            } else if (m.captured(2) == keyFd) {
+                keyFd.clear(); // the key's number now names another file
+            }
+        }
         if (const auto m = read.match(l); m.hasMatch()) {
             ++reads;
-            if (!keyFd.isEmpty() && m.captured(1) == keyFd)
-                return reads;
+            const bool first = !keyFd.isEmpty() && m.captured(1) == keyFd && firstOfKey;
+            if (first) {
+                firstOfKey = false;
+                if (out.number == 0)
+                    out.number = reads;
+            }
+            if (l.contains(QLatin1String("(INJECTED")))
+                out.injectedOnKey = first;
         }
     }
-    return 0;
+    return out;
+}
+
+// The tool run with its read of the key made to fail by `inject` ("error=EIO", "retval=0"). Which read
+// that is comes from a traced run before; the sanitizer build's runtime reads files whose size differs
+// from run to run (its own memory map), so the number can shift: a run whose failed read was another
+// file's is counted and made again.
+qx::test::ChildResult keyReadFailing(const QString &config, const QString &keyPath, const QStringList &args,
+                                     const QString &inject, QString *problem)
+{
+    const QString log = config + "/reads.log";
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        (void)secretTool(config, args, {"-o", log, "-e", "trace=openat,read"});
+        const int number = keyReadsIn(log, keyPath).number;
+        if (number == 0)
+            break;
+        const qx::test::ChildResult r =
+            secretTool(config, args, {"-o", log, "-e", "trace=openat,read", "-e", QString("inject=read:%1:when=%2").arg(inject).arg(number)});
+        if (keyReadsIn(log, keyPath).injectedOnKey) {
+            QFile::remove(log);
+            return r;
+        }
+    }
+    QFile::remove(log);
+    *problem = QStringLiteral("no run had its read of the key fail");
+    return {};
 }
 
 } // namespace
@@ -172,21 +213,22 @@ TEST_F(SecretKey, InjectedOpenAndReadFailuresNeverReplaceTheKey)
     ASSERT_EQ(key.size(), 32);
 
     for (const QStringList &args : {QStringList{"protect", "other"}, QStringList{"unprotect", sealed}}) {
-        const int readNumber = keyReadNumber(config, keyPath(), args);
-        ASSERT_GT(readNumber, 0) << "the tool's read of the key was not seen";
         const struct {
             const char *name;
-            QStringList trace;
+            QStringList trace; // strace's options, or empty for a failed read of the key
+            QString inject;
             QString cause;
         } faults[] = {
-            {"open: too many open files", {"-o", "/dev/null", "-P", keyPath(), "-e", "trace=openat", "-e", "inject=openat:error=EMFILE"}, systemText(EMFILE)},
-            {"read: input/output error", {"-o", "/dev/null", "-e", "trace=read", "-e", QString("inject=read:error=EIO:when=%1").arg(readNumber)}, systemText(EIO)},
-            {"read: cut short", {"-o", "/dev/null", "-e", "trace=read", "-e", QString("inject=read:retval=0:when=%1").arg(readNumber)},
-             damaged(keyPath(), "0")},
+            {"open: too many open files", {"-o", "/dev/null", "-P", keyPath(), "-e", "trace=openat", "-e", "inject=openat:error=EMFILE"}, {}, systemText(EMFILE)},
+            {"read: input/output error", {}, "error=EIO", systemText(EIO)},
+            {"read: cut short", {}, "retval=0", damaged(keyPath(), "0")},
         };
         for (const auto &f : faults) {
             SCOPED_TRACE(args.first().toStdString() + ", " + f.name);
-            const qx::test::ChildResult r = secretTool(config, args, f.trace);
+            QString problem;
+            const qx::test::ChildResult r = f.trace.isEmpty() ? keyReadFailing(config, keyPath(), args, f.inject, &problem)
+                                                              : secretTool(config, args, f.trace);
+            ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
             EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
             const QString err = QString::fromLocal8Bit(r.err);
             EXPECT_TRUE(err.contains(keyPath()) && err.contains(f.cause)) << qPrintable(err);
