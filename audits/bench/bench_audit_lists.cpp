@@ -44,7 +44,7 @@ void pasteAndConfirm(qx::test::ListWindowRun &run, const QString &lines)
 {
     QApplication::clipboard()->setText(lines);
     qx::test::WhenModalOfTypeShows<Dialog>([&run](Dialog *dialog) {
-        run.Separately("paste", [dialog] { dialog->Memo1->paste(); });
+        run.Part("paste", [dialog] { dialog->Memo1->paste(); });
         dialog->Button1->click();
     });
 }

@@ -4,7 +4,8 @@
 // TimeAction. The run's time is the sum of its steps (manual time, so that Complexity(oN) prints the
 // linear fit of time against rows and its error); each step's time and the longest the window went
 // without answering are counters. A step that does not finish, or whose result is wrong, fails the run.
-// A paste into a dialog's text box is timed apart (the text widget's own work, not the list's).
+// A paste into a dialog's text box also has a counter of its own, and counts within the step's gaps as
+// any other work of the window does.
 //
 // QX_BENCH_ROWS="1000,2000" replaces the row counts (a quick look, or a measure of a slow old version).
 #include "ActionTiming.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QString>
@@ -74,10 +76,13 @@ public:
             Fail(std::string(name) + " did not finish");
         return !m_failed;
     }
-    // A part of a step timed on its own (ActionTiming.h's TimeSeparately), as a counter of its own.
-    void Separately(const char *name, const std::function<void()> &part)
+    // A part of a step (a paste) with a counter of its own; its time still counts in the step's gaps.
+    void Part(const char *name, const std::function<void()> &part)
     {
-        m_state.counters[std::string(name) + "_ms"] = TimeSeparately(part);
+        QElapsedTimer clock;
+        clock.start();
+        part();
+        m_state.counters[std::string(name) + "_ms"] = double(clock.nsecsElapsed()) / 1e6;
     }
     // A result the steps must give (counted rows, a file's lines...): a wrong one fails the run.
     bool Expect(bool ok, const char *what)

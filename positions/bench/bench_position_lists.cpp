@@ -102,7 +102,7 @@ void BM_PositionMonitorQueries(benchmark::State &state)
             run.Step("add", [&] {
                 QApplication::clipboard()->setText(lines);
                 qx::test::WhenModalOfTypeShows<TAddNewURLInPositionFrorm>([&run](TAddNewURLInPositionFrorm *dialog) {
-                    run.Separately("paste", [dialog] { dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->paste(); });
+                    run.Part("paste", [dialog] { dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->paste(); });
                     dialog->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
                 });
                 window.findChild<QToolButton *>(QStringLiteral("AddQuery"))->click();

@@ -45,7 +45,7 @@ void BM_SiteMapLinkEditor(benchmark::State &state)
         run.Step("add", [&] {
             QApplication::clipboard()->setText(lines);
             qx::test::WhenModalOfTypeShows<TAddLinksToSiteMapNewDBForm>([&run](TAddLinksToSiteMapNewDBForm *dialog) {
-                run.Separately("paste", [dialog] { dialog->Memo1->paste(); });
+                run.Part("paste", [dialog] { dialog->Memo1->paste(); });
                 dialog->Button1->click();
             });
             command("AddLinks")->trigger();
