@@ -10,6 +10,7 @@
 // QX_BENCH_ROWS="1000,2000" replaces the row counts (a quick look, or a measure of a slow old version).
 #include "ActionTiming.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QByteArray>
@@ -20,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
@@ -83,6 +85,12 @@ public:
         clock.start();
         part();
         m_state.counters[std::string(name) + "_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    }
+    // The user's paste into a dialog's text box (the counter "paste_ms"), then OK as a click of its own.
+    void PasteThenClick(const std::function<void()> &paste, QAbstractButton *ok)
+    {
+        Part("paste", paste);
+        QTimer::singleShot(0, ok, &QAbstractButton::click);
     }
     // A result the steps must give (counted rows, a file's lines...): a wrong one fails the run.
     bool Expect(bool ok, const char *what)
