@@ -90,7 +90,16 @@ public:
     void PasteThenClick(const std::function<void()> &paste, QAbstractButton *ok)
     {
         Part("paste", paste);
-        QTimer::singleShot(0, ok, &QAbstractButton::click);
+        // A timer of its own: singleShot(0) posts a call that runs before the loop's timers, so the
+        // loop would not turn between the paste and the click as it does before a user's click.
+        auto *later = new QTimer(ok);
+        later->setSingleShot(true);
+        later->setInterval(0);
+        QObject::connect(later, &QTimer::timeout, ok, [ok, later] {
+            later->deleteLater();
+            ok->click();
+        });
+        later->start();
     }
     // A result the steps must give (counted rows, a file's lines...): a wrong one fails the run.
     bool Expect(bool ok, const char *what)
