@@ -24,9 +24,11 @@ public:
     explicit KeepAnswering(std::chrono::milliseconds slice = std::chrono::milliseconds(40));
     void Step()
     {
-        if (m_guiThread && m_clock.elapsed() >= m_slice)
+        if (Due())
             turn();
     }
+    // Whether the next Step turns the loop: work that must close something first (an edit block) asks.
+    bool Due() const { return m_guiThread && m_clock.elapsed() >= m_slice; }
 
 private:
     void turn();

@@ -7,6 +7,7 @@
 #include "audits/ui/backlink/CheckLinkSetOnUrlActionForm.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/components/ListLinesCheck.h"
+#include "foundation/ui/components/ListTextEdit.h"
 #include "web/proxy/ProxyRunCheck.h"
 #include "web/tests/WhenModalShows.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -171,6 +172,7 @@ TEST_F(BackLinkWindowTest, TheAddDialogsExampleIsAHintAndJunkIsRefusedWithItsRea
     WhenShown<TAddNewPagesInCheckBackSetLinkForm>([&](TAddNewPagesInCheckBackSetLinkForm *dialog) {
         shown = dialog->Memo1->toPlainText();
         hint = dialog->Memo1->placeholderText();
+        EXPECT_TRUE(dynamic_cast<qx::ListTextEdit *>(dialog->Memo1)) << "a long paste lets the window answer";
         dialog->Button1->click(); // nothing typed
         dialog->Memo1->setPlainText("not a url\nhost:port");
         dialog->Button1->click();
