@@ -3,7 +3,8 @@
 // import), selects them all, runs the window's command over them and removes them, each step timed with
 // TimeAction. The run's time is the sum of its steps (manual time, so that Complexity(oN) prints the
 // linear fit of time against rows and its error); each step's time and the longest the window went
-// without answering are counters. A step that does not finish, or whose result is wrong, fails the run.
+// without answering, in the step ("<step>_gap_ms") and in the whole run ("longest_gap_ms"), are
+// counters. A step that does not finish, or whose result is wrong, fails the run.
 // A paste into a dialog's text box also has a counter of its own, and counts within the step's gaps as
 // any other work of the window does.
 //
@@ -74,6 +75,7 @@ public:
         m_totalMs += t.ms;
         m_longestGapMs = std::max(m_longestGapMs, t.longestGapMs);
         m_state.counters[std::string(name) + "_ms"] = t.ms;
+        m_state.counters[std::string(name) + "_gap_ms"] = t.longestGapMs;
         if (!t.finished)
             Fail(std::string(name) + " did not finish");
         return !m_failed;
