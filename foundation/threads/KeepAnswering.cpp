@@ -1,9 +1,10 @@
 #include "KeepAnswering.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace qx {
@@ -29,18 +30,29 @@ void AnswerWhile(const std::function<void()> &work)
         return;
     }
     std::exception_ptr failure;
-    QEventLoop loop;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
     std::thread worker([&] {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
-        // Delivered once the loop runs, however soon the work ends.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        {
+            std::lock_guard guard(lock);
+            done = true;
+        }
+        ended.notify_one();
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // The loop also ends when the program is told to quit: the work is waited for all the same.
+    // The loop turns as KeepAnswering's do, never waiting inside it for events: a step that must not
+    // run a waiting event loop (a worker's finishing step) may call this too.
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::unique_lock guard(lock);
+        if (ended.wait_for(guard, std::chrono::milliseconds(5), [&] { return done; }))
+            break;
+    }
     worker.join();
     if (failure)
         std::rethrow_exception(failure);

@@ -376,7 +376,7 @@ void TAddNewURLInPositionFrorm::Button2Click()
     if (m_withQueries->isChecked())
         (void)qx::AddSiteQueries(*site, qx::SiteQueryLines(m_queries->toPlainText()), m_rows);
     QString error;
-    const bool saved = site->SaveData(&error);
+    const bool saved = site->SaveData(&error, true);
     if (QTabBar *tabs = m_window->TabSet1())
         tabs->update();
     if (!saved) {
