@@ -6,6 +6,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "settings/SettingsStore.h"
 #include "web/proxy/ProxyImportLine.h"
 #include "web/proxy/ProxyRunCheck.h"
@@ -106,7 +107,9 @@ QVector<int> ProxyCheckerController::AddLines(const QStringList &lines, const QS
 {
     QVector<ProxyCheckEntry> proxies;
     proxies.reserve(lines.size());
+    KeepAnswering answering; // a pasted list of tens of thousands: the lines are read between turns
     for (const QString &line : lines) {
+        answering.Step();
         ProxyLineFields f;
         if (!ParseProxyLine(line, fieldOrder, delimiter, f))
             continue;

@@ -10,6 +10,7 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/helpers/LongListView.h"
 #include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -128,7 +129,7 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(70);
 
-    uList = new QTreeView(this);
+    uList = new qx::LongListView(this);
     uList->setObjectName(QStringLiteral("uList"));
     uList->setModel(m_model);
     uList->setRootIsDecorated(false);

@@ -3,6 +3,7 @@
 #include "AddNewProxyListForm.h"
 #include "LinkLabel.h"
 #include "ProxyChecking.h"
+#include "foundation/ui/helpers/LongListView.h"
 #include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "ProxyListModel.h"
@@ -79,7 +80,7 @@ TProxyListControllerForm::TProxyListControllerForm(TProxySwitcherList *list, QWi
     m_model = new qx::ProxyListModel(list, this);
 
     // The tree and its menu.
-    uList = new QTreeView;
+    uList = new qx::LongListView;
     uList->setObjectName(QStringLiteral("uList"));
     uList->setModel(m_model);
     uList->setRootIsDecorated(false);
