@@ -79,14 +79,14 @@ int ProxyCheckerController::AddServer(const QString &host, const QString &port, 
     return rows.isEmpty() ? -1 : rows.first();
 }
 
-QVector<int> ProxyCheckerController::AddServers(const QVector<ProxyCheckEntry> &proxies)
+QVector<int> ProxyCheckerController::AddServers(const QVector<ProxyCheckEntry> &proxies, KeepAnswering *answering)
 {
     QVector<ProxyCheckEntry> valid;
     valid.reserve(proxies.size());
     for (const ProxyCheckEntry &p : proxies)
         if (!p.host.trimmed().isEmpty() && isWholeNumber(p.port))
             valid.append(p);
-    const QVector<TProxyCheckerItem *> items = m_list->AddServers(valid);
+    const QVector<TProxyCheckerItem *> items = m_list->AddServers(valid, answering);
     const int first = m_model->rowCount();
     m_model->Append(items);
     QVector<int> rows(items.size());
@@ -115,7 +115,7 @@ QVector<int> ProxyCheckerController::AddLines(const QStringList &lines, const QS
             continue;
         proxies.append({std::move(f.host), std::move(f.port), type, std::move(f.user), std::move(f.password), QString()});
     }
-    return AddServers(proxies);
+    return AddServers(proxies, &answering);
 }
 
 int ProxyCheckerController::Edit(int row, const QString &host, const QString &port, const QString &user,

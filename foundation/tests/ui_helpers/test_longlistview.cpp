@@ -1,12 +1,14 @@
-// The view of long lists: a change over many rows repaints the rows in sight without placing every
-// changed row; a short change is placed as the tree view places it.
+// The view of long lists: a change of the data or of the selection over many rows repaints the rows in
+// sight without placing every such row; a short change is placed as the tree view places it.
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/helpers/LongListView.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QScrollBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,5 +79,28 @@ TEST(LongListView, AChangeOverManyRowsRepaintsTheRowsInSightWithoutPlacingEachRo
         EXPECT_LE(model.asked, c.mostIndexes) << "the changed rows were placed one by one";
         if (c.inSight)
             EXPECT_TRUE(qx::test::WaitFor([&] { return watch.painted.contains(firstInSight); }));
+    }
+}
+
+// (Placing each selected row costs the tree view about a millisecond a thousand rows: the list
+// benchmarks time it.)
+TEST(LongListView, ASelectionOfManyRowsRepaintsTheRowsInSight)
+{
+    CountingModel model;
+    qx::LongListView view;
+    view.setModel(&model);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.resize(300, 200);
+    view.show();
+    PaintWatch watch;
+    view.viewport()->installEventFilter(&watch);
+    const QRect firstRow = view.visualRect(model.index(0, 0));
+    ASSERT_TRUE(qx::test::WaitFor([&] { return watch.painted.contains(firstRow); })) << "the first paint";
+    for (const std::function<void()> &change : {std::function<void()>([&] { view.selectAll(); }),
+                                                 std::function<void()>([&] { view.clearSelection(); })}) {
+        watch.painted = QRegion();
+        change();
+        EXPECT_TRUE(qx::test::WaitFor([&] { return watch.painted.contains(firstRow); }));
     }
 }

@@ -1,5 +1,7 @@
 #include "LongListView.h"
 
+#include <QItemSelection>
+#include <QRegion>
 #include <algorithm>
 
 namespace qx {
@@ -40,6 +42,16 @@ void LongListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     const int last = std::min(bottomRight.row(), lastShown);
     if (first <= last)
         QTreeView::dataChanged(m->index(first, topLeft.column()), m->index(last, bottomRight.column()), roles);
+}
+
+QRegion LongListView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    qsizetype rows = 0;
+    for (const QItemSelectionRange &range : selection)
+        rows += range.height();
+    if (rows >= kRowsPlaced)
+        return QRegion(viewport()->rect());
+    return QTreeView::visualRegionForSelection(selection);
 }
 
 } // namespace qx

@@ -3,6 +3,7 @@
 #include "AddNewProxyListForm.h"
 #include "LinkLabel.h"
 #include "ProxyChecking.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "foundation/ui/helpers/LongListView.h"
 #include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -483,9 +484,12 @@ void TProxyListControllerForm::N15Click()
     const int type = dlg.ProxyType();
     QVector<qx::ProxyCheckEntry> proxies;
     qx::ProxyLineFields f;
-    for (const QString &line : dlg.Lines())
+    qx::KeepAnswering answering; // a pasted list of tens of thousands: its lines are read between turns
+    for (const QString &line : dlg.Lines()) {
+        answering.Step();
         if (qx::ParseProxyLine(line, order, delim, f))
             proxies.append({f.host, f.port, type, f.user, f.password, QString()});
+    }
     int unprotected = 0;
     QString firstWhy;
     const auto [first, added] = m_model->AddProxies(proxies, &unprotected, &firstWhy);
