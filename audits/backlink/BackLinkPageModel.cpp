@@ -4,6 +4,7 @@
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/RowRuns.h"
 #include "foundation/idn/DomainConverter.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "web/links/ParseUrl.h"
 
 #include <QColor>
@@ -367,7 +368,11 @@ int BackLinkPageModel::AddPages(const QStringList &lines, const std::vector<cons
     for (const auto &p : m_workspace.pages)
         known.insert(p->Url());
     std::vector<std::unique_ptr<TBackLinkCheckListItem>> added;
+    // A pasted list of tens of thousands: the windows answer while its lines are read (the rows come
+    // in at once after).
+    KeepAnswering answering;
     for (const QString &line : lines) {
+        answering.Step();
         const QString address = BackLinkPageAddress(line);
         if (address.isEmpty() || known.contains(address))
             continue;

@@ -38,14 +38,13 @@ QString pageLines(int n, const QString &site)
     return text;
 }
 
-// The user's paste into a page list dialog, then OK.
+// The user's paste into a page list dialog, then a click on OK.
 template <class Dialog>
 void pasteAndConfirm(qx::test::ListWindowRun &run, const QString &lines)
 {
     QApplication::clipboard()->setText(lines);
     qx::test::WhenModalOfTypeShows<Dialog>([&run](Dialog *dialog) {
-        run.Separately("paste", [dialog] { dialog->Memo1->paste(); });
-        dialog->Button1->click();
+        run.PasteThenClick([dialog] { dialog->Memo1->paste(); }, dialog->Button1);
     });
 }
 

@@ -241,6 +241,13 @@ QByteArray TMemIniFile::ToBytes() const
 
 bool TMemIniFile::UpdateFile(QString *error)
 {
+    return UpdateFile(error, [](const QString &fileName, const QByteArray &bytes, QString *why) {
+        return qx::SaveFileAtomic(fileName, bytes, why);
+    });
+}
+
+bool TMemIniFile::UpdateFile(QString *error, const FileWrite &write)
+{
     if (m_fileName.isEmpty()) {
         if (error)
             *error = QStringLiteral("no file name");
@@ -252,7 +259,7 @@ bool TMemIniFile::UpdateFile(QString *error)
             *error = QStringLiteral("the file was not loaded (%1); not overwritten").arg(m_loadError);
         return false;
     }
-    if (!qx::SaveFileAtomic(m_fileName, ToBytes(), error))
+    if (!write(m_fileName, ToBytes(), error))
         return false;
     m_modified = false;
     return true;

@@ -31,11 +31,13 @@
 // An object is used by one thread at a time.
 #include "foundation/core/TObject.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 class TMemIniFile : public TObject {
@@ -98,6 +100,10 @@ public:
     // Writes the document to FileName() atomically. False (with the reason) when it failed; the
     // document then stays marked as changed.
     [[nodiscard]] bool UpdateFile(QString *error = nullptr);
+    // The same with the document's bytes written by `write` (qx::SaveFileAtomic from another thread, say,
+    // while the windows answer); the bytes are the document's own copy.
+    using FileWrite = std::function<bool(const QString &fileName, const QByteArray &bytes, QString *error)>;
+    [[nodiscard]] bool UpdateFile(QString *error, const FileWrite &write);
     // Changes the file name; with `reload`, loads the new file.
     void Rename(const QString &fileName, bool reload);
 

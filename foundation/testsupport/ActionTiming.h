@@ -21,8 +21,4 @@ struct ActionTiming {
 ActionTiming TimeAction(const std::function<void()> &act, const std::function<bool()> &done,
                         std::chrono::milliseconds bound = kWaitBound);
 
-// Runs `part` of an action at once and times it on its own: the time does not count as a gap of the
-// action around it (a paste into a dialog's text box: the text widget's own work, reported apart).
-double TimeSeparately(const std::function<void()> &part);
-
 } // namespace qx::test

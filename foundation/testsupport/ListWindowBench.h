@@ -3,21 +3,26 @@
 // import), selects them all, runs the window's command over them and removes them, each step timed with
 // TimeAction. The run's time is the sum of its steps (manual time, so that Complexity(oN) prints the
 // linear fit of time against rows and its error); each step's time and the longest the window went
-// without answering are counters. A step that does not finish, or whose result is wrong, fails the run.
-// A paste into a dialog's text box is timed apart (the text widget's own work, not the list's).
+// without answering, in the step ("<step>_gap_ms") and in the whole run ("longest_gap_ms"), are
+// counters. A step that does not finish, or whose result is wrong, fails the run.
+// A paste into a dialog's text box also has a counter of its own, and counts within the step's gaps as
+// any other work of the window does.
 //
 // QX_BENCH_ROWS="1000,2000" replaces the row counts (a quick look, or a measure of a slow old version).
 #include "ActionTiming.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
@@ -70,14 +75,33 @@ public:
         m_totalMs += t.ms;
         m_longestGapMs = std::max(m_longestGapMs, t.longestGapMs);
         m_state.counters[std::string(name) + "_ms"] = t.ms;
+        m_state.counters[std::string(name) + "_gap_ms"] = t.longestGapMs;
         if (!t.finished)
             Fail(std::string(name) + " did not finish");
         return !m_failed;
     }
-    // A part of a step timed on its own (ActionTiming.h's TimeSeparately), as a counter of its own.
-    void Separately(const char *name, const std::function<void()> &part)
+    // A part of a step (a paste) with a counter of its own; its time still counts in the step's gaps.
+    void Part(const char *name, const std::function<void()> &part)
     {
-        m_state.counters[std::string(name) + "_ms"] = TimeSeparately(part);
+        QElapsedTimer clock;
+        clock.start();
+        part();
+        m_state.counters[std::string(name) + "_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    }
+    // The user's paste into a dialog's text box (the counter "paste_ms"), then OK as a click of its own.
+    void PasteThenClick(const std::function<void()> &paste, QAbstractButton *ok)
+    {
+        Part("paste", paste);
+        // A timer of its own: singleShot(0) posts a call that runs before the loop's timers, so the
+        // loop would not turn between the paste and the click as it does before a user's click.
+        auto *later = new QTimer(ok);
+        later->setSingleShot(true);
+        later->setInterval(0);
+        QObject::connect(later, &QTimer::timeout, ok, [ok, later] {
+            later->deleteLater();
+            ok->click();
+        });
+        later->start();
     }
     // A result the steps must give (counted rows, a file's lines...): a wrong one fails the run.
     bool Expect(bool ok, const char *what)

@@ -102,8 +102,8 @@ void BM_PositionMonitorQueries(benchmark::State &state)
             run.Step("add", [&] {
                 QApplication::clipboard()->setText(lines);
                 qx::test::WhenModalOfTypeShows<TAddNewURLInPositionFrorm>([&run](TAddNewURLInPositionFrorm *dialog) {
-                    run.Separately("paste", [dialog] { dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->paste(); });
-                    dialog->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+                    run.PasteThenClick([dialog] { dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->paste(); },
+                                       dialog->findChild<QPushButton *>(QStringLiteral("Button2")));
                 });
                 window.findChild<QToolButton *>(QStringLiteral("AddQuery"))->click();
             }, [&] { return queryRows(view) == n + 1 && !QApplication::activeModalWidget(); });

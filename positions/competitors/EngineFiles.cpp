@@ -157,7 +157,6 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
         return false;
     };
     try {
-        TbinObjFile source(path, fmOpenRead);
         std::unique_ptr<TbinObjFile> engines = OpenEnginesFile(target);
         TMemIniFile index(EngineIndexPath(target));
         // Each file is read once, and the engines file and its index are written once at the end: the
@@ -167,8 +166,9 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
         // Names are taken as the section file takes them, so that two names the engines file would keep as
         // one engine are one engine here too.
         // Lists of tens of thousands of engines: the windows go on answering between sections.
+        // The file is read a block at a time, never held whole.
         KeepAnswering answering;
-        source.ForEachSection([&](const QString &name, const QByteArray &data) {
+        TbinObjFile::ReadSections(path, [&](const QString &name, const QByteArray &data) {
             answering.Step();
             names << name;
             const QString key = TbinObjFile::TrimName(name).toLower();
@@ -200,7 +200,11 @@ bool ReadEngqFile(const QString &path, bool overwrite, EngqImport &report, const
             // The places that engines named again moved from (a name is never empty).
             report.imported.removeAll(QString());
             QString error;
-            if (!records.empty() && (!index.UpdateFile(&error) || !engines->SetSections(records))) {
+            bool written = true;
+            // Tens of megabytes written and synced: the windows go on answering meanwhile.
+            if (!records.empty())
+                AnswerWhile([&] { written = index.UpdateFile(&error) && engines->SetSections(records); });
+            if (!written) {
                 if (error.isEmpty())
                     error = engines->LastError();
                 report.added.clear();

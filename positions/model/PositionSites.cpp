@@ -12,6 +12,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/sitelist/HistoryTable.h"
 #include "foundation/sitelist/SiteListFiles.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "shell/sections/SiteSections.h"
 
 #include <QDir>
@@ -345,16 +346,13 @@ void TPositionURLListElement::DeleteQuery(int32_t index) { DeleteQueries({index}
 void TPositionURLListElement::DeleteQueries(const QList<int32_t> &indexes)
 {
     std::lock_guard lock(m_lock);
-    QSet<QString> texts, stored;
+    QSet<QString> texts;
     std::vector<bool> gone(Queries.size(), false);
     for (int32_t index : indexes) {
         if (index < 0 || index >= int32_t(Queries.size()) || gone[size_t(index)])
             continue;
         gone[size_t(index)] = true;
-        const QString &query = Queries[size_t(index)]->Text;
-        texts.insert(query);
-        stored.insert(StoredQuery(query));
-        stored.insert(query.left(kQueryChars));
+        texts.insert(Queries[size_t(index)]->Text);
     }
     if (texts.isEmpty())
         return;
@@ -375,14 +373,24 @@ void TPositionURLListElement::DeleteQueries(const QList<int32_t> &indexes)
     std::erase_if(Queries, [&](const auto &q) {
         if (!gone[at++])
             return false;
-        if (!listed || graphs.contains(q->GetFileNamed()))
+        // A folder without graph files spares working out each name.
+        if (!listed || (!graphs.isEmpty() && graphs.contains(q->GetFileNamed())))
             q->DeleteGraphFile();
         return true;
     });
     for (size_t i = 0; i < Queries.size(); ++i)
         Queries[i]->Index = int32_t(i);
     Modified = true;
-    markRowsDeleted([&] { return stored.contains(Table.GetFieldData(fQuery)); });
+    // The queries as the history table keeps them, worked out once the table has a row to match.
+    QSet<QString> stored;
+    markRowsDeleted([&] {
+        if (stored.isEmpty())
+            for (const QString &query : std::as_const(texts)) {
+                stored.insert(StoredQuery(query));
+                stored.insert(query.left(kQueryChars));
+            }
+        return stored.contains(Table.GetFieldData(fQuery));
+    });
 }
 
 void TPositionURLListElement::DeleteHistoryElement(const QString &columnId)
@@ -727,7 +735,7 @@ void TPositionURLListElement::LoadData()
     Modified = false;
 }
 
-bool TPositionURLListElement::SaveData(QString *error)
+bool TPositionURLListElement::SaveData(QString *error, bool answering)
 {
     std::unique_lock lock(m_lock);
     if (!Modified || !Owner)
@@ -763,7 +771,12 @@ bool TPositionURLListElement::SaveData(QString *error)
     }
     Modified = false;
     lock.unlock();
-    if (writeSiteFile(generation, error))
+    bool written = false;
+    if (answering)
+        qx::AnswerWhile([&] { written = writeSiteFile(generation, error); });
+    else
+        written = writeSiteFile(generation, error);
+    if (written)
         return true;
     lock.lock();
     Modified = true;

@@ -159,8 +159,10 @@ public:
 
     void LoadData();
     // Whole or not at all: false with the error when the site file or its list entry did not reach the
-    // disk; the site stays modified then, so the next save tries again.
-    [[nodiscard]] bool SaveData(QString *error = nullptr);
+    // disk; the site stays modified then, so the next save tries again. `answering`: a user's command
+    // over tens of thousands of queries in the GUI thread, whose windows go on answering while the file
+    // is written (qx::AnswerWhile).
+    [[nodiscard]] bool SaveData(QString *error = nullptr, bool answering = false);
     // Reads the site's section names and counts the site in each of them.
     void LoadSections();
     // False when the list file could not be written; the sections stay modified then.

@@ -45,8 +45,7 @@ void BM_SiteMapLinkEditor(benchmark::State &state)
         run.Step("add", [&] {
             QApplication::clipboard()->setText(lines);
             qx::test::WhenModalOfTypeShows<TAddLinksToSiteMapNewDBForm>([&run](TAddLinksToSiteMapNewDBForm *dialog) {
-                run.Separately("paste", [dialog] { dialog->Memo1->paste(); });
-                dialog->Button1->click();
+                run.PasteThenClick([dialog] { dialog->Memo1->paste(); }, dialog->Button1);
             });
             command("AddLinks")->trigger();
         }, [&] { return editor.Model().List(0).TotalCount() == n + 1 && !QApplication::activeModalWidget(); });

@@ -205,6 +205,16 @@ void LinkDatabase::CheckTransaction()
         m_db.BeginTransaction();
 }
 
+void LinkDatabase::CommitPart()
+{
+    Guard g(m_lock);
+    if (m_sincePart.isValid() && m_sincePart.elapsed() < kCommitPartMs)
+        return;
+    Commit();
+    CheckTransaction();
+    m_sincePart.start();
+}
+
 void LinkDatabase::EnsureLookupIndexes()
 {
     Guard g(m_lock);
@@ -589,6 +599,8 @@ void LinkDatabase::DeleteRows(int tab, const QVector<qint64> &ids)
         st.Bind(1, id);
         st.Exec();
         st.Reset();
+        if (answering.Due())
+            CommitPart();
         answering.Step();
     }
     m_db.Commit();

@@ -18,6 +18,7 @@
 #include "foundation/sqlite/SqliteDatabase.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMultiHash>
 #include <QPair>
@@ -81,6 +82,11 @@ public:
     void Commit();
     // Begins a transaction when none is open.
     void CheckTransaction();
+    // A long edit of the GUI thread about to let the event loop turn: what it wrote since the last part
+    // (at least kCommitPartMs of work) is committed and a new transaction goes on, so that no commit
+    // holds the window long (one of 50,000 rows takes about 120 ms).
+    void CommitPart();
+    static constexpr qint64 kCommitPartMs = 200;
     // The look-up indexes on the lower-case addresses of the tables there are (a file the crawler did not
     // make may lack them, and each look-up would then read the whole table).
     void EnsureLookupIndexes();
@@ -160,6 +166,7 @@ private:
     void untrack();
 
     std::recursive_mutex m_lock;
+    QElapsedTimer m_sincePart; // since the last CommitPart that committed
     SqliteDatabase m_db;
     // The tracked keys (under m_keyLock, taken inside m_lock when both are held).
     mutable std::mutex m_keyLock;

@@ -646,9 +646,12 @@ bool SiteMapDBEditor::AddLines(const QStringList &lines, const EditLinkParams &p
     // The rows come in one insertion after the records, also those written before an error.
     QVector<TSiteMapDataBaseEditItem> items;
     const bool ok = inTransaction([&] {
-        m_site->Database().EnsureLookupIndexes();
+        LinkDatabase &db = m_site->Database();
+        db.EnsureLookupIndexes();
         KeepAnswering answering;
         for (const QString &l : lines) {
+            if (answering.Due())
+                db.CommitPart();
             answering.Step();
             const QString line = l.trimmed();
             TSiteMapDataBaseEditItem e;
@@ -671,6 +674,8 @@ bool SiteMapDBEditor::ModifyRows(const QVector<int> &rows, const EditLinkParams 
         KeepAnswering answering;
         for (int r : rows) {
             ModifyItemSelected(r, params);
+            if (answering.Due())
+                m_site->Database().CommitPart();
             answering.Step();
         }
     });

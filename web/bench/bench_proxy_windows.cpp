@@ -41,8 +41,7 @@ void pasteAndConfirm(qx::test::ListWindowRun &run, int n)
 {
     QApplication::clipboard()->setText(proxyLines(n));
     qx::test::WhenModalOfTypeShows<TAddNewProxyListForm>([&run](TAddNewProxyListForm *dialog) {
-        run.Separately("paste", [dialog] { dialog->uList->paste(); });
-        dialog->Button2->click();
+        run.PasteThenClick([dialog] { dialog->uList->paste(); }, dialog->Button2);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/ini/IniFile.h"
 #include "foundation/core/Random.h"
 #include "foundation/secrets/SecretBox.h"
+#include "foundation/core/AtomicFile.h"
 #include "foundation/threads/KeepAnswering.h"
 #include "web/proxy/ProxyKey.h"
 
@@ -199,7 +200,7 @@ void TProxySwitcherList::eraseSection(const QString &section)
     saveFile();
 }
 
-void TProxySwitcherList::saveFile()
+void TProxySwitcherList::saveFile(bool answering)
 {
     if (m_batches > 0) {
         m_unsaved = true;
@@ -207,7 +208,16 @@ void TProxySwitcherList::saveFile()
     }
     // The list keeps the change in memory; a file that cannot be written is said in the log.
     QString error;
-    if (!m_ini->UpdateFile(&error))
+    const auto write = [answering](const QString &fileName, const QByteArray &bytes, QString *why) {
+        bool saved = false;
+        const auto save = [&] { saved = qx::SaveFileAtomic(fileName, bytes, why); };
+        if (answering)
+            qx::AnswerWhile(save);
+        else
+            save();
+        return saved;
+    };
+    if (!m_ini->UpdateFile(&error, write))
         qWarning("Proxy list not saved: %s", qUtf8Printable(error));
 }
 
@@ -230,7 +240,7 @@ TProxySwitcherList::Batch::~Batch()
         answering.Step();
     }
     m_list.m_erased.clear();
-    m_list.saveFile();
+    m_list.saveFile(true);
 }
 
 QString TProxySwitcherList::timeStamp()

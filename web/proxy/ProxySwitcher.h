@@ -133,7 +133,9 @@ private:
     void writeValues(const QString &section, const QList<std::pair<QString, QString>> &values);
     QString readValue(const QString &section, const QString &key, const QString &def) const;
     void eraseSection(const QString &section);
-    void saveFile();
+    // `answering`: the end of a batch over tens of thousands of proxies in the GUI thread, whose
+    // windows go on answering while the file is written.
+    void saveFile(bool answering = false);
     // A new identifier, unique in the file and in the list (`taken`, when given, holds the identifiers
     // of the list); `when`, when given, is the time stamp it is made from.
     QString newIdentifier(const QSet<QString> *taken = nullptr, const QString &when = QString()) const;

@@ -6,6 +6,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "settings/SettingsStore.h"
 #include "web/proxy/ProxyImportLine.h"
 #include "web/proxy/ProxyRunCheck.h"
@@ -78,14 +79,14 @@ int ProxyCheckerController::AddServer(const QString &host, const QString &port, 
     return rows.isEmpty() ? -1 : rows.first();
 }
 
-QVector<int> ProxyCheckerController::AddServers(const QVector<ProxyCheckEntry> &proxies)
+QVector<int> ProxyCheckerController::AddServers(const QVector<ProxyCheckEntry> &proxies, KeepAnswering *answering)
 {
     QVector<ProxyCheckEntry> valid;
     valid.reserve(proxies.size());
     for (const ProxyCheckEntry &p : proxies)
         if (!p.host.trimmed().isEmpty() && isWholeNumber(p.port))
             valid.append(p);
-    const QVector<TProxyCheckerItem *> items = m_list->AddServers(valid);
+    const QVector<TProxyCheckerItem *> items = m_list->AddServers(valid, answering);
     const int first = m_model->rowCount();
     m_model->Append(items);
     QVector<int> rows(items.size());
@@ -106,13 +107,15 @@ QVector<int> ProxyCheckerController::AddLines(const QStringList &lines, const QS
 {
     QVector<ProxyCheckEntry> proxies;
     proxies.reserve(lines.size());
+    KeepAnswering answering; // a pasted list of tens of thousands: the lines are read between turns
     for (const QString &line : lines) {
+        answering.Step();
         ProxyLineFields f;
         if (!ParseProxyLine(line, fieldOrder, delimiter, f))
             continue;
         proxies.append({std::move(f.host), std::move(f.port), type, std::move(f.user), std::move(f.password), QString()});
     }
-    return AddServers(proxies);
+    return AddServers(proxies, &answering);
 }
 
 int ProxyCheckerController::Edit(int row, const QString &host, const QString &port, const QString &user,

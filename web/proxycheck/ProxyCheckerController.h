@@ -14,6 +14,8 @@ class TProxySwitcherList;
 
 namespace qx {
 
+class KeepAnswering;
+
 struct ProxyCheckCounts {
     int rows = 0, working = 0, failed = 0, http = 0, socks4 = 0, socks5 = 0;
 };
@@ -39,7 +41,7 @@ public:
     // row, or -1.
     int AddServer(const QString &host, const QString &port, const QString &user, const QString &pass, int type);
     // The same for many proxies, added in one step; the rows added.
-    QVector<int> AddServers(const QVector<ProxyCheckEntry> &proxies);
+    QVector<int> AddServers(const QVector<ProxyCheckEntry> &proxies, KeepAnswering *answering = nullptr);
     // Adds the lines of an import text by a field order and separator; the rows added.
     QVector<int> AddLines(const QString &text, const QString &fieldOrder, const QString &delimiter, int type);
     QVector<int> AddLines(const QStringList &lines, const QString &fieldOrder, const QString &delimiter, int type);

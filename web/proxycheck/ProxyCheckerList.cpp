@@ -3,6 +3,7 @@
 #include "ProxyCheckSocket.h"
 #include "ProxyCheckStrings.h"
 #include "foundation/core/DataFolder.h"
+#include "foundation/threads/KeepAnswering.h"
 #include "web/http/HttpClass.h"
 #include "web/params/ParamsWhois.h"
 #include "web/params/ValParameterClass.h"
@@ -107,14 +108,19 @@ TProxyCheckerItem *TProxyCheckerList::AddServer(const QString &host, const QStri
     return added.isEmpty() ? nullptr : added.first();
 }
 
-QVector<TProxyCheckerItem *> TProxyCheckerList::AddServers(const QVector<qx::ProxyCheckEntry> &proxies)
+QVector<TProxyCheckerItem *> TProxyCheckerList::AddServers(const QVector<qx::ProxyCheckEntry> &proxies,
+                                                          qx::KeepAnswering *answering)
 {
     QSet<qx::ProxyKey> listed;
     listed.reserve(GetCount() + int(proxies.size()));
     for (int32_t i = 0; i < GetCount(); ++i)
         listed.insert(keyOf(*Item(i)));
     QVector<TProxyCheckerItem *> added;
+    // Tens of thousands: the windows answer between servers (the model takes them all after).
+    qx::KeepAnswering own;
+    qx::KeepAnswering &turns = answering ? *answering : own;
     for (const qx::ProxyCheckEntry &p : proxies) {
+        turns.Step();
         const auto type = uint8_t(p.type);
         if (listed.contains({&p.host, &p.port, &p.user, &p.password, type}))
             continue;

@@ -22,6 +22,7 @@ class TValParameterClass;
 class TProxySwitcherList;
 
 namespace qx {
+class KeepAnswering;
 class ProxyCheckSocket;
 
 // Where a check asks a proxy to take it: the host and port a SOCKS server connects to, and the page an
@@ -55,8 +56,10 @@ public:
     TProxyCheckerItem *AddServer(const QString &host, const QString &port, const QString &user,
                                  const QString &pass, uint8_t type);
     // Adds the proxies in order, each unless the very same one is listed or came before it in the batch;
-    // the items added. One pass over the list, however many come.
-    QVector<TProxyCheckerItem *> AddServers(const QVector<qx::ProxyCheckEntry> &proxies);
+    // the items added. One pass over the list, however many come; the windows answer between proxies
+    // (through `answering` when the caller's work goes on with it).
+    QVector<TProxyCheckerItem *> AddServers(const QVector<qx::ProxyCheckEntry> &proxies,
+                                            qx::KeepAnswering *answering = nullptr);
     TProxyCheckerItem *Item(int32_t index) const { return static_cast<TProxyCheckerItem *>(GetItem(index)); }
 
     // Checks one proxy; blocks on the calling thread. True when the proxy works.

@@ -6,7 +6,9 @@
 #include "audits/ui/backlink/CheckLinkSetOnURLForm.h"
 #include "audits/ui/backlink/CheckLinkSetOnUrlActionForm.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/threads/ThreadsListAction.h"
 #include "foundation/ui/components/ListLinesCheck.h"
+#include "foundation/ui/components/ListTextEdit.h"
 #include "web/proxy/ProxyRunCheck.h"
 #include "web/tests/WhenModalShows.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -171,6 +173,7 @@ TEST_F(BackLinkWindowTest, TheAddDialogsExampleIsAHintAndJunkIsRefusedWithItsRea
     WhenShown<TAddNewPagesInCheckBackSetLinkForm>([&](TAddNewPagesInCheckBackSetLinkForm *dialog) {
         shown = dialog->Memo1->toPlainText();
         hint = dialog->Memo1->placeholderText();
+        EXPECT_TRUE(dynamic_cast<qx::ListTextEdit *>(dialog->Memo1)) << "a long paste lets the window answer";
         dialog->Button1->click(); // nothing typed
         dialog->Memo1->setPlainText("not a url\nhost:port");
         dialog->Button1->click();
@@ -248,6 +251,43 @@ TEST_F(BackLinkWindowTest, AbortShowsItsMessageOnceAndTheWindowClosesItself)
     // The interrupted pages read not checked again.
     EXPECT_EQ(m_form->Model().CountStatuses().found + m_form->Model().CountStatuses().missing, 0);
     EXPECT_EQ(m_form->Model().Page(0)->CheckStatus(), bcsNotChecked);
+}
+
+// Results during a run are shown once per tick of the list, never one whole-list refresh per result (a
+// long list took its view a walk over every row at each page checked).
+TEST_F(BackLinkWindowTest, ResultsDuringARunRefreshTheListOncePerTickNotPerResult)
+{
+    m_site.routeBody("/yes.html", "text/html", QByteArray("<html><body>") + kLink + "</body></html>");
+    qx::TFakeHttpService::Route stall;
+    stall.method = "GET";
+    stall.target = "/stall.html";
+    stall.stall = true;
+    m_site.addRoute(stall);
+    m_form->Memo1->setPlainText(kLink);
+    addPages(m_site.url("/yes.html") + "\n" + m_site.url("/stall.html"));
+    ASSERT_EQ(m_form->Model().rowCount(), 2);
+    int wholeListRefreshes = 0;
+    QObject::connect(&m_form->Model(), &QAbstractItemModel::dataChanged, m_form.get(),
+                     [&](const QModelIndex &from, const QModelIndex &to) {
+                         wholeListRefreshes += from.row() == 0 && to.row() == m_form->Model().rowCount() - 1;
+                     });
+    bool followed = false;
+    m_form->Hooks().runShown = [&](QDialog *run) {
+        auto *form = static_cast<TCheckLinkSetOnUrlActionForm *>(run);
+        ASSERT_TRUE(test::WaitFor([&] { return m_form->Model().CountStatuses().found == 1; }));
+        // A burst of results within one turn of the event loop.
+        for (int i = 0; i < 50; ++i)
+            emit form->Runner().RowsChanged();
+        EXPECT_EQ(wholeListRefreshes, 0);
+        followed = test::WaitFor([&] { return m_form->PanelTexts()[1] == QString("Найдено: 1"); });
+        EXPECT_EQ(wholeListRefreshes, 0);
+        WhenShown<QMessageBox>([](QMessageBox *box) { box->accept(); });
+        form->Button1->click();
+    };
+    checkAll();
+    EXPECT_TRUE(followed) << "the counts follow the run";
+    EXPECT_EQ(wholeListRefreshes, 1) << "once when the run ends";
+    EXPECT_EQ(m_form->PanelTexts()[1], QString("Найдено: 1"));
 }
 
 TEST_F(BackLinkWindowTest, TemplatesSaveReloadAndDoubleWithAddOnLoad)

@@ -4,6 +4,7 @@
 // and what returns after a restart.
 #include "MassCheckWindowFixture.h"
 #include "foundation/ui/components/ListLinesCheck.h"
+#include "foundation/ui/components/ListTextEdit.h"
 #include "web/proxy/ProxyRunCheck.h"
 #include "web/tests/WhenModalShows.h"
 #include "audits/masscheck/MassCheckStrings.h"
@@ -216,6 +217,7 @@ TEST_F(MassCheckWindow, TheUrlDialogsExampleIsAHintAndJunkIsRefusedWithItsReason
     qx::test::WhenModalOfTypeShows<TAddPagesListForm>([&](TAddPagesListForm *dialog) {
         shown = dialog->Memo1->toPlainText();
         hint = dialog->Memo1->placeholderText();
+        EXPECT_TRUE(dynamic_cast<qx::ListTextEdit *>(dialog->Memo1)) << "a long paste lets the window answer";
         dialog->Button1->click(); // nothing typed
         dialog->Memo1->setPlainText("not a url\n\nhost:port");
         dialog->Button1->click(); // no URL at all

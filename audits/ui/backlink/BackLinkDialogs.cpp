@@ -8,6 +8,7 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/ListLinesCheck.h"
+#include "foundation/ui/components/ListTextEdit.h"
 #include "foundation/ui/components/PlainTextMenu.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -327,7 +328,7 @@ TAddNewPagesInCheckBackSetLinkForm::TAddNewPagesInCheckBackSetLinkForm(QWidget *
     setWindowTitle(QStringLiteral("Добавление страниц"));
     resize(560, 480);
     Label1 = label(this, "Label1", QStringLiteral("Список сайтов (по одному на строку)"));
-    Memo1 = named(new QPlainTextEdit(this), "Memo1");
+    Memo1 = named(new qx::ListTextEdit(this), "Memo1");
     Memo1->setPlaceholderText(qx::kPageListExample); // a hint, never lines OK would add
     Label2 = named(new qx::LinkLabel(QStringLiteral("Загрузить из файла"), this), "Label2");
     connect(Label2, &qx::LinkLabel::Clicked, this, &TAddNewPagesInCheckBackSetLinkForm::Label2Click);

@@ -10,6 +10,7 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/helpers/LongListView.h"
 #include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -50,6 +51,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// How often the list follows a check run's results.
+constexpr int kRunRefreshMs = 100;
 
 QString fmt(const QString &pattern, const qx::FormatArg &arg)
 {
@@ -125,7 +129,7 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(70);
 
-    uList = new QTreeView(this);
+    uList = new qx::LongListView(this);
     uList->setObjectName(QStringLiteral("uList"));
     uList->setModel(m_model);
     uList->setRootIsDecorated(false);
@@ -670,7 +674,21 @@ void TCheckLinkSetOnURLForm::N16Click(bool selectedOnly)
     try {
         TCheckLinkSetOnUrlAction run(queue, GetThreadsCount(), params);
         TCheckLinkSetOnUrlActionForm form(run, this);
-        connect(&run, &TCheckLinkSetOnUrlAction::RowsChanged, m_model, &qx::BackLinkPageModel::RefreshAll);
+        // Results come a page at a time, thousands of them in a long list: the list is repainted and
+        // recounted once per tick of this timer, never per result (a change signalled over every row
+        // makes the view walk all of them).
+        QTimer refresh;
+        refresh.setSingleShot(true);
+        refresh.setInterval(kRunRefreshMs);
+        connect(&refresh, &QTimer::timeout, this, [this] {
+            uList->viewport()->update();
+            updateCounts();
+            UpdateButtonState();
+        });
+        connect(&run, &TCheckLinkSetOnUrlAction::RowsChanged, &refresh, [&refresh] {
+            if (!refresh.isActive())
+                refresh.start();
+        });
         if (m_hooks.runShown)
             QTimer::singleShot(0, &form, [this, &form] { m_hooks.runShown(&form); });
         form.exec();

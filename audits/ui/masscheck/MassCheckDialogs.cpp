@@ -7,6 +7,7 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/ListLinesCheck.h"
+#include "foundation/ui/components/ListTextEdit.h"
 #include "foundation/ui/components/PlainTextMenu.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/locale/FormLanguage.h"
@@ -248,7 +249,7 @@ TAddPagesListForm::TAddPagesListForm(QWidget *parent) : QDialog(parent)
     setWindowTitle(QString::fromUtf8("Добавление страниц"));
     resize(520, 400);
     Label1 = named(new QLabel(QString::fromUtf8("Список страниц (по одному на строку)"), this), "Label1");
-    Memo1 = named(new QPlainTextEdit(this), "Memo1");
+    Memo1 = named(new qx::ListTextEdit(this), "Memo1");
     Memo1->setPlaceholderText(qx::kPageListExample); // a hint, never lines OK would add
     Label2 = named(new qx::LinkLabel(QString::fromUtf8("Загрузить из файла"), this), "Label2");
     connect(Label2, &qx::LinkLabel::Clicked, this, &TAddPagesListForm::Label2Click);

@@ -1,5 +1,6 @@
 #include "foundation/ini/IniFile.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/TextCodec.h"
 
 #include <QFile>
@@ -224,6 +225,23 @@ TEST(IniFile, FileRoundTripAndFailedSave)
     EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk = v \r\nn=2\r\n")); // nothing until UpdateFile
     EXPECT_TRUE(mem.UpdateFile());
     EXPECT_EQ(TMemIniFile(path).ReadString("A", "k", ""), "w");
+
+    // A save through a writer of the caller's: the writer's failure is the save's, the change stays.
+    mem.WriteString("A", "k", "z");
+    QString writerError;
+    EXPECT_FALSE(mem.UpdateFile(&writerError, [&](const QString &name, const QByteArray &bytes, QString *why) {
+        EXPECT_EQ(name, path);
+        EXPECT_EQ(bytes, mem.ToBytes());
+        *why = "disk full";
+        return false;
+    }));
+    EXPECT_EQ(writerError, "disk full");
+    EXPECT_TRUE(mem.Modified());
+    EXPECT_TRUE(mem.UpdateFile(nullptr, [](const QString &name, const QByteArray &bytes, QString *why) {
+        return qx::SaveFileAtomic(name, bytes, why);
+    }));
+    EXPECT_FALSE(mem.Modified());
+    EXPECT_EQ(TMemIniFile(path).ReadString("A", "k", ""), "z");
 
     // A save that cannot happen (the folder is a file) fails, says why and keeps the change pending.
     writeAll(dir.filePath("blocker"), "x");

@@ -3,6 +3,7 @@
 #include "DefaultMessageBox.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/locale/CommonStrings.h"
+#include "foundation/threads/KeepAnswering.h"
 
 #include <QDialog>
 
@@ -31,7 +32,9 @@ QString namedLines(const QStringList &lines)
 ListLines SortListLines(const QStringList &lines, const ListLineTest &isEntry)
 {
     ListLines sorted;
+    KeepAnswering answering; // a pasted list of tens of thousands
     for (const QString &line : lines) {
+        answering.Step();
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;

@@ -5,6 +5,7 @@
 #include "foundation/testsupport/ClosedPort.h"
 #include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "foundation/ui/components/ListTextEdit.h"
 #include "foundation/ui/components/SelectRegionForm.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
 #include "positions/dialogs/PositionDialogRules.h"
@@ -351,6 +352,8 @@ TEST_F(PositionDialogs, SiteWithQueriesRegionsAndDepthsThroughTheWindowsCommand)
         lineEdit(*d, "Edit1")->setText(QStringLiteral("HTTP://Shop.Example:%1/catalog?x=1").arg(http.port()));
         EXPECT_TRUE(d->findChild<QPushButton *>("Button2")->isEnabled()); // without queries
         d->findChild<QCheckBox *>("CheckBox1")->setChecked(true);
+        EXPECT_TRUE(dynamic_cast<qx::ListTextEdit *>(d->findChild<QPlainTextEdit *>("Memo1")))
+            << "a long paste lets the window answer";
         d->findChild<QPlainTextEdit *>("Memo1")->setPlainText("ab\n\n  окна  \n" + longLine + "\nокна\n");
         EXPECT_EQ(d->Rows().size(), 1u);
         d->RowList()->setCurrentIndex(d->RowList()->model()->index(0, 0));

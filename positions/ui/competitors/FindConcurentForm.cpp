@@ -869,17 +869,19 @@ void TFindConcurentForm::N31Click()
         // Replaced engines lose their rows; every engine that came in gets a new row at the end, checked,
         // in the order of the file. Section names match ignoring case, so the row of the engine a section
         // replaced does too.
+        qx::KeepAnswering answering;
         QSet<QString> replaced;
         for (const QString &name : report.replaced)
             replaced.insert(name.toLower());
-        for (int r = m_model->EngineCount(); r-- > 0;)
+        for (int r = m_model->EngineCount(); r-- > 0;) {
             if (m_model->Engine(r) && replaced.contains(m_model->Engine(r)->fName.toLower()))
                 m_model->RemoveEngine(r);
+            answering.Step();
+        }
         try {
-            // The engines file read once: the first record of each name is the engine's.
+            // The engines file read once, a block at a time: the first record of each name is the engine's.
             QHash<QString, QByteArray> records;
-            qx::KeepAnswering answering;
-            TbinObjFile(enginesFile, fmOpenRead).ForEachSection([&](const QString &name, const QByteArray &data) {
+            TbinObjFile::ReadSections(enginesFile, [&](const QString &name, const QByteArray &data) {
                 answering.Step();
                 const QString key = name.toLower();
                 if (!records.contains(key))

@@ -3,6 +3,7 @@
 #include "PositionColumnDialog.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/components/ListTextEdit.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/locale/WindowCatalog.h"
 #include "positions/model/PositionSites.h"
@@ -238,7 +239,7 @@ TAddNewURLInPositionFrorm::TAddNewURLInPositionFrorm(TPositionMonitorForm *windo
     m_withQueries->setObjectName(QStringLiteral("CheckBox1"));
     m_queriesLabel = new QLabel(QStringLiteral("Запросы"), this);
     m_queriesLabel->setObjectName(QStringLiteral("Label2"));
-    m_queries = new QPlainTextEdit(this);
+    m_queries = new qx::ListTextEdit(this);
     m_queries->setObjectName(QStringLiteral("Memo1"));
     auto *top = new QGridLayout;
     top->addWidget(hostLabel, 0, 0);
@@ -375,7 +376,7 @@ void TAddNewURLInPositionFrorm::Button2Click()
     if (m_withQueries->isChecked())
         (void)qx::AddSiteQueries(*site, qx::SiteQueryLines(m_queries->toPlainText()), m_rows);
     QString error;
-    const bool saved = site->SaveData(&error);
+    const bool saved = site->SaveData(&error, true);
     if (QTabBar *tabs = m_window->TabSet1())
         tabs->update();
     if (!saved) {

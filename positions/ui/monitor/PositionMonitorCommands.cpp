@@ -549,7 +549,7 @@ void TPositionMonitorForm::N9Click()
     for (TPositionURLListElement *site : touched) {
         site->SetModified();
         QString error;
-        if (!site->SaveData(&error))
+        if (!site->SaveData(&error, true))
             failed << error;
     }
     if (!failed.isEmpty())

@@ -139,6 +139,25 @@ TEST(LinkDatabase, PendingChangesAndARestartRunInsideTransactions)
     EXPECT_FALSE(db.HasPending("http://h/b"));
 }
 
+// A long edit commits a part before the window's event loop turns and goes on in a new transaction.
+TEST(LinkDatabase, APartOfALongEditIsCommittedAndTheEditGoesOn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.db");
+    LinkDatabase db;
+    db.Open(path);
+    db.PrepareTables(false);
+    db.CheckTransaction();
+    db.InsertPage(page("http://h/1"));
+    db.CommitPart();
+    EXPECT_TRUE(db.Sqlite().InTransaction());
+    EXPECT_EQ(cli(path, "select count(*) from dumptable"), "1") << "the part is on disk";
+    db.InsertPage(page("http://h/2"));
+    EXPECT_EQ(cli(path, "select count(*) from dumptable"), "1");
+    db.Commit();
+    EXPECT_EQ(cli(path, "select count(*) from dumptable"), "2");
+}
+
 TEST(LinkDatabase, OldFileWithoutPendingTableGetsItAndAFileThatIsNoDatabaseFails)
 {
     QTemporaryDir dir;

@@ -3,6 +3,8 @@
 #include "AddNewProxyListForm.h"
 #include "LinkLabel.h"
 #include "ProxyChecking.h"
+#include "foundation/threads/KeepAnswering.h"
+#include "foundation/ui/helpers/LongListView.h"
 #include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "ProxyListModel.h"
@@ -79,7 +81,7 @@ TProxyListControllerForm::TProxyListControllerForm(TProxySwitcherList *list, QWi
     m_model = new qx::ProxyListModel(list, this);
 
     // The tree and its menu.
-    uList = new QTreeView;
+    uList = new qx::LongListView;
     uList->setObjectName(QStringLiteral("uList"));
     uList->setModel(m_model);
     uList->setRootIsDecorated(false);
@@ -482,9 +484,12 @@ void TProxyListControllerForm::N15Click()
     const int type = dlg.ProxyType();
     QVector<qx::ProxyCheckEntry> proxies;
     qx::ProxyLineFields f;
-    for (const QString &line : dlg.Lines())
+    qx::KeepAnswering answering; // a pasted list of tens of thousands: its lines are read between turns
+    for (const QString &line : dlg.Lines()) {
+        answering.Step();
         if (qx::ParseProxyLine(line, order, delim, f))
             proxies.append({f.host, f.port, type, f.user, f.password, QString()});
+    }
     int unprotected = 0;
     QString firstWhy;
     const auto [first, added] = m_model->AddProxies(proxies, &unprotected, &firstWhy);

@@ -8,6 +8,7 @@
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/ui/helpers/LongListView.h"
 #include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
@@ -68,7 +69,7 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
     auto *toolBar = new QToolBar(this);
     layout->addWidget(toolBar);
 
-    uList = new QTreeView(this);
+    uList = new qx::LongListView(this);
     uList->setObjectName(QStringLiteral("uList"));
     uList->setRootIsDecorated(false);
     uList->setUniformRowHeights(true);
