@@ -2,6 +2,7 @@
 
 namespace qx::str {
 
+QX_PROGRAM_STRING(place_cannot_create, u"создание невозможно");
 QX_PROGRAM_STRING(place_cannot_write, u"запись невозможна");
 QX_PROGRAM_STRING(place_cannot_read, u"чтение невозможно");
 QX_PROGRAM_STRING(place_cannot_replace, u"замена невозможна");
@@ -28,6 +29,7 @@ QString qx::PlacementText(const QString &english)
         const char *english;
         const TProgramString &text;
     } table[] = {
+        {"cannot create", str::place_cannot_create},
         {"cannot write", str::place_cannot_write},
         {"cannot read", str::place_cannot_read},
         {"cannot replace", str::place_cannot_replace},

@@ -297,7 +297,7 @@ bool TSiteMapItemNew::SaveData(QString *error)
         if (!secretsKept) {
             // Written without them, the FTP login would be lost at the next start.
             ok = false;
-            why = QStringLiteral("The FTP login cannot be protected: %1").arg(secretWhy);
+            why = qx::SmFormat(qx::str::sm_ftp_login_unprotected, {secretWhy});
         } else {
             ok = out.SaveToFile(BinFileName(), &why);
         }

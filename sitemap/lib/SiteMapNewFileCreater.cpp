@@ -122,7 +122,7 @@ QString TSiteMapNewFileCreater::runTempFolder()
         QDir().mkpath(TempFolder);
         m_ownTemp = std::make_unique<QTemporaryDir>(withSlash(TempFolder) + QStringLiteral("genXXXXXX"));
         if (!m_ownTemp->isValid())
-            throw qx::SiteMapIoError(QStringLiteral("I/O error: cannot create a folder in [%1]").arg(TempFolder));
+            throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_io_no_temp_folder, {TempFolder}));
     }
     return withSlash(m_ownTemp->path());
 }
@@ -240,7 +240,7 @@ void TSiteMapNewFileCreater::generate()
         bool busy = false;
         if (!publication.Lock(&why, &busy))
             throw qx::SiteMapIoError(busy ? qx::SmFormat(qx::str::sm_gen_busy, {setFolder})
-                                          : QStringLiteral("I/O error: ") + why);
+                                          : qx::SmFormat(qx::str::sm_io_error, {why}));
     }
     if (!out.isEmpty())
         qx::FileSetPlacement::RemoveStale(out, setName, h + QLatin1Char('_'));
@@ -355,7 +355,7 @@ void TSiteMapNewFileCreater::generate()
     removeEarlierFiles(out, publication);
     QString why;
     if (!publication.Place(&why))
-        throw qx::SiteMapIoError(QStringLiteral("I/O error: ") + why);
+        throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_io_error, {why}));
     m_written = publication.Placed();
     m_outcome = RunOutcome::Done;
 }

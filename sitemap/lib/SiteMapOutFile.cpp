@@ -1,6 +1,9 @@
 #include "SiteMapOutFile.h"
 
 #include "SiteMapNewWriter.h"
+#include "SitemapStrings.h"
+
+#include "foundation/core/PlacementTexts.h"
 
 #include <QFile>
 
@@ -28,7 +31,7 @@ QString SystemErrorText(const QString &what, const QString &path, int error)
     char buffer[256];
     const char *reason = ::strerror_r(error, buffer, sizeof buffer);
     // The reason first: a status line that has to cut the text keeps it.
-    return QStringLiteral("I/O error: %1, %2 [%3]").arg(QString::fromLocal8Bit(reason), what, path);
+    return SmFormat(str::sm_io_file_error, {QString::fromLocal8Bit(reason), PlacementText(what), path});
 }
 
 // Output file ---------------------------------------------------------------------------------------------

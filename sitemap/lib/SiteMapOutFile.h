@@ -30,7 +30,8 @@ private:
 // A copy of `source` in `target` (created or emptied), made with checked writes.
 void CopyWholeFile(const QString &source, const QString &target);
 
-// "I/O error: <the system's reason for errno>, <what> [<path>]".
+// "I/O error: <the system's reason for errno>, <what> [<path>]", in the program's language (the system's
+// reason stays as the system gives it).
 QString SystemErrorText(const QString &what, const QString &path, int error);
 
 } // namespace qx

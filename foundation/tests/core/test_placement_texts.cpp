@@ -13,7 +13,7 @@
 
 namespace {
 
-const char *const kPlacementWords[] = {"cannot write", "cannot read", "cannot replace", "cannot remove", "cannot open",
+const char *const kPlacementWords[] = {"cannot create", "cannot write", "cannot read", "cannot replace", "cannot remove", "cannot open",
                                        "cannot lock", "cannot place", "being placed by another run"};
 
 } // namespace

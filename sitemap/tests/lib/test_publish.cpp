@@ -209,7 +209,8 @@ TEST_F(SitemapPublish, AFullDiskLeavesThePublishedSetAndGivesTheCause)
             const QString result = start(run, c.split, c.gzip);
             if (result.isEmpty())
                 return int(kReportedSuccess);
-            if (!result.contains(cause)) {
+            // The program's own words in its language, the system's reason as the system gives it.
+            if (!result.contains(cause) || !result.startsWith(QString(qx::str::sm_io_error).section("%s", 0, 0))) {
                 std::fprintf(stderr, "result: %s\n", result.toUtf8().constData());
                 return int(kNoCause);
             }

@@ -381,7 +381,9 @@ TEST_F(SitemapUpload, TheAccountIsStoredProtectedAndASaveThatCannotProtectItFail
     m_site->Modified = true;
     QString why;
     EXPECT_FALSE(m_site->SaveData(&why));
-    EXPECT_FALSE(why.isEmpty());
+    // In the program's language, with the cause after it.
+    const QString says = QString(qx::str::sm_ftp_login_unprotected).section(QStringLiteral("%s"), 0, 0);
+    EXPECT_TRUE(why.startsWith(says) && why.size() > says.size()) << why.toStdString();
     EXPECT_TRUE(m_site->Modified);
     EXPECT_EQ(readAll(m_site->BinFileName()), bin);
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
