@@ -22,6 +22,7 @@ extern TProgramString chproxy_fail_code;      // what was asked for, the HTTP co
 // The location look-up of a working proxy found nothing.
 extern TProgramString chproxy_geo_failed;
 // A result file a run could not write: the file, the system's words.
+extern TProgramString chproxy_no_result_folder; // result files asked for, no folder named
 extern TProgramString chproxy_result_not_written;
 // Reasons of the check's own connection.
 extern TProgramString chproxy_sock_aborted;

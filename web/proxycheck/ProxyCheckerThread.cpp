@@ -3,7 +3,6 @@
 #include "ProxyCheckerList.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <condition_variable>
 #include <mutex>
 
@@ -16,7 +15,9 @@ TProxyCheckerThread::TProxyCheckerThread(QObject *form, QVector<TProxyCheckerIte
 void TProxyCheckerThread::PrepereToAction()
 {
     FOutputFolder.clear();
-    if (m_options.writeFiles && !m_options.folder.isEmpty() && QFileInfo(m_options.folder).isDir()) {
+    // A folder that is not there yet is made with the result folders in it; one that cannot be made ends
+    // the run at its first result, with the file and the cause (never a run that writes nothing unsaid).
+    if (m_options.writeFiles && !m_options.folder.isEmpty()) {
         FOutputFolder = m_options.folder;
         if (!FOutputFolder.endsWith(QLatin1Char('/')))
             FOutputFolder += QLatin1Char('/');

@@ -121,42 +121,79 @@ TEST_F(CheckerWindows, OpenedFromTheListWindowItChecksItsProxiesByItself)
     qx::SetProxyCheckerWindowHook({});
 }
 
-// A run whose result file the disk cannot take: a real message box names the file and the cause, and
-// the dialog stays open with its start button back. Before, the line was lost and the run closed as
-// if all was written.
-TEST_F(CheckerWindows, ARunWhoseResultFileCannotBeWrittenSaysWhyAndStaysOpen)
+// Where a run writes its result files, as a table: a folder whose file the disk cannot take, one that is
+// not there yet, one that cannot be made, and none named. A real message box names the file and the cause
+// (or asks for a folder), and the dialog stays open with its start button back; a folder not there yet is
+// made. Before, a line the disk refused was lost and a folder not there was skipped, and either run closed
+// as if all was written.
+TEST_F(CheckerWindows, ARunWritesItsResultFilesOrSaysWhyNot)
 {
-    const QString folder = m_tmp.path() + "/results";
-    ASSERT_TRUE(QDir().mkpath(folder + "/wrong"));
-    ASSERT_TRUE(QFile::link("/dev/full", folder + "/wrong/HTTP.txt"));
-    TCheckProxyServiceForm form;
-    form.show();
+    const QString full = m_tmp.path() + "/full";
+    ASSERT_TRUE(QDir().mkpath(full + "/wrong"));
+    ASSERT_TRUE(QFile::link("/dev/full", full + "/wrong/HTTP.txt"));
+    const QString aFile = m_tmp.path() + "/a-file";
+    {
+        QFile f(aFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     qx::test::ClosedPort closed;
-    ASSERT_TRUE(form.AddServer("127.0.0.1", QString::number(closed.Port()), "", "", 0)); // a failed proxy
-    qx::test::AnswerMessageBoxes boxes;
-    bool stayedOpen = false;
-    whenShown<TCheckProxyProcessForm>([&](TCheckProxyProcessForm *run) {
-        run->CheckBox1->setChecked(true);
-        run->ComboBox1->setEditText(folder);
-        run->Button2->click();
-        auto *watch = new QTimer(run);
-        watch->setInterval(5);
-        QObject::connect(watch, &QTimer::timeout, run, [&, run, watch] {
-            if (boxes.Texts().isEmpty() || QApplication::activeModalWidget() != run)
-                return;
-            watch->stop();
-            stayedOpen = run->isVisible() && run->Button2->isEnabled() && run->Closable();
-            run->close();
+    const QString port = QString::number(closed.Port());
+    struct Case {
+        const char *what;
+        QString folder;
+        QString message; // empty: the run ends without one, its line written
+        bool causeAfter; // the message goes on with the system's reason
+        bool checked;    // the proxy got its result
+    } cases[] = {
+        {"a file the disk cannot take", full,
+         "Результат проверки не записан в файл " + full + "/wrong/HTTP.txt: " + QString::fromLocal8Bit(strerror(ENOSPC)), false, true},
+        {"a folder not there yet", m_tmp.path() + "/new/results", {}, false, true},
+        {"a folder that cannot be made", aFile + "/results",
+         "Результат проверки не записан в файл " + aFile + "/results/wrong/HTTP.txt: ", true, true},
+        {"no folder named", "", qx::str::chproxy_no_result_folder.Text(), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TCheckProxyServiceForm form;
+        form.show();
+        ASSERT_TRUE(form.AddServer("127.0.0.1", port, "", "", 0)); // a failed proxy
+        qx::test::AnswerMessageBoxes boxes;
+        bool stayedOpen = false, ended = false;
+        whenShown<TCheckProxyProcessForm>([&](TCheckProxyProcessForm *run) {
+            run->CheckBox1->setChecked(true);
+            run->ComboBox1->setEditText(c.folder);
+            QObject::connect(run, &QDialog::finished, run, [&] { ended = true; });
+            run->Button2->click();
+            auto *watch = new QTimer(run);
+            watch->setInterval(5);
+            QObject::connect(watch, &QTimer::timeout, run, [&, run, watch] {
+                if (boxes.Texts().isEmpty() || QApplication::activeModalWidget() != run)
+                    return;
+                watch->stop();
+                stayedOpen = run->isVisible() && run->Button2->isEnabled() && run->Closable();
+                run->close();
+            });
+            watch->start();
         });
-        watch->start();
-    });
-    form.Command("CheckAll")->trigger();
-    EXPECT_TRUE(stayedOpen);
-    ASSERT_EQ(boxes.Texts().size(), 1);
-    EXPECT_EQ(boxes.Texts()[0],
-              "Результат проверки не записан в файл " + folder + "/wrong/HTTP.txt: " + QString::fromLocal8Bit(strerror(ENOSPC)));
-    EXPECT_EQ(form.Controller().Counts().failed, 1);
-    form.close();
+        form.Command("CheckAll")->trigger();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
+            EXPECT_TRUE(ended);
+            QFile written(c.folder + "/wrong/HTTP.txt");
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_EQ(written.readAll(), "127.0.0.1:" + port.toLatin1() + "\r\n");
+        } else {
+            EXPECT_TRUE(stayedOpen);
+            ASSERT_EQ(boxes.Texts().size(), 1);
+            if (c.causeAfter)
+                EXPECT_TRUE(boxes.Texts()[0].startsWith(c.message) && boxes.Texts()[0].size() > c.message.size())
+                    << boxes.Texts()[0].toStdString();
+            else
+                EXPECT_EQ(boxes.Texts()[0], c.message);
+        }
+        EXPECT_EQ(form.Controller().Counts().failed, c.checked ? 1 : 0);
+        form.close();
+    }
 }
 
 // "Check all" over servers that were all checked before asks whether to check them again instead of

@@ -3,6 +3,7 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/proxycheck/ProxyCheckerController.h"
+#include "web/proxycheck/ProxyCheckStrings.h"
 #include "web/proxycheck/ProxyCheckerThread.h"
 #include "web/ui/proxy/LinkLabel.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
@@ -183,6 +184,12 @@ void TCheckProxyProcessForm::Button2Click()
 {
     if (!Button2->isEnabled() || m_worker)
         return;
+    if (CheckBox1->isChecked() && ComboBox1->currentText().trimmed().isEmpty()) {
+        qx::ShowMessageBox(this, qx::str::chproxy_no_result_folder, TDefaultMessageBox::mWarning, TDefaultMessageBox::mOK,
+                           QStringLiteral("Info"));
+        ComboBox1->setFocus();
+        return;
+    }
     m_controller.SetCheckOptions();
     if (m_controller.GeoProxiesMissing() && !qx::ConfirmRunWithoutProxies(this))
         return;
