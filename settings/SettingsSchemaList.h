@@ -18,7 +18,7 @@ QX_SETTING(SMServNewLib, SM4, "CheckBox4", Boolean, "1", "&Принимать с
 QX_SETTING(SMServNewLib, SM5, "CheckBox5", Boolean, "1", "&Не загружать контент внешних страниц, проверять только заголовок ответа")
 QX_SETTING(SMServNewLib, SM6, "CheckBox6", Boolean, "0", "&Считать папку со слешем в конце и без него одной страницей (http://site.ru/folder и http://site.ru/folder/)")
 QX_SETTING(SMServNewLib, SM7, "CheckBox7", Boolean, "0", "&Использовать список прокси серверов")
-QX_SETTING(SMServNewLib, SM8, "CheckBox8", Boolean, "1", "&Удалять сгенерированные файлы сайта при удаление сайта из списка")
+QX_SETTING(SMServNewLib, SM8, "CheckBox8", Boolean, "1", "&Удалять сгенерированные файлы сайта при удалении сайта из списка")
 QX_SETTING(SMServNewLib, SM9, "CheckBox83", Boolean, "0", "&Сбрасывать запланированное задание при возникновении критической ошибки")
 QX_SETTING(SMServNewLib, SM10, "CheckBox84", Boolean, "1", "&Вести физический файл лога последней сессии сканирования")
 // "Комплексный анализ показателей сайта"
