@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVector>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 QPointer<TScriptRedactorResultForm> g_window;
@@ -59,33 +62,108 @@ public:
 };
 
 // Shown anew as a window of its own, the window manager frames it by the place its inside had, a
-// border's width off: once framed it goes back to the frame's place it had.
+// border's width off: once framed it goes back to the frame's place it had. "Framed" is the window
+// system's word, read once the window is on the screen: the widget's own copy of the frame is the old
+// window's, and framing the inside where it already is moves nothing, so neither a move nor a paint
+// tells (on a busy machine either comes before the window manager has acted).
 class FramePlace : public QObject {
 public:
-    void Keep(QWidget *window, const QPoint &frameTopLeft)
+    FramePlace()
     {
+        m_settled.setSingleShot(true);
+        m_settled.setInterval(kSettleMs);
+        connect(&m_settled, &QTimer::timeout, this, [this] { Stop(); });
+        // A window shown again at once after it was hidden can be lost by a busy window manager, which
+        // then takes the old window's going for the new one's: still not on the screen a while later, it
+        // is shown once more.
+        m_mapped.setSingleShot(true);
+        m_mapped.setInterval(kMappedMs);
+        connect(&m_mapped, &QTimer::timeout, this, [this] {
+            QWidget *window = m_window.data();
+            QWindow *handle = m_handle.data();
+            if (!window || !handle || !window->isVisible() || handle->isExposed() || ++m_reshown > kMaxReshows)
+                return;
+            window->hide();
+            window->show();
+            Keep(window, m_place, m_reshown);
+        });
+    }
+    // `window` has just been shown again.
+    void Keep(QWidget *window, const QPoint &frameTopLeft, int reshown = 0)
+    {
+        Stop();
         m_window = window;
+        m_handle = window->windowHandle();
         m_place = frameTopLeft;
+        m_tries = 0;
+        m_reshown = reshown;
+        if (!m_handle)
+            return;
+        m_handle->installEventFilter(this);
         window->installEventFilter(this);
+        m_mapped.start();
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // A QWidget watched (also while the output window goes): its derived type is not used here.
         QWidget *window = m_window.data();
-        if (watched != window || !event->spontaneous() ||
-            (event->type() != QEvent::Move && event->type() != QEvent::Resize))
+        QWindow *handle = m_handle.data();
+        if (!window || !handle || (watched != window && watched != handle))
             return false;
-        if (window->frameGeometry() == window->geometry())
-            return false; // not framed yet
-        window->removeEventFilter(this);
-        if (window->pos() != m_place)
-            window->move(m_place);
+        const QEvent::Type type = event->type();
+        // Only what the window system says: a move of our own comes at once, before it has acted.
+        if (!event->spontaneous() || (type != QEvent::Expose && type != QEvent::Move && type != QEvent::Resize))
+            return false;
+        if (!handle->isExposed() || handle->frameMargins().isNull())
+            return false; // not on the screen in its frame yet
+        // Its inside moved by what the frame is off, as the window system has them: the widget's own copy
+        // of the frame may still be the old window's, and a move of the frame by it can take the place for
+        // reached already. Window managers differ in how they take a request to move (by the frame or by
+        // the inside), so it is moved again by what is left until the frame is in its place.
+        // A window manager can also act on an older request once the window is up: it is watched a
+        // moment longer once in its place, and put back if that moves it.
+        const QRect frame = handle->frameGeometry();
+        if (frame.topLeft() == m_place) {
+            m_settled.start();
+            return false;
+        }
+        // Off by more than a frame's width: moved by the user, and left where they put it.
+        const QPoint off = frame.topLeft() - m_place;
+        const QMargins margins = handle->frameMargins();
+        const bool byTheFrame = std::abs(off.x()) <= std::max(margins.left(), margins.right()) &&
+                                std::abs(off.y()) <= std::max(margins.top(), margins.bottom());
+        if (!byTheFrame || ++m_tries > kMaxTries) {
+            Stop();
+            return false;
+        }
+        window->setGeometry(QRect(handle->geometry().topLeft() + (m_place - frame.topLeft()), window->size()));
         return false;
     }
 
 private:
+    void Stop()
+    {
+        m_settled.stop();
+        m_mapped.stop();
+        if (QWidget *window = m_window.data())
+            window->removeEventFilter(this);
+        if (QWindow *handle = m_handle.data())
+            handle->removeEventFilter(this);
+        m_window = nullptr;
+        m_handle = nullptr;
+    }
+
     QPointer<QWidget> m_window;
+    QPointer<QWindow> m_handle;
     QPoint m_place;
+    static constexpr int kMaxTries = 6;
+    static constexpr int kSettleMs = 5000;
+    static constexpr int kMappedMs = 4000;
+    static constexpr int kMaxReshows = 2;
+    int m_tries = 0;
+    int m_reshown = 0;
+    QTimer m_settled;
+    QTimer m_mapped;
 };
 
 OwnerWatch *ownerWatch()
@@ -156,13 +234,14 @@ void moveTo(QWidget *owner, bool keepPlace)
         if (visible && !margins.isNull())
             g_window->resize(frame.size().shrunkBy(margins).expandedTo(g_window->minimumSize()));
         g_window->move(frame.topLeft());
-        if (visible) {
+    }
+    if (visible) {
+        g_window->show();
+        if (!owner || keepPlace) {
             static FramePlace keep;
             keep.Keep(g_window, frame.topLeft());
         }
     }
-    if (visible)
-        g_window->show();
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // (their place saved in PosWND.ini) and for the settings window, which is made once and shown again.
 // The scripts' run output leaves the script editor's messages and the dialog that opened the editor in
 // view. The offscreen platform has no frames: a frame counted twice or not at all only shows here.
+#include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -51,6 +52,38 @@ QString Describe(const QRect &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// What the window system knows of a window, for a failure's message: Qt's view (shown, exposed, its frame,
+// active) and the X server's (mapped or not, the window manager's state and frame extents), so a failure on
+// a busy machine can be told apart from a slow window manager by the log alone.
+std::string Diagnose(const char *step, const QWidget *w)
+{
+    QString text = QStringLiteral("[%1] ").arg(QLatin1String(step));
+    if (!w)
+        return (text + QStringLiteral("no window")).toStdString();
+    const QWindow *handle = w->windowHandle();
+    text += QStringLiteral("%1 visible %2 exposed %3 frame %4 inside %5 active %6; active window %7")
+                .arg(QLatin1String(w->metaObject()->className()))
+                .arg(w->isVisible())
+                .arg(handle && handle->isExposed())
+                .arg(Describe(FrameOf(w)), Describe(w->geometry()))
+                .arg(w->isActiveWindow())
+                .arg(QApplication::activeWindow() ? QLatin1String(QApplication::activeWindow()->metaObject()->className())
+                                                  : QStringLiteral("none"));
+    if (handle) {
+        const QString id = QString::number(handle->winId());
+        const auto info = test::RunChild(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, {}, 10000);
+        for (const QByteArray &line : info.out.split('\n'))
+            if (line.contains("Map State") || line.contains("Absolute upper-left"))
+                text += QStringLiteral("; ") + QString::fromUtf8(line.trimmed());
+        const auto props = test::RunChild(QStringLiteral("xprop"),
+                                          {QStringLiteral("-id"), id, QStringLiteral("WM_STATE"),
+                                           QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("_NET_WM_STATE")},
+                                          {}, 10000);
+        text += QStringLiteral("; ") + QString::fromUtf8(props.out.simplified());
+    }
+    return text.toStdString();
+}
+
 class DesktopPlacement : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,7 +104,7 @@ protected:
         m_main = std::make_unique<TQuorvexAppForm>();
         m_main->Hooks().notify = [](const QString &) {};
         m_main->show();
-        ASSERT_TRUE(test::WaitFor([&] { return Settled(m_main.get()); }));
+        ASSERT_TRUE(test::WaitFor([&] { return Settled(m_main.get()); })) << Diagnose("main window shown", m_main.get());
     }
     void TearDown() override
     {
@@ -136,7 +169,8 @@ TEST_F(DesktopPlacement, SettingsReopenInTheirPlace)
     QList<QRect> frames;
     for (int opening = 0; opening < 11; ++opening) {
         test::WhenModalShows([&](QWidget *w) {
-            EXPECT_TRUE(test::WaitFor([&] { return Settled(w); }));
+            EXPECT_TRUE(test::WaitFor([&] { return Settled(w); }))
+                << Diagnose(("settings opening " + std::to_string(frames.size())).c_str(), w);
             frames << FrameOf(w);
             static_cast<QDialog *>(w)->reject();
         });
@@ -158,7 +192,8 @@ TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialog
     RegisterScriptResultWindow();
     // The main window over the whole screen, as a user has it.
     m_main->showMaximized();
-    ASSERT_TRUE(test::WaitFor([&] { return m_main->isMaximized() && Settled(m_main.get()); }));
+    ASSERT_TRUE(test::WaitFor([&] { return m_main->isMaximized() && Settled(m_main.get()); }))
+        << Diagnose("main window maximised", m_main.get());
     std::unique_ptr<QWidget> made;
     for (const walk::Walked &w : walk::WindowsToWalk())
         if (w.name == u"TAddNewParamInPositionMonitorForm")
@@ -168,7 +203,7 @@ TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialog
     // As the monitor's window runs it.
     opener->setWindowModality(Qt::ApplicationModal);
     opener->open();
-    ASSERT_TRUE(test::WaitFor([&] { return Settled(opener); }));
+    ASSERT_TRUE(test::WaitFor([&] { return Settled(opener); })) << Diagnose("column dialog shown", opener);
 
     QRect output, messages, editorFrame, titleBar;
     bool ran = false;
@@ -180,14 +215,17 @@ TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialog
         ran = true;
         editor->Action(QStringLiteral("RunAction"))->trigger();
         TScriptRedactorResultForm *w = ScriptResultWindow();
-        EXPECT_TRUE(test::WaitFor([&] { return w && w->isVisible() && FrameOf(w) != w->geometry(); }));
+        EXPECT_TRUE(test::WaitFor([&] { return w && w->isVisible() && FrameOf(w) != w->geometry(); }))
+            << Diagnose("output shown by the run", w);
         if (w) {
             // Placed, framed and left where it was put.
-            EXPECT_TRUE(test::WaitFor([&] { return FrameOf(w).topLeft() == w->pos(); }));
+            EXPECT_TRUE(test::WaitFor([&] { return FrameOf(w).topLeft() == w->pos(); }))
+                << Diagnose("output placed", w) << " pos " << Describe(QRect(w->pos(), w->size())).toStdString();
             output = FrameOf(w);
         }
         // The run's error shows in the messages, which the clean compile before the run had hidden.
-        EXPECT_TRUE(test::WaitFor([&] { return editor->Messages()->topLevelItemCount() > 0 && editor->Messages()->isVisible(); }));
+        EXPECT_TRUE(test::WaitFor([&] { return editor->Messages()->topLevelItemCount() > 0 && editor->Messages()->isVisible(); }))
+            << Diagnose("editor's messages shown", editor);
         const QWidget *panel = editor->Messages()->parentWidget();
         messages = QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size());
         editorFrame = FrameOf(editor);
@@ -222,11 +260,14 @@ TEST_F(DesktopPlacement, ScriptOutputLeavesTheEditorsMessagesAndTheOpeningDialog
         << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(test::WaitFor([&] { return FrameOf(w) == output; })) << Describe(FrameOf(w)).toStdString() << ", " << where;
+    EXPECT_TRUE(test::WaitFor([&] { return FrameOf(w) == output; }))
+        << Diagnose("output after the editor closed", w) << ", " << where << "; dialog "
+        << Diagnose("dialog", opener);
     EXPECT_FALSE(FrameOf(w).intersects(FrameOf(opener))) << Describe(FrameOf(w)).toStdString() << ", " << where;
     // Still in sight, not behind the main window that the dialog came to the front with.
     EXPECT_TRUE(test::WaitFor([&] { return QApplication::topLevelAt(w->geometry().center()) == w; }))
-        << (QApplication::topLevelAt(w->geometry().center()) ? QApplication::topLevelAt(w->geometry().center())->metaObject()->className() : "none");
+        << (QApplication::topLevelAt(w->geometry().center()) ? QApplication::topLevelAt(w->geometry().center())->metaObject()->className() : "none")
+        << "; " << Diagnose("output in sight", w);
     w->hide();
     opener->reject();
 }
