@@ -87,11 +87,12 @@ public:
     // The journal of the set, and the file Lock() holds.
     static QString JournalPath(const QString &folder, const QString &name);
     static QString LockPath(const QString &folder, const QString &name);
-    // Staging files and kept links of files whose names start with `prefix` in `folder`, left by a
-    // process killed before its placement was marked or after it was over: removed. Only by a holder
-    // of the set's Lock() (no other placement of it is staging then), and not while a placement of the
-    // set `name` is marked (its files are then Recover's).
-    static void RemoveStale(const QString &folder, const QString &name, const QString &prefix);
+    // Staging files and kept links of files whose names start with `prefix` in `folder` (with `exact`,
+    // of the file named `prefix` alone), and journals never finished of the set, left by a process
+    // killed before its placement was marked or after it was over: removed. Only by a holder of the
+    // set's Lock() (no other placement of it is staging then), and not while a placement of the set
+    // `name` is marked (its files are then Recover's).
+    static void RemoveStale(const QString &folder, const QString &name, const QString &prefix, bool exact = false);
 
 private:
     enum class Kind : char { Replace = 'r', New = 'n', Delete = 'd' };
@@ -113,6 +114,7 @@ private:
 
     QString m_folder, m_name, m_journal;
     QString m_token; // in this placement's staging names
+    QByteArray m_journalText; // what the journal holds so far
     QVector<File> m_files;
     QStringList m_placed;
     int m_journalFd = -1;
