@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -406,6 +407,34 @@ protected:
         line << QX_SITEMAP_TOOL << args;
         return qx::test::RunChild("env", line, {}, 120000);
     }
+    // qxsitemap with `args`, held still by strace as it first opens `path`, while `meanwhile` runs; then
+    // let go. False (with a failure) when it was never held.
+    bool heldWhile(const QString &path, const QStringList &args, const std::function<void()> &meanwhile,
+                   qx::test::ChildResult *result)
+    {
+        // strace notes in its log when the driver has stopped (not at each of its traced calls).
+        const QString log = m_home.filePath("strace.log");
+        QFile::remove(log);
+        std::thread run([&] {
+            *result = qx::test::RunChild(
+                "env", QStringList{"QUORVEX_HOME=" + m_home.path(), "XDG_CONFIG_HOME=" + m_home.path() + "/config",
+                                   "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", log, "-P", path, "-e", "trace=openat", "-e",
+                                   "inject=openat:signal=SIGSTOP:when=1", QX_SITEMAP_TOOL} +
+                           args,
+                {}, 120000);
+        });
+        static const QRegularExpression stop("^(\\d+) +--- stopped by SIGSTOP ---$", QRegularExpression::MultilineOption);
+        QRegularExpressionMatch stoppedAt;
+        const bool held = qx::test::WaitFor([&] { return (stoppedAt = stop.match(QString::fromUtf8(readAll(log)))).hasMatch(); },
+                                            std::chrono::minutes(2));
+        EXPECT_TRUE(held) << readAll(log).constData();
+        if (held) {
+            meanwhile();
+            ::kill(stoppedAt.captured(1).toInt(), SIGCONT);
+        }
+        run.join();
+        return held;
+    }
     // The FTP peer started and the site's upload pointed at it.
     void uploadTo(qx::TFakeFtpPeer &peer)
     {
@@ -681,26 +710,9 @@ TEST_F(SitemapPublishTool, ASecondGenerationOfTheSiteAtOnceIsRefused)
     ASSERT_EQ(tool({"--split", "7"}).exitCode, 0);
     const QMap<QString, QByteArray> before = snapshot(m_out);
 
-    // strace notes in its log when the driver has stopped (not at each of its traced calls).
-    const QString log = m_home.filePath("strace.log");
-    qx::test::ChildResult first;
-    std::thread firstRun([&] {
-        first = qx::test::RunChild(
-            "env", {"QUORVEX_HOME=" + m_home.path(), "XDG_CONFIG_HOME=" + m_home.path() + "/config", "ASAN_OPTIONS=detect_leaks=0",
-                    "strace", "-f", "-o", log, "-P", tempPart("sitemap2.xml"), "-e", "trace=openat", "-e",
-                    "inject=openat:signal=SIGSTOP:when=1", QX_SITEMAP_TOOL, "generate", "example.test", "--split", "3"},
-            {}, 120000);
-    });
-    static const QRegularExpression stop("^(\\d+) +--- stopped by SIGSTOP ---$", QRegularExpression::MultilineOption);
-    QRegularExpressionMatch stoppedAt;
-    const bool held = qx::test::WaitFor([&] { return (stoppedAt = stop.match(QString::fromUtf8(readAll(log)))).hasMatch(); },
-                                        std::chrono::minutes(2));
-    EXPECT_TRUE(held) << readAll(log).constData();
-    const qx::test::ChildResult second = tool({"--split", "2"});
-    if (held)
-        ::kill(stoppedAt.captured(1).toInt(), SIGCONT);
-    firstRun.join();
-    ASSERT_TRUE(held);
+    qx::test::ChildResult first, second;
+    ASSERT_TRUE(heldWhile(tempPart("sitemap2.xml"), {"generate", "example.test", "--split", "3"},
+                          [&] { second = tool({"--split", "2"}); }, &first));
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(second.err).contains(qx::SmFormat(qx::str::sm_gen_busy, {m_out})))
         << second.err.constData();
@@ -796,28 +808,9 @@ TEST_F(SitemapPublishTool, AnUploadSendsOneWholeSetWhileAGenerationIsStarted)
     const QMap<QString, QByteArray> before = snapshot(m_out);
     const QStringList oldUrls = reachableUrls(m_out, index, "example.test_");
     ASSERT_EQ(oldUrls.size(), 35);
-    const QStringList env{"QUORVEX_HOME=" + m_home.path(), "XDG_CONFIG_HOME=" + m_home.path() + "/config",
-                          "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-P", m_out + "example.test_sitemap2.xml",
-                          "-e", "trace=openat"};
-
-    // strace notes in its log when the driver has stopped.
-    const QString log = m_home.filePath("strace.log");
-    qx::test::ChildResult up;
-    std::thread upload([&] {
-        up = qx::test::RunChild("env", env + QStringList{"-o", log, "-e", "inject=openat:signal=SIGSTOP:when=1", QX_SITEMAP_TOOL,
-                                                         "upload", "example.test"},
-                                {}, 120000);
-    });
-    static const QRegularExpression stop("^(\\d+) +--- stopped by SIGSTOP ---$", QRegularExpression::MultilineOption);
-    QRegularExpressionMatch stoppedAt;
-    const bool held = qx::test::WaitFor([&] { return (stoppedAt = stop.match(QString::fromUtf8(readAll(log)))).hasMatch(); },
-                                        std::chrono::minutes(2));
-    EXPECT_TRUE(held) << readAll(log).constData();
-    const qx::test::ChildResult generation = tool({"--split", "3"});
-    if (held)
-        ::kill(stoppedAt.captured(1).toInt(), SIGCONT);
-    upload.join();
-    ASSERT_TRUE(held);
+    qx::test::ChildResult up, generation;
+    ASSERT_TRUE(heldWhile(m_out + "example.test_sitemap2.xml", {"upload", "example.test"},
+                          [&] { generation = tool({"--split", "3"}); }, &up));
     EXPECT_EQ(generation.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(generation.err).contains(qx::SmFormat(qx::str::sm_gen_busy, {m_out})))
         << generation.err.constData();
@@ -831,10 +824,9 @@ TEST_F(SitemapPublishTool, AnUploadSendsOneWholeSetWhileAGenerationIsStarted)
     // The second part cannot be read: the first went up, the index the server had stays.
     writeFile(peer.Root() + "/sitemap-index.xml", "the server's index");
     QFile::remove(peer.Root() + "/sitemap1.xml");
-    const qx::test::ChildResult failed =
-        qx::test::RunChild("env", env + QStringList{"-o", "/dev/null", "-e", "inject=openat:error=EIO:when=1", QX_SITEMAP_TOOL,
-                                                    "upload", "example.test"},
-                           {}, 120000);
+    const qx::test::ChildResult failed = traced(
+        {"upload", "example.test"},
+        {"-P", m_out + "example.test_sitemap2.xml", "-e", "trace=openat", "-e", "inject=openat:error=EIO:when=1"});
     EXPECT_EQ(failed.exitCode, 1) << failed.out.constData();
     EXPECT_TRUE(QString::fromUtf8(failed.out + failed.err).contains(QString::fromLocal8Bit(std::strerror(EIO))))
         << failed.out.constData() << failed.err.constData();
