@@ -27,9 +27,10 @@
 // The journal names its files relative to its own folder, and every file of a set lies right in it (a
 // source may lie in a subfolder): a copy of the folder taken while a placement was marked recovers
 // the copy alone. Its list ends with a closing line that counts the entries and carries a checksum,
-// and it is on the disk before the first name changes: a journal that cannot be read whole (empty,
-// cut, a line that is not its own, a name that leads out of the folder) is Damaged, and then nothing is
-// undone, cleared or dropped. Only regular files are replaced or removed: a link, a device, a FIFO, a
+// and it is on the disk before the first name changes; each mark of a step done carries the checksum
+// of all before it. A journal that cannot be read whole (empty, cut, a line that is not its own, a name
+// that leads out of the folder) or that lost its marks (a file it moves is gone while no mark says it
+// was moved) is Damaged, and then nothing is undone, cleared or dropped. Only regular files are replaced or removed: a link, a device, a FIFO, a
 // socket or a folder at a name of the set stops the placement before any name changes.
 //
 // Every rename and removal of a set goes through here (scripts/saves.py rejects a bare rename elsewhere).
