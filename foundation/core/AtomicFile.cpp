@@ -523,6 +523,22 @@ bool PlaceFileAtomic(const QString &written, const QString &target, QString *err
     return true;
 }
 
+SaveTargetKind ResolveSaveTarget(const QString &path, QString *resolved, int *err)
+{
+    const SaveTarget t = resolveTarget(QFileInfo(path).absoluteFilePath());
+    if (resolved)
+        *resolved = t.path;
+    if (err)
+        *err = t.error;
+    switch (t.kind) {
+    case SaveTarget::Missing: return SaveTargetKind::Missing;
+    case SaveTarget::File: return SaveTargetKind::File;
+    case SaveTarget::InPlace: return SaveTargetKind::InPlace;
+    case SaveTarget::Refused: break;
+    }
+    return SaveTargetKind::Refused;
+}
+
 void RemoveAbandonedSaves(const QString &path)
 {
     const QFileInfo info(path);

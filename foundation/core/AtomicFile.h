@@ -103,6 +103,15 @@ private:
 // A target that is not a regular file is treated as AtomicFileWriter treats it (a device or a FIFO gets
 // the bytes written in place).
 [[nodiscard]] bool PlaceFileAtomic(const QString &written, const QString &target, QString *error = nullptr);
+// Where a save of `path` puts its data, after the links on the way (as AtomicFileWriter takes it).
+enum class SaveTargetKind {
+    Missing, // nothing there yet: a new regular file is made at the resolved path
+    File,    // a regular file at the resolved path, replaced by a new one made beside it
+    InPlace, // a character device or a FIFO, written as it stands with no file beside it
+    Refused, // a folder, a socket, a block device, a loop of links: `*err` says why
+};
+// The kind of `path`'s target; `*resolved` is the path links lead to (what a new file is made beside).
+SaveTargetKind ResolveSaveTarget(const QString &path, QString *resolved = nullptr, int *err = nullptr);
 // Removes what saves of `path` that were killed left beside it (a link followed, as a save does); the
 // file of a save under way stays. For a file that is read far more often than saved, at its reading.
 void RemoveAbandonedSaves(const QString &path);

@@ -26,18 +26,21 @@ constexpr const char *kKeptSuffix = ".kept";
 constexpr const char *kJournalSuffix = ".placing";
 constexpr const char *kLockSuffix = ".lock";
 // The journal names its files relative to its own folder and closes its list with the number of
-// entries and a checksum of everything before that line:
+// entries and a checksum of everything before that line; each mark of a step done carries the checksum
+// of everything before it in turn:
 //
-//     quorvex file set 2
+//     quorvex file set 3
 //     r example.test_sitemap1.xml .example.test_sitemap1.xml.k3x9f2qa.part
 //     n example.test_sitemap5.xml .example.test_sitemap5.xml.k3x9f2qa.part
 //     d example.test_sitemap9.xml -
 //     end 3 <SHA-256 of the lines above, hex>
-//     kept
-//     placed
+//     kept <SHA-256 of the lines above>
+//     placed <SHA-256 of the lines above>
 //
-// Journals of earlier versions had the first line without " 2", absolute paths and a bare "end".
-constexpr const char *kJournalHeader = "quorvex file set 2";
+// Journals of earlier versions had bare marks (" 2" on the first line), and before that also absolute
+// paths, a bare "end" and no number on the first line.
+constexpr const char *kJournalHeader = "quorvex file set 3";
+constexpr const char *kJournalHeader2 = "quorvex file set 2";
 constexpr const char *kOldJournalHeader = "quorvex file set";
 
 // What the journal says after its list of files: the kept links are all made (renames may follow),
@@ -221,7 +224,8 @@ Journal parseJournal(const QByteArray &bytes, const QString &folder)
         return damaged("cut short");
     QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast();
-    const bool current = lines.first() == kJournalHeader;
+    const bool summedMarks = lines.first() == kJournalHeader;
+    const bool current = summedMarks || lines.first() == kJournalHeader2;
     if (!current && lines.first() != kOldJournalHeader)
         return damaged("not a placement journal");
     int i = 1;
@@ -267,13 +271,25 @@ Journal parseJournal(const QByteArray &bytes, const QString &folder)
     }
     if (!closed)
         return damaged("cut short");
-    // Then the marks of the steps done, each appended whole and flushed before the next step began.
+    // Then the marks of the steps done, each appended whole and flushed before the next step began, and
+    // each with the checksum of all before it.
     static const QByteArray marks[] = {kKeptLine, kPlacedLine};
+    qsizetype before = listEnd + lines[i - 1].size() + 1;
     for (int m = 0; i < lines.size(); ++i, ++m) {
-        if (m >= 2 || lines[i] != marks[m])
-            return damaged("a line that is not its own");
+        const QByteArray expected =
+            m < 2 && summedMarks ? marks[m] + ' ' + checksum(QByteArrayView(bytes).first(before)) : (m < 2 ? marks[m] : QByteArray());
+        if (m >= 2 || lines[i] != expected)
+            return damaged(summedMarks && m < 2 && lines[i].startsWith(marks[m] + ' ') ? "its marks do not match its lines"
+                                                                                       : "a line that is not its own");
         (m == 0 ? j.kept : j.placed) = true;
+        before += lines[i].size() + 1;
     }
+    // Before its kept mark no name had changed: every file it was to move is still at its source. One
+    // gone while no mark says so is a journal that lost its marks.
+    if (!j.kept)
+        for (const JournalEntry &e : std::as_const(j.entries))
+            if (!e.source.isEmpty() && !exists(e.source))
+                return damaged("a file it moves is gone while no mark says it was moved");
     return j;
 }
 
@@ -420,6 +436,7 @@ bool FileSetPlacement::writeJournal(QString *error)
                 (source.isEmpty() ? QByteArray("-") : encodePath(source)) + '\n';
     }
     text += "end " + QByteArray::number(m_files.size()) + ' ' + checksum(text) + '\n';
+    m_journalText = text;
     // Made under a name of its own, locked and whole before it gets the journal's name: whoever finds
     // the journal finds it complete, and locked while this placement runs.
     QString temp;
@@ -449,7 +466,8 @@ bool FileSetPlacement::writeJournal(QString *error)
 
 bool FileSetPlacement::appendJournal(const char *line, QString *error)
 {
-    const QByteArray text = QByteArray(line) + '\n';
+    const QByteArray text = QByteArray(line) + ' ' + checksum(m_journalText) + '\n';
+    m_journalText += text;
     int err = writeAll(m_journalFd, text.constData(), text.size());
     if (err == 0 && ::fdatasync(m_journalFd) != 0)
         err = errno;
@@ -736,6 +754,14 @@ FileSetPlacement::Recovery FileSetPlacement::Recover(const QString &folder, cons
             ::unlink(native(kept).constData());
         }
     }
+    // Killed before its kept mark, no name had changed: the mark goes first, then what the placement
+    // made beside the set. A kill in between leaves staging names and kept links, which RemoveStale
+    // clears, never a journal whose files are partly gone.
+    const bool started = j.kept;
+    if (!started && !removeName(journal, &err)) {
+        fail(error, QStringLiteral("cannot remove"), journal, err);
+        return Recovery::Failed;
+    }
     for (const JournalEntry &e : j.entries) {
         if (e.kind != 'n')
             ::unlink(native(sideName(e.finalPath, kKeptSuffix)).constData());
@@ -749,8 +775,8 @@ FileSetPlacement::Recovery FileSetPlacement::Recover(const QString &folder, cons
                 *error = errorText(QStringLiteral("cannot write"), f, reason);
             return Recovery::Failed;
         }
-    // The mark goes last: a process killed while this runs leaves it for the next one.
-    if (!removeName(journal, &err)) {
+    // Otherwise the mark goes last: a process killed while this runs leaves it for the next one.
+    if (started && !removeName(journal, &err)) {
         fail(error, QStringLiteral("cannot remove"), journal, err);
         return Recovery::Failed;
     }
@@ -758,18 +784,27 @@ FileSetPlacement::Recovery FileSetPlacement::Recover(const QString &folder, cons
     return j.placed ? Recovery::Finished : Recovery::Undone;
 }
 
-void FileSetPlacement::RemoveStale(const QString &folder, const QString &name, const QString &prefix)
+void FileSetPlacement::RemoveStale(const QString &folder, const QString &name, const QString &prefix, bool exact)
 {
     if (prefix.isEmpty() || Marked(folder, name))
         return;
     // Compared as text, not as a name filter: a prefix may hold characters a filter reads as wildcards.
     const QDir dir(folder);
-    const QString start = QLatin1Char('.') + prefix;
     const QString journalTemp = QLatin1Char('.') + name + QLatin1String(kJournalSuffix) + QLatin1Char('.');
-    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if ((n.startsWith(start) && (n.endsWith(QLatin1String(kStagingSuffix)) || n.endsWith(QLatin1String(kKeptSuffix)))) ||
-            n.startsWith(journalTemp))
+    const QLatin1String staging(kStagingSuffix), kept(kKeptSuffix);
+    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // The file a staging name (".<file>.<token>.part") or a kept link (".<file>.kept") belongs to.
+        QString file;
+        if (n.startsWith(QLatin1Char('.')) && n.endsWith(staging)) {
+            file = n.mid(1, n.size() - 1 - staging.size());
+            const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+            file = dot > 0 ? file.left(dot) : QString();
+        } else if (n.startsWith(QLatin1Char('.')) && n.endsWith(kept)) {
+            file = n.mid(1, n.size() - 1 - kept.size());
+        }
+        if ((!file.isEmpty() && (exact ? file == prefix : file.startsWith(prefix))) || n.startsWith(journalTemp))
             ::unlink(native(dir.filePath(n)).constData());
+    }
 }
 
 } // namespace qx

@@ -27,9 +27,10 @@
 // The journal names its files relative to its own folder, and every file of a set lies right in it (a
 // source may lie in a subfolder): a copy of the folder taken while a placement was marked recovers
 // the copy alone. Its list ends with a closing line that counts the entries and carries a checksum,
-// and it is on the disk before the first name changes: a journal that cannot be read whole (empty,
-// cut, a line that is not its own, a name that leads out of the folder) is Damaged, and then nothing is
-// undone, cleared or dropped. Only regular files are replaced or removed: a link, a device, a FIFO, a
+// and it is on the disk before the first name changes; each mark of a step done carries the checksum
+// of all before it. A journal that cannot be read whole (empty, cut, a line that is not its own, a name
+// that leads out of the folder) or that lost its marks (a file it moves is gone while no mark says it
+// was moved) is Damaged, and then nothing is undone, cleared or dropped. Only regular files are replaced or removed: a link, a device, a FIFO, a
 // socket or a folder at a name of the set stops the placement before any name changes.
 //
 // Every rename and removal of a set goes through here (scripts/saves.py rejects a bare rename elsewhere).
@@ -87,11 +88,12 @@ public:
     // The journal of the set, and the file Lock() holds.
     static QString JournalPath(const QString &folder, const QString &name);
     static QString LockPath(const QString &folder, const QString &name);
-    // Staging files and kept links of files whose names start with `prefix` in `folder`, left by a
-    // process killed before its placement was marked or after it was over: removed. Only by a holder
-    // of the set's Lock() (no other placement of it is staging then), and not while a placement of the
-    // set `name` is marked (its files are then Recover's).
-    static void RemoveStale(const QString &folder, const QString &name, const QString &prefix);
+    // Staging files and kept links of files whose names start with `prefix` in `folder` (with `exact`,
+    // of the file named `prefix` alone), and journals never finished of the set, left by a process
+    // killed before its placement was marked or after it was over: removed. Only by a holder of the
+    // set's Lock() (no other placement of it is staging then), and not while a placement of the set
+    // `name` is marked (its files are then Recover's).
+    static void RemoveStale(const QString &folder, const QString &name, const QString &prefix, bool exact = false);
 
 private:
     enum class Kind : char { Replace = 'r', New = 'n', Delete = 'd' };
@@ -113,6 +115,7 @@ private:
 
     QString m_folder, m_name, m_journal;
     QString m_token; // in this placement's staging names
+    QByteArray m_journalText; // what the journal holds so far
     QVector<File> m_files;
     QStringList m_placed;
     int m_journalFd = -1;

@@ -20,6 +20,8 @@ QX_PROGRAM_STRING(place_not_a_journal, u"это не журнал размеще
 QX_PROGRAM_STRING(place_list_mismatch, u"список не совпадает с его последней строкой");
 QX_PROGRAM_STRING(place_foreign_line, u"в нём чужая строка");
 QX_PROGRAM_STRING(place_outside_folder, u"в нём назван файл вне его папки");
+QX_PROGRAM_STRING(place_marks_mismatch, u"его отметки не совпадают с его строками");
+QX_PROGRAM_STRING(place_marks_lost, u"файла, который он переносит, нет на месте, а отметки о переносе нет");
 
 } // namespace qx::str
 
@@ -47,6 +49,8 @@ QString qx::PlacementText(const QString &english)
         {"its list does not match its closing line", str::place_list_mismatch},
         {"a line that is not its own", str::place_foreign_line},
         {"it names a file outside its folder", str::place_outside_folder},
+        {"its marks do not match its lines", str::place_marks_mismatch},
+        {"a file it moves is gone while no mark says it was moved", str::place_marks_lost},
     };
     for (const auto &entry : table)
         if (english == QLatin1String(entry.english))

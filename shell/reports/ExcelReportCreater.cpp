@@ -9,12 +9,14 @@
 #include "shell/reports/XlsxLooks_p.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <xlsxwriter.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -245,8 +247,16 @@ void TExcelReportCreater::GenerateReport(const QString &fileName)
     if (fileName.trimmed().isEmpty())
         throw qx::ReportError(saveError);
 
+    // The workbook is made beside the file the path leads to (through a link, on that file's disk), and
+    // renamed over it; a device or a FIFO gets its bytes in place, with no file made beside it.
     const QString target = QFileInfo(fileName).absoluteFilePath();
-    const QString temporary = temporaryBeside(target);
+    QString resolved;
+    int refused = 0;
+    const qx::SaveTargetKind kind = qx::ResolveSaveTarget(target, &resolved, &refused);
+    if (kind == qx::SaveTargetKind::Refused)
+        throw qx::ReportError(saveError + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(refused)));
+    const QString temporary = temporaryBeside(
+        kind == qx::SaveTargetKind::InPlace ? QDir(QDir::tempPath()).filePath(QFileInfo(target).fileName()) : resolved);
     Workbook book(temporary);
     if (!book.get())
         throw qx::ReportError(saveError);

@@ -8,6 +8,10 @@
 
 #include "web/ftp/FtpClient.h"
 
+#include "foundation/core/FileSetPlacement.h"
+#include "foundation/locale/CommonStrings.h"
+#include "foundation/sitelist/SiteListFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <stdexcept>
@@ -54,11 +58,23 @@ int64_t TSiteMapFTPActioner::GetFilesForUpload()
     int64_t total = 0;
     site->SetStatusText(qx::str::sm_ftp_list);
     Account->Files.Clear();
-    // A set a killed generation left half placed is put right first; one that stays marked (being placed
-    // now, or it could not be put back) is not uploaded.
+    // The site's set is held from its listing to the last byte sent: a generation that starts meanwhile
+    // is refused before it writes anything, so what goes up is one set, never parts of two. Then a set a
+    // killed generation left half placed is put right first; one that stays marked (being placed now, or
+    // it could not be put back) is not uploaded.
     const QString folder = site->Generator.GetRealPath();
+    const bool ofTheSet = !m_files || listsFileIn(*m_files, folder);
     QString why;
-    if (!qx::RecoverSiteMapSet(folder, site->URL, &why) && (!m_files || listsFileIn(*m_files, folder)))
+    if (ofTheSet && qx::IsSiteAddressName(site->URL) && QDir(folder).exists()) {
+        m_hold = std::make_unique<qx::FileSetPlacement>(folder, qx::SiteMapSetName(site->URL));
+        bool busy = false;
+        // A folder where the lock cannot be made at all is one no generation can place a set in either.
+        if (!m_hold->Lock(&why, &busy) && busy)
+            throw std::runtime_error(
+                qx::SmFormat(qx::str::sm_ftp_set_not_whole, {folder, qx::ProgramText(qx::str::set_being_placed, {folder})})
+                    .toStdString());
+    }
+    if (!qx::RecoverSiteMapSet(folder, site->URL, &why) && ofTheSet)
         throw std::runtime_error(qx::SmFormat(qx::str::sm_ftp_set_not_whole, {folder, why}).toStdString());
     if (m_files) {
         total = Account->Files.AddFiles(*m_files);
@@ -67,17 +83,27 @@ int64_t TSiteMapFTPActioner::GetFilesForUpload()
         const QDir dir(folder);
         const QString pattern = g.Gzip ? QStringLiteral("*.gz") : QLatin1Char('*') + g.GetCurrentExt();
         const QString prefix = site->URL + QLatin1Char('_');
+        // The parts go up first and the index last: an upload that fails on the way leaves the index
+        // the server had, never a new one naming parts that did not arrive.
+        QList<QFileInfo> indexes;
+        const auto add = [&](const QFileInfo &fi, bool isIndex) {
+            const QString remote = Account->GetReplacedFileName(fi.fileName(), isIndex);
+            site->SetStatusText(qx::SmFormat(qx::str::sm_ftp_list_file, {remote}));
+            Account->Files.Add(fi.absoluteFilePath(), remote, fi.size());
+            total += fi.size();
+        };
         for (const QFileInfo &fi : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
             if (!Running())
                 break;
             if (!fi.fileName().startsWith(prefix))
                 continue;
-            const QString remote =
-                Account->GetReplacedFileName(fi.fileName(), fi.fileName().contains(QLatin1String("_sitemap-index")));
-            site->SetStatusText(qx::SmFormat(qx::str::sm_ftp_list_file, {remote}));
-            Account->Files.Add(fi.absoluteFilePath(), remote, fi.size());
-            total += fi.size();
+            if (fi.fileName().contains(QLatin1String("_sitemap-index")))
+                indexes << fi;
+            else
+                add(fi, false);
         }
+        for (const QFileInfo &fi : std::as_const(indexes))
+            add(fi, true);
     }
     Account->TotalSize = total;
     Account->FileCount = Account->Files.Count();
@@ -96,6 +122,7 @@ void TSiteMapFTPActioner::DoActionDataList()
             self->Account->RestoreURLParams();
             self->Account->Files.Clear();
             self->m_files.reset();
+            self->m_hold.reset();
         }
     };
     try {

@@ -5,9 +5,13 @@
 #include "foundation/threads/ThreadObject.h"
 
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class TSiteMapFTPInfo;
+namespace qx {
+class FileSetPlacement;
+}
 
 class TSiteMapFTPActioner : public TThreadObject {
 public:
@@ -28,4 +32,6 @@ protected:
 
 private:
     std::optional<QStringList> m_files;
+    // The site's set, held from the listing of its files to the end of the upload.
+    std::unique_ptr<qx::FileSetPlacement> m_hold;
 };

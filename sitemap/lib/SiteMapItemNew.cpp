@@ -243,8 +243,7 @@ bool TSiteMapItemNew::LoadData(QString *error)
     // The address names the site's generated files and folder: one that could lead elsewhere is refused.
     if (!qx::IsSiteAddressName(URL)) {
         if (error)
-            *error = QStringLiteral("%1 [%2]: the site address \"%3\" cannot name a file")
-                         .arg(m_list->ListFile().FileName(), ID, URL);
+            *error = qx::SmFormat(qx::str::sm_site_address_unusable_at, {m_list->ListFile().FileName(), ID, URL});
         return false;
     }
     MimeTypes = DefaultMimeTypes();

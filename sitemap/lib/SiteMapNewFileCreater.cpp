@@ -7,6 +7,7 @@
 #include "SiteMapNewScaner.h"
 #include "SitemapStrings.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/FileSetPlacement.h"
 #include "foundation/formats/Md5.h"
@@ -24,6 +25,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -193,6 +195,7 @@ void TSiteMapNewFileCreater::generate()
 
     const QString ext = GetExtType();
     const QString h = host();
+    m_inPlace = false;
     // A placement a killed run left is put right first, whatever fails after this.
     if (!OutputFolder.isEmpty() && QDir(OutputFolder).exists()) {
         QString why;
@@ -208,7 +211,7 @@ void TSiteMapNewFileCreater::generate()
     if (!out.isEmpty()) {
         // The site's address names the files: one that could lead out of the folder names none.
         if (!qx::IsSiteAddressName(h))
-            throw qx::SiteMapIoError(QStringLiteral("The site address [%1] cannot name a file").arg(h));
+            throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_site_address_unusable, {h}));
         out = withSlash(out);
         if (CreateFolder && !QDir(out).exists())
             QDir().mkpath(out);
@@ -217,11 +220,17 @@ void TSiteMapNewFileCreater::generate()
         if (!Split)
             TargetFile = out + h + QStringLiteral("_sitemap") + ext + (Gzip ? QStringLiteral(".gz") : QString());
     } else {
-        // A target file that is a link to a regular file: that file is replaced, and the link stays.
-        struct stat st {};
-        if (QFileInfo(TargetFile).isSymLink() && ::stat(QFile::encodeName(TargetFile).constData(), &st) == 0 &&
-            S_ISREG(st.st_mode))
-            TargetFile = QFileInfo(TargetFile).canonicalFilePath();
+        // The target as links lead to it: a regular file is replaced (the links stay), and its set's lock
+        // and staging files lie beside it; a device or a FIFO is written in place, with no file beside it.
+        QString resolved;
+        int err = 0;
+        const qx::SaveTargetKind kind = qx::ResolveSaveTarget(TargetFile, &resolved, &err);
+        if (kind == qx::SaveTargetKind::Refused)
+            throw qx::SiteMapIoError(qx::SmFormat(
+                qx::str::sm_io_error, {QStringLiteral("%1 [%2]").arg(QString::fromLocal8Bit(std::strerror(err)), TargetFile)}));
+        m_inPlace = kind == qx::SaveTargetKind::InPlace;
+        if (!m_inPlace)
+            TargetFile = resolved;
     }
     int64_t perPart = EntriesPerPart < 1 ? 1 : EntriesPerPart;
     perPart = std::min(perPart, kMaxEntriesPerFile);
@@ -231,7 +240,7 @@ void TSiteMapNewFileCreater::generate()
     // its output folder, or the one target file.
     const QFileInfo target(TargetFile);
     const QString setFolder = out.isEmpty() ? target.path() : out;
-    const QString setName = out.isEmpty() ? target.fileName() : qx::SiteMapSetName(h);
+    const QString setName = m_inPlace ? QString() : out.isEmpty() ? target.fileName() : qx::SiteMapSetName(h);
     qx::FileSetPlacement publication(setFolder, setName);
     // One generation of a set at a time, from its first file on (the parts in the site's temporary
     // folder too): a second one, in this process or another, is refused before it writes anything.
@@ -242,8 +251,11 @@ void TSiteMapNewFileCreater::generate()
             throw qx::SiteMapIoError(busy ? qx::SmFormat(qx::str::sm_gen_busy, {setFolder})
                                           : qx::SmFormat(qx::str::sm_io_error, {why}));
     }
+    // What killed runs left of the set beside its files goes (the set is this run's now).
     if (!out.isEmpty())
         qx::FileSetPlacement::RemoveStale(out, setName, h + QLatin1Char('_'));
+    else if (!setName.isEmpty())
+        qx::FileSetPlacement::RemoveStale(setFolder, setName, setName, /*exact=*/true);
     TSiteMapIndexFileItems files;
     QStringList packList;
     QString indexFile;
@@ -352,8 +364,15 @@ void TSiteMapNewFileCreater::generate()
         m_outcome = RunOutcome::Stopped;
         return;
     }
-    removeEarlierFiles(out, publication);
     QString why;
+    if (m_inPlace) {
+        if (!qx::PlaceFileAtomic(m_inPlaceFile, TargetFile, &why))
+            throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_io_error, {QStringLiteral("%1 [%2]").arg(why, TargetFile)}));
+        m_written = QStringList{TargetFile};
+        m_outcome = RunOutcome::Done;
+        return;
+    }
+    removeEarlierFiles(out, publication);
     if (!publication.Place(&why))
         throw qx::SiteMapIoError(qx::SmFormat(qx::str::sm_io_error, {why}));
     m_written = publication.Placed();
@@ -377,6 +396,9 @@ void TSiteMapNewFileCreater::removeEarlierFiles(const QString &out, qx::FileSetP
 
 QString TSiteMapNewFileCreater::stage(qx::FileSetPlacement &publication, const QString &finalPath, bool last)
 {
+    // A device or a FIFO gets the whole file once it is made, in the run's own folder.
+    if (m_inPlace)
+        return m_inPlaceFile = runTempFolder() + QStringLiteral("target");
     m_staged.insert(QFileInfo(finalPath).fileName());
     return publication.Stage(finalPath, last);
 }

@@ -121,6 +121,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_ownTemp;
     QStringList m_written;
     QSet<QString> m_staged;
+    bool m_inPlace = false;  // the target is a device or a FIFO, written in place
+    QString m_inPlaceFile;   // what it gets, made in the run's own folder
     std::atomic<RunOutcome> m_outcome{RunOutcome::Failed};
 };
 

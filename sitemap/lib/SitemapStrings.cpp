@@ -65,11 +65,13 @@ QX_PROGRAM_STRING(sm_gen_stopped_status, u"Статус: <font color=\"#0000FF\"
                                          u"опубликованные ранее файлы не изменены</font>");
 QX_PROGRAM_STRING(sm_gen_no_pages, u"Нет страниц для карты сайта [%s]: опубликованные ранее файлы не изменены");
 QX_PROGRAM_STRING(sm_set_not_whole, u"Файлы карты сайта в [%s] размещены не до конца: %s");
+QX_PROGRAM_STRING(sm_site_address_unusable, u"Адрес сайта [%s] не может быть именем файла");
+QX_PROGRAM_STRING(sm_site_address_unusable_at, u"%s [%s]: адрес сайта \"%s\" не может быть именем файла");
 QX_PROGRAM_STRING(sm_io_error, u"Ошибка ввода-вывода: %s");
 QX_PROGRAM_STRING(sm_io_file_error, u"Ошибка ввода-вывода: %s, %s [%s]");
 QX_PROGRAM_STRING(sm_io_no_temp_folder, u"Ошибка ввода-вывода: не удаётся создать папку в [%s]");
 QX_PROGRAM_STRING(sm_ftp_login_unprotected, u"Логин FTP не удаётся защитить: %s");
-QX_PROGRAM_STRING(sm_gen_busy, u"Карту сайта в [%s] сейчас создаёт другой запуск: этот запуск ничего не изменил");
+QX_PROGRAM_STRING(sm_gen_busy, u"Карту сайта в [%s] сейчас создаёт или выгружает на сервер другой запуск: этот запуск ничего не изменил");
 QX_PROGRAM_STRING(sm_set_not_whole_status,
                   u"Статус: <font color=\"#FF0000\"><b>Файлы карты сайта размещены не до конца:</b> %s</font>");
 QX_PROGRAM_STRING(sm_chain_halted, u"Статус: <font color=\"#FF0000\"><b>Действия по завершении не выполняются:</b> "

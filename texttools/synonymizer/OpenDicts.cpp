@@ -776,6 +776,13 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
             result.error = fill(qx::str::opendictscannotwrite, request.morphyFolder);
             return result;
         }
+        // A placement a killed build left is put right before its stage folder goes: a journal that
+        // stays (damaged, or being placed now) may still name the files in it, and the build stops.
+        QString why;
+        if (!qx::RecoverMorphologySet(request.morphyFolder, langId, &why)) {
+            result.error = fill(qx::str::dictscopyerror, request.morphyFolder) + QStringLiteral(" ") + why;
+            return result;
+        }
         qx::HeldWorkFolder::RemoveAbandoned(request.morphyFolder, stagePrefix);
         morphyStage = std::make_unique<qx::HeldWorkFolder>(request.morphyFolder, stagePrefix);
         if (!morphyStage->isValid()) {

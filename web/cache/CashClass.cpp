@@ -90,16 +90,16 @@ bool sameFieldNames(const TDBF &table)
 
 } // namespace
 
-const char *TCashClass::FatalPathMessage()
+QString TCashClass::FatalPathMessage()
 {
-    return "Fatal error! Project path not corrected!";
+    return qx::str::cash_fatal_path.Text();
 }
 
 TCashClass::TCashClass(const QString &folder, TodayFunction today) : m_today(std::move(today))
 {
     m_folder = QDir::cleanPath(folder) + QLatin1Char('/');
     if (folder.isEmpty() || !QFileInfo(m_folder).isDir())
-        throw std::runtime_error(FatalPathMessage());
+        throw std::runtime_error(FatalPathMessage().toStdString());
     m_index = std::make_unique<TMemIniFile>(m_folder + QStringLiteral("index.ini"));
     m_index2 = std::make_unique<TMemIniFile>(m_folder + QStringLiteral("index2.ini"));
     m_sIndex = std::make_unique<TMemIniFile>(m_folder + QStringLiteral("sIndex.ini"));

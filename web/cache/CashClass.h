@@ -42,7 +42,7 @@ public:
     using TodayFunction = std::function<QDate()>;
 
     // `folder` is the cache folder (projects/cash/ of the data root); it must exist, else
-    // std::runtime_error("Fatal error! Project path not corrected!"). `today` defaults to the clock.
+    // std::runtime_error(FatalPathMessage()). `today` defaults to the clock.
     explicit TCashClass(const QString &folder, TodayFunction today = {});
     // Stops and waits for the loader, packs the table when the load marked records, closes it.
     ~TCashClass();
@@ -53,7 +53,8 @@ public:
     static TCashClass *Instance();
     static void SetInstance(TCashClass *cache);
     static QString DefaultFolder(); // projects/cash/ of the data root
-    static const char *FatalPathMessage();
+    // "Fatal error! Project path not corrected!" in the program's language.
+    static QString FatalPathMessage();
 
     // Starts the one load on its own thread. Later calls do nothing.
     void LoadCash();

@@ -27,4 +27,5 @@ QX_PROGRAM_STRING(alexa_rang_name, u"Alexa Rank");
 QX_PROGRAM_STRING(whois_domain_name, u"Whois владельца домена");
 QX_PROGRAM_STRING(whois_site_ip_name, u"Whois IP сайта");
 QX_PROGRAM_STRING(geo_pos_server_name, u"Географическое положение IP");
+QX_PROGRAM_STRING(cash_fatal_path, u"Критическая ошибка! Путь к папке проекта неверен!");
 } // namespace qx::str

@@ -29,4 +29,5 @@ extern TProgramString alexa_rang_name;
 extern TProgramString whois_domain_name;
 extern TProgramString whois_site_ip_name;
 extern TProgramString geo_pos_server_name;
+extern TProgramString cash_fatal_path; // the cache folder missing at the start
 } // namespace qx::str

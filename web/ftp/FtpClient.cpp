@@ -1,5 +1,7 @@
 #include "FtpClient.h"
 
+#include "FtpStrings.h"
+
 #include <curl/curl.h>
 
 #include <QFile>
@@ -249,8 +251,7 @@ void FtpClient::Upload(const QString &localPath, const QString &remoteName, cons
     File file;
     file.f = std::fopen(QFile::encodeName(localPath).constData(), "rb");
     if (!file.f)
-        throw FtpError(QStringLiteral("Cannot open file [%1]: %2")
-                           .arg(localPath, QString::fromLocal8Bit(std::strerror(errno)))
+        throw FtpError(qx::ProgramText(qx::str::ftp_cannot_open_file, {localPath, QString::fromLocal8Bit(std::strerror(errno))})
                            .toStdString());
     std::fseek(file.f, 0, SEEK_END);
     const long size = std::ftell(file.f);

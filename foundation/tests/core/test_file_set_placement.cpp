@@ -128,8 +128,10 @@ Files killedAfterFirstRename(const QString &folder)
     return left;
 }
 
+QByteArray sha256(QByteArrayView bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+
 // The journal as an earlier version wrote it: the same entries with absolute paths under `folder`, and
-// a bare closing line.
+// a bare closing line and bare marks.
 QByteArray asEarlierJournal(const QByteArray &journal, const QString &folder)
 {
     QByteArray out;
@@ -137,8 +139,8 @@ QByteArray asEarlierJournal(const QByteArray &journal, const QString &folder)
         const QList<QByteArray> fields = line.split(' ');
         if (line.startsWith("quorvex file set"))
             out += "quorvex file set\n";
-        else if (fields.first() == "end")
-            out += "end\n";
+        else if (fields.first() == "end" || fields.first() == "kept" || fields.first() == "placed")
+            out += fields.first() + '\n';
         else if (fields.size() == 3)
             out += fields[0] + ' ' + QFile::encodeName(folder) + fields[1] + ' ' +
                    (fields[2] == "-" ? QByteArray("-") : QFile::encodeName(folder) + fields[2]) + '\n';
@@ -311,14 +313,14 @@ TEST(FileSetPlacement, ADamagedJournalLeavesEveryFileInPlace)
     const QByteArray journal = left.value(kJournal);
     const qsizetype listEnd = journal.indexOf('\n', journal.indexOf("\nend ") + 1) + 1;
     ASSERT_GT(listEnd, 0);
-    ASSERT_EQ(journal.mid(listEnd), "kept\n");
+    ASSERT_EQ(journal.mid(listEnd), "kept " + sha256(journal.left(listEnd)) + '\n');
     // The list with `line` in place of its first entry, under a checksum that matches.
     const auto resealed = [&](const QByteArray &line) {
         QList<QByteArray> lines = journal.left(journal.indexOf("\nend ") + 1).split('\n');
         lines[1] = line;
         const QByteArray list = lines.join('\n');
-        return list + "end " + QByteArray::number(lines.size() - 2) + ' ' +
-               QCryptographicHash::hash(list, QCryptographicHash::Sha256).toHex() + "\nkept\n";
+        const QByteArray whole = list + "end " + QByteArray::number(lines.size() - 2) + ' ' + sha256(list) + '\n';
+        return whole + "kept " + sha256(whole) + '\n';
     };
     QVector<std::pair<QString, QByteArray>> cases = {
         {"empty", ""},
@@ -326,7 +328,9 @@ TEST(FileSetPlacement, ADamagedJournalLeavesEveryFileInPlace)
         {"a line of its list changed", QByteArray(journal).replace("s_5", "s_6")},
         {"a line added to its list", QByteArray(journal).insert(journal.indexOf("\nend ") + 1, "d s_9 -\n")},
         {"a mark that is not its own", journal + "done\n"},
-        {"its marks in the wrong order", journal.left(listEnd) + "placed\nkept\n"},
+        {"its marks in the wrong order", journal.left(listEnd) + "placed " + sha256(journal.left(listEnd)) + '\n' + journal.mid(listEnd)},
+        {"its mark of another journal", journal.left(listEnd) + "kept " + sha256("another") + '\n'},
+        {"a bare mark", journal.left(listEnd) + "kept\n"},
         {"a name leading out of its folder", resealed("r ../set2/s_1 -")},
         {"a name in a subfolder", resealed("r sub/s_1 -")},
         {"an earlier version's journal cut short", asEarlierJournal(journal, folder).replace("end\n", "")},
@@ -355,6 +359,58 @@ TEST(FileSetPlacement, ADamagedJournalLeavesEveryFileInPlace)
     plant(folder, left);
     EXPECT_EQ(qx::FileSetPlacement::Recover(folder, "s"), qx::FileSetPlacement::Recovery::Undone);
     EXPECT_EQ(snapshot(folder), kOld);
+}
+
+// A journal whose marks were lost (a line taken out, a disk that kept only part of the last writes) is
+// never taken for a placement that had not begun: a file it moves that is gone while no mark says it
+// was moved makes it Damaged, in this version's journal and in earlier ones', and every file and kept
+// copy stays. Earlier versions' journals that are whole still bring the old set back.
+TEST(FileSetPlacement, AJournalThatLostItsMarksIsDamaged)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (!canTrace())
+        GTEST_SKIP() << "strace cannot trace here";
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/set/";
+    const Files left = killedAfterFirstRename(folder);
+    const QByteArray journal = left.value(kJournal);
+    const QByteArray unmarked = journal.left(journal.indexOf('\n', journal.indexOf("\nend ") + 1) + 1);
+    // The version before this one: its header, its list resealed, bare marks.
+    const auto second = [](const QByteArray &j) {
+        const QByteArray list = "quorvex file set 2" + j.mid(j.indexOf('\n'), j.indexOf("\nend ") + 1 - j.indexOf('\n'));
+        const qsizetype entries = list.count('\n') - 1;
+        return list + "end " + QByteArray::number(entries) + ' ' + sha256(list) + '\n' +
+               (j.contains("\nkept ") ? "kept\n" : "");
+    };
+    struct Case {
+        const char *what;
+        QByteArray journal;
+        qx::FileSetPlacement::Recovery expected;
+    } cases[] = {
+        {"this version's, its kept mark lost", unmarked, qx::FileSetPlacement::Recovery::Damaged},
+        {"the version before's, its kept mark lost", second(unmarked), qx::FileSetPlacement::Recovery::Damaged},
+        {"an earlier version's, its kept mark lost", asEarlierJournal(unmarked, folder), qx::FileSetPlacement::Recovery::Damaged},
+        {"the version before's, whole", second(journal), qx::FileSetPlacement::Recovery::Undone},
+        {"an earlier version's, whole", asEarlierJournal(journal, folder), qx::FileSetPlacement::Recovery::Undone},
+    };
+    ASSERT_TRUE(second(journal).endsWith("\nkept\n"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Files state = left;
+        state[kJournal] = c.journal;
+        plant(folder, state);
+        QString error;
+        EXPECT_EQ(qx::FileSetPlacement::Recover(folder, "s", &error), c.expected) << error.toStdString();
+        if (c.expected == qx::FileSetPlacement::Recovery::Undone) {
+            EXPECT_EQ(snapshot(folder), kOld) << visible(snapshot(folder)).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(error.contains(qx::PlacementText("a file it moves is gone while no mark says it was moved")))
+            << error.toStdString();
+        EXPECT_EQ(snapshot(folder), state) << visible(snapshot(folder)).toStdString();
+        EXPECT_FALSE(placeNew(folder, &error));
+        EXPECT_EQ(snapshot(folder), state) << visible(snapshot(folder)).toStdString();
+    }
 }
 
 // A name of the set that holds no regular file (a link to a file elsewhere, a FIFO, one the new set

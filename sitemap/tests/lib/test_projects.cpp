@@ -1,5 +1,6 @@
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
+#include "sitemap/lib/SitemapStrings.h"
 #include "sitemap/tests/lib/TestFiles.h"
 
 #include "foundation/formats/TypedValues.h"
@@ -386,7 +387,7 @@ TEST_F(SitemapProjects, AStoredAddressThatLeavesItsFolderNamesNoFile)
     const auto skipped = list.LoadAll();
     ASSERT_EQ(skipped.size(), 1);
     EXPECT_EQ(skipped[0].Id, evilId);
-    EXPECT_TRUE(skipped[0].Error.contains(evil)) << skipped[0].Error.toStdString();
+    EXPECT_EQ(skipped[0].Error, qx::SmFormat(qx::str::sm_site_address_unusable_at, {list.ListFile().FileName(), evilId, evil}));
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetURL(0)->URL, "good.test");
 
@@ -399,7 +400,7 @@ TEST_F(SitemapProjects, AStoredAddressThatLeavesItsFolderNamesNoFile)
     EXPECT_EQ(p->Generator.GetRealPath(), m_root + "projects/sitemap/sitemapstemp/");
     ASSERT_TRUE(p->Generator.StartGenerate(nullptr, false));
     ASSERT_TRUE(p->Generator.WaitForRun(60000));
-    EXPECT_TRUE(p->Generator.CurrentRun()->ResultText().contains("cannot name a file"))
+    EXPECT_TRUE(p->Generator.CurrentRun()->ResultText().contains(qx::SmFormat(qx::str::sm_site_address_unusable, {evil})))
         << p->Generator.CurrentRun()->ResultText().toStdString();
     p->Generator.DeleteGeneratedFiles();
     EXPECT_EQ(outsideFiles(), before);

@@ -25,12 +25,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -252,36 +255,107 @@ TEST_F(SitemapPublish, ARefusedPlacementPutsBackThePartsAlreadyPlaced)
 // A single target file that is no regular file (a FIFO, a link to one) is refused with the cause
 // before any name changes: it stays what it is and nothing is left beside it. A link to a regular file
 // gets that file replaced, and stays a link.
-TEST_F(SitemapPublish, ATargetThatIsNoRegularFileIsRefused)
+namespace {
+
+// What a reader of `fd` (opened without blocking) finds there now.
+QByteArray drain(int fd)
 {
-    QTemporaryDir dir;
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    return out;
+}
+
+// A pseudo-terminal of the test's own: its master (raw, read without blocking) and its device's path.
+bool openTerminal(int *master, QString *device)
+{
+    *master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (*master < 0 || ::grantpt(*master) != 0 || ::unlockpt(*master) != 0)
+        return false;
+    struct termios raw {};
+    if (::tcgetattr(*master, &raw) != 0)
+        return false;
+    ::cfmakeraw(&raw);
+    if (::tcsetattr(*master, TCSANOW, &raw) != 0)
+        return false;
+    *device = QString::fromLocal8Bit(::ptsname(*master));
+    return true;
+}
+
+} // namespace
+
+// The target as links lead to it: a FIFO and a terminal device (through one link or two) get the
+// sitemap written in place, and the test folder holding them and their links gets no file at all (no
+// lock, no staging file); a link to a regular file in another folder has that file replaced, the link
+// staying; a folder is refused with the system's cause. What killed runs left beside a target file of
+// its own (staging files, journals never finished) goes with the next run into it.
+TEST_F(SitemapPublish, ATargetIsResolvedBeforeAnythingIsWrittenBesideIt)
+{
+    QTemporaryDir dir, elsewhere;
     const QString fifo = dir.filePath("fifo.xml"), toFifo = dir.filePath("to-fifo.xml");
-    const QString file = dir.filePath("file.xml"), toFile = dir.filePath("to-file.xml");
+    const QString toTerminal = dir.filePath("to-terminal.xml"), toToTerminal = dir.filePath("to-to-terminal.xml");
+    const QString file = elsewhere.filePath("file.xml"), toFile = dir.filePath("to-file.xml"), folder = dir.filePath("folder");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(fifo, toFifo));
+    int master = -1;
+    QString terminal;
+    ASSERT_TRUE(openTerminal(&master, &terminal)) << std::strerror(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closeMaster{master};
+    ASSERT_TRUE(QFile::link(terminal, toTerminal));
+    ASSERT_TRUE(QFile::link(toTerminal, toToTerminal));
     writeFile(file, "old");
     ASSERT_TRUE(QFile::link(file, toFile));
-    const QStringList all = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &target : {fifo, toFifo, toFile}) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto listing = [](const QString &path) {
+        return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList all = listing(dir.path());
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    Closer closeReader{reader};
+    for (const QString &target : {fifo, toFifo, toTerminal, toToTerminal, toFile, folder}) {
         SCOPED_TRACE(target.toStdString());
-        const QFileInfo before(target);
         auto run = qx::MakeWorker<TSiteMapNewFileCreaterByDB>(nullptr, entries(3, "new"), m_site);
         run->TargetFile = target;
         run->ProcessAction();
         ASSERT_TRUE(run->WaitFor(120000));
-        const QFileInfo after(target);
-        EXPECT_EQ(after.isSymLink(), before.isSymLink());
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), all);
-        if (target == toFile) {
-            EXPECT_EQ(run->ResultText(), "");
-            EXPECT_TRUE(readAll(file).contains("http://example.test/new/page3.html"));
+        EXPECT_EQ(listing(dir.path()), all);
+        if (target == folder) {
+            EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Failed);
+            EXPECT_TRUE(run->ResultText().contains(QString::fromLocal8Bit(std::strerror(EISDIR))) &&
+                        run->ResultText().contains(folder))
+                << run->ResultText().toStdString();
+            EXPECT_EQ(listing(folder), QStringList());
             continue;
         }
-        EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Failed);
-        EXPECT_TRUE(run->ResultText().contains(qx::PlacementText("Not a regular file")) && run->ResultText().contains(target))
-            << run->ResultText().toStdString();
-        EXPECT_FALSE(QFileInfo(fifo).isFile());
+        EXPECT_EQ(run->ResultText(), "");
+        if (target == toFile) {
+            EXPECT_TRUE(QFileInfo(toFile).isSymLink());
+            EXPECT_TRUE(readAll(file).contains("http://example.test/new/page3.html"));
+            EXPECT_EQ(listing(elsewhere.path()), QStringList{"file.xml"});
+            continue;
+        }
+        const QByteArray got = drain(target == fifo || target == toFifo ? reader : master);
+        EXPECT_TRUE(got.startsWith("<?xml") && got.contains("http://example.test/new/page3.html")) << got.constData();
+        EXPECT_EQ(run->WrittenFiles(), QStringList{target});
     }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+
+    // A run killed into the file left its staging file and an unfinished journal: the next one clears
+    // them (and another target's staging file beside them stays).
+    const QStringList left{".file.xml.k3x9f2qa.part", ".file.xml.placing.a1b2", ".file.xml.kept"};
+    for (const QString &name : left + QStringList{".file.xml.bak.k3x9f2qa.part"})
+        writeFile(elsewhere.filePath(name), "left");
+    auto run = qx::MakeWorker<TSiteMapNewFileCreaterByDB>(nullptr, entries(2, "again"), m_site);
+    run->TargetFile = toFile;
+    run->ProcessAction();
+    ASSERT_TRUE(run->WaitFor(120000));
+    EXPECT_EQ(run->ResultText(), "");
+    EXPECT_EQ(listing(elsewhere.path()), QStringList({".file.xml.bak.k3x9f2qa.part", "file.xml"}));
 }
 
 namespace {
@@ -332,6 +406,34 @@ protected:
             line << "ASAN_OPTIONS=detect_leaks=0" << "strace" << "-f" << "-qq" << "-o" << "/dev/null" << trace;
         line << QX_SITEMAP_TOOL << args;
         return qx::test::RunChild("env", line, {}, 120000);
+    }
+    // qxsitemap with `args`, held still by strace as it first opens `path`, while `meanwhile` runs; then
+    // let go. False (with a failure) when it was never held.
+    bool heldWhile(const QString &path, const QStringList &args, const std::function<void()> &meanwhile,
+                   qx::test::ChildResult *result)
+    {
+        // strace notes in its log when the driver has stopped (not at each of its traced calls).
+        const QString log = m_home.filePath("strace.log");
+        QFile::remove(log);
+        std::thread run([&] {
+            *result = qx::test::RunChild(
+                "env", QStringList{"QUORVEX_HOME=" + m_home.path(), "XDG_CONFIG_HOME=" + m_home.path() + "/config",
+                                   "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", log, "-P", path, "-e", "trace=openat", "-e",
+                                   "inject=openat:signal=SIGSTOP:when=1", QX_SITEMAP_TOOL} +
+                           args,
+                {}, 120000);
+        });
+        static const QRegularExpression stop("^(\\d+) +--- stopped by SIGSTOP ---$", QRegularExpression::MultilineOption);
+        QRegularExpressionMatch stoppedAt;
+        const bool held = qx::test::WaitFor([&] { return (stoppedAt = stop.match(QString::fromUtf8(readAll(log)))).hasMatch(); },
+                                            std::chrono::minutes(2));
+        EXPECT_TRUE(held) << readAll(log).constData();
+        if (held) {
+            meanwhile();
+            ::kill(stoppedAt.captured(1).toInt(), SIGCONT);
+        }
+        run.join();
+        return held;
     }
     // The FTP peer started and the site's upload pointed at it.
     void uploadTo(qx::TFakeFtpPeer &peer)
@@ -608,26 +710,9 @@ TEST_F(SitemapPublishTool, ASecondGenerationOfTheSiteAtOnceIsRefused)
     ASSERT_EQ(tool({"--split", "7"}).exitCode, 0);
     const QMap<QString, QByteArray> before = snapshot(m_out);
 
-    // strace notes in its log when the driver has stopped (not at each of its traced calls).
-    const QString log = m_home.filePath("strace.log");
-    qx::test::ChildResult first;
-    std::thread firstRun([&] {
-        first = qx::test::RunChild(
-            "env", {"QUORVEX_HOME=" + m_home.path(), "XDG_CONFIG_HOME=" + m_home.path() + "/config", "ASAN_OPTIONS=detect_leaks=0",
-                    "strace", "-f", "-o", log, "-P", tempPart("sitemap2.xml"), "-e", "trace=openat", "-e",
-                    "inject=openat:signal=SIGSTOP:when=1", QX_SITEMAP_TOOL, "generate", "example.test", "--split", "3"},
-            {}, 120000);
-    });
-    static const QRegularExpression stop("^(\\d+) +--- stopped by SIGSTOP ---$", QRegularExpression::MultilineOption);
-    QRegularExpressionMatch stoppedAt;
-    const bool held = qx::test::WaitFor([&] { return (stoppedAt = stop.match(QString::fromUtf8(readAll(log)))).hasMatch(); },
-                                        std::chrono::minutes(2));
-    EXPECT_TRUE(held) << readAll(log).constData();
-    const qx::test::ChildResult second = tool({"--split", "2"});
-    if (held)
-        ::kill(stoppedAt.captured(1).toInt(), SIGCONT);
-    firstRun.join();
-    ASSERT_TRUE(held);
+    qx::test::ChildResult first, second;
+    ASSERT_TRUE(heldWhile(tempPart("sitemap2.xml"), {"generate", "example.test", "--split", "3"},
+                          [&] { second = tool({"--split", "2"}); }, &first));
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(second.err).contains(qx::SmFormat(qx::str::sm_gen_busy, {m_out})))
         << second.err.constData();
@@ -704,4 +789,47 @@ TEST_F(SitemapPublishTool, ADataFolderCopiedWhileMarkedLeavesTheOriginalAlone)
         list.LoadAll();
     }
     EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
+}
+
+// An upload and a generation of one site from two processes on one data folder. The upload, held still
+// by strace as it opens its second part, holds the set it listed: the generation started meanwhile is
+// refused and changes nothing, and the upload then sends the set it listed, whole. An upload whose
+// reading of a part fails after the first file went leaves the server's index as it was: the parts go
+// up first, the index last.
+TEST_F(SitemapPublishTool, AnUploadSendsOneWholeSetWhileAGenerationIsStarted)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).exitCode != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    qx::TFakeFtpPeer peer;
+    uploadTo(peer);
+    const QString index = "example.test_sitemap-index.xml";
+    ASSERT_EQ(tool({"--split", "5"}).exitCode, 0);
+    const QMap<QString, QByteArray> before = snapshot(m_out);
+    const QStringList oldUrls = reachableUrls(m_out, index, "example.test_");
+    ASSERT_EQ(oldUrls.size(), 35);
+    qx::test::ChildResult up, generation;
+    ASSERT_TRUE(heldWhile(m_out + "example.test_sitemap2.xml", {"upload", "example.test"},
+                          [&] { generation = tool({"--split", "3"}); }, &up));
+    EXPECT_EQ(generation.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(generation.err).contains(qx::SmFormat(qx::str::sm_gen_busy, {m_out})))
+        << generation.err.constData();
+    EXPECT_EQ(snapshot(m_out), before) << names(snapshot(m_out)).toStdString();
+    EXPECT_EQ(up.exitCode, 0) << up.out.constData() << up.err.constData();
+    EXPECT_EQ(reachableUrls(peer.Root() + "/", "sitemap-index.xml", ""), oldUrls);
+    EXPECT_EQ(QDir(peer.Root()).entryList(QDir::Files).size(), before.size());
+    // Once the upload is over the set is free again.
+    EXPECT_EQ(tool({"--split", "3"}).exitCode, 0);
+
+    // The second part cannot be read: the first went up, the index the server had stays.
+    writeFile(peer.Root() + "/sitemap-index.xml", "the server's index");
+    QFile::remove(peer.Root() + "/sitemap1.xml");
+    const qx::test::ChildResult failed = traced(
+        {"upload", "example.test"},
+        {"-P", m_out + "example.test_sitemap2.xml", "-e", "trace=openat", "-e", "inject=openat:error=EIO:when=1"});
+    EXPECT_EQ(failed.exitCode, 1) << failed.out.constData();
+    EXPECT_TRUE(QString::fromUtf8(failed.out + failed.err).contains(QString::fromLocal8Bit(std::strerror(EIO))))
+        << failed.out.constData() << failed.err.constData();
+    EXPECT_EQ(readAll(peer.Root() + "/sitemap1.xml"), readAll(m_out + "example.test_sitemap1.xml"));
+    EXPECT_EQ(readAll(peer.Root() + "/sitemap-index.xml"), "the server's index");
 }

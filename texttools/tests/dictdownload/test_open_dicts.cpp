@@ -5,18 +5,24 @@
 #include "DictServer.h"
 
 #include "foundation/core/DataFolder.h"
+#include "foundation/core/FileSetPlacement.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/Sanitizers.h"
+#include "texttools/morphy/MorphologySet.h"
 #include "texttools/morphy/TMorphy.h"
 #include "texttools/synonymizer/DictDownloadStrings.h"
 #include "texttools/synonymizer/OpenDicts.h"
 #include "texttools/synonymizer/Synonimizer.h"
 #include "texttools/synonymizer/SynonimizerStrings.h"
 
+#include <QDirIterator>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 using dictfix::readAll;
 using namespace qx::opendicts;
@@ -539,6 +545,56 @@ TEST(OpenDictsBuild, TheNextBuildRemovesTheStageFoldersOfAKilledOne)
     const qx::test::ChildResult again = qx::test::RunChild("env", line + build, {}, 120000, qx::test::ChildErrors::MergeErrors);
     ASSERT_EQ(again.exitCode, 0) << again.out.constData();
     EXPECT_EQ(stages(), QStringList());
+}
+
+// A build killed while it placed the set, its journal then damaged (cut): the next build looks at the
+// journal before it clears anything, stops with the message that tells how to put the set right, and
+// leaves the stage folder the journal names, the journal and the set as the kill left them.
+TEST(OpenDictsBuild, AStageFolderADamagedJournalNamesStays)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (!qx::test::RunChild("strace", {"-qq", "-o", "/dev/null", "true"}).Ok())
+        GTEST_SKIP() << "strace cannot trace here";
+    SliceRoot root(0);
+    QStringList line{"QUORVEX_HOME=" + root.dir.path(), "ASAN_OPTIONS=detect_leaks=0"};
+    const QStringList build = {QXOPENDICTS, "--lang", "rus", "--thesaurus", root.sources.thesaurus, "--patterns",
+                               kRussianSlice.join(';')};
+    const QString journal = qx::FileSetPlacement::JournalPath(root.dicts(), qx::MorphologySetName("ru_ru"));
+    // Killed at each rename in turn until one lands in the placement (its journal there).
+    for (int n = 1; !QFile::exists(journal); ++n) {
+        ASSERT_LT(n, 60);
+        ASSERT_EQ(qx::test::RunChild("env",
+                                     line + QStringList{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
+                                                        "-e", QStringLiteral("inject=rename,renameat,renameat2:signal=SIGKILL:when=%1").arg(n)} +
+                                         build,
+                                     {}, 120000, qx::test::ChildErrors::MergeErrors)
+                      .exitCode,
+                  -1)
+            << "the build ran through";
+    }
+    QByteArray bytes = readAll(journal);
+    bytes.chop(1);
+    writeFile(journal, bytes);
+    // What the killed build left of its lock is no file of the set: the next look clears it.
+    QFile::remove(qx::FileSetPlacement::LockPath(root.dicts(), qx::MorphologySetName("ru_ru")));
+    const auto state = [&] {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(root.dicts(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files[path] = readAll(path);
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> left = state();
+    ASSERT_TRUE(std::any_of(left.keyBegin(), left.keyEnd(), [](const QString &p) { return p.contains("/.opendicts-"); }));
+    const qx::test::ChildResult again = qx::test::RunChild("env", line + build, {}, 120000, qx::test::ChildErrors::MergeErrors);
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_TRUE(QString::fromUtf8(again.out).contains(qx::ProgramText(qx::str::set_journal_damaged, {journal})))
+        << again.out.constData();
+    const QMap<QString, QByteArray> after = state();
+    EXPECT_EQ(after.keys(), left.keys());
+    EXPECT_TRUE(after == left);
 }
 
 namespace {

@@ -67,7 +67,8 @@ TEST_F(CashTest, MissingFolderIsFatal)
         TCashClass cache(m_tmp.path() + "/nowhere/");
         FAIL() << "no exception";
     } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "Fatal error! Project path not corrected!");
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Критическая ошибка! Путь к папке проекта неверен!");
+        EXPECT_EQ(QString::fromUtf8(e.what()), TCashClass::FatalPathMessage());
     }
 }
 

@@ -1,6 +1,7 @@
 // The FTP client against a real pyftpdlib server on loopback: stores, replaces, the temporary name and
 // its rename, the errors a user meets, stops, and FTPS with a test CA.
 #include "web/ftp/FtpClient.h"
+#include "web/ftp/FtpStrings.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "web/tests/fakes/FakeFtpPeer.h"
 
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 using qx::FtpAccount;
@@ -154,11 +157,14 @@ TEST(FtpUpload, ErrorsCarryLibcurlsTextNeverThePasswordAndLeaveTheLiveFile)
         std::function<void(FtpAccount &)> account;
         QString localFile;
         QString remote;
-        const char *expected; // a part of the message
+        std::string expected; // a part of the message
     } cases[] = {
         {"wrong password", [](FtpAccount &a) { a.Password = QStringLiteral("Wrong-pass-123"); }, file, "sitemap.xml", "Access denied"},
         {"missing folder", [](FtpAccount &a) { a.Folder = QStringLiteral("/no/such"); }, file, "sitemap.xml", "directory"},
-        {"file gone", [](FtpAccount &) {}, local.filePath(QStringLiteral("gone.xml")), "sitemap.xml", "gone.xml"},
+        // The client's own words in the program's language, the system's as it gives them.
+        {"file gone", [](FtpAccount &) {}, local.filePath(QStringLiteral("gone.xml")), "sitemap.xml",
+         qx::ProgramText(qx::str::ftp_cannot_open_file, {local.filePath(QStringLiteral("gone.xml")), QString::fromLocal8Bit(std::strerror(ENOENT))})
+             .toStdString()},
         {"name with a line break", [](FtpAccount &) {}, file, "a\r\nDELE sitemap.xml", "Bad remote file name"},
         {"TLS required, server without", [](FtpAccount &a) { a.Tls = FtpTls::Require; }, file, "sitemap.xml", "TLS required"},
     };

@@ -1,6 +1,7 @@
 // qxparams over a data root: a value written on day D is read on D+2 and gone on D+3, and iData.db
 // then holds no record of it (read back with python3-dbfread).
 #include "SpawnTool.h"
+#include "web/cache/CashClass.h"
 #include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/Sanitizers.h"
 
@@ -57,7 +58,7 @@ TEST(QxParams, ValueLivesFromDToDPlus2)
     QTemporaryDir home;
     const ToolRun noFolder = qxparams(home.path(), {"cache-read", "yandex_cy", "KEY"});
     EXPECT_EQ(noFolder.code, 2);
-    EXPECT_TRUE(noFolder.err.contains("Fatal error! Project path not corrected!"));
+    EXPECT_TRUE(noFolder.err.contains(TCashClass::FatalPathMessage())) << noFolder.err.toStdString();
 
     ASSERT_TRUE(QDir().mkpath(home.path() + "/projects/cash"));
     EXPECT_EQ(qxparams(home.path(), {"--today", "2024-05-01", "cache-write", "yandex_cy", "KEY", "150"}).code, 0);
