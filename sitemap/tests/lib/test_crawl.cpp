@@ -1,6 +1,8 @@
 #include "sitemap/tests/lib/SqliteCli.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
+#include "sitemap/lib/SiteMapDBEditModel.h"
+#include "sitemap/lib/SitemapStrings.h"
 
 #include "foundation/testsupport/WaitFor.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -207,8 +209,99 @@ TEST_F(SitemapCrawl, StartPageRedirectedWithinTheSiteIsRecordedUnderItsFinalAddr
     m_site.routeBody("/ru/", "text/html", html("<a href=\"page.html\">rel</a> <a href=\"/\">root</a>"));
     m_site.routeBody("/ru/page.html", "text/html", html(""));
     crawl(true);
-    // The relative link resolves against the final address; the root is known.
-    EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"/ru/", "/ru/page.html"}));
+    // The relative link resolves against the final address; the root is known, as a redirect.
+    EXPECT_EQ(column("select url from dumptable where redirecturl is null order by urlid"),
+              QStringList({"/ru/", "/ru/page.html"}));
+    EXPECT_EQ(column("select url || ' ' || redirecturl from dumptable where redirecturl is not null"),
+              QStringList({" /ru/"}));
+}
+
+TEST_F(SitemapCrawl, RedirectsStayRedirectsAndTheirPagesAreRecordedUnderTheirFinalAddresses)
+{
+    const auto moved = [this](const char *from, const QString &to, int code) {
+        m_site.routeBytes("*", from, TFakeHttpService::response(code, "Location: " + to.toUtf8() + "\r\n", ""));
+    };
+    const QString out = m_outside.url("/out");
+    m_site.routeBody("/robots.txt", "text/plain", "User-agent: *\nDisallow: /private\n");
+    m_site.routeBody("/", "text/html",
+                     html("<a href=\"/old\">o</a> <a href=\"/moved.html\">m</a> <a href=\"/chain\">c</a>"
+                          "<a href=\"/away\">a</a> <a href=\"/gone\">g</a> <a href=\"/private/x\">p</a>"));
+    moved("/old", page("/new/"), 301);
+    moved("/moved.html", "/dir/final.html", 302); // a relative Location
+    moved("/chain", page("/chain2"), 301);
+    moved("/chain2", page("/new/"), 307);
+    moved("/away", out, 301);
+    // Relative links of redirected pages: a browser resolves them against the final address.
+    m_site.routeBody("/new/", "text/html", html("<a href=\"sub.html\">s</a> <a href=\"/old\">again</a>"));
+    m_site.routeBody("/new/sub.html", "text/html", html("<a href=\"../dir/final.html\">f</a>"));
+    m_site.routeBody("/dir/final.html", "text/html", html("<a href=\"x.html\">x</a> <a href=\"/new/\">n</a>"));
+    m_site.routeBody("/dir/x.html", "text/html", html(""));
+    m_outside.routeBody("/out", "text/html", html("<a href=\"/not-followed\">n</a>"));
+
+    TSiteMapItemNew *p = project();
+    p->Params.UseOnlyWorkLinks = false;
+    const QStringList pages{"", "/dir/final.html", "/dir/x.html", "/new/", "/new/sub.html"};
+    for (const int threads : {1, 5}) {
+        SCOPED_TRACE(threads);
+        m_list->Options.MaxScanThreads = threads;
+        crawl(true);
+        EXPECT_TRUE(p->CriticalErrors().isEmpty()) << p->CriticalErrors().join('\n').toStdString();
+        QStringList got = column("select url from dumptable where redirecturl is null and isbreakurl=0");
+        got.sort();
+        EXPECT_EQ(got, pages);
+        EXPECT_EQ(column("select url from dumptable where isbreakurl=1"), QStringList({"/gone"}));
+        EXPECT_EQ(column("select url || ' ' || redirecturl from dumptable where redirecturl is not null order by url"),
+                  QStringList({"/away " + out, "/chain /new/", "/moved.html /dir/final.html", "/old /new/"}));
+        // The redirect to another host is an outside link, checked and not crawled.
+        EXPECT_EQ(column("select url || ' ' || isbreakurl from dumpouturl"), QStringList({out + " 0"}));
+        EXPECT_EQ(requestsFor(m_outside, "GET", "/not-followed"), 0);
+        // Every link found was processed: a finished crawl reads 100 %.
+        EXPECT_EQ(p->Stats.LinksProcessed.load(), p->Stats.LinksFound.load());
+        EXPECT_EQ(p->Stats.BrokenLinks.load(), 1);
+    }
+
+    // The link editor shows the redirect with its target.
+    {
+        std::lock_guard g(p->Database().Lock());
+        p->InitDB();
+        qx::SqliteStatement st(p->Database().Sqlite(), "select * from dumptable where url like '%/old'");
+        ASSERT_TRUE(st.Step());
+        const TSiteMapDataBaseEditItem e = qx::ReadEditRow(qx::kEditPagesTab, st);
+        EXPECT_EQ(qx::EditItemText(e, 9), qx::SmFormat(qx::str::sm_dbe_redirect, {page("/new/")}));
+    }
+    p->CloseDb();
+    // The sitemap names the pages that answer 200 and nothing else.
+    TSiteMapGenerateFileObj::DialogChoice choice;
+    choice.UseSiteParams = false;
+    choice.TargetFile = m_dir.filePath("sitemap.xml");
+    ASSERT_TRUE(p->Generator.StartGenerate(&choice, false));
+    ASSERT_TRUE(p->Generator.WaitForRun(120000));
+    QFile file(choice.TargetFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList locs;
+    static const QRegularExpression loc(QStringLiteral("<loc>([^<]*)</loc>"));
+    for (auto it = loc.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();)
+        locs << it.next().captured(1).replace(page(""), "");
+    locs.sort();
+    EXPECT_EQ(locs, pages);
+}
+
+TEST_F(SitemapCrawl, AnOldDatabaseGainsTheRedirectColumnAndKeepsItsRows)
+{
+    m_site.routeBody("/", "text/html", html("<a href=\"/old\">o</a>"));
+    m_site.routeBytes("*", "/old", TFakeHttpService::response(301, "Location: /new\r\n", ""));
+    m_site.routeBody("/new", "text/html", html(""));
+    TSiteMapItemNew *p = project();
+    // A file of the earlier version, with a row of its own crawl.
+    cli(p->GetDbFileName(),
+        "CREATE TABLE dumptable ([urlid] INTEGER PRIMARY KEY,[url] TEXT,[lowerurl] TEXT,[originalurl] TEXT,"
+        "[urlsize] REAL, [datescan] VARCHAR(12), [isbreakurl] INTEGER, [datelostupdate] VARCHAR(12), "
+        "[fregupdate] VARCHAR(10), [proirityurl] VARCHAR(5), [errorurl] TEXT, [targeturl] TEXT);"
+        "INSERT INTO dumptable (url,lowerurl,isbreakurl) VALUES ('" + page("/kept") + "','" + page("/kept") + "',0);");
+    crawl(false);
+    EXPECT_TRUE(p->CriticalErrors().isEmpty()) << p->CriticalErrors().join('\n').toStdString();
+    EXPECT_EQ(column("select url || ' ' || ifnull(redirecturl, '-') from dumptable order by urlid"),
+              QStringList({"/kept -", " -", "/old /new", "/new -"}));
 }
 
 TEST_F(SitemapCrawl, DatabaseThatIsNoSqliteEndsTheScanWithOneCriticalError)
@@ -302,7 +395,8 @@ TEST_F(SitemapCrawl, OnlyWorkingLinksLeaveRowsButEveryLinkCounts)
     EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"", "/here"}));
     EXPECT_EQ(p->Stats.LinksProcessed.load(), 3);
     EXPECT_EQ(p->Stats.LinksFound.load(), 1 + 2);
-    EXPECT_EQ(p->Stats.BrokenLinks.load(), 0);
+    // Left out of the table, not out of the count.
+    EXPECT_EQ(p->Stats.BrokenLinks.load(), 1);
 }
 
 // Crawl threads -------------------------------------------------------------------------------------------
