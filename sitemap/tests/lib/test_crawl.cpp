@@ -4,7 +4,11 @@
 #include "sitemap/lib/SiteMapDBEditModel.h"
 #include "sitemap/lib/SitemapStrings.h"
 
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "sitemap/tests/lib/TestFiles.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/http/ProxyPeers.h"
@@ -16,6 +20,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 using qx::TFakeHttpService;
 
@@ -397,6 +402,66 @@ TEST_F(SitemapCrawl, OnlyWorkingLinksLeaveRowsButEveryLinkCounts)
     EXPECT_EQ(p->Stats.LinksFound.load(), 1 + 2);
     // Left out of the table, not out of the count.
     EXPECT_EQ(p->Stats.BrokenLinks.load(), 1);
+}
+
+TEST_F(SitemapCrawl, ASecondCrawlOfTheSiteIsRefusedInTheProgramAndTheConsole)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the console crawls are child programs
+    std::atomic<bool> held{false}, release{false};
+    TFakeHttpService::Route hold;
+    hold.target = "/hold";
+    hold.handler = [&](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
+        held = true;
+        qx::test::WaitFor([&] { return release.load(); }, std::chrono::minutes(5));
+        send(TFakeHttpService::response(200, "Content-Type: text/html\r\n", html("")));
+    };
+    m_site.addRoute(hold);
+    m_site.routeBody("/", "text/html", html("<a href=\"/hold\">h</a>"));
+    const QString host = project()->URL;
+    QString why;
+    ASSERT_TRUE(project()->SaveParams(&why) && project()->SaveData(&why)) << why.toStdString(); // as the window keeps it
+    const auto console = [&](const QStringList &args) {
+        return qx::test::RunChild("env", QStringList{"QUORVEX_HOME=" + m_dir.path(), "ASAN_OPTIONS=detect_leaks=0",
+                                                     QX_SITEMAP_TOOL, "crawl", host} + args,
+                                  {}, 300000);
+    };
+    qx::test::ChildResult first;
+    std::thread firstRun([&] { first = console({"--restart"}); });
+    const bool crawling = qx::test::WaitFor([&] { return held.load(); }, std::chrono::minutes(2));
+    const auto finish = [&] {
+        release = true;
+        firstRun.join();
+    };
+    if (!crawling) {
+        finish();
+        FAIL() << first.err.constData();
+    }
+
+    const QString refusal = qx::SmFormat(qx::str::sm_scan_site_busy, {host});
+    // A second console crawl.
+    const qx::test::ChildResult second = console({});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(second.err).contains(refusal)) << second.err.constData();
+    // The program's crawl of the same site (the window starts it so).
+    TSiteMapNewScaner *scanner = project()->Scanner();
+    scanner->StartScaning(false);
+    EXPECT_FALSE(scanner->Scanning());
+    EXPECT_EQ(scanner->StartFailure(), refusal);
+    EXPECT_TRUE(project()->StatusText().contains(refusal)) << project()->StatusText().toStdString();
+    // The console in English.
+    writeFile(m_dir.path() + "/projects/list/language.en.bin", readAll(QX_SOURCE_DIR "/projects/list/language.en.bin"));
+    ASSERT_TRUE(TLacaleAppObject::SaveLanguageSelection(m_dir.path() + "/projects/", TLacaleAppObject::English));
+    const qx::test::ChildResult english = console({});
+    EXPECT_EQ(english.exitCode, 1);
+    EXPECT_TRUE(english.err.contains("The site [" + host.toUtf8() + "] is being crawled by another run"))
+        << english.err.constData();
+
+    finish();
+    EXPECT_EQ(first.exitCode, 0) << first.err.constData();
+    EXPECT_EQ(query("select count(*) from dumptable"), "2");
+    // The first crawl has ended: the site is free.
+    crawl(false);
+    EXPECT_EQ(scanner->StartFailure(), "");
 }
 
 // Crawl threads -------------------------------------------------------------------------------------------
