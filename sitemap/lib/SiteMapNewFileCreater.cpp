@@ -34,9 +34,6 @@ const QString kPlaceholders[] = {QStringLiteral("[URL_DATA]"),       QStringLite
                                  QStringLiteral("[URL_TITLE_DATA]"), QStringLiteral("[URL_LINK_DATA]"),
                                  QStringLiteral("[ORIGINAL_URL]"),   QStringLiteral("[TARGET_URL]")};
 
-// Formats other than HTML, CSV and TXT are XML (their extension is ".xml").
-bool xmlFormat(int32_t format) { return format < 1 || format > 3; }
-
 // A CSV field: quoted (quotes doubled) when it holds a separator, a quote or a line break.
 QString csvField(const QString &v)
 {
@@ -186,10 +183,10 @@ void TSiteMapNewFileCreater::writeEntry(TSiteMapIndexFileItem *file, const TSite
     const QString freq = field(e.ChangeFrequency);
     const QString priority = field(e.Priority);
     TSiteMapNewWriter *w = file->Writer();
-    if (StandardEntries && xmlFormat(Format)) {
+    if (StandardEntries && !csv) {
         w->WriteXMLFileBlock(loc, lastmod, freq, priority, true);
     } else {
-        // A list format made from the scan data takes the format's own template.
+        // A CSV file holds rows whatever the template option: made from the scan data, the format's own.
         const QString &templ = StandardEntries ? TSiteMapGenerateFileObj::TemplateOfFormat(Format) : Template;
         const QString title = host();
         const QString anchor = QStringLiteral("<a href=\"") + (csv ? url : loc) + QStringLiteral("\" target=\"_blank\">") +
@@ -243,7 +240,7 @@ void TSiteMapNewFileCreater::generate()
     }
     int64_t perPart = EntriesPerPart < 1 ? 1 : EntriesPerPart;
     perPart = std::min(perPart, kMaxEntriesPerFile);
-    const bool xmlHeader = xmlFormat(Format);
+    const bool xmlHeader = (StandardEntries || Format == 0) && Format != 2;
 
     // The files reach their places only together, when the run has made them all: the site's set in
     // its output folder, or the one target file.
