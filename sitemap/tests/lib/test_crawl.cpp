@@ -14,6 +14,7 @@
 #include "web/tests/http/ProxyPeers.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
@@ -64,6 +65,24 @@ protected:
         for (const QString &l : query(sql).split('\n', Qt::SkipEmptyParts))
             out << QString(l).replace(page(""), "");
         return out;
+    }
+    // The URLs of the sitemap the generation dialog writes into one file from the link database.
+    QStringList sitemapUrls()
+    {
+        TSiteMapGenerateFileObj::DialogChoice choice;
+        choice.UseSiteParams = false;
+        choice.TargetFile = m_dir.filePath("sitemap.xml");
+        QStringList locs;
+        if (!project()->Generator.StartGenerate(&choice, false) || !project()->Generator.WaitForRun(120000))
+            return {"<no run>"};
+        QFile file(choice.TargetFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {"<no file>"};
+        static const QRegularExpression loc(QStringLiteral("<loc>([^<]*)</loc>"));
+        for (auto it = loc.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();)
+            locs << it.next().captured(1);
+        locs.sort();
+        return locs;
     }
     int requestsFor(const TFakeHttpService &s, const QByteArray &method, const QByteArray &path) const
     {
@@ -276,19 +295,68 @@ TEST_F(SitemapCrawl, RedirectsStayRedirectsAndTheirPagesAreRecordedUnderTheirFin
     }
     p->CloseDb();
     // The sitemap names the pages that answer 200 and nothing else.
-    TSiteMapGenerateFileObj::DialogChoice choice;
-    choice.UseSiteParams = false;
-    choice.TargetFile = m_dir.filePath("sitemap.xml");
-    ASSERT_TRUE(p->Generator.StartGenerate(&choice, false));
-    ASSERT_TRUE(p->Generator.WaitForRun(120000));
-    QFile file(choice.TargetFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QStringList locs;
-    static const QRegularExpression loc(QStringLiteral("<loc>([^<]*)</loc>"));
-    for (auto it = loc.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();)
-        locs << it.next().captured(1).replace(page(""), "");
-    locs.sort();
+    for (const QString &u : sitemapUrls())
+        locs << QString(u).replace(page(""), "");
     EXPECT_EQ(locs, pages);
+}
+
+// A site served by lighttpd with redirects (one to a page whose links are relative), robots.txt and
+// broken links: the pages of the link database and the URLs of the sitemap are the pages that answer
+// 200, the set `wget2 --spider -r` reports.
+TEST_F(SitemapCrawl, PagesAndTheSitemapEqualWget2SpiderOnASiteWithRedirects)
+{
+    QTemporaryDir www;
+    writeFile(www.filePath("index.html"), html("<a href=\"/old\">o</a> <a href=\"p/a.html\">a</a> <a href=\"/gone\">g</a>"
+                                               "<a href=\"/private/x.html\">p</a> <a href=\"/p/b.html\">b</a>"));
+    writeFile(www.filePath("robots.txt"), "User-agent: *\nDisallow: /private/\n");
+    writeFile(www.filePath("moved/index.html"), html("<a href=\"child.html\">c</a> <a href=\"../p/c.html\">c</a>"));
+    writeFile(www.filePath("moved/child.html"), html("<a href=\"deeper/\">d</a>"));
+    writeFile(www.filePath("moved/deeper/index.html"), html("<a href=\"../../gone2\">g</a>"));
+    writeFile(www.filePath("p/a.html"), html(""));
+    writeFile(www.filePath("p/c.html"), html(""));
+    writeFile(www.filePath("private/x.html"), html(""));
+    WebServerPeer server(www.path(), "server.modules = (\"mod_redirect\")\n"
+                                     "url.redirect = (\"^/old$\" => \"/moved/\", \"^/p/b\\.html$\" => \"/moved/child.html\")\n");
+    ASSERT_TRUE(server.Ready()) << server.Problem().toStdString();
+    m_project = m_list->AddURL(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    ASSERT_NE(m_project, nullptr);
+
+    QByteArray log;
+    const QString stats = m_dir.filePath("wget2.csv");
+    ASSERT_EQ(RunProgram(QStringLiteral("wget2"), {"--spider", "-r", "-l", "inf", "-q", "--no-proxy", "--max-threads=1",
+                                                   "--stats-site=csv:" + stats, server.Url("/")},
+                         &log, 120000),
+              8) // the broken links
+        << log.constData();
+    QFile csv(stats);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    QSet<QString> answered200;
+    for (const QString &line : QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(',');
+        if (f.size() > 3 && f[3] == "200" && !f[2].endsWith("/robots.txt"))
+            answered200.insert(f[2]);
+    }
+    QStringList wget2Pages(answered200.begin(), answered200.end());
+    wget2Pages.sort();
+    EXPECT_EQ(wget2Pages, QStringList({server.Url("/"), server.Url("/moved/"), server.Url("/moved/child.html"),
+                                       server.Url("/moved/deeper/"), server.Url("/p/a.html"), server.Url("/p/c.html")}));
+
+    for (const int threads : {1, 5}) {
+        SCOPED_TRACE(threads);
+        m_list->Options.MaxScanThreads = threads;
+        crawl(true);
+        QStringList ours;
+        for (const QString &u : query("select url from dumptable where redirecturl is null and isbreakurl=0").split('\n'))
+            ours << (u == server.Url() ? u + "/" : u);
+        ours.sort();
+        EXPECT_EQ(ours, wget2Pages);
+        QStringList locs;
+        for (const QString &u : sitemapUrls())
+            locs << (u == server.Url() ? u + "/" : u);
+        EXPECT_EQ(locs, wget2Pages);
+        EXPECT_EQ(project()->Stats.LinksProcessed.load(), project()->Stats.LinksFound.load());
+    }
 }
 
 TEST_F(SitemapCrawl, AnOldDatabaseGainsTheRedirectColumnAndKeepsItsRows)
