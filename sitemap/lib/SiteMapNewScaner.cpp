@@ -1023,6 +1023,10 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
         const int finalType = GetLinkTypeOfState(hostPart(project->URL), finalUrl, opts.WwwSameHost);
         if (finalType == linkType && u == m_startUrl && m_startLink)
             Scanner->SetScheme(ParseURL(finalUrl).Protocol.toLower());
+        // The site's root is known without its closing '/', as the crawl starts from it.
+        if (finalUrl.compare(Scanner->Scheme() + QStringLiteral("://") + project->URL + QLatin1Char('/'),
+                             Qt::CaseInsensitive) == 0)
+            finalUrl.chop(1);
         const QString finalKey = qx::LinkLookupKey(finalUrl);
         if (!claimRedirectTarget(finalUrl, finalKey, finalType))
             return Visit::Done;

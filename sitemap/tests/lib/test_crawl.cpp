@@ -255,11 +255,12 @@ TEST_F(SitemapCrawl, RedirectsStayRedirectsAndTheirPagesAreRecordedUnderTheirFin
     moved("/chain", page("/chain2"), 301);
     moved("/chain2", page("/new/"), 307);
     moved("/away", out, 301);
+    moved("/index.html", page("/"), 301); // the root, known already
     // Relative links of redirected pages: a browser resolves them against the final address.
     m_site.routeBody("/new/", "text/html", html("<a href=\"sub.html\">s</a> <a href=\"/old\">again</a>"));
     m_site.routeBody("/new/sub.html", "text/html", html("<a href=\"../dir/final.html\">f</a>"));
     m_site.routeBody("/dir/final.html", "text/html", html("<a href=\"x.html\">x</a> <a href=\"/new/\">n</a>"));
-    m_site.routeBody("/dir/x.html", "text/html", html(""));
+    m_site.routeBody("/dir/x.html", "text/html", html("<a href=\"/index.html\">i</a>"));
     m_outside.routeBody("/out", "text/html", html("<a href=\"/not-followed\">n</a>"));
 
     TSiteMapItemNew *p = project();
@@ -275,7 +276,7 @@ TEST_F(SitemapCrawl, RedirectsStayRedirectsAndTheirPagesAreRecordedUnderTheirFin
         EXPECT_EQ(got, pages);
         EXPECT_EQ(column("select url from dumptable where isbreakurl=1"), QStringList({"/gone"}));
         EXPECT_EQ(column("select url || ' ' || redirecturl from dumptable where redirecturl is not null order by url"),
-                  QStringList({"/away " + out, "/chain /new/", "/moved.html /dir/final.html", "/old /new/"}));
+                  QStringList({"/away " + out, "/chain /new/", "/index.html /", "/moved.html /dir/final.html", "/old /new/"}));
         // The redirect to another host is an outside link, checked and not crawled.
         EXPECT_EQ(column("select url || ' ' || isbreakurl from dumpouturl"), QStringList({out + " 0"}));
         EXPECT_EQ(requestsFor(m_outside, "GET", "/not-followed"), 0);
