@@ -497,14 +497,19 @@ TEST_F(SitemapCrawl, ASecondCrawlOfTheSiteIsRefusedInTheProgramAndTheConsole)
     qx::test::ChildResult first;
     std::thread firstRun([&] { first = console({"--restart"}); });
     const bool crawling = qx::test::WaitFor([&] { return held.load(); }, std::chrono::minutes(2));
-    const auto finish = [&] {
-        release = true;
-        firstRun.join();
-    };
-    if (!crawling) {
-        finish();
-        FAIL() << first.err.constData();
-    }
+    // The first crawl ends on every way out of the test, a failed assertion's too.
+    struct Finish {
+        std::atomic<bool> &release;
+        std::thread &run;
+        void operator()()
+        {
+            release = true;
+            if (run.joinable())
+                run.join();
+        }
+        ~Finish() { (*this)(); }
+    } finish{release, firstRun};
+    ASSERT_TRUE(crawling);
 
     const QString refusal = qx::SmFormat(qx::str::sm_scan_site_busy, {host});
     // A second console crawl.
