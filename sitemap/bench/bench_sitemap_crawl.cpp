@@ -1,5 +1,7 @@
 // The crawler against wget, wget2 and linkchecker on the same loopback site: a generated site of 10,000
-// pages (and a few broken links) served by lighttpd on 127.0.0.1. Every side is timed the same way, as a
+// pages (and a few broken links, links to pages robots.txt closes, and links to addresses that redirect
+// to pages whose links are relative, so that only their final address resolves them) served by
+// lighttpd on 127.0.0.1. Every side is timed the same way, as a
 // whole process from its start to its exit: our console driver (`qxsitemap crawl --restart`, 1 and 5
 // threads, a fresh data root each run holding only the project, no database), `wget -r -l inf
 // --delete-after` and `wget2 -r -l inf --max-threads=5 --delete-after` (recursive: one GET a page and no
@@ -21,8 +23,9 @@
 // our 1 thread (goal at least 3.5), 5 threads against wget2 (goal at least 3) and 1 thread against
 // linkchecker (goal at least 5). Every run checks its URL set: ours (the link database), wget's (its log)
 // and wget2's (its site statistics, all GET) must each find exactly the site's pages and broken links,
-// and linkchecker the broken links; a run that differs fails the benchmark, and url_sets_equal says
-// they all agreed.
+// and linkchecker the broken links; each crawl of ours then writes its sitemap (untimed), which must
+// name exactly the pages that answer 200 (no redirect, no broken link, nothing robots.txt closes). A
+// run that differs fails the benchmark, and url_sets_equal says they all agreed.
 //
 // BM_Generate writes the sitemap of 10,000 and 100,000 rows (split, gzip): time per row should be flat.
 #include "sitemap/lib/SiteMapItemsNew.h"
@@ -49,6 +52,10 @@ namespace {
 constexpr int kPages = 10000;
 constexpr int kChildren = 8;
 constexpr int kBrokenEvery = 500;
+// Page n links /old/n.html, which redirects to /moved/n/ (its relative link "child.html" is /moved/n/child.html)
+// and /private/n.html, which robots.txt closes.
+constexpr int kRedirectEvery = 50;
+constexpr int kPrivateEvery = 250;
 
 struct Site {
     QTemporaryDir dir;
@@ -56,8 +63,9 @@ struct Site {
     int port = 0;
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
     QString base() const { return QStringLiteral("http://") + host(); }
-    QSet<QString> pages;  // every page a crawl must find (as absolute URLs)
+    QSet<QString> pages;  // every page a crawl must find (as absolute URLs): the site's answers 200
     QSet<QString> broken; // the missing pages linked
+    int redirects = 0;    // the addresses linked that redirect
 };
 Site *g_site = nullptr;
 
@@ -76,6 +84,10 @@ QByteArray page(int n)
     links += "<a href=\"/p/" + QByteArray::number((n * 7919 + 13) % kPages) + ".html\">see also</a>\n";
     if (n % kBrokenEvery == 0)
         links += "<a href=\"/missing/" + QByteArray::number(n) + ".html\">gone</a>\n";
+    if (n % kRedirectEvery == 0)
+        links += "<a href=\"/old/" + QByteArray::number(n) + ".html\">moved</a>\n";
+    if (n % kPrivateEvery == 0)
+        links += "<a href=\"/private/" + QByteArray::number(n) + ".html\">private</a>\n";
     return "<!DOCTYPE html>\n<html><head><title>Page " + QByteArray::number(n) + "</title></head><body>\n" + links +
            "</body></html>\n";
 }
@@ -88,10 +100,23 @@ bool startSite(Site &s)
     for (int n = 0; n < kPages; ++n)
         if (!writeFile(root + QStringLiteral("/p/%1.html").arg(n), page(n)))
             return false;
+    for (int n = 0; n < kPages; n += kRedirectEvery)
+        if (!writeFile(root + QStringLiteral("/moved/%1/index.html").arg(n),
+                       "<html><body><a href=\"child.html\">child</a> <a href=\"../../p/" + QByteArray::number(n) +
+                           ".html\">back</a></body></html>\n") ||
+            !writeFile(root + QStringLiteral("/moved/%1/child.html").arg(n), "<html><body>child</body></html>\n"))
+            return false;
+    for (int n = 0; n < kPages; n += kPrivateEvery)
+        if (!writeFile(root + QStringLiteral("/private/%1.html").arg(n), "<html><body>private</body></html>\n"))
+            return false;
+    if (!writeFile(root + "/robots.txt", "User-agent: *\nDisallow: /private/\n"))
+        return false;
     // The "LinkChecker" header lets linkchecker go above 10 requests a second on this host; several
     // server processes keep the server from being what five crawl threads measure.
     s.server = std::make_unique<WebServerPeer>(
-        root, "server.modules = (\"mod_setenv\")\nsetenv.add-response-header = (\"LinkChecker\" => \"benchmark\")\n"
+        root, "server.modules = (\"mod_setenv\", \"mod_redirect\")\n"
+              "setenv.add-response-header = (\"LinkChecker\" => \"benchmark\")\n"
+              "url.redirect = (\"^/old/([0-9]+)\\.html$\" => \"/moved/$1/\")\n"
               "server.max-worker = 4\n");
     if (!s.server->Ready()) {
         std::fprintf(stderr, "%s\n", s.server->Problem().toUtf8().constData());
@@ -103,6 +128,11 @@ bool startSite(Site &s)
         s.pages.insert(s.base() + QStringLiteral("/p/%1.html").arg(n));
     for (int n = 0; n < kPages; n += kBrokenEvery)
         s.broken.insert(s.base() + QStringLiteral("/missing/%1.html").arg(n));
+    for (int n = 0; n < kPages; n += kRedirectEvery) {
+        s.pages.insert(s.base() + QStringLiteral("/moved/%1/").arg(n));
+        s.pages.insert(s.base() + QStringLiteral("/moved/%1/child.html").arg(n));
+        ++s.redirects;
+    }
     return true;
 }
 
@@ -181,6 +211,30 @@ const OurRoot &ourRoot()
     return root;
 }
 
+// The URLs of the sitemap a crawl's data root gives (untimed): the generation dialog's one XML file.
+QSet<QString> sitemapOf(const QString &home)
+{
+    const QString file = home + QStringLiteral("/sitemap.xml");
+    QProcess gen;
+    gen.setProcessEnvironment([&] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUORVEX_HOME"), home + "/");
+        return env;
+    }());
+    gen.start(QStringLiteral(QX_SITEMAP_TOOL), {QStringLiteral("generate"), g_site->host(), QStringLiteral("--target"), file});
+    gen.waitForFinished(-1);
+    QSet<QString> out;
+    QFile f(file);
+    if (gen.exitCode() != 0 || !f.open(QIODevice::ReadOnly))
+        return out;
+    static const QRegularExpression loc(QStringLiteral("<loc>([^<]*)</loc>"));
+    for (auto it = loc.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();) {
+        const QString u = it.next().captured(1);
+        out.insert(u == g_site->base() ? u + "/" : u);
+    }
+    return out;
+}
+
 SideRun crawlOurs(int threads)
 {
     SideRun r;
@@ -202,9 +256,13 @@ SideRun crawlOurs(int threads)
         return r;
     }
     const QString database = home + "/" + root.databaseRelative;
-    const QSet<QString> found = column(database, "select url from dumptable where isbreakurl=0");
+    const QSet<QString> found = column(database, "select url from dumptable where isbreakurl=0 and redirecturl is null");
     const QSet<QString> broken = column(database, "select url from dumptable where isbreakurl=1");
-    return SideRunOf(p, setProblem(QStringLiteral("the crawl with %1 threads").arg(threads), found, &broken));
+    const QString who = QStringLiteral("the crawl with %1 threads").arg(threads);
+    QString problem = setProblem(who, found, &broken);
+    if (problem.isEmpty())
+        problem = setProblem(who + QStringLiteral(" (its sitemap)"), sitemapOf(home), nullptr);
+    return SideRunOf(p, problem);
 }
 
 SideRun crawlWget()
@@ -221,8 +279,11 @@ SideRun crawlWget()
     QSet<QString> pages, broken;
     static const QRegularExpression ok(QStringLiteral("URL:\\s*(\\S+) \\["));
     static const QRegularExpression missing(QStringLiteral("(?m)^(http\\S+):\\n\\S+ \\S+ ERROR 404"));
-    for (auto it = ok.globalMatch(text); it.hasNext();)
-        pages.insert(it.next().captured(1));
+    for (auto it = ok.globalMatch(text); it.hasNext();) {
+        const QString u = it.next().captured(1);
+        if (!u.endsWith(QLatin1String("/robots.txt")))
+            pages.insert(u);
+    }
     for (auto it = missing.globalMatch(text); it.hasNext();) {
         const QString u = it.next().captured(1);
         if (!u.endsWith(QLatin1String("/robots.txt")))
@@ -299,8 +360,8 @@ const SideSeries &series()
 
 void BM_Crawl(benchmark::State &state, Crawler side)
 {
-    // Items are the pages and broken links each crawl visits.
-    ReportSide(state, series(), side, double(g_site->pages.size() + g_site->broken.size()));
+    // Items are the pages, broken links and redirects each crawl visits.
+    ReportSide(state, series(), side, double(g_site->pages.size() + g_site->broken.size() + g_site->redirects));
 }
 
 void BM_Ratios(benchmark::State &state)

@@ -38,7 +38,7 @@ const TableDef kDefs[4] = {
     {"dumptable",
      "CREATE TABLE dumptable ([urlid] INTEGER PRIMARY KEY,[url] TEXT,[lowerurl] TEXT,[originalurl] TEXT,"
      "[urlsize] REAL, [datescan] VARCHAR(12), [isbreakurl] INTEGER, [datelostupdate] VARCHAR(12), "
-     "[fregupdate] VARCHAR(10), [proirityurl] VARCHAR(5), [errorurl] TEXT, [targeturl] TEXT)",
+     "[fregupdate] VARCHAR(10), [proirityurl] VARCHAR(5), [errorurl] TEXT, [targeturl] TEXT, [redirecturl] TEXT)",
      "CREATE INDEX urlindex ON [dumptable]([urlid]);",
      "CREATE INDEX IF NOT EXISTS lowerurlindex ON [dumptable]([lowerurl]);"},
     {"dumpimages",
@@ -57,6 +57,17 @@ const TableDef kDefs[4] = {
      "CREATE INDEX templisturlindex ON [templisturl]([urlid]);",
      "CREATE INDEX IF NOT EXISTS templowerurlindex ON [templisturl]([lowerurl]);"},
 };
+
+// Files of an earlier version lack the redirect column: it is added, the rows stay pages.
+bool hasColumn(SqliteDatabase &db, const char *table, const QByteArray &column)
+{
+    const SqliteTable t = db.Query(QByteArray("PRAGMA table_info(") + table + ")");
+    const int name = t.ColumnIndex("name");
+    for (const auto &r : t.rows)
+        if (r.value(name).toByteArray() == column)
+            return true;
+    return false;
+}
 
 const char *const kDelete[4] = {"DELETE FROM dumptable", "DELETE FROM dumpimages", "DELETE FROM dumpouturl",
                                 "DELETE FROM templisturl"};
@@ -245,6 +256,8 @@ bool LinkDatabase::PrepareTables(bool restart, const std::function<bool()> &stop
                 }
                 else if (i == 3)
                     pendingKept = true;
+                if (i == 0 && !hasColumn(m_db, def.name, "redirecturl"))
+                    m_db.ExecScript("ALTER TABLE dumptable ADD COLUMN [redirecturl] TEXT");
             } else {
                 m_db.ExecScript(def.create);
                 m_db.ExecScript(def.index);
@@ -321,6 +334,7 @@ LinkDatabase::QueuedRow LinkDatabase::rowOf(const LinkPageRow &r)
     q.texts[4] = text(r.dateLostUpdate);
     q.texts[5] = text(r.freqUpdate);
     q.texts[6] = text(r.priority);
+    q.texts[9] = text(r.redirectUrl);
     q.sizeKb = r.sizeKb;
     return q;
 }
@@ -361,11 +375,19 @@ void LinkDatabase::insert(const QueuedRow &q)
         break;
     }
     default: {
-        SqliteStatement &st = m_db.Cached(
-            "INSERT INTO dumptable (url,lowerurl,originalurl,urlsize,datescan,isbreakurl,datelostupdate,fregupdate,"
-            "proirityurl,errorurl,targeturl) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
+        // A page names only the columns every version's file has (the editor adds rows to old files).
+        static const QByteArray kPage("INSERT INTO dumptable (url,lowerurl,originalurl,urlsize,datescan,isbreakurl,"
+                                      "datelostupdate,fregupdate,proirityurl,errorurl,targeturl) VALUES "
+                                      "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
+        static const QByteArray kRedirect("INSERT INTO dumptable (url,lowerurl,originalurl,urlsize,datescan,isbreakurl,"
+                                          "datelostupdate,fregupdate,proirityurl,errorurl,targeturl,redirecturl) VALUES "
+                                          "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)");
+        const bool redirect = !t[9].isEmpty();
+        SqliteStatement &st = m_db.Cached(redirect ? kRedirect : kPage);
         st.Bind(1, t[0]).Bind(2, t[1]).Bind(3, t[2]).Bind(4, q.sizeKb).Bind(5, t[3]).Bind(6, q.broken);
         st.Bind(7, t[4]).Bind(8, t[5]).Bind(9, t[6]).Bind(10, t[7]).Bind(11, t[8]);
+        if (redirect)
+            st.Bind(12, t[9]);
         st.Exec();
         break;
     }

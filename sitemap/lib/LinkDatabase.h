@@ -1,6 +1,7 @@
 #pragma once
 // A site project's link database (mDb/<id>.db): the pages, outside links and images a crawl checked,
-// and the links a stopped crawl still had to visit (templisturl). Texts from URLs, pages and error
+// and the links a stopped crawl still had to visit (templisturl). A page row whose redirecturl is set
+// is an address that redirects (to that final address): known to the crawl, never a sitemap entry. Texts from URLs, pages and error
 // messages are stored in qx::StringToSQL form as UTF-8 and read back through qx::DecodeText (files of
 // the Windows program hold Windows-1251). Look-ups compare the encoded lower-case text.
 //
@@ -40,6 +41,7 @@ struct LinkPageRow {
     int broken = 0;
     QString dateLostUpdate, freqUpdate, priority;
     QString errorText, targetUrl; // encoded
+    QString redirectUrl;          // encoded; set for an address that redirects
 };
 
 struct LinkOutsideRow {
@@ -91,7 +93,8 @@ public:
     // make may lack them, and each look-up would then read the whole table).
     void EnsureLookupIndexes();
 
-    // Creates missing tables with their indexes; with `restart`, empties the existing ones. `stopped`
+    // Creates missing tables with their indexes (and the columns a file of an earlier version lacks);
+    // with `restart`, empties the existing ones. `stopped`
     // is asked after each creation and before each next table: true ends the preparation early.
     // Returns whether templisturl existed and was kept (its rows are then worth reading).
     bool PrepareTables(bool restart, const std::function<bool()> &stopped = {});
@@ -147,10 +150,10 @@ public:
 private:
     enum KeySet { PageKeys, OutsideKeys, ImageKeys };
     // A row's texts in their bound form: url, lowerurl, originalurl, date, datelostupdate, frequency,
-    // priority, error, target (the slots its table has).
+    // priority, error, target, redirect (the slots its table has).
     struct QueuedRow {
         int set = PageKeys;
-        QByteArray texts[9];
+        QByteArray texts[10];
         double sizeKb = 0;
         int broken = 0;
     };

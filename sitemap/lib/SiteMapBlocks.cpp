@@ -215,6 +215,18 @@ QString TSiteMapGenerateFileObj::ExtOfFormat(int32_t format)
     }
 }
 
+QString TSiteMapGenerateFileObj::TemplateOfFormat(int32_t format)
+{
+    switch (format) {
+    case 1: return QStringLiteral("<a href=\"[URL_DATA]\">[URL_DATA]</a>");
+    case 2: return QStringLiteral("[URL_DATA],[MODIFY_DATE_DATA]");
+    case 3: return QStringLiteral("[URL_DATA]");
+    default:
+        return QStringLiteral(" <url>\r  <loc>[URL_DATA]</loc>\r  <lastmod>[MODIFY_DATE_DATA]</lastmod>\r"
+                              "  <changefreq>[FREG_DATA]</changefreq>\r  <priority>[PRIORITY_DATA]</priority>\r </url>");
+    }
+}
+
 void TSiteMapGenerateFileObj::ApplySettings(TSiteMapNewFileCreater *run, const DialogChoice *dialog) const
 {
     if (dialog && !dialog->UseSiteParams) {

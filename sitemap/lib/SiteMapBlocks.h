@@ -174,6 +174,9 @@ public:
     QString GetCurrentExt() const { return ExtOfFormat(Format); }
     // ".html", ".csv", ".txt" for formats 1 to 3, else ".xml".
     static QString ExtOfFormat(int32_t format);
+    // The entry template of a format (0 XML, 1 HTML, 2 CSV, 3 TXT), lines separated by CR: the
+    // template editor's text for the format, and the entries of a list format made from the scan data.
+    static QString TemplateOfFormat(int32_t format);
 
     // The generation dialog's choice (none: the site's own settings into its output folder).
     struct DialogChoice {

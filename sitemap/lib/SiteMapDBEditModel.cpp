@@ -81,7 +81,7 @@ TextOf textOf(int column)
     case 6:
         return [](const TSiteMapDataBaseEditItem &e) { return e.Priority; };
     case 9:
-        return [](const TSiteMapDataBaseEditItem &e) { return e.ErrorText; };
+        return [](const TSiteMapDataBaseEditItem &e) { return EditItemText(e, 9); };
     default:
         return nullptr;
     }
@@ -120,7 +120,7 @@ QString EditItemText(const TSiteMapDataBaseEditItem &item, int column)
     case 8:
         return item.Broken != 0 ? QString(str::sm_dbe_yes) : QString(str::sm_dbe_no);
     case 9:
-        return item.ErrorText;
+        return item.RedirectURL.isEmpty() ? item.ErrorText : SmFormat(str::sm_dbe_redirect, {item.RedirectURL});
     default:
         return {};
     }
@@ -180,6 +180,8 @@ TSiteMapDataBaseEditItem ReadEditRow(int tab, SqliteStatement &st)
         e.Priority = plain(st, 9);
         e.ErrorText = decoded(st, 10);
         e.TargetURL = decoded(st, 11);
+        if (st.ColumnCount() > 12) // redirecturl, in files of this version
+            e.RedirectURL = decoded(st, 12);
         break;
     }
     return e;
@@ -210,6 +212,8 @@ QVariant SiteMapDBEditList::data(const QModelIndex &index, int role) const
             return QColor(0, 64, 128);
         if (c == 8 && e.Broken != 0)
             return QColor(64, 0, 0);
+        if (c == 9 && !e.RedirectURL.isEmpty())
+            return QColor(0, 64, 128);
         if (c == 9 && !e.ErrorText.isEmpty())
             return QColor(255, 128, 128);
         return {};
@@ -563,7 +567,7 @@ bool SiteMapDBEditor::insertLink(const QString &line, const EditLinkParams &p, T
         if (db.HasPage(key))
             return false;
         LinkPageRow r{stored, key, StringToSQL(original), 0, today, broken, lastMod, freq, priority,
-                      StringToSQL(error), StringToSQL(target)};
+                      StringToSQL(error), StringToSQL(target), QString()};
         db.InsertPage(r);
         break;
     }

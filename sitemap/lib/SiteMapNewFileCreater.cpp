@@ -1,6 +1,7 @@
 #include "SiteMapNewFileCreater.h"
 
 #include "SiteMapArchive.h"
+#include "SiteMapBlocks.h"
 #include "SiteMapOutFile.h"
 #include "SiteMapItemsNew.h"
 #include "SiteMapPublishedSet.h"
@@ -34,6 +35,15 @@ const QString kPlaceholders[] = {QStringLiteral("[URL_DATA]"),       QStringLite
                                  QStringLiteral("[FREG_DATA]"),      QStringLiteral("[PRIORITY_DATA]"),
                                  QStringLiteral("[URL_TITLE_DATA]"), QStringLiteral("[URL_LINK_DATA]"),
                                  QStringLiteral("[ORIGINAL_URL]"),   QStringLiteral("[TARGET_URL]")};
+
+// A CSV field: quoted (quotes doubled) when it holds a separator, a quote or a line break.
+QString csvField(const QString &v)
+{
+    if (!v.contains(QLatin1Char(',')) && !v.contains(QLatin1Char('"')) && !v.contains(QLatin1Char(';')) &&
+        !v.contains(QLatin1Char('\n')) && !v.contains(QLatin1Char('\r')))
+        return v;
+    return QLatin1Char('"') + QString(v).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 
 QString withSlash(QString folder)
 {
@@ -166,22 +176,27 @@ void TSiteMapNewFileCreater::writeEntry(TSiteMapIndexFileItem *file, const TSite
                 *u = encoded;
         }
     }
-    const QString loc = qx::GetEcranedURL(url);
-    // Every value is escaped: a crawled text must not put markup into a published file.
-    const QString lastmod = qx::GetEcranedURL(e.LastModification);
-    const QString freq = qx::GetEcranedURL(e.ChangeFrequency);
-    const QString priority = qx::GetEcranedURL(e.Priority);
+    // Every value is escaped: a crawled text must not put markup into a published file, nor a field
+    // break into a CSV row.
+    const bool csv = Format == 2;
+    const auto field = [csv](const QString &v) { return csv ? csvField(v) : qx::GetEcranedURL(v); };
+    const QString loc = field(url);
+    const QString lastmod = field(e.LastModification);
+    const QString freq = field(e.ChangeFrequency);
+    const QString priority = field(e.Priority);
     TSiteMapNewWriter *w = file->Writer();
-    if (StandardEntries) {
+    if (StandardEntries && !csv) {
         w->WriteXMLFileBlock(loc, lastmod, freq, priority, true);
     } else {
+        // A CSV file holds rows whatever the template option: made from the scan data, the format's own.
+        const QString &templ = StandardEntries ? TSiteMapGenerateFileObj::TemplateOfFormat(Format) : Template;
         const QString title = host();
+        const QString anchor = QStringLiteral("<a href=\"") + (csv ? url : loc) + QStringLiteral("\" target=\"_blank\">") +
+                               (csv ? title : field(title)) + QStringLiteral("</a>");
         static const QStringList names(std::begin(kPlaceholders), std::end(kPlaceholders));
-        w->WriteBloclByTemplate(Template, names,
-                                QStringList{loc, lastmod, freq, priority, qx::GetEcranedURL(title),
-                                 QStringLiteral("<a href=\"") + loc + QStringLiteral("\" target=\"_blank\">") +
-                                     qx::GetEcranedURL(title) + QStringLiteral("</a>"),
-                                 qx::GetEcranedURL(original), qx::GetEcranedURL(target)});
+        w->WriteBloclByTemplate(templ, names,
+                                QStringList{loc, lastmod, freq, priority, field(title), csv ? field(anchor) : anchor,
+                                            field(original), field(target)});
     }
     ++file->Entries;
 }
@@ -234,7 +249,7 @@ void TSiteMapNewFileCreater::generate()
     }
     int64_t perPart = EntriesPerPart < 1 ? 1 : EntriesPerPart;
     perPart = std::min(perPart, kMaxEntriesPerFile);
-    const bool xmlHeader = StandardEntries || Format == 0;
+    const bool xmlHeader = (StandardEntries || Format == 0) && Format != 2;
 
     // The files reach their places only together, when the run has made them all: the site's set in
     // its output folder, or the one target file.
@@ -281,7 +296,7 @@ void TSiteMapNewFileCreater::generate()
             m_outcome = RunOutcome::Stopped;
             return;
         }
-        if (SkipBroken && entry.Broken == 1)
+        if ((SkipBroken && entry.Broken == 1) || !entry.RedirectURL.isEmpty())
             continue;
         if (!Split) {
             if (!current) {
@@ -517,6 +532,7 @@ bool TSiteMapNewFileCreaterSuspend::GetNextItem(TSiteMapDataBaseEditItem &e)
     e.Priority = text(9);
     e.ErrorText = qx::StringFromSQL(text(10), true);
     e.TargetURL = qx::StringFromSQL(text(11), true);
+    e.RedirectURL = m_rows->ColumnCount() > 12 ? qx::StringFromSQL(text(12), true) : QString();
     e.Kind = 0;
     return true;
 }

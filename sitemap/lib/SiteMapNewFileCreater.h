@@ -38,6 +38,7 @@ struct TSiteMapDataBaseEditItem {
     QString URL, OriginalURL, TargetURL;
     double Size = 0;
     QString LastModification, ChangeFrequency, Priority, ScanDate, ErrorText;
+    QString RedirectURL; // where the address redirects: a redirect, never a sitemap entry
     int32_t Broken = 0;
     int32_t Kind = 0;
 };

@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QCoreApplication>
+#include <QLockFile>
 #include <QRegularExpression>
 
 namespace {
@@ -116,11 +117,37 @@ void TSiteMapNewScaner::SetStartFailure(const QString &text)
     m_startFailure = text;
 }
 
+bool TSiteMapNewScaner::lockSite()
+{
+    // A lock file beside the site's database: another crawl of the site, in this program or another
+    // one on the same data folder, holds it. One whose process has ended holds nothing.
+    m_siteLock.reset();
+    const QString db = m_project->GetDbFileName();
+    if (db.isEmpty())
+        return true;
+    auto lock = std::make_unique<QLockFile>(db + QStringLiteral(".crawl.lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    m_siteLock = std::move(lock);
+    return true;
+}
+
+void TSiteMapNewScaner::UnlockSite() { m_siteLock.reset(); }
+
 void TSiteMapNewScaner::StartScaning(bool restart)
 {
     if (Scanning())
         return;
     SetStartFailure(QString());
+    if (!lockSite()) {
+        // Refused before anything of the site changed: its database, counters and pending links are the
+        // other crawl's.
+        const QString why = qx::SmFormat(qx::str::sm_scan_site_busy, {m_project->URL});
+        SetStartFailure(why);
+        m_project->SetStatusText(qx::SmFormat(qx::str::sm_scan_error, {why}));
+        return;
+    }
     m_root.reset();
     {
         std::lock_guard g(m_childLock);
@@ -453,6 +480,7 @@ void TSiteMapScanerItem::FinishedAction()
         project->SetStatusText(qx::SmFormat(qx::str::sm_scan_error, {error}));
     if (!m_last)
         return;
+    Scanner->UnlockSite();
     Scanner->ScanningFlag = false;
     TSiteMapItemsNew *list = project->List();
     if (list && list->RunningCount.load() > 0)
@@ -782,7 +810,7 @@ bool TSiteMapScanerItem::CheckForExistsLink(const QString &key, int linkType, bo
     return db.HasPage(key);
 }
 
-bool TSiteMapScanerItem::OnFilterLink(const QString &url, int linkType)
+QString TSiteMapScanerItem::acceptedKey(const QString &url) const
 {
     TSiteMapItemNew *project = Scanner->Project();
     TSiteMapItemsNew *list = project->List();
@@ -797,15 +825,21 @@ bool TSiteMapScanerItem::OnFilterLink(const QString &url, int linkType)
             parts.Query.isEmpty() && !GetRight(path, QLatin1Char('/')).contains(QLatin1Char('.')))
             v += QLatin1Char('/');
     }
+    return v;
+}
+
+bool TSiteMapScanerItem::OnFilterLink(const QString &url, int linkType)
+{
+    const QString v = acceptedKey(url);
     if (Scanner->CheckTemp(v, TSiteMapNewScaner::AcceptedLinks))
         return false;
     const QString key = qx::StringToSQL(v);
     if (CheckForExistsLink(key, linkType, true))
         return false;
-    if (project->Database().HasPending(key))
+    if (Scanner->Project()->Database().HasPending(key))
         return false;
-    Scanner->AddTemp(v, TSiteMapNewScaner::AcceptedLinks);
-    return true;
+    // Two pages parsed at once may offer the same link: one of them takes it.
+    return Scanner->AddTemp(v, TSiteMapNewScaner::AcceptedLinks);
 }
 
 QString TSiteMapScanerItem::GetPriorityLink(const QString &url) const
@@ -853,8 +887,24 @@ void TSiteMapScanerItem::deletePending(qint64 pendingRow, const QString &key)
         db.DeleteLinkFromTempList(key);
 }
 
+bool TSiteMapScanerItem::claimRedirectTarget(const QString &url, const QString &key, int linkType)
+{
+    {
+        std::lock_guard g(Scanner->ExistenceLock);
+        if (CheckForExistsLink(key, linkType, false) ||
+            (Scanner->Continued.load() && CheckForExistsLink(key, linkType, true)))
+            return false;
+        Scanner->AddTemp(key, linkType == 2 ? TSiteMapNewScaner::CheckedOutsideLinks : TSiteMapNewScaner::VisitedPages);
+    }
+    // A link found on a page and not yet visited was counted then (its visit finds it known and counts
+    // nothing); otherwise it is found here, and no later page lets it through the filter.
+    if (Scanner->AddTemp(acceptedKey(url), TSiteMapNewScaner::AcceptedLinks))
+        ++Scanner->Project()->Stats.LinksFound;
+    return true;
+}
+
 void TSiteMapScanerItem::record(int linkType, const QString &url, const QString &key, const QString &origin,
-                                const QString &referrer, bool broken)
+                                const QString &referrer, bool broken, const QString &redirectTo)
 {
     TSiteMapItemNew *project = Scanner->Project();
     const auto &p = project->Params;
@@ -886,6 +936,9 @@ void TSiteMapScanerItem::record(int linkType, const QString &url, const QString 
     r.priority = GetPriorityLink(url);
     r.errorText = error;
     r.targetUrl = qx::StringToSQL(referrer);
+    r.redirectUrl = redirectTo.isEmpty() ? QString() : qx::StringToSQL(redirectTo);
+    if (!redirectTo.isEmpty())
+        r.sizeKb = 0;
     project->Database().QueuePage(r);
     if (broken)
         ++project->Stats.BrokenLinks;
@@ -949,31 +1002,42 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
         return Visit::Stopped;
     }
     if (!ok) {
+        // Counted whether or not a row keeps it.
         if (!p.UseOnlyWorkLinks)
             record(linkType, u, key, origin, referrer, true);
+        else
+            ++(linkType == 2 ? project->Stats.BrokenOutsideLinks : project->Stats.BrokenLinks);
         incCurrentLinksOnDomain(1);
         deletePending(pendingRow, key);
         return Visit::Done;
     }
-    // A page redirected within the site is known under its final address as well; the start page is
-    // recorded under it and gives the scan its scheme.
-    QString finalUrl = m_http->CurrentURL.isEmpty() ? u : m_http->CurrentURL;
-    QString recorded = u, recordedKey = key;
-    if (finalUrl != u && linkType != 2 &&
-        GetLinkTypeOfState(hostPart(project->URL), finalUrl, opts.WwwSameHost) == linkType) {
-        const QString finalKey = qx::LinkLookupKey(finalUrl);
-        Scanner->AddTemp(finalKey, TSiteMapNewScaner::VisitedPages);
-        if (u == m_startUrl && m_startLink) {
-            recorded = finalUrl;
-            recordedKey = finalKey;
+    // A link of the site that redirected is kept as a redirect to its final address; the page is
+    // that address's (recorded once, whoever reaches it first), and its links are resolved against it.
+    // An outside link is checked whatever its answer's address.
+    QString finalUrl = u;
+    if (linkType != 2 && !m_http->RedirectedList.isEmpty() && !m_http->CurrentURL.isEmpty()) {
+        finalUrl = m_http->CurrentURL;
+        record(linkType, u, key, origin, referrer, false, finalUrl);
+        incCurrentLinksOnDomain(1);
+        deletePending(pendingRow, key);
+        const int finalType = GetLinkTypeOfState(hostPart(project->URL), finalUrl, opts.WwwSameHost);
+        if (finalType == linkType && u == m_startUrl && m_startLink)
             Scanner->SetScheme(ParseURL(finalUrl).Protocol.toLower());
-        }
-    } else if (linkType == 2) {
-        finalUrl = u;
+        // The site's root is known without its closing '/', as the crawl starts from it.
+        if (finalUrl.compare(Scanner->Scheme() + QStringLiteral("://") + project->URL + QLatin1Char('/'),
+                             Qt::CaseInsensitive) == 0)
+            finalUrl.chop(1);
+        const QString finalKey = qx::LinkLookupKey(finalUrl);
+        if (!claimRedirectTarget(finalUrl, finalKey, finalType))
+            return Visit::Done;
+        record(finalType, finalUrl, finalKey, origin, referrer, false);
+        incCurrentLinksOnDomain(1);
+        linkType = finalType;
+    } else {
+        record(linkType, u, key, origin, referrer, false);
+        incCurrentLinksOnDomain(1);
+        deletePending(pendingRow, key);
     }
-    record(linkType, recorded, recordedKey, origin, referrer, false);
-    incCurrentLinksOnDomain(1);
-    deletePending(pendingRow, key);
     if (linkType == 0 || linkType == 2 || (pageMeta & 1) || (linkRel & 1))
         return Visit::Done;
 

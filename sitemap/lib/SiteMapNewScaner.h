@@ -30,6 +30,7 @@
 #include <mutex>
 #include <stop_token>
 
+class QLockFile;
 class THttpClass;
 class TSiteMapItemNew;
 class TSiteMapScanerItem;
@@ -48,8 +49,12 @@ public:
     TSiteMapItemNew *Project() const { return m_project; }
     TObject *ProxyList = nullptr; // the window's proxy list, when the scan uses one
 
-    // Starts a scan unless one runs; `restart` scans anew (database and counters emptied).
+    // Starts a scan unless one runs; `restart` scans anew (database and counters emptied). A site that
+    // another crawl holds (in this program or another on the same data folder) is not scanned: the
+    // refusal is the start failure and the site's status.
     void StartScaning(bool restart);
+    // The scan has ended: another crawl of the site may start.
+    void UnlockSite();
     // Stops every registered thread without waiting for them.
     void StopScaning();
     bool Scanning() const;
@@ -125,7 +130,10 @@ public:
     void SetStartFailure(const QString &text);
 
 private:
+    bool lockSite();
+
     TSiteMapItemNew *m_project;
+    std::unique_ptr<QLockFile> m_siteLock; // held while a scan of the site runs
     qsizetype m_pendingCursor = 0; // under ThreadListLock
     mutable std::mutex m_setLock;
     QSet<QString> m_sets[4];
@@ -196,8 +204,14 @@ private:
     Visit visit(const QString &url, const QString &origin, const QString &referrer, int linkType, uint8_t pageMeta,
                 uint8_t linkRel, qint64 pendingRow, Frame &page);
     bool query(const QString &url, const QString &method);
+    // A row for the link; with `redirectTo`, the link redirects there (a row of the site's table).
     void record(int linkType, const QString &url, const QString &key, const QString &origin, const QString &referrer,
-                bool broken);
+                bool broken, const QString &redirectTo = QString());
+    // The final address of a redirect, taken for this thread unless it is known (or of a kind the scan
+    // does not check); counted as found when no page offered it yet.
+    bool claimRedirectTarget(const QString &url, const QString &key, int linkType);
+    // The form of a link the filter compares (lower case, the site's root and directories alike).
+    QString acceptedKey(const QString &url) const;
     void deletePending(qint64 pendingRow, const QString &key);
     void addListToTempLinkList(const Frame &page);
     void checkImagesOnPage(const Frame &page);

@@ -40,6 +40,7 @@ QX_PROGRAM_STRING(sm_scan_write_pending,
                   u"%d, Запись отложенных ссылок [%d из %d], </font>%s ..</font>");
 QX_PROGRAM_STRING(sm_scan_critical, u"[Сканирование] Поток: %d, Время: %s, Ошибка: %s");
 QX_PROGRAM_STRING(sm_scan_start_failed, u"Стартовая страница [%s] не загружена: %s");
+QX_PROGRAM_STRING(sm_scan_site_busy, u"Сайт [%s] уже сканируется другим запуском: дождитесь его окончания");
 
 QX_PROGRAM_STRING(sm_gen_prepare,
                   u"Статус: <font color=\"#333399\"><b>Генерация SiteMap:</b> Подготовка к генерации..</font>");
@@ -91,6 +92,7 @@ QX_PROGRAM_STRING(sm_dbe_find_count, u"Поиск завершен! Нашлос
 QX_PROGRAM_STRING(sm_dbe_find_caption, u"Поиск [%s]");
 QX_PROGRAM_STRING(sm_dbe_yes, u"Да");
 QX_PROGRAM_STRING(sm_dbe_no, u"Нет");
+QX_PROGRAM_STRING(sm_dbe_redirect, u"Перенаправляет на %s");
 QX_PROGRAM_STRING(sm_dbe_balloon_title, u"Указание ссылок");
 QX_PROGRAM_STRING(sm_dbe_reset_sort, u"Сбросить сортировку");
 QX_PROGRAM_STRING(sm_dbe_links_example, u"ссылка|=|оригинальная ссылка|=|ссылка размещения");

@@ -36,6 +36,7 @@ extern TProgramString sm_scan_robots_wait;
 extern TProgramString sm_scan_write_pending;
 extern TProgramString sm_scan_critical;
 extern TProgramString sm_scan_start_failed; // "Стартовая страница [%s] не загружена: %s"
+extern TProgramString sm_scan_site_busy;    // another crawl of the site [%s] runs
 
 // Generation status lines and error texts.
 extern TProgramString sm_gen_prepare;
@@ -98,6 +99,7 @@ extern TProgramString sm_dbe_find_count;
 extern TProgramString sm_dbe_find_caption;
 extern TProgramString sm_dbe_yes;
 extern TProgramString sm_dbe_no;
+extern TProgramString sm_dbe_redirect; // the address redirects to [%s]
 extern TProgramString sm_dbe_balloon_title;
 extern TProgramString sm_dbe_balloon_text;
 extern TProgramString sm_dbe_reset_sort;

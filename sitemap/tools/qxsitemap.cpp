@@ -6,7 +6,8 @@
 // The project is added when the list has none for the host. --set stores a scan parameter of the
 // project (its mUlList.ini key, e.g. UseOnlyWorkLinks=0) before the crawl. SIGINT or SIGTERM stops the
 // crawl cleanly: the links not yet visited go to the pending table for the next run. Prints the counters
-// and the database file; exit 0 unless a critical error was recorded (1), 2 for bad arguments.
+// and the database file; exit 0 unless a critical error was recorded (1), 2 for bad arguments. A site
+// that another crawl holds (the window's, another console's) is not crawled: the message says so, exit 1.
 //
 //   qxsitemap generate HOST [--split N] [--gzip] [--format 0-3] [--standard 0|1] [--template TEXT]
 //                           [--encode-host] [--target FILE]
@@ -76,6 +77,7 @@
 #include "sitemap/lib/SiteMapWindowModel.h"
 
 #include "foundation/core/DataFolder.h"
+#include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "settings/SettingsStore.h"
 
@@ -500,7 +502,12 @@ int chain(const QStringList &args)
     };
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    sites.first()->Scanner()->StartScaning(false);
+    TSiteMapNewScaner *first = sites.first()->Scanner();
+    first->StartScaning(false);
+    if (!first->Scanning() && !first->StartFailure().isEmpty()) {
+        std::fprintf(stderr, "%s\n", first->StartFailure().toUtf8().constData());
+        ok = false;
+    }
     serveJobs(list);
     list.OnJobEvent = nullptr;
     list.OnChainHalted = nullptr;
@@ -777,6 +784,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 1;
     }
+    // Its messages in the program's language.
+    TLacaleAppObject language(qx::DataPath(QStringLiteral("projects/")));
+    language.InitLanguageFile();
+    language.SetConstantValues();
     qx::TSettingsStore settings(qx::DataPath(QStringLiteral("dataparam.ini")));
     TSiteMapItemsNew list;
     settings.LoadAll();
@@ -807,6 +818,11 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, onSignal);
     TSiteMapNewScaner *scanner = project->Scanner();
     scanner->StartScaning(restart);
+    if (!scanner->Scanning() && !scanner->StartFailure().isEmpty()) {
+        // Another crawl of the site runs: nothing of it was touched.
+        std::fprintf(stderr, "%s\n", scanner->StartFailure().toUtf8().constData());
+        return 1;
+    }
     bool stopping = false;
     while (scanner->Scanning()) {
         TMainThreadQueue::Instance().ServeUntil([&] { return !scanner->Scanning() || (g_stop && !stopping); }, 200);

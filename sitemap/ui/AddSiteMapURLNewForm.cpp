@@ -226,7 +226,8 @@ void TAddSiteMapURLNewForm::buildGeneral(QWidget *page)
                              QStringLiteral("&Принимать ссылки на поддомены за внешние ссылки"),
                              QStringLiteral("&Проверять существование внешних ссылок"),
                              QStringLiteral("&Проверять доступность изображений на страницах")};
-    const bool defaults[] = {false, false, true, true, true, true, false, false, true, false};
+    // "Working links only" as a site added anywhere else (the console's) has it.
+    const bool defaults[] = {TSiteMapItemNewParams().UseOnlyWorkLinks, false, true, true, true, true, false, false, true, false};
     for (int i = 0; i < 10; ++i) {
         auto *box = new QCheckBox(boxes[i], page);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(3 + i));

@@ -1411,14 +1411,22 @@ void TSiteMapFormNew::modyfyurlExecute()
 void TSiteMapFormNew::startJobs(const QList<TSiteMapItemNew *> &sites, int tag,
                                 const TSiteMapGenerateFileObj::DialogChoice *choice)
 {
+    QStringList refused;
     for (TSiteMapItemNew *site : sites) {
         if (!site || site->FInProcess())
             continue;
-        if (tag == 0 || tag == 1)
-            site->Scanner()->StartScaning(tag == 1);
-        else
+        if (tag == 0 || tag == 1) {
+            TSiteMapNewScaner *scanner = site->Scanner();
+            scanner->StartScaning(tag == 1);
+            // Another crawl of the site (a console crawl, another copy of the program) holds it.
+            if (!scanner->Scanning() && !scanner->StartFailure().isEmpty())
+                refused << scanner->StartFailure();
+        } else {
             (void)site->Generator.StartGenerate(choice, false);
+        }
     }
+    if (!refused.isEmpty())
+        message(refused.join(QLatin1Char('\n')));
 }
 
 void TSiteMapFormNew::Action_start_scanExecute(int tag)

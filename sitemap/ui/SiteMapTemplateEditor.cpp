@@ -1,5 +1,6 @@
 #include "SiteMapTemplateEditor.h"
 
+#include "sitemap/lib/SiteMapBlocks.h"
 #include "shell/ui/ClickLabel.h"
 
 #include <QMenu>
@@ -8,17 +9,7 @@
 
 namespace qx {
 
-QString SiteMapFormatTemplate(int format)
-{
-    switch (format) {
-    case 1: return QStringLiteral("<a href=\"[URL_DATA]\">[URL_DATA]</a>");
-    case 2: return QStringLiteral("[URL_DATA];[MODIFY_DATE_DATA]");
-    case 3: return QStringLiteral("[URL_DATA]");
-    default:
-        return QStringLiteral(" <url>\r  <loc>[URL_DATA]</loc>\r  <lastmod>[MODIFY_DATE_DATA]</lastmod>\r"
-                              "  <changefreq>[FREG_DATA]</changefreq>\r  <priority>[PRIORITY_DATA]</priority>\r </url>");
-    }
-}
+QString SiteMapFormatTemplate(int format) { return TSiteMapGenerateFileObj::TemplateOfFormat(format); }
 
 QsciScintilla *MakeSiteMapTemplateEditor(QWidget *parent, const QString &text)
 {

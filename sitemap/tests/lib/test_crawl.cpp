@@ -1,19 +1,27 @@
 #include "sitemap/tests/lib/SqliteCli.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
+#include "sitemap/lib/SiteMapDBEditModel.h"
+#include "sitemap/lib/SitemapStrings.h"
 
+#include "foundation/locale/LacaleAppObject.h"
+#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "sitemap/tests/lib/TestFiles.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/http/ProxyPeers.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 using qx::TFakeHttpService;
 
@@ -57,6 +65,24 @@ protected:
         for (const QString &l : query(sql).split('\n', Qt::SkipEmptyParts))
             out << QString(l).replace(page(""), "");
         return out;
+    }
+    // The URLs of the sitemap the generation dialog writes into one file from the link database.
+    QStringList sitemapUrls()
+    {
+        TSiteMapGenerateFileObj::DialogChoice choice;
+        choice.UseSiteParams = false;
+        choice.TargetFile = m_dir.filePath("sitemap.xml");
+        QStringList locs;
+        if (!project()->Generator.StartGenerate(&choice, false) || !project()->Generator.WaitForRun(120000))
+            return {"<no run>"};
+        QFile file(choice.TargetFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {"<no file>"};
+        static const QRegularExpression loc(QStringLiteral("<loc>([^<]*)</loc>"));
+        for (auto it = loc.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();)
+            locs << it.next().captured(1);
+        locs.sort();
+        return locs;
     }
     int requestsFor(const TFakeHttpService &s, const QByteArray &method, const QByteArray &path) const
     {
@@ -207,8 +233,149 @@ TEST_F(SitemapCrawl, StartPageRedirectedWithinTheSiteIsRecordedUnderItsFinalAddr
     m_site.routeBody("/ru/", "text/html", html("<a href=\"page.html\">rel</a> <a href=\"/\">root</a>"));
     m_site.routeBody("/ru/page.html", "text/html", html(""));
     crawl(true);
-    // The relative link resolves against the final address; the root is known.
-    EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"/ru/", "/ru/page.html"}));
+    // The relative link resolves against the final address; the root is known, as a redirect.
+    EXPECT_EQ(column("select url from dumptable where redirecturl is null order by urlid"),
+              QStringList({"/ru/", "/ru/page.html"}));
+    EXPECT_EQ(column("select url || ' ' || redirecturl from dumptable where redirecturl is not null"),
+              QStringList({" /ru/"}));
+}
+
+TEST_F(SitemapCrawl, RedirectsStayRedirectsAndTheirPagesAreRecordedUnderTheirFinalAddresses)
+{
+    const auto moved = [this](const char *from, const QString &to, int code) {
+        m_site.routeBytes("*", from, TFakeHttpService::response(code, "Location: " + to.toUtf8() + "\r\n", ""));
+    };
+    const QString out = m_outside.url("/out");
+    m_site.routeBody("/robots.txt", "text/plain", "User-agent: *\nDisallow: /private\n");
+    m_site.routeBody("/", "text/html",
+                     html("<a href=\"/old\">o</a> <a href=\"/moved.html\">m</a> <a href=\"/chain\">c</a>"
+                          "<a href=\"/away\">a</a> <a href=\"/gone\">g</a> <a href=\"/private/x\">p</a>"));
+    moved("/old", page("/new/"), 301);
+    moved("/moved.html", "/dir/final.html", 302); // a relative Location
+    moved("/chain", page("/chain2"), 301);
+    moved("/chain2", page("/new/"), 307);
+    moved("/away", out, 301);
+    moved("/index.html", page("/"), 301); // the root, known already
+    // Relative links of redirected pages: a browser resolves them against the final address.
+    m_site.routeBody("/new/", "text/html", html("<a href=\"sub.html\">s</a> <a href=\"/old\">again</a>"));
+    m_site.routeBody("/new/sub.html", "text/html", html("<a href=\"../dir/final.html\">f</a>"));
+    m_site.routeBody("/dir/final.html", "text/html", html("<a href=\"x.html\">x</a> <a href=\"/new/\">n</a>"));
+    m_site.routeBody("/dir/x.html", "text/html", html("<a href=\"/index.html\">i</a>"));
+    m_outside.routeBody("/out", "text/html", html("<a href=\"/not-followed\">n</a>"));
+
+    TSiteMapItemNew *p = project();
+    p->Params.UseOnlyWorkLinks = false;
+    const QStringList pages{"", "/dir/final.html", "/dir/x.html", "/new/", "/new/sub.html"};
+    for (const int threads : {1, 5}) {
+        SCOPED_TRACE(threads);
+        m_list->Options.MaxScanThreads = threads;
+        crawl(true);
+        EXPECT_TRUE(p->CriticalErrors().isEmpty()) << p->CriticalErrors().join('\n').toStdString();
+        QStringList got = column("select url from dumptable where redirecturl is null and isbreakurl=0");
+        got.sort();
+        EXPECT_EQ(got, pages);
+        EXPECT_EQ(column("select url from dumptable where isbreakurl=1"), QStringList({"/gone"}));
+        EXPECT_EQ(column("select url || ' ' || redirecturl from dumptable where redirecturl is not null order by url"),
+                  QStringList({"/away " + out, "/chain /new/", "/index.html /", "/moved.html /dir/final.html", "/old /new/"}));
+        // The redirect to another host is an outside link, checked and not crawled.
+        EXPECT_EQ(column("select url || ' ' || isbreakurl from dumpouturl"), QStringList({out + " 0"}));
+        EXPECT_EQ(requestsFor(m_outside, "GET", "/not-followed"), 0);
+        // Every link found was processed: a finished crawl reads 100 %.
+        EXPECT_EQ(p->Stats.LinksProcessed.load(), p->Stats.LinksFound.load());
+        EXPECT_EQ(p->Stats.BrokenLinks.load(), 1);
+    }
+
+    // The link editor shows the redirect with its target.
+    {
+        std::lock_guard g(p->Database().Lock());
+        p->InitDB();
+        qx::SqliteStatement st(p->Database().Sqlite(), "select * from dumptable where url like '%/old'");
+        ASSERT_TRUE(st.Step());
+        const TSiteMapDataBaseEditItem e = qx::ReadEditRow(qx::kEditPagesTab, st);
+        EXPECT_EQ(qx::EditItemText(e, 9), qx::SmFormat(qx::str::sm_dbe_redirect, {page("/new/")}));
+    }
+    p->CloseDb();
+    // The sitemap names the pages that answer 200 and nothing else.
+    QStringList locs;
+    for (const QString &u : sitemapUrls())
+        locs << QString(u).replace(page(""), "");
+    EXPECT_EQ(locs, pages);
+}
+
+// A site served by lighttpd with redirects (one to a page whose links are relative), robots.txt and
+// broken links: the pages of the link database and the URLs of the sitemap are the pages that answer
+// 200, the set `wget2 --spider -r` reports.
+TEST_F(SitemapCrawl, PagesAndTheSitemapEqualWget2SpiderOnASiteWithRedirects)
+{
+    QTemporaryDir www;
+    writeFile(www.filePath("index.html"), html("<a href=\"/old\">o</a> <a href=\"p/a.html\">a</a> <a href=\"/gone\">g</a>"
+                                               "<a href=\"/private/x.html\">p</a> <a href=\"/p/b.html\">b</a>"));
+    writeFile(www.filePath("robots.txt"), "User-agent: *\nDisallow: /private/\n");
+    writeFile(www.filePath("moved/index.html"), html("<a href=\"child.html\">c</a> <a href=\"../p/c.html\">c</a>"));
+    writeFile(www.filePath("moved/child.html"), html("<a href=\"deeper/\">d</a>"));
+    writeFile(www.filePath("moved/deeper/index.html"), html("<a href=\"../../gone2\">g</a>"));
+    writeFile(www.filePath("p/a.html"), html(""));
+    writeFile(www.filePath("p/c.html"), html(""));
+    writeFile(www.filePath("private/x.html"), html(""));
+    WebServerPeer server(www.path(), "server.modules = (\"mod_redirect\")\n"
+                                     "url.redirect = (\"^/old$\" => \"/moved/\", \"^/p/b\\.html$\" => \"/moved/child.html\")\n");
+    ASSERT_TRUE(server.Ready()) << server.Problem().toStdString();
+    m_project = m_list->AddURL(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    ASSERT_NE(m_project, nullptr);
+
+    QByteArray log;
+    const QString stats = m_dir.filePath("wget2.csv");
+    ASSERT_EQ(RunProgram(QStringLiteral("wget2"), {"--spider", "-r", "-l", "inf", "-q", "--no-proxy", "--max-threads=1",
+                                                   "--stats-site=csv:" + stats, server.Url("/")},
+                         &log, 120000),
+              8) // the broken links
+        << log.constData();
+    QFile csv(stats);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    QSet<QString> answered200;
+    for (const QString &line : QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(',');
+        if (f.size() > 3 && f[3] == "200" && !f[2].endsWith("/robots.txt"))
+            answered200.insert(f[2]);
+    }
+    QStringList wget2Pages(answered200.begin(), answered200.end());
+    wget2Pages.sort();
+    EXPECT_EQ(wget2Pages, QStringList({server.Url("/"), server.Url("/moved/"), server.Url("/moved/child.html"),
+                                       server.Url("/moved/deeper/"), server.Url("/p/a.html"), server.Url("/p/c.html")}));
+
+    for (const int threads : {1, 5}) {
+        SCOPED_TRACE(threads);
+        m_list->Options.MaxScanThreads = threads;
+        crawl(true);
+        QStringList ours;
+        for (const QString &u : query("select url from dumptable where redirecturl is null and isbreakurl=0").split('\n'))
+            ours << (u == server.Url() ? u + "/" : u);
+        ours.sort();
+        EXPECT_EQ(ours, wget2Pages);
+        QStringList locs;
+        for (const QString &u : sitemapUrls())
+            locs << (u == server.Url() ? u + "/" : u);
+        EXPECT_EQ(locs, wget2Pages);
+        EXPECT_EQ(project()->Stats.LinksProcessed.load(), project()->Stats.LinksFound.load());
+    }
+}
+
+TEST_F(SitemapCrawl, AnOldDatabaseGainsTheRedirectColumnAndKeepsItsRows)
+{
+    m_site.routeBody("/", "text/html", html("<a href=\"/old\">o</a>"));
+    m_site.routeBytes("*", "/old", TFakeHttpService::response(301, "Location: /new\r\n", ""));
+    m_site.routeBody("/new", "text/html", html(""));
+    TSiteMapItemNew *p = project();
+    // A file of the earlier version, with a row of its own crawl.
+    cli(p->GetDbFileName(),
+        "CREATE TABLE dumptable ([urlid] INTEGER PRIMARY KEY,[url] TEXT,[lowerurl] TEXT,[originalurl] TEXT,"
+        "[urlsize] REAL, [datescan] VARCHAR(12), [isbreakurl] INTEGER, [datelostupdate] VARCHAR(12), "
+        "[fregupdate] VARCHAR(10), [proirityurl] VARCHAR(5), [errorurl] TEXT, [targeturl] TEXT);"
+        "INSERT INTO dumptable (url,lowerurl,isbreakurl) VALUES ('" + page("/kept") + "','" + page("/kept") + "',0);");
+    crawl(false);
+    EXPECT_TRUE(p->CriticalErrors().isEmpty()) << p->CriticalErrors().join('\n').toStdString();
+    EXPECT_EQ(column("select url || ' ' || ifnull(redirecturl, '-') from dumptable order by urlid"),
+              QStringList({"/kept -", " -", "/old /new", "/new -"}));
 }
 
 TEST_F(SitemapCrawl, DatabaseThatIsNoSqliteEndsTheScanWithOneCriticalError)
@@ -302,7 +469,73 @@ TEST_F(SitemapCrawl, OnlyWorkingLinksLeaveRowsButEveryLinkCounts)
     EXPECT_EQ(column("select url from dumptable order by urlid"), QStringList({"", "/here"}));
     EXPECT_EQ(p->Stats.LinksProcessed.load(), 3);
     EXPECT_EQ(p->Stats.LinksFound.load(), 1 + 2);
-    EXPECT_EQ(p->Stats.BrokenLinks.load(), 0);
+    // Left out of the table, not out of the count.
+    EXPECT_EQ(p->Stats.BrokenLinks.load(), 1);
+}
+
+TEST_F(SitemapCrawl, ASecondCrawlOfTheSiteIsRefusedInTheProgramAndTheConsole)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN(); // the console crawls are child programs
+    std::atomic<bool> held{false}, release{false};
+    TFakeHttpService::Route hold;
+    hold.target = "/hold";
+    hold.handler = [&](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
+        held = true;
+        qx::test::WaitFor([&] { return release.load(); }, std::chrono::minutes(5));
+        send(TFakeHttpService::response(200, "Content-Type: text/html\r\n", html("")));
+    };
+    m_site.addRoute(hold);
+    m_site.routeBody("/", "text/html", html("<a href=\"/hold\">h</a>"));
+    const QString host = project()->URL;
+    QString why;
+    ASSERT_TRUE(project()->SaveParams(&why) && project()->SaveData(&why)) << why.toStdString(); // as the window keeps it
+    const auto console = [&](const QStringList &args) {
+        return qx::test::RunChild("env", QStringList{"QUORVEX_HOME=" + m_dir.path(), "ASAN_OPTIONS=detect_leaks=0",
+                                                     QX_SITEMAP_TOOL, "crawl", host} + args,
+                                  {}, 300000);
+    };
+    qx::test::ChildResult first;
+    std::thread firstRun([&] { first = console({"--restart"}); });
+    const bool crawling = qx::test::WaitFor([&] { return held.load(); }, std::chrono::minutes(2));
+    // The first crawl ends on every way out of the test, a failed assertion's too.
+    struct Finish {
+        std::atomic<bool> &release;
+        std::thread &run;
+        void operator()()
+        {
+            release = true;
+            if (run.joinable())
+                run.join();
+        }
+        ~Finish() { (*this)(); }
+    } finish{release, firstRun};
+    ASSERT_TRUE(crawling);
+
+    const QString refusal = qx::SmFormat(qx::str::sm_scan_site_busy, {host});
+    // A second console crawl.
+    const qx::test::ChildResult second = console({});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(second.err).contains(refusal)) << second.err.constData();
+    // The program's crawl of the same site (the window starts it so).
+    TSiteMapNewScaner *scanner = project()->Scanner();
+    scanner->StartScaning(false);
+    EXPECT_FALSE(scanner->Scanning());
+    EXPECT_EQ(scanner->StartFailure(), refusal);
+    EXPECT_TRUE(project()->StatusText().contains(refusal)) << project()->StatusText().toStdString();
+    // The console in English.
+    writeFile(m_dir.path() + "/projects/list/language.en.bin", readAll(QX_SOURCE_DIR "/projects/list/language.en.bin"));
+    ASSERT_TRUE(TLacaleAppObject::SaveLanguageSelection(m_dir.path() + "/projects/", TLacaleAppObject::English));
+    const qx::test::ChildResult english = console({});
+    EXPECT_EQ(english.exitCode, 1);
+    EXPECT_TRUE(english.err.contains("The site [" + host.toUtf8() + "] is being crawled by another run"))
+        << english.err.constData();
+
+    finish();
+    EXPECT_EQ(first.exitCode, 0) << first.err.constData();
+    EXPECT_EQ(query("select count(*) from dumptable"), "2");
+    // The first crawl has ended: the site is free.
+    crawl(false);
+    EXPECT_EQ(scanner->StartFailure(), "");
 }
 
 // Crawl threads -------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "sitemap/lib/SiteMapItemsNew.h"
+#include "sitemap/lib/SiteMapBlocks.h"
 #include "sitemap/tests/lib/TestFiles.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SiteMapNewWriter.h"
@@ -336,6 +337,23 @@ TEST_F(SitemapGenerate, ARunRemovesOnlyTheFilesOfEarlierRunsItDidNotWriteAgain)
     EXPECT_NE(run(entries(40), split), "");
     EXPECT_EQ(readAll(m_out + "example.test_sitemap-index.xml"), index);
     EXPECT_TRUE(QFile::exists(m_out + "example.test_sitemap2.xml"));
+}
+
+TEST_F(SitemapGenerate, CsvFilesHoldCommaSeparatedRowsWithEitherTemplateOption)
+{
+    TSiteMapDataBaseEditItem comma = entry(2);
+    comma.URL = "http://example.test/a,b?q=\"x\"";
+    const QByteArray rows = "http://example.test/page1.html,2026-12-01\r\n"
+                            "\"http://example.test/a,b?q=\"\"x\"\"\",2026-12-01\r\n";
+    for (const bool standard : {true, false}) {
+        SCOPED_TRACE(standard);
+        Options o;
+        o.format = 2;
+        o.standard = standard;
+        o.templ = TSiteMapGenerateFileObj::TemplateOfFormat(2); // the dialog's template for CSV
+        ASSERT_EQ(run({entry(1), comma}, o), "");
+        EXPECT_EQ(readAll(m_out + "example.test_sitemap.csv"), rows);
+    }
 }
 
 TEST_F(SitemapGenerate, SiteRunReadsTheDatabaseAndDeleteDataRemovesItsFiles)

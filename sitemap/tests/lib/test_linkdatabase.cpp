@@ -41,8 +41,8 @@ TEST(LinkDatabase, SchemaIsTheFileFormatPlusLowerUrlIndexes)
     EXPECT_TRUE(schema.contains("CREATE TABLE dumptable ([urlid] INTEGER PRIMARY KEY,[url] TEXT,[lowerurl] TEXT,"
                                 "[originalurl] TEXT,[urlsize] REAL, [datescan] VARCHAR(12), [isbreakurl] INTEGER, "
                                 "[datelostupdate] VARCHAR(12), [fregupdate] VARCHAR(10), [proirityurl] VARCHAR(5), "
-                                "[errorurl] TEXT, [targeturl] TEXT)"))
-        << schema.toStdString();
+                                "[errorurl] TEXT, [targeturl] TEXT, [redirecturl] TEXT)"))
+        << schema.toStdString(); // the redirect column last: a reader by position finds the others where they were
     EXPECT_TRUE(schema.contains("CREATE INDEX urlindex ON [dumptable]([urlid])"));
     EXPECT_TRUE(schema.contains("lowerurlindex"));
     for (const char *t : {"dumpimages", "dumpouturl", "templisturl"})

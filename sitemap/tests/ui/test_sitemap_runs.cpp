@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QLockFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -257,6 +258,26 @@ TEST_F(SitemapRuns, StartReachesTheIdleSiteOnlyAndBothBusyGiveTheMessage)
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages[0], qx::str::smw_sites_busy.Text());
     EXPECT_EQ(m_b.requestCount(), 0);
+}
+
+// Another crawl of the site (a console crawl, another copy of the program on the same data folder)
+// holds its lock: the window's start crawls nothing and says why, naming the site.
+TEST_F(SitemapRuns, ASiteAnotherCrawlHoldsIsNotCrawledAndTheMessageNamesIt)
+{
+    make({hostA()});
+    open();
+    select({hostA()});
+    QLockFile other(site(hostA())->GetDbFileName() + QStringLiteral(".crawl.lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    m_window->Action("Action_start_scan")->trigger();
+    ASSERT_EQ(m_messages, QStringList{qx::SmFormat(qx::str::sm_scan_site_busy, {hostA()})});
+    EXPECT_FALSE(site(hostA())->FInProcess());
+    EXPECT_EQ(m_a.requestCount(), 0);
+    other.unlock();
+    m_window->Action("Action_start_scan")->trigger();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return asked(m_a, "/p1") == 1; }));
+    waitIdle();
+    EXPECT_EQ(m_messages.size(), 1);
 }
 
 // "Use the proxy server list" on while the service's list has no ticked proxy server: a scan asks
@@ -644,6 +665,10 @@ TEST_F(SitemapRuns, SitesAreAddedThroughTheDialogAndRefusedWithItsMessages)
     TMemIniFile ini(m_root + QStringLiteral("projects/sitemap/mUlList.ini"));
     EXPECT_EQ(ini.ReadString(site(hostA())->Id(), QStringLiteral("URL"), QString()), hostA());
     EXPECT_EQ(ini.ReadString(site(hostA())->Id(), QStringLiteral("FtpTls"), QString()), QStringLiteral("2"));
+    // "Working links only" as a site the console adds has it.
+    EXPECT_TRUE(site(hostA())->Params.UseOnlyWorkLinks);
+    EXPECT_EQ(site(hostA())->Params.UseOnlyWorkLinks, TSiteMapItemNewParams().UseOnlyWorkLinks);
+    EXPECT_EQ(ini.ReadString(site(hostA())->Id(), QStringLiteral("UseOnlyWorkLinks"), QString()), QStringLiteral("1"));
     EXPECT_TRUE(QFile::exists(m_root + QStringLiteral("projects/sitemap/mUl/") + site(hostA())->Id() + QStringLiteral(".bin")));
 
     // Each refusal leaves the dialog open with its message; nothing is added.
@@ -757,7 +782,7 @@ TEST_F(SitemapRuns, FormatsBringTheirTemplatesAndRecentFoldersAreKept)
     TAddSiteMapURLNewForm d(m_window->Projects(), nullptr, m_root, QString(), m_window.get());
     d.FormatBox->setCurrentIndex(2);
     emit d.FormatBox->activated(2);
-    EXPECT_EQ(d.TemplateEdit->text(), QStringLiteral("[URL_DATA];[MODIFY_DATE_DATA]"));
+    EXPECT_EQ(d.TemplateEdit->text(), QStringLiteral("[URL_DATA],[MODIFY_DATE_DATA]"));
     EXPECT_FALSE(d.TemplateEdit->isEnabled()); // the automatic template
     d.AutoTemplate->setChecked(false);
     EXPECT_TRUE(d.TemplateEdit->isEnabled());
@@ -866,7 +891,7 @@ TEST(SitemapGenerationDialog, EnablingFileTypesOverwriteAndRememberedChoices)
         EXPECT_FALSE(d.Button1->isDefault());
         d.TemplateEdit->setText(QStringLiteral("edited"));
         d.FormatBox->setCurrentIndex(2);
-        EXPECT_EQ(d.TemplateEdit->text(), QStringLiteral("[URL_DATA];[MODIFY_DATE_DATA]"));
+        EXPECT_EQ(d.TemplateEdit->text(), QStringLiteral("[URL_DATA],[MODIFY_DATE_DATA]"));
         // Split with a count that is no number: OK is off until split is off again.
         d.SplitBox->setChecked(true);
         d.SplitCount->setText(QStringLiteral("ten"));
