@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Builds curated_ru.txt from the editor's judgement files.
+
+A judgement line reads "headword pos|kept|drops": kept is a comma list (flags
+/p /t /i), drops are "word:kind" items with one-letter kinds, and "*k" gives
+the kind of every thesaurus candidate of that entry not named otherwise.
+A line "-word" leaves a frequent form out (not a content word). Multi-word
+thesaurus candidates are dropped as "phrase" (the base holds single words).
+Second-reading lines may carry @2 on dropped pairs and reads=2.
+"""
+import json, re, sys
+
+KINDS = {'s': 'sense', 'n': 'narrow', 'b': 'broad', 'r': 'register', 'p': 'phrase',
+         'o': 'pos', 'a': 'aspect', 'x': 'rare'}
+
+def load_thesaurus(path):
+    lines = open(path, encoding='utf-8').read().lstrip('\ufeff').split('\n')
+    th, i = {}, 1
+    while i < len(lines):
+        if not lines[i]:
+            i += 1
+            continue
+        w, n = lines[i].rsplit('|', 1)
+        n = int(n)
+        lst = th.setdefault(w.lower(), [])
+        for j in range(n):
+            for p in lines[i + 1 + j].split('|')[1:]:
+                if p and p != w and p not in lst:
+                    lst.append(p)
+        i += 1 + n
+    return th
+
+def main():
+    thes, out, judgements = sys.argv[1], sys.argv[2], sys.argv[3:]
+    th = load_thesaurus(thes)
+    rows, seen, errors = [], set(), []
+    for jf in judgements:
+        for raw in open(jf, encoding='utf-8'):
+            raw = raw.rstrip('\n')
+            if not raw.strip() or raw.startswith('-') or raw.startswith('#'):
+                continue
+            parts = raw.split('|')
+            head = parts[0].split()
+            word, pos = head[0], head[1]
+            reads = head[2] if len(head) > 2 else '1'
+            kept = [k.strip() for k in parts[1].split(',')] if len(parts) > 1 and parts[1].strip() else []
+            drops_spec = parts[2].split() if len(parts) > 2 else []
+            default, named = None, {}
+            for d in drops_spec:
+                if d.startswith('*'):
+                    default = KINDS[d[1]]
+                else:
+                    w, k = d.rsplit(':', 1)
+                    mark = ''
+                    if k.endswith('@2'):
+                        k, mark = k[:-2], '@2'
+                    named[w] = KINDS[k] + mark
+            kept_words = {re.sub(r'/[pti]+$', '', k) for k in kept}
+            dropped = []
+            for w, k in named.items():
+                dropped.append(f'{w}:{k}')
+            for c in th.get(word, []):
+                if c in kept_words or c in named:
+                    continue
+                if ' ' in c:
+                    dropped.append(f'{c}:phrase')
+                elif default:
+                    dropped.append(f'{c}:{default}')
+                else:
+                    errors.append(f'{jf}: {word}: candidate {c} not judged')
+            key = (word, pos)
+            if key in seen:
+                raise SystemExit(f'{jf}: {word} {pos} twice')
+            seen.add(key)
+            rows.append(f'{word}\t{pos}\t{", ".join(kept)}\t{", ".join(dropped)}\t{reads}')
+    if errors:
+        sys.stderr.write('\n'.join(errors) + '\n')
+        raise SystemExit(1)
+    header = open(out, encoding='utf-8').read().split('\n')
+    header = [h for h in header if h.startswith('#')]
+    with open(out, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(header + rows) + '\n')
+
+main()
