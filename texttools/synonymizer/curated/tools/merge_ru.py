@@ -55,12 +55,12 @@ def main():
                     if k.endswith('@2'):
                         k, mark = k[:-2], '@2'
                     named[w] = KINDS[k] + mark
-            kept_words = {re.sub(r'/[pti]+$', '', k) for k in kept}
+            kept_words = {re.sub(r'/[pti]+$', '', k).replace('ё', 'е') for k in kept}
             dropped = []
             for w, k in named.items():
                 dropped.append(f'{w}:{k}')
             for c in th.get(word, []):
-                if c in kept_words or c in named:
+                if c.replace('ё', 'е') in kept_words or c in named:
                     continue
                 if ' ' in c:
                     dropped.append(f'{c}:phrase')
