@@ -33,7 +33,7 @@ def load_thesaurus(path):
 def main():
     thes, out, judgements = sys.argv[1], sys.argv[2], sys.argv[3:]
     th = load_thesaurus(thes)
-    rows, seen, errors = [], set(), []
+    rows, seen, errors, entries, order = [], set(), [], {}, []
     for jf in judgements:
         for raw in open(jf, encoding='utf-8'):
             raw = raw.rstrip('\n')
@@ -55,7 +55,7 @@ def main():
                     if k.endswith('@2'):
                         k, mark = k[:-2], '@2'
                     named[w] = KINDS[k] + mark
-            kept_words = {re.sub(r'/[pti]+$', '', k).replace('ё', 'е') for k in kept}
+            kept_words = set() if kept == ['='] else {re.sub(r'/[pti]+$', '', k).replace('ё', 'е') for k in kept}
             dropped = []
             for w, k in named.items():
                 dropped.append(f'{w}:{k}')
@@ -66,13 +66,38 @@ def main():
                     dropped.append(f'{c}:phrase')
                 elif default:
                     dropped.append(f'{c}:{default}')
-                else:
+                elif (word, pos) not in seen:
                     errors.append(f'{jf}: {word}: candidate {c} not judged')
             key = (word, pos)
-            if key in seen:
+            if key in seen and reads != '2':
                 raise SystemExit(f'{jf}: {word} {pos} twice')
-            seen.add(key)
-            rows.append(f'{word}\t{pos}\t{", ".join(kept)}\t{", ".join(dropped)}\t{reads}')
+            if key in seen and kept == ['=']:
+                kept = entries[key]['kept']     # confirmed as it stands
+            if key in seen:
+                # a second reading: its kept list stands; a pair the first
+                # reader kept and the second dropped must carry "@2"
+                first = entries[key]
+                for k in first['kept']:
+                    w = re.sub(r'/[pti]+$', '', k)
+                    if w not in {re.sub(r'/[pti]+$', '', x) for x in kept} and not named.get(w, '').endswith('@2'):
+                        errors.append(f'{jf}: {word}: {w} dropped at the second reading without @2')
+                merged = dict(first['named'])
+                merged.update(named)
+                named = merged
+                default = default or first['default']
+                dropped = [f'{w}:{k}' for w, k in named.items()]
+                for c in th.get(word, []):
+                    if c.replace('ё', 'е') in {re.sub(r'/[pti]+$', '', x).replace('ё', 'е') for x in kept} or c in named:
+                        continue
+                    if ' ' not in c and not default:
+                        errors.append(f'{jf}: {word}: candidate {c} not judged')
+                    dropped.append(f'{c}:phrase' if ' ' in c else f'{c}:{default}')
+            else:
+                seen.add(key)
+                order.append(key)
+            entries[key] = {'kept': kept, 'named': named, 'default': default,
+                            'row': f'{word}\t{pos}\t{", ".join(kept)}\t{", ".join(dropped)}\t{reads}'}
+    rows = [entries[k]['row'] for k in order]
     if errors:
         sys.stderr.write('\n'.join(errors) + '\n')
         raise SystemExit(1)
