@@ -1,3 +1,12 @@
+#!/usr/bin/env python3
+"""Rough check of curated_ru.txt against a gold file of texttools/bench/data:
+lemmatises each word with apertium-rus's analyser and hunspell-ru, looks up the
+pairs that hold in any context (not /p) and prints the share of words that a
+run could replace and how many of those substitutes the gold accepts (averaged
+over the entry's synonyms, as a random choice would draw them). It does not
+know parts of speech in context, so it over-counts a little (an adverb read as
+its adjective); bench_synquality gives the real figures.
+Usage: eval_gold_ru.py curated_ru.txt gold_ru.txt"""
 import re,subprocess,sys
 base=sys.argv[1]; gold=sys.argv[2]
 syn={}
