@@ -6,7 +6,13 @@ A judgement line reads "headword pos|kept|drops": kept is a comma list (flags
 the kind of every thesaurus candidate of that entry not named otherwise.
 A line "-word" leaves a frequent form out (not a content word). Multi-word
 thesaurus candidates are dropped as "phrase" (the base holds single words).
-Second-reading lines may carry @2 on dropped pairs and reads=2.
+A second reading is a line "headword pos 2|kept|drops" in a later file: its
+kept list replaces the first one ("=" confirms it as it stands) and a pair it
+drops is named with "@2" after its kind.
+
+Usage (from this folder):
+  merge_ru.py /usr/share/mythes/th_ru_RU_v2.dat ../curated_ru.txt judged/b*.txt judged/r2*.txt
+The header lines ('#') of the output file are kept.
 """
 import json, re, sys
 
