@@ -17,9 +17,11 @@ Candidates of a headword are the plain members of the rows of mythes-en-us
 
 Usage (from this folder):
   merge_en.py /usr/share/mythes/th_en_US_v2.dat ../curated_en.txt judged/b*.txt judged/r2*.txt
-The header lines ('#') of the output file are kept.
+The header lines ('#') of the output file are kept. Rows are written in the
+order of headwords_en.tsv (the output of headwords_en.py, most frequent first);
+headwords the editor added from outside it follow in the order judged.
 """
-import re, sys
+import os, re, sys
 
 KINDS = {'s': 'sense', 'n': 'narrow', 'b': 'broad', 'r': 'register', 'p': 'phrase',
          'o': 'pos', 'x': 'rare'}
@@ -113,6 +115,13 @@ def main():
     if errors:
         sys.stderr.write('\n'.join(errors) + '\n')
         raise SystemExit(1)
+    ranks = {}
+    listed = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'headwords_en.tsv')
+    if os.path.exists(listed):
+        for n, line in enumerate(open(listed, encoding='utf-8')):
+            w, p, _ = line.split('\t')
+            ranks.setdefault((w, p), n)
+    order.sort(key=lambda k: (ranks.get(k, len(ranks)), order.index(k)))
     header = [h for h in open(out, encoding='utf-8').read().split('\n') if h.startswith('#')]
     with open(out, 'w', encoding='utf-8') as f:
         f.write('\n'.join(header + [entries[k]['row'] for k in order]) + '\n')
