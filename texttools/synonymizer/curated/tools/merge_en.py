@@ -121,7 +121,8 @@ def main():
         for n, line in enumerate(open(listed, encoding='utf-8')):
             w, p, _ = line.split('\t')
             ranks.setdefault((w, p), n)
-    order.sort(key=lambda k: (ranks.get(k, len(ranks)), order.index(k)))
+    judged = {k: n for n, k in enumerate(order)}
+    order.sort(key=lambda k: (ranks.get(k, len(ranks)), judged[k]))
     header = [h for h in open(out, encoding='utf-8').read().split('\n') if h.startswith('#')]
     with open(out, 'w', encoding='utf-8') as f:
         f.write('\n'.join(header + [entries[k]['row'] for k in order]) + '\n')
