@@ -16,7 +16,7 @@ Candidates of a headword are the plain members of the rows of mythes-en-us
 (generic, similar, related term, antonym) are not candidates.
 
 Usage (from this folder):
-  merge_en.py /usr/share/mythes/th_en_US_v2.dat ../curated_en.txt judged/b*.txt judged/r2*.txt
+  merge_en.py /usr/share/mythes/th_en_US_v2.dat ../curated_en.txt judged_en/b*.txt judged_en/r2*.txt
 The header lines ('#') of the output file are kept. Rows are written in the
 order of headwords_en.tsv (the output of headwords_en.py, most frequent first);
 headwords the editor added from outside it follow in the order judged.
