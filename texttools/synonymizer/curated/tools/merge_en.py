@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Builds curated_en.txt from the editor's judgement files.
+
+A judgement line reads "headword pos|kept|drops": kept is a comma list (flags
+/p /t /i), drops are "word:kind" items with one-letter kinds, and "*k" gives
+the kind of every thesaurus candidate of that entry not named otherwise (a
+line without "*k" gives them "sense"). A line "-word pos" strikes a
+frequency-list reading that is no content word or no common use. Multi-word
+thesaurus candidates are dropped as "phrase" (the base holds single words).
+A second reading is a line "headword pos 2|kept|drops" in a later file: its
+kept list replaces the first one ("=" confirms it as it stands) and a pair it
+drops is named with "@2" after its kind.
+
+Candidates of a headword are the plain members of the rows of mythes-en-us
+(WordNet 3.0's synsets) with its part of speech; terms the thesaurus marks
+(generic, similar, related term, antonym) are not candidates.
+
+Usage (from this folder):
+  merge_en.py /usr/share/mythes/th_en_US_v2.dat ../curated_en.txt judged_en/b*.txt judged_en/r2*.txt
+The header lines ('#') of the output file are kept. Rows are written in the
+order of headwords_en.tsv (the output of headwords_en.py, most frequent first);
+headwords the editor added from outside it follow in the order judged.
+"""
+import os, re, sys
+
+KINDS = {'s': 'sense', 'n': 'narrow', 'b': 'broad', 'r': 'register', 'p': 'phrase',
+         'o': 'pos', 'x': 'rare'}
+POS = {'(noun)': 'n', '(verb)': 'v', '(adj)': 'a', '(adv)': 'r'}
+
+
+def load_thesaurus(path):
+    lines = open(path, encoding='utf-8').read().split('\n')
+    th, i = {}, 1
+    while i < len(lines):
+        if not lines[i]:
+            i += 1
+            continue
+        w, n = lines[i].rsplit('|', 1)
+        n = int(n)
+        for j in range(n):
+            parts = lines[i + 1 + j].split('|')
+            p = POS.get(parts[0])
+            if not p:
+                continue
+            lst = th.setdefault((w.lower(), p), [])
+            for c in parts[1:]:
+                if c and '(' not in c and c.lower() != w.lower() and c not in lst:
+                    lst.append(c)
+        i += 1 + n
+    return th
+
+
+def bare(k):
+    return re.sub(r'(/[pti])+$', '', k)
+
+
+def main():
+    thes, out, judgements = sys.argv[1], sys.argv[2], sys.argv[3:]
+    th = load_thesaurus(thes)
+    seen, errors, entries, order = set(), [], {}, []
+    for jf in judgements:
+        for raw in open(jf, encoding='utf-8'):
+            raw = raw.rstrip('\n')
+            if not raw.strip() or raw.startswith('-') or raw.startswith('#'):
+                continue
+            parts = raw.split('|')
+            head = parts[0].split()
+            word, pos = head[0], head[1]
+            if pos not in 'nvar' or len(pos) != 1:
+                errors.append(f'{jf}: {word}: part of speech {pos}')
+            reads = head[2] if len(head) > 2 else '1'
+            kept = [k.strip() for k in parts[1].split(',')] if len(parts) > 1 and parts[1].strip() else []
+            named, default = {}, 'sense'
+            for d in (parts[2].split() if len(parts) > 2 else []):
+                if d.startswith('*'):
+                    default = KINDS[d[1]]
+                else:
+                    w, k = d.rsplit(':', 1)
+                    mark = ''
+                    if k.endswith('@2'):
+                        k, mark = k[:-2], '@2'
+                    named[w] = KINDS[k] + mark
+            key = (word, pos)
+            if key in seen and reads != '2':
+                errors.append(f'{jf}: {word} {pos} twice')
+                continue
+            if key in seen:
+                first = entries[key]
+                if kept == ['=']:
+                    kept = first['kept']
+                for k in first['kept']:
+                    if bare(k) not in {bare(x) for x in kept} and not named.get(bare(k), '').endswith('@2'):
+                        errors.append(f'{jf}: {word}: {bare(k)} dropped at the second reading without @2')
+                merged = dict(first['named'])
+                merged.update(named)
+                named, default = merged, first['default']
+            else:
+                if kept == ['=']:
+                    errors.append(f'{jf}: {word}: "=" at a first reading')
+                seen.add(key)
+                order.append(key)
+            for k in kept:
+                if bare(k) in named:
+                    errors.append(f'{jf}: {word}: {bare(k)} both kept and dropped')
+                if ' ' in k or bare(k) == word:
+                    errors.append(f'{jf}: {word}: kept "{k}" is no single other word')
+            kw = {bare(x) for x in kept}
+            dropped = [f'{w}:{k}' for w, k in named.items()]
+            for c in th.get(key, []):
+                if c in kw or c in named:
+                    continue
+                dropped.append(f'{c}:phrase' if ' ' in c else f'{c}:{default}')
+            entries[key] = {'kept': kept, 'named': named, 'default': default,
+                            'row': f'{word}\t{pos}\t{", ".join(kept)}\t{", ".join(dropped)}\t{reads}'}
+    if errors:
+        sys.stderr.write('\n'.join(errors) + '\n')
+        raise SystemExit(1)
+    ranks = {}
+    listed = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'headwords_en.tsv')
+    if os.path.exists(listed):
+        for n, line in enumerate(open(listed, encoding='utf-8')):
+            w, p, _ = line.split('\t')
+            ranks.setdefault((w, p), n)
+    judged = {k: n for n, k in enumerate(order)}
+    order.sort(key=lambda k: (ranks.get(k, len(ranks)), judged[k]))
+    header = [h for h in open(out, encoding='utf-8').read().split('\n') if h.startswith('#')]
+    with open(out, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(header + [entries[k]['row'] for k in order]) + '\n')
+
+
+if __name__ == '__main__':
+    main()
