@@ -676,6 +676,11 @@ QString MainBaseFileOf(int language, const QString &projectsFolder)
     return name.isEmpty() || !qx::IsPlainFileName(name) ? builtIn : name;
 }
 
+QString BroadBaseFileOf(int language)
+{
+    return language == 1 ? QStringLiteral("en_broad.db") : QStringLiteral("ru_broad.db");
+}
+
 void BuildProgress::SetPercent(int value)
 {
     percent.store(value);
@@ -990,6 +995,13 @@ opendicts::BuildRequest OpenDictsWorker::RequestFor(TFileToLoaderDictsDWChecker 
             request.morphology = true;
         }
     }
+    // The main base is there (the shipped curated one): the thesaurus's synonyms become the broad base,
+    // made once beside the morphology.
+    if (request.morphology && !request.base &&
+        !QFileInfo::exists(request.baseFolder + opendicts::BroadBaseFileOf(request.language))) {
+        request.base = true;
+        request.baseFile = opendicts::BroadBaseFileOf(request.language);
+    }
     return request;
 }
 
@@ -1017,6 +1029,14 @@ void OpenDictsWorker::DoActionDataList()
     };
     m_result = opendicts::Build(request, m_progress, m_stop.get_token());
     const opendicts::BuildResult &result = m_result;
+    // A broad base built beside the morphology gets its base-list entry, a base the user may choose.
+    if (request.base && request.baseFile == opendicts::BroadBaseFileOf(request.language) &&
+        result.placed.contains(request.baseFile)) {
+        TFileToLoaderDicts broad;
+        broad.FileName = request.baseFile;
+        broad.Title = qx::str::opendictsbroadbasetitle;
+        m_checker->CollectSynonimizerBasesIndexList(broad);
+    }
     for (TFileToLoaderDicts *f : built) {
         f->BuildPercent = -1;
         if (!result.error.isEmpty())

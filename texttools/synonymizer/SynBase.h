@@ -58,6 +58,13 @@ QString SynonymsToText(const QStringList &synonyms);
 // it came from) after its number in the key: (=d:(0.noun=a)d:(1.noun.verb=b)). Readers that know only
 // the synonyms read them as before; a synonym without classes keeps its plain key.
 QString SynonymsToText(const QStringList &synonyms, const QVector<QStringList> &classes);
+// Further classes a synonym's key may carry (the curated bases, CuratedBase.h): the synonym holds only
+// in some phrases (the alternatives menu offers it, a run never takes it); a verb that needs a direct
+// object; a verb that takes none.
+inline constexpr QStringView kPhraseBound = u"phrase";
+inline constexpr QStringView kNeedsObject = u"obj";
+inline constexpr QStringView kNoObject = u"noobj";
+
 // Reads stored fdata (EncodeFromSQL, then the value-list text): the synonyms read before any fault.
 // The caller owns the list (never null).
 TValList *SynonymsFromData(const QString &storedData);
@@ -76,6 +83,10 @@ public:
     QStringList ClassesAt(int32_t position) const;
     // Whether the base stored word classes with these synonyms.
     bool HasClasses() const { return !m_classes.empty(); }
+    // Whether the synonym at 0..Count()-1 holds only in some phrases (kPhraseBound): never a run's choice.
+    bool PhraseBoundAt(int32_t position) const;
+    // The positions a run may choose from: every synonym but the phrase-bound ones.
+    std::vector<int32_t> RunChoices() const;
 
 private:
     QString m_chars;

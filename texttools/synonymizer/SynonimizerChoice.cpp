@@ -239,14 +239,41 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
     if (!m_running.load())
         return false;
 
-    // The synonyms of the word's class, in the order the choice tries them.
-    QVector<int32_t> candidates;
-    for (int32_t i = 0; i < list->Count(); ++i)
-        if ((!list->HasClasses() || list->ClassesAt(i).contains(wordClass)) && !list->At(i).isEmpty() &&
+    // The synonyms of the word's class (the menu's, the phrase-bound included), and those the choice may
+    // take here, in the order it tries them: no phrase-bound one, and an English verb's synonym only with
+    // the direct object it needs, or lacks, where the text has one or none after the word.
+    QVector<int32_t> ofClass, candidates;
+    std::optional<bool> objectFollows;
+    auto objectHere = [&] {
+        if (!objectFollows) {
+            qsizetype next = 0;
+            const QString after = WordAfter(m_text, w.start + w.length, next);
+            std::optional<QVector<qx::SynLexeme>> nextLexemes;
+            if (!after.isEmpty())
+                nextLexemes = lexemesOf(qx::ToUpper(after));
+            objectFollows = EnglishObjectFollows(after, nextLexemes ? &*nextLexemes : nullptr);
+        }
+        return *objectFollows;
+    };
+    for (int32_t i = 0; i < list->Count(); ++i) {
+        const QStringList classes = list->ClassesAt(i);
+        if ((!list->HasClasses() || classes.contains(wordClass)) && !list->At(i).isEmpty() &&
             FoldYo(qx::ToUpper(list->At(i))) != word)
-            candidates.append(i);
+            ofClass.append(i);
+        else
+            continue;
+        if (classes.contains(qx::synbase::kPhraseBound))
+            continue;
+        if (m_language == 1 && wordClass == u"verb" &&
+            ((classes.contains(qx::synbase::kNeedsObject) && !objectHere()) ||
+             (classes.contains(qx::synbase::kNoObject) && objectHere())))
+            continue;
+        candidates.append(i);
+    }
     if (candidates.isEmpty())
         return false;
+    // The menu lists the synonyms that hold in any context first.
+    std::stable_partition(ofClass.begin(), ofClass.end(), [&](int32_t i) { return !list->PhraseBoundAt(i); });
     QVector<int32_t> order = candidates;
     switch (ChoiceType) {
     case 0:
@@ -286,7 +313,7 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
                 // The synonyms of the class, for the word's later replacements and the alternatives menu.
                 QStringList kept;
                 QVector<QStringList> classes;
-                for (int32_t k : candidates) {
+                for (int32_t k : ofClass) {
                     kept.append(list->At(k));
                     classes.append(list->ClassesAt(k));
                 }
