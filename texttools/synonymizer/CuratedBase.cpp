@@ -30,6 +30,8 @@ bool parseSynonym(const QString &item, Synonym &out, QString &why)
         return false;
     }
     for (const QChar flag : slash < 0 ? QString() : item.mid(slash + 1)) {
+        if (flag == u'/')
+            continue; // "/t/p" as "/tp"
         if (flag == u'p')
             out.phraseBound = true;
         else if (flag == u't')
@@ -312,7 +314,7 @@ QVector<Fault> CheckEntries(int language, const QVector<Entry> &entries, SynMorp
         const QString wordClass = WordClassOfPos(e.pos);
         const QVector<SynReading> head = normalReadings(morphology, e.head, wordClass);
         if (head.isEmpty()) {
-            faults.append({e.line, e.head, QStringLiteral("the morphology does not know it as a %1").arg(wordClass)});
+            faults.append({e.line, e.head, QStringLiteral("not in the morphology as a normal form of class %1").arg(wordClass)});
             continue;
         }
         const QVector<SynReading> needed = formReadings(morphology, e.head, wordClass);
@@ -321,7 +323,7 @@ QVector<Fault> CheckEntries(int language, const QVector<Entry> &entries, SynMorp
                 continue; // a phrase-bound phrase, offered as written
             const QVector<SynReading> own = normalReadings(morphology, s.word, wordClass);
             if (own.isEmpty()) {
-                faults.append({e.line, s.word, QStringLiteral("the morphology does not know it as a %1").arg(wordClass)});
+                faults.append({e.line, s.word, QStringLiteral("not in the morphology as a normal form of class %1").arg(wordClass)});
                 continue;
             }
             if (language == 0 && e.pos == u'v') {

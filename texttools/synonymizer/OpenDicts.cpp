@@ -6,6 +6,7 @@
 #include "OpenDictsStrings.h"
 #include "SynBase.h"
 #include "SynWordClass.h"
+#include "Synonimizer.h"
 #include "SynonimizerStrings.h"
 #include "WordNetSenses.h"
 
@@ -1032,6 +1033,11 @@ void OpenDictsWorker::DoActionDataList()
     // A broad base built beside the morphology gets its base-list entry, a base the user may choose.
     if (request.base && request.baseFile == opendicts::BroadBaseFileOf(request.language) &&
         result.placed.contains(request.baseFile)) {
+        // The list then holds the main base first, as a list the synonymizer starts itself does.
+        TFileToLoaderDicts main;
+        main.FileName = TSynonimizer::MainBaseFile();
+        main.Title = QStringLiteral("General");
+        m_checker->CollectSynonimizerBasesIndexList(main);
         TFileToLoaderDicts broad;
         broad.FileName = request.baseFile;
         broad.Title = qx::str::opendictsbroadbasetitle;

@@ -25,6 +25,21 @@ public:
     TValList *GetBaseForm(const QString &) override { return new TValList; }
     TValList *TransformWordByPatternWord(const QString &, const QString &, bool) override { return new TValList; }
     TValList *Options() override { return &m_options; }
+    // The forms of every lemma the word is a form of.
+    TValList *GetAllForms(const QString &word) override
+    {
+        QStringList lemmas, forms;
+        for (const Row &r : m_rows)
+            if (r.form == word)
+                lemmas.append(r.lemma);
+        auto *out = new TValList;
+        for (const Row &r : m_rows)
+            if (lemmas.contains(r.lemma) && !forms.contains(r.form)) {
+                forms.append(r.form);
+                out->GetZVal(QString())->SetData(r.form);
+            }
+        return out;
+    }
     std::optional<QVector<qx::SynLexeme>> Lexemes(const QString &word) override
     {
         QVector<qx::SynLexeme> out;
