@@ -64,6 +64,9 @@ QString SynonymsToText(const QStringList &synonyms, const QVector<QStringList> &
 inline constexpr QStringView kPhraseBound = u"phrase";
 inline constexpr QStringView kNeedsObject = u"obj";
 inline constexpr QStringView kNoObject = u"noobj";
+// A synonym the run's record of a replacement takes from the broad base (built from the thesaurus) for
+// the alternatives menu, after the current base's: never a run's choice.
+inline constexpr QStringView kBroadBase = u"broad";
 
 // Reads stored fdata (EncodeFromSQL, then the value-list text): the synonyms read before any fault.
 // The caller owns the list (never null).
@@ -83,9 +86,11 @@ public:
     QStringList ClassesAt(int32_t position) const;
     // Whether the base stored word classes with these synonyms.
     bool HasClasses() const { return !m_classes.empty(); }
-    // Whether the synonym at 0..Count()-1 holds only in some phrases (kPhraseBound): never a run's choice.
+    // Whether the synonym at 0..Count()-1 holds only in some phrases (kPhraseBound).
     bool PhraseBoundAt(int32_t position) const;
-    // The positions a run may choose from: every synonym but the phrase-bound ones.
+    // Whether it is only the alternatives menu's: phrase-bound, or taken from the broad base.
+    bool MenuOnlyAt(int32_t position) const;
+    // The positions a run may choose from: every synonym but the menu's only.
     std::vector<int32_t> RunChoices() const;
 
 private:

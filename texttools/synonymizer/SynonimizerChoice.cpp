@@ -183,6 +183,37 @@ std::optional<QVector<qx::SynLexeme>> TSynonimizer::lexemesInText(const TWordFou
     }
 }
 
+void TSynonimizer::addBroadSynonyms(const QString &lemma, const QString &wordClass, const QString &word,
+                                    QStringList &kept, QVector<QStringList> &classes)
+{
+    if (!m_broadConnection.IsOpen())
+        return;
+    std::optional<QString> row;
+    try {
+        QStringList keys{qx::EncodeToSQL(qx::ToLower(lemma))};
+        if (FoldYo(lemma) != lemma)
+            keys.append(qx::EncodeToSQL(qx::ToLower(FoldYo(lemma))));
+        row = qx::synbase::LookupSynonyms(m_broadConnection, keys);
+    } catch (const std::exception &) {
+        return; // the menu goes without the broad base's synonyms
+    }
+    if (!row)
+        return;
+    const qx::synbase::SynonymChoices broad(*row);
+    for (int32_t i = 0; i < broad.Count(); ++i) {
+        const QString synonym = broad.At(i);
+        QStringList own = broad.ClassesAt(i);
+        if (synonym.isEmpty() || (broad.HasClasses() && !own.contains(wordClass)) ||
+            FoldYo(qx::ToUpper(synonym)) == word || kept.contains(synonym, Qt::CaseInsensitive))
+            continue;
+        if (own.isEmpty())
+            own.append(wordClass);
+        own.append(qx::synbase::kBroadBase.toString());
+        kept.append(synonym);
+        classes.append(own);
+    }
+}
+
 bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexeme> &lexemes, bool &wasCached,
                                   QString &synonym, QString &data,
                                   std::shared_ptr<const qx::synbase::SynonymChoices> &choices)
@@ -262,7 +293,7 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
             ofClass.append(i);
         else
             continue;
-        if (classes.contains(qx::synbase::kPhraseBound))
+        if (classes.contains(qx::synbase::kPhraseBound) || classes.contains(qx::synbase::kBroadBase))
             continue;
         if (m_language == 1 && wordClass == u"verb" &&
             ((classes.contains(qx::synbase::kNeedsObject) && !objectHere()) ||
@@ -317,6 +348,7 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
                     kept.append(list->At(k));
                     classes.append(list->ClassesAt(k));
                 }
+                addBroadSynonyms(lemma, wordClass, word, kept, classes);
                 data = qx::EncodeToSQL(qx::synbase::SynonymsToText(kept, classes));
                 choices = std::make_shared<const qx::synbase::SynonymChoices>(data);
             }

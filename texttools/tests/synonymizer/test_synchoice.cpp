@@ -22,7 +22,7 @@ const QStringList kRussianForms = {
     "КРУПНОЙ КРУПНЫЙ П жр,ед,рд",       "СЛОЖНУЮ СЛОЖНЫЙ П жр,ед,вн",       "ПОМОЩЬ ПОМОЩЬ С жр,ед,им",
     "ПОМОЩЬ ПОМОЩЬ С жр,ед,вн",         "ПОДДЕРЖКА ПОДДЕРЖКА С жр,ед,им",   "ПОДДЕРЖКУ ПОДДЕРЖКА С жр,ед,вн",
     "ВЕСЕЛАЯ ВЕСЕЛЫЙ П жр,ед,им",       "РАДОСТНАЯ РАДОСТНЫЙ П жр,ед,им",   "ДЕВОЧКА ДЕВОЧКА С жр,ед,им",
-    "ГОРОД ГОРОД С мр,ед,им,но",        "ПОСЁЛОК ПОСЁЛОК С мр,ед,им,но",    "СТАЛИ СТАЛЬ С жр,ед,рд",
+    "ГОРОД ГОРОД С мр,ед,им,но",        "ПОСЁЛОК ПОСЁЛОК С мр,ед,им,но",    "ЛЕКАРЬ ЛЕКАРЬ С мр,ед,им,од",    "СТАЛИ СТАЛЬ С жр,ед,рд",
     "СТАЛИ СТАТЬ Г мн,прш",             "ЖЕЛЕЗА ЖЕЛЕЗО С ср,ед,рд",          "ОКАЗАЛИСЬ ОКАЗАТЬСЯ Г мн,прш"};
 
 const QStringList kEnglishForms = {
@@ -39,12 +39,30 @@ struct ChoiceEngine {
     qx::synonymizer::ReplacedWordList replaced;
     TSynonimizer syn{&replaced};
 
-    // `rows`: word -> its synonyms, each "synonym" or "synonym/class.class".
-    ChoiceEngine(int language, const QList<QPair<QString, QStringList>> &rows)
+    // `rows`: word -> its synonyms, each "synonym" or "synonym/class.class"; `broad`: those of the broad
+    // base beside it (none: no broad base).
+    ChoiceEngine(int language, const QList<QPair<QString, QStringList>> &rows,
+                 const QList<QPair<QString, QStringList>> &broad = {})
+    {
+        write(root.base(), rows);
+        if (!broad.isEmpty())
+            write(root.base("ru_broad.db"), broad);
+        const QStringList forms = language == 1 ? kEnglishForms : kRussianForms;
+        syn.SetMorphologyFactory([forms](TValList *options, const QString &, const QString &) {
+            delete options;
+            return std::unique_ptr<qx::SynMorphology>(new TableMorphy(forms));
+        });
+        syn.InitializeProject();
+        EXPECT_EQ(syn.InitState(), 2) << syn.InitError().toStdString();
+        syn.SetLanguage(language);
+        syn.SetAllOptions(settings({{"Synonimizer/syngettype", "0"}}));
+    }
+
+    static void write(const QString &path, const QList<QPair<QString, QStringList>> &rows)
     {
         {
             qx::SqliteDatabase db;
-            db.Open(root.base(), qx::SqliteDatabase::OpenMode::ReadWriteCreate);
+            db.Open(path, qx::SqliteDatabase::OpenMode::ReadWriteCreate);
             qx::synbase::Create(db);
             for (const auto &[word, items] : rows) {
                 QStringList synonyms;
@@ -57,15 +75,6 @@ struct ChoiceEngine {
                                     qx::EncodeToSQL(qx::synbase::SynonymsToText(synonyms, classes)));
             }
         }
-        const QStringList forms = language == 1 ? kEnglishForms : kRussianForms;
-        syn.SetMorphologyFactory([forms](TValList *options, const QString &, const QString &) {
-            delete options;
-            return std::unique_ptr<qx::SynMorphology>(new TableMorphy(forms));
-        });
-        syn.InitializeProject();
-        EXPECT_EQ(syn.InitState(), 2) << syn.InitError().toStdString();
-        syn.SetLanguage(language);
-        syn.SetAllOptions(settings({{"Synonimizer/syngettype", "0"}}));
     }
 };
 
@@ -142,6 +151,24 @@ TEST(SynonimizerChoice, PhraseBoundSynonymsAreLeftToTheMenu)
             << "choice " << type;
         ASSERT_FALSE(e.replaced.empty());
         EXPECT_EQ(qx::synbase::SynonymChoices(e.replaced[0].data).All(), QStringList({"доктор", "медик", "эскулап"}));
+    }
+}
+
+// The broad base beside the curated one adds its synonyms to the alternatives menu, after the curated
+// base's; a run never takes them, and a word the curated base has no synonym for stays.
+TEST(SynonimizerChoice, TheBroadBasesSynonymsComeLastInTheMenu)
+{
+    for (const char *type : {"0", "1", "2"}) {
+        ChoiceEngine e(0, {{"врач", {"медик/noun.phrase", "доктор/noun"}}},
+                       {{"врач", {"доктор/noun", "лекарь/noun", "эскулап/noun"}}, {"работа", {"занятие/noun"}}});
+        e.syn.SetAllOptions(settings({{"Synonimizer/syngettype", type}}));
+        EXPECT_EQ(e.syn.SinonimizeText("Врач, врач, врач, врач, врач, врач. О работе."),
+                  "Доктор, доктор, доктор, доктор, доктор, доктор. О работе.")
+            << "choice " << type;
+        ASSERT_FALSE(e.replaced.empty());
+        const qx::synbase::SynonymChoices menu(e.replaced[0].data);
+        EXPECT_EQ(menu.All(), QStringList({"доктор", "медик", "лекарь", "эскулап"}));
+        EXPECT_EQ(menu.ClassesAt(2), QStringList({"noun", "broad"}));
     }
 }
 
