@@ -129,7 +129,11 @@ QVector<SynReading> formReadings(SynMorphology &morphology, const QString &head,
             if (synonymizer::FoldYo(l.normalForm) != synonymizer::FoldYo(upper))
                 continue;
             for (const SynReading &r : l.readings) {
-                if (synonymizer::WordClassOf(r.pos) != wordClass)
+                // A synonym without the degrees of comparison of its head (smarter, but no "intelligenter")
+                // leaves only those forms as they are.
+                static const QStringList degrees{"comp", "sup", "сравн", "прев"};
+                if (synonymizer::WordClassOf(r.pos) != wordClass ||
+                    std::any_of(degrees.begin(), degrees.end(), [&](const QString &d) { return r.grammems.contains(d); }))
                     continue;
                 const bool seen = std::any_of(out.begin(), out.end(), [&](const SynReading &o) {
                     return o.pos == r.pos && o.grammems == r.grammems;

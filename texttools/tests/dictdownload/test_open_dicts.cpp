@@ -469,7 +469,7 @@ TEST(OpenDictsBuild, TheThesaurusBecomesTheBroadBaseBesideTheShippedOne)
     EXPECT_TRUE(qx::dicts::CheckFileFormat(root.baseFolder() + "ru_broad.db", "ru_broad.db", true));
     EXPECT_EQ(QString::fromUtf8(readAll(root.projects("synlib/baselist.bin"))),
               QString("(=a:(ru_sdb.db=d:(name=General)d:(readonly=1)d:(active=1))"
-                      "(ru_broad.db=d:(name=Широкая база (из тезаурусов))d:(readonly=0)d:(active=0)))"));
+                      "a:(ru_broad.db=d:(name=Широкая база (из тезаурусов))d:(readonly=0)d:(active=0)))"));
 }
 
 namespace {
