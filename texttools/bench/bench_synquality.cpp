@@ -119,6 +119,9 @@ struct Language {
             return;
         }
         copyFolder(curated.path("projects/phpmorphy/dicts"), broad.path("projects/phpmorphy/dicts"));
+        // The base list the build wrote names the main base as the language has it.
+        for (const char *list : {"projects/synlib/baselist.bin", "projects/synlib/baselist_en.bin"})
+            QFile::copy(curated.path(list), broad.path(list));
         const QString thesaurusBase = curated.baseFolder(language) + u'/' +
                                       (curated.error.isEmpty() ? qx::opendicts::BroadBaseFileOf(language)
                                                                : Root::mainBase(language));
