@@ -61,6 +61,13 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString folder = args.size() == 4 ? args[3] : qx::DataPath(QStringLiteral("projects/phpmorphy/dicts/"));
+    if (entries.isEmpty()) {
+        // Nothing to run through the morphology: the source's own faults only.
+        for (const qx::curated::Fault &f : faults)
+            put(stdout, f.Text() + u'\n');
+        put(stdout, QStringLiteral("0 entries, 0 words, %1 cannot be used\n").arg(faults.size()));
+        return faults.isEmpty() ? 0 : 1;
+    }
     std::unique_ptr<qx::SynMorphology> morphology;
     try {
         morphology = qx::DefaultSynMorphologyFactory()(nullptr, args[2], folder.endsWith(u'/') ? folder : folder + u'/');
