@@ -13,13 +13,19 @@
 // words each, every word judged by an editor) the same way, as lexical substitution is measured:
 //   precision_pct the replacements the gold substitutes accept, per cent of the replacements;
 //   replaced_pct  replaced words per cent of all words; agree_pct and same_pos_pct as above.
+// Each figure is given for both bases of a language: the curated base the program ships (its main
+// base, built from texttools/synonymizer/curated/) and the broad base built from the thesaurus; and the
+// second measure for each gold set there is (gold_*.txt, gold2_*.txt: prose of other kinds, written
+// after the bases were frozen). Arguments: language (0 ru, 1 en), base (0 curated, 1 broad), gold set.
 // QX_SYNQUALITY_FAULTS=1 prints every fault found. Needs lttoolbox, apertium, cg3, apertium-rus-ukr,
 // apertium-eng-spa, mythes-ru, mythes-en-us and wordnet-base (scripts/packages.txt).
 #include "texttools/bench/GoldSubstitutes.h"
+#include "texttools/synonymizer/OpenDicts.h"
 #include "texttools/tests/SynReadings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -36,16 +42,57 @@ QString readText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// One language's data root with the dictionaries built from the open data, and its text read.
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &name : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + u'/' + name, to + u'/' + name);
+}
+
+// A data root of one language whose main base is the curated one (or, for the broad base, the one built
+// from the thesaurus), with the morphology built from the open data.
+struct Root {
+    QTemporaryDir dir;
+    QString error;
+
+    QString path(const QString &rel) const { return dir.filePath(rel); }
+    QString baseFolder(int language) const
+    {
+        return path(language == 1 ? "projects/synlib/base_en" : "projects/synlib/base");
+    }
+    static QString mainBase(int language) { return language == 1 ? "en_sdb.db" : "ru_sdb.db"; }
+    void prepare(int language)
+    {
+        copyFolder(QStringLiteral(QX_SOURCE_DIR "/projects/list"), path("projects/list"));
+        if (language == 1) {
+            QFile index(path("projects/list/language.index.bin"));
+            index.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            index.write("[Type]\nL=1\n");
+        }
+        QDir().mkpath(baseFolder(language));
+    }
+    void write(const char *file, const QString &text) const
+    {
+        QFile f(path(file));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text.toUtf8());
+    }
+};
+
+// One language: the curated root (the morphology and the broad base built there by qxopendicts) and the
+// broad root (the same morphology, the broad base as its main base), the news text and the gold sets read.
 struct Language {
     int id = 0;
-    QTemporaryDir root;
+    Root roots[2];
     QString text;
     QVector<synread::Word> original;
     QString error;
-    gold::Text goldText;
-    gold::Judge judge;
-    QVector<synread::Word> goldOriginal;
+    struct Gold {
+        QString error; // "no gold set" when the file is not there
+        gold::Text text;
+        gold::Judge judge;
+        QVector<synread::Word> original;
+    } golds[3];
 
     explicit Language(int language) : id(language)
     {
@@ -55,51 +102,73 @@ struct Language {
             error = "no fixture text";
             return;
         }
-        const QString list = root.filePath("projects/list");
-        QDir().mkpath(list);
-        for (const QString &name : QDir(QStringLiteral(QX_SOURCE_DIR "/projects/list")).entryList(QDir::Files))
-            QFile::copy(QStringLiteral(QX_SOURCE_DIR "/projects/list/") + name, list + u'/' + name);
-        if (language == 1) {
-            QFile index(list + "/language.index.bin");
-            index.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            index.write("[Type]\nL=1\n");
+        Root &curated = roots[0], &broad = roots[1];
+        curated.prepare(language);
+        broad.prepare(language);
+        const QString shipped = QStringLiteral(QX_CURATED_OUT "/") + (language == 1 ? "base_en/" : "base/") +
+                                Root::mainBase(language);
+        if (!QFile::copy(shipped, curated.baseFolder(language) + u'/' + Root::mainBase(language))) {
+            curated.error = "no curated base " + shipped;
+            // The build then makes the main base from the thesaurus: it is the broad base.
         }
-        QFile source(root.filePath("text.txt"));
-        source.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        source.write(text.toUtf8());
-        source.close();
-        qputenv("QUORVEX_HOME", root.path().toUtf8());
+        qputenv("QUORVEX_HOME", curated.dir.path().toUtf8());
         const qx::test::ChildResult built =
             qx::test::RunChild(QXOPENDICTS, {"--lang", language == 1 ? "eng" : "rus"}, {}, 900000);
         if (!built.Ok()) {
             error = "qxopendicts: " + QString::fromUtf8(built.out + built.err);
             return;
         }
+        copyFolder(curated.path("projects/phpmorphy/dicts"), broad.path("projects/phpmorphy/dicts"));
+        // The base list the build wrote names the main base as the language has it.
+        for (const char *list : {"projects/synlib/baselist.bin", "projects/synlib/baselist_en.bin"})
+            QFile::copy(curated.path(list), broad.path(list));
+        const QString thesaurusBase = curated.baseFolder(language) + u'/' +
+                                      (curated.error.isEmpty() ? qx::opendicts::BroadBaseFileOf(language)
+                                                               : Root::mainBase(language));
+        if (!QFile::copy(thesaurusBase, broad.baseFolder(language) + u'/' + Root::mainBase(language)))
+            broad.error = "no broad base " + thesaurusBase;
         if (!synread::Read(language, text, original, true, &error))
             return;
-        if (!gold::Load(QStringLiteral(QX_SOURCE_DIR "/texttools/bench/data/") +
-                            (language == 1 ? "gold_en.txt" : "gold_ru.txt"),
-                        goldText, &error) ||
-            !judge.Prepare(language, goldText, &error) ||
-            !synread::Read(language, goldText.plain, goldOriginal, true, &error))
-            return;
-        QFile goldSource(root.filePath("gold.txt"));
-        goldSource.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        goldSource.write(goldText.plain.toUtf8());
+        for (Root &r : roots)
+            r.write("text.txt", text);
+        for (int set = 1; set <= 2; ++set) {
+            Gold &g = golds[set];
+            const QString file = QStringLiteral(QX_SOURCE_DIR "/texttools/bench/data/") + (set == 2 ? "gold2_" : "gold_") +
+                                 (language == 1 ? "en.txt" : "ru.txt");
+            if (!QFileInfo::exists(file)) {
+                g.error = "no gold set " + file;
+                continue;
+            }
+            if (!gold::Load(file, g.text, &g.error) || !g.judge.Prepare(language, g.text, &g.error) ||
+                !synread::Read(language, g.text.plain, g.original, true, &g.error))
+                continue;
+            for (Root &r : roots)
+                r.write(set == 2 ? "gold2.txt" : "gold.txt", g.text.plain);
+        }
     }
 
-    // The rewriting of one seed (of the news text, or of the gold substitutes' prose).
-    bool rewrite(int seed, QString &out, const char *file = "text.txt")
+    // The rewriting of one seed with one base (of the news text, or of a gold set's prose).
+    bool rewrite(int base, int seed, QString &out, const char *file = "text.txt")
     {
-        qputenv("QUORVEX_HOME", root.path().toUtf8());
+        qputenv("QUORVEX_HOME", roots[base].dir.path().toUtf8());
         const qx::test::ChildResult run =
-            qx::test::RunChild(QXSYNONYMIZE, {"--seed", QString::number(seed), root.filePath(file)});
+            qx::test::RunChild(QXSYNONYMIZE, {"--seed", QString::number(seed), roots[base].path(file)});
         if (!run.Ok()) {
             error = "qxsynonymize: " + QString::fromUtf8(run.err);
             return false;
         }
         out = QString::fromUtf8(run.out);
         return true;
+    }
+
+    // Why a measure of this base (and gold set) cannot run; empty when it can.
+    QString unusable(int base, int set = 0) const
+    {
+        if (!error.isEmpty())
+            return error;
+        if (!roots[base].error.isEmpty())
+            return roots[base].error;
+        return set > 0 ? golds[set].error : QString();
     }
 };
 
@@ -111,11 +180,18 @@ Language &language(int id)
     return *made[id];
 }
 
+QString label(int language, int base, int set = 0)
+{
+    return QStringLiteral("%1 %2%3").arg(language == 1 ? "en" : "ru", base == 1 ? "broad" : "curated",
+                                         set == 2 ? " gold2" : set == 1 ? " gold" : "");
+}
+
 void BM_RewrittenTextReadsRight(benchmark::State &state)
 {
     Language &l = language(int(state.range(0)));
-    if (!l.error.isEmpty()) {
-        state.SkipWithError(l.error.toUtf8().constData());
+    const int base = int(state.range(1));
+    if (const QString why = l.unusable(base); !why.isEmpty()) {
+        state.SkipWithError(why.toUtf8().constData());
         return;
     }
     synread::Figures total;
@@ -127,7 +203,7 @@ void BM_RewrittenTextReadsRight(benchmark::State &state)
             QString rewritten;
             QVector<synread::Word> after;
             QString error;
-            if (!l.rewrite(seed, rewritten) || !synread::Read(l.id, rewritten, after, false, &error)) {
+            if (!l.rewrite(base, seed, rewritten) || !synread::Read(l.id, rewritten, after, false, &error)) {
                 state.SkipWithError((l.error + error).toUtf8().constData());
                 return;
             }
@@ -142,23 +218,25 @@ void BM_RewrittenTextReadsRight(benchmark::State &state)
     }
     if (qEnvironmentVariableIntValue("QX_SYNQUALITY_FAULTS"))
         for (const QString &fault : total.faults)
-            std::fprintf(stderr, "%s: %s\n", l.id == 1 ? "en" : "ru", fault.toUtf8().constData());
+            std::fprintf(stderr, "%s: %s\n", qPrintable(label(l.id, base)), fault.toUtf8().constData());
     auto pct = [](int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; };
     state.counters["agree_pct"] = pct(total.agreeing, total.phrases);
     state.counters["same_pos_pct"] = pct(total.samePos, total.replaced);
     state.counters["replaced"] = double(total.replaced) / std::max(runs, 1);
     state.counters["replaced_pct"] = pct(total.replaced, total.words);
     state.counters["phrases"] = double(total.phrases) / std::max(runs, 1);
-    state.SetLabel(l.id == 1 ? "en" : "ru");
+    state.SetLabel(label(l.id, base).toStdString());
 }
 
 void BM_RewrittenTextKeepsItsMeaning(benchmark::State &state)
 {
     Language &l = language(int(state.range(0)));
-    if (!l.error.isEmpty()) {
-        state.SkipWithError(l.error.toUtf8().constData());
+    const int base = int(state.range(1)), set = int(state.range(2));
+    if (const QString why = l.unusable(base, set); !why.isEmpty()) {
+        state.SkipWithError(why.toUtf8().constData());
         return;
     }
+    Language::Gold &g = l.golds[set];
     synread::Figures total;
     int accepted = 0, runs = 0;
     QStringList wrong;
@@ -170,23 +248,24 @@ void BM_RewrittenTextKeepsItsMeaning(benchmark::State &state)
             QString rewritten;
             QVector<synread::Word> after;
             QString error;
-            if (!l.rewrite(seed, rewritten, "gold.txt") || !synread::Read(l.id, rewritten, after, false, &error)) {
+            if (!l.rewrite(base, seed, rewritten, set == 2 ? "gold2.txt" : "gold.txt") ||
+                !synread::Read(l.id, rewritten, after, false, &error)) {
                 state.SkipWithError((l.error + error).toUtf8().constData());
                 return;
             }
             synread::Figures f;
-            if (!synread::Compare(l.id, l.goldOriginal, after, f)) {
+            if (!synread::Compare(l.id, g.original, after, f)) {
                 state.SkipWithError("the rewriting has another number of words");
                 return;
             }
             for (qsizetype i = 0; i < after.size(); ++i) {
-                if (!synread::Changed(l.goldOriginal[i], after[i]))
+                if (!synread::Changed(g.original[i], after[i]))
                     continue;
-                if (l.judge.Accepts(l.goldText, i, after[i]))
+                if (g.judge.Accepts(g.text, i, after[i]))
                     ++accepted;
                 else
-                    wrong << QStringLiteral("%1 -> %2 {%3}").arg(l.goldOriginal[i].text, after[i].text,
-                                                                 l.goldText.accepted.value(i).join(", "));
+                    wrong << QStringLiteral("%1 -> %2 {%3}").arg(g.original[i].text, after[i].text,
+                                                                 g.text.accepted.value(i).join(", "));
             }
             total += f;
             ++runs;
@@ -194,9 +273,9 @@ void BM_RewrittenTextKeepsItsMeaning(benchmark::State &state)
     }
     if (qEnvironmentVariableIntValue("QX_SYNQUALITY_FAULTS")) {
         for (const QString &fault : total.faults)
-            std::fprintf(stderr, "%s grammar: %s\n", l.id == 1 ? "en" : "ru", fault.toUtf8().constData());
+            std::fprintf(stderr, "%s grammar: %s\n", qPrintable(label(l.id, base, set)), fault.toUtf8().constData());
         for (const QString &fault : wrong)
-            std::fprintf(stderr, "%s meaning: %s\n", l.id == 1 ? "en" : "ru", fault.toUtf8().constData());
+            std::fprintf(stderr, "%s meaning: %s\n", qPrintable(label(l.id, base, set)), fault.toUtf8().constData());
     }
     auto pct = [](int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; };
     state.counters["precision_pct"] = pct(accepted, total.replaced);
@@ -204,13 +283,21 @@ void BM_RewrittenTextKeepsItsMeaning(benchmark::State &state)
     state.counters["agree_pct"] = pct(total.agreeing, total.phrases);
     state.counters["same_pos_pct"] = pct(total.samePos, total.replaced);
     state.counters["replaced"] = double(total.replaced) / std::max(runs, 1);
-    state.counters["judged"] = double(l.goldText.judged);
-    state.SetLabel(l.id == 1 ? "en" : "ru");
+    state.counters["judged"] = double(g.text.judged);
+    state.SetLabel(label(l.id, base, set).toStdString());
 }
 
 } // namespace
 
-BENCHMARK(BM_RewrittenTextReadsRight)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_RewrittenTextKeepsItsMeaning)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RewrittenTextReadsRight)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_RewrittenTextKeepsItsMeaning)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "OpenDictsStrings.h"
 #include "SynBase.h"
 #include "SynWordClass.h"
+#include "Synonimizer.h"
 #include "SynonimizerStrings.h"
 #include "WordNetSenses.h"
 
@@ -676,6 +677,11 @@ QString MainBaseFileOf(int language, const QString &projectsFolder)
     return name.isEmpty() || !qx::IsPlainFileName(name) ? builtIn : name;
 }
 
+QString BroadBaseFileOf(int language)
+{
+    return language == 1 ? QStringLiteral("en_broad.db") : QStringLiteral("ru_broad.db");
+}
+
 void BuildProgress::SetPercent(int value)
 {
     percent.store(value);
@@ -997,6 +1003,13 @@ opendicts::BuildRequest OpenDictsWorker::RequestFor(TFileToLoaderDictsDWChecker 
             request.morphology = true;
         }
     }
+    // The main base is there (the shipped curated one): the thesaurus's synonyms become the broad base,
+    // made once beside the morphology.
+    if (request.morphology && !request.base &&
+        !QFileInfo::exists(request.baseFolder + opendicts::BroadBaseFileOf(request.language))) {
+        request.base = true;
+        request.baseFile = opendicts::BroadBaseFileOf(request.language);
+    }
     return request;
 }
 
@@ -1024,6 +1037,19 @@ void OpenDictsWorker::DoActionDataList()
     };
     m_result = opendicts::Build(request, m_progress, m_stop.get_token());
     const opendicts::BuildResult &result = m_result;
+    // A broad base built beside the morphology gets its base-list entry, a base the user may choose.
+    if (request.base && request.baseFile == opendicts::BroadBaseFileOf(request.language) &&
+        result.placed.contains(request.baseFile)) {
+        // The list then holds the main base first, as a list the synonymizer starts itself does.
+        TFileToLoaderDicts main;
+        main.FileName = TSynonimizer::MainBaseFile();
+        main.Title = QStringLiteral("General");
+        m_checker->CollectSynonimizerBasesIndexList(main);
+        TFileToLoaderDicts broad;
+        broad.FileName = request.baseFile;
+        broad.Title = qx::str::opendictsbroadbasetitle;
+        m_checker->CollectSynonimizerBasesIndexList(broad);
+    }
     for (TFileToLoaderDicts *f : built) {
         f->BuildPercent = -1;
         if (!result.error.isEmpty())

@@ -117,6 +117,10 @@ bool WriteSynonymBase(const QString &path, const QVector<ThesaurusEntry> &entrie
 // (the English one from the English language file under `projectsFolder`).
 QString MainBaseFileOf(int language, const QString &projectsFolder);
 
+// The broad base's file name of a language: the synonyms of the system's thesaurus, built beside the
+// morphology when the main base (the curated one the program ships) is there; the user may choose it.
+QString BroadBaseFileOf(int language);
+
 // What a build makes and where it puts it.
 struct BuildRequest {
     int language = 0;

@@ -16,4 +16,5 @@ QX_PROGRAM_STRING(opendictsstagebase, u"Сборка базы синонимов
 QX_PROGRAM_STRING(opendictsstageplace, u"Установка файлов..");
 QX_PROGRAM_STRING(opendictsfailed, u"Сборка словарей не удалась!\r\n%s");
 QX_PROGRAM_STRING(dictsfailedfiles, u"Не загружены:");
+QX_PROGRAM_STRING(opendictsbroadbasetitle, u"Широкая база (из тезаурусов)");
 } // namespace qx::str

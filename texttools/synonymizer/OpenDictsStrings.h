@@ -17,4 +17,5 @@ extern TProgramString opendictsstagebase;
 extern TProgramString opendictsstageplace;
 extern TProgramString opendictsfailed;
 extern TProgramString dictsfailedfiles;
+extern TProgramString opendictsbroadbasetitle;
 } // namespace qx::str

@@ -240,6 +240,27 @@ QStringList SynonymChoices::ClassesAt(int32_t position) const
     return m_classes[size_t(position)].split(u'.');
 }
 
+bool SynonymChoices::PhraseBoundAt(int32_t position) const
+{
+    return ClassesAt(position).contains(kPhraseBound);
+}
+
+bool SynonymChoices::MenuOnlyAt(int32_t position) const
+{
+    const QStringList classes = ClassesAt(position);
+    return classes.contains(kPhraseBound) || classes.contains(kBroadBase);
+}
+
+std::vector<int32_t> SynonymChoices::RunChoices() const
+{
+    std::vector<int32_t> out;
+    out.reserve(size_t(Count()));
+    for (int32_t i = 0; i < Count(); ++i)
+        if (!MenuOnlyAt(i))
+            out.push_back(i);
+    return out;
+}
+
 QStringList SynonymChoices::All() const
 {
     QStringList out;

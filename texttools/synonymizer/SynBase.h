@@ -58,6 +58,16 @@ QString SynonymsToText(const QStringList &synonyms);
 // it came from) after its number in the key: (=d:(0.noun=a)d:(1.noun.verb=b)). Readers that know only
 // the synonyms read them as before; a synonym without classes keeps its plain key.
 QString SynonymsToText(const QStringList &synonyms, const QVector<QStringList> &classes);
+// Further classes a synonym's key may carry (the curated bases, CuratedBase.h): the synonym holds only
+// in some phrases (the alternatives menu offers it, a run never takes it); a verb that needs a direct
+// object; a verb that takes none.
+inline constexpr QStringView kPhraseBound = u"phrase";
+inline constexpr QStringView kNeedsObject = u"obj";
+inline constexpr QStringView kNoObject = u"noobj";
+// A synonym the run's record of a replacement takes from the broad base (built from the thesaurus) for
+// the alternatives menu, after the current base's: never a run's choice.
+inline constexpr QStringView kBroadBase = u"broad";
+
 // Reads stored fdata (EncodeFromSQL, then the value-list text): the synonyms read before any fault.
 // The caller owns the list (never null).
 TValList *SynonymsFromData(const QString &storedData);
@@ -76,6 +86,12 @@ public:
     QStringList ClassesAt(int32_t position) const;
     // Whether the base stored word classes with these synonyms.
     bool HasClasses() const { return !m_classes.empty(); }
+    // Whether the synonym at 0..Count()-1 holds only in some phrases (kPhraseBound).
+    bool PhraseBoundAt(int32_t position) const;
+    // Whether it is only the alternatives menu's: phrase-bound, or taken from the broad base.
+    bool MenuOnlyAt(int32_t position) const;
+    // The positions a run may choose from: every synonym but the menu's only.
+    std::vector<int32_t> RunChoices() const;
 
 private:
     QString m_chars;

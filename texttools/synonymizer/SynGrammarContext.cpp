@@ -3,6 +3,7 @@
 #include "SynWordChars.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <initializer_list>
 
@@ -164,6 +165,43 @@ EnglishBefore EnglishWordBefore(const QString &word)
         return r;
     }();
     return rules.value(word.toLower(), EnglishBefore::Nothing);
+}
+
+bool EnglishObjectFollows(const QString &next, const QVector<SynLexeme> *lexemes)
+{
+    if (next.isEmpty())
+        return false;
+    const QString word = next.toLower();
+    static const QSet<QString> objects = [] {
+        QSet<QString> o;
+        for (const char *w : {"me", "him", "her", "us", "them", "it", "myself", "himself", "herself", "itself",
+                              "themselves", "ourselves", "yourself", "all", "much", "little", "everything",
+                              "something", "nothing", "anything"})
+            o.insert(QLatin1String(w));
+        return o;
+    }();
+    static const QSet<QString> none = [] {
+        QSet<QString> n;
+        for (const char *w : {"to", "up", "down", "out", "off", "away", "back", "and", "or", "but", "nor", "so",
+                              "as", "than", "that", "which", "who", "whom", "whose", "when", "where", "while", "if",
+                              "because", "since", "until", "unless", "though", "although", "not", "also", "too",
+                              "again", "here", "there", "then", "now", "soon", "still", "yet", "well", "very",
+                              "is", "are", "was", "were", "be", "been", "being", "has", "have", "had"})
+            n.insert(QLatin1String(w));
+        return n;
+    }();
+    if (EnglishWordBefore(word) == EnglishBefore::Determiner || objects.contains(word))
+        return true;
+    if (EnglishWordBefore(word) == EnglishBefore::Preposition || none.contains(word))
+        return false;
+    if (!lexemes || lexemes->isEmpty())
+        return next.front().isUpper();
+    for (const SynLexeme &l : *lexemes)
+        for (const SynReading &r : l.readings)
+            if (r.pos == u"NOUN" || r.pos == u"PN" || r.pos == u"PN_ADJ" || r.pos == u"ADJECTIVE" ||
+                r.pos == u"NUMERAL")
+                return true;
+    return false;
 }
 
 bool ArticleFits(const QString &article, const QString &upperForm)

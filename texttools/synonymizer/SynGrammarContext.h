@@ -47,5 +47,11 @@ EnglishBefore EnglishWordBefore(const QString &word);
 // Whether `upperForm` may follow the article as written ("a" before a consonant sound, "an" before a
 // vowel sound). Any other word: true.
 bool ArticleFits(const QString &article, const QString &upperForm);
+// Whether the word right after an English verb (`next`, empty when punctuation or nothing follows)
+// begins its direct object: a determiner or object pronoun, else a word whose readings (`lexemes`, null
+// when the dictionary does not hold it) make it a noun, pronoun, adjective or number, or a capitalised
+// name. A preposition, particle, conjunction or adverb does not ("business slowly recovered", "recovered
+// from"): there the verb has no direct object.
+bool EnglishObjectFollows(const QString &next, const QVector<SynLexeme> *lexemes);
 
 } // namespace qx::synonymizer

@@ -181,16 +181,18 @@ void TSynonimizer::AbortSinonimizeText()
 
 QString TSynonimizer::chooseSynonym(const qx::synbase::SynonymChoices &choices)
 {
-    const int32_t count = choices.Count();
+    // A phrase-bound synonym is the menu's, never a run's.
+    const std::vector<int32_t> usable = choices.RunChoices();
+    const int32_t count = int32_t(usable.size());
     if (count == 0)
         return {};
     switch (ChoiceType) {
     case 0:
-        return choices.At(0);
+        return choices.At(usable.front());
     case 1:
-        return choices.At(count - 1);
+        return choices.At(usable.back());
     case 2:
-        return choices.At(int32_t(std::uniform_int_distribution<int64_t>(0, count - 1)(m_random)));
+        return choices.At(usable[size_t(std::uniform_int_distribution<int64_t>(0, count - 1)(m_random))]);
     default:
         return {};
     }

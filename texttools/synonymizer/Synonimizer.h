@@ -184,6 +184,10 @@ private:
     // before it). False when the word stays: unknown to the dictionary, read as more than one lemma or
     // class, no synonym of its class, no synonym with such a form. `data` and `choices` get the synonyms
     // of the class chosen from.
+    // Appends to a replacement's record the broad base's synonyms of the lemma's class it lacks, marked
+    // as the menu's only (qx::synbase::kBroadBase).
+    void addBroadSynonyms(const QString &lemma, const QString &wordClass, const QString &word, QStringList &kept,
+                          QVector<QStringList> &classes);
     bool chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexeme> &lexemes, bool &wasCached,
                         QString &synonym, QString &data, std::shared_ptr<const qx::synbase::SynonymChoices> &choices);
     void status(const QString &text, int32_t value);
@@ -197,6 +201,9 @@ private:
     std::unique_ptr<qx::SynMorphology> m_morphy;
     qx::SynMorphologyFactory m_morphyFactory;
     qx::SqliteDatabase m_connection;
+    // The broad base beside a current base of another file (closed when there is none): the alternatives
+    // menu's last synonyms.
+    qx::SqliteDatabase m_broadConnection;
     TTimeGetClass m_watch;
     int32_t m_language = 0;
 

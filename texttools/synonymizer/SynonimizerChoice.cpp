@@ -183,6 +183,37 @@ std::optional<QVector<qx::SynLexeme>> TSynonimizer::lexemesInText(const TWordFou
     }
 }
 
+void TSynonimizer::addBroadSynonyms(const QString &lemma, const QString &wordClass, const QString &word,
+                                    QStringList &kept, QVector<QStringList> &classes)
+{
+    if (!m_broadConnection.IsOpen())
+        return;
+    std::optional<QString> row;
+    try {
+        QStringList keys{qx::EncodeToSQL(qx::ToLower(lemma))};
+        if (FoldYo(lemma) != lemma)
+            keys.append(qx::EncodeToSQL(qx::ToLower(FoldYo(lemma))));
+        row = qx::synbase::LookupSynonyms(m_broadConnection, keys);
+    } catch (const std::exception &) {
+        return; // the menu goes without the broad base's synonyms
+    }
+    if (!row)
+        return;
+    const qx::synbase::SynonymChoices broad(*row);
+    for (int32_t i = 0; i < broad.Count(); ++i) {
+        const QString synonym = broad.At(i);
+        QStringList own = broad.ClassesAt(i);
+        if (synonym.isEmpty() || (broad.HasClasses() && !own.contains(wordClass)) ||
+            FoldYo(qx::ToUpper(synonym)) == word || kept.contains(synonym, Qt::CaseInsensitive))
+            continue;
+        if (own.isEmpty())
+            own.append(wordClass);
+        own.append(qx::synbase::kBroadBase.toString());
+        kept.append(synonym);
+        classes.append(own);
+    }
+}
+
 bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexeme> &lexemes, bool &wasCached,
                                   QString &synonym, QString &data,
                                   std::shared_ptr<const qx::synbase::SynonymChoices> &choices)
@@ -239,14 +270,41 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
     if (!m_running.load())
         return false;
 
-    // The synonyms of the word's class, in the order the choice tries them.
-    QVector<int32_t> candidates;
-    for (int32_t i = 0; i < list->Count(); ++i)
-        if ((!list->HasClasses() || list->ClassesAt(i).contains(wordClass)) && !list->At(i).isEmpty() &&
+    // The synonyms of the word's class (the menu's, the phrase-bound included), and those the choice may
+    // take here, in the order it tries them: no phrase-bound one, and an English verb's synonym only with
+    // the direct object it needs, or lacks, where the text has one or none after the word.
+    QVector<int32_t> ofClass, candidates;
+    std::optional<bool> objectFollows;
+    auto objectHere = [&] {
+        if (!objectFollows) {
+            qsizetype next = 0;
+            const QString after = WordAfter(m_text, w.start + w.length, next);
+            std::optional<QVector<qx::SynLexeme>> nextLexemes;
+            if (!after.isEmpty())
+                nextLexemes = lexemesOf(qx::ToUpper(after));
+            objectFollows = EnglishObjectFollows(after, nextLexemes ? &*nextLexemes : nullptr);
+        }
+        return *objectFollows;
+    };
+    for (int32_t i = 0; i < list->Count(); ++i) {
+        const QStringList classes = list->ClassesAt(i);
+        if ((!list->HasClasses() || classes.contains(wordClass)) && !list->At(i).isEmpty() &&
             FoldYo(qx::ToUpper(list->At(i))) != word)
-            candidates.append(i);
+            ofClass.append(i);
+        else
+            continue;
+        if (classes.contains(qx::synbase::kPhraseBound) || classes.contains(qx::synbase::kBroadBase))
+            continue;
+        if (m_language == 1 && wordClass == u"verb" &&
+            ((classes.contains(qx::synbase::kNeedsObject) && !objectHere()) ||
+             (classes.contains(qx::synbase::kNoObject) && objectHere())))
+            continue;
+        candidates.append(i);
+    }
     if (candidates.isEmpty())
         return false;
+    // The menu lists the synonyms that hold in any context first.
+    std::stable_partition(ofClass.begin(), ofClass.end(), [&](int32_t i) { return !list->PhraseBoundAt(i); });
     QVector<int32_t> order = candidates;
     switch (ChoiceType) {
     case 0:
@@ -286,10 +344,11 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
                 // The synonyms of the class, for the word's later replacements and the alternatives menu.
                 QStringList kept;
                 QVector<QStringList> classes;
-                for (int32_t k : candidates) {
+                for (int32_t k : ofClass) {
                     kept.append(list->At(k));
                     classes.append(list->ClassesAt(k));
                 }
+                addBroadSynonyms(lemma, wordClass, word, kept, classes);
                 data = qx::EncodeToSQL(qx::synbase::SynonymsToText(kept, classes));
                 choices = std::make_shared<const qx::synbase::SynonymChoices>(data);
             }

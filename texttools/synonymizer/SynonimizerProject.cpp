@@ -2,6 +2,7 @@
 // current base and the black list.
 #include "Synonimizer.h"
 
+#include "OpenDicts.h"
 #include "SynBase.h"
 #include "SynonimizerStrings.h"
 #include "foundation/core/DataFolder.h"
@@ -216,6 +217,7 @@ void TSynonimizer::InitializeProject()
     try {
         m_morphy.reset();
         m_connection.Close();
+        m_broadConnection.Close();
         m_initState.store(1);
         status(qx::str::preperetoinitproject, 0);
         TValList *options = nullptr;
@@ -241,6 +243,17 @@ void TSynonimizer::InitializeProject()
         if (!qx::synbase::IsSynonymBase(m_connection)) {
             m_connection.Close();
             throw std::runtime_error(missing.toStdString());
+        }
+        // The broad base, when it is not the current one, adds its synonyms to the alternatives menu.
+        const QString broad = BaseFilePath(qx::opendicts::BroadBaseFileOf(m_language));
+        if (file != qx::opendicts::BroadBaseFileOf(m_language) && QFileInfo::exists(broad)) {
+            try {
+                m_broadConnection.Open(broad, qx::SqliteDatabase::OpenMode::ReadOnly);
+                if (!qx::synbase::IsSynonymBase(m_broadConnection))
+                    m_broadConnection.Close();
+            } catch (const std::exception &) {
+                m_broadConnection.Close(); // the menu then goes without it
+            }
         }
         if (QFileInfo::exists(BlackListPath())) {
             status(qx::str::loadingblacklistdata, 3);

@@ -445,6 +445,39 @@ TEST(OpenDictsBuild, CheckerFlowPlacesTheQueuedFilesAndListsTheBase)
     EXPECT_EQ(asked, 1);
 }
 
+// With the main base already there (the curated base the program ships), the build makes the morphology
+// and, beside it, the thesaurus's base as the broad base: listed under its own title, not made current,
+// and the main base left as it was.
+TEST(OpenDictsBuild, TheThesaurusBecomesTheBroadBaseBesideTheShippedOne)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    SliceRoot root(0);
+    QDir().mkpath(root.baseFolder());
+    QString error;
+    QVector<ThesaurusEntry> shipped{{"дом", {"жилище"}, {{"noun"}}, {}}};
+    ASSERT_TRUE(WriteSynonymBase(root.baseFolder() + "ru_sdb.db", shipped, {}, &error)) << error.toStdString();
+    const QByteArray mainBefore = readAll(root.baseFolder() + "ru_sdb.db");
+    TFileToLoaderDictsDWChecker checker(0, root.dir.path());
+    QString result;
+    checker.Hooks().ask = [](const QString &) { return true; };
+    checker.Hooks().window = [&](TFileToLoaderDictsDWChecker &c) {
+        const BuildRequest request = qx::OpenDictsWorker::RequestFor(c, root.sources);
+        EXPECT_TRUE(request.morphology && request.base);
+        EXPECT_EQ(request.baseFile, BroadBaseFileOf(0));
+        auto worker = qx::MakeWorker<qx::OpenDictsWorker>(&c, root.sources, std::function<void()>(),
+                                                          [&](const QString &text) { result = text; });
+        worker->ProcessAction();
+        EXPECT_TRUE(worker->WaitFor());
+        return result.isEmpty();
+    };
+    EXPECT_TRUE(checker.ChekForStartSynonimizerService(true)) << result.toStdString();
+    EXPECT_EQ(readAll(root.baseFolder() + "ru_sdb.db"), mainBefore);
+    EXPECT_TRUE(qx::dicts::CheckFileFormat(root.baseFolder() + "ru_broad.db", "ru_broad.db", true));
+    EXPECT_EQ(QString::fromUtf8(readAll(root.projects("synlib/baselist.bin"))),
+              QString("(=a:(ru_sdb.db=d:(name=General)d:(readonly=1)d:(active=1))"
+                      "a:(ru_broad.db=d:(name=Широкая база (из тезаурусов))d:(readonly=0)d:(active=0)))"));
+}
+
 namespace {
 
 // The morphology set's files in the dictionaries' folder (hidden staging folders left out).

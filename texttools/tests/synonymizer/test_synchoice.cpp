@@ -2,62 +2,13 @@
 // reads lemmas (a table of forms): gender, case and class kept, unknown and ambiguous words left alone,
 // the context's prepositions, adjectives, articles and modal verbs, and ё.
 #include "SynFixture.h"
+#include "TableMorphy.h"
 
 #include "foundation/helpers/SqlText.h"
 
 using namespace synfix;
 
 namespace {
-
-// Forms "FORM LEMMA POS g,g,..." (upper case). Lexemes groups a form's lines by lemma; FormsFor gives the
-// forms of a lemma of the reading's part of speech that hold every grammeme of the reading (the build of
-// English carries all of them; the tests give the Russian rows only the grammemes gram_list carries).
-class TableMorphy : public qx::SynMorphology {
-public:
-    explicit TableMorphy(const QStringList &lines)
-    {
-        for (const QString &line : lines) {
-            const QStringList cols = line.split(' ');
-            m_rows.append({cols[0], cols[1], cols[2], cols.value(3).split(',', Qt::SkipEmptyParts)});
-        }
-    }
-    TValList *GetBaseForm(const QString &) override { return new TValList; }
-    TValList *TransformWordByPatternWord(const QString &, const QString &, bool) override { return new TValList; }
-    TValList *Options() override { return &m_options; }
-    std::optional<QVector<qx::SynLexeme>> Lexemes(const QString &word) override
-    {
-        QVector<qx::SynLexeme> out;
-        for (const Row &r : m_rows) {
-            if (r.form != word)
-                continue;
-            auto l = std::find_if(out.begin(), out.end(), [&](const qx::SynLexeme &x) { return x.normalForm == r.lemma; });
-            if (l == out.end()) {
-                out.append({r.lemma, {}});
-                l = out.end() - 1;
-            }
-            l->readings.append({r.pos, r.grammems});
-        }
-        return out;
-    }
-    QStringList FormsFor(const QString &word, const qx::SynReading &reading) override
-    {
-        QStringList out;
-        for (const Row &r : m_rows)
-            if (r.lemma == word && r.pos == reading.pos && !out.contains(r.form) &&
-                std::all_of(reading.grammems.begin(), reading.grammems.end(),
-                            [&](const QString &g) { return r.grammems.contains(g); }))
-                out.append(r.form);
-        return out;
-    }
-
-private:
-    struct Row {
-        QString form, lemma, pos;
-        QStringList grammems;
-    };
-    QVector<Row> m_rows;
-    TValList m_options;
-};
 
 const QStringList kRussianForms = {
     "СОБАКА СОБАКА С жр,ед,им",         "БЕЖАЛА БЕЖАТЬ Г жр,ед,прш",        "ПЕС ПЕС С мр,ед,им,од",
@@ -71,26 +22,47 @@ const QStringList kRussianForms = {
     "КРУПНОЙ КРУПНЫЙ П жр,ед,рд",       "СЛОЖНУЮ СЛОЖНЫЙ П жр,ед,вн",       "ПОМОЩЬ ПОМОЩЬ С жр,ед,им",
     "ПОМОЩЬ ПОМОЩЬ С жр,ед,вн",         "ПОДДЕРЖКА ПОДДЕРЖКА С жр,ед,им",   "ПОДДЕРЖКУ ПОДДЕРЖКА С жр,ед,вн",
     "ВЕСЕЛАЯ ВЕСЕЛЫЙ П жр,ед,им",       "РАДОСТНАЯ РАДОСТНЫЙ П жр,ед,им",   "ДЕВОЧКА ДЕВОЧКА С жр,ед,им",
-    "ГОРОД ГОРОД С мр,ед,им,но",        "ПОСЁЛОК ПОСЁЛОК С мр,ед,им,но",    "СТАЛИ СТАЛЬ С жр,ед,рд",
+    "ГОРОД ГОРОД С мр,ед,им,но",        "ПОСЁЛОК ПОСЁЛОК С мр,ед,им,но",    "ЛЕКАРЬ ЛЕКАРЬ С мр,ед,им,од",    "СТАЛИ СТАЛЬ С жр,ед,рд",
     "СТАЛИ СТАТЬ Г мн,прш",             "ЖЕЛЕЗА ЖЕЛЕЗО С ср,ед,рд",          "ОКАЗАЛИСЬ ОКАЗАТЬСЯ Г мн,прш"};
 
 const QStringList kEnglishForms = {
     "DOCTOR DOCTOR NOUN sg",     "DOCTOR DOCTOR VERB inf", "REPAIR REPAIR NOUN sg", "REPAIR REPAIR VERB inf",
     "PHYSICIAN PHYSICIAN NOUN sg", "CAME COME VERB past",  "OLD OLD ADJECTIVE",    "SENIOR SENIOR ADJECTIVE",
     "AGED AGED ADJECTIVE",       "HOUSE HOUSE NOUN sg",    "BOOK BOOK NOUN sg",     "BOOK BOOK VERB inf",
-    "RESERVE RESERVE VERB inf",  "VOLUME VOLUME NOUN sg",  "YOUNG YOUNG ADJECTIVE"};
+    "RESERVE RESERVE VERB inf",  "VOLUME VOLUME NOUN sg",  "YOUNG YOUNG ADJECTIVE",
+    "RECOVERED RECOVER VERB past", "REGAINED REGAIN VERB past", "RECUPERATED RECUPERATE VERB past",
+    "RETRIEVED RETRIEVE VERB past", "MONEY MONEY NOUN sg",     "LOSS LOSS NOUN sg",     "SLOWLY SLOWLY ADVERB",
+    "BUSINESS BUSINESS NOUN sg", "IT IT PN"};
 
 struct ChoiceEngine {
     DataRoot root;
     qx::synonymizer::ReplacedWordList replaced;
     TSynonimizer syn{&replaced};
 
-    // `rows`: word -> its synonyms, each "synonym" or "synonym/class.class".
-    ChoiceEngine(int language, const QList<QPair<QString, QStringList>> &rows)
+    // `rows`: word -> its synonyms, each "synonym" or "synonym/class.class"; `broad`: those of the broad
+    // base beside it (none: no broad base).
+    ChoiceEngine(int language, const QList<QPair<QString, QStringList>> &rows,
+                 const QList<QPair<QString, QStringList>> &broad = {})
+    {
+        write(root.base(), rows);
+        if (!broad.isEmpty())
+            write(root.base("ru_broad.db"), broad);
+        const QStringList forms = language == 1 ? kEnglishForms : kRussianForms;
+        syn.SetMorphologyFactory([forms](TValList *options, const QString &, const QString &) {
+            delete options;
+            return std::unique_ptr<qx::SynMorphology>(new TableMorphy(forms));
+        });
+        syn.InitializeProject();
+        EXPECT_EQ(syn.InitState(), 2) << syn.InitError().toStdString();
+        syn.SetLanguage(language);
+        syn.SetAllOptions(settings({{"Synonimizer/syngettype", "0"}}));
+    }
+
+    static void write(const QString &path, const QList<QPair<QString, QStringList>> &rows)
     {
         {
             qx::SqliteDatabase db;
-            db.Open(root.base(), qx::SqliteDatabase::OpenMode::ReadWriteCreate);
+            db.Open(path, qx::SqliteDatabase::OpenMode::ReadWriteCreate);
             qx::synbase::Create(db);
             for (const auto &[word, items] : rows) {
                 QStringList synonyms;
@@ -103,15 +75,6 @@ struct ChoiceEngine {
                                     qx::EncodeToSQL(qx::synbase::SynonymsToText(synonyms, classes)));
             }
         }
-        const QStringList forms = language == 1 ? kEnglishForms : kRussianForms;
-        syn.SetMorphologyFactory([forms](TValList *options, const QString &, const QString &) {
-            delete options;
-            return std::unique_ptr<qx::SynMorphology>(new TableMorphy(forms));
-        });
-        syn.InitializeProject();
-        EXPECT_EQ(syn.InitState(), 2) << syn.InitError().toStdString();
-        syn.SetLanguage(language);
-        syn.SetAllOptions(settings({{"Synonimizer/syngettype", "0"}}));
     }
 };
 
@@ -173,4 +136,68 @@ TEST(SynonimizerChoice, RecordsTheClassesSynonymsForTheNextOccurrence)
     qx::synbase::DeleteAll(db);
     db.Close();
     EXPECT_EQ(e.syn.SinonimizeText("The doctor came."), "The physician came.");
+}
+
+// A synonym that holds only in some phrases is the alternatives menu's: no choice (first, last, random)
+// takes it, a word with no other synonym stays, and the menu lists it after those that hold anywhere.
+TEST(SynonimizerChoice, PhraseBoundSynonymsAreLeftToTheMenu)
+{
+    for (const char *type : {"0", "1", "2"}) {
+        ChoiceEngine e(0, {{"врач", {"медик/noun.phrase", "доктор/noun", "эскулап/noun.phrase"}},
+                           {"работа", {"занятие/noun.phrase"}}});
+        e.syn.SetAllOptions(settings({{"Synonimizer/syngettype", type}}));
+        const QString text = "Врач, врач, врач, врач, врач, врач, врач, врач. О работе.";
+        EXPECT_EQ(e.syn.SinonimizeText(text), "Доктор, доктор, доктор, доктор, доктор, доктор, доктор, доктор. О работе.")
+            << "choice " << type;
+        ASSERT_FALSE(e.replaced.empty());
+        EXPECT_EQ(qx::synbase::SynonymChoices(e.replaced[0].data).All(), QStringList({"доктор", "медик", "эскулап"}));
+    }
+}
+
+// The broad base beside the curated one adds its synonyms to the alternatives menu, after the curated
+// base's; a run never takes them, and a word the curated base has no synonym for stays.
+TEST(SynonimizerChoice, TheBroadBasesSynonymsComeLastInTheMenu)
+{
+    for (const char *type : {"0", "1", "2"}) {
+        ChoiceEngine e(0, {{"врач", {"медик/noun.phrase", "доктор/noun"}}},
+                       {{"врач", {"доктор/noun", "лекарь/noun", "эскулап/noun"}}, {"работа", {"занятие/noun"}}});
+        e.syn.SetAllOptions(settings({{"Synonimizer/syngettype", type}}));
+        EXPECT_EQ(e.syn.SinonimizeText("Врач, врач, врач, врач, врач, врач. О работе."),
+                  "Доктор, доктор, доктор, доктор, доктор, доктор. О работе.")
+            << "choice " << type;
+        ASSERT_FALSE(e.replaced.empty());
+        const qx::synbase::SynonymChoices menu(e.replaced[0].data);
+        EXPECT_EQ(menu.All(), QStringList({"доктор", "медик", "лекарь", "эскулап"}));
+        EXPECT_EQ(menu.ClassesAt(2), QStringList({"noun", "broad"}));
+    }
+}
+
+// An English verb with no direct object after it in the text ("business slowly recovered", "recovered
+// from") never takes a synonym that needs one, and one with an object never takes a synonym that takes
+// none.
+TEST(SynonimizerChoice, AnEnglishVerbKeepsItsObjectOrItsLackOfOne)
+{
+    const QStringList base{"regain/verb.obj", "recuperate/verb.noobj", "retrieve/verb.obj"};
+    const struct {
+        const char *text, *out;
+    } cases[] = {
+        {"Business slowly recovered.", "Business slowly recuperated."},
+        {"Business recovered from the loss.", "Business recuperated from the loss."},
+        {"Business recovered slowly.", "Business recuperated slowly."},
+        {"Business recovered", "Business recuperated"},
+        {"They recovered the money.", "They regained the money."},
+        {"They recovered money.", "They regained money."},
+        {"They recovered it.", "They regained it."},
+    };
+    for (const char *type : {"0", "1"}) {
+        for (const auto &c : cases) {
+            ChoiceEngine e(1, {{"recover", base}});
+            e.syn.SetAllOptions(settings({{"Synonimizer/syngettype", type}}));
+            const QString out = e.syn.SinonimizeText(QString::fromUtf8(c.text));
+            if (QByteArray(type) == "1" && QByteArray(c.out).contains("regained"))
+                EXPECT_EQ(out, QString::fromUtf8(c.out).replace("regained", "retrieved")) << c.text;
+            else
+                EXPECT_EQ(out.toStdString(), std::string(c.out)) << c.text << " choice " << type;
+        }
+    }
 }

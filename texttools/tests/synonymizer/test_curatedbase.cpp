@@ -1,0 +1,122 @@
+// The curated bases: a source's lines read or refused, the rows of the built base (flags as classes, the
+// synonyms that hold anywhere first, a head word of two parts of speech one row), and the check that finds
+// the entries a run cannot use.
+#include "TableMorphy.h"
+
+#include "foundation/helpers/SqlText.h"
+#include "foundation/sqlite/SqliteDatabase.h"
+#include "texttools/synonymizer/CuratedBase.h"
+#include "texttools/synonymizer/SynBase.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace cur = qx::curated;
+
+namespace {
+
+QString faultsOf(const QString &line)
+{
+    QVector<cur::Fault> faults;
+    const QVector<cur::Entry> entries = cur::Parse("# header\n" + line + "\n", &faults);
+    QStringList out;
+    for (const cur::Fault &f : faults)
+        out.append(f.Text());
+    if (faults.isEmpty() && entries.size() != 1)
+        out.append("no entry");
+    return out.join('\n');
+}
+
+} // namespace
+
+TEST(CuratedSource, ReadsItsLinesOrSaysWhyNot)
+{
+    const struct {
+        const char *line;
+        const char *fault; // empty: read
+    } cases[] = {
+        {"врач\tn\tдоктор, медик/p\tлекарь:register, эскулап:register@2\t2", ""},
+        {"вернуть\tv\tвозвратить/t\tотдать:sense\t1", ""},
+        {"ребёнок\tn\tмалыш/p\t\t1", ""},
+        {"время\tn\t\tпромежуток времени:phrase\t1", ""},
+        {"быстро\tr\tв момент/p\t\t1", ""},
+        {"врач\tn\tдоктор\t1", "line 2: врач: 4 columns, not 5"},
+        {"врач\tx\tдоктор\t\t1", "line 2: врач: unknown part of speech \"x\""},
+        {"врач\tn\tдоктор/q\t\t1", "line 2: доктор/q: unknown flag /q"},
+        {"врач\tn\tдоктор/t\t\t1", "line 2: доктор/t: /t or /i on a word that is no verb"},
+        {"вернуть\tv\tвозвратить/ti\t\t1", "line 2: возвратить/ti: both /t and /i"},
+        {"быстро\tr\tв момент\t\t1", "line 2: в момент: several words: only a phrase-bound synonym (/p) may have them"},
+        {"врач\tn\tдоктор\tлекарь\t1", "line 2: лекарь: a drop is \"word:kind\" with a known kind"},
+        {"врач\tn\tдоктор\tлекарь:nice\t1", "line 2: лекарь:nice: a drop is \"word:kind\" with a known kind"},
+        {"врач\tn\tдоктор\t\t3", "line 2: врач: reads is 1 or 2"},
+        {"два врача\tn\tдоктор\t\t1", "line 2: два врача: not a head word the base can hold"},
+        {"врач\tn\tдок#тор\t\t1", "line 2: док#тор: not a word the base can hold"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(faultsOf(QString::fromUtf8(c.line)).toStdString(), std::string(c.fault)) << c.line;
+}
+
+TEST(CuratedSource, BuildsTheRowsTheRunReads)
+{
+    const QString source = "# header\n"
+                           "знать\tv\tведать/p, понимать/t\t\t2\n"
+                           "знать\tn\tаристократия, элита\t\t1\n"
+                           "ребёнок\tn\tмалыш/p, дитя\t\t1\n"
+                           "сталь\tn\t\tжелезо:sense\t1\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("src.txt"), base = dir.filePath("base.db");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(source.toUtf8());
+    }
+    QVector<cur::Fault> faults;
+    QString error;
+    ASSERT_TRUE(cur::BuildBase(path, base, &faults, &error)) << error.toStdString();
+    EXPECT_TRUE(faults.isEmpty());
+    qx::SqliteDatabase db;
+    db.Open(base, qx::SqliteDatabase::OpenMode::ReadWrite);
+    QStringList rows;
+    for (const qx::synbase::Row &r : qx::synbase::ReadAll(db)) {
+        const qx::synbase::SynonymChoices choices(r.fdata);
+        QStringList items;
+        for (int32_t i = 0; i < choices.Count(); ++i)
+            items.append(choices.At(i) + "/" + choices.ClassesAt(i).join('.') +
+                         (choices.PhraseBoundAt(i) ? "!" : ""));
+        rows.append(qx::EncodeFromSQL(r.fword) + ": " + items.join(", "));
+    }
+    // A line with nothing kept makes no row; the key of a head with ё has е (the run tries both).
+    EXPECT_EQ(rows, QStringList({"знать: понимать/verb.obj, аристократия/noun, элита/noun, ведать/verb.phrase!",
+                                 "ребенок: дитя/noun, малыш/noun.phrase!"}));
+}
+
+// The check names each head word or synonym a run cannot use, and why.
+TEST(CuratedSource, CheckListsTheEntriesARunCannotUse)
+{
+    synfix::TableMorphy morphy({
+        "ВРАЧ ВРАЧ С мр,ед,им,од",       "ВРАЧА ВРАЧ С мр,ед,рд,од",        "ДОКТОР ДОКТОР С мр,ед,им,од",
+        "ДОКТОРА ДОКТОР С мр,ед,рд,од",  "МЕДСЕСТРА МЕДСЕСТРА С жр,ед,им,од", "БЫСТРЫЙ БЫСТРЫЙ П мр,ед,им",
+        "ВРАЧЕВАТЬ ВРАЧЕВАТЬ ИНФИНИТИВ нс,пе", "ЛЕЧИТЬ ЛЕЧИТЬ ИНФИНИТИВ нс,пе", "ВЫЛЕЧИТЬ ВЫЛЕЧИТЬ ИНФИНИТИВ св,пе",
+        "ЛЕЧИТЬСЯ ЛЕЧИТЬСЯ ИНФИНИТИВ нс,нп", "ХВОРАТЬ ХВОРАТЬ ИНФИНИТИВ нс,нп", "ВРАЧУ ВРАЧ С мр,ед,дт,од",
+    });
+    QVector<cur::Fault> parseFaults;
+    const QVector<cur::Entry> entries = cur::Parse("врач\tn\tдоктор, медсестра, лекарь, быстрый\t\t2\n"
+                                         "врачевать\tv\tлечить, вылечить, лечиться, хворать\t\t1\n"
+                                         "незнамо\tr\tгде-то\t\t1\n",
+                                         &parseFaults);
+    ASSERT_TRUE(parseFaults.isEmpty());
+    QStringList out;
+    for (const cur::Fault &f : cur::CheckEntries(0, entries, morphy))
+        out.append(f.Text());
+    EXPECT_EQ(out, QStringList({
+                       // доктор has every form of врач (this table lacks the dative of доктор)
+                       "line 1: доктор: no form for 1 of 3 form(s) of the head, e.g. С мр,ед,дт,од",
+                       "line 1: медсестра: no form for 3 of 3 form(s) of the head, e.g. С мр,ед,им,од",
+                       "line 1: лекарь: not in the morphology as a normal form of class noun",
+                       "line 1: быстрый: not in the morphology as a normal form of class noun",
+                       "line 2: вылечить: another aspect",
+                       "line 2: лечиться: another reflexivity",
+                       "line 2: хворать: another transitivity (mark it /t or /i, or drop it)",
+                       "line 3: незнамо: not in the morphology as a normal form of class adv",
+                   }));
+}
