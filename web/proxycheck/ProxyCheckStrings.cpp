@@ -16,6 +16,7 @@ QX_PROGRAM_STRING(chproxy_fail_handshake, u"Ошибка обмена SOCKS с �
 QX_PROGRAM_STRING(chproxy_fail_target, u"Прокси сервер не соединился с %s: %s");
 QX_PROGRAM_STRING(chproxy_fail_answer, u"Прокси сервер не дал ответа HTTP на запрос %s: %s");
 QX_PROGRAM_STRING(chproxy_fail_code, u"Прокси сервер ответил на запрос %s кодом HTTP %s");
+QX_PROGRAM_STRING(chproxy_fail_page, u"Прокси сервер вернул на запрос %s чужую страницу: на ней нет «%s»");
 QX_PROGRAM_STRING(chproxy_geo_failed, u"Не удалось определить расположение");
 QX_PROGRAM_STRING(chproxy_no_result_folder, u"Выберите каталог для файлов проверенных серверов");
 QX_PROGRAM_STRING(chproxy_result_not_written, u"Результат проверки не записан в файл %s: %s");

@@ -19,6 +19,7 @@ extern TProgramString chproxy_fail_handshake; // cause
 extern TProgramString chproxy_fail_target;    // host:port, cause
 extern TProgramString chproxy_fail_answer;    // what was asked for, cause
 extern TProgramString chproxy_fail_code;      // what was asked for, the HTTP code
+extern TProgramString chproxy_fail_page;      // what was asked for, the text the target's page holds
 // The location look-up of a working proxy found nothing.
 extern TProgramString chproxy_geo_failed;
 // A result file a run could not write: the file, the system's words.

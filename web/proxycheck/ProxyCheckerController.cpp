@@ -291,7 +291,8 @@ QString ProxyCheckerController::CopyText(int row, int tag) const
 
 const QVector<int> &ProxyCheckerController::Delays()
 {
-    static const QVector<int> delays = {200, 400, 500, 800, 1000};
+    // The last, no pause at all, came after the others: the options file keeps their places.
+    static const QVector<int> delays = {200, 400, 500, 800, 1000, 0};
     return delays;
 }
 

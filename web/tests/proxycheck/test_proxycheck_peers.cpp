@@ -172,6 +172,17 @@ TEST_F(ProxyCheckPeers, TinyproxyFetchesTheTargetOrOpensATunnel)
     EXPECT_EQ(plain->FErrorText, qx::ProgramText(qx::str::chproxy_fail_code, {target().url("/"), "407"}));
 }
 
+// Stands in for the target at the far end of a tunnel: reads the request, answers with a page.
+void answerAsTarget(int fd, RawPeer &peer, const QByteArray &page = "ok")
+{
+    QByteArray request, byte;
+    while (!request.endsWith("\r\n\r\n") && peer.ReadExactly(fd, byte, 1))
+        request += byte;
+    const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page;
+    ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+    peer.HoldUntilGone(fd);
+}
+
 // A SOCKS5 server that, as many do, connects to no loopback address (its own among them), but to any
 // other host, by address or by name.
 void guardedSocks5(int fd, RawPeer &peer)
@@ -195,7 +206,10 @@ void guardedSocks5(int fd, RawPeer &peer)
         return;
     const char reply[] = {5, char(loopback ? 2 : 0), 0, 1, 0, 0, 0, 0, 0, 0};
     ::send(fd, reply, sizeof reply, MSG_NOSIGNAL);
-    peer.HoldUntilGone(fd);
+    if (loopback)
+        peer.HoldUntilGone(fd);
+    else
+        answerAsTarget(fd, peer);
 }
 
 // Each server passes only as what it is: an HTTP proxy has to hand on the target's page, a SOCKS server
@@ -262,6 +276,71 @@ TEST_F(ProxyCheckPeers, EachServerPassesOnlyAsWhatItIs)
     }
 }
 
+// Only the target's own page proves a proxy: a web server that answers every request with a page of its
+// own is no HTTP proxy, and a SOCKS server that says it connected but hands nothing on is no SOCKS proxy.
+TEST_F(ProxyCheckPeers, OnlyTheTargetsPageProvesAProxy)
+{
+    target().routeBody("/page", "text/html", "<html><head><title>Proxy check page 51</title></head><body>x</body></html>");
+    qx::ProxyCheckTarget page = *qx::ProxyCheckTarget::FromUrl(target().url("/page"));
+    page.marker = "Proxy check page 51";
+    m_list->SetCheckTarget(page);
+    m_list->FUseGeoLocation = false;
+    ProxyPeer http(ProxyPeer::Http, target().url("/page"));
+    NEED_PEER(http);
+    ProxyPeer socks5(ProxyPeer::Socks5, target().url("/page"));
+    NEED_PEER(socks5);
+    // Greets, says "succeeded" to any connection request, then relays nothing: hangs up, or keeps silent.
+    auto sayConnected = [](bool hangUp) {
+        return [hangUp](int fd, RawPeer &peer) {
+            QByteArray b;
+            if (!peer.ReadExactly(fd, b, 2) || !peer.ReadExactly(fd, b, uchar(b[1])))
+                return;
+            ::send(fd, "\x05\x00", 2, MSG_NOSIGNAL);
+            QByteArray head, addr;
+            if (!peer.ReadExactly(fd, head, 4) || !peer.ReadExactly(fd, addr, head[3] == 1 ? 6 : head[3] == 4 ? 18 : 1))
+                return;
+            if (head[3] == 3 && !peer.ReadExactly(fd, addr, uchar(addr[0]) + 2))
+                return;
+            const char reply[] = {5, 0, 0, 1, 127, 0, 0, 1, 0, 80};
+            ::send(fd, reply, sizeof reply, MSG_NOSIGNAL);
+            if (!hangUp)
+                peer.HoldUntilGone(fd);
+        };
+    };
+    RawPeer hangsUp(sayConnected(true)), silent(sayConnected(false));
+    qx::TFakeHttpService &webServer = workingHttpProxy();
+    const struct {
+        const char *what;
+        int port;
+        uint8_t type;
+        bool login;
+        QString error; // empty: works
+    } cases[] = {
+        {"tinyproxy", http.Port(), 0, true, {}},
+        {"microsocks", socks5.Port(), 2, true, {}},
+        {"a web server as HTTP", webServer.port(), 0, false,
+         qx::ProgramText(qx::str::chproxy_fail_page, {page.Url(), page.marker})},
+        // Closed or reset, as the request meets the closed connection or not: the cause is the system's.
+        {"a SOCKS5 server that hangs up", hangsUp.Port(), 2, false,
+         qx::ProgramText(qx::str::chproxy_fail_answer, {page.Url(), "*"})},
+        {"a SOCKS5 server that keeps silent", silent.Port(), 2, false,
+         qx::ProgramText(qx::str::chproxy_fail_answer, {page.Url(), qx::str::chproxy_sock_timed_out})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_list->SetfTimeOut(c.error.isEmpty() ? 20000 : 1000);
+        TProxyCheckerItem *item = add(c.port, c.type, c.login ? ProxyPeer::kUser : QString(), c.login ? ProxyPeer::kPass : QString());
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->CheckProxyServer(), c.error.isEmpty()) << item->FErrorText.toStdString();
+        EXPECT_TRUE(item->FTested);
+        if (c.error.endsWith('*'))
+            EXPECT_TRUE(item->FErrorText.startsWith(c.error.chopped(1))) << item->FErrorText.toStdString();
+        else
+            EXPECT_EQ(item->FErrorText.toStdString(), c.error.toStdString());
+        m_list->DeleteItem(item->Index, true);
+    }
+}
+
 TEST_F(ProxyCheckPeers, MisbehavingHttpProxies)
 {
     const struct {
@@ -270,7 +349,10 @@ TEST_F(ProxyCheckPeers, MisbehavingHttpProxies)
         bool works;
         const char *error; // expected text; "*" any non-empty
     } cases[] = {
-        {"200", "HTTP/1.0 200 Connection established\r\n\r\n", true, ""},
+        // The tunnel's far end answers (whatever its code): the proxy relays.
+        {"200", "HTTP/1.0 200 Connection established\r\n\r\nHTTP/1.0 404 Not Found\r\n\r\n", true, ""},
+        // A tunnel granted through which nothing comes.
+        {"200, then nothing", "HTTP/1.0 200 Connection established\r\n\r\n", false, "closed"},
         {"403", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", false,
          "Http header code proxy connection to host is not a 200 (http code: 403)"},
         {"empty line", "\r\n", false, "Http header code proxy connection to host is not a 200 (http code: 0)"},
@@ -294,6 +376,9 @@ TEST_F(ProxyCheckPeers, MisbehavingHttpProxies)
         EXPECT_TRUE(item->FTested) << c.name;
         if (QByteArray(c.error) == "*")
             EXPECT_FALSE(item->FErrorText.isEmpty()) << c.name;
+        else if (QByteArray(c.error) == "closed") // closed, or reset as the request meets the closed connection
+            EXPECT_TRUE(item->FErrorText.startsWith(qx::ProgramText(qx::str::chproxy_fail_answer, {"http://[::1]:443/", ""})))
+                << c.name;
         else
             EXPECT_EQ(item->FErrorText, c.error) << c.name;
         ASSERT_EQ(s.requestCount(), 1) << c.name;
@@ -332,7 +417,7 @@ TEST_F(ProxyCheckPeers, Socks4SendsTheUserAsUserIdAndGarbageRepliesFail)
             id += b;
         const char ok[] = {0, 0x5a, 0, 0, 0, 0, 0, 0};
         ::send(fd, ok, sizeof ok, MSG_NOSIGNAL);
-        peer.HoldUntilGone(fd);
+        answerAsTarget(fd, peer);
     });
     TProxyCheckerItem *item = add(socks4.Port(), 1, "agent7", "ignored");
     EXPECT_TRUE(item->CheckProxyServer()) << item->FErrorText.toStdString();
@@ -613,6 +698,23 @@ TEST_F(ProxyCheckPeers, ConsoleDriverMarksPeersAndWritesResultFiles)
         << output.toStdString();
     EXPECT_TRUE(output.contains(QString(full + "/succesfuly/HTTP.txt: " + QString::fromLocal8Bit(strerror(ENOSPC))).toUtf8()))
         << output.toStdString();
+
+    // The proxies a run ended that way never came to read "not checked", not "failed" with no cause.
+    ASSERT_TRUE(QDir().mkpath(full + "/wrong"));
+    ASSERT_TRUE(QFile::link("/dev/full", full + "/wrong/SOCKS5.txt"));
+    {
+        QFile ini(m_tmp.path() + "/dataparam.ini");
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\n[ProxyCheckerServiceParam]\nThreadsCount=1\n");
+    }
+    const QString closedFile = write("closed.txt", QStringLiteral("127.0.0.1:%1\n127.0.0.1:%1:a\n127.0.0.1:%1:b\n").arg(closedPort));
+    EXPECT_EQ(RunProgram(QX_PROXYCHECK_TOOL, {"--out", full, "socks5=" + closedFile}, &output, int(qx::test::kWaitBound.count())), 1)
+        << output.toStdString();
+    const QStringList ended = QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts).filter("\tSOCKS5\t");
+    ASSERT_EQ(ended.size(), 3) << output.toStdString();
+    EXPECT_TRUE(ended[0].contains("\tfailed\t\t")) << ended[0].toStdString();
+    EXPECT_EQ(ended[1], QStringLiteral("127.0.0.1:%1:a\tSOCKS5\tnot checked\t\t").arg(closedPort));
+    EXPECT_EQ(ended[2], QStringLiteral("127.0.0.1:%1:b\tSOCKS5\tnot checked\t\t").arg(closedPort));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/proxycheck/ProxyCheckerController.h"
+#include "settings/SettingsStore.h"
+#include "web/proxycheck/ProxyCheckSettings.h"
 #include "web/proxycheck/ProxyCheckStrings.h"
 #include "web/proxycheck/ProxyCheckerThread.h"
 #include "web/ui/proxy/LinkLabel.h"
@@ -150,6 +152,8 @@ qx::ProxyCheckRunOptions TCheckProxyProcessForm::Options() const
     o.lineTemplate = Edit1->text();
     o.removeEmptySeparators = CheckBox2->isChecked();
     o.delayMs = GetTimeOutCheck();
+    if (const qx::TSettingsStore *store = qx::TSettingsStore::Instance())
+        o.threads = qx::CheckThreads(*store);
     return o;
 }
 

@@ -277,8 +277,8 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
     QMenu *delay = options->addMenu(QStringLiteral("&Задержка между проверкой серверов"));
     delay->setObjectName(QStringLiteral("DelayMenu"));
     auto *delayGroup = new QActionGroup(this);
-    const char *delayCaptions[] = {"0.2 сек", "0.4 сек", "0.5 сек", "0.8 сек", "1 сек"};
-    for (int i = 0; i < 5; ++i) {
+    const char *delayCaptions[] = {"0.2 сек", "0.4 сек", "0.5 сек", "0.8 сек", "1 сек", "Без задержки"};
+    for (int i = 0; i < int(std::size(delayCaptions)); ++i) {
         const int ms = qx::ProxyCheckerController::Delays()[i];
         QAction *a = addCommand(delay, QStringLiteral("TM_%1").arg(i), QString::fromUtf8(delayCaptions[i]), {},
                                 [this, ms] { m_controller->SetDelay(ms); }, ms);
