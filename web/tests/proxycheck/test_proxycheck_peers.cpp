@@ -646,6 +646,88 @@ TEST_F(ProxyCheckPeers, StoppingARunLeavesTheCheckedItemUntestedAndUncounted)
     EXPECT_EQ(s.requestCount(), 1);
 }
 
+// Several threads check the proxies of a run at once: as many silent proxies are asked at the same time
+// as the run has threads, and a stop ends every check under way (before, one proxy at a time: the stop
+// found one check to end, and the others waited their turn).
+TEST_F(ProxyCheckPeers, ARunChecksSeveralAtOnceAndAStopEndsThemAll)
+{
+    auto &s = fakeProxy({}, true);
+    connectTest("example.test");
+    m_list->SetfTimeOut(60000);
+    QVector<TProxyCheckerItem *> items;
+    for (int i = 0; i < 12; ++i)
+        items.append(add(s.port(), 0, QStringLiteral("u%1").arg(i)));
+    qx::ProxyCheckRunOptions options;
+    options.threads = 8;
+    auto worker = qx::MakeWorker<TProxyCheckerThread>(nullptr, items, m_list.get(), options);
+    std::atomic<bool> finished{false};
+    worker->SetOnFinished([&] { finished = true; });
+    worker->ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return s.requestCount() == 8; }));
+    worker->Stop(false);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return finished.load(); }));
+    for (const TProxyCheckerItem *item : items)
+        EXPECT_FALSE(item->FTested) << item->FUser.toStdString();
+    EXPECT_EQ(s.requestCount(), 8);
+}
+
+// A run with many threads finds what a run with one finds, proxy by proxy.
+TEST_F(ProxyCheckPeers, ARunWithManyThreadsFindsWhatOneThreadFinds)
+{
+    ProxyPeer http(ProxyPeer::Http, target().url("/"));
+    NEED_PEER(http);
+    ProxyPeer socks5(ProxyPeer::Socks5, target().url("/"));
+    NEED_PEER(socks5);
+    qx::TFakeHttpService &web = workingHttpProxy();
+    qx::test::ClosedPort closed;
+    m_list->FUseGeoLocation = false;
+    target().routeBody("/page", "text/html", "<title>Run page</title>");
+    qx::ProxyCheckTarget page = *qx::ProxyCheckTarget::FromUrl(target().url("/page"));
+    page.marker = "Run page";
+    m_list->SetCheckTarget(page);
+    // The right logins once each, wrong ones, a web server, closed ports of every type.
+    QVector<TProxyCheckerItem *> items = {add(http.Port(), 0, ProxyPeer::kUser, ProxyPeer::kPass),
+                                          add(socks5.Port(), 2, ProxyPeer::kUser, ProxyPeer::kPass)};
+    for (int i = 0; i < 10; ++i) {
+        const QString n = QString::number(i);
+        items.append(add(http.Port(), 0, ProxyPeer::kUser, "x" + n));
+        items.append(add(socks5.Port(), 2, ProxyPeer::kUser, "x" + n));
+        items.append(add(web.port(), 0, "w" + n));
+        items.append(add(closed.Port(), uint8_t(i % 3), "c" + n));
+    }
+    ASSERT_FALSE(items.contains(nullptr));
+    struct Result {
+        bool tested, works;
+        QString error;
+        bool operator==(const Result &) const = default;
+    };
+    auto run = [&](int threads) {
+        for (TProxyCheckerItem *item : items)
+            item->RestoreChecking();
+        qx::ProxyCheckRunOptions options;
+        options.delayMs = 0;
+        options.threads = threads;
+        auto worker = qx::MakeWorker<TProxyCheckerThread>(nullptr, items, m_list.get(), options);
+        std::atomic<bool> finished{false};
+        worker->SetOnFinished([&] { finished = true; });
+        worker->ProcessAction();
+        EXPECT_TRUE(qx::test::WaitFor([&] { return finished.load(); }));
+        QVector<Result> results;
+        for (const TProxyCheckerItem *item : items)
+            results.append({item->FTested, item->FWorks, item->FErrorText});
+        return std::make_pair(results, worker->CurrentStatus());
+    };
+    const auto [one, oneStatus] = run(1);
+    const auto [many, manyStatus] = run(16);
+    ASSERT_EQ(one.size(), many.size());
+    for (qsizetype i = 0; i < one.size(); ++i)
+        EXPECT_TRUE(one[i] == many[i]) << i << ": " << one[i].error.toStdString() << " / " << many[i].error.toStdString();
+    EXPECT_EQ(oneStatus.good, manyStatus.good);
+    EXPECT_EQ(oneStatus.bad, manyStatus.bad);
+    EXPECT_EQ(manyStatus.percent, 100);
+    EXPECT_EQ(oneStatus.good, (std::array<int, 3>{1, 0, 1})); // the right logins through tinyproxy and microsocks
+}
+
 } // namespace
 
 namespace {
