@@ -136,6 +136,7 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
                                 + (locale ? locale->GetLangNameEx(QStringLiteral("chproxyserv_h%s.bin"))
                                           : QStringLiteral("chproxyserv_h.bin")));
     loadSettings();
+    m_controller->LoadList();
     // No header caption is cut, whatever the language and the saved widths.
     for (int c = 0; c < qx::ProxyCheckerModel::kColumns; ++c)
         uList->setColumnWidth(c, qMax(uList->columnWidth(c), uList->header()->sectionSizeHint(c)));
@@ -143,7 +144,12 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
     afterCommand();
 }
 
-TCheckProxyServiceForm::~TCheckProxyServiceForm() = default;
+TCheckProxyServiceForm::~TCheckProxyServiceForm()
+{
+    // Quitting the program ends the window without done(): its state is kept all the same.
+    if (!m_saved)
+        saveSettings();
+}
 
 QAction *TCheckProxyServiceForm::addCommand(QMenu *menu, const QString &name, const QString &caption,
                                             const QKeySequence &key, std::function<void()> run, int tag)
@@ -522,6 +528,7 @@ void TCheckProxyServiceForm::QuickCheck()
 void TCheckProxyServiceForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    m_saved = false;
     afterCommand();
     if (m_controller->FAutoCheck)
         Timer1->start();
@@ -555,6 +562,11 @@ void TCheckProxyServiceForm::loadSettings()
 
 void TCheckProxyServiceForm::saveSettings()
 {
+    m_saved = true;
+    // The list goes with the window: it is back, results and all, at the next opening.
+    QString listError;
+    if (!m_controller->SaveList(&listError))
+        qWarning("%s", qPrintable(m_controller->WorkListFile() + QStringLiteral(": ") + listError));
     TMemIniFile ini(dataIni());
     const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     if (state == 0) {
