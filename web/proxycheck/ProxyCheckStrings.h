@@ -13,6 +13,15 @@ extern TProgramString chproxy_success_status;  // followed by address\port
 extern TProgramString chproxy_delete_question; // "%d"
 extern TProgramString chproxy_check_again;     // every server of a check run was checked before
 
+// The checker list's own words: the proxy types, a failed check's status and its stand-in cause, and the
+// title of the window's notices and questions.
+extern TProgramString chproxy_type_http;
+extern TProgramString chproxy_type_socks4;
+extern TProgramString chproxy_type_socks5;
+extern TProgramString chproxy_error_status; // the cause
+extern TProgramString chproxy_unknown_error;
+extern TProgramString chproxy_info_title;
+
 // A failed check: the step, then the cause ("%s" the connection's or the system's words).
 extern TProgramString chproxy_fail_server;    // cause
 extern TProgramString chproxy_fail_handshake; // cause

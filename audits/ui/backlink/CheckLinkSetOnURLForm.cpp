@@ -81,7 +81,8 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
     setObjectName(QStringLiteral("TCheckLinkSetOnURLForm"));
     setWindowTitle(QStringLiteral("Проверка установленной ссылки на сайт"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(860, 600);
+    // Wide enough for the columns' captions in either language with the addresses beside them.
+    resize(1000, 640);
 
     m_hooks.message = [this](const QString &text, bool question) {
         TDefaultMessageBox box(this);

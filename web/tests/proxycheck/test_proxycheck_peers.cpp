@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <arpa/inet.h>
@@ -713,8 +714,10 @@ TEST_F(ProxyCheckPeers, ARunWithManyThreadsFindsWhatOneThreadFinds)
         worker->ProcessAction();
         EXPECT_TRUE(qx::test::WaitFor([&] { return finished.load(); }));
         QVector<Result> results;
+        // The same texts but for the milliseconds a connection took.
+        static const QRegularExpression took(QStringLiteral("after \\d+ ms"));
         for (const TProxyCheckerItem *item : items)
-            results.append({item->FTested, item->FWorks, item->FErrorText});
+            results.append({item->FTested, item->FWorks, QString(item->FErrorText).replace(took, "after a while")});
         return std::make_pair(results, worker->CurrentStatus());
     };
     const auto [one, oneStatus] = run(1);

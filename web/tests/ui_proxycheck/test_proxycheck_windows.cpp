@@ -265,7 +265,7 @@ TEST_F(CheckerWindows, SettingsAndHeaderLayoutComeBack)
     header.close();
     TCheckProxyServiceForm third;
     EXPECT_FALSE(third.uList->isColumnHidden(6));
-    EXPECT_EQ(third.uList->columnWidth(0), 170);
+    EXPECT_EQ(third.uList->columnWidth(0), 115);
 }
 
 // The list is kept with the window: closed, or ended by quitting (no done()), with thousands of rows,

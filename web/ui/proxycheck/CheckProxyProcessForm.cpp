@@ -190,7 +190,7 @@ void TCheckProxyProcessForm::Button2Click()
         return;
     if (CheckBox1->isChecked() && ComboBox1->currentText().trimmed().isEmpty()) {
         qx::ShowMessageBox(this, qx::str::chproxy_no_result_folder, TDefaultMessageBox::mWarning, TDefaultMessageBox::mOK,
-                           QStringLiteral("Info"));
+                           qx::str::chproxy_info_title.Text());
         ComboBox1->setFocus();
         return;
     }
@@ -230,7 +230,7 @@ void TCheckProxyProcessForm::finished()
     UpdateControls();
     m_closable = true;
     if (!result.isEmpty()) {
-        qx::ShowMessageBox(this, result, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("Info"));
+        qx::ShowMessageBox(this, result, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, qx::str::chproxy_info_title.Text());
         return;
     }
     accept();
