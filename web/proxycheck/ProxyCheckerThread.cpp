@@ -4,6 +4,8 @@
 #include "ProxyCheckerList.h"
 
 #include <QDir>
+#include <algorithm>
+#include <sys/resource.h>
 #include <thread>
 
 TProxyCheckerThread::TProxyCheckerThread(QObject *form, QVector<TProxyCheckerItem *> items,
@@ -13,6 +15,31 @@ TProxyCheckerThread::TProxyCheckerThread(QObject *form, QVector<TProxyCheckerIte
 }
 
 TProxyCheckerThread::~TProxyCheckerThread() = default;
+
+namespace {
+
+// Each thread holds a few descriptors (its connection, libcurl's handles, its wake-up pipe): the run asks
+// for the open-file limit it needs (up to the hard limit) and takes no more threads than that leaves room
+// for, with the rest of the program's files beside them.
+int threadsTheSystemAllows()
+{
+    constexpr rlim_t kPerThread = 8, kReserve = 256;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 500;
+    const rlim_t wanted = kReserve + 500 * kPerThread;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return 500;
+    return limit.rlim_cur > kReserve + kPerThread ? int(std::min<rlim_t>(500, (limit.rlim_cur - kReserve) / kPerThread)) : 1;
+}
+
+} // namespace
 
 void TProxyCheckerThread::PrepereToAction()
 {
@@ -58,7 +85,7 @@ void TProxyCheckerThread::DoActionDataList()
     int untested = 0;
     for (const TProxyCheckerItem *item : FItems)
         untested += item->FTested ? 0 : 1;
-    const int threads = qBound(1, qMin(FThreads, untested), 500);
+    const int threads = qBound(1, qMin(qMin(FThreads, untested), threadsTheSystemAllows()), 500);
     const qx::ProxyCheckOptions options = FCheckerList->CheckOptions();
     {
         // Made here, so that a stop from now on aborts them; a stop before this ends nothing under way.
