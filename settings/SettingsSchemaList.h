@@ -75,6 +75,8 @@ QX_SETTING(ProxyCheckerServiceParam, TimeOut, "Edit10", Whole, "15000", "TimeOut
 QX_SETTING(ProxyCheckerServiceParam, HostQuery, "Edit8", Text, "", "Запрашивать соединение с хостом")
 QX_SETTING(ProxyCheckerServiceParam, PortQuery, "Edit9", Whole, "80", "Порт запроса соединения")
 QX_SETTING(ProxyCheckerServiceParam, UseCodeHeadCheck, "CheckBox39", Boolean, "0", "&Запрашивать соединение с доменом, проверять код ответа (200) при проверке http прокси")
+QX_SETTING(ProxyCheckerServiceParam, PageMarker, "Edit17", Text, "", "Текст, по которому узнаётся страница проверки (пусто: заголовок страницы по умолчанию)")
+QX_SETTING(ProxyCheckerServiceParam, ThreadsCount, "ComboBox8", Whole, "50", "Количество одновременных проверок")
 // "Массовая проверка показателей"
 QX_SETTING(MassCheckParamsService, CheckUpOnLoad, "CheckBox50", Boolean, "1", "&Проверять апдейты поисковиков при запуске сервиса")
 QX_SETTING(MassCheckParamsService, UsePList, "CheckBox53", Boolean, "0", "&Использовать список прокси серверов для внешних запросов")

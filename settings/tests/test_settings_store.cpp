@@ -210,7 +210,7 @@ TEST_F(SettingsStoreTest, WholeNumbersOutsideTheirRangesAreRefusedAndReadAsTheDe
         }
         store.SetValue(def.section, def.key, kept);
     }
-    EXPECT_EQ(wholes, 15);
+    EXPECT_EQ(wholes, 16);
     // Both ends of a range are taken.
     store.SetValue("FullSeoAnalizMonitorParams", "ThreadsCount", "1");
     store.SetValue("MassCheckParamsService", "ThreadsCount", "1000");

@@ -118,6 +118,8 @@ QStringList comboEntries(const QString &control)
         return {u"5"_qs, u"10"_qs, u"15"_qs, u"25"_qs};
     if (control == u"ComboBox6" || control == u"ComboBox7" || control == u"ComboBox4")
         return {u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"8"_qs, u"9"_qs, u"10"_qs, u"15"_qs};
+    if (control == u"ComboBox8")
+        return {u"1"_qs, u"10"_qs, u"25"_qs, u"50"_qs, u"100"_qs, u"200"_qs, u"500"_qs};
     return {};
 }
 
