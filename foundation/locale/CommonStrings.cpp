@@ -89,6 +89,18 @@ bool RecoverFileSet(const QString &folder, const QString &name, QString *why)
     return false;
 }
 
+QString NameSome(const QStringList &names, qsizetype shown, const QString &separator, qsizetype room)
+{
+    QStringList named;
+    for (qsizetype i = 0; i < names.size() && i < shown; ++i) {
+        const QString &name = names.at(i);
+        named << (name.size() > room ? name.left(room) + QStringLiteral("...") : name);
+    }
+    if (names.size() > shown)
+        named << Format(str::list_lines_more, {FormatArg::fromInt(names.size() - shown)});
+    return named.join(separator);
+}
+
 QString WholeFieldMessage(const QString &caption, const QString &text, WholeRange range)
 {
     const WholeFit fit = FitWhole(text, range);

@@ -5,6 +5,7 @@
 #include "foundation/core/WholeRange.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -90,4 +91,7 @@ bool RecoverFileSet(const QString &folder, const QString &name, QString *why = n
 // Why `text` does not fit the field captioned `caption` (its mnemonic and closing colon left out), in
 // the program's language; empty when it fits `range`.
 QString WholeFieldMessage(const QString &caption, const QString &text, WholeRange range);
+// The first `shown` of `names` joined with `separator`, each cut to `room` characters, and "... и ещё N"
+// for the rest: a list a message can name however long it is.
+QString NameSome(const QStringList &names, qsizetype shown, const QString &separator, qsizetype room = 80);
 } // namespace qx

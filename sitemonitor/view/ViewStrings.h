@@ -17,6 +17,7 @@ extern TProgramString fm_updates_hint;
 extern TProgramString fm_cmd_no_work;
 extern TProgramString fm_cmd_no_sites;
 extern TProgramString fm_cmd_delete_site;
+extern TProgramString fm_cmd_delete_sites;
 extern TProgramString fm_cmd_pack_ask;
 extern TProgramString fm_site_host_only;
 extern TProgramString fm_site_exists;

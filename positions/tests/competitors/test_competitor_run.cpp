@@ -267,4 +267,25 @@ TEST_F(CompetitorRun, UnreviewedScriptsRunOnlyWhenTheUserAgrees)
     EXPECT_TRUE(EngineTrusted(index, "Changed", kLinesScript + " "));
 }
 
+// A hundred imported engines (or fifty thousand): the question names the first twenty and counts the rest, so it is
+// read on one screen (it named every engine: a box taller than any screen).
+TEST_F(CompetitorRun, TheTrustQuestionNamesAScreenfulOfEngines)
+{
+    QStringList names;
+    for (int i = 0; i < 100; ++i) {
+        names << QString("Engine%1").arg(i);
+        addEngine(names.last(), kLinesScript, "/search?q=[query_text]", false);
+    }
+    load();
+    m_view.answer = TrustAnswer::Cancel;
+    runSearch("s.ru", "x");
+    ASSERT_EQ(m_view.questions.size(), 1);
+    const QString question = m_view.questions.last();
+    EXPECT_EQ(m_view.asked, names) << "the run still knows every engine it asks about";
+    EXPECT_TRUE(question.contains("[" + names.mid(0, 20).join(", ") + ", ... и ещё 80]")) << question.toStdString();
+    EXPECT_FALSE(question.contains("Engine20,"));
+    EXPECT_LT(question.size(), 1000);
+    EXPECT_EQ(m_view.finalStatus, "Анализ прерван по принуждению..");
+}
+
 } // namespace

@@ -327,6 +327,29 @@ TEST_F(CompWindow, DeleteAsksAndKeepsTheIcon)
     EXPECT_TRUE(QFileInfo::exists(icon));
 }
 
+// A selection of engines goes in one question and one save (they went one at a time).
+TEST_F(CompWindow, DeleteTakesEverySelectedEngineAtOnce)
+{
+    for (const char *name : {"A", "B", "C", "D", "E"})
+        addEngine(name, "begin end.");
+    openWindow();
+    select({engineIndex(0), engineIndex(2), engineIndex(3)}, engineIndex(3));
+    answers = {7};
+    m_window->N15Click();
+    EXPECT_EQ(messages.last(), "Вы действительно хотите удалить выделенные поисковики (3): [A, C, D]?\r\nПродолжить?");
+    EXPECT_EQ(engineNames(), (QStringList{"A", "B", "C", "D", "E"}));
+    answers = {6};
+    m_window->N15Click();
+    EXPECT_EQ(engineNames(), (QStringList{"B", "E"}));
+    TbinObjFile file(enginesFile(), fmOpenRead);
+    for (const char *name : {"A", "C", "D"})
+        EXPECT_FALSE(file.SectionExists(name)) << name;
+    EXPECT_TRUE(file.SectionExists("b") && file.SectionExists("e"));
+    TMemIniFile index(EngineIndexPath(enginesFile()));
+    EXPECT_FALSE(index.SectionExists(EngineSection("C")));
+    EXPECT_TRUE(index.SectionExists(EngineSection("E")));
+}
+
 TEST_F(CompWindow, OrderChecksAndSettingsSurviveARestart)
 {
     addEngine("A", "begin end.");

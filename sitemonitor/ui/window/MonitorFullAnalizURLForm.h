@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QVector>
 #include <memory>
 #include <vector>
@@ -168,7 +169,8 @@ private:
     bool itemEnabled(const QString &name);
     // Runs the history loader or packer over `sites` behind its modal progress window.
     void runHistoryLoader(std::vector<TURLListElement *> sites, bool loadOnly);
-    void removeSiteRow(TURLListElement *site);
+    // The rows of `gone` leave the grid.
+    void removeSiteRows(const QSet<TURLListElement *> &gone);
     // The grid's columns again from FColumns (their header set-up and layout), nothing saved.
     void applyColumns();
     void setUpHeaderColumn(int index);
