@@ -25,6 +25,7 @@
 #include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
 #include "sitemonitor/ui/dialogs/SetHintWindowForm.h"
 #include "foundation/ui/components/BalloonHint.h"
+#include "foundation/ui/components/FilterBox.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "sitemonitor/ui/window/MonitorGrid.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -55,6 +56,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -310,6 +312,31 @@ TEST_F(MonitorCommands, DeleteSiteAsksAndCancelKeepsIt)
     w.reset();
     open();
     EXPECT_EQ(hosts(), QStringList({"a.ru", "c.ru"}));
+}
+
+// Typing in the filter box narrows the grid to the sites whose host or note holds the text; Esc shows
+// them all again. Commands on "the sites shown" take only those.
+TEST_F(MonitorCommands, TheFilterBoxNarrowsTheGridAsTheUserTypes)
+{
+    seed();
+    open();
+    qx::FilterBox *box = w->FilterBoxOf();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisibleTo(w.get()));
+    EXPECT_EQ(box->placeholderText(), "Фильтр: введите часть текста");
+    site("c.ru")->SetFHint("Клиент Б");
+    box->setFocus();
+    QTest::keyClicks(box, "B.R");
+    ASSERT_TRUE(qx::test::WaitFor([&] { return hosts() == QStringList{"b.ru"}; })) << hosts().join(',').toStdString();
+    box->clear();
+    QTest::keyClicks(box, "клиент");
+    ASSERT_TRUE(qx::test::WaitFor([&] { return hosts() == QStringList{"c.ru"}; })) << hosts().join(',').toStdString();
+    QList<TURLListElement *> shown;
+    w->GetURLs(true, false, shown);
+    EXPECT_EQ(shown.size(), 1);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(box->text().isEmpty());
+    ASSERT_TRUE(qx::test::WaitFor([&] { return hosts().size() == 3; }));
 }
 
 // Several selected sites go in one question (the command was off for more than one).
@@ -591,8 +618,9 @@ TEST_F(MonitorCommands, AWorkbookOfTheSelectionLoadsHistoriesFirst)
                                   Qt::QueuedConnection);
         return true;
     }, w.get());
-    w->Item("N34")->menu()->aboutToShow();
+    // Its key (an enabled item) works before the report submenu was ever opened.
     ASSERT_TRUE(w->Item("Excelxls1")->isEnabled());
+    EXPECT_EQ(w->Item("Excelxls1")->shortcut(), QKeySequence("Ctrl+Shift+E"));
     EXPECT_EQ(w->Item("Excelxls1")->text(), "Microsoft Excel (.xlsx)") << "the workbook it writes";
     w->Item("Excelxls1")->trigger();
     EXPECT_EQ(params, QStringList{"Index"}); // the number columns only

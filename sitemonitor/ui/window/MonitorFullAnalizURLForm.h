@@ -33,6 +33,7 @@ class TURLListElements;
 
 namespace qx {
 class BalloonHint;
+class FilterBox;
 class MonitorFolderLock;
 class MonitorSiteSections;
 class MonitorSitesModel;
@@ -163,6 +164,9 @@ protected:
     QString deleteSectionQuestion(const QString &name) const override;
     void deleteSectionFromSites(const QString &name) override;
 
+    // The box that narrows the grid as the user types.
+    qx::FilterBox *FilterBoxOf() const { return m_filterBox; }
+
 private:
     void buildControls();
     void buildMenus();
@@ -195,6 +199,7 @@ private:
 
     qx::MonitorSitesModel *m_model = nullptr;
     qx::MonitorSitesProxy *m_proxy = nullptr;
+    qx::FilterBox *m_filterBox = nullptr;
     QMenu *m_popup1 = nullptr;
     QMenu *m_popup2 = nullptr;
     QMenu *m_updateMenu = nullptr;
