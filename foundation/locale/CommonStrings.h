@@ -56,6 +56,9 @@ extern TProgramString list_lines_empty;
 extern TProgramString list_lines_none_fit;
 extern TProgramString list_lines_left_out;
 extern TProgramString list_lines_more;
+// A column of a monitor's grid whose data cannot be had, or has none.
+extern TProgramString column_data_missing;
+extern TProgramString column_data_empty;
 // A dialog's field of a stored secret (password, login, key) that cannot be read back: the note beside
 // it ("%s" the cause) and the field's placeholder.
 extern TProgramString stored_secret_unreadable;

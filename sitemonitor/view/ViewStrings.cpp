@@ -32,8 +32,6 @@ QX_PROGRAM_STRING(fm_col_title_taken, u"Секция [%1] уже существ�
 QX_PROGRAM_STRING(fm_col_type_changed, u"Тип получения данных отличается от ранее установленного!При указании нового типа данных для колонки показателей вся история прошлых проверок по указанному ранее типу будет удалена!\n"
                                        u"Продолжить?");
 QX_PROGRAM_STRING(fm_col_caption_change, u"Изменить показатель");
-QX_PROGRAM_STRING(fm_col_no_column, u"Error get Column Data..");
-QX_PROGRAM_STRING(fm_col_no_data, u"No Data in this parameter..");
 QX_PROGRAM_STRING(fm_col_delete_ask, u"Вы действительно хотите удалить показатель [%1] всех сайтов?\nПродолжить?");
 QX_PROGRAM_STRING(fm_note_unreadable, u"Не удалось прочитать файл %1:\n%2");
 QX_PROGRAM_STRING(fm_note_delete_ask, u"Вы действительно хотите удалить примечания выделенных сайтов? Продолжить?");

@@ -30,8 +30,6 @@ extern TProgramString fm_col_script_put;
 extern TProgramString fm_col_title_taken;
 extern TProgramString fm_col_type_changed;
 extern TProgramString fm_col_caption_change;
-extern TProgramString fm_col_no_column;
-extern TProgramString fm_col_no_data;
 extern TProgramString fm_col_delete_ask;
 extern TProgramString fm_note_unreadable;
 extern TProgramString fm_note_delete_ask;

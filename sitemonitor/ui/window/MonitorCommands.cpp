@@ -667,13 +667,13 @@ void TMonitorFullAnalizURLForm::AddModifyColumnData(int column)
         return;
     }
     if (column >= m_model->columnCount()) {
-        qx::AskMonitor(this, qx::str::fm_col_no_column, TDefaultMessageBox::mError);
+        qx::AskMonitor(this, qx::str::column_data_missing, TDefaultMessageBox::mError);
         return;
     }
     if (TColumnListElement *element = m_model->Column(column))
         DoAddModifyColumnData(element);
     else
-        qx::AskMonitor(this, qx::str::fm_col_no_data, TDefaultMessageBox::mError);
+        qx::AskMonitor(this, qx::str::column_data_empty, TDefaultMessageBox::mError);
 }
 
 void TMonitorFullAnalizURLForm::DoAddModifyColumnData(TColumnListElement *element)
@@ -700,12 +700,12 @@ void TMonitorFullAnalizURLForm::DeleteColumnData(int column)
     if (column < 0 || LoadState() != Loaded)
         return;
     if (column >= m_model->columnCount()) {
-        qx::AskMonitor(this, qx::str::fm_col_no_column, TDefaultMessageBox::mError);
+        qx::AskMonitor(this, qx::str::column_data_missing, TDefaultMessageBox::mError);
         return;
     }
     TColumnListElement *element = m_model->Column(column);
     if (!element) {
-        qx::AskMonitor(this, qx::str::fm_col_no_data, TDefaultMessageBox::mError);
+        qx::AskMonitor(this, qx::str::column_data_empty, TDefaultMessageBox::mError);
         return;
     }
     if (qx::AskMonitor(this, qx::str::fm_col_delete_ask.Text().arg(element->Title()), TDefaultMessageBox::mQuestion,
