@@ -61,7 +61,7 @@ struct EngqImport {
     QStringList imported;                // every engine that came in, in file order
     QStringList iconsAdded, iconsReplaced; // engines whose icon file was written
     int count = 0;
-    QString error; // "File not valid!", "Invalid file data!" or a file's own error; empty when all went in
+    QString error; // fc_engq_not_valid, fc_engq_bad_data or a file's own error; empty when all went in
 };
 
 // Imports an export file into the engines file `enginesFile` (EnginesFilePath() when empty), icons

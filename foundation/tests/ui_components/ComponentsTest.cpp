@@ -195,6 +195,15 @@ TEST(DefaultMessageBoxTest, AnAnswererPressesTheButtonOfItsCodeOnTheShownBox)
     EXPECT_EQ(qx::ShowMessageBox(nullptr, QStringLiteral("Удалить?"), MB::mQuestion, MB::mYesNo), MB::mrNo);
 }
 
+// A box titled by its kind says it in the program's language (the monitors titled every box "info").
+TEST(DefaultMessageBoxTest, CaptionsOfTheKinds)
+{
+    EXPECT_EQ(MB::CaptionOf(MB::mQuestion), QStringLiteral("Вопрос"));
+    EXPECT_EQ(MB::CaptionOf(MB::mError), QStringLiteral("Ошибка"));
+    EXPECT_EQ(MB::CaptionOf(MB::mInformation), QStringLiteral("Информация"));
+    EXPECT_EQ(MB::CaptionOf(MB::mWarning), QStringLiteral("Внимание"));
+}
+
 // A question naming a long list stays within the screen, its buttons in reach; what it cannot show is
 // under its details button. Before, the box grew with its text (500x32767 for 50,000 names).
 TEST(DefaultMessageBoxTest, ABoxOfAnyTextFitsTheScreen)

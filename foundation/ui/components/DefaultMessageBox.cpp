@@ -1,5 +1,7 @@
 #include "DefaultMessageBox.h"
 
+#include "foundation/locale/ProgramString.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
@@ -13,6 +15,10 @@
 #include <algorithm>
 
 #include <utility>
+
+namespace qx::str {
+QX_PROGRAM_STRING_TABLE(box_captions, u"Информация", u"Внимание", u"Ошибка", u"Сообщение", u"Вопрос");
+} // namespace qx::str
 
 namespace {
 
@@ -171,6 +177,11 @@ int TDefaultMessageBox::Flags() const
     static const int defaults[] = {0, 256, 512, 768};
     return (icons[FSound] + modal[FModality] + ButtonsOf(FButtons).flag + (FHelp ? 16384 : 0)) |
            defaults[FDefButton];
+}
+
+QString TDefaultMessageBox::CaptionOf(TSound sound)
+{
+    return qx::str::box_captions[int(sound)];
 }
 
 QString TDefaultMessageBox::ShownCaption() const

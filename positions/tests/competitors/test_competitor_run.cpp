@@ -82,8 +82,8 @@ TEST_F(CompetitorRun, LoaderDrivesTheMainWindowStatusStrip)
     ASSERT_TRUE(WaitFor([&] { return loader.Finished(); }));
     EXPECT_EQ(sink.lines, (QStringList{"begin Подготовка к загрузке поисковиков.. 2",
                                        "Загрузка временного списка поисковиков.. 0",
-                                       "Загрузка основного списка поисковиков.. 0", "Initialize engine : A 1",
-                                       "Initialize engine : B 2", "end Загрузка завершена.."}));
+                                       "Загрузка основного списка поисковиков.. 0", "Подготовка поисковика: A 1",
+                                       "Подготовка поисковика: B 2", "end Загрузка завершена.."}));
     EXPECT_TRUE(sink.bound);
 }
 
@@ -149,7 +149,7 @@ TEST_F(CompetitorRun, FailuresEndTheRunAndKeepEarlierRows)
     ASSERT_TRUE(dead->SaveEngine());
     load();
     runSearch("s.ru", "x");
-    EXPECT_TRUE(m_view.finalStatus.startsWith("Error: ")) << m_view.finalStatus.toStdString();
+    EXPECT_TRUE(m_view.finalStatus.startsWith("Ошибка: ")) << m_view.finalStatus.toStdString();
     EXPECT_EQ(rows(0), QStringList{"1 http://a.ru/ a cy0 pr0"});
 }
 
@@ -166,7 +166,7 @@ TEST_F(CompetitorRun, AnEngineProxyPasswordThatCannotBeReadEndsTheRunNamingTheEn
     load();
     runSearch("s.ru", "x");
     const QString status = m_view.finalStatus;
-    EXPECT_TRUE(status.startsWith("Error: [Proxied] ") && status.contains("127.0.0.1:3128")
+    EXPECT_TRUE(status.startsWith("Ошибка: [Proxied] ") && status.contains("127.0.0.1:3128")
                 && status.contains(qx::str::secret_value_damaged.Text()))
         << status.toStdString();
     EXPECT_EQ(rows(0), QStringList{"1 http://a.ru/ a cy0 pr0"});

@@ -253,7 +253,7 @@ TEST_F(CompWindow, ImportWithNoKeepsAndWithYesReplacesAtTheEnd)
     fileAnswer = bad;
     answers = {6};
     m_window->N31Click();
-    EXPECT_TRUE(messages.contains("File not valid!"));
+    EXPECT_TRUE(messages.contains("Файл не является списком поисковиков!"));
     EXPECT_EQ(engineNames(), (QStringList{"Gamma", "ALPHA", "Beta"}));
 }
 

@@ -60,13 +60,13 @@ std::atomic<bool> *centredOption()
     return shell ? &shell->MenuOptions().N150 : nullptr;
 }
 
-// The window's message box ("info"): its result code.
+// The window's message box, titled by its kind: its result code.
 int messageBox(QWidget *owner, const QString &text, TDefaultMessageBox::TSound sound,
                TDefaultMessageBox::TButtonsM buttons)
 {
     TDefaultMessageBox mess1(owner);
     mess1.setObjectName(QStringLiteral("mess1"));
-    mess1.SetCaption(QStringLiteral("info"));
+    mess1.SetCaption(TDefaultMessageBox::CaptionOf(sound));
     mess1.SetText(text);
     mess1.setsound(sound);
     mess1.setbutton(buttons);
