@@ -449,7 +449,7 @@ void TSiteMapNewEditDBForm::FitColumnsToRoom()
         if (c >= view->model()->columnCount() || view->isColumnHidden(c))
             continue;
         // The rows in sight and the caption: what a cut shows.
-        const int wanted = std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c));
+        const int wanted = std::max(static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(c), header->sectionSizeHint(c));
         const int width = view->columnWidth(c);
         if (wanted <= width)
             continue;

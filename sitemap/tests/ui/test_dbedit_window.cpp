@@ -148,7 +148,7 @@ TEST_F(EditorWindow, CutColumnsGrowIntoTheRoomOfAWideWindow)
     ASSERT_TRUE(qx::test::WaitFor([&] { return view->viewport()->width() > 1500; }));
     for (int c : {2, 3, 4, 7}) {
         SCOPED_TRACE(c);
-        EXPECT_GE(view->columnWidth(c), view->sizeHintForColumn(c)) << "cut while the list has room";
+        EXPECT_GE(view->columnWidth(c), static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(c)) << "cut while the list has room";
     }
     EXPECT_LE(view->horizontalHeader()->length(), view->viewport()->width()) << "no room taken that is not there";
 }
