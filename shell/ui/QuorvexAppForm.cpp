@@ -119,8 +119,11 @@ TQuorvexAppForm::TQuorvexAppForm(std::unique_ptr<qx::TAppTray> tray, QWidget *pa
     layout->addWidget(bar);
     setCentralWidget(central);
     connect(MDInavigate, &QMdiArea::subWindowActivated, this, [this] { UpdateAllMenuWindow(); });
-    // Ctrl+Q follows the focus into and out of a window that has a command of its own on it.
-    connect(qApp, &QApplication::focusChanged, this, [this] { updateQuitKeys(); });
+    // Ctrl+Q follows the focus into and out of a window that has a command of its own on it; looked at
+    // once the change is over (the focus also moves while a window is being torn down).
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { updateQuitKeys(); });
+    });
 
     if (auto *store = qx::TSettingsStore::Instance()) {
         store->RegisterEndpoint(QString::fromLatin1(qx::kMakerSiteEndpoint), QString());

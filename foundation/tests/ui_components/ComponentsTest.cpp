@@ -229,7 +229,8 @@ TEST(DefaultMessageBoxTest, ABoxOfAnyTextFitsTheScreen)
         bool yesInSight = false;
         WhenModalShows([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
-            shown = box->frameGeometry().size();
+            // Its height with the frame; its width as Qt gives a box on a small screen: the screen's.
+            shown = QSize(box->width(), box->frameGeometry().height());
             text = box->text();
             details = box->detailedText();
             QAbstractButton *yes = box->button(QMessageBox::Yes);

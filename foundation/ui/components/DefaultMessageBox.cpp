@@ -147,8 +147,8 @@ private:
 
     bool fits() const
     {
-        // Room is left for the frame the window manager adds and for the details button's row.
-        constexpr int kFrame = 80;
+        // Room is left for the frame the window manager adds.
+        constexpr int kFrame = 40;
         const QRect r = room();
         return height() + kFrame <= r.height() && width() <= r.width();
     }

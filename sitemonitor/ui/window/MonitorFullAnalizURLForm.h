@@ -127,6 +127,8 @@ public:
     int GetSelectedCount(bool selectedOnly) const;
     TURLListElement *GetSelectedNode() const;
     void GetURLs(bool visibleOnly, bool selectedOnly, QList<TURLListElement *> &list) const;
+    // The box that narrows the grid as the user types.
+    qx::FilterBox *FilterBoxOf() const { return m_filterBox; }
 
     // Column layout.
     void uListChangeColumnWidth(int column, int width) override;
@@ -163,9 +165,6 @@ protected:
     void showError(const QString &text) override;
     QString deleteSectionQuestion(const QString &name) const override;
     void deleteSectionFromSites(const QString &name) override;
-
-    // The box that narrows the grid as the user types.
-    qx::FilterBox *FilterBoxOf() const { return m_filterBox; }
 
 private:
     void buildControls();
