@@ -329,7 +329,7 @@ TEST_F(MonitorCommands, TheFilterBoxNarrowsTheGridAsTheUserTypes)
     QTest::keyClicks(box, "B.R");
     ASSERT_TRUE(qx::test::WaitFor([&] { return hosts() == QStringList{"b.ru"}; })) << hosts().join(',').toStdString();
     box->clear();
-    QTest::keyClicks(box, "клиент");
+    box->insert(QStringLiteral("клиент")); // as typed (QTest types Latin letters only)
     ASSERT_TRUE(qx::test::WaitFor([&] { return hosts() == QStringList{"c.ru"}; })) << hosts().join(',').toStdString();
     QList<TURLListElement *> shown;
     w->GetURLs(true, false, shown);
