@@ -14,7 +14,8 @@ constexpr WholeRange RangeOf(SettingId id)
     constexpr WholeRange notNegative{0, kWholeMax};
     constexpr WholeRange runnerThreads{1, 1000};
     switch (id) {
-    case SettingId::ConnectData_TimeOut: return {100, kWholeMax};
+    // From a tenth of a second to ten minutes.
+    case SettingId::ConnectData_TimeOut: return {100, 600000};
     case SettingId::SMServNewLib_SM1: return {1, 64};
     case SettingId::FullSeoAnalizSiteComplex_SleepConnect: return notNegative;
     case SettingId::FullSeoAnalizMonitorParams_SleepConnect: return notNegative;

@@ -350,11 +350,6 @@ QString TSettingsStore::UsesListPath() const
     return QFileInfo(m_filePath).absolutePath() + QStringLiteral("/projects/redactor/uses_list.inc");
 }
 
-const char *TSettingsStore::TimeOutMessage()
-{
-    return "Значение TimeOut должно быть целого типа и не меньше 100";
-}
-
 // ------------------------------------------------------------------------------------- load/save
 
 void TSettingsStore::readFrom(const TMemIniFile &ini)
@@ -547,9 +542,7 @@ TSettingsStore::SaveResult TSettingsStore::SaveAll(QString *error, SettingId *re
         if (refused)
             *refused = SettingId(i);
         if (error)
-            *error = SettingId(i) == SettingId::ConnectData_TimeOut
-                         ? QString::fromUtf8(TimeOutMessage())
-                         : WholeFieldMessage(QString::fromUtf8(def.caption), value, def.range);
+            *error = WholeFieldMessage(QString::fromUtf8(def.caption), value, def.range);
         return SaveResult::ValueRefused;
     }
 

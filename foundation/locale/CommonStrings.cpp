@@ -41,6 +41,8 @@ QX_PROGRAM_STRING(list_lines_none_fit, u"Ничего не добавлено: �
                                        u"Пишите по одной записи на строку, например:\r\n%s\r\n\r\nНе подходят:\r\n%s");
 QX_PROGRAM_STRING(list_lines_left_out, u"Эти строки не подходят и не будут добавлены:\r\n%s\r\n\r\nДобавить остальные (%d)?");
 QX_PROGRAM_STRING(list_lines_more, u"... и ещё %d");
+QX_PROGRAM_STRING(column_data_missing, u"Не удалось получить данные столбца.");
+QX_PROGRAM_STRING(column_data_empty, u"В этом параметре нет данных.");
 QX_PROGRAM_STRING(stored_secret_unreadable,
                   u"Сохранённое значение не удаётся прочитать: %s. Пока поле пусто, оно хранится как было; "
                   u"введите новое, чтобы заменить его.");
@@ -90,6 +92,18 @@ bool RecoverFileSet(const QString &folder, const QString &name, QString *why)
             *why = cause;
     }
     return false;
+}
+
+QString NameSome(const QStringList &names, qsizetype shown, const QString &separator, qsizetype room)
+{
+    QStringList named;
+    for (qsizetype i = 0; i < names.size() && i < shown; ++i) {
+        const QString &name = names.at(i);
+        named << (name.size() > room ? name.left(room) + QStringLiteral("...") : name);
+    }
+    if (names.size() > shown)
+        named << Format(str::list_lines_more, {FormatArg::fromInt(names.size() - shown)});
+    return named.join(separator);
 }
 
 QString WholeFieldMessage(const QString &caption, const QString &text, WholeRange range)

@@ -5,6 +5,7 @@
 #include "foundation/core/WholeRange.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -55,6 +56,9 @@ extern TProgramString list_lines_empty;
 extern TProgramString list_lines_none_fit;
 extern TProgramString list_lines_left_out;
 extern TProgramString list_lines_more;
+// A column of a monitor's grid whose data cannot be had, or has none.
+extern TProgramString column_data_missing;
+extern TProgramString column_data_empty;
 // A dialog's field of a stored secret (password, login, key) that cannot be read back: the note beside
 // it ("%s" the cause) and the field's placeholder.
 extern TProgramString stored_secret_unreadable;
@@ -90,4 +94,7 @@ bool RecoverFileSet(const QString &folder, const QString &name, QString *why = n
 // Why `text` does not fit the field captioned `caption` (its mnemonic and closing colon left out), in
 // the program's language; empty when it fits `range`.
 QString WholeFieldMessage(const QString &caption, const QString &text, WholeRange range);
+// The first `shown` of `names` joined with `separator`, each cut to `room` characters, and "... и ещё N"
+// for the rest: a list a message can name however long it is.
+QString NameSome(const QStringList &names, qsizetype shown, const QString &separator, qsizetype room = 80);
 } // namespace qx

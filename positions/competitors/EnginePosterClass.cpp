@@ -10,6 +10,7 @@
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/idn/UrlParts.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "positions/check/EngineLinks.h"
@@ -207,7 +208,10 @@ bool TEnginePosterClass::PrepereToPostEngines()
         }
         if (unreviewed.empty())
             return;
-        const QString question = qx::Format(qx::str::fc_untrusted_question, {qx::FormatArg::fromStr(names.join(QStringLiteral(", ")))});
+        // The first few by name: the question is read on one screen however many engines were imported.
+        constexpr qsizetype kNamedEngines = 20;
+        const QString question = qx::Format(qx::str::fc_untrusted_question,
+                                            {qx::FormatArg::fromStr(qx::NameSome(names, kNamedEngines, QStringLiteral(", ")))});
         switch (view->AskTrust(question, names)) {
         case qx::TrustAnswer::Yes: {
             for (TEngineElementItem *e : unreviewed)

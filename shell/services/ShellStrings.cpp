@@ -33,7 +33,7 @@ QX_PROGRAM_STRING(appform_stopwords, u"&Редактировать стоп-сл
 QX_PROGRAM_STRING(appform_language, u"&Язык интерфейса");
 QX_PROGRAM_STRING(appform_russian, u"&Русский");
 QX_PROGRAM_STRING(appform_english, u"&English");
-QX_PROGRAM_STRING(appform_about, u"&о программе");
+QX_PROGRAM_STRING(appform_about, u"&О программе");
 QX_PROGRAM_STRING(appform_checkupdates, u"&Проверить обновления");
 QX_PROGRAM_STRING(appform_help, u"&Справка");
 QX_PROGRAM_STRING(appform_feedback, u"&Сообщить о ошибке");

@@ -368,7 +368,7 @@ void TOptForm::buildPages()
     // Sub-pages in their order before the settings fill them.
     form(7, QStringLiteral("Общие"));
     form(7, QStringLiteral("Авто замена\\вставка кода"));
-    form(7, QStringLiteral("Uses каталоги"));
+    form(7, QStringLiteral("Каталоги модулей (uses)"));
     for (const char16_t *sub : {u"Основные", u"Анализ текста", u"Подсветка слов", u"Морфология (phpMorphy)"})
         form(13, QString::fromUtf16(sub));
     buildServicesPage();
@@ -811,10 +811,8 @@ void TOptForm::refuseValue(qx::SettingId id)
         tabs->setCurrentWidget(form(place.page, QString::fromUtf16(place.sub))->parentWidget());
     // Said with the caption the window shows, in the interface's language.
     const QLabel *caption = m_captions.value(control);
-    const QString why = id == qx::SettingId::ConnectData_TimeOut
-                            ? qx::str::opt_timeout.Text()
-                            : qx::WholeFieldMessage(caption ? caption->text() : QString::fromUtf8(d.caption),
-                                                    m_store.ValueOf(control), d.range);
+    const QString why = qx::WholeFieldMessage(caption ? caption->text() : QString::fromUtf8(d.caption),
+                                              m_store.ValueOf(control), d.range);
     QWidget *field = Control(control);
     qx::MarkRefusedField(field, why);
     field->setFocus();

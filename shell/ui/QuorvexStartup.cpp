@@ -157,7 +157,7 @@ int RunQuorvex(QApplication &app)
     RunSettingsSteps();
     // The one settings window, kept to the end: "&Настройки" and the proxy list's quick-add page.
     (void)RegisterSettingsWindow(form);
-    // "&Проверить обновления", "&о программе", the start-up check; "&Быстрый старт".
+    // "&Проверить обновления", "&О программе", the start-up check; "&Быстрый старт".
     (void)RegisterUpdateCommands(form);
     RegisterQuickStartWindow();
     if (!passive && settings.Bool(QStringLiteral("GeneralSittingPage"), QStringLiteral("ShowQuickStartP")))

@@ -811,17 +811,31 @@ TURLListElement *TURLListElements::GetURL_2(const QString &url, int32_t exceptIn
 bool TURLListElements::DeleteURL(int32_t index, QString *error)
 {
     TURLListElement *site = GetURL(index);
-    if (!site)
+    return !site || DeleteURLs({site}, error);
+}
+
+bool TURLListElements::DeleteURLs(const QList<TURLListElement *> &sites, QString *error)
+{
+    const QSet<TURLListElement *> wanted(sites.cbegin(), sites.cend());
+    std::vector<int32_t> indexes;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (wanted.contains(GetURL(i)))
+            indexes.push_back(i);
+    if (indexes.empty())
         return true;
-    site->SetModified(false);
-    const QStringList sections = site->Sections();
-    site->DeleteData();
-    if (FSections) {
-        FSections->DecSectionCount(QString(), true);
-        site->DecIncList(sections, true);
+    for (int32_t index : indexes) {
+        TURLListElement *site = GetURL(index);
+        site->SetModified(false);
+        const QStringList sections = site->Sections();
+        site->DeleteData();
+        if (FSections) {
+            FSections->DecSectionCount(QString(), true);
+            site->DecIncList(sections, true);
+        }
     }
     const bool saved = SaveIndex(error);
-    DeleteItem(index, true);
+    for (auto index = indexes.rbegin(); index != indexes.rend(); ++index)
+        DeleteItem(*index, true);
     return saved;
 }
 

@@ -197,6 +197,8 @@ public:
     // The site's files go, then the index is written: false with the reason when it could not be
     // (the site is gone from the list all the same).
     bool DeleteURL(int32_t index, QString *error = nullptr);
+    // DeleteURL of every site of `sites` (sites of this list), the index written once.
+    bool DeleteURLs(const QList<TURLListElement *> &sites, QString *error = nullptr);
     // Removes a column's history from every site (flags: 1 numbers, 2 texts); the sites whose data
     // file could not be written again, one line each ("site: reason").
     QStringList DeleteHistory(const QString &columnId, int flags);

@@ -309,7 +309,7 @@ TEST_F(MassCheckWindow, ColumnDialogCreatesEditsAndRefusesTakenNames)
     m_messages.clear();
     m_window->AddModifyColumnData(42);
     m_window->DeleteColumnData(-3);
-    EXPECT_EQ(m_messages, QStringList({"Error get Column Data..", "Error get Column Data.."}));
+    EXPECT_EQ(m_messages, QStringList({"Не удалось получить данные столбца.", "Не удалось получить данные столбца."}));
 }
 
 TEST_F(MassCheckWindow, DeletingAColumnDropsItsValuesAndARecreatedOneStartsEmpty)

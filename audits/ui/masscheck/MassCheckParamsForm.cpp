@@ -953,10 +953,10 @@ void TMassCheckParamsForm::AddModifyColumnData(int tag)
         TMassCheckParamsColumn *column = nullptr;
         if (tag != -1) {
             if (tag < 0 || tag >= m_model->columnCount())
-                throw ColumnError{QStringLiteral("Error get Column Data..")};
+                throw ColumnError{qx::str::column_data_missing.Text()};
             column = m_model->Column(tag);
             if (!column)
-                throw ColumnError{QStringLiteral("No Data in this parameter..")};
+                throw ColumnError{qx::str::column_data_empty.Text()};
         }
         TAddNewMassCheckParamForm dialog(this, column, column ? tag : -1);
         (void)RunDialog(dialog);
@@ -970,12 +970,12 @@ void TMassCheckParamsForm::DeleteColumnData(int tag)
     if (LoadState() != Loaded)
         return;
     if (tag < 0 || tag >= m_model->columnCount()) {
-        ShowMessage(QStringLiteral("Error get Column Data.."));
+        ShowMessage(qx::str::column_data_missing.Text());
         return;
     }
     TMassCheckParamsColumn *column = m_model->Column(tag);
     if (!column) {
-        ShowMessage(QStringLiteral("No Data in this parameter.."));
+        ShowMessage(qx::str::column_data_empty.Text());
         return;
     }
     if (!ask(fmt(qx::str::mc_delete_column, qx::FormatArg::fromStr(column->Name()))))

@@ -4,6 +4,8 @@
 
 #include "foundation/testsupport/Sanitizers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -170,6 +172,29 @@ TEST_F(QxPositions, ErrorEndsWithExitOne)
     EXPECT_TRUE(scan.lines.last().startsWith(QStringLiteral("- Error: "))) << scan.lines.last().toStdString();
     EXPECT_TRUE(scan.lines.last().contains(QStringLiteral("(например, example.org [Google] [q])"))) << scan.lines.last().toStdString();
     EXPECT_EQ(run({QStringLiteral("bogus")}).code, 3);
+}
+
+// The driver speaks the language it is given: the English column list gets English captions (it got
+// "Поисковый запрос"), the Russian one Russian captions.
+TEST_F(QxPositions, EachLanguageListGetsItsLanguagesCaptions)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    QDir().mkpath(m_tmp.path() + "/projects/list");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SOURCE_DIR "/projects/list/language.en.bin"),
+                            m_tmp.path() + "/projects/list/language.en.bin"));
+    const struct {
+        const char *lang, *suffix, *caption;
+    } cases[] = {{"en", "_en", "Search query"}, {"ru", "", "Поисковый запрос"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        const Result column = run({QStringLiteral("--lang"), QString::fromLatin1(c.lang), QStringLiteral("column"),
+                                   QStringLiteral("Google"), QStringLiteral("3")});
+        ASSERT_EQ(column.code, 0) << column.err.toStdString();
+        TPositionColumnListElements columns(folder(), QString::fromLatin1(c.suffix));
+        columns.LoadList();
+        ASSERT_EQ(columns.GetCount(), 2);
+        EXPECT_EQ(columns.GetColumn(0)->Text, QString::fromUtf8(c.caption));
+    }
 }
 
 } // namespace

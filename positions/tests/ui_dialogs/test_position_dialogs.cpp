@@ -416,6 +416,12 @@ TEST_F(PositionDialogs, QueriesForAKnownSiteSkipRepeatsAndUncheckedRows)
     auto w = loaded();
     TPositionURLListElement *a = site(*w, "a.ru");
     TAddNewURLInPositionFrorm d(w.get(), a);
+    // Titled as the command that opened it ("Добавить URL" before), its depth in Russian words.
+    EXPECT_EQ(d.windowTitle(), "Добавить запросы текущему сайту");
+    EXPECT_EQ(TAddNewURLInPositionFrorm(w.get(), nullptr).windowTitle(), "Добавить URL");
+    const auto *rowModel = d.RowList()->model();
+    EXPECT_EQ(rowModel->headerData(2, Qt::Horizontal).toString(), "Глубина просмотра");
+    EXPECT_TRUE(rowModel->index(0, 2).data().toString().endsWith(" рез.")) << rowModel->index(0, 2).data().toString().toStdString();
     EXPECT_FALSE(lineEdit(d, "Edit1")->isEnabled());
     EXPECT_TRUE(d.findChild<QCheckBox *>("CheckBox1")->isChecked());
     auto *model = static_cast<QStandardItemModel *>(d.RowList()->model());

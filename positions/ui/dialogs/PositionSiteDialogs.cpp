@@ -38,7 +38,9 @@ QX_PROGRAM_STRING(psd_site_failed, u"Ошибка обращения к сайт
 QX_PROGRAM_STRING(psd_depth_positive, u"Значение должно быть больше 0!");
 QX_PROGRAM_STRING(psd_depth_caption, u"Укажите значение");
 QX_PROGRAM_STRING(psd_depth_prompt, u"Укажите глубину просмотра");
-QX_PROGRAM_STRING(psd_results, u" results");
+// "30 рез.": the short form reads right after any number.
+QX_PROGRAM_STRING(psd_results, u" рез.");
+QX_PROGRAM_STRING(psd_add_queries_caption, u"Добавить запросы текущему сайту");
 QX_PROGRAM_STRING(psd_no_region, u"Нет");
 QX_PROGRAM_STRING(psd_query_count, u"Параметры запросов. Выбрано запросов: ");
 QX_PROGRAM_STRING(psd_save_failed, u"Не удалось сохранить сайт [%s]: %s");
@@ -78,7 +80,7 @@ TPositionRegionRowsDialog::TPositionRegionRowsDialog(QWidget *parent, std::vecto
 {
     m_model = new QStandardItemModel(0, 3, this);
     m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("Поисковик"), QStringLiteral("Регион"), QStringLiteral("Губина просмотра")});
+        {QStringLiteral("Поисковик"), QStringLiteral("Регион"), QStringLiteral("Глубина просмотра")});
     m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("uList"));
     m_list->setModel(m_model);
@@ -267,6 +269,8 @@ TAddNewURLInPositionFrorm::TAddNewURLInPositionFrorm(TPositionMonitorForm *windo
             m_sections->setCurrentIndex(m_sections->count() - 1);
     }
     if (site) {
+        // Queries for a site the list has: titled as the command that opened it.
+        setWindowTitle(qx::str::psd_add_queries_caption);
         m_host->setText(site->Text);
         m_host->setEnabled(false);
         m_sections->setEnabled(false);

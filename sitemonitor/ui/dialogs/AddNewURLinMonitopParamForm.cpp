@@ -169,7 +169,9 @@ void TAddNewURLinMonitopParamForm::Button2Click()
         return;
     }
     DomainConverter().InitializeTableEncoding();
-    const QString host = DomainConverter().Decode(typed);
+    // The name is shown decoded; a port stays as typed.
+    const qx::SiteHostParts parts = qx::SplitSiteHost(typed);
+    const QString host = DomainConverter().Decode(parts.name) + parts.port;
     if (m_sites->GetURL_2(host, -1)) {
         refuse(qx::str::fm_site_exists.Text().arg(host));
         return;
