@@ -168,6 +168,14 @@ QString TEncodeClass::ConvertCharsetData(const QByteArray &text) const
 {
     const QString charset = CanonicalCharset(CharsetName(CharsetOfPage(text)));
     QString converted;
+    // A UTF-8 page, the common case, is decoded by Qt (iconv reads it several times slower). Qt puts a
+    // replacement character for every sequence that is not UTF-8, so a text without one read valid
+    // bytes; a page with one (of its own or Qt's) takes iconv's way, as every other charset does.
+    if (IsUtf8Name(charset)) {
+        converted = QString::fromUtf8(text);
+        if (!converted.contains(QChar::ReplacementCharacter))
+            return StripBom(std::move(converted));
+    }
     if (!charset.isEmpty() && ConvertFromCharset(text, charset, converted))
         return converted;
     return AutoConvertCharset1(text);
