@@ -142,6 +142,24 @@ TEST(CharsetConversion, Names)
     EXPECT_EQ(TEncodeClass::CharsetOfPage("<p>x</p><meta http-equiv=Content-Type content=\"text/html; ChArSeT=Windows-1251\">"),
               QStringLiteral("windows-1251"));
     EXPECT_EQ(TEncodeClass::CharsetOfPage("<meta charse"), QString());
+    // The first tag naming one decides wherever the word stands first and whatever is hidden before it.
+    const struct {
+        const char *page, *charset;
+    } pages[] = {
+        {"<title>charset</title><meta charset=koi8-r>", "koi8-r"},
+        {"<meta content=\"text/html\"><meta name=charset><meta charset=koi8-r>", "koi8-r"},
+        {"<!-- <meta charset=koi8-r> --><meta charset=cp1251>", "cp1251"},
+        {"<!-- x --><meta charset=koi8-r>", "koi8-r"},
+        {"<script>var m = '<meta charset=koi8-r>';</script><meta charset=cp1251>", "cp1251"},
+        {"< SCRIPT >'<meta charset=koi8-r>'</script ><meta charset=cp1251>", "cp1251"},
+        {"<style><meta charset=koi8-r></style><meta charset=cp1251>", "cp1251"},
+        {"<script><meta charset=koi8-r>", "koi8-r"},   // a script never closed hides nothing
+        {"<meta content=\"a>b\" charset=koi8-r>", "koi8-r"},
+        {"<meta content=\"charset=koi8-r><meta charset=cp1251>", ""},
+        {"<!-- <meta charset=koi8-r>", "koi8-r"},      // nor does a comment
+    };
+    for (const auto &c : pages)
+        EXPECT_EQ(TEncodeClass::CharsetOfPage(c.page), QString::fromLatin1(c.charset)) << c.page;
     EXPECT_EQ(TEncodeClass::CharsetOfPage("charset=koi8-r <p>no meta tag</p>"), QString());
 }
 
