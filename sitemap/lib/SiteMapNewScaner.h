@@ -60,6 +60,8 @@ public:
     void ClearThreads();
     // Whether the set holds the URL (false when no scan runs).
     bool CheckTemp(const QString &url, Set set) const;
+    // Adds the URL to the set: true when it was not there (one lock hold, so that of threads adding
+    // the same URL exactly one is first).
     bool AddTemp(const QString &url, Set set);
     void RefreshURLParameters();
     void InitializeDataBase(bool restart, const std::function<bool()> &stopped);
@@ -127,7 +129,9 @@ public:
 private:
     TSiteMapItemNew *m_project;
     qsizetype m_pendingCursor = 0; // under ThreadListLock
-    mutable std::mutex m_setLock;
+    // A lock for each set: every link of every page asks one of them, and threads asking different
+    // sets do not wait for each other.
+    mutable std::mutex m_setLocks[4];
     QSet<QString> m_sets[4];
     mutable std::mutex m_schemeLock; // also m_startFailure
     QString m_scheme = QStringLiteral("http");
