@@ -264,7 +264,7 @@ bool LinkDatabase::has(const QByteArray &sql, const QString &lowerUrl, int set)
 {
     const QByteArray key = text(lowerUrl);
     {
-        std::shared_lock k(m_keyLock);
+        std::lock_guard k(m_keyLock);
         if (m_tracking)
             return set < 0 ? m_pendingIds.contains(key) : m_keys[set].contains(key);
     }
@@ -467,7 +467,7 @@ void LinkDatabase::DeleteLinkFromTempList(const QString &lowerUrl)
     const QByteArray key = text(lowerUrl);
     {
         // Most crawled pages never were pending: no statement for them.
-        std::shared_lock k(m_keyLock);
+        std::lock_guard k(m_keyLock);
         if (m_tracking && !m_pendingIds.contains(key))
             return;
     }
@@ -488,7 +488,7 @@ void LinkDatabase::DeleteLinkFromTempList(const QString &lowerUrl)
 void LinkDatabase::DeleteLinkFromTempList(qint64 urlId)
 {
     {
-        std::shared_lock k(m_keyLock);
+        std::lock_guard k(m_keyLock);
         if (m_tracking && !m_pendingKeys.contains(urlId))
             return;
     }

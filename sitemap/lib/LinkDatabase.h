@@ -29,7 +29,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <shared_mutex>
 #include <vector>
 
 namespace qx {
@@ -169,9 +168,8 @@ private:
     std::recursive_mutex m_lock;
     QElapsedTimer m_sincePart; // since the last CommitPart that committed
     SqliteDatabase m_db;
-    // The tracked keys (under m_keyLock, taken inside m_lock when both are held). The look-ups, two
-    // for every link of every crawled page, share it; a change holds it alone.
-    mutable std::shared_mutex m_keyLock;
+    // The tracked keys (under m_keyLock, taken inside m_lock when both are held).
+    mutable std::mutex m_keyLock;
     bool m_tracking = false;
     QSet<QByteArray> m_keys[3];
     QMultiHash<QByteArray, qint64> m_pendingIds; // pending key -> its rows
