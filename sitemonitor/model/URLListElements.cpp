@@ -1,5 +1,7 @@
 #include "URLListElements.h"
 
+#include "foundation/locale/CommonStrings.h"
+
 #include "MonitorFiles.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/formats/TypedValues.h"
@@ -244,13 +246,6 @@ bool TURLListElement::SaveData(QString *error)
         return true;
     const QString folder = owner()->Folder() + QStringLiteral("mUl");
     QDir().mkpath(folder);
-    // Scan threads save sites while the window reads and writes the same index: every use holds its lock.
-    auto indexLock = owner()->LockIndex();
-    TIniFile &index = owner()->IndexFile();
-    index.WriteString(FSiteID, QStringLiteral("URL"), ID);
-    QString sectionsError;
-    const bool sectionsOk = SaveSections(&sectionsError);
-    indexLock.unlock();
     bool ok = false;
     QString why;
     try {
@@ -293,19 +288,20 @@ bool TURLListElement::SaveData(QString *error)
         }
         ok = s.Commit();
         if (!ok)
-            why = QStringLiteral("Cannot write ") + GetBinFileName();
+            why = qx::FileNotSavedText(GetBinFileName(), s.ErrorString());
     } catch (const std::exception &e) {
         why = QString::fromUtf8(e.what());
     }
-    if (ok && !owner()->IndexWriteDeferred()) {
-        indexLock.lock();
-        if (index.Modified() && !index.UpdateFile(&why))
+    // The site's own file first, the index that names it last: a program killed in between leaves a
+    // file no index names yet, never a listed site without its file. Scan threads save sites while the
+    // window reads and writes the same index: every use holds its lock.
+    if (ok) {
+        auto indexLock = owner()->LockIndex();
+        TIniFile &index = owner()->IndexFile();
+        index.WriteString(FSiteID, QStringLiteral("URL"), ID);
+        ok = SaveSections(&why);
+        if (ok && !owner()->IndexWriteDeferred() && index.Modified() && !index.UpdateFile(&why))
             ok = false;
-        indexLock.unlock();
-    }
-    if (ok && !sectionsOk) {
-        ok = false;
-        why = sectionsError;
     }
     if (ok)
         FModified = false;
@@ -673,6 +669,12 @@ void TURLListElement::SetNewSectionList(const QStringList &list)
     FSections = list;
     IncSections();
     FSectionsModified = true;
+    {
+        // A site the index does not name yet gets its sections with its first save, after its file.
+        const auto indexLock = owner()->LockIndex();
+        if (!owner()->IndexFile().SectionExists(FSiteID))
+            return;
+    }
     QString error;
     if (!SaveSections(&error))
         qWarning("sections of site %s not saved: %s", qPrintable(FSiteID), qPrintable(error));
