@@ -1,5 +1,7 @@
 #include "MonitorAsker.h"
 
+#include "foundation/locale/CommonStrings.h"
+
 namespace qx {
 
 namespace {
@@ -23,7 +25,8 @@ int AskMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TSound s
         return asker()(owner, text, sound, buttons);
     TDefaultMessageBox mess1(owner);
     mess1.setObjectName(QStringLiteral("mess1"));
-    mess1.SetCaption(QStringLiteral("info"));
+    // A failure is titled as one, in the program's language.
+    mess1.SetCaption(sound == TDefaultMessageBox::mError ? str::error_box_title.Text() : QStringLiteral("info"));
     mess1.SetText(text);
     mess1.setsound(sound);
     mess1.setbutton(buttons);
