@@ -93,7 +93,8 @@ int FolderWriteError(const QString &folder)
 {
     const QByteArray probe =
         QFile::encodeName(QDir(folder).filePath(QStringLiteral(".write-check.%1").arg(::getpid())));
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::unlink(probe.constData()); // a probe a killed start of the same number left
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     // A page's worth: a disk with no free block refuses it even where an empty file still fits.
