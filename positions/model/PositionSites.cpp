@@ -652,13 +652,8 @@ bool TPositionURLListElement::writeSiteFile(uint64_t generation, QString *error)
     }
     QDir().mkpath(Sites()->Folder() + QStringLiteral("mUl"));
     QString why;
-    try {
-        TObjectsStream s(GetSiteFileName(), fmCreate);
-        if (s.Write(bytes.constData(), bytes.size()) != bytes.size() || !s.Commit())
-            why = qx::FileNotSavedText(GetSiteFileName(), s.ErrorString());
-    } catch (const std::exception &e) {
-        why = QString::fromStdString(e.what());
-    }
+    if (!qx::SaveFileAtomic(GetSiteFileName(), bytes, &why))
+        why = qx::FileNotSavedText(GetSiteFileName(), why);
     if (!why.isEmpty()) {
         if (error)
             *error = why;
