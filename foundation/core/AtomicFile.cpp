@@ -163,7 +163,7 @@ SaveTarget resolveTarget(const QString &path)
     return t;
 }
 
-std::atomic<int> g_pipeStallMs{30000};
+std::atomic<int> g_pipeStallMs{10000};
 
 // The device or FIFO at `path` opened for writing: at once (a FIFO nobody reads is ENXIO, not a wait).
 // A device then blocks like any file; a FIFO stays non-blocking, so that a reader that stops reading

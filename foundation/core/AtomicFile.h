@@ -34,7 +34,7 @@ enum class FileAccess {
 // (/dev/stdout, /dev/null, a pipe) is written in place as it stands, without a new file beside it:
 // what Write gave it is gone, Commit only closes it, and a FIFO that nobody reads is refused (ENXIO).
 // A FIFO whose reader closes fails the save with EPIPE (the program is not ended by SIGPIPE), and one
-// whose reader takes nothing for the pipe stall limit (30 s) fails it with ETIMEDOUT.
+// whose reader takes nothing for the pipe stall limit (10 s) fails it with ETIMEDOUT.
 // A folder (EISDIR), a socket (ENXIO) and a block device (EOPNOTSUPP) are refused.
 class AtomicFileWriter {
 public:

@@ -385,6 +385,6 @@ TEST(AtomicFile, AFifoWhoseReaderClosesOrStallsFailsTheSave)
         EXPECT_EQ(sigismember(&pending, SIGPIPE), 0); // nothing left to strike later
         EXPECT_EQ(kindOf(fifo), mode_t(S_IFIFO));
     }
-    qx::SetPipeStallLimit(30000);
+    qx::SetPipeStallLimit(10000);
     std::signal(SIGPIPE, oldAction);
 }
