@@ -148,7 +148,8 @@ void TURLListElement::openTable(TDBF &table) const
     table.AddFieldDefs(QStringLiteral("pDate"), dbfCharacter, 15, 0);
     table.AddFieldDefs(QStringLiteral("pValue"), dbfCharacter, 65, 0);
     table.AddFieldDefs(QStringLiteral("pColumn"), dbfCharacter, 60, 0);
-    table.CreateTable();
+    if (QString why; !table.CreateTable(&why))
+        throw ED(qx::FileNotSavedText(name, why));
     if (!table.Active())
         table.Open();
 }
@@ -736,6 +737,18 @@ TURLListElements::TURLListElements(const QString &folder, const QString &langSuf
 TURLListElements::~TURLListElements()
 {
     Clear(); // each site saves itself while the index file is still here
+}
+
+TURLListElement *TURLListElements::AddNewURL(const QString &url, QString *error)
+{
+    try {
+        return AddURL(url, QString(), true);
+    } catch (const ED &e) {
+        // Its table could not be made (a full disk): nothing was added.
+        if (error)
+            *error = e.Message();
+        return nullptr;
+    }
 }
 
 TURLListElement *TURLListElements::AddURL(const QString &url, const QString &siteId, bool reindex)

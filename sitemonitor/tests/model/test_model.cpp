@@ -518,6 +518,25 @@ TEST(MonitorFiles, AFolderLockThatCannotBeWrittenSaysWhy)
         << error.toStdString();
 }
 
+// A new site whose table cannot be written (a full disk) is not added, and the caller learns the file and
+// the cause; nothing throws.
+TEST_F(MonitorModel, ANewSiteWhoseTableCannotBeWrittenIsNotAdded)
+{
+    TURLListElements sites(folder(), QString(), &counters);
+    QString error;
+    TURLListElement *site = nullptr;
+    {
+        qx::test::ScopedFileSizeLimit full(16);
+        EXPECT_NO_THROW(site = sites.AddNewURL(QStringLiteral("full.example"), &error));
+    }
+    EXPECT_EQ(site, nullptr);
+    EXPECT_EQ(sites.GetCount(), 0);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Файл %1mDb/").arg(folder()))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QString::fromLocal8Bit(strerror(EFBIG)))) << error.toStdString();
+    ASSERT_NE(sites.AddNewURL(QStringLiteral("full.example"), &error), nullptr);
+    EXPECT_EQ(sites.GetCount(), 1);
+}
+
 // A site's save writes its own file before the index that names it: when the site file cannot be
 // written (a full disk), the index does not name the site; the message names the file and the
 // system's cause.
