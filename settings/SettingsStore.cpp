@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/CommonStrings.h"
@@ -499,8 +500,9 @@ void TSettingsStore::LoadAll()
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     TMemIniFile ini(m_filePath);
 
-    // One-time clean-up of what older versions left behind; the only write a load makes.
-    if (!ini.SectionExists(QStringLiteral("DeleteOld"))) {
+    // One-time clean-up of what older versions left behind; the only write a load makes (none while
+    // the data folder takes no writes).
+    if (!ini.SectionExists(QStringLiteral("DeleteOld")) && DataRootWriteError() == 0) {
         const QString oldSitemap = QFileInfo(m_filePath).absolutePath() + QStringLiteral("/sitemap.ini");
         if (QFile::exists(oldSitemap))
             QFile::remove(oldSitemap);

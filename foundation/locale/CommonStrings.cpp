@@ -4,6 +4,9 @@
 #include "foundation/core/FileSetPlacement.h"
 #include "foundation/helpers/TextFormats.h"
 
+#include <mutex>
+#include <utility>
+
 namespace qx::str {
 
 QX_PROGRAM_STRING(excecstopedbyuseract, u"Выполнение прервано по принуждению..");
@@ -20,6 +23,8 @@ QX_PROGRAM_STRING(get_to_url_data, u"Обращение к URL %s");
 QX_PROGRAM_STRING(file_is_exists_rewrite, u"Файл %s существует! Файл будет перезаписан. Продолжить?");
 QX_PROGRAM_STRING(elem_is_set_in_list_data, u"Элемент уже находится в списке");
 QX_PROGRAM_STRING(file_not_saved, u"Файл %s не сохранён: %s");
+QX_PROGRAM_STRING(error_box_title, u"Ошибка");
+QX_PROGRAM_STRING(quit_not_saved, u"При выходе не удалось сохранить:");
 QX_PROGRAM_STRING(open_file_dialog_title, u"Открыть файл");
 QX_PROGRAM_STRING(save_as_dialog_title, u"Сохранить как");
 QX_PROGRAM_STRING(save_to_file_dialog_title, u"Сохранить в файл");
@@ -69,6 +74,27 @@ namespace qx {
 QString FileNotSavedText(const QString &path, const QString &why)
 {
     return ProgramText(str::file_not_saved, {path, why});
+}
+
+namespace {
+
+std::mutex g_failedSavesLock;
+QStringList g_failedSaves;
+
+} // namespace
+
+void NoteFailedSave(const QString &path, const QString &why)
+{
+    const QString text = FileNotSavedText(path, why);
+    std::lock_guard lock(g_failedSavesLock);
+    if (!g_failedSaves.contains(text))
+        g_failedSaves << text;
+}
+
+QStringList TakeFailedSaves()
+{
+    std::lock_guard lock(g_failedSavesLock);
+    return std::exchange(g_failedSaves, {});
 }
 
 QString BytesToText(int64_t size)

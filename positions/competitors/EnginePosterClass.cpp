@@ -84,7 +84,7 @@ TEnginePosterClass::TEnginePosterClass(qx::EngineTreeModel *model, TProxySwitche
                                        qx::EnginePosterView *view, const QString &folder)
     : m_shared(std::make_shared<Shared>()), m_proxies(proxies),
       m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder),
-      m_fetcher(std::make_unique<TValParameterClass>()), m_freeTemp(qx::DataPath(QStringLiteral("projects/freeTemp/")))
+      m_fetcher(std::make_unique<TValParameterClass>()), m_freeTemp(qx::TempFolder())
 {
     if (!m_folder.endsWith(u'/'))
         m_folder += u'/';

@@ -145,8 +145,15 @@ int addSite(Model &m, const QString &host, const QStringList &queries)
     if (host.trimmed().isEmpty() || queries.isEmpty())
         return usage();
     TPositionURLListElement *site = m.sites.GetURL(host.trimmed(), -1);
-    if (!site)
-        site = m.sites.AddURL(host.trimmed(), QString(), true);
+    const bool fresh = !site;
+    if (!site) {
+        QString error;
+        site = m.sites.AddURL(host.trimmed(), QString(), true, &error);
+        if (!site) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
     for (const QString &text : queries) {
         TPositionQueryElement *q = site->GetQuery(text);
         if (!q)
@@ -159,6 +166,9 @@ int addSite(Model &m, const QString &host, const QStringList &queries)
     QString error;
     if (!site->SaveData(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
+        // A new site that could not be saved is not left half made.
+        if (fresh)
+            m.sites.DeleteURL(site->Index);
         return 1;
     }
     out(site->ID);
@@ -400,6 +410,8 @@ int load(const QString &lang, QStringList args)
     (void)loader->WaitFor();
     for (const QString &id : loader->SkippedIds())
         out(QStringLiteral("skipped\t") + id);
+    for (const QString &text : loader->DamagedSites())
+        std::fprintf(stderr, "%s\n", qPrintable(text));
     if (!view.error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(view.error));
         return 1;

@@ -1,5 +1,7 @@
 #include "MonitorAsker.h"
 
+#include "foundation/locale/CommonStrings.h"
+
 namespace qx {
 
 namespace {

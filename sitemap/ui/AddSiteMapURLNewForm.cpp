@@ -721,14 +721,15 @@ bool TAddSiteMapURLNewForm::SetAllParameters(TSiteMapItemNew *site)
     g.EncodeHost = EncodeHost->isChecked();
     p.ThreadsPriority = ThreadsPriority->currentIndex();
     p.WriteToDataBaseEvery = WriteEvery->currentText().trimmed().toInt();
-    // The first failure's cause is the one told.
-    QString why, dataWhy;
-    bool ok = site->SaveParams(&why);
+    // The site's file and its address in the list first, its settings in the list after; the first
+    // failure's cause is the one told.
+    QString why, paramsWhy;
     site->Modified = true;
-    if (!site->SaveData(&dataWhy)) {
+    bool ok = site->SaveData(&why);
+    if (!site->SaveParams(&paramsWhy)) {
         ok = false;
         if (why.isEmpty())
-            why = dataWhy;
+            why = paramsWhy;
     }
     if (!ok) {
         m_hooks.message(qx::SmFormat(qx::str::smw_save_failed, {site->URL + (why.isEmpty() ? QString() : QStringLiteral(": ") + why)}));

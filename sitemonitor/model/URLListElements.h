@@ -186,6 +186,9 @@ public:
     qx::SiteSectionCounters *SectionsCounters() const { return FSections; }
 
     TURLListElement *AddURL(const QString &url, const QString &siteId, bool reindex);
+    // A new site, its history table made first: nullptr with the file and the cause in `error` when
+    // the table cannot be written, the list then as it was.
+    TURLListElement *AddNewURL(const QString &url, QString *error);
     // Adds many sites in one pass: each new site's files are written, the index once at the end. A
     // host already listed or given twice (letter case aside) is left out and named in `skipped`. The
     // new sites in `added`, in order; false with the reason when a file could not be written (the

@@ -2,6 +2,7 @@
 // and three threads, the history table read back by python3-dbfread, and pack.
 #include "ScanFixture.h"
 
+#include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/Sanitizers.h"
 
 #include <QDir>
@@ -10,6 +11,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstring>
 
 namespace qx::test {
 namespace {
@@ -194,6 +198,33 @@ TEST_F(QxPositions, EachLanguageListGetsItsLanguagesCaptions)
         columns.LoadList();
         ASSERT_EQ(columns.GetCount(), 2);
         EXPECT_EQ(columns.GetColumn(0)->Text, QString::fromUtf8(c.caption));
+    }
+}
+
+// A site whose table or own file cannot be written (a folder in their place, as a full disk refuses them)
+// ends the driver with 1 and the file and the cause, never an abort; nothing half made is listed.
+TEST_F(QxPositions, ASiteThatCannotBeWrittenEndsWithItsCause)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    ASSERT_EQ(m_store->SaveAll(), TSettingsStore::SaveResult::Saved);
+    ASSERT_EQ(run({QStringLiteral("column"), QStringLiteral("Google"), QStringLiteral("3")}).code, 0);
+    struct Case {
+        const char *blocked; // a file in the place of this folder
+    };
+    for (const Case c : {Case{"mDb"}, Case{"mUl"}}) {
+        SCOPED_TRACE(c.blocked);
+        QDir().mkpath(folder());
+        QDir(folder() + QLatin1String(c.blocked)).removeRecursively();
+        QFile block(folder() + QLatin1String(c.blocked));
+        ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+        block.close();
+        const Result r = run({QStringLiteral("site"), QStringLiteral("full.example"), QStringLiteral("q")});
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(folder() + QLatin1String(c.blocked) + u'/')) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLocal8Bit(strerror(ENOTDIR)))) << r.err.toStdString();
+        TMemIniFile list(folder() + QStringLiteral("mUlList.ini"));
+        EXPECT_TRUE(list.ReadSections().isEmpty()) << list.ReadSections().join(u' ').toStdString();
+        ASSERT_TRUE(QFile::remove(folder() + QLatin1String(c.blocked)));
     }
 }
 

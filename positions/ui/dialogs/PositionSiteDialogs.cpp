@@ -1,6 +1,7 @@
 #include "PositionSiteDialogs.h"
 
 #include "PositionColumnDialog.h"
+#include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/ListTextEdit.h"
@@ -29,6 +30,7 @@
 #include <QTabBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <mutex>
 #include <stop_token>
 
 namespace qx::str {
@@ -363,9 +365,16 @@ void TAddNewURLInPositionFrorm::Button2Click()
             return;
         }
         qx::BusyCursor busy;
-        site = sites->AddURL(address.host, QString(), true);
-        if (!site)
+        QString notMade;
+        site = sites->AddURL(address.host, QString(), true, &notMade);
+        if (!site) {
+            if (!notMade.isEmpty())
+                qx::AskPositionMonitor(this,
+                                       formatted(qx::str::psd_save_failed, {qx::FormatArg::fromStr(address.host),
+                                                                            qx::FormatArg::fromStr(notMade)}),
+                                       TDefaultMessageBox::mOK);
             return;
+        }
         {
             std::lock_guard guard(site->Lock());
             site->Icon = icon;
@@ -380,18 +389,32 @@ void TAddNewURLInPositionFrorm::Button2Click()
     if (m_withQueries->isChecked())
         (void)qx::AddSiteQueries(*site, qx::SiteQueryLines(m_queries->toPlainText()), m_rows);
     QString error;
+    const bool fresh = [&] {
+        std::lock_guard iniLock(sites->IniLock());
+        return !sites->Ini().SectionExists(site->ID);
+    }();
     const bool saved = site->SaveData(&error, true);
+    if (!saved && fresh) {
+        // A new site that could not be saved leaves the list with what of it was written; the next OK
+        // adds it anew.
+        sites->DeleteURL(site->Index);
+        sites->UpdateIndex();
+        site = nullptr;
+        m_site = nullptr;
+    }
     if (QTabBar *tabs = m_window->TabSet1())
         tabs->update();
     if (!saved) {
         qx::AskPositionMonitor(this,
                                formatted(qx::str::psd_save_failed,
-                                         {qx::FormatArg::fromStr(site->Text), qx::FormatArg::fromStr(error)}),
+                                         {qx::FormatArg::fromStr(site ? site->Text : m_host->text()), qx::FormatArg::fromStr(error)}),
                                TDefaultMessageBox::mOK);
-        // The site is in the list now; the next OK adds nothing twice and tries the save again.
-        m_site = site;
-        m_host->setEnabled(false);
-        m_sections->setEnabled(false);
+        if (site) {
+            // A listed site stays; the next OK tries the save again.
+            m_site = site;
+            m_host->setEnabled(false);
+            m_sections->setEnabled(false);
+        }
         return;
     }
     accept();

@@ -438,6 +438,8 @@ void TPositionMonitorForm::FinishedAction(const QString &error)
     if (FLoader)
         for (const QString &id : FLoader->SkippedIds())
             qWarning().noquote() << QString(qx::str::pm_bad_id.Text()).replace(QStringLiteral("%s"), id);
+    if (const QStringList damaged = FLoader ? FLoader->DamagedSites() : QStringList(); !damaged.isEmpty() && error.isEmpty())
+        qx::AfterWorkerStep(this, [this, damaged] { qx::posmon::ShowError(this, damaged.join(QLatin1Char('\n'))); });
     if (!error.isEmpty()) {
         SetLoadState(Loading);
         // The loader's end step calls this: the error comes once the step has returned.
