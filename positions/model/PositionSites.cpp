@@ -783,6 +783,9 @@ bool TPositionURLListElement::SaveData(QString *error, bool answering)
         TMemIniFile &ini = Sites()->Ini();
         // The list file is rewritten only when this site's entry changed.
         const bool listed = ini.ReadString(ID, QStringLiteral("URL"), QString()) == Text;
+        // A new site's keys in the order the list file has always had them: its sections, then its address.
+        if (SectionsModified && !ini.SectionExists(ID))
+            ini.WriteString(ID, QStringLiteral("Sections"), qx::SectionsKeyText(Sections));
         if (!listed)
             ini.WriteString(ID, QStringLiteral("URL"), Text);
         QString why;

@@ -368,7 +368,7 @@ void TOptForm::buildPages()
     // Sub-pages in their order before the settings fill them.
     form(7, QStringLiteral("Общие"));
     form(7, QStringLiteral("Авто замена\\вставка кода"));
-    form(7, QStringLiteral("Каталоги модулей (uses)"));
+    form(7, QStringLiteral("Каталоги модулей"));
     for (const char16_t *sub : {u"Основные", u"Анализ текста", u"Подсветка слов", u"Морфология (phpMorphy)"})
         form(13, QString::fromUtf16(sub));
     buildServicesPage();

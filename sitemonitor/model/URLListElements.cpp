@@ -299,6 +299,9 @@ bool TURLListElement::SaveData(QString *error)
     if (ok) {
         auto indexLock = owner()->LockIndex();
         TIniFile &index = owner()->IndexFile();
+        // A new site's keys in the order the index has always had them: its sections, then its address.
+        if (FSectionsModified && !index.SectionExists(FSiteID))
+            index.WriteString(FSiteID, QStringLiteral("Sections"), qx::SectionsKeyText(FSections));
         index.WriteString(FSiteID, QStringLiteral("URL"), ID);
         ok = SaveSections(&why);
         if (ok && !owner()->IndexWriteDeferred() && index.Modified() && !index.UpdateFile(&why))

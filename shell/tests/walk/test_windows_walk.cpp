@@ -401,7 +401,9 @@ TEST_F(WindowsWalk, ListsShowTheirAddressesAndNamesWhole)
             QStringList pages;
             for (int i = 0; i < 12; ++i)
                 pages << QStringLiteral("http://site-%1.ru/page.html").arg(i);
-            ASSERT_EQ(checker.Model().AddPages(pages, {}), 0);
+            // The list kept from the round before may hold them already.
+            (void)checker.Model().AddPages(pages, {});
+            ASSERT_EQ(checker.Model().rowCount(), pages.size());
             walk::ShowForWalk(&checker, false);
             auto *list = checker.findChild<QTreeView *>(QStringLiteral("uList"));
             ASSERT_NE(list, nullptr);

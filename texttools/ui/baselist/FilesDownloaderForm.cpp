@@ -235,8 +235,6 @@ void TFilesDownloaderForm::Button2Click()
         return;
     }
     FSuccess = false;
-    // Nothing is downloaded: the window says what it does.
-    setWindowTitle(qx::str::opendictsbuildcaption);
     setRunning(true);
     m_build.reset();
     if (!m_checker->DoStartDownLoaded([this] { started(); }, [this](const QString &r) { finished(r); }))
@@ -253,6 +251,8 @@ void TFilesDownloaderForm::Button3Click()
         return;
     }
     FSuccess = false;
+    // Nothing is downloaded: the window says what it does.
+    setWindowTitle(qx::str::opendictsbuildcaption);
     setRunning(true);
     m_build.reset();
     m_build = qx::MakeWorker<qx::OpenDictsWorker>(m_checker, BuildSources, [this] { started(); },

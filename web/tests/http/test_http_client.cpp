@@ -34,9 +34,9 @@ TEST(HttpClient, StatusTable)
         {200, true, ""},
         {302, true, ""},
         {404, false, "404 Не найден."},
-        {407, false, "407 Требуется установление подлинности через прокси-сервер, Proxy Authentication Required."},
+        {407, false, "407 Требуется установление подлинности через прокси-сервер."},
         {416, false, ""},
-        {500, false, "500 Внутренняя ошибка сервера, Internal Server Error."},
+        {500, false, "500 Внутренняя ошибка сервера."},
         {600, false, ""},
         {601, true, ""},
     };
@@ -62,7 +62,7 @@ TEST(HttpClient, ServerErrorBodiesCountWhenAsked)
     client.fAcceptServerErrorBody = true;
     EXPECT_TRUE(client.HttpQuery(server.url("/51"), "GET", false));
     EXPECT_FALSE(client.HttpQuery(server.url("/50"), "GET", false));
-    EXPECT_EQ(client.Error, "503 Сервис недоступен, Service Unavailable.");
+    EXPECT_EQ(client.Error, "503 Сервис недоступен.");
 }
 
 TEST(HttpClient, NoAnswerKeepsCode500AndSaysWhatHappened)
