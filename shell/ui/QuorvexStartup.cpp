@@ -3,6 +3,7 @@
 #include "LoadingProgrammForm.h"
 #include "OptForm.h"
 #include "AppTray.h"
+#include "QuitSignals.h"
 #include "QuorvexAppForm.h"
 #include "QuickStartForm.h"
 #include "UpdateCommands.h"
@@ -152,6 +153,7 @@ int RunQuorvex(QApplication &app)
 
     auto *form = new TQuorvexAppForm();
     QObject::connect(form, &TQuorvexAppForm::ShutdownDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QuitOnTerminationSignals(form);
     QObject::connect(form->Timer2, &QTimer::timeout, form, [&splash] { delete splash; });
 
     RunSettingsSteps();

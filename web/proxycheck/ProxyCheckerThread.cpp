@@ -10,6 +10,7 @@ TProxyCheckerThread::TProxyCheckerThread(QObject *form, QVector<TProxyCheckerIte
                                          TProxyCheckerList *checkerList, const qx::ProxyCheckRunOptions &options)
     : TThreadObject(form), FItems(std::move(items)), FCheckerList(checkerList), m_options(options)
 {
+    SetRunKind(qx::RunKind::ProxyCheck);
 }
 
 void TProxyCheckerThread::PrepereToAction()
