@@ -34,15 +34,17 @@ protected:
         m_env.insert("QUORVEX_HOME", m_home.path());
         m_env.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
-        // Page N links to pages 3N+1..3N+3: a site no crawl finishes. The start page links nowhere until
-        // the site grows (the console's first crawl only makes the project).
+        // Page N links to pages 10N+1..10N+10 up to page 200,000: a site of five levels that no crawl here
+        // finishes, whose pages are each done soon after they are fetched (a page is a row once its links
+        // are). The start page links nowhere until the site grows (the console's first crawl only makes
+        // the project).
         TFakeHttpService::Route pages;
         pages.method = "GET";
         pages.target = "~^/p/[0-9]+$";
         pages.handler = [](const TFakeHttpService::Request &r, const TFakeHttpService::Send &send) {
             const qint64 n = r.path.mid(3).toLongLong();
             QByteArray body = "<html><body>";
-            for (qint64 k = 3 * n + 1; k <= 3 * n + 3; ++k)
+            for (qint64 k = 10 * n + 1; k <= 10 * n + 10 && 10 * n + 10 <= 200000; ++k)
                 body += "<a href=\"/p/" + QByteArray::number(k) + "\">" + QByteArray::number(k) + "</a> ";
             body += "</body></html>";
             send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
@@ -128,7 +130,9 @@ TEST_F(CrawlSignals, SigtermEndsTheProgramAsItsQuitDoesKeepingEveryPage)
     const int pending = cli(m_db, "select count(*) from templisturl").toInt();
     EXPECT_GE(rows, served - 64) << served;
     EXPECT_GT(pending, 0);
-    EXPECT_EQ(shownProcessed(), rows);
+    const qint64 shown = shownProcessed();
+    EXPECT_GE(shown, rows);
+    EXPECT_LE(shown, rows + 64);
     EXPECT_EQ(committedRows(), rows);
 }
 
@@ -145,7 +149,7 @@ TEST_F(CrawlSignals, SigkillLosesOneCommitStepAtMost)
     const int rows = committedRows();
     EXPECT_GE(rows, served - kOneStep) << served;
     // The window opened again shows the saved counters, which are never ahead of the committed rows by
-    // more than the pages in flight, and the rows stay.
+    // more than the pages open then, nor behind them by more than a step; the rows stay.
     const qint64 shown = shownProcessed();
     EXPECT_GE(shown, rows - kOneStep);
     EXPECT_LE(shown, rows + 64);

@@ -95,6 +95,7 @@ TEST_F(ProgressWindows, StartLateRefuseClosingAndCloseAtTheEnd)
         progress = qx::ScanProgress();
         afterSteps = 0;
         auto worker = qx::MakeWorker<FakeWorker>(&progress);
+        worker->SetRunKind(scan ? qx::RunKind::Scan : qx::RunKind::None);
         auto form = make(scan);
         form->SetWorker(worker.get());
         form->show();
@@ -269,7 +270,7 @@ TEST_F(ScanProgressWindow, ClosingTheWindowAsksToStopTheScan)
 }
 
 // Ctrl+Q in the scan's modal window quits the program as its Exit command does: one question; No goes on
-// scanning; Yes stops the scan, lets its window finish (its stop message shown) and closes the main window.
+// scanning; Yes stops the scan, lets its window finish and closes the main window.
 // A termination signal does the same without the question.
 TEST_F(ScanProgressWindow, QuitKeysDuringAScanAskOnceStopItAndQuit)
 {
@@ -303,7 +304,7 @@ TEST_F(ScanProgressWindow, QuitKeysDuringAScanAskOnceStopItAndQuit)
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(worker->Ended());
         EXPECT_EQ(answers.Texts().size(), signalled ? 0 : 3);
-        EXPECT_EQ(messages, QStringList{"Выполнение прервано по принуждению.."});
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString(); // a quit, no forced stop
         EXPECT_EQ(afterSteps, 1);
     }
 }
