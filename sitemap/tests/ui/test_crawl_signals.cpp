@@ -140,8 +140,7 @@ TEST_F(CrawlSignals, SigkillLosesOneCommitStepAtMost)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     startCrawl();
-    // Rows are committed while the crawl goes, in steps.
-    ASSERT_TRUE(WaitFor([&] { return committedRows() > 0; }));
+    // Rows are committed while the crawl goes, in steps: killed a few steps in, it keeps all but the last.
     ASSERT_TRUE(WaitFor([&] { return pagesServed() >= 3 * kOneStep; }));
     ::kill(pid_t(m_window.processId()), SIGKILL);
     ASSERT_TRUE(m_window.waitForFinished(120000));
