@@ -38,7 +38,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/ClickLabel.h"
-#include "shell/ui/QuitSignals.h"
+#include "foundation/threads/TerminationSignals.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SiteMapItemsNew.h"

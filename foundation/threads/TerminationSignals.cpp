@@ -1,13 +1,12 @@
-#include "QuitSignals.h"
+#include "TerminationSignals.h"
 
-#include "foundation/threads/ThreadObject.h"
+#include "ThreadObject.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,7 +25,7 @@ extern "C" void onTerminationSignal(int)
 
 } // namespace
 
-void qx::QuitOnTerminationSignals(QObject *parent)
+void qx::OnTerminationSignals(QObject *parent, std::function<void()> onSignal, bool interrupt)
 {
     if (g_pipe[0] >= 0)
         return;
@@ -35,12 +34,11 @@ void qx::QuitOnTerminationSignals(QObject *parent)
         return;
     }
     auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onSignal = std::move(onSignal)] {
         char bytes[16];
         while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
         }
-        if (!qx::RequestQuit(false))
-            QCoreApplication::quit();
+        onSignal();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -48,4 +46,14 @@ void qx::QuitOnTerminationSignals(QObject *parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+    if (interrupt)
+        ::sigaction(SIGINT, &action, nullptr);
+}
+
+void qx::QuitOnTerminationSignals(QObject *parent)
+{
+    OnTerminationSignals(parent, [] {
+        if (!RequestQuit(false))
+            QCoreApplication::quit();
+    });
 }
