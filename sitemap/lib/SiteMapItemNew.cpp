@@ -287,26 +287,30 @@ bool TSiteMapItemNew::SaveData(QString *error)
         m_list->ListFile().WriteString(ID, "URL", URL);
     }
     SaveSections();
-    bool ok = m_list->FlushIni(&why);
-    if (ok) {
-        QDir().mkpath(m_list->Folder() + QStringLiteral("mUl"));
-        bool secretsKept = true;
-        QString secretWhy;
-        TMemoryStream out;
-        out.SetBytes(WriteBinary(&secretsKept, &secretWhy));
-        if (!secretsKept) {
-            // Written without them, the FTP login would be lost at the next start.
-            ok = false;
-            why = qx::SmFormat(qx::str::sm_ftp_login_unprotected, {secretWhy});
-        } else {
-            ok = out.SaveToFile(BinFileName(), &why);
-        }
-    }
+    bool ok = m_list->FlushIni(&why) && SaveBinary(&why);
     if (ok)
         Modified = false;
     else if (error)
         *error = why;
     return ok;
+}
+
+bool TSiteMapItemNew::SaveBinary(QString *error)
+{
+    if (!m_list)
+        iniError();
+    QDir().mkpath(m_list->Folder() + QStringLiteral("mUl"));
+    bool secretsKept = true;
+    QString secretWhy;
+    TMemoryStream out;
+    out.SetBytes(WriteBinary(&secretsKept, &secretWhy));
+    if (!secretsKept) {
+        // Written without them, the FTP login would be lost at the next start.
+        if (error)
+            *error = qx::SmFormat(qx::str::sm_ftp_login_unprotected, {secretWhy});
+        return false;
+    }
+    return out.SaveToFile(BinFileName(), error);
 }
 
 void TSiteMapItemNew::LoadParams()

@@ -154,6 +154,7 @@ void TSiteMapNewScaner::StartScaning(bool restart)
     PeakWorkers = 0;
     LastCommitMs = NowMs();
     PagesSinceCommit = 0;
+    SiteSaved = false;
     // Marked here, not in the thread's first step: a second start right after this one finds it.
     ScanningFlag = true;
     m_root = qx::MakeWorker<TSiteMapScanerItem>(this, start, stats.CurrentReferrer(), stats.CurrentPageMeta.load(),
@@ -754,9 +755,12 @@ void TSiteMapScanerItem::saveElementItem(bool periodic)
         // The rows, then the counters: a kill between the two leaves the counters behind the rows, never
         // ahead of them.
         project->AssignDBChanged();
+        // After a scan's first step only what the crawl changes is saved (one file, not the whole site
+        // list).
         project->Modified = true;
+        const bool whole = !periodic || !Scanner->SiteSaved.exchange(true);
         QString why;
-        if (!project->SaveData(&why))
+        if (!(whole ? project->SaveData(&why) : project->SaveBinary(&why)))
             addCriticalScanError(why);
         Scanner->LastCommitMs = TSiteMapNewScaner::NowMs();
         Scanner->PagesSinceCommit = 0;

@@ -116,6 +116,7 @@ public:
     // in steps of a few seconds or a few hundred pages).
     std::atomic<int64_t> LastCommitMs{0};
     std::atomic<int64_t> PagesSinceCommit{0};
+    std::atomic<bool> SiteSaved{false}; // the scan's first step saved the whole site
     static int64_t NowMs();
     // The scheme of the scan's pages: "http", or the start page's after a redirect within the site.
     QString Scheme() const;
