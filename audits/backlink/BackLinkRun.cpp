@@ -22,6 +22,7 @@ TBackLinkCheckThreadObject::TBackLinkCheckThreadObject(TMultiThreadItem *row, co
     : TMultiThreadObject(row)
     , m_scanner(std::make_unique<TBackLinkCheckScaner>(params.proxyList))
 {
+    SetRunKind(qx::RunKind::BackLinkCheck);
     TBackLinkCheckScaner &s = *m_scanner;
     s.FLinkText = params.linkText.trimmed();
     s.FIgnoreBreaks = params.ignoreBreaks;

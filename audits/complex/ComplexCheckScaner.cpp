@@ -95,6 +95,7 @@ TComplexCheckScaner::TComplexCheckScaner(const QString &siteUrl, int64_t total, 
     : TThreadObject(nullptr), m_window(window), m_settings(settings),
       m_fetcher(std::make_unique<TValParameterClass>()), m_http(std::make_unique<THttpClass>()), m_total(total)
 {
+    SetRunKind(qx::RunKind::Scan);
     m_proxies = settings.useProxy ? proxies : nullptr;
     m_http->SetMaxBodySize(qx::kPageAnswerLimit); // the site's pages and robots.txt
     m_fetcher->SetStopToken(m_stop.get_token());

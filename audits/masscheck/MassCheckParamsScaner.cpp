@@ -68,6 +68,7 @@ int MassCheckThreadsCount(const QString &text)
 TMassCheckParamsScaner::TMassCheckParamsScaner(TMultiThreadItem *row, const qx::MassCheckSettings &settings)
     : TMultiThreadObject(row), m_fetcher(std::make_unique<TValParameterClass>()), m_settings(settings)
 {
+    SetRunKind(qx::RunKind::MassCheck);
     m_fetcher->SetStopToken(m_stop.get_token());
     (void)m_fetcher->SetxmlApiYandex(settings.xmlApi);
     THttpClass *http = m_fetcher->HttpData();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -394,15 +395,50 @@ int qx::LiveWorkers()
     return int(Live().workers.size());
 }
 
+std::vector<qx::RunKind> qx::LiveRunKinds()
+{
+    std::vector<RunKind> kinds;
+    std::lock_guard<std::mutex> lock(Live().lock);
+    for (const TThreadObject *worker : Live().workers) {
+        const RunKind kind = worker->RunKind();
+        if (kind != RunKind::None && std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+void qx::StopWorkers()
+{
+    // Listed workers have not ended, so their owners may not destroy them yet: Stop is safe here.
+    std::lock_guard<std::mutex> lock(Live().lock);
+    for (TThreadObject *worker : Live().workers)
+        worker->Stop(true);
+}
+
+namespace {
+
+std::function<void(bool)> &QuitRequest()
+{
+    static std::function<void(bool)> request;
+    return request;
+}
+
+} // namespace
+
+void qx::SetQuitRequest(std::function<void(bool ask)> request) { QuitRequest() = std::move(request); }
+
+bool qx::RequestQuit(bool ask)
+{
+    if (!QuitRequest())
+        return false;
+    QuitRequest()(ask);
+    return true;
+}
+
 bool qx::DrainWorkers(int timeoutMs)
 {
     LiveWorkerList &live = Live();
-    {
-        // Listed workers have not ended, so their owners may not destroy them yet: Stop is safe here.
-        std::lock_guard<std::mutex> lock(live.lock);
-        for (TThreadObject *worker : live.workers)
-            worker->Stop(true);
-    }
+    StopWorkers();
     TMainThreadQueue &queue = TMainThreadQueue::Instance();
     if (queue.IsMainThread()) {
         bool insideAStep = false;

@@ -31,10 +31,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TAutoResetEvent;
 namespace qx {
 struct WorkerDeleter;
+
+// What a worker's job is to a user about to quit: the question names the runs going (none for the short
+// jobs that end by themselves).
+enum class RunKind { None, Scan, Crawl, ProxyCheck, PositionCheck, MassCheck, BackLinkCheck };
 }
 
 class TThreadObject : public QThread {
@@ -76,6 +81,9 @@ public:
     bool JobStarted() const { return FJobStarted.load(); }
     // GUI thread: one of the worker's steps that it waits for is on the GUI thread's stack now.
     bool AwaitedGuiStepRunning() const { return FAwaitedGuiSteps > 0; }
+    // Set by the owner before the release.
+    void SetRunKind(qx::RunKind kind) { FRunKind = kind; }
+    qx::RunKind RunKind() const { return FRunKind.load(); }
 
 protected:
     // The life of the job, in the worker thread.
@@ -106,6 +114,7 @@ private:
     std::atomic<bool> FJobDone{false};
     std::atomic<bool> FJobStarted{false};
     std::atomic<bool> FPosted{false};
+    std::atomic<qx::RunKind> FRunKind{qx::RunKind::None};
     QMetaObject::Connection FFreeConnection;
     // GUI thread only: the worker's steps now on the GUI thread's stack, those of them the worker waits
     // for, and whether its owner let go of it meanwhile.
@@ -150,6 +159,15 @@ void AfterWorkerStep(QObject *context, std::function<void()> action);
 using WorkerOrderFaultReport = std::function<void(const QString &what)>;
 void SetWorkerOrderFaultReport(WorkerOrderFaultReport report);
 void WorkerOrderFault(const QString &what);
+// The kinds of the released workers that have not ended, each once, None left out.
+std::vector<RunKind> LiveRunKinds();
+// Asks every running worker to stop (as their stop commands do) and returns at once.
+void StopWorkers();
+// The program's quit as its Exit command does it: with `ask`, a question first while runs go; without
+// (a termination signal), none. The main window sets it; a run's progress window passes its quit keys
+// on to it. RequestQuit is false when nobody took it.
+void SetQuitRequest(std::function<void(bool ask)> request);
+bool RequestQuit(bool ask);
 // Stops every running worker and waits until all have ended, serving their GUI-thread steps when
 // called in the GUI thread. False when `timeoutMs` (>= 0) ran out first.
 bool DrainWorkers(int timeoutMs = -1);

@@ -120,6 +120,7 @@ TPositionMonitorScaner::TPositionMonitorScaner(TProxySwitcherList *proxies, TEng
     : TThreadObject(progressWindow), m_queries(std::move(queries)), m_columns(std::move(columns)),
       m_updates(updates)
 {
+    SetRunKind(qx::RunKind::PositionCheck);
     const qx::PositionScanSettings settings = qx::PositionScanSettings::FromStore();
     m_checker = std::make_unique<TPositionActionPoster>(proxies, this, settings.usesPaths);
     settings.ApplyTo(*m_checker, proxies);
@@ -276,6 +277,7 @@ void qx::PositionScanProgress(const TPositionMonitorScaner::Status &status, Scan
 
 TPositionMonitorMultiScaner::TPositionMonitorMultiScaner(TMultiThreadItem *row) : TMultiThreadObject(row)
 {
+    SetRunKind(qx::RunKind::PositionCheck);
     auto *proxies = row->ProxyList && row->ProxyList->InheritsFrom(TProxySwitcherList::StaticClass())
                         ? static_cast<TProxySwitcherList *>(row->ProxyList)
                         : nullptr;

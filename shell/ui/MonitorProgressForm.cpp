@@ -5,6 +5,7 @@
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/ThreadObject.h"
+#include "foundation/ui/components/RunProgressWindow.h"
 #include "foundation/ui/locale/FormLanguage.h"
 
 #include <QApplication>
@@ -58,7 +59,8 @@ void copyPercent(QProgressBar *bar, int percent)
 } // namespace
 
 TMonitorProgressForm::TMonitorProgressForm(QWidget *owner, Reader reader, const QString &name, const QString &caption)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_reader(std::move(reader))
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_reader(std::move(reader))
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -180,7 +182,11 @@ void TMonitorProgressForm::finish(const QString &resultText)
 void TMonitorProgressForm::closeEvent(QCloseEvent *event)
 {
     if (!m_canClose) {
+        // The close button stops the run once it can be stopped, as Abort does, after a question.
         event->ignore();
+        if (m_armed && !m_finished && Button1->isEnabled() && qx::AskStopRun(this, m_worker->RunKind()) &&
+            !m_finished && Button1->isEnabled())
+            m_worker->StopClicked(Button1);
         return;
     }
     Timer2.stop();
@@ -197,6 +203,8 @@ void TMonitorProgressForm::reject()
 
 void TMonitorProgressForm::keyPressEvent(QKeyEvent *event)
 {
+    if (qx::PassQuitKeys(event))
+        return;
     if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier)) {
         QApplication::beep();
         event->accept();

@@ -4,7 +4,8 @@
 // progress; 700 ms after the window is shown it releases the worker (without one, the window may
 // close at once). Every 250 ms the window copies the progress into its lines and bars. When the run
 // lets it close, the window shows the run's message through the asker, closes, and calls the owner's
-// after-step. Until then neither the close command nor Alt+F4 nor Escape closes it.
+// after-step. Until then neither Alt+F4 nor Escape closes it; its close button asks to stop the run (as
+// Abort does), and Ctrl+Q quits the program as its Exit command does.
 #include "shell/progress/ScanProgress.h"
 
 #include <QDialog>

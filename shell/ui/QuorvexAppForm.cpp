@@ -11,6 +11,8 @@
 #include "foundation/locale/FixedWords.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/BusyCursor.h"
+#include "foundation/threads/ThreadObject.h"
+#include "foundation/threads/ThreadsStrings.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
 #include "foundation/ui/components/FileRun.h"
 #include "foundation/ui/helpers/WindowPlacement.h"
@@ -175,10 +177,16 @@ TQuorvexAppForm::TQuorvexAppForm(std::unique_ptr<qx::TAppTray> tray, QWidget *pa
     m_appPath = qx::DataRoot();
     LoadFormPosition();
     qx::TShellServices::SetInstance(this);
+    m_quitTimer = new QTimer(this);
+    m_quitTimer->setObjectName(QStringLiteral("QuitTimer"));
+    m_quitTimer->setInterval(100);
+    connect(m_quitTimer, &QTimer::timeout, this, &TQuorvexAppForm::quitStep);
+    qx::SetQuitRequest([this](bool ask) { RequestQuit(ask); });
 }
 
 TQuorvexAppForm::~TQuorvexAppForm()
 {
+    qx::SetQuitRequest({});
     // The windows still open go with the area, after this object's members: they must not call back.
     MDInavigate->disconnect(this);
     for (const Record &r : m_records)
@@ -859,11 +867,72 @@ void TQuorvexAppForm::showEvent(QShowEvent *event)
     Timer2->start();
 }
 
+namespace {
+
+// A window over the main one (a run's progress, a question, a dialog): the main window closes after it.
+QWidget *windowOver(const QWidget *main)
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != main ? modal : nullptr;
+}
+
+} // namespace
+
+void TQuorvexAppForm::RequestQuit(bool ask)
+{
+    if (m_closed || m_quitting)
+        return;
+    const std::vector<qx::RunKind> runs = qx::LiveRunKinds();
+    if (ask && !runs.empty()) {
+        TDefaultMessageBox box(windowOver(this) ? windowOver(this) : this);
+        box.SetText(qx::threads::QuitQuestion(runs));
+        box.setbutton(TDefaultMessageBox::mYesNo);
+        box.setsound(TDefaultMessageBox::mQuestion);
+        if (box.Execute() != TDefaultMessageBox::mrYes)
+            return;
+        if (m_closed || m_quitting)
+            return; // quit meanwhile (a signal)
+    }
+    m_quitting = true;
+    qx::StopWorkers();
+    m_quitTimer->start();
+    quitStep();
+}
+
+void TQuorvexAppForm::quitStep()
+{
+    if (m_closed) {
+        m_quitTimer->stop();
+        return;
+    }
+    if (QWidget *over = windowOver(this)) {
+        // Cancelled; a run's progress window refuses until its run has stopped and then closes itself.
+        if (auto *dialog = qobject_cast<QDialog *>(over))
+            dialog->reject();
+        else
+            over->close();
+        return;
+    }
+    m_quitTimer->stop();
+    close();
+}
+
 void TQuorvexAppForm::closeEvent(QCloseEvent *event)
 {
-    event->accept();
-    if (m_closed)
+    if (m_closed) {
+        event->accept();
         return;
+    }
+    if (!m_quitting && (windowOver(this) || !qx::LiveRunKinds().empty())) {
+        // Runs go or a window is open over this one: the quit's question and its wait.
+        event->ignore();
+        RequestQuit(!qx::PassiveMode());
+        return;
+    }
+    event->accept();
+    m_quitTimer->stop();
     m_closed = true;
     FormCloseQuery();
     emit ShutdownDone();

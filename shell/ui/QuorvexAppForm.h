@@ -51,6 +51,14 @@ public:
 
     THooks &Hooks() { return m_hooks; }
 
+    // The program's quit, whatever asks for it (Exit, Ctrl+Q, closing this window, the tray's Exit, the quit
+    // keys of a run's progress window, a termination signal): with runs going, one question names them
+    // (none when `ask` is false); they are stopped, the windows open over this one are let finish (a run's
+    // progress window once its run has stopped; questions and dialogs cancelled), then this window closes
+    // as it always does.
+    void RequestQuit(bool ask);
+    bool Quitting() const { return m_quitting; }
+
     // TShellServices
     bool GoToWebPage(const QString &address) override;
     void N16Click() override;
@@ -154,6 +162,7 @@ private:
     void FormCloseQuery();
     void showTabList();
     void updateQuitKeys();
+    void quitStep();
 
     THooks m_hooks;
     std::unique_ptr<qx::TAppTray> m_tray;
@@ -172,6 +181,8 @@ private:
     // tab area takes no activation then, so it comes to the front once this window is active again.
     QPointer<QObject> m_toFront;
     bool m_closed = false;
+    bool m_quitting = false;    // a quit was answered (or signalled): the runs were told to stop
+    QTimer *m_quitTimer = nullptr; // waits for the windows over this one to close
     bool m_maximiseOnShow = false;
     QAction *m_quit = nullptr;
 };

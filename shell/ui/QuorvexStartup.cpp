@@ -9,6 +9,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/locale/CommonStrings.h"
+#include "foundation/threads/TerminationSignals.h"
 #include "foundation/locale/FixedWords.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
@@ -153,6 +154,7 @@ int RunQuorvex(QApplication &app)
 
     auto *form = new TQuorvexAppForm();
     QObject::connect(form, &TQuorvexAppForm::ShutdownDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QuitOnTerminationSignals(form);
     QObject::connect(form->Timer2, &QTimer::timeout, form, [&splash] { delete splash; });
 
     RunSettingsSteps();

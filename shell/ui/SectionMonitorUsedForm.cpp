@@ -2,6 +2,7 @@
 
 #include "SectionHost.h"
 #include "shell/sections/SectionStrings.h"
+#include "shell/services/ShellStrings.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "foundation/ui/helpers/WindowHelpers.h"

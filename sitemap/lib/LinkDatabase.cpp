@@ -115,6 +115,11 @@ void LinkDatabase::Open(const QString &path)
         // Also the first read of the file: a file that is no database fails here.
         if (!m_db.EnableWal())
             m_db.Query("PRAGMA schema_version");
+        else
+            // A running crawl commits every few seconds: in WAL mode a commit then reaches the file
+            // without waiting for the disk, and a killed program still keeps every commit (only a power
+            // cut may lose the last ones).
+            m_db.Exec("PRAGMA synchronous=NORMAL");
     } catch (...) {
         m_db.Close();
         throw;

@@ -283,18 +283,7 @@ bool TSiteMapItemNew::SaveData(QString *error)
     // The site's own file goes first, the list that names it last: a program killed in between leaves
     // a file no list names yet, never a listed site without its file.
     QString why;
-    QDir().mkpath(m_list->Folder() + QStringLiteral("mUl"));
-    bool secretsKept = true;
-    QString secretWhy;
-    TMemoryStream out;
-    out.SetBytes(WriteBinary(&secretsKept, &secretWhy));
-    bool ok = secretsKept;
-    if (!secretsKept) {
-        // Written without them, the FTP login would be lost at the next start.
-        why = qx::SmFormat(qx::str::sm_ftp_login_unprotected, {secretWhy});
-    } else {
-        ok = out.SaveToFile(BinFileName(), &why);
-    }
+    bool ok = SaveBinary(&why);
     if (ok) {
         {
             auto lock = m_list->LockIni();
@@ -308,6 +297,24 @@ bool TSiteMapItemNew::SaveData(QString *error)
     else if (error)
         *error = why;
     return ok;
+}
+
+bool TSiteMapItemNew::SaveBinary(QString *error)
+{
+    if (!m_list)
+        iniError();
+    QDir().mkpath(m_list->Folder() + QStringLiteral("mUl"));
+    bool secretsKept = true;
+    QString secretWhy;
+    TMemoryStream out;
+    out.SetBytes(WriteBinary(&secretsKept, &secretWhy));
+    if (!secretsKept) {
+        // Written without them, the FTP login would be lost at the next start.
+        if (error)
+            *error = qx::SmFormat(qx::str::sm_ftp_login_unprotected, {secretWhy});
+        return false;
+    }
+    return out.SaveToFile(BinFileName(), error);
 }
 
 void TSiteMapItemNew::LoadParams()

@@ -69,6 +69,9 @@ public:
     // Writes URL and sections to the ini and the binary file atomically, when Modified. False (with
     // the reason) when a write failed: Modified then stays on and the old files stay.
     [[nodiscard]] bool SaveData(QString *error = nullptr);
+    // Only the binary file (the counters and the crawl's place, what a running crawl changes), whatever
+    // Modified says; false with the reason when the write failed.
+    [[nodiscard]] bool SaveBinary(QString *error = nullptr);
     void LoadParams();
     // Writes the parameters to the list file; false with the system's reason when it could not.
     [[nodiscard]] bool SaveParams(QString *error = nullptr);

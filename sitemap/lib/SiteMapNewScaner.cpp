@@ -58,8 +58,11 @@ constexpr qsizetype kMaxRobotsChars = 512 * 1024;
 // The most a crawled page may weigh: a larger answer is recorded as an error, not held in memory by
 // each of up to 64 threads.
 constexpr qint64 kMaxCrawlBody = 16ll * 1024 * 1024;
-// The open transaction of a running scan is committed at least this often.
-constexpr int64_t kCommitEveryMs = 30000;
+// A running scan commits its rows (and saves the site's counters) in steps of at most this long or this
+// many pages, whichever comes first: a killed program loses one step at most. Each step costs about a
+// millisecond against the 5-25 s a thread spends on that many pages.
+constexpr int64_t kCommitEveryMs = 2000;
+constexpr int64_t kCommitEveryPages = 300;
 
 } // namespace
 
@@ -177,6 +180,8 @@ void TSiteMapNewScaner::StartScaning(bool restart)
     WorkersMade = 1;
     PeakWorkers = 0;
     LastCommitMs = NowMs();
+    PagesSinceCommit = 0;
+    SiteSaved = false;
     // Marked here, not in the thread's first step: a second start right after this one finds it.
     ScanningFlag = true;
     m_root = qx::MakeWorker<TSiteMapScanerItem>(this, start, stats.CurrentReferrer(), stats.CurrentPageMeta.load(),
@@ -407,6 +412,7 @@ TSiteMapScanerItem::TSiteMapScanerItem(TSiteMapNewScaner *scanner, const QString
     : IsRoot(root), Scanner(scanner), m_startUrl(startUrl), m_startReferrer(referrer), m_pageMeta(pageMeta),
       m_linkRel(linkRel), m_restart(restart)
 {
+    SetRunKind(qx::RunKind::Crawl);
 }
 
 TSiteMapScanerItem::~TSiteMapScanerItem() = default;
@@ -758,19 +764,13 @@ void TSiteMapScanerItem::incCurrentLinksOnDomain(int64_t n)
         saveElementItem(true);
         return;
     }
-    // A long scan commits now and then whatever the setting: a crash loses at most half a minute.
+    // The steps run whatever the setting.
+    const int64_t pages = ++Scanner->PagesSinceCommit;
     const int64_t now = TSiteMapNewScaner::NowMs();
     int64_t last = Scanner->LastCommitMs.load();
-    if (now - last >= kCommitEveryMs && Scanner->LastCommitMs.compare_exchange_strong(last, now)) {
-        TSiteMapItemNew *project = Scanner->Project();
-        try {
-            std::lock_guard g(project->Database().Lock());
-            project->AssignDBChanged();
-            project->Database().CheckTransaction();
-        } catch (const std::exception &e) {
-            addCriticalScanError(QString::fromUtf8(e.what()));
-        }
-    }
+    if ((now - last >= kCommitEveryMs || pages >= kCommitEveryPages) &&
+        Scanner->LastCommitMs.compare_exchange_strong(last, now))
+        saveElementItem(true);
 }
 
 void TSiteMapScanerItem::saveElementItem(bool periodic)
@@ -779,12 +779,18 @@ void TSiteMapScanerItem::saveElementItem(bool periodic)
     TSiteMapItemNew *project = Scanner->Project();
     try {
         std::lock_guard g(project->Database().Lock());
-        project->Modified = true;
-        QString why;
-        if (!project->SaveData(&why))
-            addCriticalScanError(why);
+        // The rows, then the counters: a kill between the two leaves the counters behind the rows, never
+        // ahead of them.
         project->AssignDBChanged();
+        // After a scan's first step only what the crawl changes is saved (one file, not the whole site
+        // list).
+        project->Modified = true;
+        const bool whole = !periodic || !Scanner->SiteSaved.exchange(true);
+        QString why;
+        if (!(whole ? project->SaveData(&why) : project->SaveBinary(&why)))
+            addCriticalScanError(why);
         Scanner->LastCommitMs = TSiteMapNewScaner::NowMs();
+        Scanner->PagesSinceCommit = 0;
         if (periodic && project->Database().IsOpen())
             project->Database().CheckTransaction();
     } catch (const std::exception &e) {

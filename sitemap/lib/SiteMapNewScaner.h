@@ -119,8 +119,11 @@ public:
     std::atomic<int64_t> LinksSinceSave{0};
     std::atomic<bool> ScanningFlag{false};
     std::atomic<bool> Continued{false}; // the scan continues an earlier one (its rows are known)
-    // When the open transaction was last committed (a running scan commits at least every 30 s).
+    // When the open transaction was last committed, and the pages visited since (a running scan commits
+    // in steps of a few seconds or a few hundred pages).
     std::atomic<int64_t> LastCommitMs{0};
+    std::atomic<int64_t> PagesSinceCommit{0};
+    std::atomic<bool> SiteSaved{false}; // the scan's first step saved the whole site
     static int64_t NowMs();
     // The scheme of the scan's pages: "http", or the start page's after a redirect within the site.
     QString Scheme() const;

@@ -11,7 +11,8 @@
 //   --shot FILE             saves a picture of the main window
 //   --dialog-shot FILE      the dialogs that follow are shown, saved as a picture and answered as
 //                           --answer says (ok presses their default button)
-//   --dump                  prints "state: N", the tabs, the visible rows and the control panel
+//   --dump                  prints "state: N", the tabs, the visible rows (each with a line "counts: HOST
+//                           PROCESSED FOUND") and the control panel
 //   --run TAG               the run command of that Tag from the main menu's "&Выполнить" (0 crawl,
 //                           1 restart, 2 generate, 3 generate into a file)
 //   --upload TAG            the upload command of that Tag (0 generated files, 1 files of --files)
@@ -25,6 +26,8 @@
 //                           message keeps open is then cancelled)
 //   --wait-idle             waits until no site runs or starts a job
 //   --close                 closes the window as the user does (jobs are stopped and awaited)
+//   --hold                  prints "holding" and runs the program's event loop until the program quits
+//                           (Ctrl+Q, a termination signal: SIGTERM and SIGHUP end it as the program ends)
 // The previous session's question comes before the first argument. A text viewer prints
 // "window: CAPTION" and its lines.
 //
@@ -35,6 +38,7 @@
 #include "foundation/testsupport/WaitFor.h"
 #include "shell/ui/AppTray.h"
 #include "shell/ui/ClickLabel.h"
+#include "foundation/threads/TerminationSignals.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "sitemap/lib/SiteMapItemNew.h"
 #include "sitemap/lib/SiteMapItemsNew.h"
@@ -112,6 +116,10 @@ void dump(TSiteMapFormNew *w)
                 .arg(w->uList->visualRect(w->Rows()->index(r)).height())
                 .arg(site->Stats.PersentPositionString())
                 .arg(selection->isSelected(w->Rows()->index(r)) ? "selected" : "-"));
+        out(QStringLiteral("counts: %1\t%2\t%3")
+                .arg(site->URL)
+                .arg(site->Stats.LinksProcessed.load())
+                .arg(site->Stats.LinksFound.load()));
     }
     for (const auto &[caption, value] : w->PanelTexts())
         out(QStringLiteral("panel: %1\t%2").arg(caption, value));
@@ -169,7 +177,7 @@ int main(int argc, char *argv[])
             needs = 1;
         else if (a == u"--quick")
             needs = 2;
-        else if (a != u"--dump" && a != u"--wait-idle" && a != u"--close" && a != u"--stop") {
+        else if (a != u"--dump" && a != u"--wait-idle" && a != u"--close" && a != u"--stop" && a != u"--hold") {
             std::fprintf(stderr, "unknown argument: %s\n", qPrintable(a));
             return 2;
         }
@@ -197,6 +205,7 @@ int main(int argc, char *argv[])
     main.Hooks().notify = [](const QString &text) { out(QStringLiteral("message: ") + oneLine(text)); };
     main.resize(1200, 800);
     main.show();
+    qx::QuitOnTerminationSignals(&main);
     // Opened from the main menu's "Сервисы" as the user opens it.
     QAction *opener = main.MenuCommand(QStringLiteral("sitemapnew1"));
     if (opener)
@@ -410,6 +419,13 @@ int main(int argc, char *argv[])
             QApplication::sendEvent(target, &drop);
             for (int r = 0; r < window->Queue()->rowCount(); ++r)
                 out(QStringLiteral("queue: ") + window->Queue()->Site(r)->URL);
+        } else if (a == u"--hold") {
+            QObject::connect(&main, &TQuorvexAppForm::ShutdownDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+            out(QStringLiteral("holding"));
+            app.exec();
+            out(QStringLiteral("quit"));
+            closed = true;
+            break;
         } else if (a == u"--wait-idle") {
             // Idle on the sites themselves: a chain starts its next job in the finish step of the last.
             if (!qx::test::WaitFor([&] { return !busy(); }, std::chrono::minutes(10))) {

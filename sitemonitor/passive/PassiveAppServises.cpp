@@ -28,6 +28,7 @@ TAppScanerData::TAppScanerData(TPassiveAppServises *services, const qx::PassiveS
     : TThreadObject(ownerForm), m_services(services), m_setup(setup), m_options(options),
       m_settings(qx::ScanSettings::FromStore())
 {
+    SetRunKind(qx::RunKind::Scan);
     // Hidden columns are measured too in a passive run.
     m_settings.skipHidden = false;
 }

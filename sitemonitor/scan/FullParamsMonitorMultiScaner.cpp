@@ -14,6 +14,7 @@
 TFullParamsMonitorMultiScaner::TFullParamsMonitorMultiScaner(TMultiThreadItem *row, const qx::ScanSettings &settings)
     : TMultiThreadObject(row), m_settings(settings)
 {
+    SetRunKind(qx::RunKind::Scan);
 }
 
 TFullParamsMonitorMultiScaner::~TFullParamsMonitorMultiScaner() = default;

@@ -27,6 +27,7 @@ TFullParamsMonitorScaner::TFullParamsMonitorScaner(qx::ScanProgress *progress, s
     : TThreadObject(ownerForm), m_progress(progress), m_sites(std::move(sites)), m_columns(std::move(columns)),
       m_updates(updates), m_proxies(proxies), m_settings(qx::ScanSettings::FromStore())
 {
+    SetRunKind(qx::RunKind::Scan);
 }
 
 TFullParamsMonitorScaner::~TFullParamsMonitorScaner() = default;

@@ -12,10 +12,13 @@
 //                                       by-hand and engine-update ones); exit 2 for an unknown site or column
 // The data root is $QUORVEX_HOME (prepared as the program does); settings and endpoints come from its
 // dataparam.ini, the language from its language choice. Exit 0 when the run reached its end (failed
-// values are listed), 1 when it ended with an error, 2 on bad arguments.
+// values are listed), 1 when it ended with an error, 2 on bad arguments. SIGTERM, SIGHUP or SIGINT stop a
+// scan as the window's Abort does: every site measured keeps its values, the one being measured what it
+// got.
 #include "foundation/core/ConsoleOutput.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "foundation/threads/TerminationSignals.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "settings/SettingsStore.h"
@@ -37,6 +40,8 @@
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -62,6 +67,24 @@ void serveUntil(const std::function<bool()> &done)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// While it lives, a termination signal stops the run as the user's stop does; outside a run it ends the
+// program at once, as the signal's default does.
+std::function<void()> g_stopRun;
+
+struct StopOnSignals {
+    explicit StopOnSignals(std::function<void()> stop)
+    {
+        g_stopRun = std::move(stop);
+        qx::OnTerminationSignals(QCoreApplication::instance(), [] {
+            if (g_stopRun)
+                g_stopRun();
+            else
+                std::_Exit(1);
+        }, true);
+    }
+    ~StopOnSignals() { g_stopRun = nullptr; }
+};
 
 struct NoSections : qx::MonitorSections {
     void LoadList() override {}
@@ -156,6 +179,7 @@ int scan(Monitor &m, int threads, const QStringList &titles)
         qx::ScanProgress progress;
         auto worker = qx::MakeWorker<TFullParamsMonitorScaner>(&progress, sites, columns, nullptr, nullptr);
         worker->OnEvent = print;
+        const StopOnSignals stop([] { qx::StopWorkers(); });
         worker->ProcessAction();
         serveUntil([&] { return progress.canClose; });
         // The run's message: its error (the run did not reach its end), then what it could not measure.
@@ -179,6 +203,7 @@ int scan(Monitor &m, int threads, const QStringList &titles)
         w->Failures = &failures;
         worker = w;
     };
+    const StopOnSignals stop([&runner] { runner.Abort(); });
     runner.Start();
     serveUntil([&] { return runner.AllDone(); });
     for (const auto &f : runner.Failures())

@@ -12,6 +12,7 @@ TProxyCheckerThread::TProxyCheckerThread(QObject *form, QVector<TProxyCheckerIte
                                          TProxyCheckerList *checkerList, const qx::ProxyCheckRunOptions &options)
     : TThreadObject(form), FItems(std::move(items)), FCheckerList(checkerList), m_options(options)
 {
+    SetRunKind(qx::RunKind::ProxyCheck);
 }
 
 TProxyCheckerThread::~TProxyCheckerThread() = default;

@@ -1,6 +1,8 @@
-// qxmonitor against one loopback service: scans with 1 and 3 threads, the tables read by dbfread, pack.
+// qxmonitor against one loopback service: scans with 1 and 3 threads, the tables read by dbfread, pack, a
+// scan ended by SIGTERM.
 #include "foundation/core/ProgramVersion.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/WaitFor.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/params/SpawnTool.h"
@@ -8,9 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -196,6 +201,41 @@ TEST_F(QxMonitor, ReportWritesASheetPerChosenSite)
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
     EXPECT_TRUE(QFileInfo(m_home.path() + "/taken.xlsx/x").isDir());
+}
+
+} // namespace
+
+namespace {
+
+// SIGTERM in the middle of a scan (the second site's service never answers) stops it as Abort does: the
+// program ends by itself, the first site keeps its value.
+TEST_F(QxMonitor, SigtermStopsAScanKeepingTheSitesMeasured)
+{
+    qx::TFakeHttpService slow;
+    slow.routeBody("~/u\\?ver=2&url=.*s1\\.ru.*", "text/xml",
+                   "<?xml version=\"1.0\"?><urlinfo><tcy rang=\"4\" value=\"101\"/></urlinfo>");
+    qx::TFakeHttpService::Route stall;
+    stall.target = "~/u\\?ver=2&url=.*s2\\.ru.*";
+    stall.stall = true;
+    slow.addRoute(stall);
+    ASSERT_EQ(run({"init"}).code, 0);
+    ASSERT_EQ(run({"add", "s1.ru", "s2.ru", "s3.ru"}).code, 0);
+    QProcess scan;
+    scan.setProcessEnvironment(m_env);
+    scan.start(QX_MONITOR_TOOL, {"scan", "--column", "Яндекс ТиЦ", "--service-base", slow.address()});
+    ASSERT_TRUE(scan.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(qx::test::WaitFor([&] {
+        scan.waitForReadyRead(50);
+        out += scan.readAllStandardOutput();
+        return out.contains("s1.ru") && slow.requestCount() >= 2;
+    })) << out.toStdString();
+    ::kill(pid_t(scan.processId()), SIGTERM);
+    ASSERT_TRUE(scan.waitForFinished(60000));
+    EXPECT_EQ(scan.exitStatus(), QProcess::NormalExit);
+    const QStringList rows = tableRows();
+    ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
+    EXPECT_EQ(rows[0].split(' ')[2], "101");
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include "sitemonitor/scan/FullParamsMonitorScaner.h"
 #include "sitemonitor/tests/scan/ScanFixture.h"
 #include "shell/ui/MonitorAsker.h"
+#include "shell/ui/AppTray.h"
 #include "shell/ui/MonitorProgressForm.h"
+#include "shell/ui/QuorvexAppForm.h"
+#include "web/tests/AnswerMessageBoxes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,6 +27,16 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+class NoTray : public qx::TAppTray {
+public:
+    bool Available() const override { return false; }
+    bool Visible() const override { return false; }
+    void SetVisible(bool) override {}
+    void SetToolTip(const QString &) override {}
+    void SetMenu(QMenu *) override {}
+    void ShowBalloon(const QString &, const QString &, int) override {}
+};
 
 // Runs until released or stopped; its steps write the progress as the monitors' workers do.
 class FakeWorker : public TThreadObject {
@@ -86,6 +99,7 @@ TEST_F(ProgressWindows, StartLateRefuseClosingAndCloseAtTheEnd)
         progress = qx::ScanProgress();
         afterSteps = 0;
         auto worker = qx::MakeWorker<FakeWorker>(&progress);
+        worker->SetRunKind(scan ? qx::RunKind::Scan : qx::RunKind::None);
         auto form = make(scan);
         form->SetWorker(worker.get());
         form->show();
@@ -96,7 +110,13 @@ TEST_F(ProgressWindows, StartLateRefuseClosingAndCloseAtTheEnd)
         if (scan)
             EXPECT_TRUE(static_cast<TFullMonitorScanerForm *>(form.get())->HTMLabel3->text().contains("2 Kb"));
         EXPECT_TRUE(form->Button1->isEnabled());
-        EXPECT_FALSE(form->close());
+        {
+            // The close button asks to stop the run; No keeps it going.
+            qx::test::AnswerMessageBoxes no(QMessageBox::No);
+            EXPECT_FALSE(form->close());
+            EXPECT_EQ(no.Texts(), QStringList{scan ? "Идёт сканирование. Остановить его?"
+                                                   : "Выполнение не завершено. Остановить его?"});
+        }
         QTest::keyClick(form.get(), Qt::Key_Escape);
         QTest::keyClick(form.get(), Qt::Key_F4, Qt::AltModifier);
         EXPECT_TRUE(form->isVisible());
@@ -261,7 +281,11 @@ TEST_F(ScanProgressWindow, StopInThePauseShowsTheStopTextAndKeepsTheWindowUntilT
     auto form = window(worker.get());
     form->show();
     ASSERT_TRUE(qx::test::WaitFor([&] { return form->Button1->isEnabled() && progress.line2.contains("Яндекс ТиЦ"); }));
-    EXPECT_FALSE(form->close());
+    {
+        qx::test::AnswerMessageBoxes no(QMessageBox::No);
+        EXPECT_FALSE(form->close());
+        EXPECT_EQ(no.Texts().size(), 1);
+    }
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     ASSERT_TRUE(qx::test::WaitFor([&] { return !form->isVisible(); }));
     ASSERT_EQ(messages.size(), 1);
@@ -269,6 +293,62 @@ TEST_F(ScanProgressWindow, StopInThePauseShowsTheStopTextAndKeepsTheWindowUntilT
     EXPECT_EQ(afterSteps, 1);
     for (auto *site : sites)
         EXPECT_EQ(site->DataList().GetCount(), 0);
+}
+
+// The title bar's close button during a scan: a question, and Yes stops the scan as Abort does.
+TEST_F(ScanProgressWindow, ClosingTheWindowAsksToStopTheScan)
+{
+    auto worker = scanner(600000);
+    auto form = window(worker.get());
+    form->show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return form->Button1->isEnabled() && progress.line2.contains("Яндекс ТиЦ"); }));
+    qx::test::AnswerMessageBoxes yes(QMessageBox::Yes);
+    EXPECT_FALSE(form->close()); // the window stays until the scan has stopped
+    EXPECT_EQ(yes.Texts(), QStringList{"Идёт сканирование. Остановить его?"});
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !form->isVisible(); }));
+    EXPECT_TRUE(worker->Ended());
+    EXPECT_EQ(messages, QStringList{"Выполнение прервано по принуждению.."});
+    EXPECT_EQ(afterSteps, 1);
+}
+
+// Ctrl+Q in the scan's modal window quits the program as its Exit command does: one question; No goes on
+// scanning; Yes stops the scan, lets its window finish and closes the main window.
+// A termination signal does the same without the question.
+TEST_F(ScanProgressWindow, QuitKeysDuringAScanAskOnceStopItAndQuit)
+{
+    for (bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled);
+        messages.clear();
+        afterSteps = 0;
+        progress = qx::ScanProgress();
+        TQuorvexAppForm main(std::make_unique<NoTray>());
+        bool shutDown = false;
+        QObject::connect(&main, &TQuorvexAppForm::ShutdownDone, [&] { shutDown = true; });
+        main.show();
+        auto worker = scanner(600000);
+        auto form = window(worker.get());
+        form->show();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return form->Button1->isEnabled() && progress.line2.contains("Яндекс ТиЦ"); }));
+        qx::test::AnswerMessageBoxes answers(QMessageBox::No);
+        if (signalled) {
+            ASSERT_TRUE(qx::RequestQuit(false));
+        } else {
+            // Closing the main window under the modal scan, and Ctrl+Q in the scan's window.
+            EXPECT_FALSE(main.close());
+            QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_EQ(answers.Texts(), QStringList(2, "Идёт сканирование. Остановить его и выйти?"));
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_FALSE(worker->Ended());
+            answers.SetAnswer(QMessageBox::Yes);
+            QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
+        }
+        ASSERT_TRUE(qx::test::WaitFor([&] { return shutDown; }));
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(worker->Ended());
+        EXPECT_EQ(answers.Texts().size(), signalled ? 0 : 3);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString(); // a quit, no forced stop
+        EXPECT_EQ(afterSteps, 1);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "web/proxycheck/ProxyCheckerThread.h"
 #include "web/ui/proxy/LinkLabel.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
+#include "foundation/ui/components/RunProgressWindow.h"
 #include "foundation/ui/helpers/TextFit.h"
 #include "web/ui/proxy/ProxyRunQuestion.h"
 
@@ -236,6 +237,12 @@ void TCheckProxyProcessForm::finished()
     accept();
 }
 
+void TCheckProxyProcessForm::keyPressEvent(QKeyEvent *event)
+{
+    if (!qx::PassQuitKeys(event))
+        QDialog::keyPressEvent(event);
+}
+
 void TCheckProxyProcessForm::done(int result)
 {
     if (!m_closable)
@@ -247,7 +254,11 @@ void TCheckProxyProcessForm::done(int result)
 void TCheckProxyProcessForm::closeEvent(QCloseEvent *event)
 {
     if (!m_closable) {
+        // The close button stops the check, as Abort does, after a question.
         event->ignore();
+        if (m_worker && Button1->isEnabled() && qx::AskStopRun(this, qx::RunKind::ProxyCheck) && m_worker &&
+            Button1->isEnabled())
+            m_worker->StopClicked(Button1);
         return;
     }
     QDialog::closeEvent(event);
