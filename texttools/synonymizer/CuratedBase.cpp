@@ -347,6 +347,8 @@ QVector<Fault> CheckEntries(int language, const QVector<Entry> &entries, SynMorp
                     continue;
                 }
             }
+            if (s.phraseBound)
+                continue; // offered in the menu as written, put into the head's form where it agrees
             QStringList missing;
             for (const SynReading &r : needed) {
                 QStringList forms;

@@ -73,8 +73,9 @@ bool BuildBase(const QString &sourcePath, const QString &outPath, QVector<Fault>
 
 // What a run needs of every head word and synonym (language 0 Russian, 1 English): the morphology holds it
 // as a normal form of the entry's part of speech; a Russian verb's synonym has its head's aspect and
-// reflexivity, and its objects unless the synonym's flags say otherwise; the synonym can be put into the
-// form of every form of its head. The entries that fail, one fault each.
+// reflexivity, and its objects unless the synonym's flags say otherwise; a synonym that holds in any
+// context can be put into the form of every form of its head (a phrase-bound one is offered in the menu
+// as written: a noun of another gender may be one). The entries that fail, one fault each.
 QVector<Fault> CheckEntries(int language, const QVector<Entry> &entries, SynMorphology &morphology);
 
 } // namespace qx::curated
