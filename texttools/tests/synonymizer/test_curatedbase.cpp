@@ -104,7 +104,8 @@ TEST(CuratedSource, CheckListsTheEntriesARunCannotUse)
                                          "врачевать\tv\tлечить, вылечить, лечиться, хворать\t\t1\n"
                                          "незнамо\tr\tгде-то\t\t1\n"
                                          "доктор\tn\tмедсестра/p, лекарь/p, вылечить/p\t\t1\n"
-                                         "лечить\tv\tврачевать/p, вылечить/p\t\t1\n",
+                                         "лечить\tv\tврачевать/p, вылечить/p\t\t1\n"
+                                         "лекарь\tn\t\tврач:unknown\t1\n",
                                          &parseFaults);
     ASSERT_TRUE(parseFaults.isEmpty());
     QStringList out;
@@ -125,5 +126,7 @@ TEST(CuratedSource, CheckListsTheEntriesARunCannotUse)
                        "line 4: лекарь: not in the morphology as a normal form of class noun",
                        "line 4: вылечить: not in the morphology as a normal form of class noun",
                        "line 5: вылечить: another aspect",
+                       // line 6 keeps nothing (its synonym dropped as one the morphology cannot read): it
+                       // is not in the base, its unknown head word no fault.
                    }));
 }
