@@ -11,12 +11,7 @@ kept list replaces the first one ("=" confirms it as it stands) and a pair it
 drops is named with "@2" after its kind.
 
 A file given after "--amend" holds amendments applied once every reading is
-in: a line "headword pos|item item ..." where an item "word:k" moves a kept
-synonym to the dropped ones with kind k, "*:k" moves every kept synonym so
-(the headword itself cannot be used), and "word/f" adds the flags f to a
-kept synonym ("word/p": phrase-bound only). They record what the morphology (qxcuratedbase check)
-cannot use, apart from the readings; an amendment whose synonym a later
-reading no longer keeps is reported and skipped.
+in (amend.py).
 
 Usage (from this folder):
   merge_ru.py /usr/share/mythes/th_ru_RU_v2.dat ../curated_ru.txt judged/b*.txt judged/r2*.txt \
@@ -24,6 +19,7 @@ Usage (from this folder):
 The header lines ('#') of the output file are kept.
 """
 import json, re, sys
+import amend
 
 KINDS = {'s': 'sense', 'n': 'narrow', 'b': 'broad', 'r': 'register', 'p': 'phrase',
          'o': 'pos', 'a': 'aspect', 'x': 'rare', 'u': 'unknown'}
@@ -46,12 +42,8 @@ def load_thesaurus(path):
     return th
 
 def main():
-    thes, out, judgements = sys.argv[1], sys.argv[2], sys.argv[3:]
-    amendments = []
-    while '--amend' in judgements:
-        at = judgements.index('--amend')
-        amendments.append(judgements[at + 1])
-        del judgements[at:at + 2]
+    thes, out = sys.argv[1], sys.argv[2]
+    judgements, amendments = amend.take_files(sys.argv[3:])
     th = load_thesaurus(thes)
     rows, seen, errors, entries, order = [], set(), [], {}, []
     for jf in judgements:
@@ -117,42 +109,7 @@ def main():
                 order.append(key)
             entries[key] = {'kept': kept, 'named': named, 'default': default, 'dropped': dropped,
                             'reads': reads}
-    for af in amendments:
-        for raw in open(af, encoding='utf-8'):
-            raw = raw.rstrip('\n')
-            if not raw.strip() or raw.startswith('#'):
-                continue
-            head, items = raw.split('|', 1)
-            word, pos = head.split()[:2]
-            e = entries.get((word, pos))
-            if e is None:
-                sys.stderr.write(f'{af}: {word} {pos}: no such entry, skipped\n')
-                continue
-            bare = lambda k: re.sub(r'/[pti]+$', '', k).replace('ё', 'е')
-            for item in items.split():
-                if item.startswith('*:'):
-                    targets = [bare(k) for k in e['kept']]
-                    kind = KINDS[item[2:]]
-                elif ':' in item:
-                    w, k = item.rsplit(':', 1)
-                    targets, kind = [w.replace('ё', 'е')], KINDS[k]
-                else:
-                    targets, kind = [bare(item)], None
-                    extra = item.split('/', 1)[1] if '/' in item else 'p'
-                for t in targets:
-                    at = [i for i, k in enumerate(e['kept']) if bare(k) == t]
-                    if not at:
-                        sys.stderr.write(f'{af}: {word}: {t} is not kept, skipped\n')
-                        continue
-                    k = e['kept'][at[0]]
-                    if kind:
-                        del e['kept'][at[0]]
-                        e['dropped'].append(f'{re.sub(r"/[pti]+$", "", k)}:{kind}')
-                    else:
-                        flags = re.search(r'/([pti]+)$', k)
-                        have = flags.group(1) if flags else ''
-                        have += ''.join(f for f in extra if f not in have)
-                        e['kept'][at[0]] = re.sub(r'/[pti]+$', '', k) + '/' + ''.join(f for f in 'pti' if f in have)
+    amend.apply(entries, amendments, KINDS, lambda w: w.replace('ё', 'е'))
     rows = [f'{w}\t{p}\t{", ".join(entries[(w, p)]["kept"])}\t{", ".join(entries[(w, p)]["dropped"])}\t'
             f'{entries[(w, p)]["reads"]}' for w, p in order]
     if errors:
