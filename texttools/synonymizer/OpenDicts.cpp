@@ -429,7 +429,8 @@ QVector<TableLine> MapAnalysis(int language, const Analysis &analysis)
 {
     if (analysis.tags.isEmpty())
         return {};
-    Mapping m{Tags{analysis.tags}, analysis.tags.front(), foldYo(withoutHomonymMark(analysis.lemma)).toUpper(), TableLine(),
+    Mapping m{Tags{analysis.tags}, analysis.tags.front(), foldYo(withoutHomonymMark(analysis.lemma)).toUpper(),
+              TableLine(),
               !analysis.lemma.isEmpty() && analysis.lemma.front().isUpper()};
     m.l.form = foldYo(analysis.form).toUpper();
     if (!acceptableForm(m.l.form, codePage(language)))
