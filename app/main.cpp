@@ -128,8 +128,7 @@ int main(int argc, char *argv[])
                               }});
     qx::RegisterModuleObject({QStringLiteral("freeTemp"),
                               [&freeTemp] {
-                                  freeTemp = std::make_unique<TFreeTempClass>(
-                                      qx::DataPath(QStringLiteral("projects/freeTemp/")));
+                                  freeTemp = std::make_unique<TFreeTempClass>(qx::TempFolder());
                               },
                               [&freeTemp] { freeTemp.reset(); }});
 

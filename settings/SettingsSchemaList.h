@@ -8,7 +8,7 @@ QX_SETTING(GeneralSittingPage, ShowQuickStartP, "CheckBox28", Boolean, "1", "&П
 QX_SETTING(GeneralSittingPage, AppUseMonitorProg, "CheckBox38", Boolean, "1", "&Включить Quorvex Monitor")
 QX_SETTING(GeneralSittingPage, HideVitrinaLinks, "CheckBox82", Boolean, "0", "&Не отображать витрину ссылок на странице быстрого старта")
 // "Соединение"
-QX_SETTING(ConnectData, TimeOut, "Edit1", Whole, "15000", "TimeOut соединения")
+QX_SETTING(ConnectData, TimeOut, "Edit1", Whole, "15000", "Время ожидания соединения (мсек)")
 QX_SETTING(ConnectData, Method, "ComboBox1", Method, "GET", "Метод передачи запросов")
 // "Управление SiteMap"
 QX_SETTING(SMServNewLib, SM1, "ComboBox2", Whole, "5", "Максимальное количество одновременных потоков сканирования сайта")
@@ -49,7 +49,7 @@ QX_SETTING(FullSeoAnalizMonitorParams, ShowCountIntDirs, "CheckBox32", Boolean, 
 QX_SETTING(FullSeoAnalizMonitorParams, ShowLostNDefin, "CheckBox33", Boolean, "0", "&Отображать отклонение значений наличия в каталогах")
 QX_SETTING(FullSeoAnalizMonitorParams, UseOtklFontsForDirs, "CheckBox34", Boolean, "1", "&Устанавливать шрифт отклонений для значений наличия в каталогах")
 QX_SETTING(FullSeoAnalizMonitorParams, CheckUpdatesOnLoad, "CheckBox35", Boolean, "1", "&Проверять апдейты поисковиков при запуске сервиса")
-QX_SETTING(FullSeoAnalizMonitorParams, CheckUpdatesOnAnaliz, "CheckBox36", Boolean, "0", "&Проверять апдейты поисковиков при проверки показателей сайта")
+QX_SETTING(FullSeoAnalizMonitorParams, CheckUpdatesOnAnaliz, "CheckBox36", Boolean, "0", "&Проверять апдейты поисковиков при проверке показателей сайта")
 QX_SETTING(FullSeoAnalizMonitorParams, SleepConnect, "Edit4", Whole, "1500", "Задержка перед соединением с внешним ресурсом для получения данных")
 QX_SETTING(FullSeoAnalizMonitorParams, UseMultiThredsData, "CheckBox89", Boolean, "0", "&Использовать многопоточный анализ данных")
 QX_SETTING(FullSeoAnalizMonitorParams, ThreadsCount, "ComboBox6", Whole, "5", "Количество одновременных потоков")
@@ -75,6 +75,8 @@ QX_SETTING(ProxyCheckerServiceParam, TimeOut, "Edit10", Whole, "15000", "TimeOut
 QX_SETTING(ProxyCheckerServiceParam, HostQuery, "Edit8", Text, "", "Запрашивать соединение с хостом")
 QX_SETTING(ProxyCheckerServiceParam, PortQuery, "Edit9", Whole, "80", "Порт запроса соединения")
 QX_SETTING(ProxyCheckerServiceParam, UseCodeHeadCheck, "CheckBox39", Boolean, "0", "&Запрашивать соединение с доменом, проверять код ответа (200) при проверке http прокси")
+QX_SETTING(ProxyCheckerServiceParam, PageMarker, "Edit17", Text, "", "Текст, по которому узнаётся страница проверки (пусто: заголовок страницы по умолчанию)")
+QX_SETTING(ProxyCheckerServiceParam, ThreadsCount, "ComboBox8", Whole, "50", "Количество одновременных проверок")
 // "Массовая проверка показателей"
 QX_SETTING(MassCheckParamsService, CheckUpOnLoad, "CheckBox50", Boolean, "1", "&Проверять апдейты поисковиков при запуске сервиса")
 QX_SETTING(MassCheckParamsService, UsePList, "CheckBox53", Boolean, "0", "&Использовать список прокси серверов для внешних запросов")

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "foundation/core/AtomicFile.h"
+#include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiNumbers.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/CommonStrings.h"
@@ -350,11 +351,6 @@ QString TSettingsStore::UsesListPath() const
     return QFileInfo(m_filePath).absolutePath() + QStringLiteral("/projects/redactor/uses_list.inc");
 }
 
-const char *TSettingsStore::TimeOutMessage()
-{
-    return "Значение TimeOut должно быть целого типа и не меньше 100";
-}
-
 // ------------------------------------------------------------------------------------- load/save
 
 void TSettingsStore::readFrom(const TMemIniFile &ini)
@@ -504,8 +500,9 @@ void TSettingsStore::LoadAll()
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     TMemIniFile ini(m_filePath);
 
-    // One-time clean-up of what older versions left behind; the only write a load makes.
-    if (!ini.SectionExists(QStringLiteral("DeleteOld"))) {
+    // One-time clean-up of what older versions left behind; the only write a load makes (none while
+    // the data folder takes no writes).
+    if (!ini.SectionExists(QStringLiteral("DeleteOld")) && DataRootWriteError() == 0) {
         const QString oldSitemap = QFileInfo(m_filePath).absolutePath() + QStringLiteral("/sitemap.ini");
         if (QFile::exists(oldSitemap))
             QFile::remove(oldSitemap);
@@ -547,9 +544,7 @@ TSettingsStore::SaveResult TSettingsStore::SaveAll(QString *error, SettingId *re
         if (refused)
             *refused = SettingId(i);
         if (error)
-            *error = SettingId(i) == SettingId::ConnectData_TimeOut
-                         ? QString::fromUtf8(TimeOutMessage())
-                         : WholeFieldMessage(QString::fromUtf8(def.caption), value, def.range);
+            *error = WholeFieldMessage(QString::fromUtf8(def.caption), value, def.range);
         return SaveResult::ValueRefused;
     }
 

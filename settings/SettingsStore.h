@@ -160,10 +160,9 @@ public:
     // WriteFailed also when a secret could not be protected (the key could not be read or made).
     // Checks first, then writes every section in one atomic replacement of the file: a refused or
     // failed save leaves the file exactly as it was. ValueRefused: a whole-number setting outside its
-    // range (the first in the schema's order goes to `refused`, why to `error`: TimeOutMessage for the
-    // connection time-out).
+    // range (the first in the schema's order goes to `refused`, why to `error`, naming its caption and
+    // range).
     [[nodiscard]] SaveResult SaveAll(QString *error = nullptr, SettingId *refused = nullptr);
-    static const char *TimeOutMessage();
 
     // Accessors the other parts call ---------------------------------------------------------------
     QStringList GetMimeTypesList() const;

@@ -88,6 +88,20 @@ bool TBackLinkCheckTemplate::SaveTemplate(const qx::BackLinkWorkspace &workspace
             *error = QStringLiteral("cannot make ") + FolderPath + QStringLiteral("Data");
         return false;
     }
+    if (!qx::SaveWorkspaceFile(workspace, DataFile(), error))
+        return false;
+    TMemIniFile index(IndexPath);
+    index.WriteString(Name, QStringLiteral("Hash"), Hash);
+    return index.UpdateFile(error);
+}
+
+bool TBackLinkCheckTemplate::LoadTemplate(qx::BackLinkWorkspace &workspace) const
+{
+    return qx::IsValidTemplateHash(Hash) && qx::LoadWorkspaceFile(DataFile(), workspace);
+}
+
+bool qx::SaveWorkspaceFile(const BackLinkWorkspace &workspace, const QString &file, QString *error)
+{
     TMemoryStream data;
     qx::typed::WriteMarker(data);
     qx::typed::WriteString(data, workspace.linkText.trimmed());
@@ -98,24 +112,22 @@ bool TBackLinkCheckTemplate::SaveTemplate(const qx::BackLinkWorkspace &workspace
     qx::typed::WriteInt64(data, rows);
     for (int64_t i = 0; i < rows; ++i)
         workspace.pages[size_t(i)]->SaveToStream(data);
-    if (!data.SaveToFile(DataFile(), error))
-        return false;
-    TMemIniFile index(IndexPath);
-    index.WriteString(Name, QStringLiteral("Hash"), Hash);
-    return index.UpdateFile(error);
+    return data.SaveToFile(file, error);
 }
 
-bool TBackLinkCheckTemplate::LoadTemplate(qx::BackLinkWorkspace &workspace) const
+bool qx::LoadWorkspaceFile(const QString &file, BackLinkWorkspace &workspace)
 {
-    if (!qx::IsValidTemplateHash(Hash) || !QFile::exists(DataFile()))
+    if (!QFile::exists(file))
         return false;
     TMemoryStream data;
-    if (!data.LoadFromFile(DataFile()))
+    if (!data.LoadFromFile(file))
         return false;
     data.SetPosition(0);
-    qx::ReadTemplateData(data, workspace);
+    ReadTemplateData(data, workspace);
     return true;
 }
+
+QString qx::BackLinkWorkListFile(const QString &folder) { return folder + QStringLiteral("worklist.bin"); }
 
 void qx::ReadTemplateData(TStream &data, BackLinkWorkspace &workspace)
 {

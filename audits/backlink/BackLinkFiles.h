@@ -20,6 +20,12 @@ struct BackLinkWorkspace {
 
 // A template data stream: the link text, then its pages appended until one is damaged.
 void ReadTemplateData(TStream &data, BackLinkWorkspace &workspace);
+// Writes the workspace (link text and pages) as a template data file; false with the cause.
+[[nodiscard]] bool SaveWorkspaceFile(const BackLinkWorkspace &workspace, const QString &file, QString *error = nullptr);
+// Appends the pages of a template data file and takes its link text; false when there is no such file.
+bool LoadWorkspaceFile(const QString &file, BackLinkWorkspace &workspace);
+// The window's own list, kept from one opening to the next: "worklist.bin" in the checker's folder.
+QString BackLinkWorkListFile(const QString &folder);
 
 // projects/moreut/blinkcheck/ under the data root, with a trailing '/'.
 QString BackLinkFolder();

@@ -3,6 +3,7 @@
 #include "BackLinkStrings.h"
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/RowRuns.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/idn/DomainConverter.h"
 #include "foundation/threads/KeepAnswering.h"
 #include "web/links/ParseUrl.h"
@@ -138,7 +139,7 @@ QString BackLinkColumnText(const TBackLinkCheckListItem &page, const BackLinkPag
         }
     case 2:
         if (state.status == bcsNotFound || state.status == bcsFound)
-            return QString::number(state.loadTime, 'f', 3) + QStringLiteral(" s");
+            return QString::number(state.loadTime, 'f', 3) + u' ' + str::time_unit_sec.Text();
         return {};
     case 3:
         return state.linkPosition > 0 ? QString::number(state.linkPosition, 'f', 2) + QStringLiteral(" %") : QString();

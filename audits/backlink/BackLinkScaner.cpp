@@ -321,9 +321,9 @@ bool TBackLinkCheckScaner::CheckRuleType(int ruleIndex, TBackLinkCheckListItem *
             return false;
         if (!FParams->LastActionOk()) {
             const QString error = FParams->HttpData()->Error;
-            return fail(bcsError, error.isEmpty() ? QStringLiteral("Error: ") + ruleText : error);
+            return fail(bcsError, error.isEmpty() ? format1(qx::str::blRuleFailed, ruleText) : error);
         }
-        return pass ? true : fail(bcsNotFound, QStringLiteral("Error: ") + ruleText);
+        return pass ? true : fail(bcsNotFound, format1(qx::str::blRuleFailed, ruleText));
     }
     default:
         return true;

@@ -12,6 +12,7 @@ QX_PROGRAM_STRING(blStatusRobotsProbe, u"Проверка существован
 QX_PROGRAM_STRING(blStatusRequestUrl, u"Обращение к URL %s");
 QX_PROGRAM_STRING(blStatusRobotsFetch, u"Получение содержимого файла robots.txt");
 QX_PROGRAM_STRING(blStatusRule, u"Правило [%s]");
+QX_PROGRAM_STRING(blRuleFailed, u"Ошибка: %s");
 QX_PROGRAM_STRING(blLinkNotFound, u"Ссылка не найдена на странице!");
 QX_PROGRAM_STRING(blLinkFound, u"Ссылка найдена!");
 QX_PROGRAM_STRING(blOutOfPositionBand, u"Не входит в рамки процентной позиции: от: %s , до: %s");

@@ -9,6 +9,7 @@ extern TProgramString blStatusRobotsProbe;
 extern TProgramString blStatusRequestUrl; // %s: the page address
 extern TProgramString blStatusRobotsFetch;
 extern TProgramString blStatusRule; // %s: the rule's display name
+extern TProgramString blRuleFailed; // %s: the rule's text
 extern TProgramString blLinkNotFound;
 extern TProgramString blLinkFound;
 extern TProgramString blOutOfPositionBand; // %s, %s: "5%", "70%"

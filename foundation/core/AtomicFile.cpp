@@ -6,12 +6,16 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,8 +163,11 @@ SaveTarget resolveTarget(const QString &path)
     return t;
 }
 
-// The device or FIFO at `path` opened for writing: at once (a FIFO nobody reads is ENXIO, not a wait),
-// then blocking like any file. The descriptor, or -1 with errno.
+std::atomic<int> g_pipeStallMs{10000};
+
+// The device or FIFO at `path` opened for writing: at once (a FIFO nobody reads is ENXIO, not a wait).
+// A device then blocks like any file; a FIFO stays non-blocking, so that a reader that stops reading
+// cannot hold the save for ever (see writeToPipe). The descriptor, or -1 with errno.
 int openInPlace(const QString &path)
 {
     const int fd = ::open(native(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -172,6 +179,8 @@ int openInPlace(const QString &path)
         errno = EOPNOTSUPP;
         return -1;
     }
+    if (S_ISFIFO(st.st_mode))
+        return fd;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int err = errno;
@@ -331,10 +340,61 @@ bool AtomicFileWriter::Open()
     return true;
 }
 
+namespace {
+
+// A write to a pipe whose reader has gone is EPIPE, never the SIGPIPE that would end the program: the
+// signal is held back on this thread while writing, and the one the write raised is taken off again.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld()
+    {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        m_wasPending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        m_held = ::pthread_sigmask(SIG_BLOCK, &pipe, &m_old) == 0;
+    }
+    ~PipeSignalHeld()
+    {
+        if (!m_held)
+            return;
+        if (m_raised && !m_wasPending) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const struct timespec now {};
+            while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld &) = delete;
+    PipeSignalHeld &operator=(const PipeSignalHeld &) = delete;
+    void Raised() { m_raised = true; }
+
+private:
+    sigset_t m_old{};
+    bool m_held = false;
+    bool m_wasPending = false;
+    bool m_raised = false;
+};
+
+} // namespace
+
+void SetPipeStallLimit(int milliseconds)
+{
+    g_pipeStallMs.store(milliseconds > 0 ? milliseconds : 1);
+}
+
 bool AtomicFileWriter::put(QByteArrayView data, qint64 offset)
 {
     if (m_fd < 0)
         return fail(m_errno != 0 ? m_errno : EBADF);
+    std::optional<PipeSignalHeld> pipeSignal;
+    if (m_inPlace)
+        pipeSignal.emplace();
     qsizetype done = 0;
     while (done < data.size()) {
         const size_t left = size_t(data.size() - done);
@@ -342,6 +402,21 @@ bool AtomicFileWriter::put(QByteArrayView data, qint64 offset)
                                      : ::pwrite(m_fd, data.data() + done, left, off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EPIPE && pipeSignal)
+            pipeSignal->Raised();
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && m_inPlace) {
+            // A FIFO whose reader is slow: waited for, but only so long without a byte taken.
+            struct pollfd p {m_fd, POLLOUT, 0};
+            int ready;
+            do
+                ready = ::poll(&p, 1, g_pipeStallMs.load());
+            while (ready < 0 && errno == EINTR);
+            if (ready > 0)
+                continue;
+            const int err = ready == 0 ? ETIMEDOUT : errno;
+            dropTemp();
+            return fail(err);
+        }
         if (n <= 0) {
             // A write that takes nothing without an error: the disk is full.
             const int err = n == 0 ? ENOSPC : errno;

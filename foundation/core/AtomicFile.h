@@ -33,6 +33,8 @@ enum class FileAccess {
 // replaced (or made, when it names nothing yet) and the link stays. A character device or a FIFO
 // (/dev/stdout, /dev/null, a pipe) is written in place as it stands, without a new file beside it:
 // what Write gave it is gone, Commit only closes it, and a FIFO that nobody reads is refused (ENXIO).
+// A FIFO whose reader closes fails the save with EPIPE (the program is not ended by SIGPIPE), and one
+// whose reader takes nothing for the pipe stall limit (10 s) fails it with ETIMEDOUT.
 // A folder (EISDIR), a socket (ENXIO) and a block device (EOPNOTSUPP) are refused.
 class AtomicFileWriter {
 public:
@@ -91,6 +93,9 @@ private:
     bool m_onlyNew = false;
     bool m_inPlace = false; // m_fd is the target itself (a device or a FIFO)
 };
+
+// How long a save into a FIFO waits for its reader to take more before it fails (tests shorten it).
+void SetPipeStallLimit(int milliseconds);
 
 [[nodiscard]] bool SaveFileAtomic(const QString &path, QByteArrayView data, QString *error = nullptr,
                                   FileAccess access = FileAccess::Keep);

@@ -8,7 +8,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace qx {
+
+namespace {
+
+std::atomic<int> g_dataRootWriteError{0};
+
+} // namespace
 
 QString DataRoot()
 {
@@ -78,18 +89,64 @@ bool CopyTreeNoOverwrite(const QString &from, const QString &to, QString *error)
     return ok;
 }
 
+int FolderWriteError(const QString &folder)
+{
+    const QByteArray probe =
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral(".write-check.%1").arg(::getpid())));
+    ::unlink(probe.constData()); // a probe a killed start of the same number left
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    // A page's worth: a disk with no free block refuses it even where an empty file still fits.
+    const QByteArray block(4096, '\0');
+    ssize_t n;
+    do
+        n = ::write(fd, block.constData(), size_t(block.size()));
+    while (n < 0 && errno == EINTR);
+    const int err = n < 0 ? errno : n < block.size() ? ENOSPC : 0;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return err;
+}
+
+int DataRootWriteError()
+{
+    return g_dataRootWriteError.load();
+}
+
+QString TempFolder()
+{
+    if (g_dataRootWriteError.load() == 0)
+        return DataPath(QStringLiteral("projects/freeTemp/"));
+    const QString folder = QDir::tempPath() + QStringLiteral("/quorvex-%1/freeTemp/").arg(::getuid());
+    QDir().mkpath(folder);
+    return folder;
+}
+
 bool PrepareDataRoot(QString *error)
 {
     const QString root = DataRoot();
+    g_dataRootWriteError.store(0);
     if (!QDir().mkpath(root)) {
         if (error)
             *error = QStringLiteral("Cannot create the data folder %1").arg(root);
         return false;
     }
+    if (const int err = FolderWriteError(root)) {
+        g_dataRootWriteError.store(err);
+        return true;
+    }
     const QString shipped = ShippedProjectsDir();
     if (shipped.isEmpty())
         return QDir().mkpath(root + QStringLiteral("projects"));
-    return CopyTreeNoOverwrite(shipped, root + QStringLiteral("projects"), error);
+    if (CopyTreeNoOverwrite(shipped, root + QStringLiteral("projects"), error))
+        return true;
+    // The disk filled up while copying: the same start as on a full disk.
+    if (const int err = FolderWriteError(root)) {
+        g_dataRootWriteError.store(err);
+        return true;
+    }
+    return false;
 }
 
 bool IsPlainFileName(const QString &name)

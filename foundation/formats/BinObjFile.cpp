@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 
@@ -224,6 +225,31 @@ void TbinObjFile::EraseSection(const QString &name)
     out.append(m_data.constData(), r->start);
     out.append(m_data.constData() + r->end, validEnd - r->end);
     (void)save(out); // a failure is in LastError()
+}
+
+bool TbinObjFile::EraseSections(const QStringList &names)
+{
+    QSet<QString> wanted;
+    for (const QString &name : names)
+        if (const QString key = trimControls(name).toLower(); !key.isEmpty())
+            wanted.insert(key);
+    qsizetype validEnd = 0;
+    const auto all = records(&validEnd);
+    QByteArray out;
+    qsizetype copied = 0; // m_data is copied up to here
+    bool erased = false;
+    for (const Record &r : all) {
+        // The first record of a name only: the one the name finds.
+        if (!wanted.remove(r.name.toLower()))
+            continue;
+        out.append(m_data.constData() + copied, r.start - copied);
+        copied = r.end;
+        erased = true;
+    }
+    if (!erased)
+        return true;
+    out.append(m_data.constData() + copied, validEnd - copied);
+    return save(out);
 }
 
 bool TbinObjFile::SectionExists(const QString &name)

@@ -37,6 +37,9 @@ public:
     [[nodiscard]] bool SetSections(const std::vector<std::pair<QString, QByteArray>> &sections);
     // Removes the first matching section; failures leave the file as it was.
     void EraseSection(const QString &name);
+    // Removes the first matching section of each name, in one pass and one save (false when that save
+    // failed: the file is as it was). Names with no section are passed over.
+    [[nodiscard]] bool EraseSections(const QStringList &names);
     // The name is lower-cased but not trimmed.
     bool SectionExists(const QString &name);
     // Every section name as stored, in file order; nothing when `list` is null.

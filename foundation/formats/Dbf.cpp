@@ -121,6 +121,12 @@ QByteArray TDBF::headerBytes(int32_t count) const
 
 void TDBF::CreateTable()
 {
+    if (!CreateTable(nullptr))
+        fail(QStringLiteral("CreateTable: Ошибка записи EOF"));
+}
+
+bool TDBF::CreateTable(QString *why)
+{
     if (m_open)
         fail(QStringLiteral("CreateTable: Необходимо закрыть открытый файл"));
     if (m_tableName.isEmpty())
@@ -147,9 +153,10 @@ void TDBF::CreateTable()
         std::memcpy(h + 32 + 32 * i, m_descriptors[i].data(), 32);
     file[headerLength - 1] = '\x0D';
     file.append('\x1A');
-    if (!qx::SaveFileAtomic(m_tableName, file))
-        fail(QStringLiteral("CreateTable: Ошибка записи EOF"));
+    if (!qx::SaveFileAtomic(m_tableName, file, why))
+        return false;
     Refresh();
+    return true;
 }
 
 void TDBF::Open()

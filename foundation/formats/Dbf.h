@@ -54,6 +54,9 @@ public:
 
     void AddFieldDefs(const QString &name, int type, uint8_t size, uint8_t decimals);
     void CreateTable();
+    // As CreateTable, but a file that cannot be written (a full disk, a read-only folder) is false
+    // with the system's cause in `why`, not an ED; the table is then not there.
+    [[nodiscard]] bool CreateTable(QString *why);
     void Open();
     void Close();
     void Refresh();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -121,11 +122,15 @@ TFileStream::TFileStream(const QString &fileName, uint32_t mode)
         // Nothing is written yet; refuse now what could never be saved.
         const QFileInfo info(fileName);
         const QFileInfo dir(info.absolutePath());
-        if (fileName.isEmpty() || info.isDir() || !dir.isDir() || !dir.isWritable()
-            || (info.exists() && !info.isWritable()))
+        // The cause in the system's words, as the save itself would give it.
+        const int err = fileName.isEmpty() || !dir.exists() ? ENOENT
+                        : !dir.isDir()                      ? ENOTDIR
+                        : info.isDir()                      ? EISDIR
+                        : !dir.isWritable() || (info.exists() && !info.isWritable()) ? EACCES
+                                                                                     : 0;
+        if (err != 0)
             throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                    .arg(QDir::toNativeSeparators(fileName),
-                                         QStringLiteral("Permission denied or no such folder")));
+                                    .arg(QDir::toNativeSeparators(fileName), QString::fromLocal8Bit(std::strerror(err))));
         return;
     }
     QIODevice::OpenMode openMode = QIODevice::ReadOnly;

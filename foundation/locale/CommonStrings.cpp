@@ -4,6 +4,9 @@
 #include "foundation/core/FileSetPlacement.h"
 #include "foundation/helpers/TextFormats.h"
 
+#include <mutex>
+#include <utility>
+
 namespace qx::str {
 
 QX_PROGRAM_STRING(excecstopedbyuseract, u"Выполнение прервано по принуждению..");
@@ -20,6 +23,8 @@ QX_PROGRAM_STRING(get_to_url_data, u"Обращение к URL %s");
 QX_PROGRAM_STRING(file_is_exists_rewrite, u"Файл %s существует! Файл будет перезаписан. Продолжить?");
 QX_PROGRAM_STRING(elem_is_set_in_list_data, u"Элемент уже находится в списке");
 QX_PROGRAM_STRING(file_not_saved, u"Файл %s не сохранён: %s");
+QX_PROGRAM_STRING(error_box_title, u"Ошибка");
+QX_PROGRAM_STRING(quit_not_saved, u"При выходе не удалось сохранить:");
 QX_PROGRAM_STRING(open_file_dialog_title, u"Открыть файл");
 QX_PROGRAM_STRING(save_as_dialog_title, u"Сохранить как");
 QX_PROGRAM_STRING(save_to_file_dialog_title, u"Сохранить в файл");
@@ -41,6 +46,8 @@ QX_PROGRAM_STRING(list_lines_none_fit, u"Ничего не добавлено: �
                                        u"Пишите по одной записи на строку, например:\r\n%s\r\n\r\nНе подходят:\r\n%s");
 QX_PROGRAM_STRING(list_lines_left_out, u"Эти строки не подходят и не будут добавлены:\r\n%s\r\n\r\nДобавить остальные (%d)?");
 QX_PROGRAM_STRING(list_lines_more, u"... и ещё %d");
+QX_PROGRAM_STRING(column_data_missing, u"Не удалось получить данные столбца.");
+QX_PROGRAM_STRING(column_data_empty, u"В этом параметре нет данных.");
 QX_PROGRAM_STRING(stored_secret_unreadable,
                   u"Сохранённое значение не удаётся прочитать: %s. Пока поле пусто, оно хранится как было; "
                   u"введите новое, чтобы заменить его.");
@@ -69,6 +76,27 @@ QString FileNotSavedText(const QString &path, const QString &why)
     return ProgramText(str::file_not_saved, {path, why});
 }
 
+namespace {
+
+std::mutex g_failedSavesLock;
+QStringList g_failedSaves;
+
+} // namespace
+
+void NoteFailedSave(const QString &path, const QString &why)
+{
+    const QString text = FileNotSavedText(path, why);
+    std::lock_guard lock(g_failedSavesLock);
+    if (!g_failedSaves.contains(text))
+        g_failedSaves << text;
+}
+
+QStringList TakeFailedSaves()
+{
+    std::lock_guard lock(g_failedSavesLock);
+    return std::exchange(g_failedSaves, {});
+}
+
 QString BytesToText(int64_t size)
 {
     return BytesToStr(size, str::size_unit_byte.Text(), str::size_unit_kb.Text(), str::size_unit_mb.Text(),
@@ -90,6 +118,18 @@ bool RecoverFileSet(const QString &folder, const QString &name, QString *why)
             *why = cause;
     }
     return false;
+}
+
+QString NameSome(const QStringList &names, qsizetype shown, const QString &separator, qsizetype room)
+{
+    QStringList named;
+    for (qsizetype i = 0; i < names.size() && i < shown; ++i) {
+        const QString &name = names.at(i);
+        named << (name.size() > room ? name.left(room) + QStringLiteral("...") : name);
+    }
+    if (names.size() > shown)
+        named << Format(str::list_lines_more, {FormatArg::fromInt(names.size() - shown)});
+    return named.join(separator);
 }
 
 QString WholeFieldMessage(const QString &caption, const QString &text, WholeRange range)

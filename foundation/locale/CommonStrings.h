@@ -5,6 +5,7 @@
 #include "foundation/core/WholeRange.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -28,6 +29,10 @@ extern TProgramString file_is_exists_rewrite;
 extern TProgramString elem_is_set_in_list_data; // "Элемент уже находится в списке"
 // A save that failed: the file (kept as it was) and the system's cause (FileNotSavedText).
 extern TProgramString file_not_saved; // "Файл %s не сохранён: %s"
+// The title of a box that tells of a failure (a save that failed).
+extern TProgramString error_box_title; // "Ошибка"
+// The one notice at the end of a session whose saves failed, above the files and their causes.
+extern TProgramString quit_not_saved;
 // Titles of the file dialogs.
 extern TProgramString open_file_dialog_title;  // "Открыть файл"
 extern TProgramString save_as_dialog_title;    // "Сохранить как"
@@ -55,6 +60,9 @@ extern TProgramString list_lines_empty;
 extern TProgramString list_lines_none_fit;
 extern TProgramString list_lines_left_out;
 extern TProgramString list_lines_more;
+// A column of a monitor's grid whose data cannot be had, or has none.
+extern TProgramString column_data_missing;
+extern TProgramString column_data_empty;
 // A dialog's field of a stored secret (password, login, key) that cannot be read back: the note beside
 // it ("%s" the cause) and the field's placeholder.
 extern TProgramString stored_secret_unreadable;
@@ -80,6 +88,11 @@ extern TProgramStringTable threads_piority_str;
 namespace qx {
 // "Файл <path> не сохранён: <why>" in the program's language.
 QString FileNotSavedText(const QString &path, const QString &why);
+// A save the user learns of only at the end of the session (window places and settings written on
+// closing): noted here, each text once, and told in one notice when the program quits.
+void NoteFailedSave(const QString &path, const QString &why);
+// The notes so far (FileNotSavedText each), emptied.
+QStringList TakeFailedSaves();
 // A size as BytesToStr writes it ("1.50 MB", "1023 Byte (s)") with the units of the program's language
 // ("1.50 МБ", "1023 байт"): for what the user reads; what is kept or handed to scripts stays BytesToStr's.
 QString BytesToText(int64_t size);
@@ -90,4 +103,7 @@ bool RecoverFileSet(const QString &folder, const QString &name, QString *why = n
 // Why `text` does not fit the field captioned `caption` (its mnemonic and closing colon left out), in
 // the program's language; empty when it fits `range`.
 QString WholeFieldMessage(const QString &caption, const QString &text, WholeRange range);
+// The first `shown` of `names` joined with `separator`, each cut to `room` characters, and "... и ещё N"
+// for the rest: a list a message can name however long it is.
+QString NameSome(const QStringList &names, qsizetype shown, const QString &separator, qsizetype room = 80);
 } // namespace qx

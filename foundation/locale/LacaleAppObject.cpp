@@ -86,6 +86,12 @@ TLacaleAppObject::~TLacaleAppObject()
         g_instance = nullptr;
 }
 
+void TLacaleAppObject::UseLanguage(int32_t language)
+{
+    m_language = language == English ? English : Russian;
+    InitLanguageFile();
+}
+
 void TLacaleAppObject::InitLanguageFile()
 {
     m_languageFile.reset();

@@ -57,6 +57,9 @@ public:
     // ... filled with "ru_ru" / "en_en".
     QString GetLangNameMorphyEx(const QString &pattern) const;
 
+    // This run speaks `language` whatever the selection file says (a console driver's --lang): its
+    // language file is loaded, nothing is recorded.
+    void UseLanguage(int32_t language);
     // Records the language for the next start. False when the selection file could not be saved.
     [[nodiscard]] bool SetLanguage(int32_t language);
 

@@ -1,7 +1,8 @@
 // Long lists in the position monitor and the competitor search, driven offscreen as a user drives them.
-// The position monitor: n queries pasted into a site's dialog, all selected (Ctrl+A on the tree), a
+// The position monitor: n queries pasted into a site's dialog, all selected after Ctrl+Shift+End and
+// again from the first (Ctrl+A on the tree), a
 // region set for all of them, then deleted. The competitor search: a list of n engines imported, all
-// selected, all unticked and ticked again (engines are deleted one at a time, by design). Time against
+// selected, all unticked and ticked again, then all deleted at once. Time against
 // rows should be linear, and no step may keep the window from answering (longest_gap_ms).
 #include "BenchEngines.h"
 #include "foundation/testsupport/ListWindowBench.h"
@@ -34,11 +35,16 @@
 
 namespace {
 
-void pressCtrlA(QWidget *view)
+void pressKey(QWidget *view, int key, Qt::KeyboardModifiers modifiers)
 {
     view->setFocus();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(view, &press);
+}
+
+void pressCtrlA(QWidget *view)
+{
+    pressKey(view, Qt::Key_A, Qt::ControlModifier);
 }
 
 int queryRows(const QTreeView *view)
@@ -107,6 +113,13 @@ void BM_PositionMonitorQueries(benchmark::State &state)
                 });
                 window.findChild<QToolButton *>(QStringLiteral("AddQuery"))->click();
             }, [&] { return queryRows(view) == n + 1 && !QApplication::activeModalWidget(); });
+            view->setCurrentIndex(view->model()->index(0, 0, view->model()->index(0, 0)));
+            // To the last query with the selection (the tree places every row above it), then all.
+            run.Step("end_select_all", [&] {
+                pressKey(view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+                pressCtrlA(view);
+            }, [] { return true; });
+            run.Expect(qx::test::SelectedRowCount(view) == n + 1, "every query selected after Ctrl+Shift+End");
             view->setCurrentIndex(view->model()->index(0, 0, view->model()->index(0, 0)));
             run.Step("select_all", [&] { pressCtrlA(view); }, [] { return true; });
             // The site row leaves the selection: rows of one level only.
@@ -187,6 +200,8 @@ void BM_CompetitorEngines(benchmark::State &state)
         run.Expect(model.NextCheckedEngine(-1) == -1, "none ticked");
         run.Step("tick_all", [&] { window.findChild<QAction *>(QStringLiteral("N22"))->trigger(); }, [] { return true; });
         run.Expect(model.IsChecked(model.EngineCount() - 1), "all ticked");
+        run.Step("delete_all", [&] { window.N15Click(); },
+                 [&] { return model.EngineCount() == 0 && !QApplication::activeModalWidget(); });
         run.Finish();
         window.close();
     }

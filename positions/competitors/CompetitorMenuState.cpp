@@ -15,7 +15,8 @@ QHash<QString, bool> CompetitorMenuStates(const CompetitorMenuInput &in)
     s.insert(QStringLiteral("N18"), engineIdle);
     s.insert(QStringLiteral("N19"), engineIdle && !in.queryLinkEmpty);
     s.insert(QStringLiteral("N20"), engineIdle && !in.queryLinkEmpty);
-    s.insert(QStringLiteral("N15"), engineIdle);
+    // Deleting takes every selected engine at once.
+    s.insert(QStringLiteral("N15"), engineIdle || (in.idle && in.selection == CompetitorSelection::OnlyEngines));
     s.insert(QStringLiteral("N22"), in.idle);
     s.insert(QStringLiteral("N23"), in.idle);
     s.insert(QStringLiteral("N25"), engineIdle && in.engineAbove);

@@ -260,23 +260,5 @@ bool TEngineElementItem::SaveEngine(const QString &fileName, QString *error) con
 
 bool TEngineElementItem::DeleteEngine(QString *error) const
 {
-    const QString name = fName.trimmed();
-    if (name.isEmpty())
-        return true;
-    try {
-        std::unique_ptr<TbinObjFile> file = qx::OpenEnginesFile(fFileName);
-        file->EraseSection(name);
-        if (!file->LastError().isEmpty()) {
-            if (error)
-                *error = file->LastError();
-            return false;
-        }
-    } catch (const EStreamError &e) {
-        if (error)
-            *error = e.Message();
-        return false;
-    }
-    TIniFile index(qx::EngineIndexPath(fFileName));
-    index.EraseSection(qx::EngineSection(fName));
-    return index.UpdateFile(error);
+    return fName.trimmed().isEmpty() || qx::DeleteEngines({fName}, fFileName, error);
 }

@@ -89,6 +89,26 @@ void ClearEngineTrusted(TMemIniFile &index, const QString &name)
     index.DeleteKey(EngineSection(name), QStringLiteral("trusted"));
 }
 
+bool DeleteEngines(const QStringList &names, const QString &enginesFile, QString *error)
+{
+    try {
+        std::unique_ptr<TbinObjFile> file = OpenEnginesFile(enginesFile);
+        if (!file->EraseSections(names)) {
+            if (error)
+                *error = file->LastError();
+            return false;
+        }
+    } catch (const EStreamError &e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    TIniFile index(EngineIndexPath(enginesFile));
+    for (const QString &name : names)
+        index.EraseSection(EngineSection(name));
+    return index.UpdateFile(error);
+}
+
 bool TrustEngineScript(const QString &name, const QString &script, QString *error, const QString &enginesFile)
 {
     TMemIniFile index(EngineIndexPath(enginesFile));

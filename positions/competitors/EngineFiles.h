@@ -30,6 +30,11 @@ QString ScriptDigest(const QString &script);
 // A section file opened for writing, created empty when it does not exist (EStreamError otherwise).
 std::unique_ptr<TbinObjFile> OpenEnginesFile(const QString &path);
 
+// Erases the engines `names` from the engines file `enginesFile` and their sections of fposindex.ini
+// beside it (order, check and trust), each file in one save however many there are; icons stay. False
+// with the reason when a file cannot be written.
+[[nodiscard]] bool DeleteEngines(const QStringList &names, const QString &enginesFile, QString *error = nullptr);
+
 // Order, check and trust of one engine in the order-and-check file.
 int32_t EngineOrder(const TMemIniFile &index, const QString &name);   // -1 when none
 bool EngineChecked(const TMemIniFile &index, const QString &name);    // true when none
@@ -56,7 +61,7 @@ struct EngqImport {
     QStringList imported;                // every engine that came in, in file order
     QStringList iconsAdded, iconsReplaced; // engines whose icon file was written
     int count = 0;
-    QString error; // "File not valid!", "Invalid file data!" or a file's own error; empty when all went in
+    QString error; // fc_engq_not_valid, fc_engq_bad_data or a file's own error; empty when all went in
 };
 
 // Imports an export file into the engines file `enginesFile` (EnginesFilePath() when empty), icons

@@ -10,6 +10,7 @@
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/idn/UrlParts.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/threads/MainThreadQueue.h"
 #include "positions/check/EngineLinks.h"
@@ -83,7 +84,7 @@ TEnginePosterClass::TEnginePosterClass(qx::EngineTreeModel *model, TProxySwitche
                                        qx::EnginePosterView *view, const QString &folder)
     : m_shared(std::make_shared<Shared>()), m_proxies(proxies),
       m_folder(folder.isEmpty() ? qx::EnginesFolder() : folder),
-      m_fetcher(std::make_unique<TValParameterClass>()), m_freeTemp(qx::DataPath(QStringLiteral("projects/freeTemp/")))
+      m_fetcher(std::make_unique<TValParameterClass>()), m_freeTemp(qx::TempFolder())
 {
     if (!m_folder.endsWith(u'/'))
         m_folder += u'/';
@@ -207,7 +208,10 @@ bool TEnginePosterClass::PrepereToPostEngines()
         }
         if (unreviewed.empty())
             return;
-        const QString question = qx::Format(qx::str::fc_untrusted_question, {qx::FormatArg::fromStr(names.join(QStringLiteral(", ")))});
+        // The first few by name: the question is read on one screen however many engines were imported.
+        constexpr qsizetype kNamedEngines = 20;
+        const QString question = qx::Format(qx::str::fc_untrusted_question,
+                                            {qx::FormatArg::fromStr(qx::NameSome(names, kNamedEngines, QStringLiteral(", ")))});
         switch (view->AskTrust(question, names)) {
         case qx::TrustAnswer::Yes: {
             for (TEngineElementItem *e : unreviewed)

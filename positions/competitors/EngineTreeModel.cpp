@@ -236,6 +236,44 @@ void EngineTreeModel::RemoveEngine(int row)
     endRemoveRows();
 }
 
+void EngineTreeModel::RemoveEngines(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::erase_if(rows, [this](int row) { return row < 0 || row >= EngineCount(); });
+    if (rows.empty())
+        return;
+    // A few runs of rows leave the view its expanded rows and scroll place; scattered rows of a long list
+    // are one reset, not a removal each (every removal moves the rows after it).
+    size_t runs = 1;
+    for (size_t i = 1; i < rows.size(); ++i)
+        runs += rows[i] != rows[i - 1] + 1;
+    constexpr size_t kMostRuns = 64;
+    if (runs > kMostRuns) {
+        beginResetModel();
+        std::vector<bool> gone(m_rows.size(), false);
+        for (int row : rows)
+            gone[size_t(row)] = true;
+        size_t at = 0;
+        std::erase_if(m_rows, [&](const std::unique_ptr<Row> &) { return gone[at++]; });
+        if (m_rows.empty())
+            m_ordered = true;
+        endResetModel();
+        return;
+    }
+    for (size_t end = rows.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1] + 1 == rows[begin])
+            --begin;
+        beginRemoveRows(QModelIndex(), rows[begin], rows[end - 1]);
+        m_rows.erase(m_rows.begin() + rows[begin], m_rows.begin() + rows[end - 1] + 1);
+        if (m_rows.empty())
+            m_ordered = true;
+        endRemoveRows();
+        end = begin;
+    }
+}
+
 bool EngineTreeModel::MoveEngine(int from, int to)
 {
     if (from < 0 || from >= EngineCount() || to < 0 || to >= EngineCount() || from == to)

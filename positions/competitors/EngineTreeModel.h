@@ -72,6 +72,8 @@ public:
     // Every engine row checked or unchecked, in one change.
     void SetAllChecked(bool checked);
     void RemoveEngine(int row);
+    // The engine rows `rows` (any order) with their results, in one change however many there are.
+    void RemoveEngines(std::vector<int> rows);
     // Moves the engine row `from` (with its result rows) so that it ends at place `to`.
     bool MoveEngine(int from, int to);
     // The engine row's data changed (name, region, picture).

@@ -20,4 +20,5 @@ QX_PROGRAM_STRING(pm_col_yandex, u"Яндекс");
 QX_PROGRAM_STRING(pm_col_domain_paid, u"Домен продлен до");
 QX_PROGRAM_STRING(pm_col_date_sub, u"Дата");
 QX_PROGRAM_STRING(pm_bad_id, u"Пропущена запись с неверным идентификатором: %s");
+QX_PROGRAM_STRING(pm_site_file_missing, u"Файл сайта %s отсутствует или пуст: сайт показан без запросов (%s).");
 } // namespace qx::str

@@ -22,4 +22,6 @@ extern TProgramString pm_col_yandex;
 extern TProgramString pm_col_domain_paid;
 extern TProgramString pm_col_date_sub;
 extern TProgramString pm_bad_id;
+// A listed site whose own file is missing or empty: "%s" the site, "%s" the file.
+extern TProgramString pm_site_file_missing;
 } // namespace qx::str

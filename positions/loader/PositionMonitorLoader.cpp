@@ -1,6 +1,7 @@
 #include "PositionMonitorLoader.h"
 
 #include "PositionLoaderStrings.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/sitelist/SiteListFiles.h"
@@ -12,6 +13,7 @@
 #include "web/updates/EngineUpdatesList.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace {
@@ -154,6 +156,12 @@ QStringList TPositionMonitorLoader::SkippedIds() const
 {
     std::lock_guard guard(m_lock);
     return m_skipped;
+}
+
+QStringList TPositionMonitorLoader::DamagedSites() const
+{
+    std::lock_guard guard(m_lock);
+    return m_damaged;
 }
 
 void TPositionMonitorLoader::main(const std::function<void()> &step)
@@ -342,6 +350,11 @@ void TPositionMonitorLoader::DoLoadURLList()
         }
         site->LoadData();
         site->LoadSections();
+        if (const QFileInfo file(site->GetSiteFileName()); !file.exists() || file.size() == 0) {
+            std::lock_guard guard(m_lock);
+            m_damaged << qx::Format(qx::str::pm_site_file_missing, {qx::FormatArg::fromStr(site->Text),
+                                                                    qx::FormatArg::fromStr(site->GetSiteFileName())});
+        }
     }
 }
 

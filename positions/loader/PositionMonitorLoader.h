@@ -69,6 +69,9 @@ public:
     void Stop(bool normal) override;
     // Column and site sections skipped because their id cannot name a file.
     QStringList SkippedIds() const;
+    // Listed sites whose own file is missing or empty (a save cut short): shown, and said once
+    // (pm_site_file_missing each).
+    QStringList DamagedSites() const;
 
     // The region importer's callback: the region goes to the column being filled; false once stopped.
     bool GetNewRegion(const QString &name, const QString &code);
@@ -98,5 +101,6 @@ private:
     mutable std::mutex m_lock; // the importer (Stop comes from the GUI thread) and the skipped ids
     TYandexRegionImporter *m_importer = nullptr;
     QStringList m_skipped;
+    QStringList m_damaged;
     std::atomic<bool> m_done{false};
 };

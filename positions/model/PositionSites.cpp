@@ -4,12 +4,14 @@
 
 #include <QDebug>
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/formats/Md5.h"
 #include "foundation/formats/TypedValues.h"
 #include "foundation/helpers/TextFormats.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/sitelist/HistoryTable.h"
 #include "foundation/sitelist/SiteListFiles.h"
 #include "foundation/threads/KeepAnswering.h"
@@ -205,7 +207,6 @@ TPositionURLListElement::TPositionURLListElement(TPositionURLListElements *owner
 {
     ID = id;
     Table.SetTableName(GetDbFileName());
-    InitializeBase();
 }
 
 TPositionURLListElement::~TPositionURLListElement()
@@ -234,9 +235,21 @@ QString TPositionURLListElement::GetSiteFileName() const
 
 void TPositionURLListElement::InitializeBase()
 {
+    QString error;
+    if (!CreateBase(&error))
+        throw ED(error);
+}
+
+bool TPositionURLListElement::CreateBase(QString *error)
+{
     if (QFile::exists(GetDbFileName()))
-        return;
-    QDir().mkpath(Sites()->Folder() + QStringLiteral("mDb"));
+        return true;
+    QString why;
+    if (!qx::MakeFolders(Sites()->Folder() + QStringLiteral("mDb"), &why)) {
+        if (error)
+            *error = qx::FileNotSavedText(GetDbFileName(), why);
+        return false;
+    }
     TDBF db;
     db.SetTableName(GetDbFileName());
     db.AddFieldDefs(QStringLiteral("pDate"), dbfCharacter, 15, 0);
@@ -247,7 +260,11 @@ void TPositionURLListElement::InitializeBase()
     db.AddFieldDefs(QStringLiteral("qValue"), dbfCharacter, 250, 0);
     db.AddFieldDefs(QStringLiteral("rcodeValue"), dbfCharacter, 150, 0);
     db.AddFieldDefs(QStringLiteral("cValue"), dbfCharacter, 65, 0);
-    db.CreateTable();
+    if (db.CreateTable(&why))
+        return true;
+    if (error)
+        *error = qx::FileNotSavedText(GetDbFileName(), why);
+    return false;
 }
 
 void TPositionURLListElement::CloseDb()
@@ -635,13 +652,8 @@ bool TPositionURLListElement::writeSiteFile(uint64_t generation, QString *error)
     }
     QDir().mkpath(Sites()->Folder() + QStringLiteral("mUl"));
     QString why;
-    try {
-        TObjectsStream s(GetSiteFileName(), fmCreate);
-        if (s.Write(bytes.constData(), bytes.size()) != bytes.size() || !s.Commit())
-            why = QStringLiteral("Error saving the site file ") + GetSiteFileName();
-    } catch (const std::exception &e) {
-        why = QString::fromStdString(e.what());
-    }
+    if (!qx::SaveFileAtomic(GetSiteFileName(), bytes, &why))
+        why = qx::FileNotSavedText(GetSiteFileName(), why);
     if (!why.isEmpty()) {
         if (error)
             *error = why;
@@ -740,19 +752,8 @@ bool TPositionURLListElement::SaveData(QString *error, bool answering)
     std::unique_lock lock(m_lock);
     if (!Modified || !Owner)
         return true;
-    {
-        std::lock_guard iniLock(Sites()->IniLock());
-        TMemIniFile &ini = Sites()->Ini();
-        // The list file is rewritten only when this site's entry changed.
-        const bool listed = ini.ReadString(ID, QStringLiteral("URL"), QString()) == Text;
-        if (!listed)
-            ini.WriteString(ID, QStringLiteral("URL"), Text);
-        if ((!listed || SectionsModified) && !SaveSections()) {
-            if (error)
-                *error = QStringLiteral("Error saving the site list ") + ini.FileName();
-            return false;
-        }
-    }
+    // The site's own file goes first, the list that names it last: a program killed in between leaves
+    // a site file no list names yet, never a listed site without its file.
     // The contents are taken under the lock; the file is written outside it, so measuring goes on while
     // the disk works.
     QByteArray bytes;
@@ -776,9 +777,20 @@ bool TPositionURLListElement::SaveData(QString *error, bool answering)
         qx::AnswerWhile([&] { written = writeSiteFile(generation, error); });
     else
         written = writeSiteFile(generation, error);
-    if (written)
-        return true;
     lock.lock();
+    if (written) {
+        std::lock_guard iniLock(Sites()->IniLock());
+        TMemIniFile &ini = Sites()->Ini();
+        // The list file is rewritten only when this site's entry changed.
+        const bool listed = ini.ReadString(ID, QStringLiteral("URL"), QString()) == Text;
+        if (!listed)
+            ini.WriteString(ID, QStringLiteral("URL"), Text);
+        QString why;
+        if (!(!listed || SectionsModified) || SaveSections(&why))
+            return true;
+        if (error)
+            *error = qx::FileNotSavedText(ini.FileName(), why);
+    }
     Modified = true;
     return false;
 }
@@ -803,18 +815,26 @@ void TPositionURLListElement::SetNewSectionList(const QStringList &sections)
     }
     Sections = sections;
     SectionsModified = true;
+    {
+        // A site the list does not name yet gets its sections with its first save, after its file.
+        std::lock_guard iniLock(Sites()->IniLock());
+        if (!Sites()->Ini().SectionExists(ID)) {
+            SetModified();
+            return;
+        }
+    }
     // Not written: the site's next save tries again.
     if (!SaveSections())
         SetModified();
 }
 
-bool TPositionURLListElement::SaveSections()
+bool TPositionURLListElement::SaveSections(QString *why)
 {
     std::lock_guard iniLock(Sites()->IniLock());
     if (SectionsModified) {
         Sites()->Ini().WriteString(ID, QStringLiteral("Sections"), qx::SectionsKeyText(Sections));
     }
-    if (!Sites()->FlushIni())
+    if (!Sites()->FlushIni(why))
         return false;
     SectionsModified = false;
     return true;
@@ -1014,19 +1034,23 @@ TPositionURLListElements::~TPositionURLListElements()
     Clear();
 }
 
-bool TPositionURLListElements::FlushIni()
+bool TPositionURLListElements::FlushIni(QString *why)
 {
     QDir().mkpath(m_folder);
-    return m_ini->UpdateFile();
+    return m_ini->UpdateFile(why);
 }
 
-TPositionURLListElement *TPositionURLListElements::AddURL(const QString &host, const QString &id, bool renumber)
+TPositionURLListElement *TPositionURLListElements::AddURL(const QString &host, const QString &id, bool renumber,
+                                                          QString *error)
 {
     const QString siteId = id.isEmpty() ? MD5(qx::GetNewDateIdentifier()).toUpper() : id;
     if (!qx::IsPlainFileName(siteId))
         return nullptr;
-    auto *site = new TPositionURLListElement(this, host, siteId);
-    AddItem(site);
+    auto site = std::make_unique<TPositionURLListElement>(this, host, siteId);
+    // A new site is listed only once its table is there; a listed one makes its table when first used.
+    if (id.isEmpty() && !site->CreateBase(error))
+        return nullptr;
+    AddItem(site.get());
     site->Index = GetCount() - 1;
     if (id.isEmpty())
         site->Modified = true;
@@ -1034,7 +1058,7 @@ TPositionURLListElement *TPositionURLListElements::AddURL(const QString &host, c
         m_sections->IncSectionCount(QString(), true);
     if (renumber)
         UpdateIndex();
-    return site;
+    return site.release();
 }
 
 TPositionURLListElement *TPositionURLListElements::GetURL(int32_t index) const

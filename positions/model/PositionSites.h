@@ -134,7 +134,10 @@ public:
     const QString &SiteId() const { return ID; }
     QString GetDbFileName() const;
     QString GetSiteFileName() const;
+    // Makes the site's history table when it is missing; ED when it cannot be written.
     void InitializeBase();
+    // The same without throwing: false with the file and the system's cause in `error`.
+    [[nodiscard]] bool CreateBase(QString *error);
     void CloseDb();
 
     TPositionQueryElement *AddNewQuery(const QString &text);
@@ -166,7 +169,7 @@ public:
     // Reads the site's section names and counts the site in each of them.
     void LoadSections();
     // False when the list file could not be written; the sections stay modified then.
-    [[nodiscard]] bool SaveSections();
+    [[nodiscard]] bool SaveSections(QString *why = nullptr);
     // Replaces the section names, moving the counters, and saves them.
     void SetNewSectionList(const QStringList &sections);
     // Reads the rows not marked deleted, newest first. False when stopped: the site keeps its values and
@@ -230,9 +233,12 @@ public:
     const QString &Folder() const { return m_folder; }
     TMemIniFile &Ini() { return *m_ini; }
     std::recursive_mutex &IniLock() { return m_iniLock; }
-    [[nodiscard]] bool FlushIni();
+    [[nodiscard]] bool FlushIni(QString *why = nullptr);
 
-    TPositionURLListElement *AddURL(const QString &host, const QString &id, bool renumber);
+    // A site of the list: a listed one by its id, or a new one (empty id) with its history table made
+    // first. Nothing is added (nullptr) for an id that cannot name a file, or (with `error`: the file
+    // and the cause) for a new site whose table cannot be written.
+    TPositionURLListElement *AddURL(const QString &host, const QString &id, bool renumber, QString *error = nullptr);
     TPositionURLListElement *GetURL(int32_t index) const;
     TPositionURLListElement *GetURL(const QString &host, int32_t excludedIndex) const;
     void DeleteURL(int32_t index);

@@ -304,7 +304,7 @@ int main(int argc, char **argv)
     if (english)
         (void)qx::tools::UseShippedEnglish(languageDir);
     QDir().mkpath(qx::EnginesFolder());
-    QDir().mkpath(qx::DataPath(QStringLiteral("projects/freeTemp")));
+    QDir().mkpath(qx::TempFolder());
     if (command == QLatin1String("list"))
         return list();
     if (command == QLatin1String("import"))

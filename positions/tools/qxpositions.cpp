@@ -20,12 +20,14 @@
 // Exit 0 when the command reached its end, 1 when it ended with an error, 3 on bad arguments.
 #include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
+#include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/MultiThreadItem.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "positions/check/PositionScaners.h"
 #include "positions/history/PositionHistory.h"
 #include "positions/history/PositionMonitorGraphScaner.h"
 #include "positions/history/PositionMonitorHLoader.h"
+#include "positions/loader/PositionLoaderStrings.h"
 #include "positions/loader/PositionMonitorLoader.h"
 #include "positions/regions/YandexRegionImporter.h"
 #include "positions/report/ExcelPositionMonitorReporter.h"
@@ -119,7 +121,7 @@ int addColumn(Model &m, const QString &title, const QString &codeText)
     if (!ok || code < 0 || code > 8 || title.trimmed().isEmpty())
         return usage();
     if (m.columns.GetCount() == 0) {
-        TPositionColumnListElement *q = m.columns.AddColumn(QStringLiteral("Поисковый запрос"), true);
+        TPositionColumnListElement *q = m.columns.AddColumn(qx::str::pm_col_query.Text(), true);
         q->ColumnType = qx::pctQuery;
         q->Width = 220;
     }
@@ -143,8 +145,15 @@ int addSite(Model &m, const QString &host, const QStringList &queries)
     if (host.trimmed().isEmpty() || queries.isEmpty())
         return usage();
     TPositionURLListElement *site = m.sites.GetURL(host.trimmed(), -1);
-    if (!site)
-        site = m.sites.AddURL(host.trimmed(), QString(), true);
+    const bool fresh = !site;
+    if (!site) {
+        QString error;
+        site = m.sites.AddURL(host.trimmed(), QString(), true, &error);
+        if (!site) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
     for (const QString &text : queries) {
         TPositionQueryElement *q = site->GetQuery(text);
         if (!q)
@@ -157,6 +166,9 @@ int addSite(Model &m, const QString &host, const QStringList &queries)
     QString error;
     if (!site->SaveData(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
+        // A new site that could not be saved is not left half made.
+        if (fresh)
+            m.sites.DeleteURL(site->Index);
         return 1;
     }
     out(site->ID);
@@ -398,6 +410,8 @@ int load(const QString &lang, QStringList args)
     (void)loader->WaitFor();
     for (const QString &id : loader->SkippedIds())
         out(QStringLiteral("skipped\t") + id);
+    for (const QString &text : loader->DamagedSites())
+        std::fprintf(stderr, "%s\n", qPrintable(text));
     if (!view.error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(view.error));
         return 1;
@@ -478,6 +492,15 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
+    // The driver speaks the language it is given: its texts and the captions it writes (the English
+    // lists get English captions).
+    // A data folder not prepared by the program yet reads the shipped language file.
+    QString projects = qx::DataPath(QStringLiteral("projects/"));
+    if (!QFileInfo::exists(projects + QStringLiteral("list/language.en.bin")) && !qx::ShippedProjectsDir().isEmpty())
+        projects = qx::ShippedProjectsDir() + u'/';
+    TLacaleAppObject language(projects);
+    language.UseLanguage(lang.isEmpty() ? TLacaleAppObject::Russian : TLacaleAppObject::English);
+    language.SetConstantValues();
     qx::TSettingsStore store(qx::DataPath(QStringLiteral("dataparam.ini")));
     store.LoadAll();
     qx::TSettingsStore::SetInstance(&store);

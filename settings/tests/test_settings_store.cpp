@@ -210,7 +210,7 @@ TEST_F(SettingsStoreTest, WholeNumbersOutsideTheirRangesAreRefusedAndReadAsTheDe
         }
         store.SetValue(def.section, def.key, kept);
     }
-    EXPECT_EQ(wholes, 15);
+    EXPECT_EQ(wholes, 16);
     // Both ends of a range are taken.
     store.SetValue("FullSeoAnalizMonitorParams", "ThreadsCount", "1");
     store.SetValue("MassCheckParamsService", "ThreadsCount", "1000");
@@ -240,18 +240,23 @@ TEST_F(SettingsStoreTest, RefusedTimeOutLeavesTheFileByteIdentical)
     ASSERT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
     const QByteArray before = fileBytes();
 
-    for (const char *bad : {"99", "abc", "", "-5"}) {
+    for (const char *bad : {"99", "abc", "", "-5", "600001"}) {
         store.SetBool("GeneralSittingPage", "AutoUpdateCheck", false);
         store.SetValue("ConnectData", "TimeOut", bad);
         QString message;
         SettingId refused{};
         EXPECT_EQ(store.SaveAll(&message, &refused), TSettingsStore::SaveResult::ValueRefused) << bad;
         EXPECT_EQ(refused, SettingId::ConnectData_TimeOut);
-        EXPECT_EQ(message, QString::fromUtf8(TSettingsStore::TimeOutMessage()));
+        // Its caption and range, as every whole-number field says (it named the key, and no upper bound).
+        EXPECT_TRUE(message.contains("\"Время ожидания соединения (мсек)\"") && message.contains("100") &&
+                    message.contains("600000"))
+            << message.toStdString();
         EXPECT_EQ(fileBytes(), before) << bad;
     }
-    store.SetValue("ConnectData", "TimeOut", "100");
-    EXPECT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved);
+    for (const char *good : {"100", "600000"}) {
+        store.SetValue("ConnectData", "TimeOut", good);
+        EXPECT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved) << good;
+    }
 }
 
 TEST_F(SettingsStoreTest, ProgramVariablesKeepBlanks)

@@ -163,7 +163,7 @@ QByteArray StyledTextToRtf(const QString &text, const QVector<RtfRun> &runs)
 
 QString WordTempFolder()
 {
-    return DataPath(QStringLiteral("projects/freeTemp/"));
+    return TempFolder();
 }
 
 } // namespace qx

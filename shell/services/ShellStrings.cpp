@@ -3,6 +3,9 @@
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/core/ProgramVersion.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace qx::str {
 
 QX_PROGRAM_STRING(appform_caption, u"Quorvex v%s");
@@ -33,7 +36,7 @@ QX_PROGRAM_STRING(appform_stopwords, u"&Редактировать стоп-сл
 QX_PROGRAM_STRING(appform_language, u"&Язык интерфейса");
 QX_PROGRAM_STRING(appform_russian, u"&Русский");
 QX_PROGRAM_STRING(appform_english, u"&English");
-QX_PROGRAM_STRING(appform_about, u"&о программе");
+QX_PROGRAM_STRING(appform_about, u"&О программе");
 QX_PROGRAM_STRING(appform_checkupdates, u"&Проверить обновления");
 QX_PROGRAM_STRING(appform_help, u"&Справка");
 QX_PROGRAM_STRING(appform_feedback, u"&Сообщить о ошибке");
@@ -50,6 +53,11 @@ QX_PROGRAM_STRING(appform_engineupdates, u"&Апдейты поисковико�
 QX_PROGRAM_STRING(appform_totray, u"&Свернуть в трей");
 QX_PROGRAM_STRING(appform_folderinuse, u"Папка данных программы %s уже используется другой запущенной копией программы, "
                                        u"которая не отвечает. Закройте её и запустите программу снова.");
+QX_PROGRAM_STRING(appform_folderreadonly, u"В папку данных программы %s нельзя записать: %s. Программа работает, но "
+                                          u"ничего не будет сохранено, пока запись в эту папку невозможна.");
+QX_PROGRAM_STRING(appform_folderreadonly_title, u"Папка данных недоступна для записи");
+QX_PROGRAM_STRING_TABLE(appform_foldercause, u"диск заполнен", u"файловая система доступна только для чтения",
+                        u"нет прав на запись");
 QX_PROGRAM_STRING(about_versions, u"Работает на Qt %s, libcurl %s, %s");
 QX_PROGRAM_STRING(appform_notray, u"Ошибка при получении дескриптора панели задач!");
 QX_PROGRAM_STRING(appform_errorsview, u"&Просмотр глобальных ошибок программы");
@@ -118,6 +126,13 @@ namespace qx {
 QString AppCaption()
 {
     return Format(str::appform_caption, {FormatArg::fromStr(ProgramVersion())});
+}
+
+QString DataFolderReadOnlyText(const QString &folder, int err)
+{
+    const int cause = err == ENOSPC || err == EDQUOT ? 0 : err == EROFS ? 1 : err == EACCES || err == EPERM ? 2 : -1;
+    const QString why = cause >= 0 ? str::appform_foldercause[cause] : QString::fromLocal8Bit(std::strerror(err));
+    return Format(str::appform_folderreadonly, {FormatArg::fromStr(folder), FormatArg::fromStr(why)});
 }
 
 } // namespace qx

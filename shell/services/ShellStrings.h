@@ -38,6 +38,10 @@ extern TProgramStringTable appform_tools;      // the 14 tool pages
 extern TProgramString appform_engineupdates;   // "&Апдейты поисковиков"
 extern TProgramString appform_totray;          // "&Свернуть в трей"
 extern TProgramString appform_folderinuse;     // "%s": the data folder held by a copy that does not answer
+// The data folder that takes no writes: "%s" the folder, "%s" the cause (DataFolderReadOnlyText).
+extern TProgramString appform_folderreadonly;
+extern TProgramString appform_folderreadonly_title;
+extern TProgramStringTable appform_foldercause; // a full disk, a read-only file system, no rights
 extern TProgramString about_versions;          // "%s" Qt, libcurl, libcurl's TLS library
 extern TProgramString appform_notray;          // no tray: the window minimises instead
 extern TProgramString appform_errorsview;      // "&Просмотр глобальных ошибок программы"
@@ -64,4 +68,7 @@ extern TProgramString languageswitch_to_ru;
 namespace qx {
 // The main window's caption and the tray's hint: appform_caption with the program's version.
 QString AppCaption();
+// Why the data folder `folder` takes no writes (`err` as FolderWriteError gives it) and that nothing
+// will be saved until it does, in the program's language.
+QString DataFolderReadOnlyText(const QString &folder, int err);
 } // namespace qx

@@ -54,7 +54,8 @@ TChangeIconURLForm::TChangeIconURLForm(const QByteArray &current, QWidget *paren
         return QFileDialog::getOpenFileName(this, qx::str::sh_icon_dialog_title, QString(), QStringLiteral(".ico (*.ico)"));
     };
     ShowMessage = [this](const QString &text) {
-        qx::ShowMessageBox(this, text, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("info"));
+        qx::ShowMessageBox(this, text, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK,
+                           TDefaultMessageBox::CaptionOf(TDefaultMessageBox::mInformation));
     };
     auto *layout = new QGridLayout(this);
     auto *label1 = new QLabel(QStringLiteral("Текущая иконка:"), this);

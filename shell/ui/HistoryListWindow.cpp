@@ -82,7 +82,7 @@ HistoryListWindow::HistoryListWindow(QWidget *parent, const QString &placement)
     root->addWidget(Panel2);
 
     m_bottom = new QHBoxLayout;
-    auto *tip = new QLabel(QStringLiteral("!!Для управления списком - правый\nклик мыши по элементам списка"), this);
+    auto *tip = new QLabel(QStringLiteral("Для управления списком - правый\nклик мыши по элементам списка"), this);
     tip->setObjectName(QStringLiteral("Label1"));
     tip->setStyleSheet(QStringLiteral("QLabel { background: #FFFFE1; border: 1px solid #C0C0C0; border-radius: 6px; padding: 3px; }"));
     auto *filterLabel = new QLabel(QStringLiteral("Фильтр показа"), this);

@@ -1,5 +1,7 @@
 #include "MonitorAsker.h"
 
+#include "foundation/locale/CommonStrings.h"
+
 namespace qx {
 
 namespace {
@@ -23,7 +25,7 @@ int AskMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TSound s
         return asker()(owner, text, sound, buttons);
     TDefaultMessageBox mess1(owner);
     mess1.setObjectName(QStringLiteral("mess1"));
-    mess1.SetCaption(QStringLiteral("info"));
+    mess1.SetCaption(TDefaultMessageBox::CaptionOf(sound));
     mess1.SetText(text);
     mess1.setsound(sound);
     mess1.setbutton(buttons);

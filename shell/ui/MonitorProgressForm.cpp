@@ -1,6 +1,7 @@
 #include "MonitorProgressForm.h"
 
 #include "MonitorAsker.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/ThreadObject.h"
@@ -165,8 +166,11 @@ void TMonitorProgressForm::finish(const QString &resultText)
     m_finished = true;
     Button1->setEnabled(false);
     QObject::disconnect(m_stop);
+    // A run's end message is what went wrong (a stop by the user is no failure).
     if (!resultText.isEmpty())
-        qx::AskMonitor(this, resultText);
+        qx::AskMonitor(this, resultText,
+                       resultText == qx::str::excecstopedbyuseract.Text() ? TDefaultMessageBox::mInformation
+                                                                         : TDefaultMessageBox::mError);
     m_canClose = true;
     close();
     if (m_afterStep)

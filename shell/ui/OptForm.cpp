@@ -118,6 +118,8 @@ QStringList comboEntries(const QString &control)
         return {u"5"_qs, u"10"_qs, u"15"_qs, u"25"_qs};
     if (control == u"ComboBox6" || control == u"ComboBox7" || control == u"ComboBox4")
         return {u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"8"_qs, u"9"_qs, u"10"_qs, u"15"_qs};
+    if (control == u"ComboBox8")
+        return {u"1"_qs, u"10"_qs, u"25"_qs, u"50"_qs, u"100"_qs, u"200"_qs, u"500"_qs};
     return {};
 }
 
@@ -366,7 +368,7 @@ void TOptForm::buildPages()
     // Sub-pages in their order before the settings fill them.
     form(7, QStringLiteral("Общие"));
     form(7, QStringLiteral("Авто замена\\вставка кода"));
-    form(7, QStringLiteral("Uses каталоги"));
+    form(7, QStringLiteral("Каталоги модулей (uses)"));
     for (const char16_t *sub : {u"Основные", u"Анализ текста", u"Подсветка слов", u"Морфология (phpMorphy)"})
         form(13, QString::fromUtf16(sub));
     buildServicesPage();
@@ -809,10 +811,8 @@ void TOptForm::refuseValue(qx::SettingId id)
         tabs->setCurrentWidget(form(place.page, QString::fromUtf16(place.sub))->parentWidget());
     // Said with the caption the window shows, in the interface's language.
     const QLabel *caption = m_captions.value(control);
-    const QString why = id == qx::SettingId::ConnectData_TimeOut
-                            ? qx::str::opt_timeout.Text()
-                            : qx::WholeFieldMessage(caption ? caption->text() : QString::fromUtf8(d.caption),
-                                                    m_store.ValueOf(control), d.range);
+    const QString why = qx::WholeFieldMessage(caption ? caption->text() : QString::fromUtf8(d.caption),
+                                              m_store.ValueOf(control), d.range);
     QWidget *field = Control(control);
     qx::MarkRefusedField(field, why);
     field->setFocus();

@@ -558,7 +558,7 @@ void TOptForm::EditVariable()
 
 void TOptForm::buildScriptPage()
 {
-    qx::CaptionedRows *f = form(7, QStringLiteral("Uses каталоги"));
+    qx::CaptionedRows *f = form(7, QStringLiteral("Каталоги модулей (uses)"));
     ComboBox3 = new QComboBox;
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
     ComboBox3->setEditable(true);

@@ -11,12 +11,11 @@ QX_PROGRAM_STRING_TABLE(opt_pages, u"Общие настройки", u"Серв�
                         u"Мониторинг позиций сайта в поисковиках", u"Проверка прокси серверов",
                         u"Массовая проверка показателей", u"Синонимайзер", u"Запросы XML API");
 QX_PROGRAM_STRING_TABLE(opt_tree, u"Общие", u"Сервисы", u"Управление SiteMap", u"Соединение", u"Прокси", u"Кэш",
-                        u"Комплексный анализ показателей сайта", u"Script Редактор", u"Переменные окружения",
+                        u"Комплексный анализ показателей сайта", u"Редактор скриптов", u"Переменные окружения",
                         u"Мониторинг показателей сайта", u"Мониторинг позиций сайта в поисковиках",
                         u"Проверка прокси серверов", u"Массовая проверка показателей", u"Синонимайзер",
                         u"XML API поисковиков");
 QX_PROGRAM_STRING(opt_servicesprompt, u"Выберите подраздел");
-QX_PROGRAM_STRING(opt_timeout, u"Значение TimeOut должно быть целого типа и не меньше 100");
 QX_PROGRAM_STRING(opt_needvalue, u"Укажите значение..");
 QX_PROGRAM_STRING(opt_duplicate, u"Элемент уже находится в списке");
 QX_PROGRAM_STRING(opt_deleteproxies, u"Вы действительно хотите удалить [%d] серверов?");
@@ -39,8 +38,8 @@ QX_PROGRAM_STRING(opt_tplcursorat, u"Место позиции курсора у
 QX_PROGRAM_STRING(opt_tplsavefailed, u"Не удалось сохранить заготовки кода в файл %s");
 QX_PROGRAM_STRING(opt_edit, u"Изменить");
 QX_PROGRAM_STRING(opt_delete, u"Удалить");
-QX_PROGRAM_STRING(opt_addmime, u"Добавить Mime тип");
-QX_PROGRAM_STRING(opt_mimetitle, u"Mime типы HTML документов");
+QX_PROGRAM_STRING(opt_addmime, u"Добавить MIME-тип");
+QX_PROGRAM_STRING(opt_mimetitle, u"MIME-типы HTML-документов");
 QX_PROGRAM_STRING(opt_mimeany, u"Ни один тип не отмечен: принимаются документы любого типа.");
 QX_PROGRAM_STRING(opt_checkall, u"Выбрать все");
 QX_PROGRAM_STRING(opt_uncheckall, u"Снять все");
@@ -51,7 +50,7 @@ QX_PROGRAM_STRING(opt_editvariable, u"Изменить значение пара
 QX_PROGRAM_STRING_TABLE(opt_proxycolumns, u"Хост", u"Порт", u"Имя пользователя", u"Пароль", u"Тип");
 QX_PROGRAM_STRING_TABLE(opt_cashcolumns, u"Параметр", u"Срок хранения (дней)");
 QX_PROGRAM_STRING_TABLE(opt_varcolumns, u"Параметр", u"Значение", u"Описание");
-QX_PROGRAM_STRING(opt_varwarning, u"Неверное изменении параметров может ухудшить работу сервисов! \nБудьте "
+QX_PROGRAM_STRING(opt_varwarning, u"Неверное изменение параметров может ухудшить работу сервисов! \nБудьте "
                                   u"внимательны при редактировании параметров данного списка.");
 QX_PROGRAM_STRING(opt_browsecaption, u"Выберите каталог для использования");
 QX_PROGRAM_STRING(opt_cashdialog, u"Изменение параметра");

@@ -10,7 +10,6 @@ extern TProgramString opt_ok;                 // "&OK"
 extern TProgramStringTable opt_pages;         // page captions 0 .. 14
 extern TProgramStringTable opt_tree;          // tree entries, by page 0 .. 14
 extern TProgramString opt_servicesprompt;     // "Выберите подраздел"
-extern TProgramString opt_timeout;            // the refused TimeOut
 extern TProgramString opt_needvalue;          // "Укажите значение.."
 extern TProgramString opt_duplicate;          // "Элемент уже находится в списке"
 extern TProgramString opt_deleteproxies;      // "... удалить [%d] серверов?"
@@ -23,7 +22,7 @@ extern TProgramString opt_usecash;            // "&Использовать кэ
 extern TProgramString opt_add;                // "Добавить"
 extern TProgramString opt_edit;               // "Изменить"
 extern TProgramString opt_delete;             // "Удалить"
-extern TProgramString opt_addmime;            // "Добавить Mime тип"
+extern TProgramString opt_addmime;            // "Добавить MIME-тип"
 extern TProgramString opt_mimetitle;          // the heading of the MIME list
 extern TProgramString opt_mimeany;            // shown while no type is checked: every type is accepted
 extern TProgramString opt_checkall;           // "Выбрать все"

@@ -119,6 +119,11 @@ TQuorvexAppForm::TQuorvexAppForm(std::unique_ptr<qx::TAppTray> tray, QWidget *pa
     layout->addWidget(bar);
     setCentralWidget(central);
     connect(MDInavigate, &QMdiArea::subWindowActivated, this, [this] { UpdateAllMenuWindow(); });
+    // Ctrl+Q follows the focus into and out of a window that has a command of its own on it; looked at
+    // once the change is over (the focus also moves while a window is being torn down).
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { updateQuitKeys(); });
+    });
 
     if (auto *store = qx::TSettingsStore::Instance()) {
         store->RegisterEndpoint(QString::fromLatin1(qx::kMakerSiteEndpoint), QString());
@@ -520,11 +525,20 @@ void TQuorvexAppForm::updateQuitKeys()
 {
     const QKeySequence quit(kQuitKeys);
     bool taken = false;
-    if (QMdiSubWindow *sub = MDInavigate->currentSubWindow(); sub && sub->widget())
-        for (const QAction *a : sub->widget()->findChildren<QAction *>())
-            taken = taken || a->shortcuts().contains(quit);
-    // Two commands on one key would leave the key doing nothing at all.
-    m_quit->setShortcut(taken ? QKeySequence() : quit);
+    if (QMdiSubWindow *sub = MDInavigate->currentSubWindow(); sub && sub->widget()) {
+        // A window's own key applies while the focus is in it (its commands' keys are the window's and
+        // its children's): there the key is the window's, anywhere else it quits.
+        const QWidget *focus = QApplication::focusWidget();
+        const bool focused = focus && (focus == sub->widget() || sub->widget()->isAncestorOf(focus));
+        for (const QAction *a : sub->widget()->findChildren<QAction *>()) {
+            const bool applies = focused || (a->shortcutContext() != Qt::WidgetWithChildrenShortcut &&
+                                             a->shortcutContext() != Qt::WidgetShortcut);
+            taken = taken || (applies && a->shortcuts().contains(quit));
+        }
+    }
+    // Two commands on one key would leave the key doing nothing at all; the menu shows the key where it quits.
+    if (m_quit->shortcut() != (taken ? QKeySequence() : quit))
+        m_quit->setShortcut(taken ? QKeySequence() : quit);
 }
 
 void TQuorvexAppForm::UpdateAllMenuWindow()

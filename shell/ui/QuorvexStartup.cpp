@@ -8,6 +8,7 @@
 #include "UpdateCommands.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/errlog/AppGlobalExceptionLog.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/FixedWords.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/ui/components/DefaultMessageBox.h"
@@ -157,7 +158,7 @@ int RunQuorvex(QApplication &app)
     RunSettingsSteps();
     // The one settings window, kept to the end: "&Настройки" and the proxy list's quick-add page.
     (void)RegisterSettingsWindow(form);
-    // "&Проверить обновления", "&о программе", the start-up check; "&Быстрый старт".
+    // "&Проверить обновления", "&О программе", the start-up check; "&Быстрый старт".
     (void)RegisterUpdateCommands(form);
     RegisterQuickStartWindow();
     if (!passive && settings.Bool(QStringLiteral("GeneralSittingPage"), QStringLiteral("ShowQuickStartP")))
@@ -173,6 +174,17 @@ int RunQuorvex(QApplication &app)
     } else {
         form->show();
     }
+    // A data folder that takes no writes (a full disk, a read-only file system): the program runs, and
+    // says once, over its window, that nothing will be saved.
+    if (const int err = DataRootWriteError()) {
+        const QString text = DataFolderReadOnlyText(QDir::toNativeSeparators(DataRoot()), err);
+        qWarning().noquote() << text;
+        if (!passive)
+            QTimer::singleShot(0, form, [form, text] {
+                ShowMessageBox(form, text, TDefaultMessageBox::mWarning, TDefaultMessageBox::mOK,
+                               str::appform_folderreadonly_title);
+            });
+    }
 
     const int code = app.exec();
 
@@ -180,6 +192,10 @@ int RunQuorvex(QApplication &app)
     delete splash;
     DrainWorkerThreads();
     FreeModuleObjects();
+    // What the session could not save on its way out, said once.
+    if (const QStringList unsaved = TakeFailedSaves(); !unsaved.isEmpty() && !passive)
+        ShowMessageBox(nullptr, str::quit_not_saved.Text() + QStringLiteral("\n\n") + unsaved.join(QLatin1Char('\n')),
+                       TDefaultMessageBox::mError, TDefaultMessageBox::mOK, str::error_box_title);
     TSettingsStore::SetInstance(nullptr);
     SetLacaleAppObject(nullptr);
     return code;

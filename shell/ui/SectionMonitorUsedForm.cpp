@@ -196,7 +196,8 @@ void TSectionMonitorUsedForm::Button1Click()
         if (list->GetExistsItem(name, m_section ? m_section->Index : -1)) {
             QApplication::restoreOverrideCursor();
             qx::ShowMessageBox(this, qx::Format(qx::str::sections_exists, {qx::FormatArg::fromStr(Edit1->text())}),
-                               TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("info"));
+                               TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK,
+                               TDefaultMessageBox::CaptionOf(TDefaultMessageBox::mInformation));
             QApplication::setOverrideCursor(Qt::WaitCursor);
             return;
         }

@@ -208,6 +208,7 @@ std::vector<Group> makeGroups()
         src("URL17", u"&Изменить сайт", "modyfyurl", "modyfyurlExecute"),
         src("N235", u"&Удалить выделенные сайты", "deleteurl", "deleteurlExecute"),
         src("N237", u"&Изменить иконку сайта", "iconurlchange", "iconurlchangeExecute"),
+        src("N238", u"&Управление базой ссылок сайта", "editdatabaseurls", "EditDatabaseExecute"),
         src("N239", u"&Управление списком прокси серверов", "proxylistcontrol", "proxylistcontrolExecute"),
     }});
     g.push_back({kServiceSiteMap, "N240", u"&Выполнить", false, "UpdateButtonState", {

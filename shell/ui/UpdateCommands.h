@@ -1,5 +1,5 @@
 #pragma once
-// The main window's update and About commands: "&Проверить обновления" (N13), "&о программе" (N9), the
+// The main window's update and About commands: "&Проверить обновления" (N13), "&О программе" (N9), the
 // background check when the window first shows (setting AutoUpdateCheck, not in a passive run, online),
 // its notice timer (Timer1) and the stop of the check when the window closes.
 #include "shell/updates/AutoCheckUpdater.h"

@@ -280,26 +280,28 @@ bool TSiteMapItemNew::SaveData(QString *error)
         return true;
     if (!m_list)
         iniError();
+    // The site's own file goes first, the list that names it last: a program killed in between leaves
+    // a file no list names yet, never a listed site without its file.
     QString why;
-    {
-        auto lock = m_list->LockIni();
-        m_list->ListFile().WriteString(ID, "URL", URL);
+    QDir().mkpath(m_list->Folder() + QStringLiteral("mUl"));
+    bool secretsKept = true;
+    QString secretWhy;
+    TMemoryStream out;
+    out.SetBytes(WriteBinary(&secretsKept, &secretWhy));
+    bool ok = secretsKept;
+    if (!secretsKept) {
+        // Written without them, the FTP login would be lost at the next start.
+        why = qx::SmFormat(qx::str::sm_ftp_login_unprotected, {secretWhy});
+    } else {
+        ok = out.SaveToFile(BinFileName(), &why);
     }
-    SaveSections();
-    bool ok = m_list->FlushIni(&why);
     if (ok) {
-        QDir().mkpath(m_list->Folder() + QStringLiteral("mUl"));
-        bool secretsKept = true;
-        QString secretWhy;
-        TMemoryStream out;
-        out.SetBytes(WriteBinary(&secretsKept, &secretWhy));
-        if (!secretsKept) {
-            // Written without them, the FTP login would be lost at the next start.
-            ok = false;
-            why = qx::SmFormat(qx::str::sm_ftp_login_unprotected, {secretWhy});
-        } else {
-            ok = out.SaveToFile(BinFileName(), &why);
+        {
+            auto lock = m_list->LockIni();
+            m_list->ListFile().WriteString(ID, "URL", URL);
         }
+        SaveSections();
+        ok = m_list->FlushIni(&why);
     }
     if (ok)
         Modified = false;
@@ -376,6 +378,12 @@ void TSiteMapItemNew::SetNewSectionList(const QStringList &names)
     Sections = names;
     IncSections();
     SectionsModified = true;
+    if (m_list) {
+        // A site the list does not name yet gets its sections with its first save, after its file.
+        auto lock = m_list->LockIni();
+        if (!m_list->ListFile().SectionExists(ID))
+            return;
+    }
     SaveSections();
 }
 

@@ -316,10 +316,9 @@ void TSiteMapNewScaner::ClearThreads()
 
 void TSiteMapNewScaner::ClearTempLists()
 {
-    {
-        std::lock_guard g(m_setLock);
-        for (auto &s : m_sets)
-            s.clear();
+    for (int i = 0; i < 4; ++i) {
+        std::lock_guard g(m_setLocks[i]);
+        m_sets[i].clear();
     }
     {
         std::lock_guard g(RobotsLock);
@@ -334,13 +333,13 @@ bool TSiteMapNewScaner::CheckTemp(const QString &url, Set set) const
 {
     if (!ScanningFlag.load())
         return false;
-    std::lock_guard g(m_setLock);
+    std::lock_guard g(m_setLocks[set]);
     return m_sets[set].contains(url);
 }
 
 bool TSiteMapNewScaner::AddTemp(const QString &url, Set set)
 {
-    std::lock_guard g(m_setLock);
+    std::lock_guard g(m_setLocks[set]);
     const qsizetype before = m_sets[set].size();
     m_sets[set].insert(url);
     return m_sets[set].size() != before;
@@ -961,17 +960,15 @@ TSiteMapScanerItem::Visit TSiteMapScanerItem::visit(const QString &url, const QS
     defaultStatus();
     const QString u = url.trimmed();
     const QString key = qx::LinkLookupKey(u);
-    {
-        std::lock_guard g(Scanner->ExistenceLock);
-        // A continued scan also asks the database: one thread may have recorded a link that another,
-        // stopped, wrote to the pending table.
-        if (CheckForExistsLink(key, linkType, false) ||
-            (Scanner->Continued.load() && CheckForExistsLink(key, linkType, true))) {
-            if (pendingRow >= 0)
-                db.DeleteLinkFromTempList(pendingRow);
-            return Visit::Done;
-        }
-        Scanner->AddTemp(key, linkType == 2 ? TSiteMapNewScaner::CheckedOutsideLinks : TSiteMapNewScaner::VisitedPages);
+    // The link is this thread's when it adds it to the visited set first: no lock beyond the set's own,
+    // which every thread takes for every link. A continued scan also asks the database first: one
+    // thread may have recorded a link that another, stopped, wrote to the pending table.
+    if (CheckForExistsLink(key, linkType, false) ||
+        (Scanner->Continued.load() && CheckForExistsLink(key, linkType, true)) ||
+        !Scanner->AddTemp(key, linkType == 2 ? TSiteMapNewScaner::CheckedOutsideLinks : TSiteMapNewScaner::VisitedPages)) {
+        if (pendingRow >= 0)
+            db.DeleteLinkFromTempList(pendingRow);
+        return Visit::Done;
     }
     const QString method = linkType == 2 && opts.OutsideHeadersOnly ? QStringLiteral("HEAD") : QStringLiteral("GET");
     project->Stats.SetCurrentURL(u);

@@ -65,6 +65,8 @@ public:
     void ClearThreads();
     // Whether the set holds the URL (false when no scan runs).
     bool CheckTemp(const QString &url, Set set) const;
+    // Adds the URL to the set: true when it was not there (one lock hold, so that of threads adding
+    // the same URL exactly one is first).
     bool AddTemp(const QString &url, Set set);
     void RefreshURLParameters();
     void InitializeDataBase(bool restart, const std::function<bool()> &stopped);
@@ -135,7 +137,9 @@ private:
     TSiteMapItemNew *m_project;
     std::unique_ptr<QLockFile> m_siteLock; // held while a scan of the site runs
     qsizetype m_pendingCursor = 0; // under ThreadListLock
-    mutable std::mutex m_setLock;
+    // A lock for each set: every link of every page asks one of them, and threads asking different
+    // sets do not wait for each other.
+    mutable std::mutex m_setLocks[4];
     QSet<QString> m_sets[4];
     mutable std::mutex m_schemeLock; // also m_startFailure
     QString m_scheme = QStringLiteral("http");

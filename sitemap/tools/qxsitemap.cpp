@@ -228,7 +228,8 @@ bool saveSite(TSiteMapItemNew *site)
 {
     QString error;
     site->Modified = true;
-    if (!site->SaveParams(&error) || !site->SaveData(&error)) {
+    // The site's file and its address in the list first, its settings in the list after.
+    if (!site->SaveData(&error) || !site->SaveParams(&error)) {
         std::fprintf(stderr, "cannot write the project: %s\n", error.toUtf8().constData());
         return false;
     }

@@ -112,7 +112,7 @@ TAddSiteMapURLNewForm::TAddSiteMapURLNewForm(TSiteMapItemsNew *list, TSiteMapIte
         QString caption;
         void (TAddSiteMapURLNewForm::*build)(QWidget *);
     } pages[] = {{"TabSheet1", QStringLiteral("Общие"), &TAddSiteMapURLNewForm::buildGeneral},
-                 {"TabSheet2", QStringLiteral("Mime типы "), &TAddSiteMapURLNewForm::buildMimes},
+                 {"TabSheet2", QStringLiteral("MIME-типы"), &TAddSiteMapURLNewForm::buildMimes},
                  {"TabSheet3", QStringLiteral("FTP данные"), &TAddSiteMapURLNewForm::buildFtp},
                  {"TabSheet4", QStringLiteral("Создание файла"), &TAddSiteMapURLNewForm::buildGeneration},
                  {"TabSheet5", QStringLiteral("Дополнительно"), &TAddSiteMapURLNewForm::buildExtra}};
@@ -322,8 +322,8 @@ void TAddSiteMapURLNewForm::updateListButtons(QComboBox *entry, QListWidget *lis
 
 void TAddSiteMapURLNewForm::buildMimes(QWidget *page)
 {
-    buildListPage(page, MimeEdit, MimeList, MimeButtons, QStringLiteral("Mime тип страницы"), kDefaultMimes,
-                  QStringLiteral("Список допустимых Mime типов страниц"),
+    buildListPage(page, MimeEdit, MimeList, MimeButtons, QStringLiteral("MIME-тип страницы"), kDefaultMimes,
+                  QStringLiteral("Список допустимых MIME-типов страниц"),
                   QStringLiteral("Список определяет, документы каких типов участвуют в сканировании и в карте сайта. "
                                  "Пустой список принимает документы любого типа, включая файлы архивов и программ."));
     MimeEdit->setObjectName(QStringLiteral("ComboBox5"));
@@ -721,14 +721,15 @@ bool TAddSiteMapURLNewForm::SetAllParameters(TSiteMapItemNew *site)
     g.EncodeHost = EncodeHost->isChecked();
     p.ThreadsPriority = ThreadsPriority->currentIndex();
     p.WriteToDataBaseEvery = WriteEvery->currentText().trimmed().toInt();
-    // The first failure's cause is the one told.
-    QString why, dataWhy;
-    bool ok = site->SaveParams(&why);
+    // The site's file and its address in the list first, its settings in the list after; the first
+    // failure's cause is the one told.
+    QString why, paramsWhy;
     site->Modified = true;
-    if (!site->SaveData(&dataWhy)) {
+    bool ok = site->SaveData(&why);
+    if (!site->SaveParams(&paramsWhy)) {
         ok = false;
         if (why.isEmpty())
-            why = dataWhy;
+            why = paramsWhy;
     }
     if (!ok) {
         m_hooks.message(qx::SmFormat(qx::str::smw_save_failed, {site->URL + (why.isEmpty() ? QString() : QStringLiteral(": ") + why)}));

@@ -1280,6 +1280,7 @@ bool TSiteMapFormNew::RunCommand(const QString &method, int tag)
         {QStringLiteral("modyfyurlExecute"), QStringLiteral("modyfyurl")},
         {QStringLiteral("deleteurlExecute"), QStringLiteral("deleteurl")},
         {QStringLiteral("iconurlchangeExecute"), QStringLiteral("iconurlchange")},
+        {QStringLiteral("EditDatabaseExecute"), QStringLiteral("editdatabaseurls")},
         {QStringLiteral("proxylistcontrolExecute"), QStringLiteral("proxylistcontrol")},
         {QStringLiteral("Action_stop_all_action_sel_urlsExecute"), QStringLiteral("Action_stop_all_action_sel_urls")},
         {QStringLiteral("Action_start_scanExecute"), QStringLiteral("Action_start_scan")},

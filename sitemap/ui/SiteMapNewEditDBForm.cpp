@@ -431,6 +431,38 @@ void TSiteMapNewEditDBForm::setActiveTab(int tab)
     for (int i = 0; i < 3; ++i)
         List(i)->setVisible(i == m_model->ActiveTab());
     UpdateButtonState();
+    FitColumnsToRoom();
+}
+
+void TSiteMapNewEditDBForm::FitColumnsToRoom()
+{
+    QTableView *view = GetActiveList();
+    if (!view || !view->isVisible())
+        return;
+    QHeaderView *header = view->horizontalHeader();
+    int room = view->viewport()->width() - header->length();
+    // Size, scan date, update date, "placed on", the link, then the rest.
+    static const int kOrder[] = {3, 7, 4, 2, 0, 1, 5, 6, 8, 9};
+    for (int c : kOrder) {
+        if (room <= 0)
+            break;
+        if (c >= view->model()->columnCount() || view->isColumnHidden(c))
+            continue;
+        // The rows in sight and the caption: what a cut shows.
+        const int wanted = std::max(static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(c), header->sectionSizeHint(c));
+        const int width = view->columnWidth(c);
+        if (wanted <= width)
+            continue;
+        const int grow = std::min(wanted - width, room);
+        view->setColumnWidth(c, width + grow);
+        room -= grow;
+    }
+}
+
+void TSiteMapNewEditDBForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FitColumnsToRoom();
 }
 
 QVector<int> TSiteMapNewEditDBForm::SelectedRows() const { return toVector(qx::SelectedRowsOf(GetActiveList())); }
@@ -627,6 +659,7 @@ void TSiteMapNewEditDBForm::StartLoad()
     if (!m_site)
         return;
     runWithWaitWindow([this](TSiteMapWaitWindow *wait) { return new TSiteMapDBLoaderNew(wait, m_site, m_model.get()); });
+    FitColumnsToRoom();
 }
 
 void TSiteMapNewEditDBForm::N12Click()

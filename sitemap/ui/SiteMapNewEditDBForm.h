@@ -106,8 +106,13 @@ public:
     QAction *Properties = nullptr, *HelpItem = nullptr, *PopupSeparator = nullptr;
     QTimer Timer1; // the load timer
 
+    // Columns whose texts are cut grow into the room the list has to its right (sizes and dates first,
+    // then addresses); a column is never made narrower.
+    void FitColumnsToRoom();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void done(int result) override;
 
 private:

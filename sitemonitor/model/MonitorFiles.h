@@ -2,6 +2,7 @@
 // The monitor folder and its rules: where the lists and per-site / per-column files live (which ids may
 // name a file: qx::IsListItemId), and the lock that keeps a second process from writing the same
 // history tables.
+#include "foundation/core/ProgramString.h"
 #include "foundation/sitelist/SiteListFiles.h"
 
 #include <QString>
@@ -14,8 +15,13 @@ namespace qx {
 // <data root>projects/full_c_analiz/ with its trailing '/'.
 QString MonitorFolder();
 
-// Holds the folder's "monitor.lock" while alive. Acquire answers null with the reason when another
-// process holds it.
+namespace str {
+extern TProgramString fm_folder_in_use;   // "%s": the folder another running copy holds
+extern TProgramString fm_folder_unwritable; // "%s" the folder, "%s" the system's cause
+} // namespace str
+
+// Holds the folder's "monitor.lock" while alive. Acquire answers null with the reason, in the
+// program's language, when another process holds it or the folder takes no writes (a full disk).
 class MonitorFolderLock {
 public:
     ~MonitorFolderLock();

@@ -1,5 +1,7 @@
 #include "URLListElements.h"
 
+#include "foundation/locale/CommonStrings.h"
+
 #include "MonitorFiles.h"
 #include "foundation/formats/Dbf.h"
 #include "foundation/formats/TypedValues.h"
@@ -146,7 +148,8 @@ void TURLListElement::openTable(TDBF &table) const
     table.AddFieldDefs(QStringLiteral("pDate"), dbfCharacter, 15, 0);
     table.AddFieldDefs(QStringLiteral("pValue"), dbfCharacter, 65, 0);
     table.AddFieldDefs(QStringLiteral("pColumn"), dbfCharacter, 60, 0);
-    table.CreateTable();
+    if (QString why; !table.CreateTable(&why))
+        throw ED(qx::FileNotSavedText(name, why));
     if (!table.Active())
         table.Open();
 }
@@ -244,13 +247,6 @@ bool TURLListElement::SaveData(QString *error)
         return true;
     const QString folder = owner()->Folder() + QStringLiteral("mUl");
     QDir().mkpath(folder);
-    // Scan threads save sites while the window reads and writes the same index: every use holds its lock.
-    auto indexLock = owner()->LockIndex();
-    TIniFile &index = owner()->IndexFile();
-    index.WriteString(FSiteID, QStringLiteral("URL"), ID);
-    QString sectionsError;
-    const bool sectionsOk = SaveSections(&sectionsError);
-    indexLock.unlock();
     bool ok = false;
     QString why;
     try {
@@ -293,19 +289,20 @@ bool TURLListElement::SaveData(QString *error)
         }
         ok = s.Commit();
         if (!ok)
-            why = QStringLiteral("Cannot write ") + GetBinFileName();
+            why = qx::FileNotSavedText(GetBinFileName(), s.ErrorString());
     } catch (const std::exception &e) {
         why = QString::fromUtf8(e.what());
     }
-    if (ok && !owner()->IndexWriteDeferred()) {
-        indexLock.lock();
-        if (index.Modified() && !index.UpdateFile(&why))
+    // The site's own file first, the index that names it last: a program killed in between leaves a
+    // file no index names yet, never a listed site without its file. Scan threads save sites while the
+    // window reads and writes the same index: every use holds its lock.
+    if (ok) {
+        auto indexLock = owner()->LockIndex();
+        TIniFile &index = owner()->IndexFile();
+        index.WriteString(FSiteID, QStringLiteral("URL"), ID);
+        ok = SaveSections(&why);
+        if (ok && !owner()->IndexWriteDeferred() && index.Modified() && !index.UpdateFile(&why))
             ok = false;
-        indexLock.unlock();
-    }
-    if (ok && !sectionsOk) {
-        ok = false;
-        why = sectionsError;
     }
     if (ok)
         FModified = false;
@@ -673,6 +670,12 @@ void TURLListElement::SetNewSectionList(const QStringList &list)
     FSections = list;
     IncSections();
     FSectionsModified = true;
+    {
+        // A site the index does not name yet gets its sections with its first save, after its file.
+        const auto indexLock = owner()->LockIndex();
+        if (!owner()->IndexFile().SectionExists(FSiteID))
+            return;
+    }
     QString error;
     if (!SaveSections(&error))
         qWarning("sections of site %s not saved: %s", qPrintable(FSiteID), qPrintable(error));
@@ -734,6 +737,18 @@ TURLListElements::TURLListElements(const QString &folder, const QString &langSuf
 TURLListElements::~TURLListElements()
 {
     Clear(); // each site saves itself while the index file is still here
+}
+
+TURLListElement *TURLListElements::AddNewURL(const QString &url, QString *error)
+{
+    try {
+        return AddURL(url, QString(), true);
+    } catch (const ED &e) {
+        // Its table could not be made (a full disk): nothing was added.
+        if (error)
+            *error = e.Message();
+        return nullptr;
+    }
 }
 
 TURLListElement *TURLListElements::AddURL(const QString &url, const QString &siteId, bool reindex)
@@ -811,17 +826,31 @@ TURLListElement *TURLListElements::GetURL_2(const QString &url, int32_t exceptIn
 bool TURLListElements::DeleteURL(int32_t index, QString *error)
 {
     TURLListElement *site = GetURL(index);
-    if (!site)
+    return !site || DeleteURLs({site}, error);
+}
+
+bool TURLListElements::DeleteURLs(const QList<TURLListElement *> &sites, QString *error)
+{
+    const QSet<TURLListElement *> wanted(sites.cbegin(), sites.cend());
+    std::vector<int32_t> indexes;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (wanted.contains(GetURL(i)))
+            indexes.push_back(i);
+    if (indexes.empty())
         return true;
-    site->SetModified(false);
-    const QStringList sections = site->Sections();
-    site->DeleteData();
-    if (FSections) {
-        FSections->DecSectionCount(QString(), true);
-        site->DecIncList(sections, true);
+    for (int32_t index : indexes) {
+        TURLListElement *site = GetURL(index);
+        site->SetModified(false);
+        const QStringList sections = site->Sections();
+        site->DeleteData();
+        if (FSections) {
+            FSections->DecSectionCount(QString(), true);
+            site->DecIncList(sections, true);
+        }
     }
     const bool saved = SaveIndex(error);
-    DeleteItem(index, true);
+    for (auto index = indexes.rbegin(); index != indexes.rend(); ++index)
+        DeleteItem(*index, true);
     return saved;
 }
 

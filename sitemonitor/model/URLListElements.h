@@ -186,6 +186,9 @@ public:
     qx::SiteSectionCounters *SectionsCounters() const { return FSections; }
 
     TURLListElement *AddURL(const QString &url, const QString &siteId, bool reindex);
+    // A new site, its history table made first: nullptr with the file and the cause in `error` when
+    // the table cannot be written, the list then as it was.
+    TURLListElement *AddNewURL(const QString &url, QString *error);
     // Adds many sites in one pass: each new site's files are written, the index once at the end. A
     // host already listed or given twice (letter case aside) is left out and named in `skipped`. The
     // new sites in `added`, in order; false with the reason when a file could not be written (the
@@ -197,6 +200,8 @@ public:
     // The site's files go, then the index is written: false with the reason when it could not be
     // (the site is gone from the list all the same).
     bool DeleteURL(int32_t index, QString *error = nullptr);
+    // DeleteURL of every site of `sites` (sites of this list), the index written once.
+    bool DeleteURLs(const QList<TURLListElement *> &sites, QString *error = nullptr);
     // Removes a column's history from every site (flags: 1 numbers, 2 texts); the sites whose data
     // file could not be written again, one line each ("site: reason").
     QStringList DeleteHistory(const QString &columnId, int flags);

@@ -14,11 +14,12 @@ QHash<QString, bool> MonitorCommandStates(const MonitorGridCounts &c)
     s.insert(QStringLiteral("UpdateB"), loaded);
     for (const char *name : {"N8", "N18"})
         s.insert(QLatin1String(name), loaded && c.visible > 0);
-    for (const char *name : {"N9", "N19"})
+    // Deleting takes every selected site.
+    for (const char *name : {"N9", "N19", "N14", "DelB"})
         s.insert(QLatin1String(name), some);
     for (const char *name : {"N13", "N23", "N11", "N21"})
         s.insert(QLatin1String(name), rows);
-    for (const char *name : {"N14", "DelB", "graphB", "HistoryB", "URL1"})
+    for (const char *name : {"graphB", "HistoryB", "URL1"})
         s.insert(QLatin1String(name), one);
     for (const char *name : {"N15", "ToolButton5"})
         s.insert(QLatin1String(name), loaded);

@@ -2,6 +2,7 @@
 
 namespace qx::str {
 QX_PROGRAM_STRING(opendictsbuildingpercent, u"Сборка %s");
+QX_PROGRAM_STRING(opendictsbuildcaption, u"Сборка словарей");
 QX_PROGRAM_STRING(opendictsmissingpackages, u"Для сборки словарей нужны пакеты Debian: %s.\r\n\r\nУстановите их "
                                             u"или загрузите словари с сервера обновлений.");
 QX_PROGRAM_STRING(opendictslistfailed, u"Не удалось получить словоформы словаря (%s)");

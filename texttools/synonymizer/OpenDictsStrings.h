@@ -4,6 +4,7 @@
 
 namespace qx::str {
 extern TProgramString opendictsbuildingpercent;
+extern TProgramString opendictsbuildcaption; // the window's title while it builds
 extern TProgramString opendictsmissingpackages;
 extern TProgramString opendictslistfailed;
 extern TProgramString opendictscannotread;

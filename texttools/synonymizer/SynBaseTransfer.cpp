@@ -1,6 +1,7 @@
 #include "SynBaseTransfer.h"
 
 #include "SynonimizerStrings.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/core/TextCodec.h"
 #include "foundation/core/ValList.h"
 #include "foundation/formats/TypedValues.h"
@@ -67,28 +68,59 @@ QStringList validSynonyms(const QString &text)
     return out;
 }
 
-void commitOpen(SqliteDatabase &db)
-{
-    if (db.IsOpen() && db.InTransaction()) {
-        try {
-            db.Commit();
-        } catch (const std::exception &) {
-            // nothing more to keep
-        }
-    }
-}
+std::optional<Row> addNewWord(SqliteDatabase &db, const QString &word, qint64 count, const QString &synonymText,
+                              QString *error);
 
-void insert(SqliteDatabase &db, const QString &word, qint64 count, const QString &text, const TransferHooks &hooks,
-            ImportResult &result)
-{
-    if (!going(hooks))
-        return;
-    if (const std::optional<Row> row = AddNewWordToBase(db, word, count, text)) {
-        ++result.added;
-        if (hooks.added)
-            hooks.added(*row);
+// One import: the rows inserted in its transaction, handed to the caller only once they are committed.
+struct ImportRun {
+    SqliteDatabase &db;
+    const TransferHooks &hooks;
+    ImportResult &result;
+    QVector<Row> inserted;
+
+    bool going() const { return result.error.isEmpty() && synbase::going(hooks); }
+
+    void insert(const QString &word, qint64 count, const QString &text)
+    {
+        if (!going())
+            return;
+        QString why;
+        if (const std::optional<Row> row = addNewWord(db, word, count, text, &why))
+            inserted.push_back(*row);
+        else if (!why.isEmpty())
+            result.error = why; // a full disk or a damaged base: nothing more goes in
     }
-}
+
+    // Commits what was inserted (also after a stop or a damaged file). A failed insert or commit rolls
+    // everything back: nothing of the import is stored, and nothing is reported as added.
+    void finish()
+    {
+        if (result.error.isEmpty() && db.IsOpen() && db.InTransaction()) {
+            try {
+                db.Commit();
+            } catch (const std::exception &e) {
+                result.error = QString::fromUtf8(e.what());
+            }
+        }
+        if (!result.error.isEmpty()) {
+            if (db.IsOpen() && db.InTransaction()) {
+                try {
+                    db.Rollback();
+                } catch (const std::exception &) {
+                    // the connection's close rolls back what is left
+                }
+            }
+            result.error = qx::Format(qx::str::synbaseimportfailed,
+                                      {FormatArg::fromStr(db.Path()), FormatArg::fromStr(result.error)});
+            result.added = 0;
+            return;
+        }
+        result.added = inserted.size();
+        if (hooks.added)
+            for (const Row &row : inserted)
+                hooks.added(row);
+    }
+};
 
 } // namespace
 
@@ -140,6 +172,7 @@ bool SaveToWbList(const QString &path, const QVector<Row> &rows, const QDateTime
 ImportResult LoadFromWbList(SqliteDatabase &db, const QString &path, const TransferHooks &hooks)
 {
     ImportResult result;
+    ImportRun run{db, hooks, result, {}};
     if (!QFile::exists(path))
         return result;
     try {
@@ -154,7 +187,7 @@ ImportResult LoadFromWbList(SqliteDatabase &db, const QString &path, const Trans
             return result;
         result.fileDate = date;
         for (qint64 index = 0; index <= highest && s.Position() < s.Size(); ++index) {
-            if (!going(hooks) || !typed::ReadMarker(s))
+            if (!run.going() || !typed::ReadMarker(s))
                 break;
             progress(hooks, index, highest + 1);
             const int32_t type = typed::ReadInt(s);
@@ -173,7 +206,7 @@ ImportResult LoadFromWbList(SqliteDatabase &db, const QString &path, const Trans
                 if (!normal.isEmpty()) {
                     const QStringList synonyms = validSynonyms(text);
                     const QString stored = synonyms.isEmpty() && text.isEmpty() ? QString() : SynonymsToText(synonyms);
-                    insert(db, normal, synonyms.size(), stored, hooks, result);
+                    run.insert(normal, synonyms.size(), stored);
                 }
             } else if (type != 0) {
                 break;
@@ -184,7 +217,7 @@ ImportResult LoadFromWbList(SqliteDatabase &db, const QString &path, const Trans
     } catch (const std::exception &) {
         // a damaged or unreadable file: keep what was inserted
     }
-    commitOpen(db);
+    run.finish();
     return result;
 }
 
@@ -213,12 +246,13 @@ ImportResult LoadFromText(SqliteDatabase &db, const QString &path, const QString
                           const QString &synonymSeparator, const TransferHooks &hooks)
 {
     ImportResult result;
+    ImportRun run{db, hooks, result, {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return result;
     const qint64 size = file.size();
     try {
-        while (!file.atEnd() && going(hooks)) {
+        while (!file.atEnd() && run.going()) {
             QByteArray bytes = file.readLine();
             progress(hooks, file.pos(), size);
             const QString line = DecodeText(bytes).remove(u'\r').remove(u'\n').toLower();
@@ -229,16 +263,21 @@ ImportResult LoadFromText(SqliteDatabase &db, const QString &path, const QString
             const QStringList synonyms = GetSynList(rest, synonymSeparator);
             if (synonyms.isEmpty())
                 continue;
-            insert(db, word, synonyms.size(), SynonymsToText(synonyms), hooks, result);
+            run.insert(word, synonyms.size(), SynonymsToText(synonyms));
         }
     } catch (const std::exception &) {
         // the rows inserted so far stay
     }
-    commitOpen(db);
+    run.finish();
     return result;
 }
 
-std::optional<Row> AddNewWordToBase(SqliteDatabase &db, const QString &word, qint64 count, const QString &synonymText)
+namespace {
+
+// The new row; nothing when the word is empty or already there, or (with `error`) when the base
+// refused the insert.
+std::optional<Row> addNewWord(SqliteDatabase &db, const QString &word, qint64 count, const QString &synonymText,
+                              QString *error)
 {
     if (word.isEmpty())
         return std::nullopt;
@@ -254,9 +293,18 @@ std::optional<Row> AddNewWordToBase(SqliteDatabase &db, const QString &word, qin
         row.fdata = EncodeToSQL(synonymText);
         row.fwid = Insert(db, row.fword, row.fsyncount, row.fdata);
         return row;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<Row> AddNewWordToBase(SqliteDatabase &db, const QString &word, qint64 count, const QString &synonymText)
+{
+    return addNewWord(db, word, count, synonymText, nullptr);
 }
 
 QString ImportEndMessage(const ImportResult &result)

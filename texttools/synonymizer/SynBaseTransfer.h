@@ -1,8 +1,9 @@
 #pragma once
 // Moving words between synonym bases: the word-base export file (".wblist", a typed-value stream) and
 // the import of plain text lines "word<sep>synonym<sep>synonym". Imports insert only words the base
-// does not hold yet, all in one transaction that is committed at the end, after a stop or after an
-// error; the rows read before a damaged part of a file stay imported.
+// does not hold yet, all in one transaction that is committed at the end, after a stop or after a
+// damaged part of a file (the rows read before it stay imported). When the base refuses an insert or
+// the commit (a full disk), nothing of the import is stored and the result says why.
 #include "SynBase.h"
 
 #include <QDateTime>
@@ -11,7 +12,7 @@
 namespace qx::synbase {
 
 // What the caller learns while a transfer runs: whether to go on, the percent done, and each row an
-// import inserted (with its new fwid; word and synonym text as stored).
+// import stored (with its new fwid; word and synonym text as stored), handed over once committed.
 struct TransferHooks {
     std::function<bool()> running;
     std::function<void(int percent)> progress;
@@ -20,6 +21,7 @@ struct TransferHooks {
 
 struct ImportResult {
     qint64 added = 0;
+    QString error; // the base could not be written: nothing was added (the base file, the cause)
     QString fileDate; // the date a .wblist file names, else empty
 };
 

@@ -133,6 +133,10 @@ void TSynonimizerDataBaseExporter::DoActionDataList()
         result = qx::synbase::LoadFromText(db, FileName, WordSeparator, SynonymSeparator, hooks);
     db.Close();
     flush();
-    std::lock_guard<std::mutex> lock(m_resultLock);
-    m_result = result;
+    {
+        std::lock_guard<std::mutex> lock(m_resultLock);
+        m_result = result;
+    }
+    if (!result.error.isEmpty())
+        throw std::runtime_error(result.error.toStdString());
 }

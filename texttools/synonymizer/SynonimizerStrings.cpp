@@ -74,6 +74,7 @@ QX_PROGRAM_STRING(baseeditorwordcolumn, u"Слово");
 QX_PROGRAM_STRING(baseeditorcountcolumn, u"Кол-во синонимов");
 QX_PROGRAM_STRING(wblistaddedwords, u"Добавлено слов: %d");
 QX_PROGRAM_STRING(wblistfiledate, u"Дата сборки файла: %s");
+QX_PROGRAM_STRING(synbaseimportfailed, u"Ничего не добавлено: не удалось записать базу %s: %s");
 QX_PROGRAM_STRING(synbasecheckdata, u"Проверка данных базы словаря..");
 QX_PROGRAM_STRING(synbaseloading, u"Загрузка базы словаря..");
 QX_PROGRAM_STRING(synbaseexporting, u"Экспорт базы..");

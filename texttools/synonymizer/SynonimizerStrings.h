@@ -69,6 +69,7 @@ extern TProgramString baseeditorwordcolumn;
 extern TProgramString baseeditorcountcolumn;
 // The end of a base import.
 extern TProgramString wblistaddedwords;
+extern TProgramString synbaseimportfailed;
 extern TProgramString wblistfiledate;
 // The base editor's workers.
 extern TProgramString synbasecheckdata;

@@ -4,9 +4,10 @@
 
 class TFreeTempClass {
 public:
-    // `folder` is projects/freeTemp/ of the data root; cleans it at once.
+    // `folder` is the temporary folder (qx::TempFolder()); cleans it at once.
     explicit TFreeTempClass(const QString &folder);
-    // Deletes every file directly in the folder; subfolders stay; a file that cannot go stays.
+    // Deletes every file directly in the folder but those the shipped projects/freeTemp/ holds too;
+    // subfolders stay; a file that cannot go stays.
     void FreeTempPath();
     const QString &Folder() const { return m_folder; }
 

@@ -11,5 +11,5 @@ QX_PROGRAM_STRING(_captcha_notice_text,
                   u"возникало таких ситуаций!");
 QX_PROGRAM_STRING(_global_errors_1, u"Ошибка обработки каптчи [%s]");
 QX_PROGRAM_STRING(_global_errors_2, u"Ошибка распознавания параметров каптчи [%s]");
-QX_PROGRAM_STRING(_global_errors_3, u"Ошибка при загрузки изображения каптчи [%s]");
+QX_PROGRAM_STRING(_global_errors_3, u"Ошибка при загрузке изображения каптчи [%s]");
 } // namespace qx::str

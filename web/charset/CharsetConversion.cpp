@@ -29,6 +29,12 @@ bool PlausibleName(const QString &name)
 
 } // namespace
 
+bool IsUtf8Name(const QString &name)
+{
+    return name.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0;
+}
+
 QString CanonicalCharset(const QString &name)
 {
     QString n = name.trimmed().toLower();
@@ -38,6 +44,8 @@ QString CanonicalCharset(const QString &name)
         n.startsWith(QLatin1String("ucs-2")) || n.startsWith(QLatin1String("ucs-4")) || n == QLatin1String("utf16") ||
         n == QLatin1String("unicode"))
         return QStringLiteral("utf-8");
+    if (IsUtf8Name(n))
+        return n;
     for (const QString &candidate : {n, n.startsWith(QLatin1String("x-")) ? n.mid(2) : QString()}) {
         if (candidate.isEmpty())
             continue;

@@ -9,6 +9,9 @@
 // stand for UTF-8.
 QString CanonicalCharset(const QString &name);
 
+// Whether a name CanonicalCharset gave is UTF-8's ("utf-8" or "utf8", any case).
+bool IsUtf8Name(const QString &name);
+
 // The bytes converted from `charset` (a name CanonicalCharset accepts). Sequences that are not valid in
 // the charset become U+FFFD. False when iconv does not know the charset.
 bool ConvertFromCharset(QByteArrayView bytes, const QString &charset, QString &text);

@@ -134,22 +134,38 @@ QString TEncodeClass::AutoConvertCharset1(const QByteArray &text) const
     return qx::DecodeCodePage(text, qx::LegacyCodePage::Cp1251);
 }
 
-// Whether the bytes hold the word "charset" in any case: a meta tag can name a charset only with it, in
-// its attribute or in its content, so a page without it is not parsed at all.
 namespace {
-bool mentionsCharset(const QByteArray &text)
-{
-    return QLatin1String(text.constData(), text.size()).contains(QLatin1String("charset"), Qt::CaseInsensitive);
-}
-} // namespace
 
-QString TEncodeClass::CharsetOfPage(const QByteArray &text)
+// Whether a comment, script or style opens before `end`: "<!--", or "<", blanks and the name in any case
+// ('|' stands for any letter, as the tag parser's removal has it).
+bool opensHiddenElement(const QByteArray &text, qsizetype end)
 {
-    if (!mentionsCharset(text))
-        return {};
-    // Latin-1 keeps one character a byte, so the tags of any ASCII-compatible page read as they are.
+    const qsizetype comment = text.indexOf("<!--");
+    if (comment >= 0 && comment < end)
+        return true;
+    auto space = [](char c) { return c == ' ' || (c >= 9 && c <= 13); };
+    auto word = [&text](qsizetype i, const char *w) {
+        for (; *w; ++w, ++i) {
+            const char c = i < text.size() ? text[i] : 0;
+            if (c != *w && c != *w - 32 && c != '|')
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype lt = text.indexOf('<'); lt >= 0 && lt < end; lt = text.indexOf('<', lt + 1)) {
+        qsizetype i = lt + 1;
+        while (i < text.size() && space(text[i]))
+            ++i;
+        if (word(i, "script") || word(i, "style"))
+            return true;
+    }
+    return false;
+}
+
+QString charsetOfTags(const QString &text)
+{
     THTMLTagParser parser;
-    parser.SetData(QString::fromLatin1(text), QStringLiteral("meta"));
+    parser.SetData(text, QStringLiteral("meta"));
     while (parser.GetSympleTag()) {
         const QString content = parser.GetParamValue(QStringLiteral("content")).trimmed();
         if (!content.isEmpty()) {
@@ -164,10 +180,41 @@ QString TEncodeClass::CharsetOfPage(const QByteArray &text)
     return {};
 }
 
+} // namespace
+
+QString TEncodeClass::CharsetOfPage(const QByteArray &text)
+{
+    // A meta tag can name a charset only with the word "charset" (any case), in its attribute or in its
+    // content: a page without it is not parsed at all. The first tag that names one is found in the page
+    // up to the end of the first tag holding the word, when nothing before that end is removed as
+    // hidden (the text up to there then reads as in the whole page); otherwise, or when that part names
+    // none, the whole page is read. Latin-1 keeps one character a byte, so the tags of any
+    // ASCII-compatible page read as they are.
+    const qsizetype word =
+        QLatin1String(text.constData(), text.size()).indexOf(QLatin1String("charset"), 0, Qt::CaseInsensitive);
+    if (word < 0)
+        return {};
+    const qsizetype close = text.indexOf('>', word);
+    if (close >= 0 && !opensHiddenElement(text, close + 1)) {
+        const QString found = charsetOfTags(QString::fromLatin1(text.constData(), close + 1));
+        if (!found.isEmpty())
+            return found;
+    }
+    return charsetOfTags(QString::fromLatin1(text));
+}
+
 QString TEncodeClass::ConvertCharsetData(const QByteArray &text) const
 {
     const QString charset = CanonicalCharset(CharsetName(CharsetOfPage(text)));
     QString converted;
+    // A UTF-8 page, the common case, is decoded by Qt (iconv reads it several times slower). Qt puts a
+    // replacement character for every sequence that is not UTF-8, so a text without one read valid
+    // bytes; a page with one (of its own or Qt's) takes iconv's way, as every other charset does.
+    if (IsUtf8Name(charset)) {
+        converted = QString::fromUtf8(text);
+        if (!converted.contains(QChar::ReplacementCharacter))
+            return StripBom(std::move(converted));
+    }
     if (!charset.isEmpty() && ConvertFromCharset(text, charset, converted))
         return converted;
     return AutoConvertCharset1(text);

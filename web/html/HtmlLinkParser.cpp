@@ -6,6 +6,30 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// Whether ASCII `text` holds `upper` (upper-case ASCII) in any case: Qt's case-insensitive search folds
+// every character through the Unicode tables, several times dearer for a rel value read at every link.
+bool ContainsAsciiUpper(QStringView text, QLatin1String upper)
+{
+    const qsizetype n = upper.size();
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        qsizetype k = 0;
+        for (; k < n; ++k) {
+            char16_t c = text[i + k].unicode();
+            if (c >= 'a' && c <= 'z')
+                c = char16_t(c - 32);
+            if (c != char16_t(upper[k].unicode()))
+                break;
+        }
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 THTMLLinkParserItem *THTMLLinkParserItems::Add()
 {
     THTMLLinkParserItem &item = m_items.emplace_back(this);
@@ -158,12 +182,12 @@ void THTMLLinkParser::CreateNewLink(bool simple)
         const bool ascii = std::all_of(relView.begin(), relView.end(), [](QChar c) { return c.unicode() < 128; });
         QString upper;
         const QStringView rel = ascii ? relView : QStringView(upper = relView.toString().toUpper());
-        const Qt::CaseSensitivity cs = ascii ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (rel.contains(QLatin1String("NOFOLLOW"), cs))
+        auto has = [&](QLatin1String word) { return ascii ? ContainsAsciiUpper(rel, word) : rel.contains(word); };
+        if (has(QLatin1String("NOFOLLOW")))
             item->RelFlags |= 1;
-        if (rel.contains(QLatin1String("NOINDEX"), cs))
+        if (has(QLatin1String("NOINDEX")))
             item->RelFlags |= 2;
-        if (rel.contains(QLatin1String("ALL"), cs))
+        if (has(QLatin1String("ALL")))
             item->RelFlags = 0;
     }
 }

@@ -90,10 +90,10 @@ bool THttpClass::HttpQuery(const QString &url, const QString &method, bool toLow
             Md5URL = MD5(url);
         }
     } catch (const std::exception &e) {
-        Error = QStringLiteral("Error http query! - ") + QString::fromUtf8(e.what());
+        Error = qx::str::http_query_failed.Text() + QString::fromUtf8(e.what());
         ok = false;
     } catch (...) {
-        Error = QStringLiteral("Error http query! - unknown error");
+        Error = qx::str::http_query_failed.Text() + qx::str::http_unknown_error.Text();
         ok = false;
     }
     IsProcessing = false;
@@ -201,14 +201,14 @@ bool THttpClass::request(const QString &url, const QString &method, const std::s
         // reached or talked to says what happened, as any other failure (the code stays 500).
         Error = result.proxyStatus ? GetErrorCodeStr(result.proxyStatus) : QString();
         if (Error.isEmpty())
-            Error = QStringLiteral("Error http query! - ") + result.message;
+            Error = qx::str::http_query_failed.Text() + result.message;
         return false;
     case FetchError::Network:
     case FetchError::Timeout:
         // Nothing arrived (the code is then 500, which callers test), or the answer did not arrive whole:
         // either way the text is libcurl's cause (refused, unknown host, timed out...).
     default:
-        Error = QStringLiteral("Error http query! - ") + result.message;
+        Error = qx::str::http_query_failed.Text() + result.message;
         return false;
     }
 }

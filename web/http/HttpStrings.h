@@ -2,6 +2,8 @@
 #include "foundation/locale/ProgramString.h"
 
 namespace qx::str {
+extern TProgramString http_query_failed; // "Ошибка HTTP-запроса: ", libcurl's cause follows
+extern TProgramString http_unknown_error;
 extern TProgramString http_error_17;
 extern TProgramString http_error_400;
 extern TProgramString http_error_401;

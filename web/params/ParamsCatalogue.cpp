@@ -5,7 +5,7 @@
 namespace qx::str {
 QX_PROGRAM_STRING_TABLE(sColumnDataAction, u"Нет операции", u"По скрипту", u"Яндекс ТиЦ", u"Яндекс Ранг",
                         u"Наличие в каталоге Яндекс", u"Ссылок с Яндекс", u"Проиндексировано Яндекс",
-                        u"Ссылок с Яндекс блогов", u"Google PageRang", u"Проиндексировано Google",
+                        u"Ссылок с Яндекс блогов", u"Google PageRank", u"Проиндексировано Google",
                         u"Ссылок с Google", u"Наличие в каталоге DMOZ", u"Проиндексировано Yahoo", u"Ссылок с Yahoo",
                         u"Проиндексировано Rambler", u"Сайтов с Rambler", u"Документов с Rambler",
                         u"Сайтов в Rambler Top 100", u"Ресурсов в Rambler Top 100", u"Наличие в каталоге Mail",

@@ -25,7 +25,7 @@ QString PictureExtension(const QString &extension)
 QString NextTempPicturePath(const QString &ext)
 {
     static std::atomic<qint64> counter{0};
-    return DataPath(QStringLiteral("projects/freeTemp/")) + MyMd5(QString::number(counter++)) + ext;
+    return TempFolder() + MyMd5(QString::number(counter++)) + ext;
 }
 
 } // namespace qx

@@ -153,7 +153,7 @@ void TProxySwitcherItem::Delete()
 
 QString TProxySwitcherList::DefaultFileName()
 {
-    return qx::DataPath(QStringLiteral("projects/freeTemp/pxListTemp.ini"));
+    return qx::TempFolder() + QStringLiteral("pxListTemp.ini");
 }
 
 TProxySwitcherList::TProxySwitcherList(const QString &fileName, bool load)

@@ -14,7 +14,8 @@ struct ProxyCheckRunOptions {
     QString folder;            // the folder of the result files
     QString lineTemplate = QString::fromUtf16(kDefaultProxyLineTemplate);
     bool removeEmptySeparators = true;
-    int delayMs = 200;         // pause before every check but the first
+    int delayMs = 200;         // pause between one thread's checks
+    int threads = 1;           // proxies checked at once
 };
 
 // The line of a checked proxy: the template filled, trimmed; with the separator rule, "::" collapsed

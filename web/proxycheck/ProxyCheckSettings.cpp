@@ -5,7 +5,6 @@
 
 namespace {
 
-
 bool wholeNumber(const QString &text, int *value)
 {
     bool ok = false;
@@ -15,6 +14,14 @@ bool wholeNumber(const QString &text, int *value)
 
 } // namespace
 
+int qx::CheckThreads(const TSettingsStore &store)
+{
+    int threads = 0;
+    if (!wholeNumber(store.ValueOf(QStringLiteral("ComboBox8")), &threads))
+        threads = kDefaultCheckThreads;
+    return qBound(1, threads, kMaxCheckThreads);
+}
+
 void qx::SetCheckOptions(TProxyCheckerList &list, const TSettingsStore &store, TProxySwitcherList *geoProxies)
 {
     int timeout = 0;
@@ -23,17 +30,25 @@ void qx::SetCheckOptions(TProxyCheckerList &list, const TSettingsStore &store, T
     list.FUseGeoLocation = store.BoolOf(QStringLiteral("CheckBox40"));
     list.FGeoProxyList = list.FUseGeoLocation && store.BoolOf(QStringLiteral("CheckBox41")) ? geoProxies : nullptr;
     const QString host = store.ValueOf(QStringLiteral("Edit8"));
+    QString marker = store.ValueOf(QStringLiteral("Edit17"));
     const QString port = store.ValueOf(QStringLiteral("Edit9"));
     int portNumber = 0;
     if (store.BoolOf(QStringLiteral("CheckBox39")) && !host.isEmpty() && wholeNumber(port, &portNumber)) {
         list.FUseConnectTest = true;
         list.FConnectHost = host;
         list.FConnectPort = port;
-        list.SetCheckTarget({host, port.trimmed()});
+        list.SetCheckTarget({host, port.trimmed(), QStringLiteral("/"), marker});
     } else {
         list.FUseConnectTest = false;
         const QString named = store.Endpoint(QLatin1String(kProxyCheckTargetEndpoint));
-        list.SetCheckTarget(ProxyCheckTarget::FromUrl(named).value_or(
-            *ProxyCheckTarget::FromUrl(QLatin1String(kProxyCheckTargetDefault))));
+        std::optional<ProxyCheckTarget> target = ProxyCheckTarget::FromUrl(named);
+        if (!target) {
+            // The default target's page is known by its title.
+            target = ProxyCheckTarget::FromUrl(QLatin1String(kProxyCheckTargetDefault));
+            if (marker.isEmpty())
+                marker = QLatin1String(kProxyCheckTargetDefaultMarker);
+        }
+        target->marker = marker;
+        list.SetCheckTarget(*target);
     }
 }

@@ -280,6 +280,37 @@ bool ProxyCheckSocket::RecvString(QByteArray &line)
     }
 }
 
+bool ProxyCheckSocket::RecvBody(QByteArray &body, qsizetype length, qsizetype most)
+{
+    const qsizetype want = length < 0 ? most : qMin(length, most);
+    body = m_pending.left(want);
+    m_pending.clear();
+    while (body.size() < want) {
+        if (m_aborted.load()) {
+            fail(str::chproxy_sock_aborted);
+            return false;
+        }
+        if (!waitReadable(false))
+            return false;
+        char buf[16384];
+        const ssize_t got = ::recv(int(m_fd), buf, size_t(qMin<qsizetype>(sizeof buf, want - body.size())), MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (got < 0) {
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        if (got == 0) {
+            if (length < 0)
+                return true;
+            fail(str::chproxy_sock_closed);
+            return false;
+        }
+        body.append(buf, qsizetype(got));
+    }
+    return true;
+}
+
 void ProxyCheckSocket::Close()
 {
     if (m_fd >= 0)

@@ -45,6 +45,10 @@ public:
     // than kMaxLine bytes (str::chproxy_sock_line_too_long).
     [[nodiscard]] bool RecvString(QByteArray &line);
     static constexpr qsizetype kMaxLine = 8192;
+    // After the header lines: the body's bytes, `length` of them (negative: until the peer closes),
+    // at most `most`; what came beyond `most` is not read. False with ErrorText when a body of known
+    // length ends short of it (or of `most`), or on an error or the time-out.
+    [[nodiscard]] bool RecvBody(QByteArray &body, qsizetype length, qsizetype most);
 
     QString LocalIP() const { return m_localIP; }
     int LocalPort() const { return m_localPort; }

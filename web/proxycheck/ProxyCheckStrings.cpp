@@ -11,11 +11,19 @@ QX_PROGRAM_STRING(chproxy_delete_question, u"Вы действительно х�
 QX_PROGRAM_STRING(chproxy_check_again, u"Эти сервера уже проверены!\r\n\r\nСбросить результаты их проверки и "
                                        u"проверить их снова?");
 
+QX_PROGRAM_STRING(chproxy_type_http, u"HTTP прокси");
+QX_PROGRAM_STRING(chproxy_type_socks4, u"SOCKS4 прокси");
+QX_PROGRAM_STRING(chproxy_type_socks5, u"SOCKS5 прокси");
+QX_PROGRAM_STRING(chproxy_error_status, u"Ошибка: %s");
+QX_PROGRAM_STRING(chproxy_unknown_error, u"Неизвестная ошибка");
+QX_PROGRAM_STRING(chproxy_info_title, u"Информация");
+
 QX_PROGRAM_STRING(chproxy_fail_server, u"Нет соединения с прокси сервером: %s");
 QX_PROGRAM_STRING(chproxy_fail_handshake, u"Ошибка обмена SOCKS с прокси сервером: %s");
 QX_PROGRAM_STRING(chproxy_fail_target, u"Прокси сервер не соединился с %s: %s");
 QX_PROGRAM_STRING(chproxy_fail_answer, u"Прокси сервер не дал ответа HTTP на запрос %s: %s");
 QX_PROGRAM_STRING(chproxy_fail_code, u"Прокси сервер ответил на запрос %s кодом HTTP %s");
+QX_PROGRAM_STRING(chproxy_fail_page, u"Прокси сервер вернул на запрос %s чужую страницу: на ней нет «%s»");
 QX_PROGRAM_STRING(chproxy_geo_failed, u"Не удалось определить расположение");
 QX_PROGRAM_STRING(chproxy_no_result_folder, u"Выберите каталог для файлов проверенных серверов");
 QX_PROGRAM_STRING(chproxy_result_not_written, u"Результат проверки не записан в файл %s: %s");

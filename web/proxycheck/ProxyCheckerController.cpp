@@ -6,6 +6,8 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/secrets/SecretBox.h"
+#include "foundation/text/TabFields.h"
 #include "foundation/threads/KeepAnswering.h"
 #include "settings/SettingsStore.h"
 #include "web/proxy/ProxyImportLine.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <numeric>
 
@@ -40,6 +43,9 @@ bool isWholeNumber(const QString &port)
 
 QString dataIni() { return DataPath(QStringLiteral("dataparam.ini")); }
 
+// The first line of the kept list, then one line a proxy.
+constexpr char kWorkListHeader[] = "quorvex proxy checker list 1";
+
 // A program string filled with whole numbers; a translation with a broken format falls back to the
 // built-in text.
 QString formatted(const TProgramString &text, std::initializer_list<int> values)
@@ -56,10 +62,11 @@ QString formatted(const TProgramString &text, std::initializer_list<int> values)
 
 } // namespace
 
-ProxyCheckerController::ProxyCheckerController(const QString &geoListFile)
+ProxyCheckerController::ProxyCheckerController(const QString &geoListFile, const QString &workListFile)
     : m_list(std::make_unique<TProxyCheckerList>()), m_model(std::make_unique<ProxyCheckerModel>(*m_list)),
       m_geo(std::make_unique<TProxySwitcherList>(
-          geoListFile.isEmpty() ? DataPath(QStringLiteral("projects/list/chprx_list_m_px.ini")) : geoListFile, true))
+          geoListFile.isEmpty() ? DataPath(QStringLiteral("projects/list/chprx_list_m_px.ini")) : geoListFile, true)),
+      m_workList(workListFile.isEmpty() ? DataPath(QStringLiteral("projects/list/chprx_worklist.txt")) : workListFile)
 {
 }
 
@@ -291,7 +298,8 @@ QString ProxyCheckerController::CopyText(int row, int tag) const
 
 const QVector<int> &ProxyCheckerController::Delays()
 {
-    static const QVector<int> delays = {200, 400, 500, 800, 1000};
+    // The last, no pause at all, came after the others: the options file keeps their places.
+    static const QVector<int> delays = {200, 400, 500, 800, 1000, 0};
     return delays;
 }
 
@@ -321,6 +329,91 @@ void ProxyCheckerController::SaveOptions() const
     for (int i = 0; i < Delays().size(); ++i)
         ini.WriteBool(kSection, QStringLiteral("TM_%1").arg(i), Delays()[i] == m_delay);
     [[maybe_unused]] const bool saved = ini.UpdateFile();
+}
+
+void ProxyCheckerController::LoadList()
+{
+    QFile file(m_workList);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    const QString text = QString::fromUtf8(bytes);
+    const QList<QStringView> lines = QStringView(text).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty() || lines.first() != QLatin1String(kWorkListHeader))
+        return;
+    QVector<ProxyCheckEntry> entries;
+    struct Result {
+        bool tested, works;
+        double time;
+        QString ip, name, localIP, localPort, place, error;
+    };
+    QVector<Result> results;
+    entries.reserve(lines.size());
+    results.reserve(lines.size());
+    KeepAnswering answering;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        answering.Step();
+        const QList<QStringView> f = lines[i].split(u'\t');
+        if (f.size() < 14)
+            continue;
+        bool ok = false;
+        QString password = SecretBox::Unprotect(UnescapeTabField(f[4]), &ok);
+        entries.append({UnescapeTabField(f[1]), UnescapeTabField(f[2]), f[0].toInt(), UnescapeTabField(f[3]), std::move(password), QString()});
+        results.append({f[5] == u"1", f[6] == u"1", f[7].toDouble(), UnescapeTabField(f[8]), UnescapeTabField(f[9]), UnescapeTabField(f[10]),
+                        UnescapeTabField(f[11]), UnescapeTabField(f[12]), UnescapeTabField(f[13])});
+    }
+    // The rows come back as they were kept; one already listed keeps its own result.
+    const int first = m_model->rowCount();
+    QVector<int> rows = AddServers(entries, &answering);
+    QHash<QString, qsizetype> byKey;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        byKey.insert(entries[i].host + u'\t' + entries[i].port + u'\t' + entries[i].user + u'\t' + entries[i].password
+                         + u'\t' + QString::number(entries[i].type),
+                     i);
+    for (int row : rows) {
+        TProxyCheckerItem *item = m_model->Item(row);
+        const auto it = byKey.constFind(item->FHost + u'\t' + item->FPort + u'\t' + item->FUser + u'\t' + item->FPass
+                                        + u'\t' + QString::number(item->FProxyType));
+        if (it == byKey.cend() || row < first)
+            continue;
+        const Result &r = results[*it];
+        item->FTested = r.tested;
+        item->FWorks = r.tested && r.works;
+        item->FResponseTime = r.time;
+        item->FIP = r.ip;
+        item->FHostName = r.name;
+        item->FLocalIP = r.localIP;
+        item->FLocalPort = r.localPort;
+        item->FGeoPlace = r.place;
+        item->FErrorText = r.error;
+    }
+    m_model->Refresh();
+}
+
+bool ProxyCheckerController::SaveList(QString *error) const
+{
+    QString text = QLatin1String(kWorkListHeader) + u'\n';
+    const int rows = m_model->rowCount();
+    text.reserve(rows * 64);
+    for (int r = 0; r < rows; ++r) {
+        const TProxyCheckerItem *item = m_model->Item(r);
+        QString sealed;
+        if (!item->FPass.isEmpty()) {
+            bool ok = false;
+            QString why;
+            sealed = SecretBox::Protect(item->FPass, &ok, &why);
+            if (!ok) {
+                if (error)
+                    *error = why;
+                return false;
+            }
+        }
+        text += TabFieldsLine({QString::number(item->FProxyType), item->FHost, item->FPort, item->FUser, sealed,
+                               item->FTested ? u"1" : u"0", item->FWorks ? u"1" : u"0",
+                               QString::number(item->FResponseTime), item->FIP, item->FHostName, item->FLocalIP,
+                               item->FLocalPort, item->FGeoPlace, item->FErrorText});
+    }
+    return SaveFileAtomic(m_workList, text.toUtf8(), error);
 }
 
 RecentProxyFolders::RecentProxyFolders(const QString &file)

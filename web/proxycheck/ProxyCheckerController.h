@@ -29,8 +29,9 @@ enum class CheckerCommand {
 
 class ProxyCheckerController {
 public:
-    // `geoListFile` empty: projects/list/chprx_list_m_px.ini of the data root.
-    explicit ProxyCheckerController(const QString &geoListFile = QString());
+    // `geoListFile` empty: projects/list/chprx_list_m_px.ini of the data root; `workListFile` empty:
+    // projects/list/chprx_worklist.txt.
+    explicit ProxyCheckerController(const QString &geoListFile = QString(), const QString &workListFile = QString());
     ~ProxyCheckerController();
 
     TProxyCheckerList &List() { return *m_list; }
@@ -76,6 +77,12 @@ public:
     static const QVector<int> &Delays();
     void LoadOptions();
     void SaveOptions() const;
+    // The window's list with the results of its checks, kept from one opening to the next (a
+    // password sealed, never in the clear). Loading adds the kept rows to the list; a file that is not
+    // there adds nothing. False with the cause when the list could not be written whole.
+    void LoadList();
+    [[nodiscard]] bool SaveList(QString *error = nullptr) const;
+    const QString &WorkListFile() const { return m_workList; }
 
     bool FAutoCheck = false;
 
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<ProxyCheckerModel> m_model;
     std::unique_ptr<TProxySwitcherList> m_geo;
     int m_delay = 200;
+    QString m_workList;
 };
 
 // The check-run dialog's recent folders: projects/list/proxyprocessdirs.inc, one a line, newest first,

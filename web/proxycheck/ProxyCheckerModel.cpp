@@ -3,6 +3,7 @@
 #include "ProxyCheckStrings.h"
 #include "ProxyCheckerList.h"
 #include "foundation/core/RowRuns.h"
+#include "foundation/locale/CommonStrings.h"
 
 #include <QColor>
 #include <QFont>
@@ -41,14 +42,14 @@ QString ProxyCheckerModel::ColumnCaption(int column)
 
 QString ProxyCheckerModel::TypeText(int type)
 {
-    return type == 1 ? QStringLiteral("SOCKS4 Proxy") : type == 2 ? QStringLiteral("SOCKS5 Proxy") : QStringLiteral("Http Proxy");
+    return type == 1 ? str::chproxy_type_socks4.Text() : type == 2 ? str::chproxy_type_socks5.Text() : str::chproxy_type_http.Text();
 }
 
 QString ProxyCheckerModel::ResponseText(const TProxyCheckerItem &item)
 {
     if (!item.FTested)
         return {};
-    return QString::number(item.FResponseTime, 'f', 3) + QStringLiteral(" s");
+    return QString::number(item.FResponseTime, 'f', 3) + u' ' + str::time_unit_sec.Text();
 }
 
 QString ProxyCheckerModel::StatusText(const TProxyCheckerItem &item)
@@ -57,7 +58,8 @@ QString ProxyCheckerModel::StatusText(const TProxyCheckerItem &item)
         return {};
     if (item.FWorks)
         return str::chproxy_success_status.Text() + item.FLocalIP + QLatin1Char('\\') + item.FLocalPort;
-    return QStringLiteral("Error: ") + (item.FErrorText.isEmpty() ? QStringLiteral("Unknow error") : item.FErrorText);
+    return ProgramText(str::chproxy_error_status,
+                       {item.FErrorText.isEmpty() ? str::chproxy_unknown_error.Text() : item.FErrorText});
 }
 
 QString ProxyCheckerModel::HostText(const TProxyCheckerItem &item) const

@@ -6,8 +6,10 @@
 // TYPE is http, socks4 or socks5; each line of FILE is read by the import line rule (fields
 // host\port\username\password, separator ":"). With --out the result files go under DIR (default
 // template, "::" rule). Prints a line per proxy in input order:
-//   RESULT-LINE<TAB>HTTP|SOCKS4|SOCKS5<TAB>works|failed<TAB>LOCATION<TAB>ERROR
-// A result file that cannot be written ends the run: the cause goes to stderr and the exit code is 1.
+//   RESULT-LINE<TAB>HTTP|SOCKS4|SOCKS5<TAB>works|failed|not checked<TAB>LOCATION<TAB>ERROR
+// A result file that cannot be written ends the run: the cause goes to stderr and the exit code is 1;
+// the proxies the run did not come to read "not checked". As many proxies are checked at once as the
+// settings say.
 // The check target is the settings' (the CONNECT test's host, or the endpoint "proxycheck.target").
 #include "foundation/core/AtomicFile.h"
 #include "foundation/core/ConsoleOutput.h"
@@ -100,6 +102,7 @@ int main(int argc, char **argv)
         qx::ProxyCheckRunOptions options;
         options.writeFiles = !out.isEmpty();
         options.folder = out;
+        options.threads = qx::CheckThreads(store);
         QString error;
         if (!out.isEmpty() && !qx::MakeFolders(out, &error)) {
             std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(out), qPrintable(error));
@@ -115,7 +118,8 @@ int main(int argc, char **argv)
         QTextStream cout(stdout);
         for (const TProxyCheckerItem *item : items) {
             cout << qx::ProxyResultLine(*item, options.lineTemplate, options.removeEmptySeparators) << '\t'
-                 << kTypes[item->FProxyType] << '\t' << (item->FWorks ? "works" : "failed") << '\t' << item->FGeoPlace
+                 << kTypes[item->FProxyType] << '\t'
+                 << (!item->FTested ? "not checked" : item->FWorks ? "works" : "failed") << '\t' << item->FGeoPlace
                  << '\t' << item->FErrorText << '\n';
         }
         if (!error.isEmpty()) {

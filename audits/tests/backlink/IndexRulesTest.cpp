@@ -112,7 +112,7 @@ TEST_F(BackLinkIndexRules, CountsAboveZeroPassAndZeroFails)
         EXPECT_EQ(in.status, bcsFound) << int(type) << " " << in.resultText.toStdString();
         const auto out = check(m_plain.url("/plain.html"), type);
         EXPECT_EQ(out.status, bcsNotFound) << int(type) << " " << out.resultText.toStdString();
-        EXPECT_EQ(out.resultText, "Error: " + ru("Правило [%1]").arg(Rule(type).FName)) << int(type);
+        EXPECT_EQ(out.resultText, ru("Ошибка: Правило [%1]").arg(Rule(type).FName)) << int(type);
     }
 }
 

@@ -2,6 +2,7 @@
 // editing and template helpers.
 #include "audits/backlink/BackLinkPageModel.h"
 #include "audits/backlink/BackLinkStrings.h"
+#include "foundation/locale/CommonStrings.h"
 
 #include <QColor>
 #include <QImage>
@@ -58,7 +59,8 @@ TEST(BackLinkPageModel, ColumnsColoursBoldAndCounts)
     m.Page(2)->SetResult(bcsError, "err");
     m.RefreshAll();
     EXPECT_EQ(column(m, 1), QStringList({str::blStatusYes, str::blStatusNo, "", ""}));
-    EXPECT_EQ(column(m, 2), QStringList({"1.235 s", "2.000 s", "", ""}));
+    // Seconds in the interface's language (they were " s" in Russian too).
+    EXPECT_EQ(column(m, 2), QStringList({"1.235 " + str::time_unit_sec.Text(), "2.000 " + str::time_unit_sec.Text(), "", ""}));
     EXPECT_EQ(column(m, 3), QStringList({"12.35 %", "", "", ""}));
     EXPECT_EQ(m.index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
     EXPECT_EQ(m.index(1, 4).data(Qt::ForegroundRole).value<QColor>(), QColor(128, 0, 0));
@@ -106,7 +108,8 @@ TEST(BackLinkPageModel, SortingReordersTheWorkspaceAndGreysTheSortColumn)
     EXPECT_EQ(column(m, 0).first(), "http://c.com");
     // Ascending load time shows the slowest first.
     m.ClickHeader(2);
-    EXPECT_EQ(column(m, 2), QStringList({"3.000 s", "2.000 s", "1.000 s"}));
+    const QString sec = " " + str::time_unit_sec.Text();
+    EXPECT_EQ(column(m, 2), QStringList({"3.000" + sec, "2.000" + sec, "1.000" + sec}));
 }
 
 TEST(BackLinkPageModel, ComparatorTable)

@@ -487,3 +487,30 @@ TEST_F(BackLinkWindowTest, InvertingTheSelectionMarksExactlyTheOtherRows)
     m_form->Command("N20")->trigger();
     EXPECT_EQ(m_form->SelectedRows(), (QList<int>{1, 3}));
 }
+
+// The page list and the link text are kept with the window: closed, or ended as quitting ends it, with
+// thousands of pages it opens with them again. Before, every page was gone without a word.
+TEST_F(BackLinkWindowTest, ThePageListIsBackAfterACloseOrAQuit)
+{
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << QStringLiteral("http://site%1.example/page").arg(i);
+    m_form->Memo1->setPlainText(kLink);
+    addPages(lines.join('\n'));
+    ASSERT_EQ(m_form->Model().rowCount(), 3000);
+    const QStringList addresses = column(0);
+    const QStringList rules = column(1);
+    m_form->close();
+    m_form = std::make_unique<TCheckLinkSetOnURLForm>(nullptr, m_folder, m_list);
+    EXPECT_EQ(m_form->Memo1->toPlainText(), kLink);
+    ASSERT_EQ(m_form->Model().rowCount(), 3000);
+    EXPECT_EQ(column(0), addresses);
+    EXPECT_EQ(column(1), rules);
+
+    // Ended without a close, as quitting ends it.
+    m_form->Command("N5")->trigger(); // new workspace
+    addPages("a.example\nb.example");
+    m_form.reset();
+    m_form = std::make_unique<TCheckLinkSetOnURLForm>(nullptr, m_folder, m_list);
+    EXPECT_EQ(m_form->Model().rowCount(), 2);
+}

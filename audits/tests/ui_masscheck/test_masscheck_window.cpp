@@ -309,7 +309,7 @@ TEST_F(MassCheckWindow, ColumnDialogCreatesEditsAndRefusesTakenNames)
     m_messages.clear();
     m_window->AddModifyColumnData(42);
     m_window->DeleteColumnData(-3);
-    EXPECT_EQ(m_messages, QStringList({"Error get Column Data..", "Error get Column Data.."}));
+    EXPECT_EQ(m_messages, QStringList({"Не удалось получить данные столбца.", "Не удалось получить данные столбца."}));
 }
 
 TEST_F(MassCheckWindow, DeletingAColumnDropsItsValuesAndARecreatedOneStartsEmpty)
@@ -539,4 +539,36 @@ TEST_F(MassCheckWindow, RunsFillAllSelectedOrChosenColumns)
     EXPECT_EQ(items, QStringList({"До", "Тиц"})) << "each new item at the top";
     m_window->N6Click();
     EXPECT_EQ(value(2, "Тиц"), "-");
+}
+
+// The rows are kept with the window, values, links and errors with them: thousands of URLs are back at
+// the next opening. Before, closing or quitting dropped them without a word.
+TEST_F(MassCheckWindow, TheRowsAreBackAtTheNextOpening)
+{
+    writeColumns({{"URL", 2, 0, 0}, {"Title", 1, 1, 1}, {"Count", 0, 2, 2}});
+    open();
+    QStringList lines;
+    for (int i = 0; i < 4000; ++i)
+        lines << QStringLiteral("http://site%1.example/").arg(i);
+    ASSERT_EQ(m_window->AddUrls(lines), 4000);
+    const QString title = model().Column(columnOf("Title"))->Identifier();
+    const QString count = model().Column(columnOf("Count"))->Identifier();
+    TMassCheckParamsRow *row = model().Row(17);
+    ASSERT_TRUE(row->AddData(title, 1, "Shop\tand more\nsecond line"));
+    ASSERT_TRUE(row->AddData(count, 0, "1234567"));
+    row->SetDataLink(count, "http://look.example/?q=site17");
+    model().Row(18)->SetErrorText("No answer");
+    const QStringList before = urls();
+    reopen();
+    ASSERT_EQ(model().rowCount(), 4000);
+    EXPECT_EQ(urls(), before);
+    EXPECT_EQ(value(17, "Title"), "Shop\tand more\nsecond line");
+    EXPECT_EQ(value(17, "Count"), "1,234,567");
+    EXPECT_EQ(value(16, "Title"), "-"); // none fetched
+    QString link;
+    for (const TMassCheckValue &v : model().Row(17)->Values())
+        if (v.columnId == count)
+            link = v.link;
+    EXPECT_EQ(link, "http://look.example/?q=site17");
+    EXPECT_EQ(model().Row(18)->ErrorText(), "No answer");
 }

@@ -81,7 +81,8 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
     setObjectName(QStringLiteral("TCheckLinkSetOnURLForm"));
     setWindowTitle(QStringLiteral("Проверка установленной ссылки на сайт"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(860, 600);
+    // Wide enough for the columns' captions in either language with the addresses beside them.
+    resize(1000, 640);
 
     m_hooks.message = [this](const QString &text, bool question) {
         TDefaultMessageBox box(this);
@@ -212,6 +213,10 @@ TCheckLinkSetOnURLForm::TCheckLinkSetOnURLForm(QWidget *parent, const QString &f
         qx::LoadFormPositionAction(this, kPlacementSection, 0, &params);
     }
     loadTemplates();
+    // The list and link text the window had when it was last closed.
+    m_model->Change([&](qx::BackLinkWorkspace &w) { (void)qx::LoadWorkspaceFile(qx::BackLinkWorkListFile(m_folder), w); });
+    Memo1->setPlainText(m_model->Workspace().linkText);
+    m_model->Resort();
     updateCounts();
     UpdateButtonState();
 }
@@ -504,6 +509,11 @@ void TCheckLinkSetOnURLForm::saveState()
         return;
     m_saved = true;
     readOptionsFromMenus();
+    // The list goes with the window: it is back at the next opening.
+    m_model->Workspace().linkText = linkText();
+    QString why;
+    if (!qx::SaveWorkspaceFile(m_model->Workspace(), qx::BackLinkWorkListFile(m_folder), &why))
+        qWarning("%s", qPrintable(qx::BackLinkWorkListFile(m_folder) + QStringLiteral(": ") + why));
     (void)m_options.Save(m_folder); // options not kept are no fault of the user's work
     (void)qx::SaveHeaderLayout(uList->header()->saveState(), m_folder);
     TMemIniFile params(m_folder + QStringLiteral("params.ini"));

@@ -4,6 +4,7 @@
 #include "MassCheckDialogs.h"
 #include "audits/masscheck/MassCheckColumns.h"
 #include "audits/masscheck/MassCheckGrid.h"
+#include "audits/masscheck/MassCheckWorkList.h"
 #include "audits/masscheck/MassCheckRows.h"
 #include "audits/masscheck/MassCheckRun.h"
 #include "audits/masscheck/MassCheckStrings.h"
@@ -405,6 +406,8 @@ void TMassCheckParamsForm::FinishedLoad(const QString &resultText)
     SetLoadState(Loaded);
     if (option("showabouthid", true))
         DoShowInfoAboutHiddenColumns();
+    // The rows the window had when it was last closed, values and all.
+    qx::LoadMassCheckRows(*m_model, qx::MassCheckWorkListFile(m_folder));
     readWindowFile();
     SetAutoIndexColumn();
     UpdateButtonState();
@@ -662,6 +665,10 @@ void TMassCheckParamsForm::writeWindowFile()
     // A window that never finished loading has no layout of its own to keep.
     if (LoadState() != Loaded)
         return;
+    // The rows go with the window: they are back at the next opening.
+    QString why;
+    if (!qx::SaveMassCheckRows(m_model->Rows(), qx::MassCheckWorkListFile(m_folder), &why))
+        qWarning("%s", qPrintable(qx::MassCheckWorkListFile(m_folder) + QStringLiteral(": ") + why));
     TIniFile ini(m_folder + QStringLiteral("ut_dt.ini"));
     const QString s = QLatin1String(kWindowSection);
     ini.WriteBool(s, QStringLiteral("URLAutoSizeColumn"), urlAutoSize());
@@ -946,10 +953,10 @@ void TMassCheckParamsForm::AddModifyColumnData(int tag)
         TMassCheckParamsColumn *column = nullptr;
         if (tag != -1) {
             if (tag < 0 || tag >= m_model->columnCount())
-                throw ColumnError{QStringLiteral("Error get Column Data..")};
+                throw ColumnError{qx::str::column_data_missing.Text()};
             column = m_model->Column(tag);
             if (!column)
-                throw ColumnError{QStringLiteral("No Data in this parameter..")};
+                throw ColumnError{qx::str::column_data_empty.Text()};
         }
         TAddNewMassCheckParamForm dialog(this, column, column ? tag : -1);
         (void)RunDialog(dialog);
@@ -963,12 +970,12 @@ void TMassCheckParamsForm::DeleteColumnData(int tag)
     if (LoadState() != Loaded)
         return;
     if (tag < 0 || tag >= m_model->columnCount()) {
-        ShowMessage(QStringLiteral("Error get Column Data.."));
+        ShowMessage(qx::str::column_data_missing.Text());
         return;
     }
     TMassCheckParamsColumn *column = m_model->Column(tag);
     if (!column) {
-        ShowMessage(QStringLiteral("No Data in this parameter.."));
+        ShowMessage(qx::str::column_data_empty.Text());
         return;
     }
     if (!ask(fmt(qx::str::mc_delete_column, qx::FormatArg::fromStr(column->Name()))))

@@ -350,3 +350,41 @@ TEST(AtomicFile, WhatIsNoRegularFileIsWrittenInPlaceOrRefused)
     ::close(reader);
     ::close(socket);
 }
+
+// A save into a FIFO whose reader goes away or stops reading is a failed save with its cause, and the
+// program goes on: SIGPIPE keeps its default action here, the one that would end it.
+TEST(AtomicFile, AFifoWhoseReaderClosesOrStallsFailsTheSave)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto oldAction = std::signal(SIGPIPE, SIG_DFL);
+    const QByteArray block(1 << 20, 'x'); // more than a pipe holds
+    struct Case {
+        const char *what;
+        bool readerCloses;
+        int error;
+    };
+    for (const Case &c : {Case{"reader closes", true, EPIPE}, Case{"reader never reads", false, ETIMEDOUT}}) {
+        SCOPED_TRACE(c.what);
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        qx::SetPipeStallLimit(200);
+        qx::AtomicFileWriter out(fifo);
+        ASSERT_TRUE(out.Open()) << qPrintable(out.ErrorString());
+        if (c.readerCloses)
+            ::close(reader);
+        EXPECT_FALSE(out.Write(block) && out.Commit());
+        EXPECT_EQ(out.Error(), c.error);
+        EXPECT_EQ(out.ErrorString(), QString::fromLocal8Bit(strerror(c.error)));
+        if (!c.readerCloses)
+            ::close(reader);
+        sigset_t pending;
+        sigemptyset(&pending);
+        ASSERT_EQ(::sigpending(&pending), 0);
+        EXPECT_EQ(sigismember(&pending, SIGPIPE), 0); // nothing left to strike later
+        EXPECT_EQ(kindOf(fifo), mode_t(S_IFIFO));
+    }
+    qx::SetPipeStallLimit(10000);
+    std::signal(SIGPIPE, oldAction);
+}

@@ -160,12 +160,13 @@ TEST_F(LocaleFolder, SizesInTheUnitsOfTheLanguage)
     const struct {
         int64_t size;
         const char *russian, *english;
-    } cases[] = {{0, "0 байт", "0 Byte (s)"},       {1023, "1023 байт", "1023 Byte (s)"},
-                 {1536, "1.50 КБ", "1.50 KB"},       {1572864, "1.50 МБ", "1.50 MB"},
-                 {int64_t(3) << 30, "3.00 ГБ", "3.00 GB"}};
+        const char *kept; // BytesToStr, what scripts get
+    } cases[] = {{0, "0 байт", "0 bytes", "0 Byte (s)"},       {1023, "1023 байт", "1023 bytes", "1023 Byte (s)"},
+                 {1536, "1.50 КБ", "1.50 KB", "1.50 KB"},       {1572864, "1.50 МБ", "1.50 MB", "1.50 MB"},
+                 {int64_t(3) << 30, "3.00 ГБ", "3.00 GB", "3.00 GB"}};
     for (const auto &c : cases) {
         EXPECT_EQ(qx::BytesToText(c.size), QString::fromUtf8(c.russian));
-        EXPECT_EQ(qx::BytesToStr(c.size), QString::fromUtf8(c.english));
+        EXPECT_EQ(qx::BytesToStr(c.size), QString::fromUtf8(c.kept));
     }
     selectLanguage(1);
     ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SOURCE_DIR "/projects/list/language.en.bin"), projects + "list/language.en.bin"));

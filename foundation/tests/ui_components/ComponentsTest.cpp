@@ -195,6 +195,63 @@ TEST(DefaultMessageBoxTest, AnAnswererPressesTheButtonOfItsCodeOnTheShownBox)
     EXPECT_EQ(qx::ShowMessageBox(nullptr, QStringLiteral("Удалить?"), MB::mQuestion, MB::mYesNo), MB::mrNo);
 }
 
+// A box titled by its kind says it in the program's language (the monitors titled every box "info").
+TEST(DefaultMessageBoxTest, CaptionsOfTheKinds)
+{
+    EXPECT_EQ(MB::CaptionOf(MB::mQuestion), QStringLiteral("Вопрос"));
+    EXPECT_EQ(MB::CaptionOf(MB::mError), QStringLiteral("Ошибка"));
+    EXPECT_EQ(MB::CaptionOf(MB::mInformation), QStringLiteral("Информация"));
+    EXPECT_EQ(MB::CaptionOf(MB::mWarning), QStringLiteral("Внимание"));
+}
+
+// A question naming a long list stays within the screen, its buttons in reach; what it cannot show is
+// under its details button. Before, the box grew with its text (500x32767 for 50,000 names).
+TEST(DefaultMessageBoxTest, ABoxOfAnyTextFitsTheScreen)
+{
+    QStringList names;
+    for (int i = 0; i < 50000; ++i)
+        names << QStringLiteral("engine-%1").arg(i);
+    const QString longWord = QString(20000, QLatin1Char('w'));
+    const struct {
+        const char *what;
+        QString text;
+    } cases[] = {
+        {"a list on one line", QStringLiteral("Run [%1]?").arg(names.join(QStringLiteral(", ")))},
+        {"a line per name", QStringLiteral("Run these?\n%1").arg(names.join(QLatin1Char('\n')))},
+        {"one word", longWord},
+        {"a short question", QStringLiteral("Delete the site?")},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto &c : cases) {
+        QSize shown;
+        QString text;
+        QString details;
+        bool yesInSight = false;
+        WhenModalShows([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            // Its height with the frame; its width as Qt gives a box on a small screen: the screen's.
+            shown = QSize(box->width(), box->frameGeometry().height());
+            text = box->text();
+            details = box->detailedText();
+            QAbstractButton *yes = box->button(QMessageBox::Yes);
+            yesInSight = yes && yes->isVisible() &&
+                         screen.contains(QRect(yes->mapToGlobal(QPoint(0, 0)), yes->size()));
+            yes->click();
+        });
+        EXPECT_EQ(qx::ShowMessageBox(nullptr, c.text, MB::mQuestion, MB::mYesNo), MB::mrYes) << c.what;
+        EXPECT_LE(shown.height(), screen.height()) << c.what;
+        EXPECT_LE(shown.width(), screen.width()) << c.what;
+        EXPECT_TRUE(yesInSight) << c.what;
+        if (c.text.size() < 100) {
+            EXPECT_EQ(text, c.text) << "a text that fits is shown whole";
+            EXPECT_TRUE(details.isEmpty());
+        } else {
+            EXPECT_TRUE(c.text.startsWith(text.chopped(3).trimmed())) << c.what << ": its start, cut";
+            EXPECT_EQ(details, c.text) << c.what << ": the whole of it under the details";
+        }
+    }
+}
+
 // Every line of `text` at most the limit long.
 int longestLine(const QString &text)
 {

@@ -1,4 +1,5 @@
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/helpers/WindowPlacement.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -88,6 +90,27 @@ TEST(WindowHelpers, PlacementNeverSavedThenSaved)
     qx::LoadFormPositionAction(&again, "TestWND", 6);
     EXPECT_EQ(again.geometry().topLeft(), w.geometry().topLeft());
     EXPECT_EQ(again.size(), QSize(320, 240));
+    qunsetenv("QUORVEX_HOME");
+}
+
+// A place that cannot be saved (a full disk, here a folder in the file's place) is not lost in silence:
+// it is noted once, however many windows fail, for the one notice at the end of the session.
+TEST(WindowHelpers, APlaceThatCannotBeSavedIsNotedOnce)
+{
+    QTemporaryDir dir;
+    qputenv("QUORVEX_HOME", dir.path().toLocal8Bit());
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/PosWND.ini"));
+    (void)qx::TakeFailedSaves();
+    QWidget w;
+    w.resize(300, 200);
+    EXPECT_FALSE(qx::SaveFormPositionAction(&w, "OneWND"));
+    EXPECT_FALSE(qx::SaveFormPositionAction(&w, "OtherWND"));
+    const QStringList noted = qx::TakeFailedSaves();
+    ASSERT_EQ(noted.size(), 1) << noted.join('\n').toStdString();
+    EXPECT_TRUE(noted[0].startsWith(QStringLiteral("Файл %1/PosWND.ini не сохранён: ").arg(dir.path())))
+        << noted[0].toStdString();
+    EXPECT_GT(noted[0].size(), QStringLiteral("Файл %1/PosWND.ini не сохранён: ").arg(dir.path()).size());
+    EXPECT_TRUE(qx::TakeFailedSaves().isEmpty());
     qunsetenv("QUORVEX_HOME");
 }
 

@@ -88,11 +88,11 @@ TEST_F(LanguageFolder, ShippedEnglishFileSwitchesWindow)
     LoadFormLanguage(w.window.get());
     w.window->show();
 
-    EXPECT_EQ(w.window->windowTitle(), "Processing..");
+    EXPECT_EQ(w.window->windowTitle(), "Processing...");
     EXPECT_EQ(w.group->title(), "Scanning pages");
     EXPECT_EQ(w.list->headerItem()->text(0), "Thread");
     EXPECT_EQ(w.list->headerItem()->text(3), "Action");
-    EXPECT_EQ(w.traffic->text(), "Traffic counted: <B>0 Byte (s)</B>");
+    EXPECT_EQ(w.traffic->text(), "Traffic counted: <B>0 bytes</B>");
     EXPECT_EQ(w.button->text(), "&Abort");
     EXPECT_EQ(QString(qx::str::dowaitingfor), "Waiting...");
     EXPECT_EQ(qx::str::sColumnEnginesAction[0], "No operation");

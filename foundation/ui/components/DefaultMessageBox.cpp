@@ -1,12 +1,24 @@
 #include "DefaultMessageBox.h"
 
+#include "foundation/locale/ProgramString.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <utility>
+
+namespace qx::str {
+QX_PROGRAM_STRING_TABLE(box_captions, u"Информация", u"Внимание", u"Ошибка", u"Сообщение", u"Вопрос");
+} // namespace qx::str
 
 namespace {
 
@@ -77,6 +89,79 @@ void Press(QMessageBox &box, int code)
         box.reject();
 }
 
+// The box as shown: never larger than its screen. Qt sizes a box to its whole text, so a text of
+// thousands of lines made a box taller than any screen, its buttons out of reach. A text too long for
+// the screen is cut where the room ends, and the whole of it is under the details button.
+class ScreenBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    void SetWholeText(const QString &text)
+    {
+        m_whole = text;
+        // Laying out a text of megabytes takes seconds: what can never show is not laid out.
+        setText(text.size() > mostShown() ? cut(mostShown()) : text);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // Qt sizes the box to its text here (the box counts as visible already, so a new text resizes it).
+        QMessageBox::showEvent(event);
+        if (m_fitted || fits())
+            return;
+        m_fitted = true;
+        qsizetype low = 0;
+        qsizetype high = std::min(m_whole.size(), mostShown());
+        // The longest start of the text that fits.
+        while (low < high) {
+            const qsizetype mid = (low + high + 1) / 2;
+            setText(cut(mid));
+            if (fits())
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        setText(cut(low));
+        setDetailedText(m_whole);
+        // Again, for the details button and the box's place over its owner at its new size.
+        QMessageBox::showEvent(event);
+    }
+
+private:
+    QRect room() const
+    {
+        const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+        return where ? where->availableGeometry() : QRect(0, 0, 1024, 768);
+    }
+
+    // No screen shows more characters than lines of its height times the narrowest characters of its
+    // width.
+    qsizetype mostShown() const
+    {
+        const QRect r = room();
+        const QFontMetrics metrics(font());
+        const qsizetype lines = std::max(1, r.height() / std::max(1, metrics.lineSpacing()));
+        return lines * std::max(1, r.width() / std::max(1, metrics.horizontalAdvance(QLatin1Char('.'))));
+    }
+
+    bool fits() const
+    {
+        // Room is left for the frame the window manager adds.
+        constexpr int kFrame = 40;
+        const QRect r = room();
+        return height() + kFrame <= r.height() && width() <= r.width();
+    }
+
+    QString cut(qsizetype size) const
+    {
+        return m_whole.left(size).trimmed() + QStringLiteral("\n...");
+    }
+
+    QString m_whole;
+    bool m_fitted = false;
+};
+
 } // namespace
 
 TDefaultMessageBox::TDefaultMessageBox(QWidget *owner)
@@ -94,6 +179,11 @@ int TDefaultMessageBox::Flags() const
            defaults[FDefButton];
 }
 
+QString TDefaultMessageBox::CaptionOf(TSound sound)
+{
+    return qx::str::box_captions[int(sound)];
+}
+
 QString TDefaultMessageBox::ShownCaption() const
 {
     const QString caption = FCaption.trimmed();
@@ -104,7 +194,6 @@ void TDefaultMessageBox::Fill(QMessageBox &box) const
 {
     box.setObjectName(QStringLiteral("TDefaultMessageBox"));
     box.setWindowTitle(ShownCaption());
-    box.setText(FText);
     static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                               QMessageBox::Critical, QMessageBox::NoIcon, QMessageBox::Question};
     box.setIcon(icons[FSound]);
@@ -125,8 +214,9 @@ void TDefaultMessageBox::Fill(QMessageBox &box) const
 
 int TDefaultMessageBox::Execute()
 {
-    QMessageBox box(FOwner ? FOwner : QApplication::activeWindow());
+    ScreenBox box(FOwner ? FOwner : QApplication::activeWindow());
     Fill(box);
+    box.SetWholeText(FText);
     for (;;) {
         if (const Answerer answer = answerer())
             // Once the box's own loop runs: the box is up as a user would see it.

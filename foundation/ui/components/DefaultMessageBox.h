@@ -59,6 +59,9 @@ public:
     int Flags() const;
     // The title shown: the trimmed caption, or the application's title when that is empty.
     QString ShownCaption() const;
+    // The title of a box of `sound` in the program's language ("Вопрос", "Ошибка"...): for a box whose
+    // kind is all its title says.
+    static QString CaptionOf(TSound sound);
     // Shows the box modally and returns the code of the button pressed. Help does not close the box.
     int Execute();
 

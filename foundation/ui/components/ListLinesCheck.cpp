@@ -12,19 +12,11 @@ namespace qx {
 namespace {
 
 constexpr qsizetype kNamedLines = 10;
-constexpr qsizetype kLineRoom = 80;
 
 // The first rejected lines, each cut to a readable length, and how many more there are.
 QString namedLines(const QStringList &lines)
 {
-    QStringList shown;
-    for (qsizetype i = 0; i < lines.size() && i < kNamedLines; ++i) {
-        const QString &line = lines.at(i);
-        shown << (line.size() > kLineRoom ? line.left(kLineRoom) + QStringLiteral("...") : line);
-    }
-    if (lines.size() > kNamedLines)
-        shown << Format(str::list_lines_more, {FormatArg::fromInt(lines.size() - kNamedLines)});
-    return shown.join(QLatin1Char('\n'));
+    return NameSome(lines, kNamedLines, QStringLiteral("\n"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/CommonStrings.h"
 
 #include <QAbstractItemView>
 #include <algorithm>
@@ -223,6 +224,7 @@ bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile
     QString error;
     if (!own->UpdateFile(&error)) {
         qWarning() << "window placement not saved:" << error;
+        NoteFailedSave(own->FileName(), error);
         return false;
     }
     return true;

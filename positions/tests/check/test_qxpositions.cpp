@@ -2,12 +2,18 @@
 // and three threads, the history table read back by python3-dbfread, and pack.
 #include "ScanFixture.h"
 
+#include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/Sanitizers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstring>
 
 namespace qx::test {
 namespace {
@@ -170,6 +176,56 @@ TEST_F(QxPositions, ErrorEndsWithExitOne)
     EXPECT_TRUE(scan.lines.last().startsWith(QStringLiteral("- Error: "))) << scan.lines.last().toStdString();
     EXPECT_TRUE(scan.lines.last().contains(QStringLiteral("(например, example.org [Google] [q])"))) << scan.lines.last().toStdString();
     EXPECT_EQ(run({QStringLiteral("bogus")}).code, 3);
+}
+
+// The driver speaks the language it is given: the English column list gets English captions (it got
+// "Поисковый запрос"), the Russian one Russian captions.
+TEST_F(QxPositions, EachLanguageListGetsItsLanguagesCaptions)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    QDir().mkpath(m_tmp.path() + "/projects/list");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SOURCE_DIR "/projects/list/language.en.bin"),
+                            m_tmp.path() + "/projects/list/language.en.bin"));
+    const struct {
+        const char *lang, *suffix, *caption;
+    } cases[] = {{"en", "_en", "Search query"}, {"ru", "", "Поисковый запрос"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        const Result column = run({QStringLiteral("--lang"), QString::fromLatin1(c.lang), QStringLiteral("column"),
+                                   QStringLiteral("Google"), QStringLiteral("3")});
+        ASSERT_EQ(column.code, 0) << column.err.toStdString();
+        TPositionColumnListElements columns(folder(), QString::fromLatin1(c.suffix));
+        columns.LoadList();
+        ASSERT_EQ(columns.GetCount(), 2);
+        EXPECT_EQ(columns.GetColumn(0)->Text, QString::fromUtf8(c.caption));
+    }
+}
+
+// A site whose table or own file cannot be written (a folder in their place, as a full disk refuses them)
+// ends the driver with 1 and the file and the cause, never an abort; nothing half made is listed.
+TEST_F(QxPositions, ASiteThatCannotBeWrittenEndsWithItsCause)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    ASSERT_EQ(m_store->SaveAll(), TSettingsStore::SaveResult::Saved);
+    ASSERT_EQ(run({QStringLiteral("column"), QStringLiteral("Google"), QStringLiteral("3")}).code, 0);
+    struct Case {
+        const char *blocked; // a file in the place of this folder
+    };
+    for (const Case c : {Case{"mDb"}, Case{"mUl"}}) {
+        SCOPED_TRACE(c.blocked);
+        QDir().mkpath(folder());
+        QDir(folder() + QLatin1String(c.blocked)).removeRecursively();
+        QFile block(folder() + QLatin1String(c.blocked));
+        ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+        block.close();
+        const Result r = run({QStringLiteral("site"), QStringLiteral("full.example"), QStringLiteral("q")});
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(folder() + QLatin1String(c.blocked) + u'/')) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLocal8Bit(strerror(ENOTDIR)))) << r.err.toStdString();
+        TMemIniFile list(folder() + QStringLiteral("mUlList.ini"));
+        EXPECT_TRUE(list.ReadSections().isEmpty()) << list.ReadSections().join(u' ').toStdString();
+        ASSERT_TRUE(QFile::remove(folder() + QLatin1String(c.blocked)));
+    }
 }
 
 } // namespace

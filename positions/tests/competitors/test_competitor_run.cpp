@@ -82,8 +82,8 @@ TEST_F(CompetitorRun, LoaderDrivesTheMainWindowStatusStrip)
     ASSERT_TRUE(WaitFor([&] { return loader.Finished(); }));
     EXPECT_EQ(sink.lines, (QStringList{"begin Подготовка к загрузке поисковиков.. 2",
                                        "Загрузка временного списка поисковиков.. 0",
-                                       "Загрузка основного списка поисковиков.. 0", "Initialize engine : A 1",
-                                       "Initialize engine : B 2", "end Загрузка завершена.."}));
+                                       "Загрузка основного списка поисковиков.. 0", "Подготовка поисковика: A 1",
+                                       "Подготовка поисковика: B 2", "end Загрузка завершена.."}));
     EXPECT_TRUE(sink.bound);
 }
 
@@ -149,7 +149,7 @@ TEST_F(CompetitorRun, FailuresEndTheRunAndKeepEarlierRows)
     ASSERT_TRUE(dead->SaveEngine());
     load();
     runSearch("s.ru", "x");
-    EXPECT_TRUE(m_view.finalStatus.startsWith("Error: ")) << m_view.finalStatus.toStdString();
+    EXPECT_TRUE(m_view.finalStatus.startsWith("Ошибка: ")) << m_view.finalStatus.toStdString();
     EXPECT_EQ(rows(0), QStringList{"1 http://a.ru/ a cy0 pr0"});
 }
 
@@ -166,7 +166,7 @@ TEST_F(CompetitorRun, AnEngineProxyPasswordThatCannotBeReadEndsTheRunNamingTheEn
     load();
     runSearch("s.ru", "x");
     const QString status = m_view.finalStatus;
-    EXPECT_TRUE(status.startsWith("Error: [Proxied] ") && status.contains("127.0.0.1:3128")
+    EXPECT_TRUE(status.startsWith("Ошибка: [Proxied] ") && status.contains("127.0.0.1:3128")
                 && status.contains(qx::str::secret_value_damaged.Text()))
         << status.toStdString();
     EXPECT_EQ(rows(0), QStringList{"1 http://a.ru/ a cy0 pr0"});
@@ -265,6 +265,27 @@ TEST_F(CompetitorRun, UnreviewedScriptsRunOnlyWhenTheUserAgrees)
     EXPECT_TRUE(m_view.asked.isEmpty());
     TMemIniFile index(EngineIndexPath(enginesFile()));
     EXPECT_TRUE(EngineTrusted(index, "Changed", kLinesScript + " "));
+}
+
+// A hundred imported engines (or fifty thousand): the question names the first twenty and counts the rest, so it is
+// read on one screen (it named every engine: a box taller than any screen).
+TEST_F(CompetitorRun, TheTrustQuestionNamesAScreenfulOfEngines)
+{
+    QStringList names;
+    for (int i = 0; i < 100; ++i) {
+        names << QString("Engine%1").arg(i);
+        addEngine(names.last(), kLinesScript, "/search?q=[query_text]", false);
+    }
+    load();
+    m_view.answer = TrustAnswer::Cancel;
+    runSearch("s.ru", "x");
+    ASSERT_EQ(m_view.questions.size(), 1);
+    const QString question = m_view.questions.last();
+    EXPECT_EQ(m_view.asked, names) << "the run still knows every engine it asks about";
+    EXPECT_TRUE(question.contains("[" + names.mid(0, 20).join(", ") + ", ... и ещё 80]")) << question.toStdString();
+    EXPECT_FALSE(question.contains("Engine20,"));
+    EXPECT_LT(question.size(), 1000);
+    EXPECT_EQ(m_view.finalStatus, "Анализ прерван по принуждению..");
 }
 
 } // namespace

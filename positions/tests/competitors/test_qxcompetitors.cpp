@@ -93,7 +93,7 @@ TEST_F(Qxcompetitors, ImportRefuseAgreeAndRun)
     r = tool({"--lang", "en", "run", "--site", "s.ru", "--query", "x"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_TRUE(r.lines.last().startsWith("status\tError: ")) << r.lines.last().toStdString();
-    EXPECT_TRUE(r.lines.contains("status\tPreparing the analysis..")) << r.lines.join('\n').toStdString();
+    EXPECT_TRUE(r.lines.contains("status\tPreparing the analysis...")) << r.lines.join('\n').toStdString();
 
     EXPECT_EQ(tool({"delete", "Loop"}).rc, 0);
     EXPECT_TRUE(tool({"list"}).lines.isEmpty());

@@ -13,8 +13,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <set>
 
 namespace {
@@ -577,3 +582,86 @@ TEST_F(PositionModel, FailedSavesSayNoAndStayModified)
 }
 
 } // namespace
+
+namespace {
+
+// A file in place of the folder `name` under `parent`: nothing can be written inside it (ENOTDIR).
+void blockFolder(const QString &parent, const QString &name)
+{
+    QDir().mkpath(parent);
+    QFile f(parent + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+// A new site whose history table cannot be written (a full disk, a folder that takes no files) is not
+// added: the caller learns the file and the cause, and the list is as it was. Nothing throws.
+TEST_F(PositionModel, ANewSiteWhoseTableCannotBeWrittenIsNotAdded)
+{
+    struct Case {
+        const char *what;
+        bool fileLimit; // else mDb is a file
+    };
+    for (const Case c : {Case{"disk full", true}, Case{"folder refused", false}}) {
+        SCOPED_TRACE(c.what);
+        QDir(folder()).removeRecursively();
+        if (!c.fileLimit)
+            blockFolder(folder(), QStringLiteral("mDb"));
+        TPositionURLListElements sites(folder(), QString());
+        QString error;
+        TPositionURLListElement *site = nullptr;
+        {
+            std::unique_ptr<qx::test::ScopedFileSizeLimit> full;
+            if (c.fileLimit)
+                full = std::make_unique<qx::test::ScopedFileSizeLimit>(16);
+            EXPECT_NO_THROW(site = sites.AddURL(QStringLiteral("full.example"), QString(), true, &error));
+        }
+        EXPECT_EQ(site, nullptr);
+        EXPECT_EQ(sites.GetCount(), 0);
+        EXPECT_TRUE(error.contains(folder() + QStringLiteral("mDb/"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(c.fileLimit ? EFBIG : ENOTDIR))))
+            << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("mUlList.ini")));
+    }
+}
+
+// A site's save writes its own file before the list that names it: when the site file cannot be
+// written, the list does not name the site, so no later load finds a listed site without its queries.
+TEST_F(PositionModel, TheListNamesASiteOnlyOnceItsFileIsWritten)
+{
+    blockFolder(folder(), QStringLiteral("mUl"));
+    QString id;
+    {
+        TPositionURLListElements sites(folder(), QString());
+        TPositionURLListElement *site = sites.AddURL(QStringLiteral("a.example"), QString(), true);
+        ASSERT_NE(site, nullptr);
+        id = site->ID;
+        ASSERT_NE(site->AddNewQuery(QStringLiteral("слон")), nullptr);
+        site->SetModified();
+        QString error;
+        EXPECT_FALSE(site->SaveData(&error));
+        EXPECT_TRUE(error.contains(site->GetSiteFileName())) << error.toStdString();
+        site->Modified = false; // not tried again when the list goes
+    }
+    TPositionURLListElements again(folder(), QString());
+    again.LoadList();
+    EXPECT_EQ(again.GetCount(), 0);
+    TMemIniFile list(folder() + QStringLiteral("mUlList.ini"));
+    EXPECT_FALSE(list.SectionExists(id));
+
+    // Once the file can be written, the site is saved whole and listed.
+    QFile::remove(folder() + QStringLiteral("mUl"));
+    {
+        TPositionURLListElements sites(folder(), QString());
+        TPositionURLListElement *site = sites.AddURL(QStringLiteral("a.example"), QString(), true);
+        ASSERT_NE(site->AddNewQuery(QStringLiteral("слон")), nullptr);
+        site->SetModified();
+        QString error;
+        EXPECT_TRUE(site->SaveData(&error)) << error.toStdString();
+    }
+    TPositionURLListElements saved(folder(), QString());
+    saved.LoadList();
+    ASSERT_EQ(saved.GetCount(), 1);
+    EXPECT_EQ(saved.GetURL(0)->Queries.size(), 1u);
+}

@@ -253,7 +253,7 @@ TEST_F(CompWindow, ImportWithNoKeepsAndWithYesReplacesAtTheEnd)
     fileAnswer = bad;
     answers = {6};
     m_window->N31Click();
-    EXPECT_TRUE(messages.contains("File not valid!"));
+    EXPECT_TRUE(messages.contains("Файл не является списком поисковиков!"));
     EXPECT_EQ(engineNames(), (QStringList{"Gamma", "ALPHA", "Beta"}));
 }
 
@@ -325,6 +325,29 @@ TEST_F(CompWindow, DeleteAsksAndKeepsTheIcon)
     EXPECT_TRUE(engineNames().isEmpty());
     EXPECT_FALSE(TbinObjFile(enginesFile(), fmOpenRead).SectionExists("Del"));
     EXPECT_TRUE(QFileInfo::exists(icon));
+}
+
+// A selection of engines goes in one question and one save (they went one at a time).
+TEST_F(CompWindow, DeleteTakesEverySelectedEngineAtOnce)
+{
+    for (const char *name : {"A", "B", "C", "D", "E"})
+        addEngine(name, "begin end.");
+    openWindow();
+    select({engineIndex(0), engineIndex(2), engineIndex(3)}, engineIndex(3));
+    answers = {7};
+    m_window->N15Click();
+    EXPECT_EQ(messages.last(), "Вы действительно хотите удалить выделенные поисковики (3): [A, C, D]?\r\nПродолжить?");
+    EXPECT_EQ(engineNames(), (QStringList{"A", "B", "C", "D", "E"}));
+    answers = {6};
+    m_window->N15Click();
+    EXPECT_EQ(engineNames(), (QStringList{"B", "E"}));
+    TbinObjFile file(enginesFile(), fmOpenRead);
+    for (const char *name : {"A", "C", "D"})
+        EXPECT_FALSE(file.SectionExists(name)) << name;
+    EXPECT_TRUE(file.SectionExists("b") && file.SectionExists("e"));
+    TMemIniFile index(EngineIndexPath(enginesFile()));
+    EXPECT_FALSE(index.SectionExists(EngineSection("C")));
+    EXPECT_TRUE(index.SectionExists(EngineSection("E")));
 }
 
 TEST_F(CompWindow, OrderChecksAndSettingsSurviveARestart)
@@ -445,8 +468,8 @@ TEST_F(CompWindow, EditorRefusesAndCreates)
         {"EXISTS", "/s", "500", true, "Поисковик [EXISTS] уже существует в списке!"},
         {"New", " ", "500", true, "Укажите ссылку запроса для поиска!"},
         {"New", "/s", "500", false, "Установите скрипт для обработки результатов!"},
-        {"New", "/s", "99", true, "Значение TimeOut должно быть целого типа и не меньше 100"},
-        {"New", "/s", "x", true, "Значение TimeOut должно быть целого типа и не меньше 100"},
+        {"New", "/s", "99", true, "Время ожидания соединения должно быть целым числом не меньше 100"},
+        {"New", "/s", "x", true, "Время ожидания соединения должно быть целым числом не меньше 100"},
         {"New", "/s", "100", true, ""},
     };
     for (const Case &c : cases) {

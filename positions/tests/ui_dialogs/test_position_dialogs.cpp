@@ -20,6 +20,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QInputDialog>
@@ -34,6 +36,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -411,11 +416,55 @@ TEST_F(PositionDialogs, SiteHostsThatAreRefused)
     EXPECT_NE(site(*w, "сайт.рф"), nullptr);
 }
 
+// A site whose table or own file cannot be written (a folder that takes no files, as a full disk): the
+// dialog says which file and why, stays open, and the list keeps no half-made site; once the folder takes
+// files, the same OK adds the site.
+TEST_F(PositionDialogs, ASiteThatCannotBeWrittenIsToldAndNotListed)
+{
+    auto w = loaded();
+    const QString folder = w->Sites()->Folder();
+    const int before = w->Sites()->GetCount();
+    TAddNewURLInPositionFrorm d(w.get(), nullptr);
+    for (const char *blocked : {"mDb", "mUl"}) {
+        SCOPED_TRACE(blocked);
+        const QString path = folder + QLatin1String(blocked);
+        QDir().mkpath(path);
+        ASSERT_TRUE(QDir().rename(path, path + ".away"));
+        QFile block(path);
+        ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+        block.close();
+        asked.clear();
+        lineEdit(d, "Edit1")->setText("shop.example");
+        d.Button2Click();
+        ASSERT_EQ(asked.size(), 1) << asked.join("\n").toStdString();
+        EXPECT_TRUE(asked[0].startsWith("Не удалось сохранить сайт [shop.example]: Файл " + path + "/")) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(QString::fromLocal8Bit(strerror(ENOTDIR)))) << asked[0].toStdString();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(site(*w, "shop.example"), nullptr);
+        EXPECT_EQ(w->Sites()->GetCount(), before);
+        EXPECT_TRUE(lineEdit(d, "Edit1")->isEnabled());
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QDir().rename(path + ".away", path));
+    }
+    asked.clear();
+    d.Button2Click();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    ASSERT_NE(site(*w, "shop.example"), nullptr);
+    EXPECT_EQ(w->Sites()->GetCount(), before + 1);
+}
+
 TEST_F(PositionDialogs, QueriesForAKnownSiteSkipRepeatsAndUncheckedRows)
 {
     auto w = loaded();
     TPositionURLListElement *a = site(*w, "a.ru");
     TAddNewURLInPositionFrorm d(w.get(), a);
+    // Titled as the command that opened it ("Добавить URL" before), its depth in Russian words.
+    EXPECT_EQ(d.windowTitle(), "Добавить запросы текущему сайту");
+    EXPECT_EQ(TAddNewURLInPositionFrorm(w.get(), nullptr).windowTitle(), "Добавить URL");
+    const auto *rowModel = d.RowList()->model();
+    EXPECT_EQ(rowModel->headerData(2, Qt::Horizontal).toString(), "Глубина просмотра");
+    EXPECT_TRUE(rowModel->index(0, 2).data().toString().endsWith(" рез.")) << rowModel->index(0, 2).data().toString().toStdString();
     EXPECT_FALSE(lineEdit(d, "Edit1")->isEnabled());
     EXPECT_TRUE(d.findChild<QCheckBox *>("CheckBox1")->isChecked());
     auto *model = static_cast<QStandardItemModel *>(d.RowList()->model());

@@ -311,7 +311,7 @@ TEST_F(PositionCommands, DeletingAColumnRemovesItsRowsAtEverySite)
     // Out of range: a message, not an exception.
     w->RunCommand("DeleteColumnData", 9);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "Error get Column Data..");
+    EXPECT_EQ(messages[0], "Не удалось получить данные столбца.");
     answers << 1;
     w->RunCommand("DeleteColumnData", 1);
     EXPECT_EQ(w->Columns()->GetCount(), 2);

@@ -72,6 +72,32 @@ TEST_F(PositionWindow, ShowsSitesWithTheirQueriesAndKeepsTheColumnLayout)
     EXPECT_FALSE(columns.GetColumn("Домен продлен до", -1)->Visible);
 }
 
+// Rows drawn alike (no site has a checked value yet) have uniform heights: the tree measures one row to
+// place tens of thousands (it measured every row at Ctrl+Shift+End and select all). Values make rows
+// of two lines: measured again, row by row.
+TEST_F(PositionWindow, RowsDrawnAlikeHaveUniformHeights)
+{
+    seed();
+    auto w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; })) << messages.join("\n").toStdString();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->uList()->uniformRowHeights()) << "a.ru's checked query is two lines high";
+    w.reset();
+    {
+        TPositionURLListElements sites(folder(), "", nullptr);
+        sites.LoadList();
+        for (int i = 0; i < sites.GetCount(); ++i) {
+            TPositionURLListElement *site = sites.GetURL(i);
+            site->Datas.clear();
+            site->SetModified();
+            ASSERT_TRUE(site->SaveData());
+        }
+    }
+    w = open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2; })) << messages.join("\n").toStdString();
+    EXPECT_TRUE(qx::test::WaitFor([&] { return w->uList()->uniformRowHeights(); }));
+}
+
 TEST_F(PositionWindow, HiddenColumnsAreToldInABalloonAndTheAlignmentIsKept)
 {
     seed();

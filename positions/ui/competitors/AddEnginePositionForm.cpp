@@ -44,7 +44,7 @@ QX_PROGRAM_STRING(fce_need_name, u"Укажите имя поисковика в
 QX_PROGRAM_STRING(fce_name_exists, u"Поисковик [%s] уже существует в списке!");
 QX_PROGRAM_STRING(fce_need_link, u"Укажите ссылку запроса для поиска!");
 QX_PROGRAM_STRING(fce_need_script, u"Установите скрипт для обработки результатов!");
-QX_PROGRAM_STRING(fce_bad_timeout, u"Значение TimeOut должно быть целого типа и не меньше 100");
+QX_PROGRAM_STRING(fce_bad_timeout, u"Время ожидания соединения должно быть целым числом не меньше 100");
 QX_PROGRAM_STRING(fce_script_set, u"Скрипт установлен!");
 QX_PROGRAM_STRING(fce_script_unset, u"Скрипт не установлен!");
 QX_PROGRAM_STRING(fce_change_script, u"Изменить код скрипта");
@@ -344,7 +344,7 @@ void TAddEnginePositionForm::build()
     auto *form4 = new QFormLayout(page4);
     m_edits[4] = new QLineEdit(page4);
     m_edits[4]->setObjectName(QStringLiteral("Edit9"));
-    auto *timeLabel = new QLabel(QStringLiteral("TimeOut соединения (в миллисекундах - 1000ms = 1s)"), page4);
+    auto *timeLabel = new QLabel(QStringLiteral("Время ожидания соединения (в миллисекундах: 1000 мс = 1 с)"), page4);
     timeLabel->setObjectName(QStringLiteral("Label9"));
     m_method = new QComboBox(page4);
     m_method->setObjectName(QStringLiteral("ComboBox3"));

@@ -7,6 +7,7 @@
 #include "foundation/core/TextCodec.h"
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/KeepAnswering.h"
@@ -51,6 +52,7 @@ QX_PROGRAM_STRING(fcw_caption, u"Поиск конкурентов сайта\\ 
 QX_PROGRAM_STRING(fcw_need_site, u"Укажите URL сайта (с http://)");
 QX_PROGRAM_STRING(fcw_need_query, u"Укажите корректный поисковый запрос! (минимальная длина запроса - 3 символа)");
 QX_PROGRAM_STRING(fcw_ask_delete, u"Вы действительно хотите удалить поисковик [%s]?\r\nПродолжить?");
+QX_PROGRAM_STRING(fcw_ask_delete_many, u"Вы действительно хотите удалить выделенные поисковики (%d): [%s]?\r\nПродолжить?");
 QX_PROGRAM_STRING(fcw_file_exists, u"Файл [%s] существует!\r\nЗаменить?");
 QX_PROGRAM_STRING(fcw_ask_import,
                   u"Вы хотите при импорте поисковиков перезаписать уже существующие, если их имена совпадают?\r\nПри "
@@ -690,21 +692,43 @@ void TFindConcurentForm::N13Click()
 
 void TFindConcurentForm::N15Click()
 {
-    const int row = FocusedEngine();
-    TEngineElementItem *engine = m_model->Engine(row);
-    if (!engine || !Idle())
+    if (!Idle())
         return;
-    if (qx::CompetitorMessage(this, qx::Format(qx::str::fcw_ask_delete, {qx::FormatArg::fromStr(engine->fName)}),
-                              TDefaultMessageBox::mYesNo) != TDefaultMessageBox::mrYes)
+    // The selected engines (a single focused one when the selection holds no engine).
+    std::vector<int> rows;
+    QStringList names;
+    for (const QModelIndex &i : SortedSelection())
+        if (!i.parent().isValid() && m_model->Engine(i.row())) {
+            rows.push_back(i.row());
+            names << m_model->Engine(i.row())->fName;
+        }
+    if (rows.empty() && m_model->Engine(FocusedEngine())) {
+        rows.push_back(FocusedEngine());
+        names << m_model->Engine(rows.front())->fName;
+    }
+    if (rows.empty())
+        return;
+    constexpr qsizetype kNamedEngines = 20;
+    const QString question =
+        rows.size() == 1 ? qx::Format(qx::str::fcw_ask_delete, {qx::FormatArg::fromStr(names.front())})
+                         : qx::Format(qx::str::fcw_ask_delete_many,
+                                      {qx::FormatArg::fromInt(int(rows.size())),
+                                       qx::FormatArg::fromStr(qx::NameSome(names, kNamedEngines, QStringLiteral(", ")))});
+    if (qx::CompetitorMessage(this, question, TDefaultMessageBox::mYesNo) != TDefaultMessageBox::mrYes)
         return;
     QString error;
-    if (!engine->DeleteEngine(&error)) {
-        qx::CompetitorMessage(this, qx::Format(qx::str::fcw_engine_failed, {qx::FormatArg::fromStr(engine->fName),
+    bool deleted = false;
+    {
+        qx::BusyCursor busy;
+        deleted = qx::DeleteEngines(names, m_model->Engine(rows.front())->fFileName, &error);
+    }
+    if (!deleted) {
+        qx::CompetitorMessage(this, qx::Format(qx::str::fcw_engine_failed, {qx::FormatArg::fromStr(names.front()),
                                                                            qx::FormatArg::fromStr(error)}),
                               TDefaultMessageBox::mOK);
         return;
     }
-    m_model->RemoveEngine(row);
+    m_model->RemoveEngines(std::move(rows));
 }
 
 void TFindConcurentForm::N16Click()

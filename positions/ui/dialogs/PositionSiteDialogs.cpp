@@ -1,6 +1,7 @@
 #include "PositionSiteDialogs.h"
 
 #include "PositionColumnDialog.h"
+#include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/ListTextEdit.h"
@@ -29,6 +30,7 @@
 #include <QTabBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <mutex>
 #include <stop_token>
 
 namespace qx::str {
@@ -38,7 +40,9 @@ QX_PROGRAM_STRING(psd_site_failed, u"Ошибка обращения к сайт
 QX_PROGRAM_STRING(psd_depth_positive, u"Значение должно быть больше 0!");
 QX_PROGRAM_STRING(psd_depth_caption, u"Укажите значение");
 QX_PROGRAM_STRING(psd_depth_prompt, u"Укажите глубину просмотра");
-QX_PROGRAM_STRING(psd_results, u" results");
+// "30 рез.": the short form reads right after any number.
+QX_PROGRAM_STRING(psd_results, u" рез.");
+QX_PROGRAM_STRING(psd_add_queries_caption, u"Добавить запросы текущему сайту");
 QX_PROGRAM_STRING(psd_no_region, u"Нет");
 QX_PROGRAM_STRING(psd_query_count, u"Параметры запросов. Выбрано запросов: ");
 QX_PROGRAM_STRING(psd_save_failed, u"Не удалось сохранить сайт [%s]: %s");
@@ -78,7 +82,7 @@ TPositionRegionRowsDialog::TPositionRegionRowsDialog(QWidget *parent, std::vecto
 {
     m_model = new QStandardItemModel(0, 3, this);
     m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("Поисковик"), QStringLiteral("Регион"), QStringLiteral("Губина просмотра")});
+        {QStringLiteral("Поисковик"), QStringLiteral("Регион"), QStringLiteral("Глубина просмотра")});
     m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("uList"));
     m_list->setModel(m_model);
@@ -267,6 +271,8 @@ TAddNewURLInPositionFrorm::TAddNewURLInPositionFrorm(TPositionMonitorForm *windo
             m_sections->setCurrentIndex(m_sections->count() - 1);
     }
     if (site) {
+        // Queries for a site the list has: titled as the command that opened it.
+        setWindowTitle(qx::str::psd_add_queries_caption);
         m_host->setText(site->Text);
         m_host->setEnabled(false);
         m_sections->setEnabled(false);
@@ -359,9 +365,16 @@ void TAddNewURLInPositionFrorm::Button2Click()
             return;
         }
         qx::BusyCursor busy;
-        site = sites->AddURL(address.host, QString(), true);
-        if (!site)
+        QString notMade;
+        site = sites->AddURL(address.host, QString(), true, &notMade);
+        if (!site) {
+            if (!notMade.isEmpty())
+                qx::AskPositionMonitor(this,
+                                       formatted(qx::str::psd_save_failed, {qx::FormatArg::fromStr(address.host),
+                                                                            qx::FormatArg::fromStr(notMade)}),
+                                       TDefaultMessageBox::mOK);
             return;
+        }
         {
             std::lock_guard guard(site->Lock());
             site->Icon = icon;
@@ -376,18 +389,32 @@ void TAddNewURLInPositionFrorm::Button2Click()
     if (m_withQueries->isChecked())
         (void)qx::AddSiteQueries(*site, qx::SiteQueryLines(m_queries->toPlainText()), m_rows);
     QString error;
+    const bool fresh = [&] {
+        std::lock_guard iniLock(sites->IniLock());
+        return !sites->Ini().SectionExists(site->ID);
+    }();
     const bool saved = site->SaveData(&error, true);
+    if (!saved && fresh) {
+        // A new site that could not be saved leaves the list with what of it was written; the next OK
+        // adds it anew.
+        sites->DeleteURL(site->Index);
+        sites->UpdateIndex();
+        site = nullptr;
+        m_site = nullptr;
+    }
     if (QTabBar *tabs = m_window->TabSet1())
         tabs->update();
     if (!saved) {
         qx::AskPositionMonitor(this,
                                formatted(qx::str::psd_save_failed,
-                                         {qx::FormatArg::fromStr(site->Text), qx::FormatArg::fromStr(error)}),
+                                         {qx::FormatArg::fromStr(site ? site->Text : m_host->text()), qx::FormatArg::fromStr(error)}),
                                TDefaultMessageBox::mOK);
-        // The site is in the list now; the next OK adds nothing twice and tries the save again.
-        m_site = site;
-        m_host->setEnabled(false);
-        m_sections->setEnabled(false);
+        if (site) {
+            // A listed site stays; the next OK tries the save again.
+            m_site = site;
+            m_host->setEnabled(false);
+            m_sections->setEnabled(false);
+        }
         return;
     }
     accept();

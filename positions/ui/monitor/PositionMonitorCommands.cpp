@@ -6,6 +6,7 @@
 #include "PositionMonitorHooks.h"
 #include "PositionMonitorTree.h"
 #include "PositionMonitor_p.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/locale/ProgramString.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/threads/MultiThreadObject.h"
@@ -63,8 +64,6 @@ QX_PROGRAM_STRING(pm_ask_pack,
 QX_PROGRAM_STRING(pm_ask_delete_section, u"Вы действительно хотите удалить секцию [%s]? Сайты, находящиеся в данной "
                                          u"секции удалены не будут.\r\nПродолжить?");
 QX_PROGRAM_STRING(pm_ask_delete_column, u"Вы действительно хотите удалить показатель [%s] всех сайтов?\r\nПродолжить?");
-QX_PROGRAM_STRING(pm_column_error, u"Error get Column Data..");
-QX_PROGRAM_STRING(pm_column_no_data, u"No Data in this parameter..");
 } // namespace qx::str
 
 namespace {
@@ -1066,12 +1065,12 @@ void TPositionMonitorForm::ModifyColumnData(int tag)
     TPositionColumnListElement *column = nullptr;
     if (tag >= 0) {
         if (tag >= m_model->columnCount()) {
-            qx::posmon::ShowError(this, qx::str::pm_column_error);
+            qx::posmon::ShowError(this, qx::str::column_data_missing);
             return;
         }
         column = m_model->Column(tag);
         if (!column) {
-            qx::posmon::ShowError(this, qx::str::pm_column_no_data);
+            qx::posmon::ShowError(this, qx::str::column_data_empty);
             return;
         }
     }
@@ -1087,12 +1086,12 @@ void TPositionMonitorForm::DeleteColumnData(int tag)
     if (LoadState() != Loaded || tag < 0)
         return;
     if (tag >= m_model->columnCount()) {
-        qx::posmon::ShowError(this, qx::str::pm_column_error);
+        qx::posmon::ShowError(this, qx::str::column_data_missing);
         return;
     }
     TPositionColumnListElement *column = m_model->Column(tag);
     if (!column) {
-        qx::posmon::ShowError(this, qx::str::pm_column_no_data);
+        qx::posmon::ShowError(this, qx::str::column_data_empty);
         return;
     }
     if (!qx::posmon::Confirm(this, withText(qx::str::pm_ask_delete_column, column->Text)))

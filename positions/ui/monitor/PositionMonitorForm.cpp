@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QStyleOptionViewItem>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,13 +61,13 @@ std::atomic<bool> *centredOption()
     return shell ? &shell->MenuOptions().N150 : nullptr;
 }
 
-// The window's message box ("info"): its result code.
+// The window's message box, titled by its kind: its result code.
 int messageBox(QWidget *owner, const QString &text, TDefaultMessageBox::TSound sound,
                TDefaultMessageBox::TButtonsM buttons)
 {
     TDefaultMessageBox mess1(owner);
     mess1.setObjectName(QStringLiteral("mess1"));
-    mess1.SetCaption(QStringLiteral("info"));
+    mess1.SetCaption(TDefaultMessageBox::CaptionOf(sound));
     mess1.SetText(text);
     mess1.setsound(sound);
     mess1.setbutton(buttons);
@@ -240,8 +241,52 @@ void TPositionMonitorForm::buildControls()
             });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
     addGrid(false);
+    // Rows come, go and get values: whether they are alike is asked again once the change is over.
+    const auto queueRowHeights = [this] {
+        if (m_rowHeightsQueued)
+            return;
+        m_rowHeightsQueued = true;
+        QMetaObject::invokeMethod(this, [this] { updateRowHeights(); }, Qt::QueuedConnection);
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, queueRowHeights);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, queueRowHeights);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                        &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(m_model, signal, this, queueRowHeights);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, queueRowHeights);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, queueRowHeights);
     addSectionTabs();
     setWindowIcon(qx::SiteListImages()[qx::kSiteWindowImage]);
+}
+
+int TPositionMonitorForm::rowHeight(const QModelIndex &row) const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(m_list);
+    option.font = m_list->font();
+    int height = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!m_list->isColumnHidden(c))
+            height = std::max(height, m_list->itemDelegate()->sizeHint(option, row.siblingAtColumn(c)).height());
+    return height;
+}
+
+void TPositionMonitorForm::updateRowHeights()
+{
+    m_rowHeightsQueued = false;
+    bool alike = m_model->NoValues();
+    if (alike) {
+        // A site row and a query row, where there are both, measure the same.
+        for (int s = 0; s < m_model->rowCount(); ++s) {
+            const QModelIndex site = m_model->index(s, 0);
+            if (m_model->rowCount(site) == 0)
+                continue;
+            alike = rowHeight(site) == rowHeight(m_model->index(0, 0, site));
+            break;
+        }
+    }
+    if (m_list->uniformRowHeights() != alike)
+        m_list->setUniformRowHeights(alike);
 }
 
 qx::PositionCellOptions TPositionMonitorForm::cellOptions() const
@@ -393,6 +438,8 @@ void TPositionMonitorForm::FinishedAction(const QString &error)
     if (FLoader)
         for (const QString &id : FLoader->SkippedIds())
             qWarning().noquote() << QString(qx::str::pm_bad_id.Text()).replace(QStringLiteral("%s"), id);
+    if (const QStringList damaged = FLoader ? FLoader->DamagedSites() : QStringList(); !damaged.isEmpty() && error.isEmpty())
+        qx::AfterWorkerStep(this, [this, damaged] { qx::posmon::ShowError(this, damaged.join(QLatin1Char('\n'))); });
     if (!error.isEmpty()) {
         SetLoadState(Loading);
         // The loader's end step calls this: the error comes once the step has returned.

@@ -158,6 +158,12 @@ private:
     bool itemEnabled(const QString &name);
     void fillHeader();
     void fillTree();
+    // Uniform row heights while every row is drawn alike (no checked values yet, site and query rows of
+    // one height): the tree then measures one row, not tens of thousands, to place, scroll and select.
+    void updateRowHeights();
+    // The height of a row as the delegate sizes it over the shown columns.
+    int rowHeight(const QModelIndex &row) const;
+    bool m_rowHeightsQueued = false;
     void runHistoryLoader(std::vector<TPositionURLListElement *> sites, bool load);
     int execDialog(QDialog *dialog);
     void tell(const QString &text);

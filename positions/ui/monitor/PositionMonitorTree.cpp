@@ -206,6 +206,19 @@ QModelIndex PositionTreeModel::parent(const QModelIndex &child) const
     return row < 0 ? QModelIndex() : createIndex(row, 0, nullptr);
 }
 
+bool PositionTreeModel::NoValues() const
+{
+    for (const SiteNode *node : m_sites) {
+        TPositionURLListElement *site = node->row.site;
+        if (!site)
+            continue;
+        std::lock_guard guard(site->Lock());
+        if (!site->Datas.empty())
+            return false;
+    }
+    return true;
+}
+
 int PositionTreeModel::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())

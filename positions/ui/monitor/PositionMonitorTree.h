@@ -46,6 +46,9 @@ public:
     TPositionColumnListElement *Column(int index) const;
     const PositionRow *Row(const QModelIndex &index) const;
     int SiteCount() const { return int(m_sites.size()); }
+    // No site holds a checked value yet: every query row is drawn alike (one line per cell), and every
+    // site row too.
+    bool NoValues() const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;

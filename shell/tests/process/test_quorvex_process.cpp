@@ -7,7 +7,9 @@
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,7 +17,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -268,4 +273,117 @@ TEST_F(QuorvexProcess, TwoDataFoldersRunTwoPrograms)
     EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
     other.waitForFinished(30000);
+}
+
+namespace {
+
+// A tmpfs of its own at `folder` while alive (the test runs as root), unmounted at the end.
+class SmallDisk {
+public:
+    SmallDisk(const QString &folder, int bytes) : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool Mounted() const { return m_mounted; }
+    bool MakeReadOnly()
+    {
+        return ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Takes what is left, in blocks and then bytes, until the disk refuses.
+    void Fill()
+    {
+        QFile filler(QString::fromLocal8Bit(m_folder) + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        while (filler.write("x", 1) == 1 && filler.flush()) {
+        }
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// Every file under `folder` with its size and time of change (a save that failed may have made and
+// removed its new file: the folders' own times may change).
+QStringList folderState(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        out << it.filePath() + u' ' + QString::number(it.fileInfo().size()) + u' ' +
+                   QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// A data folder that takes no writes (a full disk, a read-only file system) does not stop the start: the
+// program comes up, says once why nothing will be saved, copies nothing and writes nothing there.
+TEST_F(QuorvexProcess, ADataFolderThatCannotBeWrittenStillStarts)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    if (::getuid() != 0)
+        GTEST_SKIP() << "mounts a small disk: runs as root";
+    const QString shipped = QFileInfo(QStringLiteral(QUORVEX_EXE)).absolutePath() + QStringLiteral("/projects");
+    const QString title = QStringLiteral("TQuorvexAppForm_Hwnd");
+    struct Case {
+        const char *what;
+        bool readOnly;
+        const char *cause;
+    };
+    for (const Case &c : {Case{"full disk", false, "диск заполнен"},
+                          Case{"read-only", true, "файловая система доступна только для чтения"}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        SmallDisk disk(home.path(), 2 * 1024 * 1024);
+        ASSERT_TRUE(disk.Mounted()) << strerror(errno);
+        // An earlier start's folder: the shipped files are there, but the temporary folder was emptied
+        // of its note at the end of that session (a start used to copy it again) and holds a leftover.
+        ASSERT_EQ(qx::test::RunChild(QStringLiteral("cp"), {QStringLiteral("-a"), shipped, home.path()}).exitCode, 0);
+        ASSERT_TRUE(QFile::remove(home.path() + QStringLiteral("/projects/freeTemp/readme.txt")));
+        chooseLanguage(home.path());
+        QFile leftover(home.path() + QStringLiteral("/projects/freeTemp/captcha.png"));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        if (c.readOnly)
+            ASSERT_TRUE(disk.MakeReadOnly()) << strerror(errno);
+        else
+            disk.Fill();
+        const QStringList before = folderState(home.path());
+
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("QUORVEX_HOME"), home.path());
+        qputenv("QUORVEX_HOME", home.path().toLocal8Bit());
+        QProcess app;
+        start(app, env);
+        const QString said = QStringLiteral("В папку данных программы %1/ нельзя записать: %2.")
+                                 .arg(QDir::cleanPath(home.path()), QString::fromUtf8(c.cause));
+        QString err;
+        EXPECT_TRUE(WaitFor([&] {
+            err += QString::fromUtf8(app.readAllStandardError());
+            return (err.contains(said) && qx::ipc::FindReceiver(title)) || app.state() == QProcess::NotRunning;
+        }));
+        EXPECT_EQ(app.state(), QProcess::Running) << err.toStdString();
+        app.kill();
+        app.waitForFinished(30000);
+        err += QString::fromUtf8(app.readAllStandardError());
+        EXPECT_EQ(err.count(said), 1) << err.toStdString();
+        EXPECT_EQ(folderState(home.path()).join(u'\n').toStdString(), before.join(u'\n').toStdString());
+        qputenv("QUORVEX_HOME", m_home.path().toLocal8Bit());
+    }
 }

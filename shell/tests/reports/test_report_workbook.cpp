@@ -391,9 +391,9 @@ TEST_F(WorkbookTest, TheReportFollowsTheInterfaceLanguage)
     EXPECT_TRUE(header.contains("\nMade by &B" + qx::ProgramNameVersion() + "&B")) << header.toStdString();
     EXPECT_EQ(kind(b, "B6"), QStringLiteral("date"));
     EXPECT_EQ(kind(b, "C6"), QStringLiteral("number"));
-    EXPECT_EQ(steps.first(), QStringLiteral("Sorting the checks.."));
+    EXPECT_EQ(steps.first(), QStringLiteral("Sorting the checks..."));
     EXPECT_EQ(steps.at(3), QStringLiteral("Making the report [b.ru (1 of 2)]"));
-    EXPECT_EQ(steps.last(), QStringLiteral("Saving the document.."));
+    EXPECT_EQ(steps.last(), QStringLiteral("Saving the document..."));
     // No Cyrillic anywhere in the sheet.
     static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
     for (const QJsonValue &text : b.value(QStringLiteral("cells")).toObject())

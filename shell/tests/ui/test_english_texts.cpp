@@ -247,7 +247,7 @@ TEST_F(OptFormLanguage, RussianCaptionsStay)
 {
     make(TLacaleAppObject::Russian);
     EXPECT_EQ(text("CheckBox65"), Ru("&Учитывать слова без присутствия русских символов"));
-    EXPECT_EQ(text("Edit1Label"), Ru("TimeOut соединения"));
+    EXPECT_EQ(text("Edit1Label"), Ru("Время ожидания соединения (мсек)"));
     EXPECT_EQ(tab("PageControl13", 0), Ru("Основные"));
     EXPECT_EQ(text("ServiceLink2"), Ru("Управление SiteMap"));
 }

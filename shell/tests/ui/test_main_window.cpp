@@ -457,6 +457,39 @@ TEST_F(MainWindow, CtrlQQuitsUnlessTheServiceWindowOwnsIt)
     EXPECT_TRUE(WaitFor([&] { return closed; }));
 }
 
+// A window's Ctrl+Q of its own (the position monitor's "add queries", bound to the window and its
+// children) is the key's one meaning while the focus is in the window: Exit shows no key then. With
+// the focus elsewhere, Exit shows Ctrl+Q and quits (it showed Ctrl+Q while the key added queries).
+TEST_F(MainWindow, CtrlQFollowsTheFocusOfAWindowThatOwnsIt)
+{
+    QAction *exit = m_form->findChild<QAction *>(QStringLiteral("N48"));
+    ASSERT_NE(exit, nullptr);
+    int added = 0;
+    RegisterServiceFactory(kServicePositionMonitor, [&added] {
+        auto *w = new KeyedFakeService(kServicePositionMonitor);
+        auto *own = new QAction(QStringLiteral("add queries"), w);
+        own->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        own->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(own, &QAction::triggered, w, [&added] { ++added; });
+        w->addAction(own);
+        return w;
+    });
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get(), int(test::kWaitBound.count())));
+    ASSERT_NE(m_form->OpenService(kServicePositionMonitor), nullptr);
+    auto *service = static_cast<KeyedFakeService *>(m_form->ServiceWindow(kServicePositionMonitor));
+    service->editor->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return service->editor->hasFocus(); }));
+    EXPECT_TRUE(exit->shortcut().isEmpty()) << "the key is the window's while it has the focus";
+    QTest::keyClick(service->editor, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(added, 1);
+    service->editor->clearFocus();
+    ASSERT_TRUE(WaitFor([&] { return !service->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_EQ(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)) << "elsewhere the key quits, and Exit says so";
+    service->editor->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return exit->shortcut().isEmpty(); }));
+}
+
 TEST_F(MainWindow, CompanionWordsReachThePassiveRunOnly)
 {
     int shows = 0, stops = 0;

@@ -281,7 +281,11 @@ TEST_F(OptFormTest, OkSavesWhatTheWidgetsSetCancelAndRefusedOkLeaveTheFileAlone)
     m_form->ShowOptionsForm(0, true);
     m_form->Button2->click();
     EXPECT_EQ(m_form->CurrentPage(), 3);
-    EXPECT_EQ(m_messages.value(0), QStringLiteral("Значение TimeOut должно быть целого типа и не меньше 100"));
+    // Named by its caption with its range, as every other field (it named the key "TimeOut", and no
+    // upper bound).
+    EXPECT_TRUE(m_messages.value(0).contains(QStringLiteral("\"Время ожидания соединения (мсек)\"")) &&
+                m_messages.value(0).contains(QStringLiteral("100")) && m_messages.value(0).contains(QStringLiteral("600000")))
+        << m_messages.value(0).toStdString();
     EXPECT_TRUE(test::WaitFor([&] { return control<QLineEdit>("Edit1")->hasFocus(); }));
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_EQ(readAll(m_ini), before);
@@ -395,14 +399,10 @@ TEST_F(OptFormTest, WholeNumbersOutsideTheirRangesAreRefusedOnOk)
                 EXPECT_TRUE(form.focusWidget() == field || field->isAncestorOf(form.focusWidget())) << what;
                 EXPECT_EQ(readAll(m_ini), before) << what;
                 EXPECT_EQ(test::HasCyrillic(message), language == TLacaleAppObject::Russian) << what;
-                if (control == u"Edit1") {
-                    EXPECT_EQ(message, str::opt_timeout.Text()) << what;
-                } else {
-                    EXPECT_TRUE(message.contains(u'"' + caption + u'"')) << what << ": " << message.toStdString();
-                    EXPECT_TRUE(typed.isEmpty() || message.contains(u'"' + typed + u'"')) << what;
-                    EXPECT_TRUE(message.contains(QString::number(def.range.min)) &&
-                                message.contains(QString::number(def.range.max))) << what;
-                }
+                EXPECT_TRUE(message.contains(u'"' + caption + u'"')) << what << ": " << message.toStdString();
+                EXPECT_TRUE(typed.isEmpty() || message.contains(u'"' + typed + u'"')) << what;
+                EXPECT_TRUE(message.contains(QString::number(def.range.min)) &&
+                            message.contains(QString::number(def.range.max))) << what;
                 ++refused;
             }
             lineOf(control)->setText(kept);

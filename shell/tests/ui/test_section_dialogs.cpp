@@ -232,7 +232,7 @@ TEST_F(SectionDialogs, CaptionsFollowTheInterfaceLanguage)
             EXPECT_EQ(edit.ComboBox1->itemText(2), QStringLiteral("Show the count on the active section"));
             EXPECT_EQ(move.UpButton->text(), QStringLiteral("Move up"));
             EXPECT_EQ(assign.windowTitle(), QStringLiteral("Moving sites"));
-            EXPECT_EQ(assign.AddButton->text(), QStringLiteral("Add to the sections of the site\\sites"));
+            EXPECT_EQ(assign.AddButton->text(), QStringLiteral("Add to the sections of the sites"));
         } else {
             EXPECT_EQ(edit.windowTitle(), Ru("Разделы сайтов"));
             EXPECT_EQ(edit.ComboBox1->itemText(2), Ru("Отображать на активном разделе"));

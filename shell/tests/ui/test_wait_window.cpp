@@ -144,7 +144,7 @@ TEST(WaitWindow, CaptionsFollowTheInterfaceLanguage)
         TGraphWaitWindowCreateForm wait(&owner);
         EXPECT_EQ(qx::test::RussianOf(qx::test::WidgetCaptions(&wait)), QStringList());
         EXPECT_EQ(wait.windowTitle(), QStringLiteral("Generating history values"));
-        EXPECT_EQ(wait.Label1->text(), QStringLiteral("Waiting.."));
+        EXPECT_EQ(wait.Label1->text(), QStringLiteral("Waiting..."));
         EXPECT_EQ(wait.Button1->text(), QStringLiteral("&Cancel"));
     }
     const qx::test::Language russian(TLacaleAppObject::Russian);

@@ -146,7 +146,7 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("application"), QStringLiteral("projects"), QStringLiteral("sitemap"),
         QStringLiteral("sitemapstemp"), QStringLiteral("gz"), QStringLiteral("parameter"),
         // The site monitor's parameter names and the note editor's tag items.
-        QStringLiteral("PageRang"), QStringLiteral("Rambler"), QStringLiteral("Top"),
+        QStringLiteral("PageRank"), QStringLiteral("Rambler"), QStringLiteral("Top"),
         QStringLiteral("AltaVista"), QStringLiteral("Alexa"), QStringLiteral("Rank"),
         QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline"), QStringLiteral("Break"),
         // The sitemap protocol's change-frequency words of the link-database editor's menu.

@@ -3,6 +3,7 @@
 // asked), and a generation with no page to publish refuses, naming the site, and leaves the published
 // files byte for byte; the completion chain stops there.
 #include "sitemap/lib/SiteMapItemsNew.h"
+#include "web/http/HttpStrings.h"
 #include "sitemap/lib/SiteMapNewFileCreater.h"
 #include "sitemap/lib/SiteMapNewScaner.h"
 #include "sitemap/lib/SitemapStrings.h"
@@ -106,7 +107,7 @@ TEST_F(SitemapServerDown, TheCrawlFailsWithItsCauseAndTheEmptyTableLeavesThePubl
         EXPECT_EQ(crawl.exitCode, 1) << crawl.out.constData();
         const QString err = QString::fromUtf8(crawl.err);
         EXPECT_TRUE(err.contains(startPage)) << err.toStdString();
-        EXPECT_TRUE(err.contains("Error http query!")) << err.toStdString();
+        EXPECT_TRUE(err.contains(qx::str::http_query_failed.Text())) << err.toStdString();
         EXPECT_EQ(pages(), restart ? "0" : "35");
     }
 

@@ -134,6 +134,25 @@ TEST_F(EditorWindow, LoadsBehindTheWaitWindowAndShowsCountsPerTab)
     EXPECT_EQ(m_editor->windowTitle(), QString::fromUtf8("Управление базой ссылок сайта [editor.test]"));
 }
 
+// A maximised editor cuts no size, "placed on" or date while it has room to its right (the columns kept
+// their first widths however wide the window was).
+TEST_F(EditorWindow, CutColumnsGrowIntoTheRoomOfAWideWindow)
+{
+    sql(m_db, kSchema);
+    sql(m_db, "INSERT INTO dumptable VALUES (4,'http://editor.test/p','http://editor.test/p','/p',123456789012,"
+              "'01.12.2026 23:59:59',0,'2026-11-30 23:59:59','weekly','1.0','',"
+              "'http://editor.test/a/rather/long/catalogue/path/of/the/page/that/links/here.html');");
+    open();
+    QTableView *view = m_editor->InsideList;
+    m_editor->resize(1900, 700);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return view->viewport()->width() > 1500; }));
+    for (int c : {2, 3, 4, 7}) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(view->columnWidth(c), static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(c)) << "cut while the list has room";
+    }
+    EXPECT_LE(view->horizontalHeader()->length(), view->viewport()->width()) << "no room taken that is not there";
+}
+
 TEST_F(EditorWindow, NoFoundLinksMeansNoWaitWindow)
 {
     sql(m_db, kSchema);

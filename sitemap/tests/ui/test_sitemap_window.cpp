@@ -747,9 +747,14 @@ TEST_F(SitemapWindow, MainMenuGroupsFollowTheWindowsCommands)
     EXPECT_FALSE(menus.Item(QStringLiteral("N235"))->isEnabled());  // delete: nothing selected
     EXPECT_FALSE(menus.Item(QStringLiteral("N237"))->isEnabled());  // icon
     EXPECT_TRUE(menus.Item(QStringLiteral("N239"))->isEnabled());   // proxies
+    // The link database is in the main menu too, as in the site list's menu and tool bar.
+    ASSERT_NE(menus.Item(QStringLiteral("N238")), nullptr);
+    EXPECT_EQ(menus.Item(QStringLiteral("N238"))->text(), QStringLiteral("&Управление базой ссылок сайта"));
+    EXPECT_FALSE(menus.Item(QStringLiteral("N238"))->isEnabled());
 
     select({"b.test"});
     menus.OpenGroup(QStringLiteral("URL15"));
+    EXPECT_TRUE(menus.Item(QStringLiteral("N238"))->isEnabled()); // one site: its link database
     ASSERT_TRUE(menus.Item(QStringLiteral("N235"))->isEnabled());
     menus.Item(QStringLiteral("N235"))->trigger();
     EXPECT_EQ(shown(), QStringList({"a.test"}));

@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -492,9 +495,70 @@ TEST(MonitorFiles, FolderLock)
     auto held = qx::MonitorFolderLock::Acquire(dir.path(), &error);
     ASSERT_NE(held, nullptr) << error.toStdString();
     EXPECT_EQ(qx::MonitorFolderLock::Acquire(dir.path(), &error), nullptr);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Папка монитора сайтов %1 используется другой запущенной копией программы.").arg(dir.path()));
     held.reset();
     EXPECT_NE(qx::MonitorFolderLock::Acquire(dir.path(), &error), nullptr);
+}
+
+// A lock that cannot be written (a full disk) is no other copy of the program: the message says what
+// stopped it, in the program's language.
+TEST(MonitorFiles, AFolderLockThatCannotBeWrittenSaysWhy)
+{
+    QTemporaryDir dir;
+    QString error;
+    {
+        qx::test::ScopedFileSizeLimit full(0);
+        EXPECT_EQ(qx::MonitorFolderLock::Acquire(dir.path(), &error), nullptr);
+    }
+    EXPECT_EQ(error, QStringLiteral("В папку монитора сайтов %1 нельзя записать: %2")
+                         .arg(dir.path(), QString::fromLocal8Bit(strerror(EFBIG))));
+    QFile(dir.filePath("file")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(qx::MonitorFolderLock::Acquire(dir.filePath("file"), &error), nullptr);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("В папку монитора сайтов %1 нельзя записать: ").arg(dir.filePath("file"))))
+        << error.toStdString();
+}
+
+// A new site whose table cannot be written (a full disk) is not added, and the caller learns the file and
+// the cause; nothing throws.
+TEST_F(MonitorModel, ANewSiteWhoseTableCannotBeWrittenIsNotAdded)
+{
+    TURLListElements sites(folder(), QString(), &counters);
+    QString error;
+    TURLListElement *site = nullptr;
+    {
+        qx::test::ScopedFileSizeLimit full(16);
+        EXPECT_NO_THROW(site = sites.AddNewURL(QStringLiteral("full.example"), &error));
+    }
+    EXPECT_EQ(site, nullptr);
+    EXPECT_EQ(sites.GetCount(), 0);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Файл %1mDb/").arg(folder()))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QString::fromLocal8Bit(strerror(EFBIG)))) << error.toStdString();
+    ASSERT_NE(sites.AddNewURL(QStringLiteral("full.example"), &error), nullptr);
+    EXPECT_EQ(sites.GetCount(), 1);
+}
+
+// A site's save writes its own file before the index that names it: when the site file cannot be
+// written (a full disk), the index does not name the site; the message names the file and the
+// system's cause.
+TEST_F(MonitorModel, TheIndexNamesASiteOnlyOnceItsFileIsWritten)
+{
+    QString id;
+    {
+        TURLListElements sites(folder(), QString(), &counters);
+        TURLListElement *site = sites.AddURL(QStringLiteral("a.example"), QString(), true);
+        id = site->SiteID();
+        site->SetNewSectionList({QStringLiteral("Раздел")});
+        QString error;
+        {
+            qx::test::ScopedFileSizeLimit full(16);
+            EXPECT_FALSE(site->SaveData(&error));
+        }
+        EXPECT_EQ(error, QStringLiteral("Файл %1 не сохранён: %2")
+                             .arg(site->GetBinFileName(), QString::fromLocal8Bit(strerror(EFBIG))));
+        site->SetModified(false);
+    }
+    TMemIniFile index(folder() + QStringLiteral("mUlList.ini"));
+    EXPECT_FALSE(index.SectionExists(id));
 }
 
 } // namespace

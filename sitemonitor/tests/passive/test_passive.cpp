@@ -263,7 +263,7 @@ TEST_P(PassiveFailures, AFailureEndsTheRunWithItsTextAndNoDate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PassiveFailures,
-                         ::testing::Values(FailCase{"folder held", true, false, "in use"},
+                         ::testing::Values(FailCase{"folder held", true, false, "используется другой запущенной копией программы"},
                                            FailCase{"bad history table", false, true, ""}),
                          [](const auto &info) { return "case" + std::to_string(info.index); });
 

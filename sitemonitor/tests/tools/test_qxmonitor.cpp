@@ -111,7 +111,7 @@ TEST_F(QxMonitor, SecondProcessOnTheSameFolderRefuses)
     ASSERT_NE(held, nullptr) << error.toStdString();
     auto r = run({"add", "s1.ru"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("in use")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("используется другой запущенной копией программы")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(m_home.path() + "/projects/full_c_analiz/mUlList.ini"));
     held.reset();
     EXPECT_EQ(run({"add", "s1.ru"}).code, 0);

@@ -11,12 +11,16 @@
 #include "shell/ui/MonitorAsker.h"
 #include "shell/ui/MonitorProgressForm.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +129,44 @@ TEST_F(ProgressWindows, WithoutAWorkerTheWindowClosesOnceTimer1Ran)
     ASSERT_TRUE(qx::test::WaitFor([&] { return form->CanClose(); }));
     EXPECT_TRUE(form->close());
     EXPECT_EQ(afterSteps, 0);
+}
+
+// A run that ends with what went wrong (a save on a full disk) says it in a box titled as an error, in
+// the program's language; a stop by the user stays a notice.
+TEST_F(ProgressWindows, AFailedRunIsToldAsAnError)
+{
+    class FailingWorker : public TThreadObject {
+    public:
+        explicit FailingWorker(qx::ScanProgress *progress) : m_progress(progress) {}
+
+    protected:
+        void DoActionDataList() override { throw std::runtime_error("Файл /x/mUl/1.bin не сохранён: No space left on device"); }
+        void FinishedAction() override { qx::FinishProgress(m_progress, ResultText()); }
+
+    private:
+        qx::ScanProgress *m_progress;
+    };
+    // What the real box shows: its title and icon.
+    qx::SetMonitorAsker({});
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            title = box->windowTitle();
+            icon = box->icon();
+            box->accept();
+        }
+    });
+    answer.start();
+    auto worker = qx::MakeWorker<FailingWorker>(&progress);
+    auto form = make(false);
+    form->SetWorker(worker.get());
+    form->show();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return !form->isVisible(); }));
+    EXPECT_EQ(title, "Ошибка");
+    EXPECT_EQ(icon, QMessageBox::Critical);
 }
 
 TEST_F(ProgressWindows, PackCaptionAndTheHistoryLoaderOverRealTables)

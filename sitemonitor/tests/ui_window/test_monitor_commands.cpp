@@ -25,6 +25,7 @@
 #include "sitemonitor/ui/dialogs/AddNewValueInMonitorParamsForm.h"
 #include "sitemonitor/ui/dialogs/SetHintWindowForm.h"
 #include "foundation/ui/components/BalloonHint.h"
+#include "foundation/ui/components/FilterBox.h"
 #include "sitemonitor/ui/window/MonitorFullAnalizURLForm.h"
 #include "sitemonitor/ui/window/MonitorGrid.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -55,6 +56,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -187,7 +189,7 @@ TEST_F(MonitorCommands, EnabledStatesFollowTheSelection)
     const Case cases[] = {
         {{}, {"AddB", "N8", "N13", "N15"}, {"UpdateB2", "N9", "DelB", "N14", "graphB", "HistoryB", "URL1", "N31", "N34"}},
         {{"a.ru"}, {"UpdateB2", "N9", "DelB", "N14", "graphB", "HistoryB", "URL1", "N31", "N34"}, {}},
-        {{"a.ru", "b.ru"}, {"UpdateB2", "N9", "N31", "N32", "N34"}, {"DelB", "N14", "graphB", "HistoryB", "URL1"}},
+        {{"a.ru", "b.ru"}, {"UpdateB2", "N9", "DelB", "N14", "N31", "N32", "N34"}, {"graphB", "HistoryB", "URL1"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.selected.join(',').toStdString());
@@ -199,7 +201,6 @@ TEST_F(MonitorCommands, EnabledStatesFollowTheSelection)
     }
     // A command whose item is off does nothing: no question, no window.
     select({"a.ru", "b.ru"});
-    w->N14Click();
     w->graphBClick();
     w->HistoryBClick();
     EXPECT_TRUE(messages.isEmpty());
@@ -311,6 +312,49 @@ TEST_F(MonitorCommands, DeleteSiteAsksAndCancelKeepsIt)
     w.reset();
     open();
     EXPECT_EQ(hosts(), QStringList({"a.ru", "c.ru"}));
+}
+
+// Typing in the filter box narrows the grid to the sites whose host or note holds the text; Esc shows
+// them all again. Commands on "the sites shown" take only those.
+TEST_F(MonitorCommands, TheFilterBoxNarrowsTheGridAsTheUserTypes)
+{
+    seed();
+    open();
+    qx::FilterBox *box = w->FilterBoxOf();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisibleTo(w.get()));
+    EXPECT_EQ(box->placeholderText(), "Фильтр: введите часть текста");
+    site("c.ru")->SetFHint("Клиент Б");
+    box->setFocus();
+    QTest::keyClicks(box, "B.R");
+    ASSERT_TRUE(qx::test::WaitFor([&] { return hosts() == QStringList{"b.ru"}; })) << hosts().join(',').toStdString();
+    box->clear();
+    box->insert(QStringLiteral("клиент")); // as typed (QTest types Latin letters only)
+    ASSERT_TRUE(qx::test::WaitFor([&] { return hosts() == QStringList{"c.ru"}; })) << hosts().join(',').toStdString();
+    QList<TURLListElement *> shown;
+    w->GetURLs(true, false, shown);
+    EXPECT_EQ(shown.size(), 1);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(box->text().isEmpty());
+    ASSERT_TRUE(qx::test::WaitFor([&] { return hosts().size() == 3; }));
+}
+
+// Several selected sites go in one question (the command was off for more than one).
+TEST_F(MonitorCommands, DeleteTakesEverySelectedSite)
+{
+    seed();
+    open();
+    select({"a.ru", "c.ru"});
+    answer = 1;
+    ASSERT_TRUE(enabled("DelB"));
+    w->findChild<QToolButton *>("DelB")->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Вы действительно хотите удалить выделенные сайты (2): [a.ru, c.ru]?");
+    EXPECT_EQ(hosts(), QStringList({"b.ru"}));
+    w.reset();
+    open();
+    EXPECT_EQ(hosts(), QStringList({"b.ru"}));
+    EXPECT_EQ(w->Sites()->GetCount(), 1);
 }
 
 TEST_F(MonitorCommands, NothingToUpdateOrPackCancelStartsNoWorker)
@@ -574,8 +618,9 @@ TEST_F(MonitorCommands, AWorkbookOfTheSelectionLoadsHistoriesFirst)
                                   Qt::QueuedConnection);
         return true;
     }, w.get());
-    w->Item("N34")->menu()->aboutToShow();
+    // Its key (an enabled item) works before the report submenu was ever opened.
     ASSERT_TRUE(w->Item("Excelxls1")->isEnabled());
+    EXPECT_EQ(w->Item("Excelxls1")->shortcut(), QKeySequence("Ctrl+Shift+E"));
     EXPECT_EQ(w->Item("Excelxls1")->text(), "Microsoft Excel (.xlsx)") << "the workbook it writes";
     w->Item("Excelxls1")->trigger();
     EXPECT_EQ(params, QStringList{"Index"}); // the number columns only
@@ -800,6 +845,25 @@ TEST_F(SiteDialog, AddsASiteWithItsFavicon)
     open();
     ASSERT_NE(site("icon.example"), nullptr);
     EXPECT_EQ(site("icon.example")->Icon(), favicon);
+}
+
+// An address with a port of its own is checked and kept there (the port was dropped: port 80 refused).
+TEST_F(SiteDialog, ASiteOnAPortOfItsOwnIsAddedWithIt)
+{
+    seed();
+    TURLListElements sites(folder(), "", nullptr);
+    const QString typed = QStringLiteral("http://127.0.0.1:%1/").arg(http.port());
+    const QString expected = QStringLiteral("127.0.0.1:%1").arg(http.port());
+    TAddNewURLinMonitopParamForm dialog(nullptr, &sites, nullptr, QString());
+    dialog.show();
+    dialog.Edit1()->setText(typed);
+    dialog.Edit1Exit();
+    EXPECT_EQ(dialog.Edit1()->text(), expected);
+    dialog.Button2Click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    ASSERT_NE(dialog.NewSite(), nullptr);
+    EXPECT_EQ(dialog.NewSite()->ID, expected);
+    EXPECT_NE(sites.GetURL_2(expected, -1), nullptr);
 }
 
 TEST_F(SiteDialog, RefusalsAndFailuresKeepTheDialogAndWriteNothing)

@@ -18,9 +18,9 @@ TEST(MonitorCommandStates, NoneOneTwoSelectedAndNotLoaded)
     const Case cases[] = {
         {"none selected", {true, 0, 2, 2}, {"AddB", "UpdateB", "N8", "N18", "N13", "N23", "N11", "N21", "N15", "ToolButton5"}},
         {"one selected", {true, 1, 2, 2}, all},
-        {"two selected", {true, 2, 2, 2},
-         {"AddB", "UpdateB", "UpdateB2", "N8", "N18", "N9", "N19", "N13", "N23", "N11", "N21", "N15", "ToolButton5",
-          "N31", "N32", "N34"}},
+        {"two selected: deleted together", {true, 2, 2, 2},
+         {"AddB", "UpdateB", "UpdateB2", "N8", "N18", "N9", "N19", "N13", "N23", "N11", "N21", "N14", "DelB", "N15",
+          "ToolButton5", "N31", "N32", "N34"}},
         {"section without sites", {true, 0, 0, 2}, {"AddB", "UpdateB", "N13", "N23", "N11", "N21", "N15", "ToolButton5"}},
         {"still loading", {false, 0, 0, 0}, {}},
     };
@@ -81,10 +81,16 @@ TEST(MonitorSiteHost, AnAddressIsReducedToItsHost)
         {"site.ru", "site.ru", true},
         {"  WWW.Site.RU  ", "www.site.ru", true},
         {"http://Site.ru/path/page.html?q=1#top", "site.ru", true},
-        {"https://user:pw@site.ru:8080/x", "site.ru", true},
+        {"https://user:pw@site.ru:8080/x", "site.ru:8080", true},
+        {"http://127.0.0.1:8871/", "127.0.0.1:8871", true}, // the port stays (it was dropped)
+        {"127.0.0.1:8871", "127.0.0.1:8871", true},
+        {"http://site.ru:80/", "site.ru", true},
+        {"https://site.ru:443/", "site.ru", true},
+        {"https://site.ru/", "site.ru", true},
+        {"http://[::1]:8080/", "[::1]:8080", true},
         {"site.ru/catalog", "site.ru", true},
         {"localhost", "localhost", false},
-        {"http://localhost:8080/", "localhost", false},
+        {"http://localhost:8080/", "localhost:8080", false},
         {"", "", false},
         {"http://", "", false},
         {"xn--80aswg.xn--p1ai", "", true}, // the host as QUrl shows it; the dialog decodes it afterwards
@@ -98,4 +104,8 @@ TEST(MonitorSiteHost, AnAddressIsReducedToItsHost)
             EXPECT_FALSE(host.isEmpty());
         EXPECT_EQ(qx::MonitorHostAccepted(host), c.accepted);
     }
+    EXPECT_EQ(qx::SplitSiteHost("127.0.0.1:8871").name, "127.0.0.1");
+    EXPECT_EQ(qx::SplitSiteHost("127.0.0.1:8871").port, ":8871");
+    EXPECT_EQ(qx::SplitSiteHost("[::1]").name, "[::1]");
+    EXPECT_EQ(qx::SplitSiteHost("site.ru").port, "");
 }

@@ -169,7 +169,9 @@ void TAddNewURLinMonitopParamForm::Button2Click()
         return;
     }
     DomainConverter().InitializeTableEncoding();
-    const QString host = DomainConverter().Decode(typed);
+    // The name is shown decoded; a port stays as typed.
+    const qx::SiteHostParts parts = qx::SplitSiteHost(typed);
+    const QString host = DomainConverter().Decode(parts.name) + parts.port;
     if (m_sites->GetURL_2(host, -1)) {
         refuse(qx::str::fm_site_exists.Text().arg(host));
         return;
@@ -201,15 +203,25 @@ void TAddNewURLinMonitopParamForm::Button2Click()
     }
 
     qx::BusyCursor busy;
-    TURLListElement *site = m_sites->AddURL(host, QString(), true);
+    QString notMade;
+    TURLListElement *site = m_sites->AddNewURL(host, &notMade);
+    if (!site) {
+        qx::AskMonitor(this, notMade, TDefaultMessageBox::mError);
+        return;
+    }
     site->SetIcon(check->Icon());
     const QString section = GetSectionU();
     if (!section.isEmpty())
         site->SetNewSectionList({section});
     site->SetModified(true);
     QString error;
-    if (!site->SaveData(&error))
+    if (!site->SaveData(&error)) {
+        // Not left half made: the site leaves the list with what of it was written; OK tries again.
+        (void)m_sites->DeleteURL(site->Index);
+        m_sites->UpdateIndex();
         qx::AskMonitor(this, error, TDefaultMessageBox::mError);
+        return;
+    }
     m_newSite = site;
     accept();
 }

@@ -7,6 +7,7 @@
 #include "shell/progress/ScanFailures.h"
 #include "shell/ui/SiteIcons.h"
 #include "foundation/errlog/AppGlobalExceptionLog.h"
+#include "foundation/locale/CommonStrings.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/ui/treeheader/SubColumnTreeView.h"
@@ -147,8 +148,11 @@ void TMonitorFullAnalizURLForm::buildMenus()
     QAction *n34 = add(p, {"N34", "&Создание отчета выделенных сайтов", 0, nullptr});
     auto *n34Menu = new QMenu(this);
     n34->setMenu(n34Menu);
-    connect(add(n34Menu, {"Excelxls1", "Microsoft Excel (.xlsx)", 0, "Ctrl+Shift+E"}), &QAction::triggered, this,
-            [this] { Excelxls1Click(); });
+    QAction *excel = add(n34Menu, {"Excelxls1", "Microsoft Excel (.xlsx)", 0, "Ctrl+Shift+E"});
+    connect(excel, &QAction::triggered, this, [this] { Excelxls1Click(); });
+    // Its key works from the start, not only once the submenu has been opened (the command itself asks
+    // whether sites are selected).
+    excel->setEnabled(MSExcelInstalled());
     connect(n34Menu, &QMenu::aboutToShow, this, [this] { N34Click(); });
     add(p, {nullptr, nullptr, 0, nullptr});
     QAction *n25 = add(p, {"N25", "&Параметры сервиса", 0, nullptr});
@@ -392,16 +396,16 @@ bool TMonitorFullAnalizURLForm::CheckValidURLData(void *item)
 
 // --- sites --------------------------------------------------------------------------------------
 
-void TMonitorFullAnalizURLForm::removeSiteRow(TURLListElement *site)
+void TMonitorFullAnalizURLForm::removeSiteRows(const QSet<TURLListElement *> &gone)
 {
     QVector<TURLListElement *> sites;
     QVector<int> images;
     for (int row = 0; row < m_model->rowCount(); ++row)
-        if (m_model->Site(row) != site) {
+        if (!gone.contains(m_model->Site(row))) {
             sites << m_model->Site(row);
             images << m_model->ImageIndex(row);
         }
-    if (FHotSite == site || FHintShownSite == site)
+    if (gone.contains(FHotSite) || gone.contains(FHintShownSite))
         FHotSite = FHintShownSite = nullptr;
     m_model->SetSites(sites, images);
 }
@@ -425,21 +429,29 @@ void TMonitorFullAnalizURLForm::N14Click()
 {
     if (!itemEnabled(QStringLiteral("N14")))
         return;
-    TURLListElement *site = GetSelectedNode();
-    if (!site)
+    // Every selected site the list shows, in one question.
+    QList<TURLListElement *> sites;
+    GetURLs(true, true, sites);
+    if (sites.isEmpty())
         return;
-    if (qx::AskMonitor(this, qx::str::fm_cmd_delete_site.Text().arg(site->ID), TDefaultMessageBox::mQuestion,
-                       TDefaultMessageBox::mOKCancel) != TDefaultMessageBox::mrOk)
+    QStringList names;
+    for (const TURLListElement *site : sites)
+        names << site->ID;
+    constexpr qsizetype kNamedSites = 20;
+    const QString question =
+        sites.size() == 1 ? qx::str::fm_cmd_delete_site.Text().arg(names.front())
+                          : qx::str::fm_cmd_delete_sites.Text().arg(sites.size()).arg(
+                                qx::NameSome(names, kNamedSites, QStringLiteral(", ")));
+    if (qx::AskMonitor(this, question, TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel) !=
+        TDefaultMessageBox::mrOk)
         return;
-    int index = -1;
-    for (int i = 0; i < FSites->GetCount() && index < 0; ++i)
-        if (FSites->GetURL(i) == site)
-            index = i;
-    if (index < 0)
-        return;
-    removeSiteRow(site);
     QString error;
-    const bool saved = FSites->DeleteURL(index, &error);
+    bool saved = false;
+    {
+        qx::BusyCursor busy;
+        removeSiteRows(QSet<TURLListElement *>(sites.cbegin(), sites.cend()));
+        saved = FSites->DeleteURLs(sites, &error);
+    }
     DoPhilterList();
     UpdateButtonState();
     if (!saved)
@@ -655,13 +667,13 @@ void TMonitorFullAnalizURLForm::AddModifyColumnData(int column)
         return;
     }
     if (column >= m_model->columnCount()) {
-        qx::AskMonitor(this, qx::str::fm_col_no_column, TDefaultMessageBox::mError);
+        qx::AskMonitor(this, qx::str::column_data_missing, TDefaultMessageBox::mError);
         return;
     }
     if (TColumnListElement *element = m_model->Column(column))
         DoAddModifyColumnData(element);
     else
-        qx::AskMonitor(this, qx::str::fm_col_no_data, TDefaultMessageBox::mError);
+        qx::AskMonitor(this, qx::str::column_data_empty, TDefaultMessageBox::mError);
 }
 
 void TMonitorFullAnalizURLForm::DoAddModifyColumnData(TColumnListElement *element)
@@ -688,12 +700,12 @@ void TMonitorFullAnalizURLForm::DeleteColumnData(int column)
     if (column < 0 || LoadState() != Loaded)
         return;
     if (column >= m_model->columnCount()) {
-        qx::AskMonitor(this, qx::str::fm_col_no_column, TDefaultMessageBox::mError);
+        qx::AskMonitor(this, qx::str::column_data_missing, TDefaultMessageBox::mError);
         return;
     }
     TColumnListElement *element = m_model->Column(column);
     if (!element) {
-        qx::AskMonitor(this, qx::str::fm_col_no_data, TDefaultMessageBox::mError);
+        qx::AskMonitor(this, qx::str::column_data_empty, TDefaultMessageBox::mError);
         return;
     }
     if (qx::AskMonitor(this, qx::str::fm_col_delete_ask.Text().arg(element->Title()), TDefaultMessageBox::mQuestion,

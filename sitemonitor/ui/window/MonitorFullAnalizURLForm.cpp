@@ -8,6 +8,7 @@
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/components/BalloonHint.h"
+#include "foundation/ui/components/FilterBox.h"
 #include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -119,7 +120,12 @@ void TMonitorFullAnalizURLForm::buildControls()
         {nullptr, nullptr, nullptr},
         {"ToolButton5", u"Управление списком прокси серверов (Ctrl+P)", "network-server"},
     };
-    addToolBar(buttons, int(std::size(buttons)));
+    QToolBar *bar = addToolBar(buttons, int(std::size(buttons)));
+    // Typing narrows the grid to the sites whose host or note holds the text (within the section's tab).
+    bar->addSeparator();
+    m_filterBox = new qx::FilterBox(bar);
+    m_filterBox->setMaximumWidth(260);
+    bar->addWidget(m_filterBox);
     const std::pair<const char *, std::function<void()>> clicks[] = {
         {"AddB", [this] { RunCommand(QStringLiteral("AddBClick"), 0); }},
         {"DelB", [this] { N14Click(); }},
@@ -167,6 +173,10 @@ void TMonitorFullAnalizURLForm::buildControls()
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtonState(); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
+    connect(m_filterBox, &qx::FilterBox::FilterChanged, this, [this](const QString &text) {
+        m_proxy->SetTextFilter(text);
+        UpdateButtonState();
+    });
     addSectionTabs();
 
     m_timer1 = new QTimer(this);

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QVector>
 #include <memory>
 #include <vector>
@@ -32,6 +33,7 @@ class TURLListElements;
 
 namespace qx {
 class BalloonHint;
+class FilterBox;
 class MonitorFolderLock;
 class MonitorSiteSections;
 class MonitorSitesModel;
@@ -125,6 +127,8 @@ public:
     int GetSelectedCount(bool selectedOnly) const;
     TURLListElement *GetSelectedNode() const;
     void GetURLs(bool visibleOnly, bool selectedOnly, QList<TURLListElement *> &list) const;
+    // The box that narrows the grid as the user types.
+    qx::FilterBox *FilterBoxOf() const { return m_filterBox; }
 
     // Column layout.
     void uListChangeColumnWidth(int column, int width) override;
@@ -168,7 +172,8 @@ private:
     bool itemEnabled(const QString &name);
     // Runs the history loader or packer over `sites` behind its modal progress window.
     void runHistoryLoader(std::vector<TURLListElement *> sites, bool loadOnly);
-    void removeSiteRow(TURLListElement *site);
+    // The rows of `gone` leave the grid.
+    void removeSiteRows(const QSet<TURLListElement *> &gone);
     // The grid's columns again from FColumns (their header set-up and layout), nothing saved.
     void applyColumns();
     void setUpHeaderColumn(int index);
@@ -193,6 +198,7 @@ private:
 
     qx::MonitorSitesModel *m_model = nullptr;
     qx::MonitorSitesProxy *m_proxy = nullptr;
+    qx::FilterBox *m_filterBox = nullptr;
     QMenu *m_popup1 = nullptr;
     QMenu *m_popup2 = nullptr;
     QMenu *m_updateMenu = nullptr;

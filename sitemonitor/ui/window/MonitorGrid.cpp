@@ -1,5 +1,6 @@
 #include "MonitorGrid.h"
 
+#include "foundation/ui/components/FilterBox.h"
 #include "shell/sections/SiteSections.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "shell/ui/SectionHost.h"
@@ -142,13 +143,21 @@ void MonitorSitesProxy::SetSectionFilter(const QString &section)
     invalidateFilter();
 }
 
+void MonitorSitesProxy::SetTextFilter(const QString &text)
+{
+    m_text = text;
+    invalidateFilter();
+}
+
 bool MonitorSitesProxy::filterAcceptsRow(int row, const QModelIndex &) const
 {
-    if (m_section.isEmpty())
+    if (m_section.isEmpty() && m_text.isEmpty())
         return true;
     const auto *model = static_cast<const MonitorSitesModel *>(sourceModel());
     const TURLListElement *site = model->Site(row);
-    return site && site->CheckForSection(m_section);
+    if (!site || (!m_section.isEmpty() && !site->CheckForSection(m_section)))
+        return false;
+    return FilterBox::Keeps(site->ID, m_text) || FilterBox::Keeps(site->Hint(), m_text);
 }
 
 bool MonitorSitesProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const

@@ -63,6 +63,9 @@ public:
     // Empty: every site.
     void SetSectionFilter(const QString &section);
     const QString &SectionFilter() const { return m_section; }
+    // Only the sites whose host or note contains `text` (ignoring case); empty: every site.
+    void SetTextFilter(const QString &text);
+    const QString &TextFilter() const { return m_text; }
     // Every source row in the order the grid stands in (sorted by the sort column, ties in load order),
     // the rows the section filter hides included.
     QVector<int> SourceRowsInOrder() const;
@@ -73,6 +76,7 @@ protected:
 
 private:
     QString m_section;
+    QString m_text;
 };
 
 // Measures texts in the column's fonts.

@@ -141,6 +141,7 @@ TEST_F(DictBuildWindow, BuildsStopsAndTellsWhatIsMissing)
         form.BuildSources.lister = m_root.path() + "/stall.sh";
         form.Button3->click();
         EXPECT_TRUE(form.Building());
+        EXPECT_EQ(form.windowTitle(), "Сборка словарей") << "a build downloads nothing";
         EXPECT_TRUE(form.ProgressBar1->isVisible());
         EXPECT_TRUE(form.Button1->isEnabled());
         EXPECT_FALSE(form.Button2->isEnabled());

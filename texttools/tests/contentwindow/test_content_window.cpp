@@ -218,7 +218,7 @@ TEST_F(ContentWindow, FailedDownloadsAreReported)
     const struct {
         QString url;
         const char *reason;
-    } cases[] = {{m_site.url("/missing"), "404"}, {refused, "Error http query! - "}}; // libcurl's cause follows
+    } cases[] = {{m_site.url("/missing"), "404"}, {refused, "Ошибка HTTP-запроса: "}}; // libcurl's cause follows
     for (const auto &c : cases) {
         m_messages.clear();
         analyse(c.url);

@@ -9,6 +9,7 @@
 #include "foundation/testsupport/QStringPrinter.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
 #include "foundation/testsupport/WaitFor.h"
+#include "foundation/ui/components/FilterBox.h"
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/GraphWaitWindowCreateForm.h"
 #include "shell/ui/AppTray.h"
@@ -368,6 +369,36 @@ TEST(SynBaseEditorWindow, AFailingAddShowsSqlitesMessageOnce)
     EXPECT_TRUE(e.messages[0].contains("read only base")) << e.messages[0].toStdString();
     EXPECT_EQ(e.messages[1], "Добавлено слов: 0");
     EXPECT_FALSE(f.Changed());
+}
+
+// Typing in the filter box narrows the list to the words holding the text (case aside); the commands
+// take the words shown: Enter opens the synonyms of the shown word, select all and Del delete only
+// the words shown. Esc in the box shows every word again.
+TEST(SynBaseEditorWindow, TheFilterBoxNarrowsTheListAndCommandsTakeTheWordsShown)
+{
+    Editor e;
+    TSynonimizerBaseControlForm &f = e.open();
+    qx::FilterBox *box = f.FilterBoxOf();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisibleTo(&f));
+    EXPECT_EQ(box->placeholderText(), "Фильтр: введите часть текста");
+    QTreeView *list = f.WordList();
+    box->setFocus();
+    typeText(box, "ДО");
+    ASSERT_TRUE(qx::test::WaitFor([&] { return list->model()->rowCount() == 1; }));
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "дом");
+    e.selectRows({0});
+    e.key(list, Qt::Key_Return);
+    EXPECT_EQ(f.WordCaption()->text(), "дом");
+    EXPECT_EQ(f.SynonymEditor()->text(), "изба\r\nхата");
+    f.SelectAll();
+    e.answer = true;
+    e.key(list, Qt::Key_Delete);
+    EXPECT_EQ(e.messages, QStringList({"Вы действительно хотите удалить [1] записей?"}));
+    EXPECT_EQ(e.words(), QStringList({"кошка:1", "быстрый:0"}));
+    e.key(box, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible()) << "Esc empties the box first";
+    ASSERT_TRUE(qx::test::WaitFor([&] { return list->model()->rowCount() == 2; }));
 }
 
 TEST(SynBaseEditorWindow, DeleteSelectedAskTheCountAndAllRowsAskDeleteAll)

@@ -6,6 +6,7 @@
 
 #include "foundation/core/ValList.h"
 #include "foundation/formats/TypedValues.h"
+#include "foundation/testsupport/FileSizeLimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -221,6 +222,50 @@ TEST(WbListImport, TextLinesTable)
     EXPECT_EQ(LoadFromText(*db, b.path("missing.txt"), "|", "|", {}).added, 0);
 }
 
+// A base on a disk that fills up during an import: nothing is stored, nothing is reported as added, and
+// the result names the base and the cause instead of "Добавлено слов: N".
+TEST(WbListImport, ABaseThatCannotBeWrittenAddsNothingAndSaysWhy)
+{
+    Bases b;
+    {
+        auto db = b.open("full.db");
+        for (int i = 0; i < 240; ++i)
+            Insert(*db, "было" + QString::number(i), 1, "(=d:(0=есть))");
+    }
+    QByteArray lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += QString("слово%1|синоним%1,другой%1\n").arg(i).toUtf8();
+    QFile f(b.path("words.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lines);
+    f.close();
+    const QByteArray before = read(b.path("full.db"));
+    // The base and its journal may grow a little, far from what 20000 words need.
+    const int code = qx::test::RunWithFileSizeLimit(rlim_t(before.size()) + 16 * 1024, [&] {
+        auto db = b.open("full.db");
+        qint64 handed = 0;
+        TransferHooks hooks;
+        hooks.added = [&](const Row &) { ++handed; };
+        const ImportResult r = LoadFromText(*db, b.path("words.txt"), "|", ",", hooks);
+        if (r.error.isEmpty())
+            return 1;
+        if (!r.error.contains(b.path("full.db")) || !r.error.startsWith("Ничего не добавлено"))
+            return 2;
+        if (r.added != 0 || handed != 0)
+            return 3;
+        if (db->InTransaction() || ReadAll(*db).size() != 240)
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    auto db = b.open("full.db");
+    EXPECT_EQ(ReadAll(*db).size(), 240);
+    // With room, the same import goes through whole.
+    const ImportResult r = LoadFromText(*db, b.path("words.txt"), "|", ",", {});
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.added, 20000);
+}
+
 TEST(WbListImport, StoppedImportsKeepTheirWordsCommittedAndAStoppedExportItsRecords)
 {
     Bases b;
@@ -230,11 +275,14 @@ TEST(WbListImport, StoppedImportsKeepTheirWordsCommittedAndAStoppedExportItsReco
     f.close();
     {
         auto db = b.open("t.db");
-        int inserted = 0;
+        // Stopped while the third line is read; the rows come to the caller once committed.
+        int lines = 0, added = 0;
         TransferHooks hooks;
-        hooks.running = [&] { return inserted < 2; };
-        hooks.added = [&](const Row &) { ++inserted; };
+        hooks.progress = [&](int) { ++lines; };
+        hooks.running = [&] { return lines <= 2; };
+        hooks.added = [&](const Row &) { ++added; };
         EXPECT_EQ(LoadFromText(*db, b.path("list.txt"), "|", "|", hooks).added, 2);
+        EXPECT_EQ(added, 2);
         EXPECT_FALSE(db->InTransaction());
     }
     auto db = b.open("t.db");

@@ -235,6 +235,8 @@ void TFilesDownloaderForm::Button2Click()
         return;
     }
     FSuccess = false;
+    // Nothing is downloaded: the window says what it does.
+    setWindowTitle(qx::str::opendictsbuildcaption);
     setRunning(true);
     m_build.reset();
     if (!m_checker->DoStartDownLoaded([this] { started(); }, [this](const QString &r) { finished(r); }))

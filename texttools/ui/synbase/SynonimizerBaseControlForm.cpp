@@ -5,6 +5,7 @@
 #include "foundation/core/ValList.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/locale/ProgramString.h"
+#include "foundation/ui/components/FilterBox.h"
 #include "foundation/ui/helpers/RowSelection.h"
 #include "foundation/ui/helpers/ThemeIcons.h"
 #include "foundation/ui/helpers/WindowHelpers.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -267,6 +269,11 @@ void TSynonimizerBaseControlForm::buildWidgets()
     toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar->addAction(add);
     toolbar->addAction(del);
+    // Typing narrows the list to the words holding the text.
+    toolbar->addSeparator();
+    m_filterBox = new qx::FilterBox(toolbar);
+    m_filterBox->setMaximumWidth(260);
+    toolbar->addWidget(m_filterBox);
     layout->addWidget(toolbar);
 
     // The word list and the synonym panel.
@@ -280,7 +287,11 @@ void TSynonimizerBaseControlForm::buildWidgets()
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setModel(&m_model);
+    m_shown = std::make_unique<QSortFilterProxyModel>();
+    m_shown->setSourceModel(&m_model);
+    m_shown->setFilterKeyColumn(qx::SynBaseEditorModel::WordColumn);
+    m_shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_list->setModel(m_shown.get());
     m_list->setItemDelegate(new CountDelegate(m_list));
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(true);
@@ -312,6 +323,10 @@ void TSynonimizerBaseControlForm::buildWidgets()
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int section) { headerClicked(section); });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtonState(); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtonState(); });
+    connect(m_filterBox, &qx::FilterBox::FilterChanged, this, [this](const QString &text) {
+        m_shown->setFilterFixedString(text);
+        UpdateButtonState();
+    });
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this] { UpdateButtonState(); });
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateButtonState(); });
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { UpdateButtonState(); });
@@ -452,7 +467,20 @@ int TSynonimizerBaseControlForm::runDialog(QDialog *dialog)
 
 QList<int> TSynonimizerBaseControlForm::SelectedRows() const
 {
-    return qx::SelectedRowsOf(m_list);
+    QList<int> rows = qx::SelectedRowsOf(m_list);
+    for (int &row : rows)
+        row = modelRow(m_shown->index(row, 0));
+    return rows;
+}
+
+int TSynonimizerBaseControlForm::modelRow(const QModelIndex &shown) const
+{
+    return shown.isValid() ? m_shown->mapToSource(shown).row() : -1;
+}
+
+QModelIndex TSynonimizerBaseControlForm::shownIndex(int row) const
+{
+    return m_shown->mapFromSource(m_model.index(row, 0));
 }
 
 void TSynonimizerBaseControlForm::UpdateButtonState()
@@ -554,7 +582,12 @@ void TSynonimizerBaseControlForm::runExporter(int mode, const QString &file, con
 
 void TSynonimizerBaseControlForm::selectRows(const QList<int> &rows, bool keep)
 {
-    qx::SelectRowsOf(m_list, rows, keep ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+    QList<int> shown;
+    shown.reserve(rows.size());
+    for (int row : rows)
+        if (const QModelIndex index = shownIndex(row); index.isValid())
+            shown << index.row();
+    qx::SelectRowsOf(m_list, shown, keep ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
 }
 
 // Commands ------------------------------------------------------------------------------------------------
@@ -564,7 +597,13 @@ int TSynonimizerBaseControlForm::AddNewWordInBase(const QString &text, bool scro
     const int row = m_model.AddNewWordInBase(text, error);
     if (row < 0)
         return row;
-    const QModelIndex index = m_model.index(row, 0);
+    QModelIndex index = shownIndex(row);
+    if (!index.isValid()) {
+        // A word the filter hides: the whole list again, for the user to see it.
+        m_filterBox->clear();
+        m_shown->setFilterFixedString(QString());
+        index = shownIndex(row);
+    }
     m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (scroll)
         m_list->scrollTo(index, QAbstractItemView::PositionAtTop);
@@ -646,7 +685,7 @@ void TSynonimizerBaseControlForm::OpenSynonymsOfFocused()
     const QModelIndex focused = m_list->selectionModel()->currentIndex();
     if (!focused.isValid())
         return;
-    const QStringList lines = m_model.OpenSynonyms(focused.row());
+    const QStringList lines = m_model.OpenSynonyms(modelRow(focused));
     UpdateButtonState();
     setSynonymLines(lines);
 }

@@ -20,6 +20,7 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QSortFilterProxyModel;
 class QSplitter;
 class QTreeView;
 class QsciScintilla;
@@ -29,6 +30,7 @@ class TSynonimizerBaseControlForm;
 namespace qx {
 
 class EditorPopup;
+class FilterBox;
 
 struct SynBaseEditorHooks {
     std::function<void(QWidget *parent, const QString &text)> message;                 // OK
@@ -57,6 +59,8 @@ public:
     ~TSynonimizerBaseControlForm() override;
 
     qx::SynBaseEditorModel &Model() { return m_model; }
+    // The box that narrows the word list as the user types.
+    qx::FilterBox *FilterBoxOf() const { return m_filterBox; }
     bool Changed() const { return m_changed; }
     bool SharesEngineConnection() const { return !m_ownConnection; }
     // The word list has been loaded (or its load ended).
@@ -108,6 +112,9 @@ private:
     void runExporter(int mode, const QString &file, const QString &wordSeparator = QString(),
                      const QString &synonymSeparator = QString());
     void selectRows(const QList<int> &rows, bool keep);
+    // The model's row of a row of the list, and the list's index of a model row (invalid when filtered out).
+    int modelRow(const QModelIndex &shown) const;
+    QModelIndex shownIndex(int row) const;
     void setSynonymLines(const QStringList &lines);
     QStringList synonymLines() const;
     void headerClicked(int section);
@@ -121,6 +128,9 @@ private:
     std::unique_ptr<qx::SqliteDatabase> m_own;
     bool m_ownConnection = false;
     qx::SynBaseEditorModel m_model;
+    // The rows the filter box keeps, as the list shows them (the model's rows are the base's).
+    std::unique_ptr<QSortFilterProxyModel> m_shown;
+    qx::FilterBox *m_filterBox = nullptr;
     qx::SynBaseEditorHooks m_hooks;
     bool m_changed = false;
     bool m_loaded = false;

@@ -72,6 +72,34 @@ TEST(EncodeClass, InvalidBytesInANamedCharsetBecomeReplacementCharacters)
     EXPECT_TRUE(t.endsWith(QStringLiteral("a\uFFFDb")));
 }
 
+TEST(EncodeClass, PagesNamingUtf8ReadAsIconvReadsThem)
+{
+    // Pages that name UTF-8 are decoded by Qt when their bytes are UTF-8, by iconv otherwise: the text is
+    // iconv's either way.
+    const QByteArray cases[] = {
+        QByteArray(),
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", // Cyrillic
+        "\xEF\xBB\xBF" "bom first", // a byte-order mark starts the page
+        "\xEF\xBB\xBF\xEF\xBB\xBFtwo marks", // only the first is dropped
+        "a\xEF\xBB\xBF" "b", // a mark inside stays
+        "\xF0\x9F\x98\x80 four bytes \xEF\xBF\xBF\xEF\xBF\xBE", // outside the BMP; noncharacters
+        QByteArray("a\0b", 3), // a NUL byte
+        "bad \xFF byte", "cut \xD0", "\xC0\x80 overlong", "\xED\xA0\x80 surrogate", "\xF4\x90\x80\x80 too high",
+        "\x80 lone continuation", "\xE0\xA0 short", "\xF8\x88\x80\x80\x80 five bytes",
+    };
+    for (const char *name : {"utf-8", "UTF8", "Utf-8"}) {
+        const QByteArray head = QByteArray("<meta charset=\"") + name + "\">";
+        for (const QByteArray &body : cases) {
+            QString byIconv;
+            ASSERT_TRUE(ConvertFromCharset(head + body, QStringLiteral("utf-8"), byIconv));
+            EXPECT_EQ(Page(head + body), byIconv) << name << " " << body.toHex().constData();
+            // A mark before the tag is the page's first bytes.
+            ASSERT_TRUE(ConvertFromCharset("\xEF\xBB\xBF" + head + body, QStringLiteral("utf-8"), byIconv));
+            EXPECT_EQ(Page("\xEF\xBB\xBF" + head + body), byIconv) << name << " " << body.toHex().constData();
+        }
+    }
+}
+
 TEST(EncodeClass, IsUtf8Table)
 {
     const QByteArray two = "\xD0\x9F"; // one two-byte letter
@@ -105,6 +133,8 @@ TEST(CharsetConversion, Names)
     EXPECT_EQ(CanonicalCharset(QStringLiteral("UTF-16LE")), QStringLiteral("utf-8"));
     EXPECT_EQ(CanonicalCharset(QStringLiteral("no-such-charset")), QString());
     EXPECT_EQ(CanonicalCharset(QStringLiteral("utf-8//TRANSLIT")), QString());
+    EXPECT_EQ(CanonicalCharset(QStringLiteral(" UTF-8")), QStringLiteral("utf-8"));
+    EXPECT_EQ(CanonicalCharset(QStringLiteral("utf8")), QStringLiteral("utf8"));
     EXPECT_EQ(TEncodeClass::CharsetOfPage("<meta content='text/html; charset= koi8-r'>"), QStringLiteral("koi8-r"));
     EXPECT_EQ(TEncodeClass::CharsetOfPage("<meta content='text/html'>"), QString());
     // The name in any case, as attribute or in the content, anywhere in the page.
@@ -112,6 +142,24 @@ TEST(CharsetConversion, Names)
     EXPECT_EQ(TEncodeClass::CharsetOfPage("<p>x</p><meta http-equiv=Content-Type content=\"text/html; ChArSeT=Windows-1251\">"),
               QStringLiteral("windows-1251"));
     EXPECT_EQ(TEncodeClass::CharsetOfPage("<meta charse"), QString());
+    // The first tag naming one decides wherever the word stands first and whatever is hidden before it.
+    const struct {
+        const char *page, *charset;
+    } pages[] = {
+        {"<title>charset</title><meta charset=koi8-r>", "koi8-r"},
+        {"<meta content=\"text/html\"><meta name=charset><meta charset=koi8-r>", "koi8-r"},
+        {"<!-- <meta charset=koi8-r> --><meta charset=cp1251>", "cp1251"},
+        {"<!-- x --><meta charset=koi8-r>", "koi8-r"},
+        {"<script>var m = '<meta charset=koi8-r>';</script><meta charset=cp1251>", "cp1251"},
+        {"< SCRIPT >'<meta charset=koi8-r>'</script ><meta charset=cp1251>", "cp1251"},
+        {"<style><meta charset=koi8-r></style><meta charset=cp1251>", "cp1251"},
+        {"<script><meta charset=koi8-r>", "koi8-r"},   // a script never closed hides nothing
+        {"<meta content=\"a>b\" charset=koi8-r>", "koi8-r"},
+        {"<meta content=\"charset=koi8-r><meta charset=cp1251>", ""},
+        {"<!-- <meta charset=koi8-r>", "koi8-r"},      // nor does a comment
+    };
+    for (const auto &c : pages)
+        EXPECT_EQ(TEncodeClass::CharsetOfPage(c.page), QString::fromLatin1(c.charset)) << c.page;
     EXPECT_EQ(TEncodeClass::CharsetOfPage("charset=koi8-r <p>no meta tag</p>"), QString());
 }
 

@@ -187,7 +187,7 @@ TEST(FetchMends, TunnelAnswersNeverStandForThePage)
     client.SetProxyData("127.0.0.1", QString::number(proxy.Port()), ProxyPeer::kUser, ProxyPeer::kPass);
     EXPECT_FALSE(client.HttpQuery(tls.url("/missing"), "GET", false));
     EXPECT_EQ(client.GetHttpCode(), 404);
-    EXPECT_EQ(client.Error, "404 Не найден, Not Found.");
+    EXPECT_EQ(client.Error, "404 Не найден.");
     EXPECT_EQ(client.HttpSend.Document, "<html>gone</html>");
 
     client.AddMimeType("text/html");

@@ -133,6 +133,11 @@ TEST(LinkParser, HrefAndRelOfOneTag)
         {"<a rel=\"no\xc4\xb1ndex\" href=/z>z</a>", "http://site.ru/z", 2},
         {"<a href=/k rel=\"\xe2\x84\xaa\">k</a>", "http://site.ru/k", 0},
         {R"(<a data-rel="nofollow" href="/d">d</a>)", "http://site.ru/d", 0},
+        // The words anywhere in the value, in any case, inside other words too.
+        {R"(<a rel="external noFOLLOW" href=/e>e</a>)", "http://site.ru/e", 1},
+        {R"(<a rel="nofollo xNOINDEXx" href=/n>n</a>)", "http://site.ru/n", 2},
+        {R"(<a rel="noindex nofollow install" href=/i>i</a>)", "http://site.ru/i", 0},
+        {R"(<a rel="al l" href=/l>l</a>)", "http://site.ru/l", 0},
     };
     for (const auto &c : cases) {
         const auto links = ParseOnSite(c.html);

@@ -1,4 +1,5 @@
 #include "foundation/testsupport/ClosedPort.h"
+#include "web/http/HttpStrings.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "web/http/HttpClass.h"
 #include "web/fetch/FetchStrings.h"
@@ -32,7 +33,7 @@ TEST(HttpClient, StatusTable)
     const Case cases[] = {
         {200, true, ""},
         {302, true, ""},
-        {404, false, "404 Не найден, Not Found."},
+        {404, false, "404 Не найден."},
         {407, false, "407 Требуется установление подлинности через прокси-сервер, Proxy Authentication Required."},
         {416, false, ""},
         {500, false, "500 Внутренняя ошибка сервера, Internal Server Error."},
@@ -89,7 +90,7 @@ TEST(HttpClient, NoAnswerKeepsCode500AndSaysWhatHappened)
         client.SetTimeout(c.timeoutMs);
         EXPECT_FALSE(client.HttpQuery(c.url, "GET", false));
         EXPECT_EQ(client.GetHttpCode(), 500);
-        EXPECT_TRUE(client.Error.startsWith("Error http query! - ")) << client.Error.toStdString();
+        EXPECT_TRUE(client.Error.startsWith(qx::str::http_query_failed.Text())) << client.Error.toStdString();
         EXPECT_TRUE(client.Error.contains(c.cause)) << client.Error.toStdString();
     }
 }
@@ -320,11 +321,11 @@ TEST(HttpClient, AnEndlessBodyEndsAtTheReadersLimitWhichTheErrorNames)
     client.GetFavIcon = false;
     EXPECT_EQ(client.HttpSend.MaxBodySize, qx::kPageAnswerLimit);
     EXPECT_FALSE(client.HttpQuery(server.url("/endless"), "GET", false));
-    EXPECT_EQ(client.Error, "Error http query! - " + eightMb);
+    EXPECT_EQ(client.Error, qx::str::http_query_failed.Text() + eightMb);
     EXPECT_TRUE(client.Data.isEmpty());
     client.SetMaxBodySize(300000);
     EXPECT_FALSE(client.HttpQuery(server.url("/endless"), "GET", false));
-    EXPECT_EQ(client.Error, "Error http query! - " + qx::ProgramText(qx::str::fetch_too_large,
+    EXPECT_EQ(client.Error, qx::str::http_query_failed.Text() + qx::ProgramText(qx::str::fetch_too_large,
                                                                      {qx::ProgramText(qx::str::fetch_size_bytes, {"300000"})}));
 }
 
@@ -338,7 +339,7 @@ TEST(HttpClient, CutBodiesAndHugeBodiesFail)
     THttpClass client;
     client.GetFavIcon = false;
     EXPECT_FALSE(client.HttpQuery(server.url("/cut"), "GET", false));
-    EXPECT_TRUE(client.Error.startsWith("Error http query! - ")) << client.Error.toStdString();
+    EXPECT_TRUE(client.Error.startsWith(qx::str::http_query_failed.Text())) << client.Error.toStdString();
     client.SetMaxBodySize(100000);
     EXPECT_FALSE(client.HttpQuery(server.url("/huge"), "GET", false));
     EXPECT_TRUE(client.Error.contains(qx::str::fetch_too_large.Text().section("%s", 0, 0))) << client.Error.toStdString();

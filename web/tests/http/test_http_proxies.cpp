@@ -1,4 +1,5 @@
 #include "web/http/HttpClass.h"
+#include "web/http/HttpStrings.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "ProxyPeers.h"
 #include "web/proxy/ProxySwitcher.h"
@@ -117,7 +118,7 @@ TEST_F(HttpProxies, WrongPasswordsFail)
     EXPECT_FALSE(client.HttpQuery(m_server.url("/page"), "GET", false));
     // No HTTP answer: the code stays 500, the text is what the SOCKS server did.
     EXPECT_EQ(client.GetHttpCode(), 500);
-    EXPECT_TRUE(client.Error.startsWith("Error http query! - ")) << client.Error.toStdString();
+    EXPECT_TRUE(client.Error.startsWith(qx::str::http_query_failed.Text())) << client.Error.toStdString();
     EXPECT_TRUE(client.Error.contains("SOCKS")) << client.Error.toStdString();
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/testsupport/ChildProgram.h"
+#include "web/http/HttpStrings.h"
 #include "foundation/testsupport/LocalPeer.h"
 #include "web/http/HttpClass.h"
 
@@ -28,7 +29,7 @@ TEST(HttpTls, UnverifiedPeerIsRefused)
     THttpClass client;
     client.GetFavIcon = false;
     EXPECT_FALSE(client.HttpQuery(QString("https://127.0.0.1:%1/").arg(port), "GET", false));
-    EXPECT_TRUE(client.Error.startsWith("Error http query! - ")) << client.Error.toStdString();
+    EXPECT_TRUE(client.Error.startsWith(qx::str::http_query_failed.Text())) << client.Error.toStdString();
     EXPECT_TRUE(client.Error.contains("SSL", Qt::CaseInsensitive) || client.Error.contains("certificate"))
         << client.Error.toStdString();
 }

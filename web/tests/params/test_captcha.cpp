@@ -211,7 +211,7 @@ TEST_F(CaptchaTest, CancelUnreadablePagesAndPictures)
                    "<form action=\"pages/index/send/send.xml\" method=\"post\"><img src=\"/broken.png?captcha\">"
                    "<input name=rep></form>");
     EXPECT_EQ(p->GetDataByAction(TColumnDataAction(5)), 0);
-    EXPECT_TRUE(m_cache->Errors().GetItem(before + 1).endsWith(QString::fromUtf8("Ошибка при загрузки изображения каптчи [Yandex]")));
+    EXPECT_TRUE(m_cache->Errors().GetItem(before + 1).endsWith(QString::fromUtf8("Ошибка при загрузке изображения каптчи [Yandex]")));
     EXPECT_EQ(m_answers.shown.size(), shown);
 }
 

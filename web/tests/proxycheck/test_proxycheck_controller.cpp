@@ -118,12 +118,13 @@ TEST_F(CheckerController, CopyTextsAndRowTexts)
     EXPECT_EQ(m_c->CopyText(0, 6), "Host: h\r\nPort: 3128\r\nPass: secret");
     auto text = [&](int column) { return m_c->Model().data(m_c->Model().index(0, column), Qt::DisplayRole).toString(); };
     EXPECT_EQ(text(3), "******");
-    EXPECT_EQ(text(4), "Http Proxy");
-    EXPECT_EQ(text(7), "0.250 s");
-    EXPECT_EQ(text(8), "Error: Unknow error");
+    // Russian words in the Russian interface (they were English).
+    EXPECT_EQ(text(4), "HTTP прокси");
+    EXPECT_EQ(text(7), "0.250 сек");
+    EXPECT_EQ(text(8), "Ошибка: Неизвестная ошибка");
     result(0, false, "No connection to the proxy server: a cause longer than its column");
     EXPECT_EQ(m_c->Model().data(m_c->Model().index(0, 8), Qt::ToolTipRole).toString(),
-              "Error: No connection to the proxy server: a cause longer than its column");
+              "Ошибка: No connection to the proxy server: a cause longer than its column");
     result(0, true);
     EXPECT_EQ(text(8), "Успешно! Хост, порт отправителя:127.0.0.1\\5555");
     m_c->Model().Item(0)->FIP = "192.0.2.8";

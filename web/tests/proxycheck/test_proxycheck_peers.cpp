@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <arpa/inet.h>
@@ -172,6 +173,17 @@ TEST_F(ProxyCheckPeers, TinyproxyFetchesTheTargetOrOpensATunnel)
     EXPECT_EQ(plain->FErrorText, qx::ProgramText(qx::str::chproxy_fail_code, {target().url("/"), "407"}));
 }
 
+// Stands in for the target at the far end of a tunnel: reads the request, answers with a page.
+void answerAsTarget(int fd, RawPeer &peer, const QByteArray &page = "ok")
+{
+    QByteArray request, byte;
+    while (!request.endsWith("\r\n\r\n") && peer.ReadExactly(fd, byte, 1))
+        request += byte;
+    const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page;
+    ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+    peer.HoldUntilGone(fd);
+}
+
 // A SOCKS5 server that, as many do, connects to no loopback address (its own among them), but to any
 // other host, by address or by name.
 void guardedSocks5(int fd, RawPeer &peer)
@@ -195,7 +207,10 @@ void guardedSocks5(int fd, RawPeer &peer)
         return;
     const char reply[] = {5, char(loopback ? 2 : 0), 0, 1, 0, 0, 0, 0, 0, 0};
     ::send(fd, reply, sizeof reply, MSG_NOSIGNAL);
-    peer.HoldUntilGone(fd);
+    if (loopback)
+        peer.HoldUntilGone(fd);
+    else
+        answerAsTarget(fd, peer);
 }
 
 // Each server passes only as what it is: an HTTP proxy has to hand on the target's page, a SOCKS server
@@ -262,6 +277,71 @@ TEST_F(ProxyCheckPeers, EachServerPassesOnlyAsWhatItIs)
     }
 }
 
+// Only the target's own page proves a proxy: a web server that answers every request with a page of its
+// own is no HTTP proxy, and a SOCKS server that says it connected but hands nothing on is no SOCKS proxy.
+TEST_F(ProxyCheckPeers, OnlyTheTargetsPageProvesAProxy)
+{
+    target().routeBody("/page", "text/html", "<html><head><title>Proxy check page 51</title></head><body>x</body></html>");
+    qx::ProxyCheckTarget page = *qx::ProxyCheckTarget::FromUrl(target().url("/page"));
+    page.marker = "Proxy check page 51";
+    m_list->SetCheckTarget(page);
+    m_list->FUseGeoLocation = false;
+    ProxyPeer http(ProxyPeer::Http, target().url("/page"));
+    NEED_PEER(http);
+    ProxyPeer socks5(ProxyPeer::Socks5, target().url("/page"));
+    NEED_PEER(socks5);
+    // Greets, says "succeeded" to any connection request, then relays nothing: hangs up, or keeps silent.
+    auto sayConnected = [](bool hangUp) {
+        return [hangUp](int fd, RawPeer &peer) {
+            QByteArray b;
+            if (!peer.ReadExactly(fd, b, 2) || !peer.ReadExactly(fd, b, uchar(b[1])))
+                return;
+            ::send(fd, "\x05\x00", 2, MSG_NOSIGNAL);
+            QByteArray head, addr;
+            if (!peer.ReadExactly(fd, head, 4) || !peer.ReadExactly(fd, addr, head[3] == 1 ? 6 : head[3] == 4 ? 18 : 1))
+                return;
+            if (head[3] == 3 && !peer.ReadExactly(fd, addr, uchar(addr[0]) + 2))
+                return;
+            const char reply[] = {5, 0, 0, 1, 127, 0, 0, 1, 0, 80};
+            ::send(fd, reply, sizeof reply, MSG_NOSIGNAL);
+            if (!hangUp)
+                peer.HoldUntilGone(fd);
+        };
+    };
+    RawPeer hangsUp(sayConnected(true)), silent(sayConnected(false));
+    qx::TFakeHttpService &webServer = workingHttpProxy();
+    const struct {
+        const char *what;
+        int port;
+        uint8_t type;
+        bool login;
+        QString error; // empty: works
+    } cases[] = {
+        {"tinyproxy", http.Port(), 0, true, {}},
+        {"microsocks", socks5.Port(), 2, true, {}},
+        {"a web server as HTTP", webServer.port(), 0, false,
+         qx::ProgramText(qx::str::chproxy_fail_page, {page.Url(), page.marker})},
+        // Closed or reset, as the request meets the closed connection or not: the cause is the system's.
+        {"a SOCKS5 server that hangs up", hangsUp.Port(), 2, false,
+         qx::ProgramText(qx::str::chproxy_fail_answer, {page.Url(), "*"})},
+        {"a SOCKS5 server that keeps silent", silent.Port(), 2, false,
+         qx::ProgramText(qx::str::chproxy_fail_answer, {page.Url(), qx::str::chproxy_sock_timed_out})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_list->SetfTimeOut(c.error.isEmpty() ? 20000 : 1000);
+        TProxyCheckerItem *item = add(c.port, c.type, c.login ? ProxyPeer::kUser : QString(), c.login ? ProxyPeer::kPass : QString());
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->CheckProxyServer(), c.error.isEmpty()) << item->FErrorText.toStdString();
+        EXPECT_TRUE(item->FTested);
+        if (c.error.endsWith('*'))
+            EXPECT_TRUE(item->FErrorText.startsWith(c.error.chopped(1))) << item->FErrorText.toStdString();
+        else
+            EXPECT_EQ(item->FErrorText.toStdString(), c.error.toStdString());
+        m_list->DeleteItem(item->Index, true);
+    }
+}
+
 TEST_F(ProxyCheckPeers, MisbehavingHttpProxies)
 {
     const struct {
@@ -270,7 +350,10 @@ TEST_F(ProxyCheckPeers, MisbehavingHttpProxies)
         bool works;
         const char *error; // expected text; "*" any non-empty
     } cases[] = {
-        {"200", "HTTP/1.0 200 Connection established\r\n\r\n", true, ""},
+        // The tunnel's far end answers (whatever its code): the proxy relays.
+        {"200", "HTTP/1.0 200 Connection established\r\n\r\nHTTP/1.0 404 Not Found\r\n\r\n", true, ""},
+        // A tunnel granted through which nothing comes.
+        {"200, then nothing", "HTTP/1.0 200 Connection established\r\n\r\n", false, "closed"},
         {"403", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", false,
          "Http header code proxy connection to host is not a 200 (http code: 403)"},
         {"empty line", "\r\n", false, "Http header code proxy connection to host is not a 200 (http code: 0)"},
@@ -294,6 +377,9 @@ TEST_F(ProxyCheckPeers, MisbehavingHttpProxies)
         EXPECT_TRUE(item->FTested) << c.name;
         if (QByteArray(c.error) == "*")
             EXPECT_FALSE(item->FErrorText.isEmpty()) << c.name;
+        else if (QByteArray(c.error) == "closed") // closed, or reset as the request meets the closed connection
+            EXPECT_TRUE(item->FErrorText.startsWith(qx::ProgramText(qx::str::chproxy_fail_answer, {"http://[::1]:443/", ""})))
+                << c.name;
         else
             EXPECT_EQ(item->FErrorText, c.error) << c.name;
         ASSERT_EQ(s.requestCount(), 1) << c.name;
@@ -332,7 +418,7 @@ TEST_F(ProxyCheckPeers, Socks4SendsTheUserAsUserIdAndGarbageRepliesFail)
             id += b;
         const char ok[] = {0, 0x5a, 0, 0, 0, 0, 0, 0};
         ::send(fd, ok, sizeof ok, MSG_NOSIGNAL);
-        peer.HoldUntilGone(fd);
+        answerAsTarget(fd, peer);
     });
     TProxyCheckerItem *item = add(socks4.Port(), 1, "agent7", "ignored");
     EXPECT_TRUE(item->CheckProxyServer()) << item->FErrorText.toStdString();
@@ -561,6 +647,90 @@ TEST_F(ProxyCheckPeers, StoppingARunLeavesTheCheckedItemUntestedAndUncounted)
     EXPECT_EQ(s.requestCount(), 1);
 }
 
+// Several threads check the proxies of a run at once: as many silent proxies are asked at the same time
+// as the run has threads, and a stop ends every check under way (before, one proxy at a time: the stop
+// found one check to end, and the others waited their turn).
+TEST_F(ProxyCheckPeers, ARunChecksSeveralAtOnceAndAStopEndsThemAll)
+{
+    auto &s = fakeProxy({}, true);
+    connectTest("example.test");
+    m_list->SetfTimeOut(60000);
+    QVector<TProxyCheckerItem *> items;
+    for (int i = 0; i < 12; ++i)
+        items.append(add(s.port(), 0, QStringLiteral("u%1").arg(i)));
+    qx::ProxyCheckRunOptions options;
+    options.threads = 8;
+    auto worker = qx::MakeWorker<TProxyCheckerThread>(nullptr, items, m_list.get(), options);
+    std::atomic<bool> finished{false};
+    worker->SetOnFinished([&] { finished = true; });
+    worker->ProcessAction();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return s.requestCount() == 8; }));
+    worker->Stop(false);
+    ASSERT_TRUE(qx::test::WaitFor([&] { return finished.load(); }));
+    for (const TProxyCheckerItem *item : items)
+        EXPECT_FALSE(item->FTested) << item->FUser.toStdString();
+    EXPECT_EQ(s.requestCount(), 8);
+}
+
+// A run with many threads finds what a run with one finds, proxy by proxy.
+TEST_F(ProxyCheckPeers, ARunWithManyThreadsFindsWhatOneThreadFinds)
+{
+    ProxyPeer http(ProxyPeer::Http, target().url("/"));
+    NEED_PEER(http);
+    ProxyPeer socks5(ProxyPeer::Socks5, target().url("/"));
+    NEED_PEER(socks5);
+    qx::TFakeHttpService &web = workingHttpProxy();
+    qx::test::ClosedPort closed;
+    m_list->FUseGeoLocation = false;
+    target().routeBody("/page", "text/html", "<title>Run page</title>");
+    qx::ProxyCheckTarget page = *qx::ProxyCheckTarget::FromUrl(target().url("/page"));
+    page.marker = "Run page";
+    m_list->SetCheckTarget(page);
+    // The right logins once each, wrong ones, a web server, closed ports of every type.
+    QVector<TProxyCheckerItem *> items = {add(http.Port(), 0, ProxyPeer::kUser, ProxyPeer::kPass),
+                                          add(socks5.Port(), 2, ProxyPeer::kUser, ProxyPeer::kPass)};
+    for (int i = 0; i < 10; ++i) {
+        const QString n = QString::number(i);
+        items.append(add(http.Port(), 0, ProxyPeer::kUser, "x" + n));
+        items.append(add(socks5.Port(), 2, ProxyPeer::kUser, "x" + n));
+        items.append(add(web.port(), 0, "w" + n));
+        items.append(add(closed.Port(), uint8_t(i % 3), "c" + n));
+    }
+    ASSERT_FALSE(items.contains(nullptr));
+    struct Result {
+        bool tested, works;
+        QString error;
+        bool operator==(const Result &) const = default;
+    };
+    auto run = [&](int threads) {
+        for (TProxyCheckerItem *item : items)
+            item->RestoreChecking();
+        qx::ProxyCheckRunOptions options;
+        options.delayMs = 0;
+        options.threads = threads;
+        auto worker = qx::MakeWorker<TProxyCheckerThread>(nullptr, items, m_list.get(), options);
+        std::atomic<bool> finished{false};
+        worker->SetOnFinished([&] { finished = true; });
+        worker->ProcessAction();
+        EXPECT_TRUE(qx::test::WaitFor([&] { return finished.load(); }));
+        QVector<Result> results;
+        // The same texts but for the milliseconds a connection took.
+        static const QRegularExpression took(QStringLiteral("after \\d+ ms"));
+        for (const TProxyCheckerItem *item : items)
+            results.append({item->FTested, item->FWorks, QString(item->FErrorText).replace(took, "after a while")});
+        return std::make_pair(results, worker->CurrentStatus());
+    };
+    const auto [one, oneStatus] = run(1);
+    const auto [many, manyStatus] = run(16);
+    ASSERT_EQ(one.size(), many.size());
+    for (qsizetype i = 0; i < one.size(); ++i)
+        EXPECT_TRUE(one[i] == many[i]) << i << ": " << one[i].error.toStdString() << " / " << many[i].error.toStdString();
+    EXPECT_EQ(oneStatus.good, manyStatus.good);
+    EXPECT_EQ(oneStatus.bad, manyStatus.bad);
+    EXPECT_EQ(manyStatus.percent, 100);
+    EXPECT_EQ(oneStatus.good, (std::array<int, 3>{1, 0, 1})); // the right logins through tinyproxy and microsocks
+}
+
 } // namespace
 
 namespace {
@@ -613,6 +783,23 @@ TEST_F(ProxyCheckPeers, ConsoleDriverMarksPeersAndWritesResultFiles)
         << output.toStdString();
     EXPECT_TRUE(output.contains(QString(full + "/succesfuly/HTTP.txt: " + QString::fromLocal8Bit(strerror(ENOSPC))).toUtf8()))
         << output.toStdString();
+
+    // The proxies a run ended that way never came to read "not checked", not "failed" with no cause.
+    ASSERT_TRUE(QDir().mkpath(full + "/wrong"));
+    ASSERT_TRUE(QFile::link("/dev/full", full + "/wrong/SOCKS5.txt"));
+    {
+        QFile ini(m_tmp.path() + "/dataparam.ini");
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\n[ProxyCheckerServiceParam]\nThreadsCount=1\n");
+    }
+    const QString closedFile = write("closed.txt", QStringLiteral("127.0.0.1:%1\n127.0.0.1:%1:a\n127.0.0.1:%1:b\n").arg(closedPort));
+    EXPECT_EQ(RunProgram(QX_PROXYCHECK_TOOL, {"--out", full, "socks5=" + closedFile}, &output, int(qx::test::kWaitBound.count())), 1)
+        << output.toStdString();
+    const QStringList ended = QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts).filter("\tSOCKS5\t");
+    ASSERT_EQ(ended.size(), 3) << output.toStdString();
+    EXPECT_TRUE(ended[0].contains("\tfailed\t\t")) << ended[0].toStdString();
+    EXPECT_EQ(ended[1], QStringLiteral("127.0.0.1:%1:a\tSOCKS5\tnot checked\t\t").arg(closedPort));
+    EXPECT_EQ(ended[2], QStringLiteral("127.0.0.1:%1:b\tSOCKS5\tnot checked\t\t").arg(closedPort));
 }
 
 } // namespace

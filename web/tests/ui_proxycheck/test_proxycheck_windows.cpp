@@ -43,6 +43,7 @@ protected:
     {
         ASSERT_TRUE(m_tmp.isValid());
         qputenv("QUORVEX_HOME", m_tmp.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_tmp.path() + "/config").toUtf8()); // the key of sealed passwords
         ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/projects/list"));
         m_store = std::make_unique<qx::TSettingsStore>(m_tmp.path() + "/dataparam.ini");
         m_store->SetValueOf("CheckBox40", "0"); // no location look-ups: nothing leaves the machine
@@ -156,6 +157,7 @@ TEST_F(CheckerWindows, ARunWritesItsResultFilesOrSaysWhyNot)
         SCOPED_TRACE(c.what);
         TCheckProxyServiceForm form;
         form.show();
+        form.Controller().ClearAll(); // the case before kept its list
         ASSERT_TRUE(form.AddServer("127.0.0.1", port, "", "", 0)); // a failed proxy
         qx::test::AnswerMessageBoxes boxes;
         bool stayedOpen = false, ended = false;
@@ -248,7 +250,7 @@ TEST_F(CheckerWindows, SettingsAndHeaderLayoutComeBack)
         form.close();
     }
     TCheckProxyServiceForm again;
-    EXPECT_EQ(again.Controller().Model().rowCount(), 0);
+    EXPECT_EQ(again.Controller().Model().rowCount(), 1); // the list is kept with the window
     EXPECT_TRUE(again.uList->isColumnHidden(6));
     EXPECT_EQ(again.uList->columnWidth(1), 99);
     EXPECT_EQ(again.GetTimeOutCheck(), 800);
@@ -263,7 +265,59 @@ TEST_F(CheckerWindows, SettingsAndHeaderLayoutComeBack)
     header.close();
     TCheckProxyServiceForm third;
     EXPECT_FALSE(third.uList->isColumnHidden(6));
-    EXPECT_EQ(third.uList->columnWidth(0), 170);
+    EXPECT_EQ(third.uList->columnWidth(0), 115);
+}
+
+// The list is kept with the window: closed, or ended by quitting (no done()), with thousands of rows,
+// results and all, it is back at the next opening; a password never stands in the file in the clear.
+// Before, every row was gone without a word.
+TEST_F(CheckerWindows, TheListIsBackAfterACloseOrAQuit)
+{
+    constexpr int kRows = 5000;
+    {
+        TCheckProxyServiceForm form;
+        form.show();
+        QVector<qx::ProxyCheckEntry> proxies;
+        for (int i = 0; i < kRows; ++i)
+            proxies.append({QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250), QString::number(1000 + i), i % 3,
+                            i % 2 ? QStringLiteral("user%1").arg(i) : QString(), i % 2 ? QStringLiteral("secret\t%1").arg(i) : QString(),
+                            QString()});
+        ASSERT_EQ(form.AddServers(proxies), kRows);
+        TProxyCheckerItem *checked = form.Controller().Model().Item(7);
+        checked->FTested = checked->FWorks = true;
+        checked->FGeoPlace = "Netherlands (NL), North Holland, Amsterdam";
+        checked->FResponseTime = 0.25;
+        TProxyCheckerItem *failed = form.Controller().Model().Item(8);
+        failed->FTested = true;
+        failed->FErrorText = "No connection:\tline one\nline two";
+        form.close();
+    }
+    QFile kept(m_tmp.path() + "/projects/list/chprx_worklist.txt");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(kept.readAll().contains("secret"));
+    kept.close();
+    {
+        TCheckProxyServiceForm again;
+        qx::ProxyCheckerModel &model = again.Controller().Model();
+        ASSERT_EQ(model.rowCount(), kRows);
+        EXPECT_EQ(model.Item(4999)->FHost, "10.0.19.249");
+        EXPECT_EQ(model.Item(4999)->FPort, "5999");
+        EXPECT_EQ(model.Item(4999)->FProxyType, 4999 % 3);
+        EXPECT_EQ(model.Item(4999)->FUser, "user4999");
+        EXPECT_EQ(model.Item(4999)->FPass, "secret\t4999");
+        EXPECT_TRUE(model.Item(7)->FTested && model.Item(7)->FWorks);
+        EXPECT_EQ(model.Item(7)->FGeoPlace, "Netherlands (NL), North Holland, Amsterdam");
+        EXPECT_EQ(model.Item(7)->FResponseTime, 0.25);
+        EXPECT_TRUE(model.Item(8)->FTested && !model.Item(8)->FWorks);
+        EXPECT_EQ(model.Item(8)->FErrorText, "No connection:\tline one\nline two");
+        EXPECT_FALSE(model.Item(9)->FTested);
+        EXPECT_EQ(again.Controller().Counts().working, 1);
+        EXPECT_EQ(again.Controller().Counts().failed, 1);
+        again.Controller().RemoveRows({0, 1});
+        // Ended as quitting ends it: destroyed, never closed.
+    }
+    TCheckProxyServiceForm third;
+    EXPECT_EQ(third.Controller().Model().rowCount(), kRows - 2);
 }
 
 // "Сохранить все сервера в файл" over an older list on a disk that cannot take the new one: the older
@@ -285,8 +339,7 @@ TEST_F(CheckerWindows, ASaveTheDiskCannotTakeLeavesTheOldListAndSaysWhy)
     }
     TCheckProxyServiceForm form;
     form.show();
-    for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(form.AddServer(QStringLiteral("proxy%1.example").arg(i), "3128", "", "", 0));
+    EXPECT_EQ(form.Controller().Model().rowCount(), 30); // kept with the window
     QStringList boxes;
     bool asked = false;
     whenShown<TSaveProxyListForm>([&](TSaveProxyListForm *dialog) {

@@ -3,6 +3,8 @@
 #include "foundation/threads/BusyCursor.h"
 #include "foundation/ui/locale/FormLanguage.h"
 #include "web/proxycheck/ProxyCheckerController.h"
+#include "settings/SettingsStore.h"
+#include "web/proxycheck/ProxyCheckSettings.h"
 #include "web/proxycheck/ProxyCheckStrings.h"
 #include "web/proxycheck/ProxyCheckerThread.h"
 #include "web/ui/proxy/LinkLabel.h"
@@ -150,6 +152,8 @@ qx::ProxyCheckRunOptions TCheckProxyProcessForm::Options() const
     o.lineTemplate = Edit1->text();
     o.removeEmptySeparators = CheckBox2->isChecked();
     o.delayMs = GetTimeOutCheck();
+    if (const qx::TSettingsStore *store = qx::TSettingsStore::Instance())
+        o.threads = qx::CheckThreads(*store);
     return o;
 }
 
@@ -186,7 +190,7 @@ void TCheckProxyProcessForm::Button2Click()
         return;
     if (CheckBox1->isChecked() && ComboBox1->currentText().trimmed().isEmpty()) {
         qx::ShowMessageBox(this, qx::str::chproxy_no_result_folder, TDefaultMessageBox::mWarning, TDefaultMessageBox::mOK,
-                           QStringLiteral("Info"));
+                           qx::str::chproxy_info_title.Text());
         ComboBox1->setFocus();
         return;
     }
@@ -226,7 +230,7 @@ void TCheckProxyProcessForm::finished()
     UpdateControls();
     m_closable = true;
     if (!result.isEmpty()) {
-        qx::ShowMessageBox(this, result, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("Info"));
+        qx::ShowMessageBox(this, result, TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, qx::str::chproxy_info_title.Text());
         return;
     }
     accept();

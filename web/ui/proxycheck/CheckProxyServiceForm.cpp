@@ -61,7 +61,8 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("CheckProxyServiceForm"));
     setWindowTitle(QStringLiteral("Проверка прокси серверов"));
-    resize(900, 500);
+    // Wide enough for every caption in either language with the check status beside them.
+    resize(1000, 540);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *menuBar = new QMenuBar(this);
@@ -79,7 +80,8 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
     uList->setContextMenuPolicy(Qt::CustomContextMenu);
     uList->setModel(&m_controller->Model());
     uList->setItemDelegate(new FlagDelegate(uList));
-    static const int widths[] = {170, 60, 80, 80, 70, 30, 130, 100, 113};
+    // The check status takes what is left of the list's width.
+    static const int widths[] = {115, 55, 110, 70, 125, 30, 180, 90, 160};
     for (int c = 0; c < qx::ProxyCheckerModel::kColumns; ++c)
         uList->setColumnWidth(c, widths[c]);
     uList->header()->setSectionsMovable(true);
@@ -136,14 +138,21 @@ TCheckProxyServiceForm::TCheckProxyServiceForm(QWidget *parent)
                                 + (locale ? locale->GetLangNameEx(QStringLiteral("chproxyserv_h%s.bin"))
                                           : QStringLiteral("chproxyserv_h.bin")));
     loadSettings();
+    m_controller->LoadList();
     // No header caption is cut, whatever the language and the saved widths.
     for (int c = 0; c < qx::ProxyCheckerModel::kColumns; ++c)
         uList->setColumnWidth(c, qMax(uList->columnWidth(c), uList->header()->sectionSizeHint(c)));
-    qx::KeepCaptionsInView(uList->header(), 0);
+    // The location widens to its longest value while the list has room (the status stretches to its end).
+    qx::KeepCaptionsInView(uList->header(), 6);
     afterCommand();
 }
 
-TCheckProxyServiceForm::~TCheckProxyServiceForm() = default;
+TCheckProxyServiceForm::~TCheckProxyServiceForm()
+{
+    // Quitting the program ends the window without done(): its state is kept all the same.
+    if (!m_saved)
+        saveSettings();
+}
 
 QAction *TCheckProxyServiceForm::addCommand(QMenu *menu, const QString &name, const QString &caption,
                                             const QKeySequence &key, std::function<void()> run, int tag)
@@ -277,8 +286,8 @@ void TCheckProxyServiceForm::buildMenus(QWidget *menuHost)
     QMenu *delay = options->addMenu(QStringLiteral("&Задержка между проверкой серверов"));
     delay->setObjectName(QStringLiteral("DelayMenu"));
     auto *delayGroup = new QActionGroup(this);
-    const char *delayCaptions[] = {"0.2 сек", "0.4 сек", "0.5 сек", "0.8 сек", "1 сек"};
-    for (int i = 0; i < 5; ++i) {
+    const char *delayCaptions[] = {"0.2 сек", "0.4 сек", "0.5 сек", "0.8 сек", "1 сек", "Без задержки"};
+    for (int i = 0; i < int(std::size(delayCaptions)); ++i) {
         const int ms = qx::ProxyCheckerController::Delays()[i];
         QAction *a = addCommand(delay, QStringLiteral("TM_%1").arg(i), QString::fromUtf8(delayCaptions[i]), {},
                                 [this, ms] { m_controller->SetDelay(ms); }, ms);
@@ -404,7 +413,7 @@ void TCheckProxyServiceForm::editFocused()
         return;
     const int other = m_controller->Edit(row, dialog.Host->text(), dialog.Port->text(), dialog.User->text(), dialog.Pass->text());
     if (other >= 0) {
-        qx::ShowMessageBox(this, qx::str::elem_is_set_in_list_data.Text(), TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, QStringLiteral("Info"));
+        qx::ShowMessageBox(this, qx::str::elem_is_set_in_list_data.Text(), TDefaultMessageBox::mInformation, TDefaultMessageBox::mOK, qx::str::chproxy_info_title.Text());
         selectRows({other});
     }
 }
@@ -415,7 +424,7 @@ void TCheckProxyServiceForm::deleteSelected()
     if (rows.isEmpty())
         return;
     if (qx::ShowMessageBox(this, qx::str::chproxy_delete_question.Text().replace(QStringLiteral("%d"), QString::number(rows.size())),
-                           TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel, QStringLiteral("Info")) != TDefaultMessageBox::mrOk)
+                           TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel, qx::str::chproxy_info_title.Text()) != TDefaultMessageBox::mrOk)
         return;
     m_controller->RemoveRows(rows);
 }
@@ -424,7 +433,7 @@ void TCheckProxyServiceForm::clearList()
 {
     const int n = m_controller->Model().rowCount();
     if (!n || qx::ShowMessageBox(this, qx::str::chproxy_delete_question.Text().replace(QStringLiteral("%d"), QString::number(n)),
-                                 TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel, QStringLiteral("Info")) != TDefaultMessageBox::mrOk)
+                                 TDefaultMessageBox::mQuestion, TDefaultMessageBox::mOKCancel, qx::str::chproxy_info_title.Text()) != TDefaultMessageBox::mrOk)
         return;
     m_controller->ClearAll();
 }
@@ -497,7 +506,7 @@ void TCheckProxyServiceForm::CheckRun(int tag)
     const QVector<TProxyCheckerItem *> items = m_controller->Items(rows);
     if (!items.isEmpty() && std::all_of(items.begin(), items.end(), [](const TProxyCheckerItem *i) { return i->FTested; })) {
         if (qx::ShowMessageBox(this, qx::str::chproxy_check_again.Text(), TDefaultMessageBox::mQuestion,
-                               TDefaultMessageBox::mYesNo, QStringLiteral("Info")) != TDefaultMessageBox::mrYes)
+                               TDefaultMessageBox::mYesNo, qx::str::chproxy_info_title.Text()) != TDefaultMessageBox::mrYes)
             return;
         m_controller->Reset(rows);
     }
@@ -522,6 +531,7 @@ void TCheckProxyServiceForm::QuickCheck()
 void TCheckProxyServiceForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    m_saved = false;
     afterCommand();
     if (m_controller->FAutoCheck)
         Timer1->start();
@@ -555,6 +565,11 @@ void TCheckProxyServiceForm::loadSettings()
 
 void TCheckProxyServiceForm::saveSettings()
 {
+    m_saved = true;
+    // The list goes with the window: it is back, results and all, at the next opening.
+    QString listError;
+    if (!m_controller->SaveList(&listError))
+        qWarning("%s", qPrintable(m_controller->WorkListFile() + QStringLiteral(": ") + listError));
     TMemIniFile ini(dataIni());
     const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     if (state == 0) {

@@ -78,6 +78,7 @@ private:
     std::unique_ptr<qx::ProxyCheckerController> m_controller;
     QHash<QString, QAction *> m_actions;
     QString m_headerFile;
+    bool m_saved = false;
 };
 
 // Shows the window modally over these proxies, checking them all a second after it shows when `autoCheck`.

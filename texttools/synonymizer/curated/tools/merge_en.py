@@ -19,7 +19,7 @@ A file given after "--amend" holds amendments applied once every reading is
 in (amend.py).
 
 Usage (from this folder):
-  merge_en.py /usr/share/mythes/th_en_US_v2.dat ../curated_en.txt judged_en/b*.txt judged_en/r2*.txt \
+  merge_en.py /usr/share/mythes/th_en_US_v2.dat ../curated_en.txt judged_en/b*.txt judged_en/r2*.txt judged_en/r3*.txt \
       --amend judged_en/r4morph.txt
 The header lines ('#') of the output file are kept. Rows are written in the
 order of headwords_en.tsv (the output of headwords_en.py, most frequent first);

@@ -14,7 +14,7 @@ A file given after "--amend" holds amendments applied once every reading is
 in (amend.py).
 
 Usage (from this folder):
-  merge_ru.py /usr/share/mythes/th_ru_RU_v2.dat ../curated_ru.txt judged/b*.txt judged/r2*.txt \
+  merge_ru.py /usr/share/mythes/th_ru_RU_v2.dat ../curated_ru.txt judged/b*.txt judged/r2*.txt judged/r3*.txt \
       --amend judged/r4morph.txt
 The header lines ('#') of the output file are kept.
 """
