@@ -18,7 +18,7 @@ namespace qx::curated {
 
 namespace {
 
-const QStringList kDropKinds = {"sense", "narrow", "broad", "register", "phrase", "pos", "aspect", "rare"};
+const QStringList kDropKinds = {"sense", "narrow", "broad", "register", "phrase", "pos", "aspect", "rare", "unknown"};
 
 bool parseSynonym(const QString &item, Synonym &out, QString &why)
 {
@@ -315,6 +315,8 @@ QVector<Fault> CheckEntries(int language, const QVector<Entry> &entries, SynMorp
     QVector<Fault> faults;
     static const QStringList aspects{"св", "нс"}, objects{"пе", "нп"};
     for (const Entry &e : entries) {
+        if (e.kept.isEmpty())
+            continue; // not in the base: a run never looks it up
         const QString wordClass = WordClassOfPos(e.pos);
         const QVector<SynReading> head = normalReadings(morphology, e.head, wordClass);
         if (head.isEmpty()) {
@@ -347,6 +349,8 @@ QVector<Fault> CheckEntries(int language, const QVector<Entry> &entries, SynMorp
                     continue;
                 }
             }
+            if (s.phraseBound)
+                continue; // offered in the menu as written, put into the head's form where it agrees
             QStringList missing;
             for (const SynReading &r : needed) {
                 QStringList forms;

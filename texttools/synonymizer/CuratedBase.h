@@ -13,7 +13,8 @@
 //            (offered in the alternatives menu, never chosen by a run), t a verb that needs a direct
 //            object, i a verb that takes none; empty when nothing is kept;
 //   dropped  the candidates judged and dropped, "word:kind" (sense, narrow, broad, register, phrase, pos,
-//            aspect, rare), "@2" after a second reader's drop;
+//            aspect, rare, unknown: the morphology cannot read the word), "@2" after a second reader's
+//            drop;
 //   reads    2 when a second reader went over the line, else 1.
 //
 // A synonym is a single word; several words only as a phrase-bound one (/p), which the menu offers as
@@ -73,8 +74,10 @@ bool BuildBase(const QString &sourcePath, const QString &outPath, QVector<Fault>
 
 // What a run needs of every head word and synonym (language 0 Russian, 1 English): the morphology holds it
 // as a normal form of the entry's part of speech; a Russian verb's synonym has its head's aspect and
-// reflexivity, and its objects unless the synonym's flags say otherwise; the synonym can be put into the
-// form of every form of its head. The entries that fail, one fault each.
+// reflexivity, and its objects unless the synonym's flags say otherwise; a synonym that holds in any
+// context can be put into the form of every form of its head (a phrase-bound one is offered in the menu
+// as written: a noun of another gender may be one). An entry that keeps nothing is not in the base and
+// needs nothing. The entries that fail, one fault each.
 QVector<Fault> CheckEntries(int language, const QVector<Entry> &entries, SynMorphology &morphology);
 
 } // namespace qx::curated

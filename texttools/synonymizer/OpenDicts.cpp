@@ -374,6 +374,38 @@ QStringList MissingPackages(const Sources &sources)
     return missing;
 }
 
+namespace {
+
+// The analyser tells homonyms apart by a superscript digit after the lemma (год¹, год², писать²); its
+// lister's patterns match a marked lemma only when they carry the mark, and the marked lemma is what the
+// generator takes. The morphology's lemma is the word as written.
+constexpr QStringView kHomonymMarks = u"\u00b9\u00b2\u00b3\u2074\u2075\u2076\u2077\u2078\u2079\u2070";
+
+QString withoutHomonymMark(QString lemma)
+{
+    while (!lemma.isEmpty() && kHomonymMarks.contains(lemma.back()))
+        lemma.chop(1);
+    return lemma;
+}
+
+// Each pattern as given and with the marks the analyser uses (¹ to ³) after its lemma part.
+QStringList withHomonymMarks(const QStringList &patterns)
+{
+    QStringList out;
+    out.reserve(patterns.size() * 4);
+    for (const QString &p : patterns) {
+        out.append(p);
+        const qsizetype open = p.indexOf(u'<');
+        if (open <= 0 || kHomonymMarks.contains(p.at(open - 1)))
+            continue;
+        for (QChar mark : kHomonymMarks.left(3))
+            out.append(p.left(open) + mark + p.mid(open));
+    }
+    return out;
+}
+
+} // namespace
+
 bool ParseAnalysis(QStringView line, Analysis &out)
 {
     const qsizetype open = line.indexOf(u'<');
@@ -386,6 +418,10 @@ bool ParseAnalysis(QStringView line, Analysis &out)
     out.lemma = line.left(open).toString();
     out.tags = tags.toString().split(QStringLiteral("><"));
     out.form = line.mid(end + 2).toString();
+    // A marked lemma's own entry spells its forms with the mark (год¹а): no word of a text.
+    for (QChar mark : kHomonymMarks)
+        if (out.form.contains(mark))
+            return false;
     return !out.form.isEmpty() && !out.tags.isEmpty();
 }
 
@@ -393,7 +429,8 @@ QVector<TableLine> MapAnalysis(int language, const Analysis &analysis)
 {
     if (analysis.tags.isEmpty())
         return {};
-    Mapping m{Tags{analysis.tags}, analysis.tags.front(), foldYo(analysis.lemma).toUpper(), TableLine(),
+    Mapping m{Tags{analysis.tags}, analysis.tags.front(), foldYo(withoutHomonymMark(analysis.lemma)).toUpper(),
+              TableLine(),
               !analysis.lemma.isEmpty() && analysis.lemma.front().isUpper()};
     m.l.form = foldYo(analysis.form).toUpper();
     if (!acceptableForm(m.l.form, codePage(language)))
@@ -510,7 +547,8 @@ QString toolError(const QString &program, const QString &why)
 bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_token &stop,
                std::atomic<qint64> *lines, QString *error)
 {
-    const QStringList wanted = sources.patterns.isEmpty() ? QStringList{QStringLiteral("*<*>")} : sources.patterns;
+    const QStringList wanted =
+        withHomonymMarks(sources.patterns.isEmpty() ? QStringList{QStringLiteral("*<*>")} : sources.patterns);
     Analysis a;
     const QString why = runTool(sources.lister, {QStringLiteral("-a"), sources.analyser},
                                 (wanted.join(u'\n') + u'\n').toUtf8(), stop, [&](QStringView line) {

@@ -379,6 +379,40 @@ TEST(OpenDictsBuild, SliceMakesACheckedSetAndBase)
     }
 }
 
+// The analyser marks homonymous lemmas (год², писать¹): a pattern of the plain word lists them, the
+// morphology knows them under the word as written, and the marked lemma's own spellings (год¹а) stay out.
+TEST(OpenDictsBuild, HomonymLemmasAreKnownAsTheWordItself)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    Analysis a;
+    EXPECT_FALSE(ParseAnalysis(QString::fromUtf8("год¹<n><m><nn><sg><gen>:год¹а"), a));
+    ASSERT_TRUE(ParseAnalysis(QString::fromUtf8("год²<n><m><nn><pl><gen>:лет"), a));
+    const QVector<TableLine> mapped = MapAnalysis(0, a);
+    ASSERT_EQ(mapped.size(), 1);
+    EXPECT_EQ(mapped[0].form, "ЛЕТ");
+    EXPECT_TRUE(mapped[0].lemma.endsWith("|ГОД")) << mapped[0].lemma.toStdString();
+
+    SliceRoot root(0);
+    root.sources.patterns = {"год<*>", "писать<*>", "дом<*>"};
+    BuildProgress progress;
+    const BuildResult made = Build(root.request(), progress, {});
+    ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
+    TMorphy morphy(nullptr, MorphyCode(0), root.dicts());
+    const struct {
+        const char *word, *lemma, *pos;
+    } cases[] = {{"ГОД", "ГОД", "С"}, {"ЛЕТ", "ГОД", "С"}, {"ГОДАМИ", "ГОД", "С"}, {"ПИСАТЬ", "ПИСАТЬ", "ИНФИНИТИВ"},
+                 {"ПИШЕТ", "ПИСАТЬ", "Г"}, {"ДОМА", "ДОМ", "С"}};
+    for (const auto &c : cases) {
+        QStringList lemmas;
+        for (const TMorphy_Lexeme &l : morphy.GetLexemes(QString::fromUtf8(c.word)))
+            for (const TMorphy_Reading &r : l.readings)
+                if (r.pos == QString::fromUtf8(c.pos))
+                    lemmas.append(l.normalForm);
+        EXPECT_TRUE(lemmas.contains(QString::fromUtf8(c.lemma))) << c.word << ": " << lemmas.join(' ').toStdString();
+        EXPECT_FALSE(lemmas.join(' ').contains(QString::fromUtf8("¹"))) << c.word;
+    }
+}
+
 TEST(OpenDictsBuild, FailuresAndStopLeaveTheInstalledFilesAlone)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();

@@ -102,7 +102,10 @@ TEST(CuratedSource, CheckListsTheEntriesARunCannotUse)
     QVector<cur::Fault> parseFaults;
     const QVector<cur::Entry> entries = cur::Parse("врач\tn\tдоктор, медсестра, лекарь, быстрый\t\t2\n"
                                          "врачевать\tv\tлечить, вылечить, лечиться, хворать\t\t1\n"
-                                         "незнамо\tr\tгде-то\t\t1\n",
+                                         "незнамо\tr\tгде-то\t\t1\n"
+                                         "доктор\tn\tмедсестра/p, лекарь/p, вылечить/p\t\t1\n"
+                                         "лечить\tv\tврачевать/p, вылечить/p\t\t1\n"
+                                         "лекарь\tn\t\tврач:unknown\t1\n",
                                          &parseFaults);
     ASSERT_TRUE(parseFaults.isEmpty());
     QStringList out;
@@ -118,5 +121,12 @@ TEST(CuratedSource, CheckListsTheEntriesARunCannotUse)
                        "line 2: лечиться: another reflexivity",
                        "line 2: хворать: another transitivity (mark it /t or /i, or drop it)",
                        "line 3: незнамо: not in the morphology as a normal form of class adv",
+                       // A phrase-bound synonym is offered as written: another gender is no fault, but it
+                       // is a known word of the head's class, and a verb's of its aspect.
+                       "line 4: лекарь: not in the morphology as a normal form of class noun",
+                       "line 4: вылечить: not in the morphology as a normal form of class noun",
+                       "line 5: вылечить: another aspect",
+                       // line 6 keeps nothing (its synonym dropped as one the morphology cannot read): it
+                       // is not in the base, its unknown head word no fault.
                    }));
 }

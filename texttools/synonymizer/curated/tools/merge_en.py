@@ -15,16 +15,21 @@ Candidates of a headword are the plain members of the rows of mythes-en-us
 (WordNet 3.0's synsets) with its part of speech; terms the thesaurus marks
 (generic, similar, related term, antonym) are not candidates.
 
+A file given after "--amend" holds amendments applied once every reading is
+in (amend.py).
+
 Usage (from this folder):
-  merge_en.py /usr/share/mythes/th_en_US_v2.dat ../curated_en.txt judged_en/b*.txt judged_en/r2*.txt
+  merge_en.py /usr/share/mythes/th_en_US_v2.dat ../curated_en.txt judged_en/b*.txt judged_en/r2*.txt judged_en/r3*.txt \
+      --amend judged_en/r4morph.txt
 The header lines ('#') of the output file are kept. Rows are written in the
 order of headwords_en.tsv (the output of headwords_en.py, most frequent first);
 headwords the editor added from outside it follow in the order judged.
 """
 import os, re, sys
+import amend
 
 KINDS = {'s': 'sense', 'n': 'narrow', 'b': 'broad', 'r': 'register', 'p': 'phrase',
-         'o': 'pos', 'x': 'rare'}
+         'o': 'pos', 'x': 'rare', 'u': 'unknown'}
 POS = {'(noun)': 'n', '(verb)': 'v', '(adj)': 'a', '(adv)': 'r'}
 
 
@@ -54,8 +59,13 @@ def bare(k):
     return re.sub(r'(/[pti])+$', '', k)
 
 
+def row(key, e):
+    return f'{key[0]}\t{key[1]}\t{", ".join(e["kept"])}\t{", ".join(e["dropped"])}\t{e["reads"]}'
+
+
 def main():
-    thes, out, judgements = sys.argv[1], sys.argv[2], sys.argv[3:]
+    thes, out = sys.argv[1], sys.argv[2]
+    judgements, amendments = amend.take_files(sys.argv[3:])
     th = load_thesaurus(thes)
     seen, errors, entries, order = set(), [], {}, []
     for jf in judgements:
@@ -110,11 +120,11 @@ def main():
                 if c in kw or c in named:
                     continue
                 dropped.append(f'{c}:phrase' if ' ' in c else f'{c}:{default}')
-            entries[key] = {'kept': kept, 'named': named, 'default': default,
-                            'row': f'{word}\t{pos}\t{", ".join(kept)}\t{", ".join(dropped)}\t{reads}'}
+            entries[key] = {'kept': kept, 'named': named, 'default': default, 'dropped': dropped, 'reads': reads}
     if errors:
         sys.stderr.write('\n'.join(errors) + '\n')
         raise SystemExit(1)
+    amend.apply(entries, amendments, KINDS)
     ranks = {}
     listed = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'headwords_en.tsv')
     if os.path.exists(listed):
@@ -125,7 +135,7 @@ def main():
     order.sort(key=lambda k: (ranks.get(k, len(ranks)), judged[k]))
     header = [h for h in open(out, encoding='utf-8').read().split('\n') if h.startswith('#')]
     with open(out, 'w', encoding='utf-8') as f:
-        f.write('\n'.join(header + [entries[k]['row'] for k in order]) + '\n')
+        f.write('\n'.join(header + [row(k, entries[k]) for k in order]) + '\n')
 
 
 if __name__ == '__main__':

@@ -10,14 +10,19 @@ A second reading is a line "headword pos 2|kept|drops" in a later file: its
 kept list replaces the first one ("=" confirms it as it stands) and a pair it
 drops is named with "@2" after its kind.
 
+A file given after "--amend" holds amendments applied once every reading is
+in (amend.py).
+
 Usage (from this folder):
-  merge_ru.py /usr/share/mythes/th_ru_RU_v2.dat ../curated_ru.txt judged/b*.txt judged/r2*.txt
+  merge_ru.py /usr/share/mythes/th_ru_RU_v2.dat ../curated_ru.txt judged/b*.txt judged/r2*.txt judged/r3*.txt \
+      --amend judged/r4morph.txt
 The header lines ('#') of the output file are kept.
 """
 import json, re, sys
+import amend
 
 KINDS = {'s': 'sense', 'n': 'narrow', 'b': 'broad', 'r': 'register', 'p': 'phrase',
-         'o': 'pos', 'a': 'aspect', 'x': 'rare'}
+         'o': 'pos', 'a': 'aspect', 'x': 'rare', 'u': 'unknown'}
 
 def load_thesaurus(path):
     lines = open(path, encoding='utf-8').read().lstrip('\ufeff').split('\n')
@@ -37,7 +42,8 @@ def load_thesaurus(path):
     return th
 
 def main():
-    thes, out, judgements = sys.argv[1], sys.argv[2], sys.argv[3:]
+    thes, out = sys.argv[1], sys.argv[2]
+    judgements, amendments = amend.take_files(sys.argv[3:])
     th = load_thesaurus(thes)
     rows, seen, errors, entries, order = [], set(), [], {}, []
     for jf in judgements:
@@ -101,9 +107,11 @@ def main():
             else:
                 seen.add(key)
                 order.append(key)
-            entries[key] = {'kept': kept, 'named': named, 'default': default,
-                            'row': f'{word}\t{pos}\t{", ".join(kept)}\t{", ".join(dropped)}\t{reads}'}
-    rows = [entries[k]['row'] for k in order]
+            entries[key] = {'kept': kept, 'named': named, 'default': default, 'dropped': dropped,
+                            'reads': reads}
+    amend.apply(entries, amendments, KINDS, lambda w: w.replace('ё', 'е'))
+    rows = [f'{w}\t{p}\t{", ".join(entries[(w, p)]["kept"])}\t{", ".join(entries[(w, p)]["dropped"])}\t'
+            f'{entries[(w, p)]["reads"]}' for w, p in order]
     if errors:
         sys.stderr.write('\n'.join(errors) + '\n')
         raise SystemExit(1)
