@@ -240,6 +240,13 @@ bool TSiteMapItemNew::LoadData(QString *error)
         URL = m_list->ListFile().ReadString(ID, "URL", URL);
         Collapsed = m_list->ListFile().ReadBool(ID, "Collapse", false);
     }
+    // A section without an address is what a save cut short leaves: no project can be made of it, and
+    // the entry stays in the list file as it is.
+    if (URL.isEmpty()) {
+        if (error)
+            *error = qx::SmFormat(qx::str::sm_site_address_missing, {m_list->ListFile().FileName(), ID});
+        return false;
+    }
     // The address names the site's generated files and folder: one that could lead elsewhere is refused.
     if (!qx::IsSiteAddressName(URL)) {
         if (error)
@@ -249,8 +256,9 @@ bool TSiteMapItemNew::LoadData(QString *error)
     MimeTypes = DefaultMimeTypes();
     QFile f(BinFileName());
     const QFileInfo info(f.fileName());
-    if (!info.exists()) {
-        // Nothing stored beyond the list file yet: the defaults are nothing to save.
+    if (!info.exists() || (info.isFile() && info.size() == 0)) {
+        // Nothing stored beyond the list file (a save cut short): the project is shown with its
+        // defaults, which are nothing to save, and the list names it to the user (LoadAll).
         Modified = false;
         return true;
     }

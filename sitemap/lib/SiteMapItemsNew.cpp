@@ -13,6 +13,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 TSiteMapItemsNew::TSiteMapItemsNew(const QString &dataRoot, TSiteMapNewSections *sections)
     : m_folder((dataRoot.isEmpty() ? qx::DataRoot() : dataRoot) + QStringLiteral("projects/sitemap/")),
@@ -71,6 +72,8 @@ QList<TSiteMapItemsNew::TSkippedProject> TSiteMapItemsNew::LoadAll(const LoadSte
             qx::DeleteInGuiThread(std::move(item));
             continue;
         }
+        if (const QFileInfo file(item->BinFileName()); !file.exists() || file.size() == 0)
+            skipped.push_back({id, qx::SmFormat(qx::str::sm_site_file_missing, {item->URL, item->BinFileName()}), true});
         item->LoadParams();
         item->LoadSections();
         // A placement of its sitemap that a killed run left is put right before the site is shown.

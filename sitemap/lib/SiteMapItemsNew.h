@@ -55,13 +55,17 @@ public:
 
     // Reads every project of the list file (all but "DEFOPTLIST") and counts each into the all-sites
     // section. A project whose binary file is damaged keeps what could be read; one whose file cannot
-    // be read at all is left out (its files untouched) and listed in the answer. `step` hears the
+    // be read at all, or whose entry has no address, is left out (its files and entry untouched) and
+    // listed in the answer. `step` hears the
     // number (from 1) of each list-file section before it is read and the section count; false from
     // it ends the loading there. It may run in a loader thread: a project left out goes in the GUI
     // thread, after the steps that thread queued before it.
+    // A project listed whose binary file is missing or empty is loaded with its defaults and named too,
+    // with `Shown` set and a whole sentence in `Error`.
     struct TSkippedProject {
         QString Id;
         QString Error;
+        bool Shown = false;
     };
     using LoadStep = std::function<bool(int number, int count)>;
     QList<TSkippedProject> LoadAll(const LoadStep &step = {});

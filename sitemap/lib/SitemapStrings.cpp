@@ -68,6 +68,8 @@ QX_PROGRAM_STRING(sm_gen_no_pages, u"Нет страниц для карты с�
 QX_PROGRAM_STRING(sm_set_not_whole, u"Файлы карты сайта в [%s] размещены не до конца: %s");
 QX_PROGRAM_STRING(sm_site_address_unusable, u"Адрес сайта [%s] не может быть именем файла");
 QX_PROGRAM_STRING(sm_site_address_unusable_at, u"%s [%s]: адрес сайта \"%s\" не может быть именем файла");
+QX_PROGRAM_STRING(sm_site_address_missing, u"%s [%s]: у сайта нет адреса (его запись была прервана); запись оставлена в файле списка");
+QX_PROGRAM_STRING(sm_site_file_missing, u"Файл сайта %s отсутствует или пуст: сайт показан без сохранённых данных (%s).");
 QX_PROGRAM_STRING(sm_io_error, u"Ошибка ввода-вывода: %s");
 QX_PROGRAM_STRING(sm_io_file_error, u"Ошибка ввода-вывода: %s, %s [%s]");
 QX_PROGRAM_STRING(sm_io_no_temp_folder, u"Ошибка ввода-вывода: не удаётся создать папку в [%s]");

@@ -59,6 +59,8 @@ extern TProgramString sm_gen_no_pages;         // "Нет страниц для 
 extern TProgramString sm_set_not_whole;        // "Файлы карты сайта в [%s] размещены не до конца: %s"
 extern TProgramString sm_site_address_unusable;    // "The site address [%s] cannot name a file"
 extern TProgramString sm_site_address_unusable_at; // "%s [%s]: the site address \"%s\" cannot name a file"
+extern TProgramString sm_site_address_missing;     // "%s [%s]": the list file and the id of an entry without an address
+extern TProgramString sm_site_file_missing;        // "%s" the site, "%s" its file, missing or empty
 extern TProgramString sm_io_error;             // "I/O error: %s" (a cause the program names)
 extern TProgramString sm_io_file_error;        // the system's reason, what failed, the file
 extern TProgramString sm_io_no_temp_folder;    // no folder of the run's own in [%s]

@@ -123,11 +123,15 @@ int usage(const char *why = nullptr)
 void print(const QString &text) { std::printf("%s\n", text.toUtf8().constData()); }
 
 // The list's sites; a site whose file cannot be read (or is cut short) is named on stderr and left out,
-// as the window tells it.
+// one whose file is missing or empty is named and kept, as the window tells them.
 void loadSites(TSiteMapItemsNew &list)
 {
-    for (const TSiteMapItemsNew::TSkippedProject &skipped : list.LoadAll())
-        std::fprintf(stderr, "%s %s\n", qPrintable(qx::str::smw_skipped_projects.Text()), qPrintable(skipped.Error));
+    for (const TSiteMapItemsNew::TSkippedProject &skipped : list.LoadAll()) {
+        if (skipped.Shown)
+            std::fprintf(stderr, "%s\n", qPrintable(skipped.Error));
+        else
+            std::fprintf(stderr, "%s %s\n", qPrintable(qx::str::smw_skipped_projects.Text()), qPrintable(skipped.Error));
+    }
 }
 
 int generate(const QStringList &args)
@@ -482,7 +486,8 @@ int chain(const QStringList &args)
             return usage("a site is a host with an optional :port (no scheme, no path)");
         site->FTPInfo.CaFile = caFile;
         QString why;
-        if (!site->SaveParams(&why) || !site->SaveData(&why)) {
+        // The site's file and its address in the list first, its settings in the list after.
+        if (!site->SaveData(&why) || !site->SaveParams(&why)) {
             std::fprintf(stderr, "cannot write the project: %s\n", why.toUtf8().constData());
             return 1;
         }
@@ -645,7 +650,9 @@ int add(const QStringList &args)
         return 1;
     }
     QString why;
-    if (!r.site->SaveParams(&why) || !r.site->SaveData(&why)) {
+    // The site's file and its address in the list first, its settings in the list after: a program
+    // killed in between leaves no entry without an address.
+    if (!r.site->SaveData(&why) || !r.site->SaveParams(&why)) {
         std::fprintf(stderr, "not saved: %s\n", why.toUtf8().constData());
         list.DeleteURL(r.site->Index);
         return 1;
@@ -810,7 +817,7 @@ int main(int argc, char **argv)
         }
         project->Params.LoadParams(list.ListFile(), project->Id());
     }
-    if (!project->SaveParams(&error) || !project->SaveData(&error)) {
+    if (!project->SaveData(&error) || !project->SaveParams(&error)) {
         std::fprintf(stderr, "cannot write the project: %s\n", error.toUtf8().constData());
         return 1;
     }

@@ -894,12 +894,21 @@ void TSiteMapFormNew::LoaderFinished(const QString &error, const QList<TSiteMapI
         SetLoadState(2);
     if (!LogScanerListener.isActive() && !m_closedDown)
         LogScanerListener.start();
-    if (!skipped.isEmpty()) {
-        QString text = qx::str::smw_skipped_projects;
-        for (const auto &s : skipped)
-            text += QStringLiteral("\r\n") + s.Error;
+    // Projects left out under one heading; projects shown without their file (they can be deleted
+    // from the list) in a sentence each.
+    QString left, shown;
+    for (const auto &s : skipped) {
+        if (s.Shown)
+            shown += (shown.isEmpty() ? QString() : QStringLiteral("\r\n")) + s.Error;
+        else
+            left += QStringLiteral("\r\n") + s.Error;
+    }
+    if (!left.isEmpty()) {
+        const QString text = qx::str::smw_skipped_projects + left;
         qx::AfterWorkerStep(this, [this, text] { message(text); });
     }
+    if (!shown.isEmpty())
+        qx::AfterWorkerStep(this, [this, shown] { message(shown); });
     UpdateButtonState();
     if (auto *shell = qx::TShellServices::Instance())
         shell->UpdateAllMenuWindow();

@@ -2,6 +2,7 @@
 
 #include "DefaultColumns.h"
 #include "MonitorStrings.h"
+#include "foundation/core/DelphiFormat.h"
 #include "foundation/errlog/AppGlobalExceptionLog.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/sitelist/SiteListFiles.h"
@@ -11,6 +12,7 @@
 #include "web/proxy/ProxySwitcher.h"
 #include "web/updates/EngineUpdatesList.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 TFullParamsMonitorLoader::TFullParamsMonitorLoader(qx::MonitorLoaderView *view, qx::MonitorSections *sections,
@@ -55,6 +57,12 @@ QStringList TFullParamsMonitorLoader::SkippedIds() const
 {
     std::lock_guard guard(m_lock);
     return m_skipped;
+}
+
+QStringList TFullParamsMonitorLoader::DamagedSites() const
+{
+    std::lock_guard guard(m_lock);
+    return m_damaged;
 }
 
 void TFullParamsMonitorLoader::setResult(const QString &text)
@@ -191,6 +199,11 @@ void TFullParamsMonitorLoader::DoLoadURLList()
         TURLListElement *site = m_sites->AddURL(QString(), id, false);
         site->LoadData();
         site->LoadSections();
+        if (const QFileInfo file(site->GetBinFileName()); !file.exists() || file.size() == 0) {
+            std::lock_guard guard(m_lock);
+            m_damaged << qx::Format(qx::str::fm_site_file_missing,
+                                    {qx::FormatArg::fromStr(site->URL()), qx::FormatArg::fromStr(site->GetBinFileName())});
+        }
     });
     m_sites->UpdateIndex();
 }

@@ -62,6 +62,9 @@ public:
     QString ResultText() const;
     // Entries skipped for an id that cannot name a file.
     QStringList SkippedIds() const;
+    // Listed sites whose own file is missing or empty (a save cut short): shown without values, and
+    // said once (fm_site_file_missing each).
+    QStringList DamagedSites() const;
 
 protected:
     void Job() override;
@@ -92,4 +95,5 @@ private:
     QString m_shownText;
     int m_shownPercent = -1;
     QStringList m_skipped;
+    QStringList m_damaged;
 };

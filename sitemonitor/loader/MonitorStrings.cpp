@@ -25,4 +25,5 @@ QX_PROGRAM_STRING(fm_load_done, u"Загрузка завершена");
 QX_PROGRAM_STRING(fm_load_defaults, u"Создание стандартных параметров показателей..");
 QX_PROGRAM_STRING(fm_forced_stop, u"Выполнение прервано по принуждению..");
 QX_PROGRAM_STRING(fm_bad_id, u"Пропущена запись с неверным идентификатором: %s");
+QX_PROGRAM_STRING(fm_site_file_missing, u"Файл сайта %s отсутствует или пуст: сайт показан без значений (%s).");
 } // namespace qx::str

@@ -28,4 +28,6 @@ extern TProgramString fm_load_done;
 extern TProgramString fm_load_defaults;
 extern TProgramString fm_forced_stop;
 extern TProgramString fm_bad_id;
+// A listed site whose own file is missing or empty: "%s" the site, "%s" the file.
+extern TProgramString fm_site_file_missing;
 } // namespace qx::str

@@ -129,6 +129,8 @@ public:
         serveUntil([&] { return view.done; });
         for (const QString &id : loader.SkippedIds())
             err() << "skipped an entry with an invalid id: " << id << '\n';
+        for (const QString &text : loader.DamagedSites())
+            err() << text << '\n';
         if (!view.result.isEmpty()) {
             err() << view.result << '\n';
             return false;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -128,9 +129,10 @@ TEST_F(SitemapProjects, CutOrDamagedFileKeepsWhatWasReadAndDefaultsForTheRest)
     Q_UNUSED(path);
 }
 
-// A file cut short inside its data (a value, an icon or a block begun and not ended, or nothing at
-// all) is not taken for a project with its figures gone: like an unreadable one it is left out, its
-// file named in what the window tells, and the file stays for the user to put back.
+// A file cut short inside its data (a value, an icon or a block begun and not ended) is not taken for
+// a project with its figures gone: like an unreadable one it is left out, its file named in what the
+// window tells, and the file stays for the user to put back. (An empty file holds no figures to lose:
+// ListedSitesWithoutTheirFileAreShownNamedAndKept.)
 TEST_F(SitemapProjects, AFileCutShortIsNamedAndLeftOutLikeAnUnreadableOne)
 {
     QString id, bin;
@@ -158,7 +160,6 @@ TEST_F(SitemapProjects, AFileCutShortIsNamedAndLeftOutLikeAnUnreadableOne)
         const char *what;
         int size;
     } cases[] = {
-        {"empty", 0},
         {"in the first marker", 5},
         {"in the icon", 40},
         {"in the counters", counters + 10 + 12},
@@ -406,4 +407,73 @@ TEST_F(SitemapProjects, AStoredAddressThatLeavesItsFolderNamesNoFile)
         << p->Generator.CurrentRun()->ResultText().toStdString();
     p->Generator.DeleteGeneratedFiles();
     EXPECT_EQ(outsideFiles(), before);
+}
+
+// What a save cut short leaves in the list: an entry whose file is missing, one whose file is empty
+// (both shown with their defaults and named with their files, so the user can delete them), and an
+// entry without an address (no project can be made of it: named, left out). The list file is as it was.
+TEST_F(SitemapProjects, ListedSitesWithoutTheirFileAreShownNamedAndKept)
+{
+    QMap<QString, QString> ids, bins;
+    {
+        TSiteMapItemsNew list(m_root);
+        for (const char *host : {"gone.test", "empty.test", "whole.test"}) {
+            TSiteMapItemNew *p = list.AddURL(host);
+            ASSERT_NE(p, nullptr);
+            p->Stats.LinksFound = 5;
+            ASSERT_TRUE(p->SaveData());
+            ASSERT_TRUE(p->SaveParams());
+            ids[host] = p->Id();
+            bins[host] = p->BinFileName();
+        }
+    }
+    ASSERT_TRUE(QFile::remove(bins["gone.test"]));
+    writeFile(bins["empty.test"], QByteArray());
+    const QString listFile = m_root + "projects/sitemap/mUlList.ini";
+    const QString cut = "0123456789ABCDEF0123456789ABCDEF";
+    {
+        // The settings of a site whose address never came (the order of an older version's save).
+        TMemIniFile ini(listFile);
+        ini.WriteInteger(cut, "FtpTls", 1);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const QByteArray listed = readFile(listFile);
+    {
+        TSiteMapItemsNew list(m_root);
+        const QList<TSiteMapItemsNew::TSkippedProject> said = list.LoadAll();
+        QStringList hosts;
+        for (int i = 0; i < list.GetCount(); ++i)
+            hosts << list.GetURL(i)->URL;
+        hosts.sort();
+        EXPECT_EQ(hosts, QStringList({"empty.test", "gone.test", "whole.test"}));
+        ASSERT_EQ(said.size(), 3);
+        QMap<QString, TSiteMapItemsNew::TSkippedProject> byId;
+        for (const auto &s : said)
+            byId[s.Id] = s;
+        for (const char *host : {"gone.test", "empty.test"}) {
+            SCOPED_TRACE(host);
+            const auto s = byId.value(ids[host]);
+            EXPECT_TRUE(s.Shown);
+            EXPECT_EQ(s.Error, qx::SmFormat(qx::str::sm_site_file_missing, {host, bins[host]}));
+        }
+        EXPECT_FALSE(byId.value(cut).Shown);
+        EXPECT_EQ(byId.value(cut).Error, qx::SmFormat(qx::str::sm_site_address_missing, {listFile, cut}));
+        EXPECT_EQ(list.GetURL("whole.test", -1)->Stats.LinksFound.load(), 5);
+        EXPECT_FALSE(list.GetURL("gone.test", -1)->Modified);
+    }
+    EXPECT_EQ(readFile(listFile), listed);
+    EXPECT_FALSE(QFileInfo::exists(bins["gone.test"]));
+    EXPECT_EQ(readFile(bins["empty.test"]), QByteArray());
+
+    // Deleted by the user, a site shown without its file leaves the list file; the others stay.
+    {
+        TSiteMapItemsNew list(m_root);
+        (void)list.LoadAll();
+        list.DeleteURL(list.GetURL("gone.test", -1)->Index);
+        ASSERT_TRUE(list.FlushIni());
+    }
+    TMemIniFile ini(listFile);
+    EXPECT_FALSE(ini.SectionExists(ids["gone.test"]));
+    EXPECT_EQ(ini.ReadString(ids["empty.test"], "URL", ""), "empty.test");
+    EXPECT_TRUE(ini.SectionExists(cut));
 }

@@ -1,4 +1,5 @@
 #include "foundation/core/AtomicFile.h"
+#include "foundation/ini/IniFile.h"
 #include "foundation/testsupport/ChildProgram.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -7,6 +8,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -174,6 +176,51 @@ TEST(QxSitemapTool, AProjectThatCannotBeSavedGivesTheCause)
     const QString err = QString::fromUtf8(r.err).trimmed();
     EXPECT_TRUE(err.startsWith("cannot write the project: ")) << err.toStdString();
     EXPECT_GT(err.size(), QString("cannot write the project: ").size()) << err.toStdString();
+}
+
+// What a save cut short leaves in the list: a site whose file is missing, one whose file is empty, an
+// entry without an address. Each load names them on stderr with their files; nothing of them leaves
+// the list file when another site is saved.
+TEST(QxSitemapTool, ListedSitesWithoutTheirFileAreNamedAndKept)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    QTemporaryDir home;
+    const QString folder = home.path() + "/projects/sitemap/";
+    const auto ftp = [&](const QString &host) {
+        return qx::test::RunChild("env", {"QUORVEX_HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/config",
+                                          QX_SITEMAP_TOOL, "ftp", host, "--server", "127.0.0.1", "--folder", "/"});
+    };
+    for (const char *host : {"gone.test", "empty.test", "whole.test"})
+        ASSERT_EQ(ftp(host).exitCode, 0) << host;
+    QMap<QString, QString> bins;
+    QString cut = "0123456789ABCDEF0123456789ABCDEF";
+    {
+        TMemIniFile ini(folder + "mUlList.ini");
+        for (const QString &id : ini.ReadSections())
+            if (const QString url = ini.ReadString(id, "URL", ""); !url.isEmpty())
+                bins[url] = folder + "mUl/" + id + ".bin";
+        ini.WriteInteger(cut, "FtpTls", 1);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    ASSERT_TRUE(QFile::remove(bins["gone.test"]));
+    {
+        QFile empty(bins["empty.test"]);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    const qx::test::ChildResult r = ftp("whole.test");
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    const QString err = QString::fromUtf8(r.err);
+    const QString said = "Файл сайта %1 отсутствует или пуст: сайт показан без сохранённых данных (%2).\n";
+    EXPECT_TRUE(err.contains(said.arg("gone.test", bins["gone.test"]))) << err.toStdString();
+    EXPECT_TRUE(err.contains(said.arg("empty.test", bins["empty.test"]))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString("%1 [%2]: у сайта нет адреса").arg(folder + "mUlList.ini", cut))) << err.toStdString();
+    TMemIniFile ini(folder + "mUlList.ini");
+    QStringList urls;
+    for (const QString &id : ini.ReadSections())
+        urls << ini.ReadString(id, "URL", "");
+    urls.sort();
+    EXPECT_EQ(urls, QStringList({"", "empty.test", "gone.test", "whole.test"}));
+    EXPECT_EQ(ini.ReadInteger(cut, "FtpTls", -1), 1);
 }
 
 // The key of stored passwords cannot be opened once while a site's FTP account is saved (too many open

@@ -262,6 +262,46 @@ TEST_F(SitemapWindow, UnreadableProjectFileIsSkippedUntouchedAndTheRestLoad)
     EXPECT_EQ(stored("broken.test", QStringLiteral("URL")), QStringLiteral("broken.test"));
 }
 
+// What a save cut short leaves: a listed site whose file is missing and one whose file is empty are
+// shown, named with their files in the window's own message box after the load, and stay in the list
+// file until the user deletes them.
+TEST_F(SitemapWindow, ListedSitesWithoutTheirFileAreShownAndNamedInTheRealBox)
+{
+    m_realBoxes = true;
+    qx::test::AnswerMessageBoxes boxes;
+    make({}, {{"gone.test", {}}, {"empty.test", {}}, {"whole.test", {}}});
+    const auto bin = [this](const char *host) { return folder() + QStringLiteral("mUl/") + m_ids[host] + QStringLiteral(".bin"); };
+    ASSERT_TRUE(QFile::remove(bin("gone.test")));
+    {
+        QFile empty(bin("empty.test"));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    QFile listFile(folder() + QStringLiteral("mUlList.ini"));
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
+    const QByteArray listed = listFile.readAll();
+    listFile.close();
+    open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return boxes.Texts().size() == 1; }));
+    const QString said = QStringLiteral("Файл сайта %1 отсутствует или пуст: сайт показан без сохранённых данных (%2).");
+    EXPECT_EQ(boxes.Texts()[0], said.arg("gone.test", bin("gone.test")) + QStringLiteral("\r\n")
+                                    + said.arg("empty.test", bin("empty.test")));
+    EXPECT_EQ(m_window->LoadState(), 2);
+    EXPECT_EQ(shown(), QStringList({"gone.test", "empty.test", "whole.test"}));
+    m_window.reset();
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listFile.readAll(), listed);
+    listFile.close();
+
+    // The user deletes the site whose file is gone: its entry leaves the list file.
+    open();
+    ASSERT_TRUE(qx::test::WaitFor([&] { return boxes.Texts().size() == 2; }));
+    select({"gone.test"});
+    m_window->deleteurlExecute();
+    EXPECT_EQ(shown(), QStringList({"empty.test", "whole.test"}));
+    EXPECT_EQ(stored("gone.test", QStringLiteral("URL")), QStringLiteral("<none>"));
+    EXPECT_EQ(stored("empty.test", QStringLiteral("URL")), QStringLiteral("empty.test"));
+}
+
 // Opening and closing the window with nothing changed writes no project: neither those with a binary
 // file nor those that never had one (a list file copied from elsewhere, a file lost).
 TEST_F(SitemapWindow, OpeningAndClosingWithoutAChangeWritesNoProject)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -144,6 +145,41 @@ TEST_F(QxMonitor, AddsManySitesInOnePassLeavingOutKnownOnes)
     urls.sort();
     EXPECT_EQ(urls, QStringList({"a.ru", "b.ru", "c.ru", "d.ru"}));
     EXPECT_EQ(run({"list"}).code, 0);
+}
+
+// A listed site whose own file is missing or empty (a save cut short) is named on stderr with its
+// file at every load, stays listed, and nothing of it leaves the index, even when another site is added.
+TEST_F(QxMonitor, ListedSitesWithoutTheirFileAreNamedAndKept)
+{
+    ASSERT_EQ(run({"add", "gone.ru", "empty.ru", "whole.ru"}).code, 0);
+    const QString folder = m_home.path() + "/projects/full_c_analiz/";
+    TMemIniFile index(folder + "mUlList.ini");
+    QMap<QString, QString> files;
+    for (const QString &id : index.ReadSections())
+        files[index.ReadString(id, "URL", "")] = folder + "mUl/" + id + ".bin";
+    ASSERT_TRUE(QFile::remove(files["gone.ru"]));
+    {
+        QFile empty(files["empty.ru"]);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    const auto said = [&](const char *host) {
+        return QString("Файл сайта %1 отсутствует или пуст: сайт показан без значений (%2).\n")
+            .arg(host, files[host]);
+    };
+    auto r = run({"list"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(said("gone.ru"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(said("empty.ru"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("whole.ru")) << r.err.toStdString();
+    r = run({"add", "new.ru"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(said("gone.ru"))) << r.err.toStdString();
+    TMemIniFile after(folder + "mUlList.ini");
+    QStringList urls;
+    for (const QString &id : after.ReadSections())
+        urls << after.ReadString(id, "URL", "");
+    urls.sort();
+    EXPECT_EQ(urls, QStringList({"empty.ru", "gone.ru", "new.ru", "whole.ru"}));
 }
 
 TEST_F(QxMonitor, BadArgumentsAndFailedValues)

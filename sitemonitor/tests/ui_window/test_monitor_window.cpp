@@ -350,6 +350,44 @@ TEST_F(MonitorWindow, DamagedFilesLoadWithDefaultsAndFewerValues)
     EXPECT_TRUE(QFileInfo(folder() + "pow.ini").isDir());
 }
 
+// A listed site whose own file is missing, another whose file is empty (a save cut short): both are
+// in the grid, named with their files in the real message box after the load, and the index keeps them.
+TEST_F(MonitorWindow, ListedSitesWithoutTheirFileAreShownAndNamed)
+{
+    seed();
+    const QString index = folder() + "mUlList.ini";
+    QString bBin;
+    {
+        TMemIniFile ini(index);
+        for (const QString &id : ini.ReadSections())
+            if (ini.ReadString(id, "URL", "") == "b.ru")
+                bBin = folder() + "mUl/" + id + ".bin";
+    }
+    ASSERT_TRUE(QFile::remove(aBin));
+    {
+        QFile empty(bBin);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    const QByteArray listed = [&] {
+        QFile f(index);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    qx::SetMonitorAsker({});
+    qx::test::AnswerMessageBoxes boxes;
+    {
+        auto w = open();
+        ASSERT_TRUE(qx::test::WaitFor([&] { return w->LoadState() == 2 && !boxes.Texts().isEmpty(); }));
+        EXPECT_EQ(hosts(*w), QStringList({"a.ru", "b.ru"}));
+        ASSERT_EQ(boxes.Texts().size(), 1) << boxes.Texts().join("\n").toStdString();
+        const QString said = "Файл сайта %1 отсутствует или пуст: сайт показан без значений (%2).";
+        EXPECT_EQ(boxes.Texts()[0], said.arg("a.ru", aBin) + "\n" + said.arg("b.ru", bBin));
+        w->close();
+    }
+    QFile f(index);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), listed);
+}
+
 TEST_F(MonitorWindow, PowIniKeepsTheTabAndTheGraphWindowsSection)
 {
     seed();

@@ -333,6 +333,12 @@ void TMonitorFullAnalizURLForm::FinishedLoad(const QString &resultText)
         qx::AfterWorkerStep(this, [this, resultText] { qx::AskMonitor(this, resultText, TDefaultMessageBox::mError); });
     } else {
         SetLoadState(Loaded);
+        // Listed sites whose own file was missing or empty are in the grid without values: said once, so
+        // the user can delete them or scan them again.
+        if (const QStringList damaged = FLoader ? FLoader->DamagedSites() : QStringList(); !damaged.isEmpty())
+            qx::AfterWorkerStep(this, [this, damaged] {
+                qx::AskMonitor(this, damaged.join(QLatin1Char('\n')), TDefaultMessageBox::mError);
+            });
         if (setting("CheckBox30", true))
             DoShowInfoAboutHiddenColumns();
     }
