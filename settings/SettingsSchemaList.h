@@ -31,7 +31,7 @@ QX_SETTING(FullSeoAnalizSiteComplex, AutoHideParams, "CheckBox16", Boolean, "1",
 QX_SETTING(FullSeoAnalizSiteComplex, DeleteIconURL, "CheckBox17", Boolean, "0", "&Удалять иконку сайта при удалении сайта из списка (действует на все сервисы)")
 QX_SETTING(FullSeoAnalizSiteComplex, SaveParamItemPosition, "CheckBox18", Boolean, "1", "&Запоминать позиции обработчиков в списке")
 QX_SETTING(FullSeoAnalizSiteComplex, SleepConnect, "KomplexSleep", Whole, "1500", "Задержка перед соединением с внешним ресурсом для получения данных")
-// "Script редактор"
+// "Редактор скриптов"
 QX_SETTING(PascalScriptRedactor, UseCodeExplorer, "CheckBox19", Boolean, "1", "&Выстраивать дерево кода")
 QX_SETTING(PascalScriptRedactor, SelectCurrentBlock, "CheckBox20", Boolean, "1", "&Выделять текущий блок, в котором находится курсор")
 QX_SETTING(PascalScriptRedactor, SelectCurrentBlockColor, "Label34", Colour, "255", "Цвет линии")
@@ -71,7 +71,7 @@ QX_SETTING(PositionEnginesURLMonitor, ThreadsCount, "ComboBox7", Whole, "5", "К
 // "Проверка прокси серверов"
 QX_SETTING(ProxyCheckerServiceParam, UseGetGeoInfo, "CheckBox40", Boolean, "1", "&Определять географическое расположение сервера")
 QX_SETTING(ProxyCheckerServiceParam, useproxy, "CheckBox41", Boolean, "0", "&Использовать список прокси для определения расположения сервера")
-QX_SETTING(ProxyCheckerServiceParam, TimeOut, "Edit10", Whole, "15000", "TimeOut (время ожидания ответа) при соединении с прокси сервером (мсек)")
+QX_SETTING(ProxyCheckerServiceParam, TimeOut, "Edit10", Whole, "15000", "Время ожидания ответа при соединении с прокси сервером (мсек)")
 QX_SETTING(ProxyCheckerServiceParam, HostQuery, "Edit8", Text, "", "Запрашивать соединение с хостом")
 QX_SETTING(ProxyCheckerServiceParam, PortQuery, "Edit9", Whole, "80", "Порт запроса соединения")
 QX_SETTING(ProxyCheckerServiceParam, UseCodeHeadCheck, "CheckBox39", Boolean, "0", "&Запрашивать соединение с доменом, проверять код ответа (200) при проверке http прокси")

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -660,6 +662,37 @@ bool ReadTextFile(const QString &path, QString &out, QString *error)
         bytes.remove(0, 3);
     out = DecodeText(bytes);
     return true;
+}
+
+namespace {
+
+std::mutex g_failedSavesLock;
+std::vector<FailedSave> g_failedSaves;
+
+} // namespace
+
+void NoteFailedSave(const QString &path, const QString &why)
+{
+    std::lock_guard lock(g_failedSavesLock);
+    for (const FailedSave &noted : g_failedSaves)
+        if (noted.path == path)
+            return;
+    g_failedSaves.push_back({path, why});
+}
+
+std::vector<FailedSave> TakeFailedSaveNotes()
+{
+    std::lock_guard lock(g_failedSavesLock);
+    return std::exchange(g_failedSaves, {});
+}
+
+bool SaveFileOrNote(const QString &path, QByteArrayView data)
+{
+    QString why;
+    if (SaveFileAtomic(path, data, &why))
+        return true;
+    NoteFailedSave(path, why);
+    return false;
 }
 
 } // namespace qx

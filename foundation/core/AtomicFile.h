@@ -9,6 +9,7 @@
 // rejects QSaveFile and a truncating QFile::open outside this file.
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -124,6 +125,18 @@ void RemoveAbandonedSaves(const QString &path);
 [[nodiscard]] bool MakeFolders(const QString &folder, QString *error = nullptr);
 // Flushes a folder's entries (a rename or a removal in it) to the disk.
 [[nodiscard]] bool SyncFolder(const QString &folder, QString *error = nullptr);
+// A save nobody waits for (a window's state, settings written as a window or the program closes): a
+// failure is noted, each file once with its first cause, and the program tells them all in one notice
+// as it quits (qx::TakeFailedSaves). Any thread.
+void NoteFailedSave(const QString &path, const QString &why);
+struct FailedSave {
+    QString path;
+    QString why;
+};
+// The notes so far, in the order they came, emptied.
+std::vector<FailedSave> TakeFailedSaveNotes();
+// SaveFileAtomic for such a save: a failure is noted (and false).
+bool SaveFileOrNote(const QString &path, QByteArrayView data);
 // The whole file, or false (with the reason) when it cannot be read.
 [[nodiscard]] bool ReadWholeFile(const QString &path, QByteArray &out, QString *error = nullptr);
 // The file as text: UTF-8, or Windows-1251 where it is not valid UTF-8.

@@ -144,9 +144,17 @@ TIniFile::~TIniFile()
 {
     if (!Modified() || FileName().isEmpty())
         return;
+    (void)UpdateFileOrNote();
+}
+
+bool TMemIniFile::UpdateFileOrNote()
+{
     QString error;
-    if (!UpdateFile(&error))
-        qWarning() << "ini file not saved:" << FileName() << error;
+    if (UpdateFile(&error))
+        return true;
+    qWarning() << "ini file not saved:" << FileName() << error;
+    qx::NoteFailedSave(m_fileName, error);
+    return false;
 }
 
 void TMemIniFile::load()

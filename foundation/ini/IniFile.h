@@ -104,6 +104,9 @@ public:
     // while the windows answer); the bytes are the document's own copy.
     using FileWrite = std::function<bool(const QString &fileName, const QByteArray &bytes, QString *error)>;
     [[nodiscard]] bool UpdateFile(QString *error, const FileWrite &write);
+    // UpdateFile for a save nobody waits for (a window's state written as it closes): a failure is
+    // noted with its cause for the notice at the end of the session (qx::NoteFailedSave).
+    bool UpdateFileOrNote();
     // Changes the file name; with `reload`, loads the new file.
     void Rename(const QString &fileName, bool reload);
 
@@ -148,7 +151,7 @@ private:
     bool m_crlf = false;
 };
 
-// A TMemIniFile that also saves its changes when it ends.
+// A TMemIniFile that also saves its changes when it ends (UpdateFileOrNote).
 class TIniFile : public TMemIniFile {
     QX_OBJECT(TIniFile, TMemIniFile)
 public:

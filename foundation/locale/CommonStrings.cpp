@@ -1,11 +1,10 @@
 #include "CommonStrings.h"
 
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/core/FileSetPlacement.h"
 #include "foundation/helpers/TextFormats.h"
 
-#include <mutex>
-#include <utility>
 
 namespace qx::str {
 
@@ -76,25 +75,12 @@ QString FileNotSavedText(const QString &path, const QString &why)
     return ProgramText(str::file_not_saved, {path, why});
 }
 
-namespace {
-
-std::mutex g_failedSavesLock;
-QStringList g_failedSaves;
-
-} // namespace
-
-void NoteFailedSave(const QString &path, const QString &why)
-{
-    const QString text = FileNotSavedText(path, why);
-    std::lock_guard lock(g_failedSavesLock);
-    if (!g_failedSaves.contains(text))
-        g_failedSaves << text;
-}
-
 QStringList TakeFailedSaves()
 {
-    std::lock_guard lock(g_failedSavesLock);
-    return std::exchange(g_failedSaves, {});
+    QStringList texts;
+    for (const FailedSave &noted : TakeFailedSaveNotes())
+        texts << FileNotSavedText(noted.path, noted.why);
+    return texts;
 }
 
 QString BytesToText(int64_t size)

@@ -88,10 +88,8 @@ extern TProgramStringTable threads_piority_str;
 namespace qx {
 // "Файл <path> не сохранён: <why>" in the program's language.
 QString FileNotSavedText(const QString &path, const QString &why);
-// A save the user learns of only at the end of the session (window places and settings written on
-// closing): noted here, each text once, and told in one notice when the program quits.
-void NoteFailedSave(const QString &path, const QString &why);
-// The notes so far (FileNotSavedText each), emptied.
+// The saves noted as failed so far (qx::NoteFailedSave, foundation/core/AtomicFile.h), each as
+// FileNotSavedText says it, emptied: what the one notice at the end of the session lists.
 QStringList TakeFailedSaves();
 // A size as BytesToStr writes it ("1.50 MB", "1023 Byte (s)") with the units of the program's language
 // ("1.50 МБ", "1023 байт"): for what the user reads; what is kept or handed to scripts stays BytesToStr's.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
@@ -256,6 +257,25 @@ TEST_F(SettingsStoreTest, RefusedTimeOutLeavesTheFileByteIdentical)
     for (const char *good : {"100", "600000"}) {
         store.SetValue("ConnectData", "TimeOut", good);
         EXPECT_EQ(store.SaveAll(), TSettingsStore::SaveResult::Saved) << good;
+    }
+}
+
+// The captions are Russian text: English words only as names (of the program, a protocol, an option
+// the library spells so, an example inside brackets), never in place of a Russian word ("TimeOut").
+TEST(SettingsSchemaCaptions, RussianCaptionsUseEnglishOnlyForNames)
+{
+    const QStringList names = {"Quorvex", "Monitor", "WWW", "URL", "XML", "API", "HTTP", "SOCKS"};
+    static const QRegularExpression bracketed(QStringLiteral("\\([^)]*\\)"));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]+"));
+    for (const SettingDef &def : SettingsSchema()) {
+        if (!def.caption)
+            continue;
+        const QString caption = QString::fromUtf8(def.caption).remove(bracketed);
+        for (auto it = latin.globalMatch(caption); it.hasNext();) {
+            const QString word = it.next().captured();
+            EXPECT_TRUE(names.contains(word, Qt::CaseInsensitive)) << def.section << "/" << def.key << ": " << word.toStdString() << " in "
+                                              << def.caption;
+        }
     }
 }
 

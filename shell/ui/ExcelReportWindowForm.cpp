@@ -254,7 +254,7 @@ void TExcelReportWindowForm::SaveParams()
     // The dialog's own options and placement: a failed write only loses them for the next opening.
     (void)qx::SaveFormPositionAction(this, QString::fromLatin1(qx::kExcelReportPlacementSection), &ini);
     Options().Save(ini, m_tag == 1);
-    (void)ini.UpdateFile();
+    (void)ini.UpdateFileOrNote();
 }
 
 void TExcelReportWindowForm::done(int result)

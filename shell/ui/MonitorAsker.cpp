@@ -19,6 +19,11 @@ void SetMonitorAsker(MonitorAsker replacement)
     asker() = std::move(replacement);
 }
 
+TDefaultMessageBox::TSound RunEndSound(const QString &resultText)
+{
+    return resultText == str::excecstopedbyuseract.Text() ? TDefaultMessageBox::mInformation : TDefaultMessageBox::mError;
+}
+
 int AskMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TSound sound, TDefaultMessageBox::TButtonsM buttons)
 {
     if (asker())

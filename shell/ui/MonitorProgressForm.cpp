@@ -170,9 +170,7 @@ void TMonitorProgressForm::finish(const QString &resultText)
     QObject::disconnect(m_stop);
     // A run's end message is what went wrong (a stop by the user is no failure).
     if (!resultText.isEmpty())
-        qx::AskMonitor(this, resultText,
-                       resultText == qx::str::excecstopedbyuseract.Text() ? TDefaultMessageBox::mInformation
-                                                                         : TDefaultMessageBox::mError);
+        qx::AskMonitor(this, resultText, qx::RunEndSound(resultText));
     m_canClose = true;
     close();
     if (m_afterStep)

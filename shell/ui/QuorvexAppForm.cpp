@@ -4,6 +4,7 @@
 #include "ClickLabel.h"
 #include "ServiceMenuGroups.h"
 #include "ServiceWindow.h"
+#include "foundation/core/AtomicFile.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/core/DelphiFormat.h"
 #include "foundation/ipc/MessagesResiver.h"
@@ -678,7 +679,7 @@ void TQuorvexAppForm::SaveFormPosition()
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     QString error;
     if (!qx::SaveMainFormPlacement(dataIniPath(), QRect(pos(), size()), state, &error))
-        qWarning() << "the main window's place was not saved:" << error;
+        qx::NoteFailedSave(dataIniPath(), error);
 }
 
 // ------------------------------------------------------------------------------------------ tray, errors

@@ -77,6 +77,15 @@ std::optional<int> claimDataFolder(TDataFolderLock &lock, bool passive)
 
 } // namespace
 
+void TellFailedSaves(QWidget *parent)
+{
+    const QStringList unsaved = TakeFailedSaves();
+    if (unsaved.isEmpty())
+        return;
+    ShowMessageBox(parent, str::quit_not_saved.Text() + QStringLiteral("\n\n") + unsaved.join(QLatin1Char('\n')),
+                   TDefaultMessageBox::mError, TDefaultMessageBox::mOK, str::error_box_title);
+}
+
 int RunQuorvex(QApplication &app)
 {
     // Every window and dialog opens on the screen, whatever place it saved or computed.
@@ -194,10 +203,13 @@ int RunQuorvex(QApplication &app)
     delete splash;
     DrainWorkerThreads();
     FreeModuleObjects();
-    // What the session could not save on its way out, said once.
-    if (const QStringList unsaved = TakeFailedSaves(); !unsaved.isEmpty() && !passive)
-        ShowMessageBox(nullptr, str::quit_not_saved.Text() + QStringLiteral("\n\n") + unsaved.join(QLatin1Char('\n')),
-                       TDefaultMessageBox::mError, TDefaultMessageBox::mOK, str::error_box_title);
+    // What the session could not save on its way out, said once; a hidden run has nobody to tell.
+    if (passive) {
+        for (const QString &unsaved : TakeFailedSaves())
+            qWarning().noquote() << unsaved;
+    } else {
+        TellFailedSaves(nullptr);
+    }
     TSettingsStore::SetInstance(nullptr);
     SetLacaleAppObject(nullptr);
     return code;

@@ -193,7 +193,7 @@ void TSiteMapPosterForm::SaveColumnsData()
         return;
     for (int c = 0; c < 2; ++c)
         ini.WriteInteger(QStringLiteral("PostSiteMapListData"), QStringLiteral("Header_W%1").arg(c), uList->columnWidth(c));
-    (void)ini.UpdateFile();
+    (void)ini.UpdateFileOrNote();
 }
 
 int TSiteMapPosterForm::iconIndexFor(const TEngineItem &engine)

@@ -77,7 +77,7 @@ QString EntryName(const TSynonimizer &engine, const QString &key)
 {
     TValList *entry = Entry(engine, key);
     TVal *v = entry ? entry->GetVal(QStringLiteral("name")) : nullptr;
-    return v ? v->AsString() : QString();
+    return TSynonimizer::ShownBaseName(key, v ? v->AsString() : QString());
 }
 
 bool EntryReadOnly(const TSynonimizer &engine, const QString &key) { return flag(Entry(engine, key), "readonly"); }

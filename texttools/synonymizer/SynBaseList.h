@@ -27,6 +27,7 @@ BaseRow CheckBase(const TSynonimizer &engine, const QString &key);
 
 // The entry of `key` in the engine's list (null when gone) and its flags.
 TValList *Entry(const TSynonimizer &engine, const QString &key);
+// The name the entry is shown by (TSynonimizer::ShownBaseName).
 QString EntryName(const TSynonimizer &engine, const QString &key);
 bool EntryReadOnly(const TSynonimizer &engine, const QString &key);
 bool EntryActive(const TSynonimizer &engine, const QString &key);

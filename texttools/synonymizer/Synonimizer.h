@@ -94,6 +94,9 @@ public:
     QString BaseListPath() const;
     QString BlackListPath() const;
     static QString MainBaseFile();
+    // The name a base of the list is shown by: its stored name, but the main base's stored "General"
+    // in the program's language (the list and the base file keep their names).
+    static QString ShownBaseName(const QString &fileName, const QString &stored);
 
     // Setup for tools and tests ---------------------------------------------------------------------
     void SetMorphologyFactory(qx::SynMorphologyFactory factory) { m_morphyFactory = std::move(factory); }

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The name the main base is stored with in the list, whatever the program's language.
+const QString kMainBaseName = QStringLiteral("General");
+
 QString formatS2(QString text, const QString &a, const QString &b = QString())
 {
     const qsizetype i = text.indexOf(QStringLiteral("%s"));
@@ -65,6 +68,11 @@ QString TSynonimizer::MainBaseFile()
     return qx::str::sc_general_synbasefile;
 }
 
+QString TSynonimizer::ShownBaseName(const QString &fileName, const QString &stored)
+{
+    return fileName == MainBaseFile() && stored == kMainBaseName ? qx::str::sc_general_synbasetitle.Text() : stored;
+}
+
 QString TSynonimizer::BaseFilePath(const QString &fileName) const
 {
     if (!qx::IsPlainFileName(fileName))
@@ -92,7 +100,7 @@ QString TSynonimizer::InitError() const
 
 void TSynonimizer::LoadDataBasesList()
 {
-    CurrentBaseTitle = QStringLiteral("General");
+    CurrentBaseTitle = ShownBaseName(MainBaseFile(), kMainBaseName);
     CurrentBaseFile = MainBaseFile();
     m_baseList = std::make_unique<TValList>();
     if (QFileInfo::exists(BaseListPath())) {
@@ -106,7 +114,7 @@ void TSynonimizer::LoadDataBasesList()
     }
     if (m_baseList->GetCount() == 0) {
         TValList *entry = m_baseList->AddValList(MainBaseFile());
-        entry->GetZVal(QStringLiteral("name"))->SetData(QStringLiteral("General"));
+        entry->GetZVal(QStringLiteral("name"))->SetData(kMainBaseName);
         entry->GetZVal(QStringLiteral("readonly"))->SetData(QStringLiteral("1"));
         entry->GetZVal(QStringLiteral("active"))->SetData(QStringLiteral("1"));
     }
@@ -122,7 +130,7 @@ void TSynonimizer::SaveDataBasesList()
 
 QString TSynonimizer::GetFirstDataBaseToLoad()
 {
-    CurrentBaseTitle = QStringLiteral("General");
+    CurrentBaseTitle = ShownBaseName(MainBaseFile(), kMainBaseName);
     CurrentBaseFile = MainBaseFile();
     for (int32_t i = 0; i < m_baseList->GetCount(); ++i) {
         TVal *v = m_baseList->GetVal(i);
@@ -132,7 +140,7 @@ QString TSynonimizer::GetFirstDataBaseToLoad()
         const QString path = BaseFilePath(v->Key);
         if (!path.isEmpty() && QFileInfo::exists(path)) {
             TVal *name = entry->GetVal(QStringLiteral("name"));
-            CurrentBaseTitle = name ? name->AsString() : QString();
+            CurrentBaseTitle = ShownBaseName(v->Key, name ? name->AsString() : QString());
             CurrentBaseFile = v->Key;
             break;
         }
@@ -168,7 +176,7 @@ void TSynonimizer::setNewCurrentDataBase(const QString &fileName, bool retry)
         }
         chosen = true;
         TVal *name = entry->GetVal(QStringLiteral("name"));
-        CurrentBaseTitle = name ? name->AsString() : QString();
+        CurrentBaseTitle = ShownBaseName(v->Key, name ? name->AsString() : QString());
         CurrentBaseFile = v->Key;
         entry->GetZVal(QStringLiteral("active"))->SetData(QStringLiteral("1"));
     }

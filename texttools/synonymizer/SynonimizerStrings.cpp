@@ -26,6 +26,7 @@ QX_PROGRAM_STRING(errorinitsynserviceproject,
                   u"Необходимо <B>повторить</B> инициализацию для начала работы!<BR>Нажмите <A href=\"initself\">"
                   u"инициализировать проект</A> для повторной загрузки текущей активной рабочей области.");
 QX_PROGRAM_STRING(sc_general_synbasefile, u"ru_sdb.db");
+QX_PROGRAM_STRING(sc_general_synbasetitle, u"Общая");
 QX_PROGRAM_STRING(synbasemissingdownload,
                   u"База синонимов [%s] не найдена или не является базой синонимов!\r\n"
                   u"Загрузите базы синонимов (меню \"Словарь\", загрузка словарей) и повторите инициализацию.");

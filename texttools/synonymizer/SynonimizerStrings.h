@@ -16,6 +16,8 @@ extern TProgramString preperetoinitprojectcomplited;
 extern TProgramString succesinitproject;
 extern TProgramString errorinitsynserviceproject;
 extern TProgramString sc_general_synbasefile;
+// The name the main base is shown by while it keeps the name it is stored with ("General").
+extern TProgramString sc_general_synbasetitle;
 extern TProgramString synbasemissingdownload;
 // The synonymizer window and its workers.
 extern TProgramString preperetoloadudatalist;

@@ -72,7 +72,7 @@ QVector<SynBaseMenuEntry> SynBaseMenuEntries(const TSynonimizer &engine)
         SynBaseMenuEntry item;
         item.name = QStringLiteral("selbase_%1").arg(i);
         const TVal *name = entry ? entry->GetVal(QStringLiteral("name")) : nullptr;
-        item.caption = name ? name->AsString() : QString();
+        item.caption = TSynonimizer::ShownBaseName(v->Key, name ? name->AsString() : QString());
         item.hint = v->Key;
         const TVal *activeVal = entry ? entry->GetVal(QStringLiteral("active")) : nullptr;
         const QString activeText = activeVal ? activeVal->AsString() : QString();

@@ -238,8 +238,9 @@ bool ProxyChecker::askHttpProxy(TProxyCheckerItem *item)
     }
     const int code = GetAnswerCode(QString::fromLatin1(line));
     if (code != 200) {
-        item->FErrorText =
-            QStringLiteral("Http header code proxy connection to host is not a 200 (http code: %1)").arg(code);
+        // The tunnel refused (a 403, a 407 that wants a login), or an answer that is no HTTP status line.
+        item->FErrorText = code > 0 ? ProgramText(str::chproxy_fail_code, {asked, QString::number(code)})
+                                    : ProgramText(str::chproxy_fail_answer, {asked, str::chproxy_sock_not_http.Text()});
         return false;
     }
     // The rest of the proxy's answer, then the page through the tunnel.

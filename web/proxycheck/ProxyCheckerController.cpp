@@ -328,7 +328,7 @@ void ProxyCheckerController::SaveOptions() const
     ini.WriteBool(kSection, QStringLiteral("DomView"), m_model->GetHostView() == HostView::HostName);
     for (int i = 0; i < Delays().size(); ++i)
         ini.WriteBool(kSection, QStringLiteral("TM_%1").arg(i), Delays()[i] == m_delay);
-    [[maybe_unused]] const bool saved = ini.UpdateFile();
+    (void)ini.UpdateFileOrNote();
 }
 
 void ProxyCheckerController::LoadList()

@@ -400,7 +400,7 @@ void TAddNewPagesInCheckBackSetLinkForm::SaveParams(bool ok)
         (void)qx::SaveRules(CheckBox1->isChecked(), RuleList->Rules().Rules(), m_listFolder); // defaults not kept are no fault
     TMemIniFile ini(addDialogIni(m_listFolder));
     (void)qx::SaveFormPositionAction(this, QStringLiteral("WinPosition"), &ini);
-    (void)ini.UpdateFile();
+    (void)ini.UpdateFileOrNote();
 }
 
 void TAddNewPagesInCheckBackSetLinkForm::done(int result)

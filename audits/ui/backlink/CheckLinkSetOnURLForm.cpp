@@ -518,7 +518,7 @@ void TCheckLinkSetOnURLForm::saveState()
     (void)qx::SaveHeaderLayout(uList->header()->saveState(), m_folder);
     TMemIniFile params(m_folder + QStringLiteral("params.ini"));
     (void)qx::SaveFormPositionAction(this, kPlacementSection, &params);
-    (void)params.UpdateFile();
+    (void)params.UpdateFileOrNote();
 }
 
 void TCheckLinkSetOnURLForm::showEvent(QShowEvent *event)

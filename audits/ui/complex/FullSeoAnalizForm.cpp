@@ -551,9 +551,7 @@ void TFullSeoAnalizForm::saveLayout()
     ini.WriteInteger(s, QStringLiteral("LogWidth"), m_logWidth);
     ini.WriteBool(s, QStringLiteral("visible"), uList->isVisibleTo(this));
     ini.WriteBool(s, QStringLiteral("LogVisible"), LogTree->isVisibleTo(this));
-    QString error;
-    if (!ini.UpdateFile(&error))
-        qWarning("layout not saved: %s", qPrintable(error));
+    (void)ini.UpdateFileOrNote();
 }
 
 void TFullSeoAnalizForm::clampSplitters()

@@ -3,7 +3,6 @@
 
 #include "foundation/core/DataFolder.h"
 #include "foundation/ini/IniFile.h"
-#include "foundation/locale/CommonStrings.h"
 
 #include <QAbstractItemView>
 #include <algorithm>
@@ -219,15 +218,7 @@ bool SaveFormPositionAction(QWidget *window, const QString &section, TMemIniFile
     }
     ini->WriteInteger(section, keys + QStringLiteral("PosT"), 0);
     ini->WriteInteger(section, keys + QStringLiteral("State"), state);
-    if (!own)
-        return true;
-    QString error;
-    if (!own->UpdateFile(&error)) {
-        qWarning() << "window placement not saved:" << error;
-        NoteFailedSave(own->FileName(), error);
-        return false;
-    }
-    return true;
+    return !own || own->UpdateFileOrNote();
 }
 
 void DoTextOut(QPainter &painter, int x, int y, const QString &text)

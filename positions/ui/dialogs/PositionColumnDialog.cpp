@@ -818,7 +818,7 @@ bool TAddNewParamInPositionMonitorForm::CheckForModifyElementType()
         const QStringList failures = m_sites->DeleteHistory(m_column->ColumnId());
         if (!failures.isEmpty())
             qx::AskPositionMonitor(this, formatted(qx::str::pcd_history_failed, failures.join(QStringLiteral("\r\n"))),
-                                   TDefaultMessageBox::mOK);
+                                   TDefaultMessageBox::mOK, TDefaultMessageBox::mError);
     }
     return true;
 }
@@ -864,7 +864,7 @@ void TAddNewParamInPositionMonitorForm::Button2Click()
         error = saveError;
     }
     if (!saved) {
-        qx::AskPositionMonitor(this, qx::Format(qx::str::pcd_save_failed.Text(), {qx::FormatArg::fromStr(name), qx::FormatArg::fromStr(error)}), TDefaultMessageBox::mOK);
+        qx::AskPositionMonitor(this, qx::Format(qx::str::pcd_save_failed.Text(), {qx::FormatArg::fromStr(name), qx::FormatArg::fromStr(error)}), TDefaultMessageBox::mOK, TDefaultMessageBox::mError);
         return;
     }
     accept();

@@ -361,7 +361,7 @@ void TAddNewURLInPositionFrorm::Button2Click()
             qx::AskPositionMonitor(this,
                                    formatted(qx::str::psd_site_failed,
                                              {qx::FormatArg::fromStr(address.host), qx::FormatArg::fromStr(error)}),
-                                   TDefaultMessageBox::mOK);
+                                   TDefaultMessageBox::mOK, TDefaultMessageBox::mError);
             return;
         }
         qx::BusyCursor busy;
@@ -372,7 +372,7 @@ void TAddNewURLInPositionFrorm::Button2Click()
                 qx::AskPositionMonitor(this,
                                        formatted(qx::str::psd_save_failed, {qx::FormatArg::fromStr(address.host),
                                                                             qx::FormatArg::fromStr(notMade)}),
-                                       TDefaultMessageBox::mOK);
+                                       TDefaultMessageBox::mOK, TDefaultMessageBox::mError);
             return;
         }
         {
@@ -408,7 +408,7 @@ void TAddNewURLInPositionFrorm::Button2Click()
         qx::AskPositionMonitor(this,
                                formatted(qx::str::psd_save_failed,
                                          {qx::FormatArg::fromStr(site ? site->Text : m_host->text()), qx::FormatArg::fromStr(error)}),
-                               TDefaultMessageBox::mOK);
+                               TDefaultMessageBox::mOK, TDefaultMessageBox::mError);
         if (site) {
             // A listed site stays; the next OK tries the save again.
             m_site = site;
@@ -459,7 +459,7 @@ void TChangeRegionInQueryForm::Button2Click()
     qx::BusyCursor busy;
     QString error;
     if (!qx::ChangeQueryRegions(m_queries, m_rows, &error)) {
-        qx::AskPositionMonitor(this, error, TDefaultMessageBox::mOK);
+        qx::AskPositionMonitor(this, error, TDefaultMessageBox::mOK, TDefaultMessageBox::mError);
         return;
     }
     accept();

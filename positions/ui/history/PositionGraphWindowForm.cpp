@@ -151,7 +151,7 @@ bool THistoryPositionGraphWindowForm::SetLineLook(int line, const qx::chart::Lin
     if (r.query->WriteGraphData(columnId, r.line, &error))
         return true;
     r.line = before;
-    (void)qx::AskPositionMonitor(this, error, TDefaultMessageBox::mOK);
+    (void)qx::AskPositionMonitor(this, error, TDefaultMessageBox::mOK, TDefaultMessageBox::mError);
     return false;
 }
 

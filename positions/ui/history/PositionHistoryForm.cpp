@@ -14,6 +14,7 @@
 #include "positions/model/PositionSites.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "positions/ui/monitor/PositionMonitorHooks.h"
+#include "shell/ui/MonitorAsker.h"
 
 #include <QFile>
 #include <QFont>
@@ -273,7 +274,7 @@ void TPositionHistoryForm::FillFinished()
 
 void TPositionHistoryForm::ShowResultText(const QString &text)
 {
-    (void)qx::AskPositionMonitor(this, text, TDefaultMessageBox::mOK);
+    (void)qx::AskPositionMonitor(this, text, TDefaultMessageBox::mOK, qx::RunEndSound(text));
 }
 
 void TPositionHistoryForm::SortBy(int column, Qt::SortOrder order)
@@ -337,7 +338,7 @@ void TPositionHistoryForm::N4Click()
         UpdateTargetItems();
     }
     if (deleted < int(checks.size()) && !error.isEmpty())
-        (void)qx::AskPositionMonitor(this, error, TDefaultMessageBox::mOK);
+        (void)qx::AskPositionMonitor(this, error, TDefaultMessageBox::mOK, TDefaultMessageBox::mError);
 }
 
 void TPositionHistoryForm::UpdateTargetItems()

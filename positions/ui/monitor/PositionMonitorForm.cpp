@@ -110,11 +110,17 @@ bool qx::posmon::Confirm(QWidget *owner, const QString &text)
 
 int qx::AskPositionMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TButtonsM buttons)
 {
+    const bool question = buttons != TDefaultMessageBox::mOK;
+    return AskPositionMonitor(owner, text, buttons,
+                              question ? TDefaultMessageBox::mQuestion : TDefaultMessageBox::mInformation);
+}
+
+int qx::AskPositionMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TButtonsM buttons,
+                           TDefaultMessageBox::TSound sound)
+{
     if (askerHook())
         return askerHook()(owner, text, buttons);
-    const bool question = buttons != TDefaultMessageBox::mOK;
-    return messageBox(owner, text, question ? TDefaultMessageBox::mQuestion : TDefaultMessageBox::mInformation,
-                      buttons);
+    return messageBox(owner, text, sound, buttons);
 }
 
 void qx::posmon::Tell(QWidget *owner, const QString &text)

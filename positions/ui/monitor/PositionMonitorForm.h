@@ -202,6 +202,9 @@ void SetPositionMonitorDialogRunner(std::function<int(QDialog *)> runner);
 // Asks through the window's asker (the box's result code: 1 OK, 2 Cancel, 6 Yes, 7 No); the dialogs the
 // window opens ask and tell the same way, so tests answer them too.
 int AskPositionMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TButtonsM buttons);
+// The same with the box's kind given (a failure told with mError is titled as an error).
+int AskPositionMonitor(QWidget *owner, const QString &text, TDefaultMessageBox::TButtonsM buttons,
+                       TDefaultMessageBox::TSound sound);
 // Runs a modal dialog through the window's dialog runner.
 int RunPositionMonitorDialog(QDialog *dialog);
 } // namespace qx

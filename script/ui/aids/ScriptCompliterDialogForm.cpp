@@ -115,7 +115,7 @@ TScriptCompliterDialogForm::~TScriptCompliterDialogForm()
     ini.WriteInteger(QStringLiteral("CForm"), QStringLiteral("Width"), width());
     ini.WriteInteger(QStringLiteral("CForm"), QStringLiteral("Height"), height());
     ini.WriteInteger(QStringLiteral("short"), QStringLiteral("type"), m_sort);
-    (void)ini.UpdateFile();   // the list's size is a convenience: a failed save costs nothing else
+    (void)ini.UpdateFileOrNote();
 }
 
 void TScriptCompliterDialogForm::SetItems(const QList<TComplListItem> &items)

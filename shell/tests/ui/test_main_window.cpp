@@ -1,5 +1,6 @@
 // The main window driven offscreen with fake service windows of every type code, a fake tray and
 // hooks for the desktop, the questions and the pause between closing windows.
+#include "foundation/ini/IniFile.h"
 #include "foundation/ipc/MessagesResiver.h"
 #include "foundation/locale/CommonStrings.h"
 #include "foundation/testsupport/WaitFor.h"
@@ -13,6 +14,7 @@
 #include "shell/ui/ClickLabel.h"
 #include "shell/ui/OptForm.h"
 #include "shell/ui/QuickStartForm.h"
+#include "shell/ui/QuorvexStartup.h"
 #include "shell/ui/QuorvexAppForm.h"
 #include "shell/ui/ServiceWindow.h"
 #include "foundation/ui/helpers/WindowPlacement.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -41,6 +44,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 using namespace qx;
 
@@ -650,4 +658,96 @@ TEST_F(MainWindow, LanguageSwitchSaysWhichListsWillNotShowBeforeItIsMade)
         EXPECT_EQ(nextStart(), c.running);
         m_form.reset();
     }
+}
+
+namespace {
+
+// A service window that keeps its state in its own ini file, written as it closes.
+class StatefulFakeService : public MainWindowFakeService {
+public:
+    StatefulFakeService(int type, QString file) : MainWindowFakeService(type), m_file(std::move(file)) {}
+    ~StatefulFakeService() override
+    {
+        TIniFile ini(m_file);
+        ini.WriteInteger(QStringLiteral("Window"), QStringLiteral("Width"), width());
+    }
+
+private:
+    QString m_file;
+};
+
+// The box the program shows, as a user sees it: title, icon and text; closed with OK.
+struct ShownBox {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+std::vector<ShownBox> showAndRecord(const std::function<void()> &show)
+{
+    std::vector<ShownBox> boxes;
+    QPointer<QMessageBox> last;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == last)
+            return;
+        last = box;
+        boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+    show();
+    return boxes;
+}
+
+} // namespace
+
+// What the program could not save as it quit (the main window's place in dataparam.ini, a window's own
+// state) is said once at the end, in one box titled as an error in the program's language, each file
+// with the system's cause.
+TEST_F(MainWindow, SavesThatFailOnQuittingAreSaidOnceInOneErrorBox)
+{
+    (void)TakeFailedSaves();
+    const QString blocked = m_home.path() + QStringLiteral("/blocked");
+    {
+        QFile file(blocked); // a file where the window's folder should be
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString state = blocked + QStringLiteral("/state.ini");
+    RegisterServiceFactory(kServiceSiteMap, [state] { return new StatefulFakeService(kServiceSiteMap, state); });
+    ASSERT_NE(m_form->OpenService(kServiceSiteMap), nullptr);
+    const QString settings = m_home.path() + QStringLiteral("/dataparam.ini");
+    ASSERT_TRUE(QDir().mkpath(settings)); // a full disk stands in as a folder in the file's place
+    m_form->close();
+    ASSERT_EQ(g_destroyed, QStringList{QString::number(kServiceSiteMap)});
+
+    const std::vector<ShownBox> shown = showAndRecord([] { TellFailedSaves(nullptr); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Ошибка"));
+    EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
+    const QStringList lines = shown[0].text.split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << shown[0].text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("При выходе не удалось сохранить:"));
+    EXPECT_TRUE(lines[1].isEmpty());
+    const QString mainPlace = QStringLiteral("Файл %1 не сохранён: ").arg(settings);
+    const QString windowState = QStringLiteral("Файл %1 не сохранён: %2").arg(state, QString::fromLocal8Bit(strerror(ENOTDIR)));
+    EXPECT_TRUE(lines[2].startsWith(mainPlace)) << shown[0].text.toStdString();
+    EXPECT_EQ(lines[3], windowState);
+    for (const QString &line : lines.mid(2))
+        EXPECT_FALSE(line.endsWith(QStringLiteral(": "))) << "no cause: " << line.toStdString();
+    // Said once: nothing is left to say.
+    EXPECT_TRUE(showAndRecord([] { TellFailedSaves(nullptr); }).empty());
+
+    // In English when English is chosen.
+    const test::Language english(TLacaleAppObject::English);
+    {
+        TIniFile again(state);
+        again.WriteInteger(QStringLiteral("Window"), QStringLiteral("Width"), 1);
+    }
+    const std::vector<ShownBox> inEnglish = showAndRecord([] { TellFailedSaves(nullptr); });
+    ASSERT_EQ(inEnglish.size(), 1u);
+    EXPECT_EQ(inEnglish[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(inEnglish[0].text.startsWith(QStringLiteral("These could not be saved on quitting:\n\nThe file %1 was not saved: ").arg(state)))
+        << inEnglish[0].text.toStdString();
 }

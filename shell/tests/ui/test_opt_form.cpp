@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -960,4 +961,18 @@ TEST_F(OptFormTest, SecretsThatCannotBeReadAreSaidAndKept)
     ASSERT_EQ(owner.ProxyList().size(), 1);
     EXPECT_EQ(owner.ProxyList()[0], (TProxyRow{"p2.host", "3128", "u", "the-pw", 0}));
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+// The pages' titles and the tree's entries are Russian: English words only as names ("SiteMap", "XML
+// API"), never for a Russian word ("Script редактор").
+TEST(OptFormTexts, PageTitlesUseEnglishOnlyForNames)
+{
+    const QStringList names = {"SiteMap", "XML", "API"};
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]+"));
+    for (const TProgramStringTable *table : {&qx::str::opt_pages, &qx::str::opt_tree})
+        for (int i = 0; i < table->Count(); ++i)
+            for (auto it = latin.globalMatch((*table)[i]); it.hasNext();) {
+                const QString word = it.next().captured();
+                EXPECT_TRUE(names.contains(word)) << word.toStdString() << " in " << (*table)[i].toStdString();
+            }
 }

@@ -122,7 +122,7 @@ QStringList englishWordsOf(const QString &text)
         "\\b(?:Ctrl|Shift|Alt)(?:\\+(?:Ctrl|Shift|Alt|Right|Left|Up|Down|Del|Ins|Enter|Esc|Home|End|F\\d{1,2}|\\w))+|"
         "\\((?:Del|Ins|Esc|Enter|F\\d{1,2})\\)"));
     static const QStringList allowed = {
-        QStringLiteral("Quorvex"), QStringLiteral("SiteMap"), QStringLiteral("Script"), QStringLiteral("Uses"),
+        QStringLiteral("Quorvex"), QStringLiteral("SiteMap"), QStringLiteral("Script"), QStringLiteral("Uses"), QStringLiteral("uses"),
         QStringLiteral("Proxy"),   QStringLiteral("Http"),    QStringLiteral("Kb"),     QStringLiteral("Mb"),
         QStringLiteral("Gb"),      QStringLiteral("of"),      QStringLiteral("Yandex"), QStringLiteral("Google"),
         QStringLiteral("Excel"),   QStringLiteral("Word"),    QStringLiteral("Loading"), QStringLiteral("succesfuly"),
@@ -130,7 +130,7 @@ QStringList englishWordsOf(const QString &text)
         QStringLiteral("Qt"),      QStringLiteral("libcurl"), QStringLiteral("OpenSSL"), QStringLiteral("English"),
         // Names and terms of the program's own Russian texts.
         QStringLiteral("Yahoo"),   QStringLiteral("Site"),    QStringLiteral("Explorer"), QStringLiteral("JavaScript"),
-        QStringLiteral("Mail"),    QStringLiteral("title"),   QStringLiteral("phpMorphy"), QStringLiteral("TimeOut"),
+        QStringLiteral("Mail"),    QStringLiteral("title"),   QStringLiteral("phpMorphy"),
         QStringLiteral("http"),    QStringLiteral("https"),   QStringLiteral("Mime"),    QStringLiteral("Monitor"), QStringLiteral("Online"),
         QStringLiteral("PageRank"), QStringLiteral("Microsoft"), QStringLiteral("noindex"), QStringLiteral("robots"),
         QStringLiteral("Rel"), QStringLiteral("Encode"), QStringLiteral("keywords"), QStringLiteral("html"),
@@ -152,8 +152,8 @@ QStringList englishWordsOf(const QString &text)
         // The sitemap protocol's change-frequency words of the link-database editor's menu.
         QStringLiteral("always"), QStringLiteral("hourly"), QStringLiteral("daily"), QStringLiteral("weekly"),
         QStringLiteral("monthly"), QStringLiteral("yearly"), QStringLiteral("never"),
-        // The synonym base editor: the main base's title, the import format's example line.
-        QStringLiteral("General"), QStringLiteral("word"), QStringLiteral("synonim"), QStringLiteral("wblist"),
+        // The synonym base editor: the import format's example line.
+        QStringLiteral("word"), QStringLiteral("synonim"), QStringLiteral("wblist"),
         // A script function the engine editor's hints name.
         QStringLiteral("EncodeURL"),
         // The proxy import rule's field names, in its field order and in the example over its list.

@@ -630,9 +630,7 @@ void HistoryGraphWindow::SaveColumns()
     ini.WriteBool(kSection, QStringLiteral("DateFilter2Use"), df2Check->isChecked());
     ini.WriteBool(kSection, QStringLiteral("UseDateFilter"), CheckBox2->isChecked());
     (void)SaveFormPositionAction(this, kSection, &ini, kPlaceKeys);
-    QString error;
-    if (!ini.UpdateFile(&error))
-        qWarning() << "pow.ini:" << error;
+    (void)ini.UpdateFileOrNote();
 }
 
 void HistoryGraphWindow::closeEvent(QCloseEvent *event)

@@ -550,9 +550,7 @@ void MonitorWindowBase::SaveParams()
     }
     ini.WriteInteger(QStringLiteral("hts"), QStringLiteral("ActiveSection"), index);
     writeParams(ini);
-    QString error;
-    if (!ini.UpdateFile(&error))
-        qWarning() << "pow.ini:" << error;
+    (void)ini.UpdateFileOrNote();
 }
 
 } // namespace qx

@@ -66,6 +66,7 @@ class MonitorCommands : public ::testing::Test {
 protected:
     QTemporaryDir home;
     QStringList messages;
+    QVector<TDefaultMessageBox::TSound> kinds; // each message's kind, which titles its box
     int answer = 2; // Cancel
     std::unique_ptr<TMonitorFullAnalizURLForm> w;
 
@@ -75,8 +76,9 @@ protected:
     {
         qputenv("QUORVEX_HOME", (home.path() + "/").toUtf8());
         QDir().mkpath(folder());
-        qx::SetMonitorAsker([this](QWidget *, const QString &text, auto, auto) {
+        qx::SetMonitorAsker([this](QWidget *, const QString &text, TDefaultMessageBox::TSound sound, auto) {
             messages << text;
+            kinds << sound;
             return answer;
         });
         TGraphWaitWindowCreateForm::SetNotice([this](QWidget *, const QString &text) { messages << text; });
@@ -874,16 +876,18 @@ TEST_F(SiteDialog, RefusalsAndFailuresKeepTheDialogAndWriteNothing)
     struct Case {
         const char *typed;
         const char *message; // the start of the message shown
+        TDefaultMessageBox::TSound kind; // a refusal warns, a failure is an error
     };
     const Case cases[] = {
-        {"localhost", "Укажите только хост сайта."},
-        {"http://localhost:8080/", "Укажите только хост сайта."},
-        {"A.RU", "Сайт [a.ru] уже находится в списке сайтов!"},
-        {"missing.example", "Ошибка обращения к сайту missing.example\n"},
+        {"localhost", "Укажите только хост сайта.", TDefaultMessageBox::mWarning},
+        {"http://localhost:8080/", "Укажите только хост сайта.", TDefaultMessageBox::mWarning},
+        {"A.RU", "Сайт [a.ru] уже находится в списке сайтов!", TDefaultMessageBox::mWarning},
+        {"missing.example", "Ошибка обращения к сайту missing.example\n", TDefaultMessageBox::mError},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         messages.clear();
+        kinds.clear();
         TAddNewURLinMonitopParamForm dialog(nullptr, &sites, nullptr, QString());
         dialog.show();
         dialog.Edit1()->setText(c.typed);
@@ -891,6 +895,7 @@ TEST_F(SiteDialog, RefusalsAndFailuresKeepTheDialogAndWriteNothing)
         dialog.Button2Click();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(c.message))) << messages[0].toStdString();
+        EXPECT_EQ(kinds.value(0), c.kind);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.NewSite(), nullptr);
         EXPECT_FALSE(dialog.Edit1()->text().isEmpty());

@@ -149,10 +149,10 @@ void TAddNewURLinMonitopParamForm::reject()
     QDialog::reject();
 }
 
-void TAddNewURLinMonitopParamForm::refuse(const QString &message)
+void TAddNewURLinMonitopParamForm::refuse(const QString &message, TDefaultMessageBox::TSound sound)
 {
     if (!message.isEmpty())
-        qx::AskMonitor(this, message);
+        qx::AskMonitor(this, message, sound);
     // The address box again, its text chosen, for the user to mend it.
     m_edit->setFocus(Qt::OtherFocusReason);
     m_edit->selectAll();
@@ -165,7 +165,7 @@ void TAddNewURLinMonitopParamForm::Button2Click()
         return;
     const QString typed = qx::MonitorSiteHost(m_edit->text());
     if (!qx::MonitorHostAccepted(typed)) {
-        refuse(qx::str::fm_site_host_only);
+        refuse(qx::str::fm_site_host_only, TDefaultMessageBox::mWarning);
         return;
     }
     DomainConverter().InitializeTableEncoding();
@@ -173,7 +173,7 @@ void TAddNewURLinMonitopParamForm::Button2Click()
     const qx::SiteHostParts parts = qx::SplitSiteHost(typed);
     const QString host = DomainConverter().Decode(parts.name) + parts.port;
     if (m_sites->GetURL_2(host, -1)) {
-        refuse(qx::str::fm_site_exists.Text().arg(host));
+        refuse(qx::str::fm_site_exists.Text().arg(host), TDefaultMessageBox::mWarning);
         return;
     }
 
@@ -194,11 +194,11 @@ void TAddNewURLinMonitopParamForm::Button2Click()
     m_stopCheck = nullptr;
     setChecking(false);
     if (stopped) {
-        refuse(QString());
+        refuse(QString(), TDefaultMessageBox::mInformation);
         return;
     }
     if (!check->Answered()) {
-        refuse(qx::str::fm_site_failed.Text().arg(host, check->ErrorText()));
+        refuse(qx::str::fm_site_failed.Text().arg(host, check->ErrorText()), TDefaultMessageBox::mError);
         return;
     }
 

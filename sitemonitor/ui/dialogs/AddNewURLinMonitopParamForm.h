@@ -2,6 +2,8 @@
 // The site dialog of the monitor: the host of a new site and the section it goes into. OK checks that
 // the host is new and that the site answers (off the GUI thread, "&Отмена" stops the check), then
 // creates the site with its favicon and writes it.
+#include "foundation/ui/components/DefaultMessageBox.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -49,7 +51,8 @@ protected:
 private:
     void setChecking(bool on);
     // After a refusal (its message, when there is one): the address box gets the focus back.
-    void refuse(const QString &message);
+    // Tells `message` (nothing when empty) in a box of kind `sound` and gives the address box back.
+    void refuse(const QString &message, TDefaultMessageBox::TSound sound);
 
     TURLListElements *const m_sites;
     QLineEdit *m_edit = nullptr;

@@ -85,7 +85,7 @@ void TMonitorURLHistoryForm::FillFinished()
 
 void TMonitorURLHistoryForm::ShowResultText(const QString &text)
 {
-    qx::AskMonitor(this, text);
+    qx::AskMonitor(this, text, qx::RunEndSound(text));
 }
 
 void TMonitorURLHistoryForm::SortBy(int column, Qt::SortOrder order)

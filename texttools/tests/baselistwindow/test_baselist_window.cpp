@@ -8,6 +8,7 @@
 #include "settings/SettingsStore.h"
 #include "texttools/synonymizer/DictDownloadStrings.h"
 #include "texttools/synonymizer/SynBase.h"
+#include "texttools/synonymizer/SynBaseList.h"
 #include "texttools/synonymizer/Synonimizer.h"
 #include "texttools/synonymizer/SynonimizerWindowModel.h"
 #include "texttools/tests/dictdownload/DictServer.h"
@@ -139,7 +140,9 @@ TEST_F(BaseListRoot, SynBaseListWindowChecksTheBasesAndShowsErrorsInRed)
     auto w = open(engine);
     ASSERT_EQ(w->Rows().size(), 4u);
     const int general = rowOf(*w, "ru_sdb.db"), gone = rowOf(*w, "gone.db");
-    EXPECT_EQ(w->CellText(general, 0), QString("General"));
+    // The main base by its name in the program's language; the list keeps the name it was stored with.
+    EXPECT_EQ(w->CellText(general, 0), QString("Общая"));
+    EXPECT_EQ(qx::synbaselist::Entry(engine, "ru_sdb.db")->GetVal("name")->AsString(), QString("General"));
     EXPECT_EQ(w->CellText(general, 2), QString("3"));
     EXPECT_TRUE(cell(*w, general, 1, Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(cell(*w, general, 0, Qt::ForegroundRole).value<QColor>(), QColor(0, 64, 128));

@@ -140,6 +140,12 @@ TEST(SynBaseList, DefaultEntryFirstActiveBaseAndCurrentChoice)
     EXPECT_EQ(general->GetVal("name")->AsString(), "General");
     EXPECT_FALSE(QFile::exists(syn.BaseListPath())); // written only at the first save
     EXPECT_EQ(syn.GetFirstDataBaseToLoad(), "ru_sdb.db"); // missing, still the main file
+    // Shown in the program's language, stored as it was; another base that happens to be called
+    // "General" keeps its name.
+    EXPECT_EQ(syn.CurrentBaseTitle, "Общая");
+    EXPECT_EQ(TSynonimizer::ShownBaseName("ru_sdb.db", "General"), "Общая");
+    EXPECT_EQ(TSynonimizer::ShownBaseName("ru_sdb.db", "Моя"), "Моя");
+    EXPECT_EQ(TSynonimizer::ShownBaseName("other.db", "General"), "General");
 
     // A list with an active entry whose file is gone, an unsafe key and two real bases.
     root.makeBase("second.db", "");

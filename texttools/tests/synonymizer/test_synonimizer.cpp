@@ -393,7 +393,7 @@ TEST(SynonimizerInit, StatesMessagesAndNoFileCreated)
         EXPECT_EQ(syn.InitState(), 2);
         EXPECT_EQ(steps, QList<int>({0, 1, 2, 4}));
         EXPECT_TRUE(syn.GetAfterInitializeStatusString().startsWith(
-            "Текущая база: <B><A href=\"base:ru_sdb.db\">General</A></B>"));
+            "Текущая база: <B><A href=\"base:ru_sdb.db\">Общая</A></B>"));
     }
     // Abort while the dictionaries load; the keep-in-memory option reaches the morphology only with it on.
     for (bool useMorphy : {true, false}) {

@@ -314,7 +314,7 @@ TEST(SynWindowBases, MenuSwitchesBaseAndMissingBaseStates)
     QStringList captions;
     for (QAction *a : menu->actions())
         captions << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(captions, QStringList({"General", "second", "gone  (File not found!)", "-", "Управление списком баз словарей"}));
+    EXPECT_EQ(captions, QStringList({"Общая", "second", "gone  (File not found!)", "-", "Управление списком баз словарей"}));
     menu->hide();
     QAction *second = menu->findChild<QAction *>("selbase_1");
     if (!second)

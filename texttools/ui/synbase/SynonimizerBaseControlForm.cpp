@@ -162,7 +162,7 @@ TSynonimizerBaseControlForm::TSynonimizerBaseControlForm(TSynonimizer &engine, c
         throw std::runtime_error(fill(qx::str::sbe_unknownbase, {fileName}).toStdString());
     const TValList *fields = entry->AsList();
     const TVal *name = fields ? fields->GetVal(QStringLiteral("name")) : nullptr;
-    m_title = name ? name->AsString() : QString();
+    m_title = TSynonimizer::ShownBaseName(fileName, name ? name->AsString() : QString());
     setWindowTitle(fill(qx::str::sbe_caption, {m_title, fileName}));
     m_panels[2]->setText(m_title + QStringLiteral(", ") + fileName);
     m_path = engine.BaseFilePath(fileName);
@@ -405,7 +405,7 @@ void TSynonimizerBaseControlForm::SaveOptionsForm()
     ini.WriteInteger(QStringLiteral("Host"), QStringLiteral("ListWidth"), m_list->width());
     (void)qx::SaveFormPositionAction(this, kPlacement, &ini);
     (void)QDir().mkpath(QFileInfo(OptionsFile()).absolutePath());
-    (void)ini.UpdateFile();
+    (void)ini.UpdateFileOrNote();
 }
 
 // Window life ---------------------------------------------------------------------------------------------

@@ -163,7 +163,9 @@ TEST_F(ProxyCheckPeers, TinyproxyFetchesTheTargetOrOpensATunnel)
     plain->RestoreChecking();
     login->RestoreChecking();
     EXPECT_FALSE(plain->CheckProxyServer());
-    EXPECT_EQ(plain->FErrorText, "Http header code proxy connection to host is not a 200 (http code: 407)");
+    // The tunnel refused, said in the program's language with the host asked for.
+    EXPECT_EQ(plain->FErrorText, qx::ProgramText(qx::str::chproxy_fail_code, {"127.0.0.1:" + port, "407"}));
+    EXPECT_EQ(plain->FErrorText, "Прокси сервер ответил на запрос 127.0.0.1:" + port + " кодом HTTP 407");
     EXPECT_TRUE(login->CheckProxyServer()) << login->FErrorText.toStdString();
     EXPECT_EQ(target().requestCount(), 1); // a tunnel only: no page asked for
     // No CONNECT host: the page again, not a tunnel.
@@ -344,20 +346,22 @@ TEST_F(ProxyCheckPeers, OnlyTheTargetsPageProvesAProxy)
 
 TEST_F(ProxyCheckPeers, MisbehavingHttpProxies)
 {
+    const QString notHttp = qx::ProgramText(qx::str::chproxy_fail_answer, {"[::1]:443", qx::str::chproxy_sock_not_http.Text()});
     const struct {
         const char *name;
         QByteArray answer;
         bool works;
-        const char *error; // expected text; "*" any non-empty
+        QString error; // expected text; "*" any non-empty
     } cases[] = {
         // The tunnel's far end answers (whatever its code): the proxy relays.
         {"200", "HTTP/1.0 200 Connection established\r\n\r\nHTTP/1.0 404 Not Found\r\n\r\n", true, ""},
         // A tunnel granted through which nothing comes.
         {"200, then nothing", "HTTP/1.0 200 Connection established\r\n\r\n", false, "closed"},
+        // A tunnel refused, an answer that is no status line: said in the program's language.
         {"403", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", false,
-         "Http header code proxy connection to host is not a 200 (http code: 403)"},
-        {"empty line", "\r\n", false, "Http header code proxy connection to host is not a 200 (http code: 0)"},
-        {"garbage", "\x01\x02zzz\r\n\r\n", false, "Http header code proxy connection to host is not a 200 (http code: 0)"},
+         "Прокси сервер ответил на запрос [::1]:443 кодом HTTP 403"},
+        {"empty line", "\r\n", false, notHttp},
+        {"garbage", "\x01\x02zzz\r\n\r\n", false, notHttp},
         {"close", "", false, "*"},
     };
     for (const auto &c : cases) {
@@ -375,13 +379,13 @@ TEST_F(ProxyCheckPeers, MisbehavingHttpProxies)
         TProxyCheckerItem *item = add(s.port(), 0, "u", "p");
         EXPECT_EQ(item->CheckProxyServer(), c.works) << c.name;
         EXPECT_TRUE(item->FTested) << c.name;
-        if (QByteArray(c.error) == "*")
+        if (c.error == "*")
             EXPECT_FALSE(item->FErrorText.isEmpty()) << c.name;
-        else if (QByteArray(c.error) == "closed") // closed, or reset as the request meets the closed connection
+        else if (c.error == "closed") // closed, or reset as the request meets the closed connection
             EXPECT_TRUE(item->FErrorText.startsWith(qx::ProgramText(qx::str::chproxy_fail_answer, {"http://[::1]:443/", ""})))
                 << c.name;
         else
-            EXPECT_EQ(item->FErrorText, c.error) << c.name;
+            EXPECT_EQ(item->FErrorText, c.error) << c.name << ": " << item->FErrorText.toStdString();
         ASSERT_EQ(s.requestCount(), 1) << c.name;
         EXPECT_EQ(s.last().requestLine(), "CONNECT [::1]:443 HTTP/1.0") << c.name;
         EXPECT_EQ(s.last().header("Proxy-Authorization"), "Basic dTpw") << c.name;

@@ -569,7 +569,7 @@ void TCheckProxyServiceForm::saveSettings()
     // The list goes with the window: it is back, results and all, at the next opening.
     QString listError;
     if (!m_controller->SaveList(&listError))
-        qWarning("%s", qPrintable(m_controller->WorkListFile() + QStringLiteral(": ") + listError));
+        qx::NoteFailedSave(m_controller->WorkListFile(), listError);
     TMemIniFile ini(dataIni());
     const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     if (state == 0) {
@@ -580,12 +580,10 @@ void TCheckProxyServiceForm::saveSettings()
         ini.WriteInteger(kSection, QStringLiteral("HWPosT"), 0);
     }
     ini.WriteInteger(kSection, QStringLiteral("HWState"), state == 1 ? 0 : state);
-    [[maybe_unused]] const bool saved = ini.UpdateFile();
+    (void)ini.UpdateFileOrNote();
     m_controller->SaveOptions();
     // A layout not kept leaves the one kept before.
-    QString why;
-    if (!qx::SaveFileAtomic(m_headerFile, uList->header()->saveState(), &why))
-        qWarning("%s", qPrintable(m_headerFile + QStringLiteral(": ") + why));
+    (void)qx::SaveFileOrNote(m_headerFile, uList->header()->saveState());
 }
 
 void TCheckProxyServiceForm::done(int result)
