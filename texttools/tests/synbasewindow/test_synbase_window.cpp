@@ -182,9 +182,9 @@ TEST(SynBaseEditorWindow, CurrentBaseIsSharedLoadedEditedWithF2AndLeftOpen)
     Editor e;
     TSynonimizerBaseControlForm &f = e.open();
     EXPECT_TRUE(f.SharesEngineConnection());
-    EXPECT_EQ(f.windowTitle(), "Управление базой [General - ru_sdb.db]");
+    EXPECT_EQ(f.windowTitle(), "Управление базой [Общая - ru_sdb.db]"); // the main base by its name in the interface language
     EXPECT_EQ(f.StatusPanel(1)->text(), "Активная");
-    EXPECT_EQ(f.StatusPanel(2)->text(), "General, ru_sdb.db");
+    EXPECT_EQ(f.StatusPanel(2)->text(), "Общая, ru_sdb.db");
     EXPECT_EQ(e.words(), QStringList({"кошка:1", "дом:2", "быстрый:0"}));
     EXPECT_EQ(f.StatusPanel(0)->text(), "Всего записей: 3");
     EXPECT_TRUE(e.notices.isEmpty());
