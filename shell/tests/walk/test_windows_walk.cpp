@@ -33,6 +33,7 @@
 #include "shell/ui/ServiceMenuGroups.h"
 #include "shell/ui/ServiceWindow.h"
 #include "shell/ui/ShellWindowsCatalog.h"
+#include "web/tests/AnswerMessageBoxes.h"
 #include "positions/ui/monitor/PositionMonitorForm.h"
 #include "foundation/ui/components/SelectRegionForm.h"
 #include "positions/ui/competitors/AddEnginePositionForm.h"
@@ -351,9 +352,12 @@ TEST_F(WindowsWalk, SectionTabsAndStatusPanelsShowTheirCountsAndLinesWhole)
     }
     for (const int language : {TLacaleAppObject::English, TLacaleAppObject::Russian}) {
         Language chosen(language);
+        // The listed sites have no files of their own: the load names them in one box, answered here.
+        test::AnswerMessageBoxes answers;
         std::unique_ptr<TServiceWindow> sitemap(ServiceFactoryFor(kServiceSiteMap)());
         walk::ShowForWalk(sitemap.get(), true);
         ASSERT_TRUE(WaitFor([&] { return sitemap->LoadState() == TServiceWindow::Loaded; }, std::chrono::minutes(5)));
+        EXPECT_TRUE(WaitFor([&] { return answers.Texts().size() == 1; })) << answers.Texts().size();
         auto *tabs = sitemap->findChild<TSiteMapTabSet *>();
         ASSERT_NE(tabs, nullptr);
         ASSERT_TRUE(WaitFor([&] { return tabs->ShownText(0).contains(QLatin1String("[20000]")); }))
