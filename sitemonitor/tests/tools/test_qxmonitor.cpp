@@ -2,6 +2,7 @@
 // scan ended by SIGTERM.
 #include "foundation/core/ProgramVersion.h"
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/Sanitizers.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "sitemonitor/model/MonitorFiles.h"
 #include "web/tests/fakes/FakeHttpService.h"
@@ -247,6 +248,7 @@ namespace {
 // program ends by itself, the first site keeps its value.
 TEST_F(QxMonitor, SigtermStopsAScanKeepingTheSitesMeasured)
 {
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     qx::TFakeHttpService slow;
     slow.routeBody("~/u\\?ver=2&url=.*s1\\.ru.*", "text/xml",
                    "<?xml version=\"1.0\"?><urlinfo><tcy rang=\"4\" value=\"101\"/></urlinfo>");
