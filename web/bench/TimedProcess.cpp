@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -46,6 +47,14 @@ TimedProcess RunTimedProcess(const QString &program, const QStringList &args, co
         runArgs.prepend(cpus);
         runArgs.prepend(QStringLiteral("-c"));
         run = QStringLiteral("taskset");
+    }
+    // QX_BENCH_WRAP runs every timed program under a profiler, e.g. "perf record -g -o /tmp/p.data --"
+    // (the figures then are the profiler's, not the program's).
+    const QStringList wrap = qEnvironmentVariable("QX_BENCH_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!wrap.isEmpty()) {
+        runArgs.prepend(run);
+        runArgs = wrap.mid(1) + runArgs;
+        run = wrap.first();
     }
     // The CPU of children is counted once they are reaped: the difference is this one's.
     const double cpuBefore = cpuOfChildren();
@@ -109,9 +118,13 @@ double SideSeries::medianCpu(int side) const
 SideSeries RunInTurns(const std::vector<BenchSide> &sides, int rounds)
 {
     SideSeries s;
+    // QX_BENCH_SIDES ("0,2") runs only the sides of those ids, e.g. to profile one of them.
+    QSet<int> only;
+    for (const QString &id : qEnvironmentVariable("QX_BENCH_SIDES").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        only.insert(id.toInt());
     for (int round = 0; round < rounds && s.problem.isEmpty(); ++round)
         for (const BenchSide &side : sides) {
-            if (side.rounds > 0 && round >= side.rounds)
+            if ((side.rounds > 0 && round >= side.rounds) || (!only.isEmpty() && !only.contains(side.id)))
                 continue;
             SideRun r = side.run();
             if (!r.problem.isEmpty()) {
@@ -127,6 +140,10 @@ bool ReportSide(benchmark::State &state, const SideSeries &series, int side, dou
 {
     if (!series.problem.isEmpty()) {
         state.SkipWithError(series.problem.toUtf8().constData());
+        return false;
+    }
+    if (!series.runs.count(side)) {
+        state.SkipWithError("not run (QX_BENCH_SIDES)");
         return false;
     }
     const std::vector<SideRun> &runs = series.runs.at(side);

@@ -6,6 +6,9 @@
 // `taskset -c $QX_BENCH_CPUS`; the benchmark process itself, with the servers it starts (lighttpd,
 // tinyproxy), stays on the cores it was started on. The time is wall time from the start to the
 // exit; the CPU time is the user plus system time of the process (and of its threads).
+//
+// For profiling one side: QX_BENCH_SIDES ("0,2") runs only the sides of those ids, and QX_BENCH_WRAP runs
+// every timed program under the given command, e.g. "perf record -g -o /tmp/p.data --".
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -5,6 +5,8 @@
 #include "web/html/HtmlTagParser.h"
 #include "foundation/core/TextCodec.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 bool IsRegexSpace(QChar c)
@@ -207,12 +209,13 @@ QString TEncodeClass::ConvertCharsetData(const QByteArray &text) const
 {
     const QString charset = CanonicalCharset(CharsetName(CharsetOfPage(text)));
     QString converted;
-    // A UTF-8 page, the common case, is decoded by Qt (iconv reads it several times slower). Qt puts a
-    // replacement character for every sequence that is not UTF-8, so a text without one read valid
-    // bytes; a page with one (of its own or Qt's) takes iconv's way, as every other charset does.
+    // A UTF-8 page, the common case, is decoded by Qt (iconv reads it several times slower); the decoder
+    // tells whether every byte was valid UTF-8, which iconv reads the same. A page with a byte sequence
+    // that is not UTF-8 takes iconv's way, as every other charset does.
     if (IsUtf8Name(charset)) {
-        converted = QString::fromUtf8(text);
-        if (!converted.contains(QChar::ReplacementCharacter))
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+        converted = utf8.decode(text);
+        if (!utf8.hasError())
             return StripBom(std::move(converted));
     }
     if (!charset.isEmpty() && ConvertFromCharset(text, charset, converted))
