@@ -15,7 +15,7 @@
 //   replaced_pct  replaced words per cent of all words; agree_pct and same_pos_pct as above.
 // Each figure is given for both bases of a language: the curated base the program ships (its main
 // base, built from texttools/synonymizer/curated/) and the broad base built from the thesaurus; and the
-// second measure for each gold set there is (gold_*.txt, gold2_*.txt: prose of other kinds, written
+// second measure for each gold set there is (gold_*.txt; gold2_*.txt and gold3_*.txt: prose of other kinds, written
 // after the bases were frozen). Arguments: language (0 ru, 1 en), base (0 curated, 1 broad), gold set.
 // QX_SYNQUALITY_FAULTS=1 prints every fault found. Needs lttoolbox, apertium, cg3, apertium-rus-ukr,
 // apertium-eng-spa, mythes-ru, mythes-en-us and wordnet-base (scripts/packages.txt).
@@ -33,6 +33,11 @@
 #include <memory>
 
 namespace {
+
+// Gold set 1 is news prose; sets 2 and 3 are prose of other kinds, each written after the bases it
+// measures were frozen.
+QString goldName(int set) { return set == 1 ? QStringLiteral("gold") : QStringLiteral("gold%1").arg(set); }
+const char *goldFile(int set) { return set == 3 ? "gold3.txt" : set == 2 ? "gold2.txt" : "gold.txt"; }
 
 constexpr int kSeeds = 5;
 
@@ -92,7 +97,7 @@ struct Language {
         gold::Text text;
         gold::Judge judge;
         QVector<synread::Word> original;
-    } golds[3];
+    } golds[4];
 
     explicit Language(int language) : id(language)
     {
@@ -131,10 +136,10 @@ struct Language {
             return;
         for (Root &r : roots)
             r.write("text.txt", text);
-        for (int set = 1; set <= 2; ++set) {
+        for (int set = 1; set <= 3; ++set) {
             Gold &g = golds[set];
-            const QString file = QStringLiteral(QX_SOURCE_DIR "/texttools/bench/data/") + (set == 2 ? "gold2_" : "gold_") +
-                                 (language == 1 ? "en.txt" : "ru.txt");
+            const QString file = QStringLiteral(QX_SOURCE_DIR "/texttools/bench/data/") + goldName(set) +
+                                 (language == 1 ? "_en.txt" : "_ru.txt");
             if (!QFileInfo::exists(file)) {
                 g.error = "no gold set " + file;
                 continue;
@@ -143,7 +148,7 @@ struct Language {
                 !synread::Read(language, g.text.plain, g.original, true, &g.error))
                 continue;
             for (Root &r : roots)
-                r.write(set == 2 ? "gold2.txt" : "gold.txt", g.text.plain);
+                r.write(goldFile(set), g.text.plain);
         }
     }
 
@@ -183,7 +188,7 @@ Language &language(int id)
 QString label(int language, int base, int set = 0)
 {
     return QStringLiteral("%1 %2%3").arg(language == 1 ? "en" : "ru", base == 1 ? "broad" : "curated",
-                                         set == 2 ? " gold2" : set == 1 ? " gold" : "");
+                                         set > 0 ? QStringLiteral(" ") + goldName(set) : QString());
 }
 
 void BM_RewrittenTextReadsRight(benchmark::State &state)
@@ -248,7 +253,7 @@ void BM_RewrittenTextKeepsItsMeaning(benchmark::State &state)
             QString rewritten;
             QVector<synread::Word> after;
             QString error;
-            if (!l.rewrite(base, seed, rewritten, set == 2 ? "gold2.txt" : "gold.txt") ||
+            if (!l.rewrite(base, seed, rewritten, goldFile(set)) ||
                 !synread::Read(l.id, rewritten, after, false, &error)) {
                 state.SkipWithError((l.error + error).toUtf8().constData());
                 return;
@@ -295,7 +300,7 @@ BENCHMARK(BM_RewrittenTextReadsRight)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_RewrittenTextKeepsItsMeaning)
-    ->ArgsProduct({{0, 1}, {0, 1}, {1, 2}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 2, 3}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
