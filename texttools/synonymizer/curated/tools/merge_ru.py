@@ -8,14 +8,18 @@ A line "-word" leaves a frequent form out (not a content word). Multi-word
 thesaurus candidates are dropped as "phrase" (the base holds single words).
 A second reading is a line "headword pos 2|kept|drops" in a later file: its
 kept list replaces the first one ("=" confirms it as it stands) and a pair it
-drops is named with "@2" after its kind.
+drops is named with "@2" after its kind. A third reading, "headword pos 3|kept|drops"
+in a still later file, reads the same way (its kept list stands, a pair it
+drops carries "@2": dropped at a later reading); the entry stays "2" in the
+output (read at least twice), and a synonym it keeps is no longer listed
+among the dropped ones.
 
 A file given after "--amend" holds amendments applied once every reading is
 in (amend.py).
 
 Usage (from this folder):
   merge_ru.py /usr/share/mythes/th_ru_RU_v2.dat ../curated_ru.txt judged/b*.txt judged/r2*.txt judged/r3*.txt \
-      --amend judged/r4morph.txt
+      judged/r5?.txt --amend judged/r4morph.txt --amend judged/r5morph.txt
 The header lines ('#') of the output file are kept.
 """
 import json, re, sys
@@ -81,6 +85,11 @@ def main():
                 elif (word, pos) not in seen:
                     errors.append(f'{jf}: {word}: candidate {c} not judged')
             key = (word, pos)
+            third = reads == '3'
+            if third:
+                if key not in seen:
+                    raise SystemExit(f'{jf}: {word} {pos}: a third reading of an entry never read')
+                reads = '2'
             if key in seen and reads != '2':
                 raise SystemExit(f'{jf}: {word} {pos} twice')
             if key in seen and kept == ['=']:
@@ -96,6 +105,9 @@ def main():
                 merged = dict(first['named'])
                 merged.update(named)
                 named = merged
+                if third:
+                    keep = {re.sub(r'/[pti]+$', '', x).replace('ё', 'е') for x in kept}
+                    named = {w: k for w, k in named.items() if w.replace('ё', 'е') not in keep}
                 default = default or first['default']
                 dropped = [f'{w}:{k}' for w, k in named.items()]
                 for c in th.get(word, []):
