@@ -7,11 +7,13 @@
 // URL given. --template loads a saved template first (its link text and pages); --save-template saves
 // the pages before the run. Prints a line a page in list order: status digit, TAB, the link position
 // with two decimals, TAB, URL, TAB, result text; then "peak threads: N" and each run message as
-// "message: TEXT". Exit 2 on bad arguments, 1 when a file could not be read or written.
+// "message: TEXT". Exit 2 on bad arguments, 1 when a file could not be read or written. SIGTERM, SIGHUP
+// or Ctrl+C during the run stops it as the window's Stop does: the pages print as they stand.
 #include "audits/backlink/BackLinkFiles.h"
 #include "audits/backlink/BackLinkRun.h"
 #include "foundation/core/ConsoleOutput.h"
 #include "foundation/locale/LacaleAppObject.h"
+#include "foundation/threads/TerminationSignals.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
@@ -179,6 +181,7 @@ int main(int argc, char *argv[])
                 TCheckLinkSetOnUrlAction run(pages, o.threads, params);
                 QEventLoop loop;
                 QObject::connect(&run, &TCheckLinkSetOnUrlAction::RunFinished, &loop, &QEventLoop::quit);
+                const qx::RunStopOnSignals stop([&run] { run.Runner().Abort(); });
                 run.Start();
                 if (!run.Finished())
                     loop.exec();

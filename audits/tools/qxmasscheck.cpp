@@ -6,6 +6,8 @@
 // Prints, per URL in the given order: the URL, a TAB and each run column's value ("-" when the row holds
 // none), then a TAB and the row's error text; then "rows: N, errors: E". Run messages print as
 // "message: TEXT". The data root is $QUORVEX_HOME; settings and endpoints come from its dataparam.ini.
+// SIGTERM, SIGHUP or Ctrl+C during the run stops it as the window's Stop does: the rows checked by then
+// are printed with their values, the others as they stand.
 // Exit 0 when the run reached its end, 1 on a failure to start, 2 on bad arguments.
 #include "audits/masscheck/MassCheckColumns.h"
 #include "audits/masscheck/MassCheckParamsLoader.h"
@@ -14,6 +16,7 @@
 #include "foundation/core/ConsoleOutput.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/MainThreadQueue.h"
+#include "foundation/threads/TerminationSignals.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "settings/SettingsStore.h"
 #include "web/cache/CashClass.h"
@@ -150,6 +153,7 @@ int main(int argc, char *argv[])
             TMainThreadQueue::Instance().EnsureNotifier();
             QEventLoop loop;
             QObject::connect(&run->Runner(), &TThreadsListAction::RunFinished, &loop, &QEventLoop::quit);
+            const qx::RunStopOnSignals stop([&run] { run->Runner().Abort(); });
             run->Runner().Start();
             if (!run->Runner().AllDone())
                 loop.exec();

@@ -7,12 +7,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 int g_pipe[2] = {-1, -1};
+std::function<void()> g_stopRun; // the living RunStopOnSignals' stop, on the main thread only
 
 extern "C" void onTerminationSignal(int)
 {
@@ -57,3 +59,16 @@ void qx::QuitOnTerminationSignals(QObject *parent)
             QCoreApplication::quit();
     });
 }
+
+qx::RunStopOnSignals::RunStopOnSignals(std::function<void()> stop)
+{
+    g_stopRun = std::move(stop);
+    OnTerminationSignals(QCoreApplication::instance(), [] {
+        if (g_stopRun)
+            g_stopRun();
+        else
+            std::_Exit(1);
+    }, true);
+}
+
+qx::RunStopOnSignals::~RunStopOnSignals() { g_stopRun = nullptr; }

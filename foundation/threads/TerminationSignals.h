@@ -16,4 +16,15 @@ void OnTerminationSignals(QObject *parent, std::function<void()> onSignal, bool 
 // main window takes it.
 void QuitOnTerminationSignals(QObject *parent);
 
+// A console driver's run: while one lives, SIGTERM, SIGHUP and SIGINT call `stop` (the run's own stop,
+// which keeps what it did, and the driver ends as after a stop); outside a run they end the program at
+// once, as their default does. Needs the QCoreApplication.
+class RunStopOnSignals {
+public:
+    explicit RunStopOnSignals(std::function<void()> stop);
+    ~RunStopOnSignals();
+    RunStopOnSignals(const RunStopOnSignals &) = delete;
+    RunStopOnSignals &operator=(const RunStopOnSignals &) = delete;
+};
+
 } // namespace qx

@@ -12,6 +12,8 @@
 // of depth 30 per engine column. scan checks every query in every engine column with the settings of
 // dataparam.ini; --engine-base points engine CODE's search host at URL. Each check prints
 // "HOST<TAB>QUERY<TAB>COLUMN<TAB>POSITION<TAB>PAGE<TAB>COUNT<TAB>DATE", each failure "failed: TEXT".
+// SIGTERM, SIGHUP or Ctrl+C during a scan stops it as the window's Stop does: each query checked by
+// then keeps its values.
 // list prints the latest values the same way; pack keeps one history row per day and series.
 // load runs the window's loader without the window (making the default columns with their region lists
 // on a first start): "status<TAB>PERCENT<TAB>TEXT" per step, "skipped<TAB>ID" per section whose id
@@ -22,6 +24,7 @@
 #include "foundation/core/DataFolder.h"
 #include "foundation/locale/LacaleAppObject.h"
 #include "foundation/threads/MultiThreadItem.h"
+#include "foundation/threads/TerminationSignals.h"
 #include "foundation/threads/ThreadsListAction.h"
 #include "positions/check/PositionScaners.h"
 #include "positions/history/PositionHistory.h"
@@ -208,8 +211,11 @@ int scan(Model &m, QStringList args)
     if (threads == 1) {
         auto worker = qx::MakeWorker<TPositionMonitorScaner>(nullptr, nullptr, columns, queries);
         worker->OnUnitDone = printCheck;
+        const qx::RunStopOnSignals stop([] { qx::StopWorkers(); });
         worker->ProcessAction();
-        (void)worker->WaitFor();
+        // The wait lets the event loop in now and then, where a termination signal is read.
+        while (!worker->WaitFor(50))
+            QCoreApplication::processEvents();
         QStringList failed{worker->ResultText(), worker->Failures().Summary()};
         failed.removeAll(QString());
         for (const QString &text : failed)
@@ -231,6 +237,7 @@ int scan(Model &m, QStringList args)
     };
     QObject::connect(&runner, &TThreadsListAction::RunFinished, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    const qx::RunStopOnSignals stop([&runner] { runner.Abort(); });
     runner.Start();
     if (!runner.AllDone())
         QCoreApplication::exec();

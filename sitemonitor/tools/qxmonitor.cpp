@@ -68,24 +68,6 @@ void serveUntil(const std::function<bool()> &done)
     }
 }
 
-// While it lives, a termination signal stops the run as the user's stop does; outside a run it ends the
-// program at once, as the signal's default does.
-std::function<void()> g_stopRun;
-
-struct StopOnSignals {
-    explicit StopOnSignals(std::function<void()> stop)
-    {
-        g_stopRun = std::move(stop);
-        qx::OnTerminationSignals(QCoreApplication::instance(), [] {
-            if (g_stopRun)
-                g_stopRun();
-            else
-                std::_Exit(1);
-        }, true);
-    }
-    ~StopOnSignals() { g_stopRun = nullptr; }
-};
-
 struct NoSections : qx::MonitorSections {
     void LoadList() override {}
     void IncSectionCount(const QString &, bool) override {}
@@ -181,7 +163,7 @@ int scan(Monitor &m, int threads, const QStringList &titles)
         qx::ScanProgress progress;
         auto worker = qx::MakeWorker<TFullParamsMonitorScaner>(&progress, sites, columns, nullptr, nullptr);
         worker->OnEvent = print;
-        const StopOnSignals stop([] { qx::StopWorkers(); });
+        const qx::RunStopOnSignals stop([] { qx::StopWorkers(); });
         worker->ProcessAction();
         serveUntil([&] { return progress.canClose; });
         // The run's message: its error (the run did not reach its end), then what it could not measure.
@@ -205,7 +187,7 @@ int scan(Monitor &m, int threads, const QStringList &titles)
         w->Failures = &failures;
         worker = w;
     };
-    const StopOnSignals stop([&runner] { runner.Abort(); });
+    const qx::RunStopOnSignals stop([&runner] { runner.Abort(); });
     runner.Start();
     serveUntil([&] { return runner.AllDone(); });
     for (const auto &f : runner.Failures())

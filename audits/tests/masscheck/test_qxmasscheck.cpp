@@ -1,5 +1,5 @@
 // qxmasscheck against python's static server: the URL column, the site's IP and its name, a 404 and a
-// closed port, and the column file it leaves in the data folder.
+// closed port, and the column file it leaves in the data folder; SIGTERM in the middle of a run.
 #include "audits/tests/common/IniOracle.h"
 #include "foundation/testsupport/Sanitizers.h"
 #include "audits/tests/common/PythonSite.h"
@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +80,47 @@ TEST(MassCheckTool, PythonServerRowsAndTheColumnFile)
     ASSERT_EQ(sections.size(), 4);
     for (const QString &s : sections.mid(1))
         EXPECT_NE(qx::test::IniValue(file, s, "Name"), "IP");
+}
+
+// SIGTERM while a URL's server never answers stops the run as the window's Stop does: the program
+// ends by itself and prints every row, the one checked by then with its values.
+TEST(MassCheckTool, SigtermStopsTheRunAndPrintsTheRows)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    QTemporaryDir home, site;
+    ASSERT_TRUE(home.isValid() && site.isValid());
+    {
+        QFile index(site.path() + "/index.html");
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("<html><body>hello</body></html>");
+    }
+    qx::test::PythonSite server(site.path());
+    ASSERT_GT(server.Port(), 0) << server.Problem().toStdString();
+    // Connections wait in the listening socket's queue: the request goes out and no answer ever comes.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString good = QString("http://127.0.0.1:%1/").arg(server.Port());
+    const QString stalled = QString("http://127.0.0.1:%1/").arg(silent.serverPort());
+    QProcess tool;
+    tool.setProcessEnvironment(loopbackEnv(home.path()));
+    tool.start(QX_MASSCHECK_TOOL, {"--sleep", "0", "--threads", "1", "--column", "URL=2:0",
+                                   "--column", "IP=1:2", good, stalled});
+    ASSERT_TRUE(tool.waitForStarted());
+    // One thread: the second URL is asked (its page tested first) only once the first row is done.
+    ASSERT_TRUE(silent.waitForNewConnection(120000));
+    ::kill(pid_t(tool.processId()), SIGTERM);
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    server.Stop();
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    QStringList lines = output.split('\n', Qt::SkipEmptyParts);
+    // The run's own word on the stop comes first, as the window shows it.
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.takeFirst().startsWith("message: ")) << output.toStdString();
+    ASSERT_EQ(lines.size(), 3) << output.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(good + "\t" + good + "\t127.0.0.1\t")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(stalled + "\t")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("rows: 2")) << lines[2].toStdString();
 }
 
 } // namespace
