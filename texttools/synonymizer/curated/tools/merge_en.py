@@ -11,7 +11,9 @@ A second reading is a line "headword pos 2|kept|drops" in a later file: its
 kept list replaces the first one ("=" confirms it as it stands) and a pair it
 drops is named with "@2" after its kind. A third reading ("headword pos
 3|kept|drops", files r5*.txt) does the same with "@3"; it may keep a word an
-earlier reading dropped (the pair is then taken out of the dropped ones).
+earlier reading dropped (the pair is then taken out of the dropped ones). The
+base's reader knows two readings, so the output names a third as a second
+(reads 2, drops "@2").
 
 Candidates of a headword are the plain members of the rows of mythes-en-us
 (WordNet 3.0's synsets) with its part of speech; terms the thesaurus marks
@@ -122,12 +124,13 @@ def main():
                 if ' ' in k or bare(k) == word:
                     errors.append(f'{jf}: {word}: kept "{k}" is no single other word')
             kw = {bare(x) for x in kept}
-            dropped = [f'{w}:{k}' for w, k in named.items()]
+            dropped = [f'{w}:{k.replace("@3", "@2")}' for w, k in named.items()]
             for c in th.get(key, []):
                 if c in kw or c in named:
                     continue
                 dropped.append(f'{c}:phrase' if ' ' in c else f'{c}:{default}')
-            entries[key] = {'kept': kept, 'named': named, 'default': default, 'dropped': dropped, 'reads': reads}
+            entries[key] = {'kept': kept, 'named': named, 'default': default, 'dropped': dropped,
+                            'reads': '2' if reads == '3' else reads}
     if errors:
         sys.stderr.write('\n'.join(errors) + '\n')
         raise SystemExit(1)
