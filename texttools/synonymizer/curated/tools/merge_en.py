@@ -9,7 +9,11 @@ frequency-list reading that is no content word or no common use. Multi-word
 thesaurus candidates are dropped as "phrase" (the base holds single words).
 A second reading is a line "headword pos 2|kept|drops" in a later file: its
 kept list replaces the first one ("=" confirms it as it stands) and a pair it
-drops is named with "@2" after its kind.
+drops is named with "@2" after its kind. A third reading ("headword pos
+3|kept|drops", files r5*.txt) does the same with "@3"; it may keep a word an
+earlier reading dropped (the pair is then taken out of the dropped ones). The
+base's reader knows two readings, so the output names a third as a second
+(reads 2, drops "@2").
 
 Candidates of a headword are the plain members of the rows of mythes-en-us
 (WordNet 3.0's synsets) with its part of speech; terms the thesaurus marks
@@ -20,7 +24,8 @@ in (amend.py).
 
 Usage (from this folder):
   merge_en.py /usr/share/mythes/th_en_US_v2.dat ../curated_en.txt judged_en/b*.txt judged_en/r2*.txt judged_en/r3*.txt \
-      --amend judged_en/r4morph.txt
+      judged_en/r5?.txt --amend judged_en/r4morph.txt --amend judged_en/r5morph.txt
+(r5morph.txt holds the morphology's amendments for the pairs the third reading added.)
 The header lines ('#') of the output file are kept. Rows are written in the
 order of headwords_en.tsv (the output of headwords_en.py, most frequent first);
 headwords the editor added from outside it follow in the order judged.
@@ -87,21 +92,25 @@ def main():
                 else:
                     w, k = d.rsplit(':', 1)
                     mark = ''
-                    if k.endswith('@2'):
-                        k, mark = k[:-2], '@2'
+                    if k[-2:] in ('@2', '@3'):
+                        k, mark = k[:-2], k[-2:]
                     named[w] = KINDS[k] + mark
             key = (word, pos)
-            if key in seen and reads != '2':
+            if key in seen and reads not in ('2', '3'):
                 errors.append(f'{jf}: {word} {pos} twice')
                 continue
             if key in seen:
                 first = entries[key]
                 if kept == ['=']:
                     kept = first['kept']
+                mark = '@' + reads
                 for k in first['kept']:
-                    if bare(k) not in {bare(x) for x in kept} and not named.get(bare(k), '').endswith('@2'):
-                        errors.append(f'{jf}: {word}: {bare(k)} dropped at the second reading without @2')
+                    if bare(k) not in {bare(x) for x in kept} and not named.get(bare(k), '').endswith(mark):
+                        errors.append(f'{jf}: {word}: {bare(k)} dropped at reading {reads} without {mark}')
                 merged = dict(first['named'])
+                if reads == '3':
+                    for k in kept:
+                        merged.pop(bare(k), None)
                 merged.update(named)
                 named, default = merged, first['default']
             else:
@@ -115,12 +124,13 @@ def main():
                 if ' ' in k or bare(k) == word:
                     errors.append(f'{jf}: {word}: kept "{k}" is no single other word')
             kw = {bare(x) for x in kept}
-            dropped = [f'{w}:{k}' for w, k in named.items()]
+            dropped = [f'{w}:{k.replace("@3", "@2")}' for w, k in named.items()]
             for c in th.get(key, []):
                 if c in kw or c in named:
                     continue
                 dropped.append(f'{c}:phrase' if ' ' in c else f'{c}:{default}')
-            entries[key] = {'kept': kept, 'named': named, 'default': default, 'dropped': dropped, 'reads': reads}
+            entries[key] = {'kept': kept, 'named': named, 'default': default, 'dropped': dropped,
+                            'reads': '2' if reads == '3' else reads}
     if errors:
         sys.stderr.write('\n'.join(errors) + '\n')
         raise SystemExit(1)
