@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Checks a supplementary lexicon (../lexicon_ru.txt, ../lexicon_en.txt) the way the program applies it
+(OpenDicts.cpp, ApplyLexicon): each line's lemma gets its model's analyses with the model's stem (the
+model less the ending both share) replaced by the lemma's. Prints, per lexicon line, what is wrong:
+  - the model is not a lemma of that part of speech the analyser knows (or is several);
+  - forms of the model that do not start with its stem (left out by the program: the model does not fit);
+  - the lemma's forms hunspell rejects (`hunspell -d ru_RU -l`), where it accepts the model's form of the
+    same analysis (a form the analyser gives the model and hunspell rejects too is the analyser's own
+    spelling, e.g. the archaic -вши gerunds, counted apart).
+A line without faults prints nothing; the last line gives the counts.
+
+Usage (from this folder): check_lexicon.py ../lexicon_ru.txt rus
+                          check_lexicon.py ../lexicon_en.txt eng
+"""
+import re, subprocess, sys
+from collections import defaultdict
+
+MARKS = '¹²³⁴⁵⁶⁷⁸⁹⁰'
+ANALYSER = {'rus': '/usr/share/apertium/apertium-rus-ukr/rus-ukr.automorf.bin',
+            'eng': '/usr/share/apertium/apertium-eng-spa/eng-spa.automorf.bin'}
+HUNSPELL = {'rus': 'ru_RU', 'eng': 'en_US'}
+KINDS = {'n': {'n'}, 'a': {'adj'}, 'r': {'adv', 'preadv'},
+         'v': {'vblex', 'vbmod', 'vbser', 'vaux', 'vbhaver', 'vbdo'}}
+fold = lambda s: s.replace('ё', 'е')
+
+
+def shared(a, b):
+    n = 0
+    while n < len(a) and n < len(b) and fold(a[-1 - n]) == fold(b[-1 - n]):
+        n += 1
+    return n
+
+
+def main():
+    path, lang = sys.argv[1], sys.argv[2]
+    entries = []
+    for no, raw in enumerate(open(path, encoding='utf-8'), 1):
+        raw = raw.strip()
+        if not raw or raw.startswith('#'):
+            continue
+        cols = raw.split('\t')
+        if len(cols) != 3 or cols[1] not in KINDS:
+            print(f'{no}: {raw}: not "lemma<TAB>pos<TAB>model"')
+            continue
+        entries.append((no, cols[0].lower(), cols[1], cols[2].lower()))
+    marked = lambda w: [w] + [w + m for m in MARKS[:3]]
+    patterns = sorted({p + '<*>' for e in entries for p in marked(e[3].strip(MARKS))})
+    listed = subprocess.run(['lt-paradigm', '-a', ANALYSER[lang]], input='\n'.join(patterns) + '\n',
+                            capture_output=True, text=True).stdout
+    analyses = defaultdict(list)  # analyser's lemma -> [(tags, form)]
+    for line in listed.split('\n'):
+        m = re.match(r'([^<]+)<(.*)>:(.*)$', line)
+        if not m or '+' in m.group(2) or '#' in line or any(c in m.group(3) for c in MARKS):
+            continue
+        analyses[m.group(1)].append((m.group(2).split('><'), m.group(3)))
+    plans, words = [], set()
+    for no, lemma, pos, model in entries:
+        lemmas = [model] if model in analyses else [l for l in analyses if l.strip(MARKS) == model]
+        lemmas = [l for l in lemmas if any(t[0] in KINDS[pos] for t, f in analyses[l])]
+        if len(lemmas) != 1:
+            print(f'{no}: {lemma} {pos} {model}: the model is ' +
+                  ('not known as ' + pos if not lemmas else 'several lemmas: ' + ' '.join(lemmas)))
+            continue
+        bare = model.strip(MARKS)
+        n = shared(lemma, bare)
+        stem, new = fold(bare[:len(bare) - n]), lemma[:len(lemma) - n]
+        made, left = [], []
+        for tags, form in analyses[lemmas[0]]:
+            if tags[0] not in KINDS[pos]:
+                continue
+            if fold(form).startswith(stem):
+                made.append((form, new + form[len(stem):]))
+            else:
+                left.append(form)
+        plans.append((no, lemma, pos, model, made, left))
+        words.update(f for pair in made for f in pair)
+    rejected = set(subprocess.run(['hunspell', '-d', HUNSPELL[lang], '-l'], input='\n'.join(sorted(words)) + '\n',
+                                  capture_output=True, text=True).stdout.split())
+    faulty = own = 0
+    for no, lemma, pos, model, made, left in plans:
+        bad = sorted({new for old, new in made if new in rejected and old not in rejected})
+        own += len({new for old, new in made if new in rejected and old in rejected})
+        if bad or left:
+            faulty += 1
+            text = f'{no}: {lemma} {pos} {model}:'
+            if left:
+                text += ' model forms left out: ' + ' '.join(sorted(set(left)))
+            if bad:
+                text += ' rejected: ' + ' '.join(bad)
+            print(text)
+    print(f'{len(entries)} lines, {faulty} with faults; {own} forms hunspell rejects for the model too')
+
+
+main()
