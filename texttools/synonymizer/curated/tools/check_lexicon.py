@@ -4,6 +4,7 @@
 model less the ending both share) replaced by the lemma's. Prints, per lexicon line, what is wrong:
   - the model is not a lemma of that part of speech the analyser knows (or is several);
   - forms of the model that do not start with its stem (left out by the program: the model does not fit);
+  - a model without its normal form (infinitive, nominative singular): the word would have none;
   - the lemma's forms hunspell rejects (`hunspell -d ru_RU -l`), where it accepts the model's form of the
     same analysis (a form the analyser gives the model and hunspell rejects too is the analyser's own
     spelling, e.g. the archaic -вши gerunds, counted apart).
@@ -72,6 +73,10 @@ def main():
                 made.append((form, new + form[len(stem):]))
             else:
                 left.append(form)
+        normal = lambda t: ('inf' in t if pos == 'v' else 'nom' in t and ('sg' in t or 'sp' in t) and
+                            not {'short', 'comp', 'cmp'} & set(t) if pos in 'na' else True)
+        if not any(normal(t) for t, f in analyses[lemmas[0]] if t[0] in KINDS[pos]) and lang == 'rus':
+            print(f'{no}: {lemma} {pos} {model}: the model has no normal form')
         plans.append((no, lemma, pos, model, made, left))
         words.update(f for pair in made for f in pair)
     rejected = set(subprocess.run(['hunspell', '-d', HUNSPELL[lang], '-l'], input='\n'.join(sorted(words)) + '\n',
