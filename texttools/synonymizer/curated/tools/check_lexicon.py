@@ -6,8 +6,11 @@ model less the ending both share) replaced by the lemma's. Prints, per lexicon l
   - forms of the model that do not start with its stem (left out by the program: the model does not fit);
   - a model without its normal form (infinitive, nominative singular): the word would have none;
   - the lemma's forms hunspell rejects (`hunspell -d ru_RU -l`), where it accepts the model's form of the
-    same analysis (a form the analyser gives the model and hunspell rejects too is the analyser's own
-    spelling, e.g. the archaic -вши gerunds, counted apart).
+    same analysis;
+  - the model's own forms hunspell rejects, but for those it lacks for every word of their kind (Russian:
+    a verb's -вши gerunds, -лся/-лася pasts, imperatives, passive forms, the -ся forms of a verb without
+    -ся; an adjective's short and comparative forms; a noun's plural): the analyser's paradigm of the
+    model is broken (бойа, старшинаа). Those it lacks are counted apart.
 A line without faults prints nothing; the last line gives the counts.
 
 Usage (from this folder): check_lexicon.py ../lexicon_ru.txt rus
@@ -70,7 +73,7 @@ def main():
             if tags[0] not in KINDS[pos]:
                 continue
             if fold(form).startswith(stem):
-                made.append((form, new + form[len(stem):]))
+                made.append((form, new + form[len(stem):], tags))
             else:
                 left.append(form)
         normal = lambda t: ('inf' in t if pos == 'v' else 'nom' in t and ('sg' in t or 'sp' in t) and
@@ -78,18 +81,33 @@ def main():
         if not any(normal(t) for t, f in analyses[lemmas[0]] if t[0] in KINDS[pos]) and lang == 'rus':
             print(f'{no}: {lemma} {pos} {model}: the model has no normal form')
         plans.append((no, lemma, pos, model, made, left))
-        words.update(f for pair in made for f in pair)
-    rejected = set(subprocess.run(['hunspell', '-d', HUNSPELL[lang], '-l'], input='\n'.join(sorted(words)) + '\n',
-                                  capture_output=True, text=True).stdout.split())
+        words.update(g for old, new, tags in made for f in (old, new) for g in (f, fold(f)))
+    unknown = set(subprocess.run(['hunspell', '-d', HUNSPELL[lang], '-l'], input='\n'.join(sorted(words)) + '\n',
+                                 capture_output=True, text=True).stdout.split())
+    # A form spelt with ё is right where hunspell knows it with е (the analyser writes either).
+    rejected = {w for w in unknown if fold(w) in unknown}
+    def excused(pos, model, tags, form):
+        if lang != 'rus':
+            return False
+        t = set(tags)
+        if pos == 'v':
+            return (bool(re.search(r'(вши|вшись|лся|лася|лося|лися)$', form)) or bool({'pasv', 'imp', 'adv'} & t) or
+                    (not model.endswith(('ся', 'сь')) and form.endswith(('ся', 'сь'))))
+        if pos == 'a':
+            return bool({'short', 'comp', 'cmp'} & t)
+        return pos == 'n' and 'pl' in t
     faulty = own = 0
     for no, lemma, pos, model, made, left in plans:
-        bad = sorted({new for old, new in made if new in rejected and old not in rejected})
-        own += len({new for old, new in made if new in rejected and old in rejected})
-        if bad or left:
+        bad = sorted({new for old, new, tags in made if new in rejected and old not in rejected})
+        broken = sorted({old for old, new, tags in made if old in rejected and not excused(pos, model, tags, old)})
+        own += len({new for old, new, tags in made if new in rejected and old in rejected})
+        if bad or left or broken:
             faulty += 1
             text = f'{no}: {lemma} {pos} {model}:'
             if left:
                 text += ' model forms left out: ' + ' '.join(sorted(set(left)))
+            if broken:
+                text += ' model forms hunspell rejects: ' + ' '.join(broken)
             if bad:
                 text += ' rejected: ' + ' '.join(bad)
             print(text)

@@ -33,12 +33,12 @@ for w, a in zip(words, out):
             continue
         t = re.findall(r'<([^>]+)>', mm.group(2))
         if t:
-            tags.add(({'n': 'n', 'vblex': 'v', 'adj': 'a', 'adv': 'r'}.get(t[0], 'x'),
+            tags.add(({'n': 'n', 'vblex': 'v', 'vbmod': 'v', 'adj': 'a', 'det': 'a', 'adv': 'r'}.get(t[0], 'x'),
                       'impf' if 'impf' in t else 'perf' if 'perf' in t else ''))
     info[w] = tags
 for w, models in lexicon.items():
-    if w in info and not info[w]:
-        info[w] = {t for p, m in models for t in info.get(m, ()) if t[0] == p}
+    if w in info:
+        info[w] |= {t for p, m in models for t in info.get(m, ()) if t[0] == p}
 unknown = [w for w in words if not info[w]]
 hs = set(subprocess.run(['hunspell', '-d', 'ru_RU', '-l'], input='\n'.join(unknown) + '\n',
                         capture_output=True, text=True).stdout.split())
