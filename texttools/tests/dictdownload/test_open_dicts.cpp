@@ -519,7 +519,9 @@ TEST(OpenDictsBuild, TheLexiconGivesTheMorphologyWordsTheAnalyserLacks)
                              "lexicon_ru.txt:7: дом: already known as n", "lexicon_ru.txt:8: not"})
         EXPECT_TRUE(faults.contains(QString::fromUtf8(word))) << word << "\n" << faults.toStdString();
 
-    TMorphy morphy(nullptr, MorphyCode(0), root.dicts());
+    auto *options = new TValList;
+    options->AddVal("IGNORE_PREDICT")->SetData(int32_t(1));
+    TMorphy morphy(options, MorphyCode(0), root.dicts());
     const struct {
         const char *word, *pattern, *form;
     } made_forms[] = {{"КРУПНЫЙ", "НОВОГО", "КРУПНОГО"},        {"КРУПНЫЙ", "НОВОЙ", "КРУПНОЙ"},
@@ -555,6 +557,35 @@ TEST(OpenDictsBuild, TheLexiconGivesTheMorphologyWordsTheAnalyserLacks)
                                   r.grammems.contains(QString::fromUtf8(c.grammeme)));
             }
         EXPECT_TRUE(found) << c.form << ": " << readings.join("; ").toStdString();
+    }
+}
+
+// English takes the lexicon the same way: a verb its past and -ing spelling, an adjective its comparison.
+TEST(OpenDictsBuild, TheEnglishLexiconGivesVerbsAndAdjectivesTheirForms)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    SliceRoot root(1);
+    root.sources.patterns = {"house<*>"};
+    root.sources.lexicon = root.projects("synlib/") + LexiconFileOf(1);
+    writeFile(root.sources.lexicon, "grab\tv\tstab\ntardy\ta\thardy\n");
+    BuildProgress progress;
+    const BuildResult made = Build(root.request(), progress, {});
+    ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
+    EXPECT_EQ(made.lexiconLemmas, 2) << made.lexiconFaults.join('\n').toStdString();
+    // Without the engine's guesses for unknown words: the forms are the dictionary's own.
+    auto *options = new TValList;
+    options->AddVal("IGNORE_PREDICT")->SetData(int32_t(1));
+    TMorphy morphy(options, MorphyCode(1), root.dicts());
+    const struct {
+        const char *word, *pattern, *form;
+    } cases[] = {{"GRAB", "STABBED", "GRABBED"}, {"GRAB", "STABBING", "GRABBING"}, {"GRAB", "STABS", "GRABS"},
+                 {"TARDY", "HARDIER", "TARDIER"}, {"TARDY", "HARDIEST", "TARDIEST"}};
+    for (const auto &c : cases) {
+        std::unique_ptr<TValList> forms(morphy.TransformWordByPatternWord(c.word, c.pattern));
+        QStringList got;
+        for (int i = 0; forms && i < forms->GetCount(); ++i)
+            got.append(forms->GetVal(i)->AsString());
+        EXPECT_TRUE(got.contains(c.form)) << c.word << " as " << c.pattern << ": " << got.join(' ').toStdString();
     }
 }
 
