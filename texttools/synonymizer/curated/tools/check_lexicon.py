@@ -6,7 +6,8 @@ model less the ending both share) replaced by the lemma's. Prints, per lexicon l
   - forms of the model that do not start with its stem (left out by the program: the model does not fit);
   - a model without its normal form (infinitive, nominative singular): the word would have none;
   - the lemma's forms hunspell rejects (`hunspell -d ru_RU -l`), where it accepts the model's form of the
-    same analysis;
+    same analysis (hunspell-ru lacks the first and second persons of most verbs with -ся: for those the
+    form without -ся/-сь stands in, закончусь as закончу);
   - the model's own forms hunspell rejects, but for those it lacks for every word of their kind (Russian:
     a verb's -вши gerunds, -лся/-лася pasts, imperatives, passive forms, the -ся forms of a verb without
     -ся; an adjective's short and comparative forms; a noun's plural): the analyser's paradigm of the
@@ -33,6 +34,13 @@ def shared(a, b):
     while n < len(a) and n < len(b) and fold(a[-1 - n]) == fold(b[-1 - n]):
         n += 1
     return n
+
+
+def asked(form, tags):
+    """The form hunspell is asked for: a reflexive first or second person without -ся/-сь."""
+    if {'p1', 'p2'} & set(tags) and form.endswith(('ся', 'сь')):
+        return form[:-2]
+    return form
 
 
 def main():
@@ -81,26 +89,28 @@ def main():
         if not any(normal(t) for t, f in analyses[lemmas[0]] if t[0] in KINDS[pos]) and lang == 'rus':
             print(f'{no}: {lemma} {pos} {model}: the model has no normal form')
         plans.append((no, lemma, pos, model, made, left))
-        words.update(g for old, new, tags in made for f in (old, new) for g in (f, fold(f)))
+        words.update(g for old, new, tags in made for f in (old, new) for h in (f, asked(f, tags)) for g in (h, fold(h)))
     unknown = set(subprocess.run(['hunspell', '-d', HUNSPELL[lang], '-l'], input='\n'.join(sorted(words)) + '\n',
                                  capture_output=True, text=True).stdout.split())
     # A form spelt with ё is right where hunspell knows it with е (the analyser writes either).
     rejected = {w for w in unknown if fold(w) in unknown}
+    refused = lambda form, tags: form in rejected and asked(form, tags) in rejected
     def excused(pos, model, tags, form):
         if lang != 'rus':
             return False
         t = set(tags)
         if pos == 'v':
+            reflexive = model.endswith(('ся', 'сь'))
             return (bool(re.search(r'(вши|вшись|лся|лася|лося|лися)$', form)) or bool({'pasv', 'imp', 'adv'} & t) or
-                    (not model.endswith(('ся', 'сь')) and form.endswith(('ся', 'сь'))))
+                    (not reflexive and form.endswith(('ся', 'сь'))))
         if pos == 'a':
             return bool({'short', 'comp', 'cmp'} & t)
         return pos == 'n' and 'pl' in t
     faulty = own = 0
     for no, lemma, pos, model, made, left in plans:
-        bad = sorted({new for old, new, tags in made if new in rejected and old not in rejected})
-        broken = sorted({old for old, new, tags in made if old in rejected and not excused(pos, model, tags, old)})
-        own += len({new for old, new, tags in made if new in rejected and old in rejected})
+        bad = sorted({new for old, new, tags in made if refused(new, tags) and not refused(old, tags)})
+        broken = sorted({old for old, new, tags in made if refused(old, tags) and not excused(pos, model, tags, old)})
+        own += len({new for old, new, tags in made if refused(new, tags) and refused(old, tags)})
         if bad or left or broken:
             faulty += 1
             text = f'{no}: {lemma} {pos} {model}:'
