@@ -116,6 +116,9 @@ struct Language {
             curated.error = "no curated base " + shipped;
             // The build then makes the main base from the thesaurus: it is the broad base.
         }
+        // The supplementary lexicon shipped beside the bases, as a fresh data folder has it.
+        QFile::copy(QStringLiteral(QX_CURATED_OUT "/") + qx::opendicts::LexiconFileOf(language),
+                    curated.path("projects/synlib/") + qx::opendicts::LexiconFileOf(language));
         qputenv("QUORVEX_HOME", curated.dir.path().toUtf8());
         const qx::test::ChildResult built =
             qx::test::RunChild(QXOPENDICTS, {"--lang", language == 1 ? "eng" : "rus"}, {}, 900000);

@@ -665,6 +665,124 @@ bool DropAlternatives(int language, const Sources &sources, QVector<Analysis> &a
     return true;
 }
 
+QString LexiconFileOf(int language)
+{
+    return language == 1 ? QStringLiteral("lexicon_en.txt") : QStringLiteral("lexicon_ru.txt");
+}
+
+bool ReadLexicon(const QString &path, QVector<LexiconEntry> &out, QStringList *faults, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = fill(qx::str::opendictscannotread, path);
+        return false;
+    }
+    static const QStringList parts{QStringLiteral("n"), QStringLiteral("v"), QStringLiteral("a"), QStringLiteral("r")};
+    const QString name = QFileInfo(path).fileName();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList cols = line.split(u'\t');
+        LexiconEntry e{cols.value(0).trimmed().toLower(), cols.value(1).trimmed(), cols.value(2).trimmed().toLower(),
+                       int(i + 1)};
+        if (cols.size() != 3 || e.lemma.isEmpty() || e.model.isEmpty() || !parts.contains(e.pos)) {
+            if (faults)
+                faults->append(QStringLiteral("%1:%2: not \"lemma<TAB>pos<TAB>model\": %3").arg(name).arg(e.line).arg(line));
+            continue;
+        }
+        out.append(e);
+    }
+    return true;
+}
+
+namespace {
+
+// The analyser's kinds of a curated part of speech.
+bool kindOfPos(int language, const QString &pos, const QString &kind)
+{
+    if (pos == u"n")
+        return kind == u"n";
+    if (pos == u"a")
+        return kind == u"adj";
+    if (pos == u"r")
+        return kind == u"adv" || (language == 1 && kind == u"preadv");
+    return kind == u"vblex" || kind == u"vbmod" || kind == u"vbser" ||
+           (language == 1 && (kind == u"vaux" || kind == u"vbhaver" || kind == u"vbdo"));
+}
+
+} // namespace
+
+QStringList ApplyLexicon(int language, const QVector<LexiconEntry> &entries, QVector<Analysis> &analyses)
+{
+    // The analyses of each lemma as the analyser spells it (with its homonym mark) and of each kind.
+    QHash<QString, QVector<qsizetype>> byLemma;
+    for (qsizetype i = 0; i < analyses.size(); ++i)
+        byLemma[analyses[i].lemma].append(i);
+    auto fold = [](const QString &w) { return foldYo(w.toLower()); };
+    QHash<QString, QStringList> spellings; // a lemma without its mark -> the analyser's lemmas
+    for (auto it = byLemma.cbegin(); it != byLemma.cend(); ++it)
+        spellings[fold(withoutHomonymMark(it.key()))].append(it.key());
+    auto ofKind = [&](const QString &lemma, const QString &pos) {
+        QVector<qsizetype> out;
+        for (qsizetype i : byLemma.value(lemma))
+            if (kindOfPos(language, pos, analyses[i].tags.front()))
+                out.append(i);
+        return out;
+    };
+    QStringList faults;
+    QVector<Analysis> added;
+    QSet<QString> taken;
+    for (const LexiconEntry &e : entries) {
+        const QString where = LexiconFileOf(language) + u':' + QString::number(e.line) + QStringLiteral(": ") +
+                              e.lemma + QStringLiteral(": ");
+        bool known = taken.contains(fold(e.lemma) + u'|' + e.pos);
+        for (const QString &spelling : spellings.value(fold(e.lemma)))
+            known = known || !ofKind(spelling, e.pos).isEmpty();
+        if (known) {
+            faults.append(where + QStringLiteral("already known as %1").arg(e.pos));
+            continue;
+        }
+        // The model as written when it carries its mark, else the one lemma of that part of speech.
+        QStringList models;
+        const QStringList candidates = byLemma.contains(e.model) ? QStringList{e.model} : spellings.value(fold(e.model));
+        for (const QString &c : candidates)
+            if (!ofKind(c, e.pos).isEmpty())
+                models.append(c);
+        if (models.isEmpty()) {
+            faults.append(where + QStringLiteral("the model %1 is not known as %2").arg(e.model, e.pos));
+            continue;
+        }
+        if (models.size() > 1) {
+            faults.append(where + QStringLiteral("the model %1 is several lemmas as %2: %3")
+                                      .arg(e.model, e.pos, models.join(u' ')));
+            continue;
+        }
+        const QString model = withoutHomonymMark(models.front()).toLower();
+        qsizetype shared = 0;
+        while (shared < model.size() && shared < e.lemma.size() &&
+               foldYo(model.right(shared + 1)) == foldYo(e.lemma.right(shared + 1)))
+            ++shared;
+        const QString modelStem = fold(model.chopped(shared)), stem = e.lemma.chopped(shared);
+        qsizetype made = 0;
+        for (qsizetype i : ofKind(models.front(), e.pos)) {
+            const Analysis &a = analyses[i];
+            if (!fold(a.form).startsWith(modelStem))
+                continue;
+            added.append({e.lemma, a.tags, stem + a.form.mid(modelStem.size())});
+            ++made;
+        }
+        if (made == 0)
+            faults.append(where + QStringLiteral("no form of the model %1 starts with its stem").arg(e.model));
+        else
+            taken.insert(fold(e.lemma) + u'|' + e.pos);
+    }
+    analyses += added;
+    return faults;
+}
+
 bool WriteSynonymBase(const QString &path, const QVector<ThesaurusEntry> &entries, const std::stop_token &stop,
                       QString *error)
 {
@@ -834,12 +952,27 @@ BuildResult Build(const BuildRequest &request, BuildProgress &progress, const st
             return result;
         }
         progress.SetStage(qx::str::opendictsstagelisting);
+        // The supplementary lexicon: a slice of the analyser lists its lemmas' models too.
+        QVector<LexiconEntry> lexicon;
+        Sources sources = request.sources;
+        if (!sources.lexicon.isEmpty() && QFileInfo::exists(sources.lexicon)) {
+            if (!ReadLexicon(sources.lexicon, lexicon, &result.lexiconFaults, &result.error))
+                return result;
+            if (!sources.patterns.isEmpty())
+                for (const LexiconEntry &e : lexicon)
+                    sources.patterns << withoutHomonymMark(e.model) + QStringLiteral("<*>") << e.lemma + QStringLiteral("<*>");
+        }
         QVector<Analysis> analyses;
-        if (!Enumerate(request.sources, analyses, stop, &progress.analyses, &result.error) ||
-            !DropAlternatives(request.language, request.sources, analyses, stop, &result.error))
+        if (!Enumerate(sources, analyses, stop, &progress.analyses, &result.error) ||
+            !DropAlternatives(request.language, sources, analyses, stop, &result.error))
             return result;
         MendDatives(request.language, analyses);
         DropMisspelledParadigms(request.language, analyses);
+        if (!lexicon.isEmpty()) {
+            const QStringList faults = ApplyLexicon(request.language, lexicon, analyses);
+            result.lexiconLemmas = lexicon.size() - faults.size();
+            result.lexiconFaults += faults;
+        }
         if (stopped())
             return result;
         progress.SetPercent(30);
@@ -1027,6 +1160,9 @@ opendicts::BuildRequest OpenDictsWorker::RequestFor(TFileToLoaderDictsDWChecker 
     opendicts::BuildRequest request;
     request.language = checker.Language();
     request.sources = sources;
+    // The supplementary lexicon the program ships beside the curated bases.
+    if (request.sources.lexicon.isEmpty())
+        request.sources.lexicon = checker.SynFolder + opendicts::LexiconFileOf(request.language);
     request.morphyFolder = checker.MorphyFolder;
     request.baseFolder = checker.BaseFolder();
     request.morphology = false;

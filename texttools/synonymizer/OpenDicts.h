@@ -56,6 +56,7 @@ struct Sources {
     QString lister = QStringLiteral("lt-paradigm");
     QString generatorProgram = QStringLiteral("lt-proc");
     QStringList patterns; // lt-paradigm's patterns, a slice of the analyser; empty: "*<*>", every analysis
+    QString lexicon;      // the supplementary lexicon (ReadLexicon; optional: empty or missing, none)
     QStringList packages; // the analyser's, the thesaurus's, lttoolbox and (English) WordNet's
 };
 // 0 Russian (apertium-rus-ukr, mythes-ru), 1 English (apertium-eng-spa, mythes-en-us).
@@ -109,6 +110,29 @@ void DropMisspelledParadigms(int language, QVector<Analysis> &analyses);
 bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_token &stop,
                std::atomic<qint64> *lines, QString *error);
 
+// The supplementary lexicon: common words the analyser lacks, each inflected as a model lemma it knows.
+// A reviewable text file shipped beside the curated bases: '#' lines, then "lemma<TAB>pos<TAB>model" a
+// line, pos n, v, a or r as in the curated sources; the model is a lemma of that part of speech and of the
+// lemma's inflection (for a Russian noun its gender, animacy and declension, for a verb its aspect,
+// reflexivity and conjugation), written with the analyser's homonym mark (год²) where it has several.
+struct LexiconEntry {
+    QString lemma;
+    QString pos;
+    QString model;
+    int line = 0;
+};
+// "lexicon_ru.txt" / "lexicon_en.txt": the file's name beside the curated sources and the shipped bases.
+QString LexiconFileOf(int language);
+// The entries of a lexicon file; `faults` gets "file:line: why" for each line it cannot take. False with
+// `error` when the file cannot be read.
+bool ReadLexicon(const QString &path, QVector<LexiconEntry> &out, QStringList *faults, QString *error);
+// Adds the analyses of each entry's lemma to `analyses`: those of its model of the entry's part of speech,
+// the model's stem (the model less the ending it shares with the lemma) replaced by the lemma's; the
+// model's forms that do not start with its stem are left out. Returns an entry's fault where its model
+// is not known with that part of speech (or is ambiguous) or the analyses already hold the lemma so;
+// such entries add nothing.
+QStringList ApplyLexicon(int language, const QVector<LexiconEntry> &entries, QVector<Analysis> &analyses);
+
 // A new synonym base at `path` holding the entries (one transaction).
 bool WriteSynonymBase(const QString &path, const QVector<ThesaurusEntry> &entries, const std::stop_token &stop,
                       QString *error);
@@ -152,6 +176,8 @@ struct BuildResult {
     QStringList placed;     // file names placed
     qint64 lemmas = 0, words = 0, droppedRecords = 0, baseWords = 0;
     qint64 morphyBytes = 0, baseBytes = 0;
+    qint64 lexiconLemmas = 0;   // the supplementary lexicon's lemmas the morphology took
+    QStringList lexiconFaults;  // its lines it could not take (ReadLexicon, ApplyLexicon)
 };
 
 // The whole build of one language (any thread; ends early with the stop text when `stop` is asked).

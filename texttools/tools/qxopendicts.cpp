@@ -4,7 +4,9 @@
 // base the synonymizer lacks for each language, from Debian's Apertium analysers and MyThes thesauri,
 // through the same check and placement. --patterns takes lt-paradigm patterns (a slice of the analyser,
 // "*<*>" by default); --wordnet names WordNet's folder for English (empty: none, the thesaurus alone).
-// Prints a line per language: seconds, files and sizes; exit 0 when every language ended ready.
+// The supplementary lexicon is the data root's projects/synlib/lexicon_ru.txt (lexicon_en.txt), as the
+// program ships it. Prints a line per language: seconds, files and sizes, the lexicon's lemmas taken (its
+// lines left out on stderr); exit 0 when every language ended ready.
 #include "foundation/core/ConsoleOutput.h"
 #include "foundation/core/DataFolder.h"
 #include "foundation/locale/ProgramString.h"
@@ -103,6 +105,10 @@ int main(int argc, char **argv)
                         qlonglong(made.baseBytes), qlonglong(made.baseWords),
                         made.placed.join(u' ').toUtf8().constData());
         std::fflush(stdout);
+        if (built && (made.lexiconLemmas > 0 || !made.lexiconFaults.isEmpty()))
+            std::printf("%s: lexicon %lld lemmas\n", name, qlonglong(made.lexiconLemmas));
+        for (const QString &fault : made.lexiconFaults)
+            std::fprintf(stderr, "%s: lexicon: %s\n", name, fault.toUtf8().constData());
         if (!result.isEmpty())
             std::fprintf(stderr, "%s: %s\n", name, result.toUtf8().constData());
         if (!ready)

@@ -2,7 +2,8 @@
 // use: its head word and each synonym are known to the morphology built from the system's analyser with
 // the entry's part of speech (a Russian verb's synonym with its aspect, reflexivity and objects), and each
 // synonym takes the form of every form of its head. The morphology is built for the sources' words only
-// (the analyser's patterns of them), as the program builds it. A failure lists every entry to fix.
+// (the analyser's patterns of them), as the program builds it, with the supplementary lexicon shipped
+// beside the sources; each of its lines must be taken. A failure lists every entry and line to fix.
 #include "foundation/testsupport/Sanitizers.h"
 #include "texttools/synonymizer/CuratedBase.h"
 #include "texttools/synonymizer/OpenDicts.h"
@@ -34,6 +35,7 @@ void checkSource(int language)
     request.language = language;
     request.base = false;
     request.sources = qx::opendicts::DefaultSources(language);
+    request.sources.lexicon = QStringLiteral(QX_CURATED_SOURCES "/") + qx::opendicts::LexiconFileOf(language);
     if (const QStringList missing = qx::opendicts::MissingPackages(request.sources); !missing.isEmpty())
         GTEST_SKIP() << "missing " << missing.join(' ').toStdString();
     QSet<QString> patterns;
@@ -59,10 +61,10 @@ void checkSource(int language)
         nullptr, language == 1 ? QStringLiteral("eng") : QStringLiteral("rus"), request.morphyFolder);
     ASSERT_TRUE(morphology);
     faults += cur::CheckEntries(language, entries, *morphology);
-    QStringList lines;
+    QStringList lines = built.lexiconFaults;
     for (const cur::Fault &f : faults)
         lines.append(QFileInfo(source).fileName() + ':' + f.Text());
-    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " of " << entries.size()
+    EXPECT_TRUE(lines.isEmpty()) << faults.size() << " of " << entries.size()
                                   << " entries cannot be used:\n"
                                   << lines.join('\n').toStdString();
 }

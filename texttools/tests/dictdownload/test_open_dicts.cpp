@@ -479,6 +479,116 @@ TEST(OpenDictsBuild, CheckerFlowPlacesTheQueuedFilesAndListsTheBase)
     EXPECT_EQ(asked, 1);
 }
 
+// The supplementary lexicon a data folder has beside its bases (as the program ships it): the morphology
+// its build makes reads and generates the forms of the words the analyser lacks, each inflected as its
+// model (an adjective's cases, a verb with its aspect, a noun's plural), the models listed by the build
+// without the slice naming them. A line whose model the analyser does not know with that part of speech,
+// a word it knows already and a line out of format are reported and add nothing.
+TEST(OpenDictsBuild, TheLexiconGivesTheMorphologyWordsTheAnalyserLacks)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    SliceRoot root(0);
+    root.sources.patterns = {"дом<*>", "новый<*>"};
+    writeFile(root.projects("synlib/") + LexiconFileOf(0), "# a supplementary lexicon\n"
+                                                           "крупный\ta\tновый\n"
+                                                           "обрести\tv\tприобрести\n"
+                                                           "кинокартина\tn\tкартина\n"
+                                                           "прочий\ta\tнетакогослова\n"
+                                                           "хороший\tv\tновый\n"
+                                                           "дом\tn\tкартина\n"
+                                                           "строение n картина\n");
+    TFileToLoaderDictsDWChecker checker(0, root.dir.path());
+    BuildResult made;
+    checker.Hooks().ask = [](const QString &) { return true; };
+    checker.Hooks().window = [&](TFileToLoaderDictsDWChecker &c) {
+        EXPECT_EQ(qx::OpenDictsWorker::RequestFor(c, root.sources).sources.lexicon,
+                  root.projects("synlib/lexicon_ru.txt"));
+        auto worker = qx::MakeWorker<qx::OpenDictsWorker>(&c, root.sources, std::function<void()>(),
+                                                          [](const QString &) {});
+        worker->ProcessAction();
+        EXPECT_TRUE(worker->WaitFor());
+        made = worker->Result();
+        return made.error.isEmpty();
+    };
+    ASSERT_TRUE(checker.ChekForStartSynonimizerService(true)) << made.error.toStdString();
+    EXPECT_EQ(made.lexiconLemmas, 3);
+    const QString faults = made.lexiconFaults.join('\n');
+    EXPECT_EQ(made.lexiconFaults.size(), 4) << faults.toStdString();
+    for (const char *word : {"lexicon_ru.txt:5: прочий: the model нетакогослова is not known as a",
+                             "lexicon_ru.txt:6: хороший: the model новый is not known as v",
+                             "lexicon_ru.txt:7: дом: already known as n", "lexicon_ru.txt:8: not"})
+        EXPECT_TRUE(faults.contains(QString::fromUtf8(word))) << word << "\n" << faults.toStdString();
+
+    auto *options = new TValList;
+    options->AddVal("IGNORE_PREDICT")->SetData(int32_t(1));
+    TMorphy morphy(options, MorphyCode(0), root.dicts());
+    const struct {
+        const char *word, *pattern, *form;
+    } made_forms[] = {{"КРУПНЫЙ", "НОВОГО", "КРУПНОГО"},        {"КРУПНЫЙ", "НОВОЙ", "КРУПНОЙ"},
+                      {"КРУПНЫЙ", "НОВЫЕ", "КРУПНЫЕ"},          {"ДОМ", "КРУПНЫМИ", ""},
+                      {"ОБРЕСТИ", "ПРИОБРЕТУТ", "ОБРЕТУТ"},     {"ОБРЕСТИ", "ПРИОБРЕЛА", "ОБРЕЛА"},
+                      {"КИНОКАРТИНА", "КАРТИНАМИ", "КИНОКАРТИНАМИ"}, {"КИНОКАРТИНА", "ДОМАМИ", ""}};
+    for (const auto &c : made_forms) {
+        std::unique_ptr<TValList> forms(morphy.TransformWordByPatternWord(QString::fromUtf8(c.word),
+                                                                          QString::fromUtf8(c.pattern)));
+        QStringList got;
+        for (int i = 0; forms && i < forms->GetCount(); ++i)
+            got.append(forms->GetVal(i)->AsString());
+        if (*c.form)
+            EXPECT_TRUE(got.contains(QString::fromUtf8(c.form))) << c.word << " as " << c.pattern << ": "
+                                                                 << got.join(' ').toStdString();
+        else
+            EXPECT_TRUE(got.isEmpty()) << c.word << " as " << c.pattern << ": " << got.join(' ').toStdString();
+    }
+    // The forms read back as the lemma's, of its part of speech; the verb perfective as its model.
+    const struct {
+        const char *form, *lemma, *pos, *grammeme;
+    } read[] = {{"КРУПНОГО", "КРУПНЫЙ", "П", "рд"},
+                {"ОБРЕТУ", "ОБРЕСТИ", "Г", "св"},
+                {"ОБРЕТШИЙ", "ОБРЕСТИ", "ПРИЧАСТИЕ", "св"},
+                {"КИНОКАРТИН", "КИНОКАРТИНА", "С", "мн"}};
+    for (const auto &c : read) {
+        QStringList readings;
+        bool found = false;
+        for (const TMorphy_Lexeme &l : morphy.GetLexemes(QString::fromUtf8(c.form)))
+            for (const TMorphy_Reading &r : l.readings) {
+                readings.append(l.normalForm + ' ' + r.pos + ' ' + r.grammems.join(','));
+                found = found || (l.normalForm == QString::fromUtf8(c.lemma) && r.pos == QString::fromUtf8(c.pos) &&
+                                  r.grammems.contains(QString::fromUtf8(c.grammeme)));
+            }
+        EXPECT_TRUE(found) << c.form << ": " << readings.join("; ").toStdString();
+    }
+}
+
+// English takes the lexicon the same way: a verb its past and -ing spelling, an adjective its comparison.
+TEST(OpenDictsBuild, TheEnglishLexiconGivesVerbsAndAdjectivesTheirForms)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    SliceRoot root(1);
+    root.sources.patterns = {"house<*>"};
+    root.sources.lexicon = root.projects("synlib/") + LexiconFileOf(1);
+    writeFile(root.sources.lexicon, "grab\tv\tstab\ntardy\ta\thardy\n");
+    BuildProgress progress;
+    const BuildResult made = Build(root.request(), progress, {});
+    ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
+    EXPECT_EQ(made.lexiconLemmas, 2) << made.lexiconFaults.join('\n').toStdString();
+    // Without the engine's guesses for unknown words: the forms are the dictionary's own.
+    auto *options = new TValList;
+    options->AddVal("IGNORE_PREDICT")->SetData(int32_t(1));
+    TMorphy morphy(options, MorphyCode(1), root.dicts());
+    const struct {
+        const char *word, *pattern, *form;
+    } cases[] = {{"GRAB", "STABBED", "GRABBED"}, {"GRAB", "STABBING", "GRABBING"}, {"GRAB", "STABS", "GRABS"},
+                 {"TARDY", "HARDIER", "TARDIER"}, {"TARDY", "HARDIEST", "TARDIEST"}};
+    for (const auto &c : cases) {
+        std::unique_ptr<TValList> forms(morphy.TransformWordByPatternWord(c.word, c.pattern));
+        QStringList got;
+        for (int i = 0; forms && i < forms->GetCount(); ++i)
+            got.append(forms->GetVal(i)->AsString());
+        EXPECT_TRUE(got.contains(c.form)) << c.word << " as " << c.pattern << ": " << got.join(' ').toStdString();
+    }
+}
+
 // With the main base already there (the curated base the program ships), the build makes the morphology
 // and, beside it, the thesaurus's base as the broad base: listed under its own title, not made current,
 // and the main base left as it was.
