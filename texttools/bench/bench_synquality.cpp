@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stop_token>
 
 namespace {
 
@@ -84,6 +85,32 @@ struct Root {
     }
 };
 
+// Fills synread::LexiconReadings with the forms the shipped lexicon gives: its models' analyses, as
+// the analyser lists them, put on each word's stem as the morphology's build does.
+bool readLexicon(int language, QString *error)
+{
+    namespace od = qx::opendicts;
+    QVector<od::LexiconEntry> entries;
+    QStringList faults;
+    if (!od::ReadLexicon(QStringLiteral(QX_CURATED_OUT "/") + od::LexiconFileOf(language), entries, &faults, error))
+        return false;
+    od::Sources sources = od::DefaultSources(language);
+    for (const od::LexiconEntry &e : entries)
+        sources.patterns.append(e.model + QStringLiteral("<*>"));
+    QVector<od::Analysis> analyses;
+    std::stop_source never;
+    if (!od::Enumerate(sources, analyses, never.get_token(), nullptr, error))
+        return false;
+    const qsizetype models = analyses.size();
+    od::ApplyLexicon(language, entries, analyses);
+    QHash<QString, QVector<synread::Reading>> &forms = synread::LexiconReadings(language);
+    forms.clear();
+    for (qsizetype i = models; i < analyses.size(); ++i)
+        forms[analyses[i].form.toLower()].append(
+            synread::ParseReading(analyses[i].lemma + u'<' + analyses[i].tags.join(QStringLiteral("><")) + u'>'));
+    return true;
+}
+
 // One language: the curated root (the morphology and the broad base built there by qxopendicts) and the
 // broad root (the same morphology, the broad base as its main base), the news text and the gold sets read.
 struct Language {
@@ -135,6 +162,10 @@ struct Language {
                                                                : Root::mainBase(language));
         if (!QFile::copy(thesaurusBase, broad.baseFolder(language) + u'/' + Root::mainBase(language)))
             broad.error = "no broad base " + thesaurusBase;
+        // lt-proc does not know the lexicon's words the rewritings may hold: they are read as the
+        // lexicon gives them, so that a replacement by one is judged by its lemma and class.
+        if (!readLexicon(language, &error))
+            return;
         if (!synread::Read(language, text, original, true, &error))
             return;
         for (Root &r : roots)

@@ -771,6 +771,10 @@ QStringList ApplyLexicon(int language, const QVector<LexiconEntry> &entries, QVe
             const Analysis &a = analyses[i];
             if (!fold(a.form).startsWith(modelStem))
                 continue;
+            // A Russian adjective's comparative is no stem and ending of its model's ("сложнее" is no
+            // model for "непростой"): the lexicon's adjectives have none.
+            if (language == 0 && (a.tags.contains(QStringLiteral("comp")) || a.tags.contains(QStringLiteral("sup"))))
+                continue;
             added.append({e.lemma, a.tags, stem + a.form.mid(modelStem.size())});
             ++made;
         }

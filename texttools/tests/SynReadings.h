@@ -9,6 +9,7 @@
 #include "foundation/testsupport/ChildProgram.h"
 #include "texttools/synonymizer/SynWordChars.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -51,6 +52,15 @@ inline Tools ToolsOf(int language)
     return {QStringLiteral("/usr/share/apertium/apertium-rus-ukr/rus-ukr.automorf.bin"),
             {QStringLiteral("cg-proc"), QStringLiteral("-w")},
             QStringLiteral("/usr/share/apertium/apertium-rus-ukr/rus-ukr.rlx.bin")};
+}
+
+// Words the analyser lacks that the program's supplementary lexicon gives, by their lower-case form, with
+// the readings the lexicon derives from its models (filled by whoever reads rewritings that may hold
+// them; empty: none). A word lt-proc leaves unknown is read so, alone and in context.
+inline QHash<QString, QVector<Reading>> &LexiconReadings(int language)
+{
+    static QHash<QString, QVector<Reading>> forms[2];
+    return forms[language == 1 ? 1 : 0];
 }
 
 // The words as the synonymizer splits them.
@@ -175,6 +185,17 @@ inline bool Read(int language, const QString &text, QVector<Word> &words, bool i
         if (!units.isEmpty())
             words[i].readings = units.front().readings;
     }
+    const QHash<QString, QVector<Reading>> &lexicon = LexiconReadings(language);
+    QVector<bool> fromLexicon(words.size(), false);
+    for (qsizetype i = 0; i < words.size() && !lexicon.isEmpty(); ++i) {
+        if (!words[i].readings.isEmpty())
+            continue;
+        const auto found = lexicon.constFind(words[i].text.toLower());
+        if (found != lexicon.constEnd()) {
+            words[i].readings = *found;
+            fromLexicon[i] = true;
+        }
+    }
     if (!inContext)
         return true;
     QByteArray analysed, chosen;
@@ -202,6 +223,9 @@ inline bool Read(int language, const QString &text, QVector<Word> &words, bool i
         const bool several = units[u].start < w.start || units[u].start + units[u].length > w.start + w.text.size();
         w.inContext = several ? w.readings : units[u].readings;
     }
+    for (qsizetype i = 0; i < words.size(); ++i)
+        if (fromLexicon[i] && words[i].inContext.isEmpty())
+            words[i].inContext = words[i].readings;
     return true;
 }
 

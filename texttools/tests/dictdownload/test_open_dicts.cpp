@@ -526,6 +526,8 @@ TEST(OpenDictsBuild, TheLexiconGivesTheMorphologyWordsTheAnalyserLacks)
         const char *word, *pattern, *form;
     } made_forms[] = {{"КРУПНЫЙ", "НОВОГО", "КРУПНОГО"},        {"КРУПНЫЙ", "НОВОЙ", "КРУПНОЙ"},
                       {"КРУПНЫЙ", "НОВЫЕ", "КРУПНЫЕ"},          {"ДОМ", "КРУПНЫМИ", ""},
+                      // a model's comparative is no pattern for the lexicon's adjective ("непростее")
+                      {"КРУПНЫЙ", "НОВЕЕ", ""},
                       {"ОБРЕСТИ", "ПРИОБРЕТУТ", "ОБРЕТУТ"},     {"ОБРЕСТИ", "ПРИОБРЕЛА", "ОБРЕЛА"},
                       {"КИНОКАРТИНА", "КАРТИНАМИ", "КИНОКАРТИНАМИ"}, {"КИНОКАРТИНА", "ДОМАМИ", ""}};
     for (const auto &c : made_forms) {
