@@ -682,7 +682,11 @@ TEST_F(SitemapUpload, AFailedOrStoppedSiteRunEndsTheChainAndSaysWhy)
     EXPECT_EQ(run->Outcome(), TSiteMapNewFileCreater::RunOutcome::Done);
     EXPECT_NE(a.CurrentUpload(), nullptr);
     ASSERT_TRUE(a.WaitForUpload(60000));
-    EXPECT_TRUE(halted.isEmpty());
+    // The chain goes on past the upload to the next queued site, whose crawl (nothing listens there
+    // either) a busy machine may have ended, and halted the chain on, by now: the site whose run ended
+    // well halted nothing.
+    for (const QString &h : halted)
+        EXPECT_FALSE(h.startsWith("example.test: ")) << halted.join("\n").toStdString();
     m_list->OnChainHalted = nullptr;
     m_list->SetDesktop(nullptr);
     m_list->Window = nullptr;
