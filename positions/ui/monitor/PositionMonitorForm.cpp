@@ -600,6 +600,9 @@ void TPositionMonitorForm::writeParams(TMemIniFile &ini)
 TPositionMonitorForm::~TPositionMonitorForm()
 {
     TearDown();
+    // The model is a child: it clears itself when QWidget's destructor deletes it, after this window's
+    // part is gone, and its signals must reach none of this window's slots then.
+    m_model->disconnect(this);
 }
 
 void TPositionMonitorForm::stopWork()
