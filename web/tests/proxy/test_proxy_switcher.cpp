@@ -291,7 +291,7 @@ TEST_F(ProxySwitcherTest, APasswordThatCannotBeProtectedIsNeverStoredEmpty)
 // list and the file that one proxy at a time gives; a batch writes the file only when it ends.
 TEST_F(ProxySwitcherTest, ManyAtOnceEndAsOneAtATime)
 {
-    const QVector<qx::ProxyCheckEntry> entries = {{"a", "80", 0, "", "", {}},        {"b", "81", 2, "u", "pw", {}},
+    const QVector<qx::ProxyCheckEntry> entries = {{"a", "80", 0, "", "", {}},        {"b", "81", 2, "u", "pw-3ky9", {}},
                                                   {"a", "80", 0, "", "", {}},        {"a", "80", 1, "", "", {}},
                                                   {"listed", "1", 0, "", "", {}},    {"c", "", 0, "", "", {}}};
     const QString onePath = m_dir.filePath("one.ini");
@@ -322,8 +322,9 @@ TEST_F(ProxySwitcherTest, ManyAtOnceEndAsOneAtATime)
         const QVector<TProxySwitcherItem *> added = many.AddNewProxies(entries, false, &refused);
         ASSERT_EQ(added.size(), 4); // the repeat and the listed one left out
         EXPECT_EQ(refused, 0);
-        EXPECT_EQ(added[1]->Pass, "pw");
-        EXPECT_FALSE(fileBytes().contains("pw"));
+        EXPECT_EQ(added[1]->Pass, "pw-3ky9");
+        // A password long enough that the protected text (base64 of random bytes) never holds it by chance.
+        EXPECT_FALSE(fileBytes().contains("pw-3ky9"));
     }
     ASSERT_EQ(read(m_path).size(), 5);
     EXPECT_EQ(read(m_path), read(onePath));
@@ -339,6 +340,6 @@ TEST_F(ProxySwitcherTest, ManyAtOnceEndAsOneAtATime)
     }
     const QVector<Proxy> left = read(m_path);
     ASSERT_EQ(left.size(), 2);
-    EXPECT_EQ(left[0], (Proxy{"b", "81", "u", "pw", true, 2}));
+    EXPECT_EQ(left[0], (Proxy{"b", "81", "u", "pw-3ky9", true, 2}));
     EXPECT_EQ(left[1], (Proxy{"a", "80", "", "", true, 1}));
 }
