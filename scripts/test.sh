@@ -20,10 +20,17 @@ qx_phase install qx_install_packages
 CTEST_RUN=(-j "$((2 * $(nproc)))")
 SAN_RUN=("${CTEST_RUN[@]}")
 FUZZ_RUN=()
+# A test program's bound catches a hang, not a slow machine.
+RELEASE_TIMEOUT=600
+SAN_TIMEOUT=900
 if [ "${QX_STRESS:-0}" = "1" ]; then
   CTEST_RUN=(-j "$((4 * $(nproc)))" --repeat until-fail:3)
   SAN_RUN=("${CTEST_RUN[@]}")
   FUZZ_RUN=(-LE fuzz) # the fuzzers run for a set time whatever the load: once in the normal run is enough
+  # Twice the programs at once on a machine whose every core may be taken by something else: the heaviest
+  # sanitizer programs (5-8 minutes in the normal run) take three times as long.
+  RELEASE_TIMEOUT=1800
+  SAN_TIMEOUT=2700
 fi
 
 # qx_ctest <build dir> <ctest options...>
@@ -35,7 +42,7 @@ qx_ctest() {
 BENCH=ON
 if [ "${QX_BENCH:-1}" = "0" ]; then BENCH=OFF; fi
 qx_phase release-build qx_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_BENCH=$BENCH
-qx_phase release-tests qx_ctest "$ROOT/build/release" "${CTEST_RUN[@]}" --timeout 600
+qx_phase release-tests qx_ctest "$ROOT/build/release" "${CTEST_RUN[@]}" --timeout "$RELEASE_TIMEOUT"
 
 PACKAGE_PID=""
 if [ "${QX_PACKAGE:-1}" = "1" ]; then
@@ -62,14 +69,14 @@ if [ "${QX_SANITIZE:-1}" = "1" ]; then
     -DQUORVEX_SANITIZE=ON -DQUORVEX_FUZZ=ON -DQUORVEX_FUZZ_SECONDS="${QX_FUZZ_SECONDS:-}" -DQUORVEX_UI=$SAN_UI \
     -DQUORVEX_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$ROOT/cmake/lsan.supp" \
-    qx_phase asan-tests qx_ctest "$ROOT/build/asan" "${SAN_RUN[@]}" "${FUZZ_RUN[@]}" --timeout 900
+    qx_phase asan-tests qx_ctest "$ROOT/build/asan" "${SAN_RUN[@]}" "${FUZZ_RUN[@]}" --timeout "$SAN_TIMEOUT"
 fi
 
 if [ "${QX_TSAN:-1}" = "1" ]; then
   qx_phase tsan-build qx_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug \
     -DQUORVEX_TSAN=ON -DQUORVEX_UI=OFF -DQUORVEX_BENCH=OFF
   qx_phase tsan-tests qx_ctest "$ROOT/build/tsan" "${SAN_RUN[@]}" \
-    -L "${QX_TSAN_LABELS:-^(foundation|settings|web|script|shell|sitemonitor|positions|sitemap|audits|texttools)\$}" -LE fuzz --timeout 900
+    -L "${QX_TSAN_LABELS:-^(foundation|settings|web|script|shell|sitemonitor|positions|sitemap|audits|texttools)\$}" -LE fuzz --timeout "$SAN_TIMEOUT"
 fi
 
 if [ -n "$PACKAGE_PID" ]; then
