@@ -68,16 +68,6 @@
 
 namespace {
 
-class NoTray : public qx::TAppTray {
-public:
-    bool Available() const override { return false; }
-    bool Visible() const override { return false; }
-    void SetVisible(bool) override {}
-    void SetToolTip(const QString &) override {}
-    void SetMenu(QMenu *) override {}
-    void ShowBalloon(const QString &, const QString &, int) override {}
-};
-
 void out(const QString &line)
 {
     std::fputs(line.toUtf8().constData(), stdout);
@@ -200,7 +190,7 @@ int main(int argc, char *argv[])
     }
     SetLacaleAppObject(&env.Language());
     qx::RegisterSiteMapWindow();
-    TQuorvexAppForm main(std::make_unique<NoTray>());
+    TQuorvexAppForm main(std::make_unique<qx::TNoAppTray>());
     main.Hooks().askCleanup = [](const QString &) { return qx::CleanupAnswer::No; };
     main.Hooks().notify = [](const QString &text) { out(QStringLiteral("message: ") + oneLine(text)); };
     main.resize(1200, 800);

@@ -8,20 +8,6 @@
 #include <QAction>
 #include <QMenu>
 
-namespace {
-
-class SilentTray : public qx::TAppTray {
-public:
-    bool Available() const override { return false; }
-    bool Visible() const override { return false; }
-    void SetVisible(bool) override {}
-    void SetToolTip(const QString &) override {}
-    void SetMenu(QMenu *) override {}
-    void ShowBalloon(const QString &, const QString &, int) override {}
-};
-
-} // namespace
-
 class ComplexWindowInMainWindow : public ComplexWindowFixture {
 protected:
     void SetUp() override
@@ -29,7 +15,7 @@ protected:
         ComplexWindowFixture::SetUp();
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         qx::RegisterFullSeoAnalizWindow();
-        m_form = std::make_unique<TQuorvexAppForm>(std::make_unique<SilentTray>());
+        m_form = std::make_unique<TQuorvexAppForm>(std::make_unique<qx::TNoAppTray>());
         m_form->Hooks().openAddress = [](const QString &) { return true; };
     }
     void TearDown() override

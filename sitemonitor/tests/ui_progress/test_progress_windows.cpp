@@ -28,16 +28,6 @@
 
 namespace {
 
-class NoTray : public qx::TAppTray {
-public:
-    bool Available() const override { return false; }
-    bool Visible() const override { return false; }
-    void SetVisible(bool) override {}
-    void SetToolTip(const QString &) override {}
-    void SetMenu(QMenu *) override {}
-    void ShowBalloon(const QString &, const QString &, int) override {}
-};
-
 // Runs until released or stopped; its steps write the progress as the monitors' workers do.
 class FakeWorker : public TThreadObject {
 public:
@@ -321,7 +311,7 @@ TEST_F(ScanProgressWindow, QuitKeysDuringAScanAskOnceStopItAndQuit)
         messages.clear();
         afterSteps = 0;
         progress = qx::ScanProgress();
-        TQuorvexAppForm main(std::make_unique<NoTray>());
+        TQuorvexAppForm main(std::make_unique<qx::TNoAppTray>());
         bool shutDown = false;
         QObject::connect(&main, &TQuorvexAppForm::ShutdownDone, [&] { shutDown = true; });
         main.show();
