@@ -15,8 +15,8 @@
 //   replaced_pct  replaced words per cent of all words; agree_pct and same_pos_pct as above.
 // Each figure is given for both bases of a language: the curated base the program ships (its main
 // base, built from texttools/synonymizer/curated/) and the broad base built from the thesaurus; and the
-// second measure for each gold set there is (gold_*.txt; gold2_*.txt and gold3_*.txt: prose of other kinds, written
-// after the bases were frozen). Arguments: language (0 ru, 1 en), base (0 curated, 1 broad), gold set.
+// second measure for each gold set there is (gold_*.txt; gold2_*.txt to gold4_*.txt: prose of other kinds,
+// each written after the bases it first measured were frozen). Arguments: language (0 ru, 1 en), base (0 curated, 1 broad), gold set.
 // QX_SYNQUALITY_FAULTS=1 prints every fault found. Needs lttoolbox, apertium, cg3, apertium-rus-ukr,
 // apertium-eng-spa, mythes-ru, mythes-en-us and wordnet-base (scripts/packages.txt).
 #include "texttools/bench/GoldSubstitutes.h"
@@ -35,10 +35,15 @@
 
 namespace {
 
-// Gold set 1 is news prose; sets 2 and 3 are prose of other kinds, each written after the bases it
-// measures were frozen.
+// Gold set 1 is news prose; sets 2 to 4 are prose of other kinds, each written after the bases it
+// first measured were frozen.
+constexpr int kGoldSets = 4;
 QString goldName(int set) { return set == 1 ? QStringLiteral("gold") : QStringLiteral("gold%1").arg(set); }
-const char *goldFile(int set) { return set == 3 ? "gold3.txt" : set == 2 ? "gold2.txt" : "gold.txt"; }
+const char *goldFile(int set)
+{
+    static const char *const kFiles[] = {"gold.txt", "gold.txt", "gold2.txt", "gold3.txt", "gold4.txt"};
+    return kFiles[set];
+}
 
 constexpr int kSeeds = 5;
 
@@ -124,7 +129,7 @@ struct Language {
         gold::Text text;
         gold::Judge judge;
         QVector<synread::Word> original;
-    } golds[4];
+    } golds[kGoldSets + 1];
 
     explicit Language(int language) : id(language)
     {
@@ -170,7 +175,7 @@ struct Language {
             return;
         for (Root &r : roots)
             r.write("text.txt", text);
-        for (int set = 1; set <= 3; ++set) {
+        for (int set = 1; set <= kGoldSets; ++set) {
             Gold &g = golds[set];
             const QString file = QStringLiteral(QX_SOURCE_DIR "/texttools/bench/data/") + goldName(set) +
                                  (language == 1 ? "_en.txt" : "_ru.txt");
@@ -334,7 +339,7 @@ BENCHMARK(BM_RewrittenTextReadsRight)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_RewrittenTextKeepsItsMeaning)
-    ->ArgsProduct({{0, 1}, {0, 1}, {1, 2, 3}})
+    ->ArgsProduct({{0, 1}, {0, 1}, benchmark::CreateDenseRange(1, kGoldSets, 1)})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
