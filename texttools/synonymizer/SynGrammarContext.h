@@ -33,7 +33,7 @@ bool PhraseAgrees(const SynReading &adjective, const SynReading &noun);
 bool IsPlural(const SynReading &r);
 SynReading WithoutGender(const SynReading &r);
 // Whether a word (lower case) agrees in gender with a plural noun after it: the forms of оба / обе
-// (обоих стран, обеих стран).
+// (обоих государств, but обеих стран).
 bool ShowsGenderOfPlural(const QString &word);
 // Whether `upperForm` may follow the preposition as written (о before a consonant, об before a vowel; в,
 // к, с before most words, во, ко, со before в/ф, к/г, с/з/ш/ж with a consonant after it and before мн,
