@@ -2,6 +2,7 @@
 
 #include "OpenDicts.h"
 #include "SynBase.h"
+#include "SynGrammarContext.h"
 #include "SynMorphology.h"
 #include "SynWordChars.h"
 #include "SynWordClass.h"
@@ -38,6 +39,8 @@ bool parseSynonym(const QString &item, Synonym &out, QString &why)
             out.needsObject = true;
         else if (flag == u'i')
             out.noObject = true;
+        else if (flag == u'g')
+            out.pluralOnly = true;
         else {
             why = QStringLiteral("unknown flag /") + flag;
             return false;
@@ -45,6 +48,10 @@ bool parseSynonym(const QString &item, Synonym &out, QString &why)
     }
     if (out.needsObject && out.noObject) {
         why = QStringLiteral("both /t and /i");
+        return false;
+    }
+    if (out.pluralOnly && out.phraseBound) {
+        why = QStringLiteral("both /p and /g");
         return false;
     }
     if (out.word.contains(u' ') && !out.phraseBound) {
@@ -217,6 +224,11 @@ QVector<Entry> Parse(const QString &text, QVector<Fault> *faults)
                 good = false;
                 continue;
             }
+            if (s.pluralOnly && e.pos != u'n') {
+                fault(number, item, QStringLiteral("/g on a word that is no noun"));
+                good = false;
+                continue;
+            }
             if (s.word.toLower() == e.head.toLower())
                 continue;
             e.kept.append(s);
@@ -284,6 +296,8 @@ QVector<opendicts::ThesaurusEntry> BaseEntries(const QVector<Entry> &entries)
                 classes.append(synbase::kNeedsObject.toString());
             if (s.noObject)
                 classes.append(synbase::kNoObject.toString());
+            if (s.pluralOnly)
+                classes.append(synbase::kPluralOnly.toString());
             const QString word = s.word.toLower();
             if (s.phraseBound) {
                 later[row].append({word, classes});
@@ -351,8 +365,21 @@ QVector<Fault> CheckEntries(int language, const QVector<Entry> &entries, SynMorp
             }
             if (s.phraseBound)
                 continue; // offered in the menu as written, put into the head's form where it agrees
+            // A plural-only synonym: the head's plural forms, without the gender.
+            QVector<SynReading> wanted;
+            for (const SynReading &r : needed)
+                if (!s.pluralOnly)
+                    wanted.append(r);
+                else if (synonymizer::IsPlural(r))
+                    wanted.append(synonymizer::WithoutGender(r));
+            if (s.pluralOnly && (language != 0 || wanted.isEmpty())) {
+                faults.append({e.line, s.word,
+                               language != 0 ? QStringLiteral("/g in a language whose nouns show no gender")
+                                             : QStringLiteral("/g, but the head has no plural form")});
+                continue;
+            }
             QStringList missing;
-            for (const SynReading &r : needed) {
+            for (const SynReading &r : wanted) {
                 QStringList forms;
                 try {
                     forms = morphology.FormsFor(ToUpper(s.word), r);
@@ -365,9 +392,10 @@ QVector<Fault> CheckEntries(int language, const QVector<Entry> &entries, SynMorp
             }
             if (!missing.isEmpty())
                 faults.append({e.line, s.word,
-                               QStringLiteral("no form for %1 of %2 form(s) of the head, e.g. %3")
+                               QStringLiteral("no form for %1 of %2 %3form(s) of the head, e.g. %4")
                                    .arg(missing.size())
-                                   .arg(needed.size())
+                                   .arg(wanted.size())
+                                   .arg(s.pluralOnly ? QStringLiteral("plural ") : QString())
                                    .arg(missing.front())});
         }
     }

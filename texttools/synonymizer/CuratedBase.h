@@ -11,7 +11,9 @@
 //   pos      n (noun), v (verb), a (adjective), r (adverb);
 //   kept     the synonyms, ", " between them, each with flags after '/': p holds only in some phrases
 //            (offered in the alternatives menu, never chosen by a run), t a verb that needs a direct
-//            object, i a verb that takes none; empty when nothing is kept;
+//            object, i a verb that takes none, g a Russian noun of another gender than the head's (a run
+//            takes it only where the head word is plural: gender does not show there; the menu offers it
+//            everywhere); empty when nothing is kept;
 //   dropped  the candidates judged and dropped, "word:kind" (sense, narrow, broad, register, phrase, pos,
 //            aspect, rare, unknown: the morphology cannot read the word), "@2" after a second reader's
 //            drop;
@@ -19,8 +21,8 @@
 //
 // A synonym is a single word; several words only as a phrase-bound one (/p), which the menu offers as
 // written. In the built base each synonym carries its head's word class (SynWordClass.h) and its flags
-// as further classes of its key (kPhraseBound, kNeedsObject, kNoObject); a head word of two parts of
-// speech is one row. A row lists the synonyms that hold in any context first.
+// as further classes of its key (kPhraseBound, kNeedsObject, kNoObject, kPluralOnly); a head word of two
+// parts of speech is one row. A row lists the synonyms that hold in any context first.
 #include "OpenThesaurus.h"
 
 #include <QString>
@@ -38,6 +40,7 @@ struct Synonym {
     bool phraseBound = false; // /p
     bool needsObject = false; // /t
     bool noObject = false;    // /i
+    bool pluralOnly = false;  // /g
 };
 
 struct Entry {
@@ -76,7 +79,8 @@ bool BuildBase(const QString &sourcePath, const QString &outPath, QVector<Fault>
 // as a normal form of the entry's part of speech; a Russian verb's synonym has its head's aspect and
 // reflexivity, and its objects unless the synonym's flags say otherwise; a synonym that holds in any
 // context can be put into the form of every form of its head (a phrase-bound one is offered in the menu
-// as written: a noun of another gender may be one). An entry that keeps nothing is not in the base and
+// as written: a noun of another gender may be one), a plural-only one (/g) into every plural form of its
+// head without the gender, and the head has some. An entry that keeps nothing is not in the base and
 // needs nothing. The entries that fail, one fault each.
 QVector<Fault> CheckEntries(int language, const QVector<Entry> &entries, SynMorphology &morphology);
 

@@ -245,6 +245,11 @@ bool SynonymChoices::PhraseBoundAt(int32_t position) const
     return ClassesAt(position).contains(kPhraseBound);
 }
 
+bool SynonymChoices::PluralOnlyAt(int32_t position) const
+{
+    return ClassesAt(position).contains(kPluralOnly);
+}
+
 bool SynonymChoices::MenuOnlyAt(int32_t position) const
 {
     const QStringList classes = ClassesAt(position);
@@ -256,7 +261,7 @@ std::vector<int32_t> SynonymChoices::RunChoices() const
     std::vector<int32_t> out;
     out.reserve(size_t(Count()));
     for (int32_t i = 0; i < Count(); ++i)
-        if (!MenuOnlyAt(i))
+        if (!MenuOnlyAt(i) && !PluralOnlyAt(i))
             out.push_back(i);
     return out;
 }

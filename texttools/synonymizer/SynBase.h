@@ -60,10 +60,12 @@ QString SynonymsToText(const QStringList &synonyms);
 QString SynonymsToText(const QStringList &synonyms, const QVector<QStringList> &classes);
 // Further classes a synonym's key may carry (the curated bases, CuratedBase.h): the synonym holds only
 // in some phrases (the alternatives menu offers it, a run never takes it); a verb that needs a direct
-// object; a verb that takes none.
+// object; a verb that takes none; a noun of another gender than its head's, which a run takes only where
+// the head word is plural and gender does not show (the menu offers it everywhere).
 inline constexpr QStringView kPhraseBound = u"phrase";
 inline constexpr QStringView kNeedsObject = u"obj";
 inline constexpr QStringView kNoObject = u"noobj";
+inline constexpr QStringView kPluralOnly = u"plural";
 // A synonym the run's record of a replacement takes from the broad base (built from the thesaurus) for
 // the alternatives menu, after the current base's: never a run's choice.
 inline constexpr QStringView kBroadBase = u"broad";
@@ -88,9 +90,12 @@ public:
     bool HasClasses() const { return !m_classes.empty(); }
     // Whether the synonym at 0..Count()-1 holds only in some phrases (kPhraseBound).
     bool PhraseBoundAt(int32_t position) const;
+    // Whether a run takes it only where the word is plural (kPluralOnly).
+    bool PluralOnlyAt(int32_t position) const;
     // Whether it is only the alternatives menu's: phrase-bound, or taken from the broad base.
     bool MenuOnlyAt(int32_t position) const;
-    // The positions a run may choose from: every synonym but the menu's only.
+    // The positions a run that does not read the word's number may choose from: every synonym but the
+    // menu's only and the plural-only ones.
     std::vector<int32_t> RunChoices() const;
 
 private:

@@ -125,6 +125,26 @@ bool PhraseAgrees(const SynReading &adjective, const SynReading &noun)
     return animacy.isEmpty() || nounAnimacy.isEmpty() || animacy == nounAnimacy;
 }
 
+bool IsPlural(const SynReading &r)
+{
+    return r.grammems.contains(u"мн");
+}
+
+SynReading WithoutGender(const SynReading &r)
+{
+    SynReading out{r.pos, {}};
+    for (const QString &g : r.grammems)
+        if (g != u"мр" && g != u"жр" && g != u"ср")
+            out.grammems.append(g);
+    return out;
+}
+
+bool ShowsGenderOfPlural(const QString &word)
+{
+    static const QSet<QString> both{"оба", "обе", "обоих", "обеих", "обоим", "обеим", "обоими", "обеими"};
+    return both.contains(word);
+}
+
 bool PrepositionFormFits(const QString &preposition, const QString &upperForm)
 {
     if (upperForm.isEmpty())

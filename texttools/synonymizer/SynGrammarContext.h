@@ -28,6 +28,13 @@ bool IsPredicative(const SynReading &r);
 // Whether an adjective's reading agrees with a noun's: case, number, the singular's gender, and the
 // animacy of the accusative where both tell it.
 bool PhraseAgrees(const SynReading &adjective, const SynReading &noun);
+// A plural reading (мн), and the same reading without its gender (мр, жр, ср): what a noun of another
+// gender takes in its place where nothing around shows the gender.
+bool IsPlural(const SynReading &r);
+SynReading WithoutGender(const SynReading &r);
+// Whether a word (lower case) agrees in gender with a plural noun after it: the forms of оба / обе
+// (обоих государств, but обеих стран).
+bool ShowsGenderOfPlural(const QString &word);
 // Whether `upperForm` may follow the preposition as written (о before a consonant, об before a vowel; в,
 // к, с before most words, во, ко, со before в/ф, к/г, с/з/ш/ж with a consonant after it and before мн,
 // вс). Any other word: true.

@@ -181,7 +181,8 @@ void TSynonimizer::AbortSinonimizeText()
 
 QString TSynonimizer::chooseSynonym(const qx::synbase::SynonymChoices &choices)
 {
-    // A phrase-bound synonym is the menu's, never a run's.
+    // A phrase-bound synonym is the menu's, never a run's; a noun of another gender needs the word's number,
+    // which this choice does not read.
     const std::vector<int32_t> usable = choices.RunChoices();
     const int32_t count = int32_t(usable.size());
     if (count == 0)

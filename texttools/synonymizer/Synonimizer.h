@@ -175,9 +175,10 @@ private:
     // preposition or an adjective, a case the preposition of the phrase does not govern, the readings of
     // an adjective and its noun that do not agree with each other (Russian).
     void keepReadingsOfContext(const TWordFound &w, QVector<qx::SynLexeme> &lexemes);
-    // The preposition a Russian phrase at `start` follows (the phrase's adjectives between), lower case;
-    // empty when there is none.
-    QString governingPreposition(qsizetype start);
+    // The word of the kind `stop` a Russian phrase at `start` follows (the phrase's adjectives, pronouns
+    // and numerals between), lower case: its preposition, a word that shows its gender; empty when there
+    // is none.
+    QString phraseWordBefore(qsizetype start, bool (*stop)(const QString &word));
     // The lemmas of an upper-case word as written, else (a dictionary that spells Ё as Е) with Е for Ё.
     std::optional<QVector<qx::SynLexeme>> lexemesOf(const QString &upperWord);
     // The readings of a word when every one is of the kind (nothing otherwise, or for an unknown word).

@@ -13,6 +13,9 @@
 //   - A synonym qualifies with a form that carries what the transform carries from one of the readings
 //     (and, right after о/об, в/во, a/an..., is spelled the way that word asks); the first synonym in
 //     the choice's order that has one is taken, and none leaves the word as it is.
+//   - A Russian noun of another gender (kPluralOnly) qualifies only where every reading left is plural and
+//     no word of the phrase before shows the gender (обоих, обеих): it takes the plural's form without the
+//     gender (государств: стран). A singular form leaves it to the alternatives menu.
 #include "Synonimizer.h"
 
 #include "SynBase.h"
@@ -74,16 +77,16 @@ std::optional<QVector<qx::SynReading>> TSynonimizer::readingsOfOnly(const QStrin
     return readings;
 }
 
-QString TSynonimizer::governingPreposition(qsizetype start)
+QString TSynonimizer::phraseWordBefore(qsizetype start, bool (*stop)(const QString &word))
 {
     qsizetype at = start;
-    // A preposition, or the adjectives of the phrase and then a preposition (о самой новой работе).
+    // The word right before, or the adjectives of the phrase and then that word (о самой новой работе).
     for (int step = 0; step < 4; ++step) {
         qsizetype before = 0;
         const QString word = qx::ToLower(WordBefore(m_text, at, before));
         if (word.isEmpty())
             return {};
-        if (!CasesAfterPreposition(word).isEmpty())
+        if (stop(word))
             return word;
         if (!readingsOfOnly(word, IsInsidePhrase))
             return {};
@@ -125,7 +128,8 @@ void TSynonimizer::keepReadingsOfContext(const TWordFound &w, QVector<qx::SynLex
         previous.isEmpty() ? std::nullopt : readingsOfOnly(previous, IsAdjectival);
     if (adjectiveBefore || !CasesAfterPreposition(previous).isEmpty())
         drop([&](const qx::SynReading &r) { return IsPredicative(r) || (adjectiveBefore && r.pos == u"Н"); });
-    if (const QStringList cases = CasesAfterPreposition(governingPreposition(w.start)); !cases.isEmpty())
+    auto preposition = [](const QString &word) { return !CasesAfterPreposition(word).isEmpty(); };
+    if (const QStringList cases = CasesAfterPreposition(phraseWordBefore(w.start, preposition)); !cases.isEmpty())
         drop([&](const qx::SynReading &r) {
             static const QStringList all{"им", "рд", "дт", "вн", "тв", "пр"};
             return std::any_of(all.begin(), all.end(), [&](const QString &c) {
@@ -271,10 +275,17 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
         return false;
 
     // The synonyms of the word's class (the menu's, the phrase-bound included), and those the choice may
-    // take here, in the order it tries them: no phrase-bound one, and an English verb's synonym only with
-    // the direct object it needs, or lacks, where the text has one or none after the word.
+    // take here, in the order it tries them: no phrase-bound one, a noun of another gender only where the
+    // word is plural, and an English verb's synonym only with the direct object it needs, or lacks, where
+    // the text has one or none after the word.
     QVector<int32_t> ofClass, candidates;
-    std::optional<bool> objectFollows;
+    std::optional<bool> objectFollows, genderHidden;
+    auto pluralHere = [&] {
+        if (!genderHidden)
+            genderHidden = m_language == 0 && std::all_of(readings.begin(), readings.end(), IsPlural) &&
+                           phraseWordBefore(w.start, ShowsGenderOfPlural).isEmpty();
+        return *genderHidden;
+    };
     auto objectHere = [&] {
         if (!objectFollows) {
             qsizetype next = 0;
@@ -293,7 +304,8 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
             ofClass.append(i);
         else
             continue;
-        if (classes.contains(qx::synbase::kPhraseBound) || classes.contains(qx::synbase::kBroadBase))
+        if (classes.contains(qx::synbase::kPhraseBound) || classes.contains(qx::synbase::kBroadBase) ||
+            (classes.contains(qx::synbase::kPluralOnly) && !pluralHere()))
             continue;
         if (m_language == 1 && wordClass == u"verb" &&
             ((classes.contains(qx::synbase::kNeedsObject) && !objectHere()) ||
@@ -327,7 +339,9 @@ bool TSynonimizer::chooseAgreeing(const TWordFound &w, const QVector<qx::SynLexe
         if (!m_running.load())
             return false;
         const QString candidate = qx::ToUpper(list->At(i));
-        for (const qx::SynReading &r : readings) {
+        const bool pluralOnly = list->PluralOnlyAt(i);
+        for (const qx::SynReading &reading : readings) {
+            const qx::SynReading r = pluralOnly ? WithoutGender(reading) : reading;
             QStringList forms;
             try {
                 forms = m_morphy->FormsFor(candidate, r);

@@ -23,7 +23,15 @@ const QStringList kRussianForms = {
     "ПОМОЩЬ ПОМОЩЬ С жр,ед,вн",         "ПОДДЕРЖКА ПОДДЕРЖКА С жр,ед,им",   "ПОДДЕРЖКУ ПОДДЕРЖКА С жр,ед,вн",
     "ВЕСЕЛАЯ ВЕСЕЛЫЙ П жр,ед,им",       "РАДОСТНАЯ РАДОСТНЫЙ П жр,ед,им",   "ДЕВОЧКА ДЕВОЧКА С жр,ед,им",
     "ГОРОД ГОРОД С мр,ед,им,но",        "ПОСЁЛОК ПОСЁЛОК С мр,ед,им,но",    "ЛЕКАРЬ ЛЕКАРЬ С мр,ед,им,од",    "СТАЛИ СТАЛЬ С жр,ед,рд",
-    "СТАЛИ СТАТЬ Г мн,прш",             "ЖЕЛЕЗА ЖЕЛЕЗО С ср,ед,рд",          "ОКАЗАЛИСЬ ОКАЗАТЬСЯ Г мн,прш"};
+    "СТАЛИ СТАТЬ Г мн,прш",             "ЖЕЛЕЗА ЖЕЛЕЗО С ср,ед,рд",          "ОКАЗАЛИСЬ ОКАЗАТЬСЯ Г мн,прш",
+    "ГОСУДАРСТВО ГОСУДАРСТВО С ср,ед,им,но", "ГОСУДАРСТВА ГОСУДАРСТВО С ср,ед,рд,но",
+    "ГОСУДАРСТВА ГОСУДАРСТВО С ср,мн,им,но", "ГОСУДАРСТВА ГОСУДАРСТВО С ср,мн,вн,но",
+    "ГОСУДАРСТВ ГОСУДАРСТВО С ср,мн,рд,но",  "ГОСУДАРСТВАМИ ГОСУДАРСТВО С ср,мн,тв,но",
+    "СТРАНА СТРАНА С жр,ед,им,но",           "СТРАНЫ СТРАНА С жр,ед,рд,но",
+    "СТРАНЫ СТРАНА С жр,мн,им,но",           "СТРАН СТРАНА С жр,мн,рд,но",
+    "СТРАНАМИ СТРАНА С жр,мн,тв,но",         "ДЕРЖАВ ДЕРЖАВА С жр,мн,рд,но", "ДЕРЖАВА ДЕРЖАВА С жр,ед,им,но",
+    "КРУПНЫХ КРУПНЫЙ П мн,рд",               "ОБОИХ ОБА ЧИСЛ мн,рд",
+    "МЕЖДУ МЕЖДУ ПРЕДЛ"};
 
 const QStringList kEnglishForms = {
     "DOCTOR DOCTOR NOUN sg",     "DOCTOR DOCTOR VERB inf", "REPAIR REPAIR NOUN sg", "REPAIR REPAIR VERB inf",
@@ -199,5 +207,58 @@ TEST(SynonimizerChoice, AnEnglishVerbKeepsItsObjectOrItsLackOfOne)
             else
                 EXPECT_EQ(out.toStdString(), std::string(c.out)) << c.text << " choice " << type;
         }
+    }
+}
+
+// A noun of another gender marked plural-only takes the place of a plural form, in its case: gender does
+// not show in the plural. A singular form, a form the text does not tell singular or plural, and a plural
+// after оба (обоих, обеих: gendered) stay; the pair is in the alternatives menu where the word was
+// replaced. A base without the mark keeps today's rule: the noun needs the head's gender.
+TEST(SynonimizerChoice, ANounOfAnotherGenderTakesOnlyThePlural)
+{
+    const QList<QPair<QString, QStringList>> marked{{"государство", {"страна/noun.plural"}}};
+    const QList<QPair<QString, QStringList>> unmarked{{"государство", {"страна/noun"}}};
+    const struct {
+        const char *what;
+        QList<QPair<QString, QStringList>> base;
+        const char *text, *out;
+    } cases[] = {
+        {"genitive plural", marked, "Союз государств.", "Союз стран."},
+        {"instrumental plural", marked, "Между государствами.", "Между странами."},
+        {"plural after its adjective", marked, "Союз крупных государств.", "Союз крупных стран."},
+        {"singular", marked, "Государство.", "Государство."},
+        {"singular or plural", marked, "Государства.", "Государства."},
+        {"after обоих", marked, "Союз обоих государств.", "Союз обоих государств."},
+        {"after обоих and an adjective", marked, "Союз обоих крупных государств.", "Союз обоих крупных государств."},
+        {"unmarked: plural", unmarked, "Союз государств.", "Союз государств."},
+        {"unmarked: singular", unmarked, "Государство.", "Государство."},
+    };
+    for (const char *type : {"0", "1", "2"}) {
+        for (const auto &c : cases) {
+            ChoiceEngine e(0, c.base);
+            e.syn.SetAllOptions(settings({{"Synonimizer/syngettype", type}}));
+            EXPECT_EQ(e.syn.SinonimizeText(QString::fromUtf8(c.text)).toStdString(), std::string(c.out))
+                << c.what << ", choice " << type;
+        }
+    }
+
+    // Beside a synonym of the head's gender: the plural takes either, the singular that one; the menu
+    // lists both.
+    ChoiceEngine e(0, {{"страна", {"государство/noun.plural", "держава/noun"}}});
+    EXPECT_EQ(e.syn.SinonimizeText("Союз стран. Страна."), "Союз государств. Держава.");
+    ASSERT_EQ(e.replaced.size(), 2u);
+    EXPECT_EQ(qx::synbase::SynonymChoices(e.replaced[0].data).All(), QStringList({"государство", "держава"}));
+    e.syn.SetAllOptions(settings({{"Synonimizer/syngettype", "1"}}));
+    EXPECT_EQ(e.syn.SinonimizeText("Союз стран."), "Союз держав.");
+}
+
+// A run that does not read the word's lemmas (no morphology) cannot tell its number: it never takes a
+// plural-only synonym, as written or transformed.
+TEST(SynonimizerChoice, APluralOnlySynonymNeedsTheWordsReadings)
+{
+    for (const char *type : {"0", "1"}) {
+        ChoiceEngine e(0, {{"государство", {"страна/noun.plural", "держава/noun"}}, {"дом", {"терем/noun.plural"}}});
+        e.syn.SetAllOptions(settings({{"Synonimizer/syngettype", type}, {"SynonimizerphpMorphyLib/usephpmorphy", "0"}}));
+        EXPECT_EQ(e.syn.SinonimizeText("государство, дом"), "держава, дом") << "choice " << type;
     }
 }

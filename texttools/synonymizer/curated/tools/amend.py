@@ -5,7 +5,8 @@ A line "headword pos|item item ..." where an item "word:k" moves a kept
 synonym to the dropped ones with kind k (a one-letter kind of the merge
 script), "*:k" moves every kept synonym so (the headword itself cannot be
 used), and "word/f" adds the flags f to a kept synonym ("word/p": phrase-bound
-only). They record what the morphology (qxcuratedbase check) cannot use, apart
+only; "word/g": a noun of another gender, a run's choice only where the head
+word is plural). They record what the morphology (qxcuratedbase check) cannot use, apart
 from the readings; an amendment whose synonym a later reading no longer keeps
 is reported and skipped.
 """
@@ -24,7 +25,7 @@ def take_files(args):
 
 def apply(entries, paths, kinds, fold=lambda w: w):
     """Applies the amendment files to entries[(word, pos)] = {'kept': [...], 'dropped': [...]}."""
-    bare = lambda k: fold(re.sub(r'(/[pti]+)+$', '', k))
+    bare = lambda k: fold(re.sub(r'(/[ptig]+)+$', '', k))
     for af in paths:
         for raw in open(af, encoding='utf-8'):
             raw = raw.rstrip('\n')
@@ -52,10 +53,14 @@ def apply(entries, paths, kinds, fold=lambda w: w):
                         sys.stderr.write(f'{af}: {word}: {t} is not kept, skipped\n')
                         continue
                     k = e['kept'][at[0]]
-                    plain = re.sub(r'(/[pti]+)+$', '', k)
+                    plain = re.sub(r'(/[ptig]+)+$', '', k)
                     if kind:
                         del e['kept'][at[0]]
                         e['dropped'].append(f'{plain}:{kind}')
                     else:
-                        have = ''.join(re.findall(r'/([pti]+)', k[len(plain):])) + extra
-                        e['kept'][at[0]] = plain + '/' + ''.join(f for f in 'pti' if f in have)
+                        have = ''.join(re.findall(r'/([ptig]+)', k[len(plain):])) + extra
+                        if 'p' in have and 'g' in have:
+                            # a phrase-bound pair is the menu's in either number
+                            sys.stderr.write(f'{af}: {word}: {t} is phrase-bound, /g skipped\n')
+                            have = have.replace('g', '')
+                        e['kept'][at[0]] = plain + '/' + ''.join(f for f in 'ptig' if f in have)

@@ -15,7 +15,7 @@ words, pairs = set(), []
 for r in rows:
     words.add(r[0])
     for k in [k for k in r[2].split(', ') if k]:
-        w = re.sub(r'/[pti]+$', '', k)
+        w = re.sub(r'/[ptig]+$', '', k)
         words.add(w)
         pairs.append((r[0], r[1], w, k))
 words = sorted(words | {m for v in lexicon.values() for p, m in v})

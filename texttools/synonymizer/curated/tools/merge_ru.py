@@ -2,7 +2,7 @@
 """Builds curated_ru.txt from the editor's judgement files.
 
 A judgement line reads "headword pos|kept|drops": kept is a comma list (flags
-/p /t /i), drops are "word:kind" items with one-letter kinds, and "*k" gives
+/p /t /i /g, as the output's header says), drops are "word:kind" items with one-letter kinds, and "*k" gives
 the kind of every thesaurus candidate of that entry not named otherwise.
 A line "-word" leaves a frequent form out (not a content word). Multi-word
 thesaurus candidates are dropped as "phrase" (the base holds single words).
@@ -71,7 +71,7 @@ def main():
                     if k.endswith('@2'):
                         k, mark = k[:-2], '@2'
                     named[w] = KINDS[k] + mark
-            kept_words = set() if kept == ['='] else {re.sub(r'/[pti]+$', '', k).replace('ё', 'е') for k in kept}
+            kept_words = set() if kept == ['='] else {re.sub(r'/[ptig]+$', '', k).replace('ё', 'е') for k in kept}
             dropped = []
             for w, k in named.items():
                 dropped.append(f'{w}:{k}')
@@ -99,19 +99,19 @@ def main():
                 # reader kept and the second dropped must carry "@2"
                 first = entries[key]
                 for k in first['kept']:
-                    w = re.sub(r'/[pti]+$', '', k)
-                    if w not in {re.sub(r'/[pti]+$', '', x) for x in kept} and not named.get(w, '').endswith('@2'):
+                    w = re.sub(r'/[ptig]+$', '', k)
+                    if w not in {re.sub(r'/[ptig]+$', '', x) for x in kept} and not named.get(w, '').endswith('@2'):
                         errors.append(f'{jf}: {word}: {w} dropped at the second reading without @2')
                 merged = dict(first['named'])
                 merged.update(named)
                 named = merged
                 if third:
-                    keep = {re.sub(r'/[pti]+$', '', x).replace('ё', 'е') for x in kept}
+                    keep = {re.sub(r'/[ptig]+$', '', x).replace('ё', 'е') for x in kept}
                     named = {w: k for w, k in named.items() if w.replace('ё', 'е') not in keep}
                 default = default or first['default']
                 dropped = [f'{w}:{k}' for w, k in named.items()]
                 for c in th.get(word, []):
-                    if c.replace('ё', 'е') in {re.sub(r'/[pti]+$', '', x).replace('ё', 'е') for x in kept} or c in named:
+                    if c.replace('ё', 'е') in {re.sub(r'/[ptig]+$', '', x).replace('ё', 'е') for x in kept} or c in named:
                         continue
                     if ' ' not in c and not default:
                         errors.append(f'{jf}: {word}: candidate {c} not judged')
