@@ -751,12 +751,22 @@ QStringList ApplyLexicon(int language, const QVector<LexiconEntry> &entries, QVe
     QStringList faults;
     QVector<Analysis> added;
     QSet<QString> taken;
+    QSet<qsizetype> replaced;
     for (const LexiconEntry &e : entries) {
         const QString where = LexiconFileOf(language) + u':' + QString::number(e.line) + QStringLiteral(": ") +
                               e.lemma + QStringLiteral(": ");
+        // A lemma the analyser has without its normal form (судно only as "судневно", рекомендовать without
+        // its infinitive) is no word a reader can look up: the entry's analyses take the place of its own.
         bool known = taken.contains(fold(e.lemma) + u'|' + e.pos);
-        for (const QString &spelling : spellings.value(fold(e.lemma)))
-            known = known || !ofKind(spelling, e.pos).isEmpty();
+        QVector<qsizetype> broken;
+        for (const QString &spelling : spellings.value(fold(e.lemma))) {
+            const QVector<qsizetype> own = ofKind(spelling, e.pos);
+            bool normal = false;
+            for (qsizetype i : own)
+                normal = normal || fold(analyses[i].form) == fold(e.lemma);
+            known = known || normal;
+            broken += own;
+        }
         if (known) {
             faults.append(where + QStringLiteral("already known as %1").arg(e.pos));
             continue;
@@ -835,8 +845,18 @@ QStringList ApplyLexicon(int language, const QVector<LexiconEntry> &entries, QVe
             faults.append(where + QStringLiteral("no form of the model %1 fits %2").arg(e.model, unused.join(u' ')));
         else {
             added += made;
+            for (qsizetype i : broken)
+                replaced.insert(i);
             taken.insert(fold(e.lemma) + u'|' + e.pos);
         }
+    }
+    if (!replaced.isEmpty()) {
+        QVector<Analysis> kept;
+        kept.reserve(analyses.size() - replaced.size() + added.size());
+        for (qsizetype i = 0; i < analyses.size(); ++i)
+            if (!replaced.contains(i))
+                kept.append(std::move(analyses[i]));
+        analyses = std::move(kept);
     }
     analyses += added;
     return faults;

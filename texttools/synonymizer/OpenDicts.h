@@ -136,7 +136,8 @@ bool ReadLexicon(const QString &path, QVector<LexiconEntry> &out, QStringList *f
 // each form of the model, the item whose left side is that form, else the one with the longest left side
 // the form starts with, and leaves out the forms no item fits. Returns an entry's fault where its model
 // is not known with that part of speech (or is ambiguous), the analyses already hold the lemma so, or its
-// stems do not make the model's normal form into the lemma; such entries add nothing.
+// stems do not make the model's normal form into the lemma; such entries add nothing. A lemma the analyses
+// hold without its normal form (a broken paradigm) is not known: an entry for it replaces those analyses.
 QStringList ApplyLexicon(int language, const QVector<LexiconEntry> &entries, QVector<Analysis> &analyses);
 
 // A new synonym base at `path` holding the entries (one transaction).

@@ -582,7 +582,8 @@ TEST(OpenDictsBuild, TheLexiconGivesTheMorphologyWordsTheAnalyserLacks)
 // сним-, взя- where it has сня-) or whole forms (тратить's imperative трать where коптить has копти): the
 // morphology has the forms they make and none of the model's forms no stem fits. A line whose stems do not
 // make the model into the word, one with a stem that fits no form of the model and one whose stems break
-// the format are reported and add nothing.
+// the format are reported and add nothing. A word the analyser knows only in part, without its normal
+// form, takes its entry's paradigm in place of its own.
 TEST(OpenDictsBuild, TheLexiconGivesAnIrregularWordItsOwnStems)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
@@ -594,12 +595,13 @@ TEST(OpenDictsBuild, TheLexiconGivesAnIrregularWordItsOwnStems)
                                     "брать\tv\tснять\tсним-=бер-\n"
                                     "отнять\tv\tснять\tсним-=отним- сня-=отня- сдх-=х-\n"
                                     "нести\tv\tснять\tсня-=нес\n"
-                                    "понять\tv\tснять\t=пойм-\n");
+                                    "понять\tv\tснять\t=пойм-\n"
+                                    "мечтание\tn\tпитание\n");
     BuildProgress progress;
     const BuildResult made = Build(root.request(), progress, {});
     ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
     const QString faults = made.lexiconFaults.join('\n');
-    EXPECT_EQ(made.lexiconLemmas, 2) << faults.toStdString();
+    EXPECT_EQ(made.lexiconLemmas, 3) << faults.toStdString();
     EXPECT_EQ(made.lexiconFaults.size(), 4) << faults.toStdString();
     for (const char *fault : {"lexicon_ru.txt:3: брать: the stems make the model снять into \"\", not the lemma",
                               "lexicon_ru.txt:4: отнять: no form of the model снять fits сдх-",
@@ -614,7 +616,7 @@ TEST(OpenDictsBuild, TheLexiconGivesAnIrregularWordItsOwnStems)
     } cases[] = {{"ВЗЯТЬ", "СНИМЕТ", "ВОЗЬМЕТ"},   {"ВЗЯТЬ", "СНИМУ", "ВОЗЬМУ"},     {"ВЗЯТЬ", "СНЯЛА", "ВЗЯЛА"},
                  {"ВЗЯТЬ", "СНЯТЫЙ", "ВЗЯТЫЙ"},    {"ВЗЯТЬ", "СНЯВШИХ", "ВЗЯВШИХ"}, {"ТРАТИТЬ", "КОПЧУ", "ТРАЧУ"},
                  {"ТРАТИТЬ", "КОПТИТ", "ТРАТИТ"}, {"ТРАТИТЬ", "КОПТИ", "ТРАТЬ"},    {"ТРАТИТЬ", "КОПТИТЕ", "ТРАТЬТЕ"},
-                 {"ОТНЯТЬ", "СНЯЛА", ""},          {"БРАТЬ", "СНЯЛА", ""}};
+                 {"ОТНЯТЬ", "СНЯЛА", ""},          {"БРАТЬ", "СНЯЛА", ""},          {"МЕЧТАНИЕ", "ПИТАНИЯМИ", "МЕЧТАНИЯМИ"}};
     for (const auto &c : cases) {
         const QStringList got = formsLike(morphy, c.word, c.pattern);
         if (*c.form)
@@ -622,9 +624,11 @@ TEST(OpenDictsBuild, TheLexiconGivesAnIrregularWordItsOwnStems)
         else
             EXPECT_TRUE(got.isEmpty()) << c.word << " as " << c.pattern << ": " << got.join(' ').toStdString();
     }
-    // The forms read back as the lemma's, a perfective verb as its model.
+    // The forms read back as the lemma's, a perfective verb as its model; a lemma the analyser has without
+    // its normal form (мечтание: only "мечтаний") takes the entry's paradigm.
     QStringList readings;
     EXPECT_TRUE(readsAs(morphy, "ВОЗЬМУТ", "ВЗЯТЬ", "Г", "св", readings)) << readings.join("; ").toStdString();
+    EXPECT_TRUE(readsAs(morphy, "МЕЧТАНИЕ", "МЕЧТАНИЕ", "С", "им", readings)) << readings.join("; ").toStdString();
 }
 
 // English takes the lexicon the same way: a verb its past and -ing spelling, an adjective its comparison.

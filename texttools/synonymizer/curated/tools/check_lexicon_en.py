@@ -104,7 +104,8 @@ def main():
         if (lemma.lower(), pos) in seen:
             problems[no].append('listed twice')
         seen.add((lemma.lower(), pos))
-        if any(tags[0] in KINDS[pos] for tags, f in an.get(lemma.lower(), [])):
+        # known with its normal form: a lemma the analyser has without it takes the line's forms instead
+        if any(tags[0] in KINDS[pos] and f.lower() == lemma.lower() for tags, f in an.get(lemma.lower(), [])):
             problems[no].append(f'already known to the analyser as {pos}')
         mod = [(tags, f) for tags, f in an.get(model.lower(), []) if tags[0] in KINDS[pos]]
         if not mod:
