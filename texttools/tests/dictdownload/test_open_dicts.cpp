@@ -631,18 +631,19 @@ TEST(OpenDictsBuild, TheLexiconGivesAnIrregularWordItsOwnStems)
     EXPECT_TRUE(readsAs(morphy, "МЕЧТАНИЕ", "МЕЧТАНИЕ", "С", "им", readings)) << readings.join("; ").toStdString();
 }
 
-// English takes the lexicon the same way: a verb its past and -ing spelling, an adjective its comparison.
+// English takes the lexicon the same way: a verb its past and -ing spelling, an adjective its comparison,
+// an irregular verb the forms its line gives (slay like draw: slew, slain).
 TEST(OpenDictsBuild, TheEnglishLexiconGivesVerbsAndAdjectivesTheirForms)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     SliceRoot root(1);
     root.sources.patterns = {"house<*>"};
     root.sources.lexicon = root.projects("synlib/") + LexiconFileOf(1);
-    writeFile(root.sources.lexicon, "grab\tv\tstab\ntardy\ta\thardy\n");
+    writeFile(root.sources.lexicon, "grab\tv\tstab\ntardy\ta\thardy\nslay\tv\tdraw\tdraw-=slay- drew=slew drawn=slain\n");
     BuildProgress progress;
     const BuildResult made = Build(root.request(), progress, {});
     ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
-    EXPECT_EQ(made.lexiconLemmas, 2) << made.lexiconFaults.join('\n').toStdString();
+    EXPECT_EQ(made.lexiconLemmas, 3) << made.lexiconFaults.join('\n').toStdString();
     // Without the engine's guesses for unknown words: the forms are the dictionary's own.
     auto *options = new TValList;
     options->AddVal("IGNORE_PREDICT")->SetData(int32_t(1));
@@ -650,7 +651,10 @@ TEST(OpenDictsBuild, TheEnglishLexiconGivesVerbsAndAdjectivesTheirForms)
     const struct {
         const char *word, *pattern, *form;
     } cases[] = {{"GRAB", "STABBED", "GRABBED"}, {"GRAB", "STABBING", "GRABBING"}, {"GRAB", "STABS", "GRABS"},
-                 {"TARDY", "HARDIER", "TARDIER"}, {"TARDY", "HARDIEST", "TARDIEST"}};
+                 {"TARDY", "HARDIER", "TARDIER"}, {"TARDY", "HARDIEST", "TARDIEST"},
+                 // an irregular verb's own forms
+                 {"SLAY", "DREW", "SLEW"},        {"SLAY", "DRAWN", "SLAIN"},        {"SLAY", "DRAWING", "SLAYING"},
+                 {"SLAY", "DRAWS", "SLAYS"}};
     for (const auto &c : cases) {
         const QStringList got = formsLike(morphy, c.word, c.pattern);
         EXPECT_TRUE(got.contains(c.form)) << c.word << " as " << c.pattern << ": " << got.join(' ').toStdString();
