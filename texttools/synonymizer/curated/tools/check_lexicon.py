@@ -84,7 +84,9 @@ def main():
         for why in lexicon_stems.faults(lemma, bare, items, [f for t, f in analyses[lemmas[0]]
                                                              if t[0] in KINDS[pos]], fold):
             print(f'{no}: {lemma} {pos} {model}: {why}')
-        normal = lambda t: ('inf' in t if pos == 'v' else 'nom' in t and ('sg' in t or 'sp' in t) and
+        # a plural-only noun's normal form is its nominative plural
+        plural = pos == 'n' and not any('sg' in t for t, f in analyses[lemmas[0]] if t[0] in KINDS[pos])
+        normal = lambda t: ('inf' in t if pos == 'v' else 'nom' in t and ('sg' in t or 'sp' in t or plural) and
                             not {'short', 'comp', 'cmp'} & set(t) if pos in 'na' else True)
         if not any(normal(t) for t, f in analyses[lemmas[0]] if t[0] in KINDS[pos]) and lang == 'rus':
             print(f'{no}: {lemma} {pos} {model}: the model has no normal form')
