@@ -690,14 +690,15 @@ bool ReadLexicon(const QString &path, QVector<LexiconEntry> &out, QStringList *f
                        int(i + 1), {}};
         bool good = (cols.size() == 3 || cols.size() == 4) && !e.lemma.isEmpty() && !e.model.isEmpty() &&
                     parts.contains(e.pos);
-        // The stems or forms of an irregular word: "model-stem-=stem-" or "model-form=form" items.
+        // The stems or forms of an irregular word: "model-stem-=stem-", "model-form=form" or "model-form="
+        // (the word has no such form) items.
         const QStringList items = cols.value(3).toLower().split(u' ', Qt::SkipEmptyParts);
         good = good && (cols.size() == 3 || !items.isEmpty());
         for (const QString &item : items) {
             const QStringList sides = item.split(u'=');
             const bool stem = sides.value(0).endsWith(u'-');
-            good = good && sides.size() == 2 && sides[0].size() > int(stem) && sides[1].size() > int(stem) &&
-                   sides[1].endsWith(u'-') == stem;
+            good = good && sides.size() == 2 && sides[0].size() > int(stem) &&
+                   (stem ? sides[1].size() > 1 && sides[1].endsWith(u'-') : !sides[1].endsWith(u'-'));
             if (good)
                 e.stems.append({sides[0], sides[1]});
         }
@@ -798,7 +799,7 @@ QStringList ApplyLexicon(int language, const QVector<LexiconEntry> &entries, QVe
         }
         QSet<qsizetype> used;
         // A form of the model as the lemma's: the item of that whole form, else the longest stem it starts
-        // with; empty when none fits.
+        // with; empty when none fits or the item leaves the form out.
         auto formOf = [&](const QString &form) {
             const QString folded = fold(form);
             qsizetype best = -1;

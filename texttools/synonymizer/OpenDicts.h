@@ -117,7 +117,8 @@ bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_t
 // reflexivity and conjugation), written with the analyser's homonym mark (год²) where it has several.
 // An irregular word, whose stems no model shares, names a model for its endings and gives its stems in a
 // fourth column, items apart by spaces: "сним-=возьм-" puts the lemma's stem for the model's (взять from
-// снять: "сним-=возьм- сня-=взя-"), "копти=трать" one whole form for the model's (тратить from коптить).
+// снять: "сним-=возьм- сня-=взя-"), "копти=трать" one whole form for the model's (тратить from коптить),
+// "студенты=" leaves a form of the model out (господь, which has no plural, from студент).
 struct LexiconEntry {
     QString lemma;
     QString pos;

@@ -582,8 +582,9 @@ TEST(OpenDictsBuild, TheLexiconGivesTheMorphologyWordsTheAnalyserLacks)
 // сним-, взя- where it has сня-) or whole forms (тратить's imperative трать where коптить has копти): the
 // morphology has the forms they make and none of the model's forms no stem fits. A line whose stems do not
 // make the model into the word, one with a stem that fits no form of the model and one whose stems break
-// the format are reported and add nothing. A word the analyser knows only in part, without its normal
-// form, takes its entry's paradigm in place of its own.
+// the format are reported and add nothing. An item with nothing on the right leaves a form out (господь,
+// which has no plural, from студент). A word the analyser knows only in part, without its normal form,
+// takes its entry's paradigm in place of its own.
 TEST(OpenDictsBuild, TheLexiconGivesAnIrregularWordItsOwnStems)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
@@ -596,12 +597,14 @@ TEST(OpenDictsBuild, TheLexiconGivesAnIrregularWordItsOwnStems)
                                     "отнять\tv\tснять\tсним-=отним- сня-=отня- сдх-=х-\n"
                                     "нести\tv\tснять\tсня-=нес\n"
                                     "понять\tv\tснять\t=пойм-\n"
-                                    "мечтание\tn\tпитание\n");
+                                    "мечтание\tn\tпитание\n"
+                                    "господь\tn\tстудент\tстудент-=господ- студент=господь студенты= студентов= "
+                                    "студентам= студентами= студентах=\n");
     BuildProgress progress;
     const BuildResult made = Build(root.request(), progress, {});
     ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
     const QString faults = made.lexiconFaults.join('\n');
-    EXPECT_EQ(made.lexiconLemmas, 3) << faults.toStdString();
+    EXPECT_EQ(made.lexiconLemmas, 4) << faults.toStdString();
     EXPECT_EQ(made.lexiconFaults.size(), 4) << faults.toStdString();
     for (const char *fault : {"lexicon_ru.txt:3: брать: the stems make the model снять into \"\", not the lemma",
                               "lexicon_ru.txt:4: отнять: no form of the model снять fits сдх-",
@@ -616,7 +619,9 @@ TEST(OpenDictsBuild, TheLexiconGivesAnIrregularWordItsOwnStems)
     } cases[] = {{"ВЗЯТЬ", "СНИМЕТ", "ВОЗЬМЕТ"},   {"ВЗЯТЬ", "СНИМУ", "ВОЗЬМУ"},     {"ВЗЯТЬ", "СНЯЛА", "ВЗЯЛА"},
                  {"ВЗЯТЬ", "СНЯТЫЙ", "ВЗЯТЫЙ"},    {"ВЗЯТЬ", "СНЯВШИХ", "ВЗЯВШИХ"}, {"ТРАТИТЬ", "КОПЧУ", "ТРАЧУ"},
                  {"ТРАТИТЬ", "КОПТИТ", "ТРАТИТ"}, {"ТРАТИТЬ", "КОПТИ", "ТРАТЬ"},    {"ТРАТИТЬ", "КОПТИТЕ", "ТРАТЬТЕ"},
-                 {"ОТНЯТЬ", "СНЯЛА", ""},          {"БРАТЬ", "СНЯЛА", ""},          {"МЕЧТАНИЕ", "ПИТАНИЯМИ", "МЕЧТАНИЯМИ"}};
+                 {"ОТНЯТЬ", "СНЯЛА", ""},          {"БРАТЬ", "СНЯЛА", ""},          {"МЕЧТАНИЕ", "ПИТАНИЯМИ", "МЕЧТАНИЯМИ"},
+                 {"ГОСПОДЬ", "СТУДЕНТОМ", "ГОСПОДОМ"}, {"ГОСПОДЬ", "СТУДЕНТА", "ГОСПОДА"}, {"ГОСПОДЬ", "СТУДЕНТАМИ", ""},
+                 {"ГОСПОДЬ", "СТУДЕНТЫ", ""}};
     for (const auto &c : cases) {
         const QStringList got = formsLike(morphy, c.word, c.pattern);
         if (*c.form)

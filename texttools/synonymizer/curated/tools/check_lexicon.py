@@ -77,10 +77,10 @@ def main():
             if tags[0] not in KINDS[pos] or (lang == 'rus' and {'comp', 'sup'} & set(tags)):
                 continue  # the program gives the lexicon's Russian adjectives no comparative
             new, _ = lexicon_stems.make(form, stems, fold)
-            if new is not None:
-                made.append((form, new, tags))
-            else:
+            if new is None:
                 left.append(form)
+            elif new:
+                made.append((form, new, tags))
         for why in lexicon_stems.faults(lemma, bare, items, [f for t, f in analyses[lemmas[0]]
                                                              if t[0] in KINDS[pos]], fold):
             print(f'{no}: {lemma} {pos} {model}: {why}')

@@ -75,7 +75,7 @@ def derive(lemma, model, items, model_analyses):
     out = []
     for tags, form in model_analyses:
         new, _ = lexicon_stems.make(form, stems, str.lower)
-        if new is not None and (tags, new) not in out:
+        if new and (tags, new) not in out:
             out.append((tags, new))
     return out
 

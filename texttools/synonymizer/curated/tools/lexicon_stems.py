@@ -3,9 +3,9 @@ ApplyLexicon), shared by check_lexicon.py and check_lexicon_en.py.
 
 A line "lemma<TAB>pos<TAB>model" puts the lemma's stem for the model's: each less the ending they share.
 A fourth column gives an irregular word's own items, apart by spaces: "сним-=возьм-" puts the stem
-возьм- for the model's сним-, "копти=трать" the whole form трать for the model's копти. A form of the
-model takes the item of that whole form, else the stem item with the longest stem it starts with; a form
-no item fits is left out.
+возьм- for the model's сним-, "копти=трать" the whole form трать for the model's копти, "студенты=" leaves
+the model's студенты out. A form of the model takes the item of that whole form, else the stem item with
+the longest stem it starts with; a form no item fits is left out.
 """
 
 
@@ -20,8 +20,8 @@ def parse(line):
         for item in cols[3].split():
             sides = item.split('=')
             stem = sides[0].endswith('-')
-            if (len(sides) != 2 or len(sides[0]) <= stem or len(sides[1]) <= stem or
-                    sides[1].endswith('-') != stem):
+            if len(sides) != 2 or len(sides[0]) <= stem or (
+                    len(sides[1]) <= 1 or not sides[1].endswith('-') if stem else sides[1].endswith('-')):
                 return None
             items.append((sides[0], sides[1]))
         if not items:
@@ -40,7 +40,8 @@ def stems_of(lemma, model, items, fold=lambda s: s):
 
 
 def make(form, items, fold=lambda s: s):
-    """(the lemma's form of a model's form or None, the index of the item used)."""
+    """(the lemma's form of a model's form, None where no item fits, '' where its item leaves it out; the
+    index of the item used)."""
     best = None
     for k, (left, right) in enumerate(items):
         if not left.endswith('-'):
