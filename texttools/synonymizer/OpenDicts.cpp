@@ -687,10 +687,27 @@ bool ReadLexicon(const QString &path, QVector<LexiconEntry> &out, QStringList *f
             continue;
         const QStringList cols = line.split(u'\t');
         LexiconEntry e{cols.value(0).trimmed().toLower(), cols.value(1).trimmed(), cols.value(2).trimmed().toLower(),
-                       int(i + 1)};
-        if (cols.size() != 3 || e.lemma.isEmpty() || e.model.isEmpty() || !parts.contains(e.pos)) {
+                       int(i + 1), {}};
+        bool good = (cols.size() == 3 || cols.size() == 4) && !e.lemma.isEmpty() && !e.model.isEmpty() &&
+                    parts.contains(e.pos);
+        // The stems or forms of an irregular word: "model-stem-=stem-", "model-form=form" or "model-form="
+        // (the word has no such form) items.
+        const QStringList items = cols.value(3).toLower().split(u' ', Qt::SkipEmptyParts);
+        good = good && (cols.size() == 3 || !items.isEmpty());
+        for (const QString &item : items) {
+            const QStringList sides = item.split(u'=');
+            const bool stem = sides.value(0).endsWith(u'-');
+            good = good && sides.size() == 2 && sides[0].size() > int(stem) &&
+                   (stem ? sides[1].size() > 1 && sides[1].endsWith(u'-') : !sides[1].endsWith(u'-'));
+            if (good)
+                e.stems.append({sides[0], sides[1]});
+        }
+        if (!good) {
             if (faults)
-                faults->append(QStringLiteral("%1:%2: not \"lemma<TAB>pos<TAB>model\": %3").arg(name).arg(e.line).arg(line));
+                faults->append(QStringLiteral("%1:%2: not \"lemma<TAB>pos<TAB>model[<TAB>model-stem-=stem- ...]\": %3")
+                                   .arg(name)
+                                   .arg(e.line)
+                                   .arg(line));
             continue;
         }
         out.append(e);
@@ -735,12 +752,22 @@ QStringList ApplyLexicon(int language, const QVector<LexiconEntry> &entries, QVe
     QStringList faults;
     QVector<Analysis> added;
     QSet<QString> taken;
+    QSet<qsizetype> replaced;
     for (const LexiconEntry &e : entries) {
         const QString where = LexiconFileOf(language) + u':' + QString::number(e.line) + QStringLiteral(": ") +
                               e.lemma + QStringLiteral(": ");
+        // A lemma the analyser has without its normal form (судно only as "судневно", рекомендовать without
+        // its infinitive) is no word a reader can look up: the entry's analyses take the place of its own.
         bool known = taken.contains(fold(e.lemma) + u'|' + e.pos);
-        for (const QString &spelling : spellings.value(fold(e.lemma)))
-            known = known || !ofKind(spelling, e.pos).isEmpty();
+        QVector<qsizetype> broken;
+        for (const QString &spelling : spellings.value(fold(e.lemma))) {
+            const QVector<qsizetype> own = ofKind(spelling, e.pos);
+            bool normal = false;
+            for (qsizetype i : own)
+                normal = normal || fold(analyses[i].form) == fold(e.lemma);
+            known = known || normal;
+            broken += own;
+        }
         if (known) {
             faults.append(where + QStringLiteral("already known as %1").arg(e.pos));
             continue;
@@ -761,27 +788,76 @@ QStringList ApplyLexicon(int language, const QVector<LexiconEntry> &entries, QVe
             continue;
         }
         const QString model = withoutHomonymMark(models.front()).toLower();
-        qsizetype shared = 0;
-        while (shared < model.size() && shared < e.lemma.size() &&
-               foldYo(model.right(shared + 1)) == foldYo(e.lemma.right(shared + 1)))
-            ++shared;
-        const QString modelStem = fold(model.chopped(shared)), stem = e.lemma.chopped(shared);
-        qsizetype made = 0;
+        // Without stems of its own the entry's stem stands for the model's: each less the ending they share.
+        QVector<QPair<QString, QString>> stems = e.stems;
+        if (stems.isEmpty()) {
+            qsizetype shared = 0;
+            while (shared < model.size() && shared < e.lemma.size() &&
+                   foldYo(model.right(shared + 1)) == foldYo(e.lemma.right(shared + 1)))
+                ++shared;
+            stems.append({model.chopped(shared) + u'-', e.lemma.chopped(shared) + u'-'});
+        }
+        QSet<qsizetype> used;
+        // A form of the model as the lemma's: the item of that whole form, else the longest stem it starts
+        // with; empty when none fits or the item leaves the form out.
+        auto formOf = [&](const QString &form) {
+            const QString folded = fold(form);
+            qsizetype best = -1;
+            for (qsizetype k = 0; k < stems.size(); ++k) {
+                const QString &left = stems[k].first;
+                if (!left.endsWith(u'-')) {
+                    if (fold(left) == folded) {
+                        best = k;
+                        break;
+                    }
+                } else if (folded.startsWith(fold(left.chopped(1))) &&
+                           (best < 0 || stems[best].first.size() < left.size()))
+                    best = k;
+            }
+            if (best < 0)
+                return QString();
+            used.insert(best);
+            const auto &[left, right] = stems[best];
+            return left.endsWith(u'-') ? right.chopped(1) + form.mid(left.size() - 1) : right;
+        };
+        if (!e.stems.isEmpty() && fold(formOf(model)) != fold(e.lemma)) {
+            faults.append(where + QStringLiteral("the stems make the model %1 into \"%2\", not the lemma")
+                                      .arg(e.model, formOf(model)));
+            continue;
+        }
+        used.clear();
+        QVector<Analysis> made;
         for (qsizetype i : ofKind(models.front(), e.pos)) {
             const Analysis &a = analyses[i];
-            if (!fold(a.form).startsWith(modelStem))
-                continue;
             // A Russian adjective's comparative is no stem and ending of its model's ("сложнее" is no
             // model for "непростой"): the lexicon's adjectives have none.
             if (language == 0 && (a.tags.contains(QStringLiteral("comp")) || a.tags.contains(QStringLiteral("sup"))))
                 continue;
-            added.append({e.lemma, a.tags, stem + a.form.mid(modelStem.size())});
-            ++made;
+            if (const QString form = formOf(a.form); !form.isEmpty())
+                made.append({e.lemma, a.tags, form});
         }
-        if (made == 0)
+        QStringList unused;
+        for (qsizetype k = 0; k < e.stems.size(); ++k)
+            if (!used.contains(k))
+                unused.append(e.stems[k].first);
+        if (made.isEmpty())
             faults.append(where + QStringLiteral("no form of the model %1 starts with its stem").arg(e.model));
-        else
+        else if (!unused.isEmpty())
+            faults.append(where + QStringLiteral("no form of the model %1 fits %2").arg(e.model, unused.join(u' ')));
+        else {
+            added += made;
+            for (qsizetype i : broken)
+                replaced.insert(i);
             taken.insert(fold(e.lemma) + u'|' + e.pos);
+        }
+    }
+    if (!replaced.isEmpty()) {
+        QVector<Analysis> kept;
+        kept.reserve(analyses.size() - replaced.size() + added.size());
+        for (qsizetype i = 0; i < analyses.size(); ++i)
+            if (!replaced.contains(i))
+                kept.append(std::move(analyses[i]));
+        analyses = std::move(kept);
     }
     analyses += added;
     return faults;

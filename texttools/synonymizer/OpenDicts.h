@@ -115,11 +115,16 @@ bool Enumerate(const Sources &sources, QVector<Analysis> &out, const std::stop_t
 // line, pos n, v, a or r as in the curated sources; the model is a lemma of that part of speech and of the
 // lemma's inflection (for a Russian noun its gender, animacy and declension, for a verb its aspect,
 // reflexivity and conjugation), written with the analyser's homonym mark (год²) where it has several.
+// An irregular word, whose stems no model shares, names a model for its endings and gives its stems in a
+// fourth column, items apart by spaces: "сним-=возьм-" puts the lemma's stem for the model's (взять from
+// снять: "сним-=возьм- сня-=взя-"), "копти=трать" one whole form for the model's (тратить from коптить),
+// "студенты=" leaves a form of the model out (господь, which has no plural, from студент).
 struct LexiconEntry {
     QString lemma;
     QString pos;
     QString model;
     int line = 0;
+    QVector<QPair<QString, QString>> stems; // the fourth column: the model's stem or form, the lemma's
 };
 // "lexicon_ru.txt" / "lexicon_en.txt": the file's name beside the curated sources and the shipped bases.
 QString LexiconFileOf(int language);
@@ -128,9 +133,12 @@ QString LexiconFileOf(int language);
 bool ReadLexicon(const QString &path, QVector<LexiconEntry> &out, QStringList *faults, QString *error);
 // Adds the analyses of each entry's lemma to `analyses`: those of its model of the entry's part of speech,
 // the model's stem (the model less the ending it shares with the lemma) replaced by the lemma's; the
-// model's forms that do not start with its stem are left out. Returns an entry's fault where its model
-// is not known with that part of speech (or is ambiguous) or the analyses already hold the lemma so;
-// such entries add nothing.
+// model's forms that do not start with its stem are left out. An entry with stems of its own takes, for
+// each form of the model, the item whose left side is that form, else the one with the longest left side
+// the form starts with, and leaves out the forms no item fits. Returns an entry's fault where its model
+// is not known with that part of speech (or is ambiguous), the analyses already hold the lemma so, or its
+// stems do not make the model's normal form into the lemma; such entries add nothing. A lemma the analyses
+// hold without its normal form (a broken paradigm) is not known: an entry for it replaces those analyses.
 QStringList ApplyLexicon(int language, const QVector<LexiconEntry> &entries, QVector<Analysis> &analyses);
 
 // A new synonym base at `path` holding the entries (one transaction).

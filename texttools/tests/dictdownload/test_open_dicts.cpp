@@ -139,6 +139,32 @@ struct SliceRoot {
     Sources sources;
 };
 
+// The forms the engine puts `word` into to match `pattern`.
+QStringList formsLike(TMorphy &morphy, const char *word, const char *pattern)
+{
+    std::unique_ptr<TValList> forms(
+        morphy.TransformWordByPatternWord(QString::fromUtf8(word), QString::fromUtf8(pattern)));
+    QStringList got;
+    for (int i = 0; forms && i < forms->GetCount(); ++i)
+        got.append(forms->GetVal(i)->AsString());
+    return got;
+}
+
+// Whether the engine reads `form` as a form of `lemma` of part of speech `pos` with `grammeme`; `readings`
+// gets every reading it gives.
+bool readsAs(TMorphy &morphy, const char *form, const char *lemma, const char *pos, const char *grammeme,
+             QStringList &readings)
+{
+    bool found = false;
+    for (const TMorphy_Lexeme &l : morphy.GetLexemes(QString::fromUtf8(form)))
+        for (const TMorphy_Reading &r : l.readings) {
+            readings.append(l.normalForm + ' ' + r.pos + ' ' + r.grammems.join(','));
+            found = found || (l.normalForm == QString::fromUtf8(lemma) && r.pos == QString::fromUtf8(pos) &&
+                              r.grammems.contains(QString::fromUtf8(grammeme)));
+        }
+    return found;
+}
+
 } // namespace
 
 TEST(OpenDictsMapping, AnalysesBecomeTheReadersGrammemes)
@@ -531,11 +557,7 @@ TEST(OpenDictsBuild, TheLexiconGivesTheMorphologyWordsTheAnalyserLacks)
                       {"ОБРЕСТИ", "ПРИОБРЕТУТ", "ОБРЕТУТ"},     {"ОБРЕСТИ", "ПРИОБРЕЛА", "ОБРЕЛА"},
                       {"КИНОКАРТИНА", "КАРТИНАМИ", "КИНОКАРТИНАМИ"}, {"КИНОКАРТИНА", "ДОМАМИ", ""}};
     for (const auto &c : made_forms) {
-        std::unique_ptr<TValList> forms(morphy.TransformWordByPatternWord(QString::fromUtf8(c.word),
-                                                                          QString::fromUtf8(c.pattern)));
-        QStringList got;
-        for (int i = 0; forms && i < forms->GetCount(); ++i)
-            got.append(forms->GetVal(i)->AsString());
+        const QStringList got = formsLike(morphy, c.word, c.pattern);
         if (*c.form)
             EXPECT_TRUE(got.contains(QString::fromUtf8(c.form))) << c.word << " as " << c.pattern << ": "
                                                                  << got.join(' ').toStdString();
@@ -551,29 +573,82 @@ TEST(OpenDictsBuild, TheLexiconGivesTheMorphologyWordsTheAnalyserLacks)
                 {"КИНОКАРТИН", "КИНОКАРТИНА", "С", "мн"}};
     for (const auto &c : read) {
         QStringList readings;
-        bool found = false;
-        for (const TMorphy_Lexeme &l : morphy.GetLexemes(QString::fromUtf8(c.form)))
-            for (const TMorphy_Reading &r : l.readings) {
-                readings.append(l.normalForm + ' ' + r.pos + ' ' + r.grammems.join(','));
-                found = found || (l.normalForm == QString::fromUtf8(c.lemma) && r.pos == QString::fromUtf8(c.pos) &&
-                                  r.grammems.contains(QString::fromUtf8(c.grammeme)));
-            }
-        EXPECT_TRUE(found) << c.form << ": " << readings.join("; ").toStdString();
+        EXPECT_TRUE(readsAs(morphy, c.form, c.lemma, c.pos, c.grammeme, readings))
+            << c.form << ": " << readings.join("; ").toStdString();
     }
 }
 
-// English takes the lexicon the same way: a verb its past and -ing spelling, an adjective its comparison.
+// An irregular word names a model for its endings and gives its own stems (взять: возьм- where снять has
+// сним-, взя- where it has сня-) or whole forms (тратить's imperative трать where коптить has копти): the
+// morphology has the forms they make and none of the model's forms no stem fits. A line whose stems do not
+// make the model into the word, one with a stem that fits no form of the model and one whose stems break
+// the format are reported and add nothing. An item with nothing on the right leaves a form out (господь,
+// which has no plural, from студент). A word the analyser knows only in part, without its normal form,
+// takes its entry's paradigm in place of its own.
+TEST(OpenDictsBuild, TheLexiconGivesAnIrregularWordItsOwnStems)
+{
+    QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
+    SliceRoot root(0);
+    root.sources.patterns = {"дом<*>"};
+    root.sources.lexicon = root.projects("synlib/") + LexiconFileOf(0);
+    writeFile(root.sources.lexicon, "взять\tv\tснять\tсним-=возьм- сня-=взя-\n"
+                                    "тратить\tv\tкоптить\tкопч-=трач- копт-=трат- копти=трать коптите=тратьте\n"
+                                    "брать\tv\tснять\tсним-=бер-\n"
+                                    "отнять\tv\tснять\tсним-=отним- сня-=отня- сдх-=х-\n"
+                                    "нести\tv\tснять\tсня-=нес\n"
+                                    "понять\tv\tснять\t=пойм-\n"
+                                    "мечтание\tn\tпитание\n"
+                                    "господь\tn\tстудент\tстудент-=господ- студент=господь студенты= студентов= "
+                                    "студентам= студентами= студентах=\n");
+    BuildProgress progress;
+    const BuildResult made = Build(root.request(), progress, {});
+    ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
+    const QString faults = made.lexiconFaults.join('\n');
+    EXPECT_EQ(made.lexiconLemmas, 4) << faults.toStdString();
+    EXPECT_EQ(made.lexiconFaults.size(), 4) << faults.toStdString();
+    for (const char *fault : {"lexicon_ru.txt:3: брать: the stems make the model снять into \"\", not the lemma",
+                              "lexicon_ru.txt:4: отнять: no form of the model снять fits сдх-",
+                              "lexicon_ru.txt:5: not", "lexicon_ru.txt:6: not"})
+        EXPECT_TRUE(faults.contains(QString::fromUtf8(fault))) << fault << "\n" << faults.toStdString();
+
+    auto *options = new TValList;
+    options->AddVal("IGNORE_PREDICT")->SetData(int32_t(1));
+    TMorphy morphy(options, MorphyCode(0), root.dicts());
+    const struct {
+        const char *word, *pattern, *form;
+    } cases[] = {{"ВЗЯТЬ", "СНИМЕТ", "ВОЗЬМЕТ"},   {"ВЗЯТЬ", "СНИМУ", "ВОЗЬМУ"},     {"ВЗЯТЬ", "СНЯЛА", "ВЗЯЛА"},
+                 {"ВЗЯТЬ", "СНЯТЫЙ", "ВЗЯТЫЙ"},    {"ВЗЯТЬ", "СНЯВШИХ", "ВЗЯВШИХ"}, {"ТРАТИТЬ", "КОПЧУ", "ТРАЧУ"},
+                 {"ТРАТИТЬ", "КОПТИТ", "ТРАТИТ"}, {"ТРАТИТЬ", "КОПТИ", "ТРАТЬ"},    {"ТРАТИТЬ", "КОПТИТЕ", "ТРАТЬТЕ"},
+                 {"ОТНЯТЬ", "СНЯЛА", ""},          {"БРАТЬ", "СНЯЛА", ""},          {"МЕЧТАНИЕ", "ПИТАНИЯМИ", "МЕЧТАНИЯМИ"},
+                 {"ГОСПОДЬ", "СТУДЕНТОМ", "ГОСПОДОМ"}, {"ГОСПОДЬ", "СТУДЕНТА", "ГОСПОДА"}, {"ГОСПОДЬ", "СТУДЕНТАМИ", ""},
+                 {"ГОСПОДЬ", "СТУДЕНТЫ", ""}};
+    for (const auto &c : cases) {
+        const QStringList got = formsLike(morphy, c.word, c.pattern);
+        if (*c.form)
+            EXPECT_EQ(got, QStringList{QString::fromUtf8(c.form)}) << c.word << " as " << c.pattern;
+        else
+            EXPECT_TRUE(got.isEmpty()) << c.word << " as " << c.pattern << ": " << got.join(' ').toStdString();
+    }
+    // The forms read back as the lemma's, a perfective verb as its model; a lemma the analyser has without
+    // its normal form (мечтание: only "мечтаний") takes the entry's paradigm.
+    QStringList readings;
+    EXPECT_TRUE(readsAs(morphy, "ВОЗЬМУТ", "ВЗЯТЬ", "Г", "св", readings)) << readings.join("; ").toStdString();
+    EXPECT_TRUE(readsAs(morphy, "МЕЧТАНИЕ", "МЕЧТАНИЕ", "С", "им", readings)) << readings.join("; ").toStdString();
+}
+
+// English takes the lexicon the same way: a verb its past and -ing spelling, an adjective its comparison,
+// an irregular verb the forms its line gives (slay like draw: slew, slain).
 TEST(OpenDictsBuild, TheEnglishLexiconGivesVerbsAndAdjectivesTheirForms)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
     SliceRoot root(1);
     root.sources.patterns = {"house<*>"};
     root.sources.lexicon = root.projects("synlib/") + LexiconFileOf(1);
-    writeFile(root.sources.lexicon, "grab\tv\tstab\ntardy\ta\thardy\n");
+    writeFile(root.sources.lexicon, "grab\tv\tstab\ntardy\ta\thardy\nslay\tv\tdraw\tdraw-=slay- drew=slew drawn=slain\n");
     BuildProgress progress;
     const BuildResult made = Build(root.request(), progress, {});
     ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
-    EXPECT_EQ(made.lexiconLemmas, 2) << made.lexiconFaults.join('\n').toStdString();
+    EXPECT_EQ(made.lexiconLemmas, 3) << made.lexiconFaults.join('\n').toStdString();
     // Without the engine's guesses for unknown words: the forms are the dictionary's own.
     auto *options = new TValList;
     options->AddVal("IGNORE_PREDICT")->SetData(int32_t(1));
@@ -581,12 +656,12 @@ TEST(OpenDictsBuild, TheEnglishLexiconGivesVerbsAndAdjectivesTheirForms)
     const struct {
         const char *word, *pattern, *form;
     } cases[] = {{"GRAB", "STABBED", "GRABBED"}, {"GRAB", "STABBING", "GRABBING"}, {"GRAB", "STABS", "GRABS"},
-                 {"TARDY", "HARDIER", "TARDIER"}, {"TARDY", "HARDIEST", "TARDIEST"}};
+                 {"TARDY", "HARDIER", "TARDIER"}, {"TARDY", "HARDIEST", "TARDIEST"},
+                 // an irregular verb's own forms
+                 {"SLAY", "DREW", "SLEW"},        {"SLAY", "DRAWN", "SLAIN"},        {"SLAY", "DRAWING", "SLAYING"},
+                 {"SLAY", "DRAWS", "SLAYS"}};
     for (const auto &c : cases) {
-        std::unique_ptr<TValList> forms(morphy.TransformWordByPatternWord(c.word, c.pattern));
-        QStringList got;
-        for (int i = 0; forms && i < forms->GetCount(); ++i)
-            got.append(forms->GetVal(i)->AsString());
+        const QStringList got = formsLike(morphy, c.word, c.pattern);
         EXPECT_TRUE(got.contains(c.form)) << c.word << " as " << c.pattern << ": " << got.join(' ').toStdString();
     }
 }

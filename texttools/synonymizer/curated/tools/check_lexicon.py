@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Checks a supplementary lexicon (../lexicon_ru.txt, ../lexicon_en.txt) the way the program applies it
 (OpenDicts.cpp, ApplyLexicon): each line's lemma gets its model's analyses with the model's stem (the
-model less the ending both share) replaced by the lemma's. Prints, per lexicon line, what is wrong:
+model less the ending both share) replaced by the lemma's, or where the line gives an irregular word's
+stems and forms in a fourth column, by those (lexicon_stems.py). Prints, per lexicon line, what is wrong:
+  - the line's stems do not make the model into the lemma, or one fits no form of the model;
   - the model is not a lemma of that part of speech the analyser knows (or is several);
-  - forms of the model that do not start with its stem (left out by the program: the model does not fit);
+  - forms of the model that do not start with its stem, or that no stem of the line fits (left out by the
+    program: the model does not fit);
   - a model without its normal form (infinitive, nominative singular): the word would have none;
   - the lemma's forms hunspell rejects (`hunspell -d ru_RU -l`), where it accepts the model's form of the
     same analysis (hunspell-ru lacks the first and second persons of most verbs with -ся: for those the
@@ -19,6 +22,7 @@ Usage (from this folder): check_lexicon.py ../lexicon_ru.txt rus
 """
 import re, subprocess, sys
 from collections import defaultdict
+import lexicon_stems
 
 MARKS = '¹²³⁴⁵⁶⁷⁸⁹⁰'
 ANALYSER = {'rus': '/usr/share/apertium/apertium-rus-ukr/rus-ukr.automorf.bin',
@@ -27,13 +31,6 @@ HUNSPELL = {'rus': 'ru_RU', 'eng': 'en_US'}
 KINDS = {'n': {'n'}, 'a': {'adj'}, 'r': {'adv', 'preadv'},
          'v': {'vblex', 'vbmod', 'vbser', 'vaux', 'vbhaver', 'vbdo'}}
 fold = lambda s: s.replace('ё', 'е')
-
-
-def shared(a, b):
-    n = 0
-    while n < len(a) and n < len(b) and fold(a[-1 - n]) == fold(b[-1 - n]):
-        n += 1
-    return n
 
 
 def asked(form, tags):
@@ -50,11 +47,11 @@ def main():
         raw = raw.strip()
         if not raw or raw.startswith('#'):
             continue
-        cols = raw.split('\t')
-        if len(cols) != 3 or cols[1] not in KINDS:
-            print(f'{no}: {raw}: not "lemma<TAB>pos<TAB>model"')
+        line = lexicon_stems.parse(raw)
+        if not line or line[1] not in KINDS:
+            print(f'{no}: {raw}: not "lemma<TAB>pos<TAB>model[<TAB>model-stem-=stem- ...]"')
             continue
-        entries.append((no, cols[0].lower(), cols[1], cols[2].lower()))
+        entries.append((no, line[0].lower(), line[1], line[2].lower(), [(a.lower(), b.lower()) for a, b in line[3]]))
     marked = lambda w: [w] + [w + m for m in MARKS[:3]]
     patterns = sorted({p + '<*>' for e in entries for p in marked(e[3].strip(MARKS))})
     listed = subprocess.run(['lt-paradigm', '-a', ANALYSER[lang]], input='\n'.join(patterns) + '\n',
@@ -66,7 +63,7 @@ def main():
             continue
         analyses[m.group(1)].append((m.group(2).split('><'), m.group(3)))
     plans, words = [], set()
-    for no, lemma, pos, model in entries:
+    for no, lemma, pos, model, items in entries:
         lemmas = [model] if model in analyses else [l for l in analyses if l.strip(MARKS) == model]
         lemmas = [l for l in lemmas if any(t[0] in KINDS[pos] for t, f in analyses[l])]
         if len(lemmas) != 1:
@@ -74,17 +71,22 @@ def main():
                   ('not known as ' + pos if not lemmas else 'several lemmas: ' + ' '.join(lemmas)))
             continue
         bare = model.strip(MARKS)
-        n = shared(lemma, bare)
-        stem, new = fold(bare[:len(bare) - n]), lemma[:len(lemma) - n]
+        stems = lexicon_stems.stems_of(lemma, bare, items, fold)
         made, left = [], []
         for tags, form in analyses[lemmas[0]]:
-            if tags[0] not in KINDS[pos]:
-                continue
-            if fold(form).startswith(stem):
-                made.append((form, new + form[len(stem):], tags))
-            else:
+            if tags[0] not in KINDS[pos] or (lang == 'rus' and {'comp', 'sup'} & set(tags)):
+                continue  # the program gives the lexicon's Russian adjectives no comparative
+            new, _ = lexicon_stems.make(form, stems, fold)
+            if new is None:
                 left.append(form)
-        normal = lambda t: ('inf' in t if pos == 'v' else 'nom' in t and ('sg' in t or 'sp' in t) and
+            elif new:
+                made.append((form, new, tags))
+        for why in lexicon_stems.faults(lemma, bare, items, [f for t, f in analyses[lemmas[0]]
+                                                             if t[0] in KINDS[pos]], fold):
+            print(f'{no}: {lemma} {pos} {model}: {why}')
+        # a plural-only noun's normal form is its nominative plural
+        plural = pos == 'n' and not any('sg' in t for t, f in analyses[lemmas[0]] if t[0] in KINDS[pos])
+        normal = lambda t: ('inf' in t if pos == 'v' else 'nom' in t and ('sg' in t or 'sp' in t or plural) and
                             not {'short', 'comp', 'cmp'} & set(t) if pos in 'na' else True)
         if not any(normal(t) for t, f in analyses[lemmas[0]] if t[0] in KINDS[pos]) and lang == 'rus':
             print(f'{no}: {lemma} {pos} {model}: the model has no normal form')

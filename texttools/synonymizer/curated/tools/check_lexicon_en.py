@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Checks the supplementary English lexicon (lexicon_en.txt: "lemma<TAB>pos<TAB>model").
+"""Checks the supplementary English lexicon (lexicon_en.txt: "lemma<TAB>pos<TAB>model", an irregular
+word's stems and forms in a fourth column: lexicon_stems.py).
 
 Each line's forms are made as the program makes them: the model's analyses in
 apertium-eng-spa's analyser (lt-paradigm), one spelling per analysis where the
 analyser has several (the one its generator gives, lt-proc -g), and the model's
 stem (the model less the ending it shares with the lemma) replaced by the
-lemma's; forms that do not start with the model's stem are left out. Prints,
+lemma's (or by the line's own stems and forms); forms that do not start with the model's stem (that no
+stem of the line fits) are left out. Prints,
 per line, what the program would not take (model unknown with that part of
 speech, lemma already known, no form, a verb without its past, participles or
 -ing form, a noun without its singular or plural where the model has it) and the
@@ -15,6 +17,7 @@ line's forms. Exit status 1 when a line is flagged.
 Usage (from this folder): check_lexicon_en.py [-v] ../lexicon_en.txt
 """
 import collections, subprocess, sys
+import lexicon_stems
 
 ANALYSER = '/usr/share/apertium/apertium-eng-spa/eng-spa.automorf.bin'
 GENERATOR = '/usr/share/apertium/apertium-eng-spa/spa-eng.autogen.bin'
@@ -29,11 +32,11 @@ def read_lexicon(path):
         raw = raw.rstrip('\n')
         if not raw.strip() or raw.startswith('#'):
             continue
-        cols = raw.split('\t')
-        if len(cols) != 3 or cols[1] not in POS or not cols[0] or not cols[2]:
-            lines.append((no, raw, None, None, None))
+        line = lexicon_stems.parse(raw)
+        if not line or line[1] not in POS:
+            lines.append((no, raw, None, None, None, None))
         else:
-            lines.append((no, raw, cols[0], cols[1], cols[2]))
+            lines.append((no, raw) + line)
     return lines
 
 
@@ -66,19 +69,14 @@ def analyses(lemmas):
     return res
 
 
-def derive(lemma, model, model_analyses):
+def derive(lemma, model, items, model_analyses):
     """The lemma's analyses as the program makes them from the model's (lemma spelt as written)."""
-    low, mod = lemma.lower(), model.lower()
-    shared = 0
-    while shared < min(len(low), len(mod)) and low[-1 - shared] == mod[-1 - shared]:
-        shared += 1
-    mstem, stem = mod[:len(mod) - shared], lemma[:len(lemma) - shared]
+    stems = lexicon_stems.stems_of(lemma, model.lower(), items, str.lower)
     out = []
     for tags, form in model_analyses:
-        if form.lower().startswith(mstem):
-            made = (tags, stem + form[len(mstem):])
-            if made not in out:
-                out.append(made)
+        new, _ = lexicon_stems.make(form, stems, str.lower)
+        if new and (tags, new) not in out:
+            out.append((tags, new))
     return out
 
 
@@ -99,20 +97,22 @@ def main():
     an = analyses(words)
     made_all, flagged, seen = {}, 0, set()
     problems = collections.defaultdict(list)
-    for no, raw, lemma, pos, model in lines:
+    for no, raw, lemma, pos, model, items in lines:
         if lemma is None:
-            problems[no].append(f'not "lemma<TAB>pos<TAB>model": {raw!r}')
+            problems[no].append(f'not "lemma<TAB>pos<TAB>model[<TAB>model-stem-=stem- ...]": {raw!r}')
             continue
         if (lemma.lower(), pos) in seen:
             problems[no].append('listed twice')
         seen.add((lemma.lower(), pos))
-        if any(tags[0] in KINDS[pos] for tags, f in an.get(lemma.lower(), [])):
+        # known with its normal form: a lemma the analyser has without it takes the line's forms instead
+        if any(tags[0] in KINDS[pos] and f.lower() == lemma.lower() for tags, f in an.get(lemma.lower(), [])):
             problems[no].append(f'already known to the analyser as {pos}')
         mod = [(tags, f) for tags, f in an.get(model.lower(), []) if tags[0] in KINDS[pos]]
         if not mod:
             problems[no].append(f'model {model} not known as {pos}')
             continue
-        made = derive(lemma, model, mod)
+        problems[no] += lexicon_stems.faults(lemma, model.lower(), items, [f for tags, f in mod], str.lower)
+        made = derive(lemma, model, items, mod)
         if not made:
             problems[no].append(f'no form of {model} starts with its stem')
             continue
@@ -129,7 +129,7 @@ def main():
     forms = sorted({f for made in made_all.values() for tags, f in made})
     rejected = set(subprocess.run(['hunspell', '-d', 'en_US', '-l'], input='\n'.join(forms) + '\n',
                                   capture_output=True, text=True, check=True).stdout.split())
-    for no, raw, lemma, pos, model in lines:
+    for no, raw, lemma, pos, model, items in lines:
         made = made_all.get(no, [])
         bad = sorted({f for tags, f in made if f in rejected})
         if bad:

@@ -24,7 +24,7 @@ def lexicon_words(path):
     if os.path.exists(path):
         for line in open(path, encoding='utf-8'):
             cols = line.rstrip('\n').split('\t')
-            if not line.startswith('#') and len(cols) == 3:
+            if not line.startswith('#') and len(cols) in (3, 4):
                 words.add((cols[0].lower(), cols[1]))
     return words
 

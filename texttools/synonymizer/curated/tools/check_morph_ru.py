@@ -8,7 +8,7 @@ path = sys.argv[1]
 lexicon = {}
 for l in open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lexicon_ru.txt'), encoding='utf-8'):
     if l.strip() and not l.startswith('#'):
-        w, p, m = l.rstrip('\n').split('\t')
+        w, p, m = l.rstrip('\n').split('\t')[:3]
         lexicon.setdefault(w, []).append((p, m))
 rows = [l.rstrip('\n').split('\t') for l in open(path, encoding='utf-8') if not l.startswith('#')]
 words, pairs = set(), []
