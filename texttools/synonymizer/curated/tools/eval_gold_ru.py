@@ -5,7 +5,7 @@ pairs that hold in any context (not /p) and prints the share of words that a
 run could replace and how many of those substitutes the gold accepts (averaged
 over the entry's synonyms, as a random choice would draw them). It does not
 know parts of speech in context, so it over-counts a little (an adverb read as
-its adjective); bench_synquality gives the real figures.
+its adjective, a /g pair in the singular); bench_synquality gives the real figures.
 Usage: eval_gold_ru.py curated_ru.txt gold_ru.txt"""
 import re,subprocess,sys
 base=sys.argv[1]; gold=sys.argv[2]
@@ -13,7 +13,7 @@ syn={}
 for l in open(base):
     if l.startswith('#'): continue
     r=l.rstrip('\n').split('\t')
-    fr=[re.sub(r'/[ti]+$','',k) for k in r[2].split(', ') if k and not k.endswith('/p')]
+    fr=[re.sub(r'/[tig]+$','',k) for k in r[2].split(', ') if k and not k.endswith('/p')]
     if fr: syn.setdefault(r[0],[]).extend(fr)
 toks=[]
 for line in open(gold):
