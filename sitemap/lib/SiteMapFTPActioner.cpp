@@ -29,11 +29,13 @@ bool TSiteMapFTPActioner::StartedByChain() const { return Account->StartedByChai
 void TSiteMapFTPActioner::Stop(bool normal)
 {
     (void)normal;
+    // The run's result first: the aborted transfer's error, which the job may record at once, must not
+    // be cleared by the stop afterwards.
+    TThreadObject::Stop(true);
     try {
         Account->Abort();
     } catch (...) {
     }
-    TThreadObject::Stop(true);
 }
 
 namespace {

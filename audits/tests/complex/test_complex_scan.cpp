@@ -7,13 +7,14 @@
 #include "audits/complex/ComplexTreeModels.h"
 #include "audits/complex/ComplexWindowLogic.h"
 #include "audits/masscheck/StopPause.h"
-#include "web/params/ValParameterClass.h"
+#include "foundation/testsupport/ChildProgram.h"
+#include "foundation/testsupport/ClosedPort.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/threads/ThreadObject.h"
 #include "sitemonitor/tests/scan/ScanFixture.h"
+#include "web/params/ValParameterClass.h"
 #include "web/proxy/ProxySwitcher.h"
 #include "web/tests/http/ProxyPeers.h"
-#include "foundation/testsupport/ChildProgram.h"
 
 #include <QRegularExpression>
 
@@ -357,11 +358,8 @@ TEST_F(ComplexScan, AProxyListCarriesTheRequestsAndReachesScripts)
     EXPECT_GT(m_site.requestCount(), before);
 
     // The same scan through a proxy that is gone does not reach the site: the requests take the proxy.
-    int closed = 0;
-    {
-        qx::TFakeHttpService gone;
-        closed = gone.port();
-    }
+    const qx::test::ClosedPort gone;
+    const int closed = gone.Port();
     TProxySwitcherList dead(m_tmp.path() + "/dead.ini");
     ASSERT_NE(dead.AddNewProxy("127.0.0.1", QString::number(closed), 0, "", "", true), nullptr);
     m_window.results.Clear();
@@ -379,11 +377,8 @@ TEST_F(ComplexScan, AProxyListCarriesTheRequestsAndReachesScripts)
 
 TEST_F(ComplexScan, UnreachableSiteAndNoTickedItem)
 {
-    int closed = 0;
-    {
-        qx::TFakeHttpService gone;
-        closed = gone.port();
-    }
+    const qx::test::ClosedPort gone;
+    const int closed = gone.Port();
     const QString down = QString("http://127.0.0.1:%1").arg(closed);
     scan(down);
     ASSERT_EQ(m_view.messages.size(), 1);

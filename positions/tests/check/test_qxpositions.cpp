@@ -3,6 +3,7 @@
 #include "ScanFixture.h"
 
 #include "foundation/ini/IniFile.h"
+#include "foundation/testsupport/ClosedPort.h"
 #include "foundation/testsupport/Sanitizers.h"
 
 #include <QDir>
@@ -159,11 +160,8 @@ TEST_F(QxPositions, RecordsPosition13WithOneAndThreeThreadsAndPacks)
 TEST_F(QxPositions, ErrorEndsWithExitOne)
 {
     QX_SKIP_CHILD_PROCESSES_UNDER_TSAN();
-    int port = 0;
-    {
-        TFakeHttpService gone;
-        port = gone.port();
-    }
+    const qx::test::ClosedPort closed; // refuses every connection, and nobody else can take its port
+    const int port = closed.Port();
     ASSERT_EQ(m_store->SaveAll(), TSettingsStore::SaveResult::Saved);
     ASSERT_EQ(run({QStringLiteral("column"), QStringLiteral("Google"), QStringLiteral("3")}).code, 0);
     ASSERT_EQ(run({QStringLiteral("site"), QStringLiteral("example.org"), QStringLiteral("q")}).code, 0);

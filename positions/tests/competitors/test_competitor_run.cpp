@@ -3,6 +3,7 @@
 #include "foundation/formats/BinObjFile.h"
 #include "foundation/ini/IniFile.h"
 #include "foundation/secrets/SecretStrings.h"
+#include "foundation/testsupport/ClosedPort.h"
 #include "positions/competitors/CompetitorStrings.h"
 #include "shell/services/ShellServices.h"
 
@@ -140,12 +141,10 @@ TEST_F(CompetitorRun, FailuresEndTheRunAndKeepEarlierRows)
 {
     page("/search?q=x", "1|http://a.ru/|A|0|0\n");
     addEngine("First", kLinesScript);
-    // a port nothing listens on
+    // a port nothing listens on, held for the test
+    const qx::test::ClosedPort closed;
     TEngineElementItem *dead = addEngine("Dead", kLinesScript);
-    {
-        TFakeHttpService gone;
-        dead->fSourceData.fQueryLink = gone.url("/s");
-    }
+    dead->fSourceData.fQueryLink = QStringLiteral("http://127.0.0.1:%1/s").arg(closed.Port());
     ASSERT_TRUE(dead->SaveEngine());
     load();
     runSearch("s.ru", "x");

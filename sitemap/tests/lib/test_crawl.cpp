@@ -481,8 +481,20 @@ TEST_F(SitemapCrawl, ASecondCrawlOfTheSiteIsRefusedInTheProgramAndTheConsole)
     hold.target = "/hold";
     hold.handler = [&](const TFakeHttpService::Request &, const TFakeHttpService::Send &send) {
         held = true;
-        qx::test::WaitFor([&] { return release.load(); }, std::chrono::minutes(5));
-        send(TFakeHttpService::response(200, "Content-Type: text/html\r\n", html("")));
+        // The page comes a space a second until the test lets it end: a silent page would be given up
+        // by the crawl's low-speed limit (15 s), freeing the site while a loaded machine runs the steps.
+        const QByteArray page = html("");
+        constexpr int kPadding = 1200;
+        if (!send("HTTP/1.0 200 Status\r\nContent-Type: text/html\r\nContent-Length: " +
+                  QByteArray::number(kPadding + page.size()) + "\r\n\r\n"))
+            return;
+        int sent = 0;
+        while (sent < kPadding && !qx::test::WaitFor([&] { return release.load(); }, std::chrono::seconds(1))) {
+            if (!send(" "))
+                return;
+            ++sent;
+        }
+        send(QByteArray(kPadding - sent, ' ') + page);
     };
     m_site.addRoute(hold);
     m_site.routeBody("/", "text/html", html("<a href=\"/hold\">h</a>"));

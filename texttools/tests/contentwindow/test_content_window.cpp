@@ -3,8 +3,9 @@
 // page's text in lines of bounded length, the start's refusals, a failed download, a stop during the
 // download, closing during a run, the shared history file); the qxcontent driver.
 #include "ContentWindowFixture.h"
-#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/helpers/UrlHistoryFile.h"
+#include "foundation/testsupport/ClosedPort.h"
+#include "foundation/testsupport/OrderFaults.h"
 #include "foundation/ui/components/LongPlainText.h"
 #include "texttools/content/ContentAnalizClass.h"
 #include "texttools/content/ContentAnalizModel.h"
@@ -207,12 +208,9 @@ TEST_F(ContentWindow, StartRefusesWhatNamesNoSite)
 TEST_F(ContentWindow, FailedDownloadsAreReported)
 {
     m_site.routeBytes("GET", "/missing", TFakeHttpService::response(404, "Content-Type: text/html\r\n", "no"));
-    // A port nobody listens on: taken from a service that has gone.
-    QString refused;
-    {
-        TFakeHttpService gone;
-        refused = gone.url("/");
-    }
+    // A port nobody listens on, held so that no other test's server is given it meanwhile.
+    const qx::test::ClosedPort closed;
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(closed.Port());
     open();
     analyse(m_site.url("/"));
     const struct {
