@@ -1,5 +1,6 @@
 #include "SynAltMenu.h"
 #include "SynBase.h"
+#include "SynGrammarContext.h"
 #include "SynMorphology.h"
 #include "SynWordChars.h"
 #include "SynonimizerStrings.h"
@@ -7,6 +8,7 @@
 #include "foundation/text/PhpStrings.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -195,19 +197,49 @@ AltMenu BuildAltMenu(const AltMenuInput &in)
     return menu;
 }
 
+namespace {
+
+// A noun of another gender than a plural pattern's, where the transform finds no form: gender does not
+// show in the plural, so the word takes the pattern's plural readings without it (стран: государств).
+// None when some reading of the pattern may be singular.
+QStringList PluralFormsLike(const QString &word, const QString &pattern, SynMorphology *morphology)
+{
+    const std::optional<QVector<SynLexeme>> lexemes = morphology->Lexemes(pattern);
+    if (!lexemes || lexemes->isEmpty())
+        return {};
+    QVector<SynReading> readings;
+    for (const SynLexeme &lexeme : *lexemes)
+        readings += lexeme.readings;
+    if (readings.isEmpty() || !std::all_of(readings.begin(), readings.end(), IsPlural))
+        return {};
+    QStringList forms;
+    for (const SynReading &r : readings)
+        for (const QString &form : morphology->FormsFor(word, WithoutGender(r)))
+            if (!forms.contains(form))
+                forms << form;
+    return forms;
+}
+
+} // namespace
+
 QString AgreeWord(const QString &newWord, const QString &pattern, SynMorphology *morphology,
                   const std::function<int32_t(int32_t)> &pick)
 {
     if (!morphology)
         return newWord;
     try {
-        std::unique_ptr<TValList> forms(morphology->TransformWordByPatternWord(newWord, pattern, true));
-        if (!forms || forms->GetCount() == 0)
+        QStringList forms;
+        if (std::unique_ptr<TValList> agreed(morphology->TransformWordByPatternWord(newWord, pattern, true)); agreed)
+            for (int32_t i = 0; i < agreed->GetCount(); ++i)
+                forms << agreed->GetVal(i)->AsString();
+        if (forms.isEmpty())
+            forms = PluralFormsLike(newWord, pattern, morphology);
+        if (forms.isEmpty())
             return newWord;
-        const int32_t at = pick ? pick(forms->GetCount()) : 0;
-        if (at < 0 || at >= forms->GetCount())
+        const int32_t at = pick ? pick(int32_t(forms.size())) : 0;
+        if (at < 0 || at >= forms.size())
             return newWord;
-        const QString form = forms->GetVal(at)->AsString().trimmed();
+        const QString form = forms[at].trimmed();
         return form.isEmpty() ? newWord : form;
     } catch (...) {
         return newWord;

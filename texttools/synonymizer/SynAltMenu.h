@@ -70,7 +70,9 @@ void AddAllFormsOfWord(std::vector<AltMenuItem> &items, const QString &word, int
 
 // The word `newWord` (upper case) agreed with `pattern` through the morphology: one of the agreeing forms
 // chosen by `pick` (a position in 0..count-1), trimmed; the word itself without a morphology, without
-// forms or when the morphology fails.
+// forms or when the morphology fails. A noun of another gender than a pattern that is plural in every
+// reading, which the transform cannot agree, takes the pattern's plural forms (государство: стран ->
+// государств).
 QString AgreeWord(const QString &newWord, const QString &pattern, SynMorphology *morphology,
                   const std::function<int32_t(int32_t)> &pick);
 

@@ -9,6 +9,7 @@
 #include "texttools/synonymizer/CuratedBase.h"
 #include "texttools/tests/synonymizer/SynFixture.h"
 #include "texttools/synonymizer/OpenDicts.h"
+#include "texttools/synonymizer/SynAltMenu.h"
 #include "texttools/synonymizer/SynMorphology.h"
 #include "texttools/synonymizer/SynWordChars.h"
 
@@ -124,4 +125,9 @@ TEST(CuratedSources, ARussianPluralOnlyPairReplacesThePluralOnly)
     // The words of the text outside the morphology stay as they are.
     EXPECT_EQ(syn.SinonimizeText("Союз государств. Продажи автомобилей, лечение болезнями. Государство, автомобиль, болезнь."),
               "Союз стран. Продажи машин, лечение заболеваниями. Государство, автомобиль, болезнь.");
+    // A pick from the alternatives menu is agreed the same way; a singular word keeps the pick as written.
+    const auto first = [](int32_t) { return 0; };
+    EXPECT_EQ(qx::synonymizer::AgreeWord("ГОСУДАРСТВО", "СТРАН", syn.GetMorphy(), first), "ГОСУДАРСТВ");
+    EXPECT_EQ(qx::synonymizer::AgreeWord("МАШИНА", "АВТОМОБИЛЯМИ", syn.GetMorphy(), first), "МАШИНАМИ");
+    EXPECT_EQ(qx::synonymizer::AgreeWord("СТРАНА", "ГОСУДАРСТВО", syn.GetMorphy(), first), "СТРАНА");
 }

@@ -6,7 +6,9 @@
 #include "foundation/helpers/SqlText.h"
 
 #include <gtest/gtest.h>
+#include <QHash>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 
 using namespace qx::synonymizer;
@@ -32,6 +34,19 @@ public:
         return list(forms);
     }
     TValList *Options() override { return nullptr; }
+    // Readings by word, and the forms a word has for a reading (by its grammemes joined with ",").
+    QHash<QString, QVector<qx::SynReading>> readings;
+    QHash<QString, QStringList> formsFor;
+    std::optional<QVector<qx::SynLexeme>> Lexemes(const QString &word) override
+    {
+        if (!readings.contains(word))
+            return QVector<qx::SynLexeme>{};
+        return QVector<qx::SynLexeme>{{word, readings[word]}};
+    }
+    QStringList FormsFor(const QString &word, const qx::SynReading &reading) override
+    {
+        return formsFor.value(word + u':' + reading.pos + u':' + reading.grammems.join(u','));
+    }
     static TValList *list(const QStringList &items) { return synfix::valueList(items); }
 };
 
@@ -174,6 +189,24 @@ TEST(SynAltMenuCommand, AgreementPickAndFailures)
     EXPECT_EQ(AgreeWord("КОТ", "ПСОМ", &morphy, [](int32_t) { return 0; }), "КОТ");
     morphy.fail = true;
     EXPECT_EQ(AgreeWord("КОТ", "ПСОМ", &morphy, [](int32_t) { return 0; }), "КОТ");
+}
+
+// A noun of another gender, which the transform cannot agree, takes a plural pattern's case without the
+// gender; a pattern that may be singular leaves it as written.
+TEST(SynAltMenuCommand, AnotherGendersNounAgreesWithAPluralOnly)
+{
+    FormsMorphy morphy;
+    morphy.readings["СТРАН"] = {{"С", {"жр", "мн", "рд"}}};
+    morphy.readings["СТРАНЫ"] = {{"С", {"жр", "ед", "рд"}}, {"С", {"жр", "мн", "им"}}};
+    morphy.formsFor["ГОСУДАРСТВО:С:мн,рд"] = QStringList{"ГОСУДАРСТВ"};
+    morphy.formsFor["ГОСУДАРСТВО:С:мн,им"] = QStringList{"ГОСУДАРСТВА"};
+    const auto first = [](int32_t) { return 0; };
+    EXPECT_EQ(AgreeWord("ГОСУДАРСТВО", "СТРАН", &morphy, first), "ГОСУДАРСТВ");
+    EXPECT_EQ(AgreeWord("ГОСУДАРСТВО", "СТРАНЫ", &morphy, first), "ГОСУДАРСТВО");
+    EXPECT_EQ(AgreeWord("ГОСУДАРСТВО", "ПСОМ", &morphy, first), "ГОСУДАРСТВО");
+    // The transform's own forms come first.
+    morphy.agreed = {"ГОСУДАРСТВАМ"};
+    EXPECT_EQ(AgreeWord("ГОСУДАРСТВО", "СТРАН", &morphy, first), "ГОСУДАРСТВАМ");
 }
 
 TEST(SynAltMenuCommand, ApplyRekeysAndUnhighlightsOnlyTheLastCarrier)
