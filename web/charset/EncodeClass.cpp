@@ -4,6 +4,7 @@
 #include "foundation/core/DelphiNumbers.h"
 #include "web/html/HtmlTagParser.h"
 #include "foundation/core/TextCodec.h"
+#include "foundation/core/Utf8Decoder.h"
 
 #include <QStringDecoder>
 
@@ -209,10 +210,13 @@ QString TEncodeClass::ConvertCharsetData(const QByteArray &text) const
 {
     const QString charset = CanonicalCharset(CharsetName(CharsetOfPage(text)));
     QString converted;
-    // A UTF-8 page, the common case, is decoded by Qt (iconv reads it several times slower); the decoder
-    // tells whether every byte was valid UTF-8, which iconv reads the same. A page with a byte sequence
-    // that is not UTF-8 takes iconv's way, as every other charset does.
+    // A UTF-8 page, the common case, is decoded by the strict decoder, and what it refuses by Qt's
+    // (iconv reads UTF-8 several times slower); both tell whether every byte was valid UTF-8, which iconv
+    // reads the same. A page with a byte sequence that is not UTF-8 takes iconv's way, as every other
+    // charset does.
     if (IsUtf8Name(charset)) {
+        if (qx::DecodeStrictUtf8(text, converted))
+            return StripBom(std::move(converted));
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
         converted = utf8.decode(text);
         if (!utf8.hasError())

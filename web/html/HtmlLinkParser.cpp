@@ -1,5 +1,6 @@
 #include "HtmlLinkParser.h"
 
+#include "foundation/core/CharSearch.h"
 #include "web/links/LinkHelpers.h"
 #include "web/links/RobotsTxt.h"
 
@@ -199,7 +200,7 @@ QString THTMLLinkParser::StripTags(QStringView text)
     // Tags become one space and a blank before another blank or a tag is dropped. Without "&" in the
     // text runs of spaces are folded on the way; otherwise after the entities are replaced, since
     // "&nbsp;" becomes a space too.
-    const bool entities = text.contains(QLatin1Char('&'));
+    const bool entities = ContainsChar(text, u'&');
     QString out(text.size(), Qt::Uninitialized);
     QChar *const begin = out.data();
     QChar *w = begin;
@@ -236,7 +237,7 @@ QString THTMLLinkParser::StripTags(QStringView text)
     out.truncate(w - begin);
     if (!entities)
         return std::move(out).trimmed();
-    if (out.contains(QLatin1Char('&'))) {
+    if (ContainsChar(out, u'&')) {
         out.replace(QLatin1String("&quot;"), QLatin1String("\""));
         out.replace(QLatin1String("&apos;"), QLatin1String("'"));
         out.replace(QLatin1String("&gt;"), QLatin1String(">"));

@@ -32,6 +32,15 @@ void THTMLTagParser::SetData(const QString &text, const QString &tagName, int32_
 
 bool THTMLTagParser::ReadNameIsTag()
 {
+    // Most tags are not the one looked for: a first character that cannot begin its name answers at
+    // once, and the name is not read (the next "<" is searched for from here all the same).
+    if (!TagName.isEmpty() && !Scanner.Eof()) {
+        char16_t c = Scanner.Text.at(Scanner.Position - 1).unicode();
+        if (c >= 'a' && c <= 'z')
+            c = char16_t(c - 32);
+        if (c != TagName.at(0).unicode())
+            return false;
+    }
     return Scanner.TokenIs(kSpaceOrGt, TCharSet::NameChars(), TagName);
 }
 

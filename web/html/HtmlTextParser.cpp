@@ -109,11 +109,13 @@ QString THTMLTextParser::StringToken(const TCharSet &stop, const TCharSet &allow
 QStringView THTMLTextParser::ReadTokenView(const TCharSet &stop, const TCharSet &allowed)
 {
     const int32_t start = Position;
-    while (!Eof()) {
-        const QChar c = Text.at(Position - 1);
-        if (stop.Has(c) || !allowed.Has(c))
-            break;
-        ++Position;
+    if (!Eof()) {
+        // A stop asked for meanwhile is seen by the caller's next step.
+        const QChar *const text = Text.constData();
+        int32_t p = Position;
+        while (p <= EndPos && !stop.Has(text[p - 1]) && allowed.Has(text[p - 1]))
+            ++p;
+        Position = p;
     }
     const qsizetype n = (start < 1 || Position <= start) ? 0 : Position - start;
     return n == 0 ? QStringView() : QStringView(Text).mid(start - 1, n);

@@ -132,6 +132,11 @@ bool GetMetaTagValue(const QString &source, QString &value, const std::atomic<bo
         if (s.Eof() || !s.SeekLessThan())
             return false;
         s.Next();
+        // A tag of another first letter is passed over without reading its name.
+        const QChar first = s.Token();
+        if (!s.Eof() && first != QLatin1Char(' ') && first != QLatin1Char('\r') && first != QLatin1Char('\n') &&
+            AsciiUpper(first) != tag.at(0))
+            continue;
         if (!s.FreeSpace())
             return false;
         if (!s.NameIs(tag))

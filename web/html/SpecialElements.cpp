@@ -63,7 +63,7 @@ qsizetype FindLiteral(QStringView t, QLatin1String literal, qsizetype from, qsiz
 {
     const QChar rare(literal[key]);
     const qsizetype n = literal.size();
-    for (qsizetype j = t.indexOf(rare, from + key); j >= 0; j = t.indexOf(rare, j + 1)) {
+    for (qsizetype j = IndexOfChar(t, rare, from + key); j >= 0; j = IndexOfChar(t, rare, j + 1)) {
         const qsizetype i = j - key;
         if (i + n > t.size())
             return -1;
@@ -91,6 +91,10 @@ bool NextElement(QStringView text, TSpecialElement kind, qsizetype from, qsizety
     } else {
         const bool closedOpening = kind == TSpecialElement::Noindex;
         for (qsizetype lt = IndexOfChar(text, QLatin1Char('<'), from); lt >= 0; lt = IndexOfChar(text, QLatin1Char('<'), lt + 1)) {
+            // Most tags begin with another letter: they are passed over without the full match.
+            const QChar first = lt + 1 < text.size() ? text[lt + 1] : QChar();
+            if (!LetterMatches(first, word[0]) && !IsRegexSpace(first))
+                continue;
             const qsizetype e = MatchOpening(text, lt, word, closedOpening);
             if (e >= 0) {
                 start = lt;
@@ -127,10 +131,26 @@ void EraseInPlace(QString &text, TSpecialElement kind)
     if (!NextElement(text, kind, 0, start, closeEnd))
         return;
     const qsizetype n = text.size();
-    QChar *data = text.data(); // a buffer of its own from here on
+    qsizetype kept = closeEnd; // the next kept part begins here
+    if (!text.isDetached()) {
+        // A shared text (the caller's page) is not copied only to be moved again: the kept parts go
+        // straight into a new buffer.
+        const QStringView source(text);
+        QString out(n - (closeEnd - start), Qt::Uninitialized);
+        QChar *const begin = out.data();
+        QChar *w = std::copy_n(source.data(), start, begin);
+        while (NextElement(source, kind, kept, start, closeEnd)) {
+            w = std::copy(source.data() + kept, source.data() + start, w);
+            kept = closeEnd;
+        }
+        w = std::copy(source.data() + kept, source.data() + n, w);
+        out.truncate(w - begin);
+        text = std::move(out);
+        return;
+    }
+    QChar *data = text.data();
     const QStringView view(data, n);
     qsizetype written = start; // the text before `start` stays where it is
-    qsizetype kept = closeEnd; // the next kept part begins here
     while (NextElement(view, kind, kept, start, closeEnd)) {
         std::memmove(data + written, data + kept, size_t(start - kept) * sizeof(QChar));
         written += start - kept;

@@ -1,5 +1,6 @@
 #include "LinkHelpers.h"
 
+#include "foundation/core/CharSearch.h"
 #include "foundation/idn/DomainConverter.h"
 #include "foundation/threads/UnsharedCopy.h"
 #include "ParseUrl.h"
@@ -47,7 +48,7 @@ QString AsciiHost(const QString &lowHost)
 // The URL without its fragment.
 QString WithoutFragment(const QString &url)
 {
-    const qsizetype p = url.indexOf(QLatin1Char('#'));
+    const qsizetype p = IndexOfChar(url, u'#');
     return p < 0 ? url : url.left(p);
 }
 
@@ -434,7 +435,7 @@ QString CorrectLinkToHostAndPort(const QString &host, const QString &protocol, c
         return b.pageWithoutQuery + L;
 
     // Every scheme prefix holds ":": a link without one starts with none of them.
-    if (lowL.contains(QLatin1Char(':'))) {
+    if (ContainsChar(lowL, u':')) {
         if (lowL.startsWith(b.ownScheme))
             return lowL == b.ownScheme ? QString() : L;
         static const QLatin1String kSchemes[] = {QLatin1String("http://"),   QLatin1String("https://"),
@@ -476,7 +477,7 @@ QString CorrectLinkToHostAndPort(const QString &host, const QString &protocol, c
 
 QString DecodeHrefAmpersands(const QString &href)
 {
-    qsizetype amp = href.indexOf(QLatin1Char('&'));
+    qsizetype amp = IndexOfChar(href, u'&');
     if (amp < 0)
         return href;
     QString out;
@@ -495,7 +496,7 @@ QString DecodeHrefAmpersands(const QString &href)
                 break;
             }
         }
-        amp = text.indexOf(QLatin1Char('&'), next);
+        amp = IndexOfChar(text, u'&', next);
     }
     out += text.mid(copied);
     return out;

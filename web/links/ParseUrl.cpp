@@ -1,5 +1,7 @@
 #include "ParseUrl.h"
 
+#include "foundation/core/CharSearch.h"
+
 QString DefaultPortOf(const QString &protocol)
 {
     const QString p = protocol.toLower();
@@ -36,7 +38,7 @@ TUrlSpans SplitUrl(QStringView url)
     TUrlSpans r;
     QStringView rest = url;
     qsizetype sep = -1;
-    for (qsizetype i = url.indexOf(QLatin1Char(':')); i >= 0 && i + 2 < url.size(); i = url.indexOf(QLatin1Char(':'), i + 1)) {
+    for (qsizetype i = IndexOfChar(url, u':'); i >= 0 && i + 2 < url.size(); i = IndexOfChar(url, u':', i + 1)) {
         if (url[i + 1] == QLatin1Char('/') && url[i + 2] == QLatin1Char('/')) {
             sep = i;
             break;
@@ -48,12 +50,12 @@ TUrlSpans SplitUrl(QStringView url)
         rest = url.mid(sep + 3);
     }
 
-    const qsizetype at = rest.indexOf(QLatin1Char('@'));
+    const qsizetype at = IndexOfChar(rest, u'@');
     if (at >= 0 && at < AuthorityEnd(rest)) {
         const QStringView userInfo = rest.left(at);
         rest = rest.mid(at + 1);
         r.HasUserInfo = true;
-        const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
+        const qsizetype colon = IndexOfChar(userInfo, u':');
         if (colon >= 0) {
             r.User = userInfo.left(colon);
             r.Password = userInfo.mid(colon + 1);
@@ -76,7 +78,7 @@ TUrlSpans SplitUrl(QStringView url)
             r.PortGiven = true;
         }
     } else {
-        const qsizetype colon = authority.indexOf(QLatin1Char(':'));
+        const qsizetype colon = IndexOfChar(authority, u':');
         if (colon >= 0) {
             r.Host = authority.left(colon);
             r.Port = authority.mid(colon + 1);
@@ -86,7 +88,7 @@ TUrlSpans SplitUrl(QStringView url)
         }
     }
 
-    const qsizetype q = tail.indexOf(QLatin1Char('?'));
+    const qsizetype q = IndexOfChar(tail, u'?');
     if (q >= 0) {
         r.Path = tail.left(q);
         r.Query = tail.mid(q + 1);

@@ -1,5 +1,6 @@
 #include "RobotsTxt.h"
 
+#include "foundation/core/CharSearch.h"
 #include "ParseUrl.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ bool CheckLockedByRules(const QStringList &rules, const QString &url, const std:
     // The lower-cased path and query, as ParseURL gives them, without building the other parts.
     const QString lowUrl = LowerCased(url);
     QStringView view(lowUrl);
-    const qsizetype hash = view.indexOf(QLatin1Char('#'));
+    const qsizetype hash = IndexOfChar(view, u'#');
     if (hash >= 0)
         view.truncate(hash);
     const TUrlSpans parts = SplitUrl(view);

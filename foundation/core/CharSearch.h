@@ -1,0 +1,39 @@
+#pragma once
+// IndexOfChar: the first of one character in a text, inline and eight characters at a time. Link and
+// markup parsing search short texts for one character thousands of times a page; Qt's QStringView search
+// takes a general string-search call for each, which costs more than the search itself.
+#include <QChar>
+#include <QStringView>
+
+#include <algorithm>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// The first `c` in `t` at or after `from` (below 0 counts as 0), or -1.
+inline qsizetype IndexOfChar(QStringView t, QChar c, qsizetype from = 0)
+{
+    qsizetype i = std::max<qsizetype>(from, 0);
+    const qsizetype n = t.size();
+    const char16_t *p = t.utf16();
+    const char16_t u = c.unicode();
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(short(u));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted));
+        if (mask != 0)
+            return i + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == u)
+            return i;
+    return -1;
+}
+
+inline bool ContainsChar(QStringView t, QChar c)
+{
+    return IndexOfChar(t, c) >= 0;
+}
