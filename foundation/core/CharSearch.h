@@ -1,7 +1,7 @@
 #pragma once
-// IndexOfChar: the first of one character in a text, inline and eight characters at a time. Link and
-// markup parsing search short texts for one character thousands of times a page; Qt's QStringView search
-// takes a general string-search call for each, which costs more than the search itself.
+// Small searches of short texts, inline: link and markup parsing make them several times for every link
+// of a page, where Qt's QStringView functions take a general library call each that costs more than the
+// search itself.
 #include <QChar>
 #include <QStringView>
 
@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-// The first `c` in `t` at or after `from` (below 0 counts as 0), or -1.
+// IndexOfChar: the first `c` in `t` at or after `from` (below 0 counts as 0), or -1.
 inline qsizetype IndexOfChar(QStringView t, QChar c, qsizetype from = 0)
 {
     qsizetype i = std::max<qsizetype>(from, 0);
@@ -36,4 +36,17 @@ inline qsizetype IndexOfChar(QStringView t, QChar c, qsizetype from = 0)
 inline bool ContainsChar(QStringView t, QChar c)
 {
     return IndexOfChar(t, c) >= 0;
+}
+
+// Whether `t` begins with the ASCII `prefix`, case-sensitively.
+inline bool StartsWithAscii(QStringView t, QLatin1StringView prefix)
+{
+    const qsizetype n = prefix.size();
+    if (t.size() < n)
+        return false;
+    const char16_t *p = t.utf16();
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != char16_t(uchar(prefix.data()[i])))
+            return false;
+    return true;
 }

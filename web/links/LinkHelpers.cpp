@@ -21,7 +21,7 @@ QString StripWww(const QString &host)
 
 QStringView StripWww(QStringView host)
 {
-    return host.startsWith(QLatin1String("www.")) ? host.mid(4) : host;
+    return StartsWithAscii(host, QLatin1String("www.")) ? host.mid(4) : host;
 }
 
 // Only characters that case-folding and the ASCII form of a host leave as they are.
@@ -379,10 +379,10 @@ bool IsPlainRelative(QStringView link)
 // page at the root the ".." rules drop the "/" of a rest of one segment and a "/" ("../a/" gives "/a").
 bool IsPlainUpwards(QStringView link, bool pageAtRoot)
 {
-    if (!link.startsWith(QLatin1String("../")) || link.contains(QLatin1String("//")) || HasBlank(link))
+    if (!StartsWithAscii(link, QLatin1String("../")) || link.contains(QLatin1String("//")) || HasBlank(link))
         return false;
     QStringView rest = link;
-    while (rest.startsWith(QLatin1String("../")))
+    while (StartsWithAscii(rest, QLatin1String("../")))
         rest = rest.mid(3);
     if (pageAtRoot && rest.indexOf(QLatin1Char('/')) == rest.size() - 1)
         return false;

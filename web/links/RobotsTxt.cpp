@@ -101,9 +101,9 @@ namespace {
 bool RuleCloses(QStringView c, QStringView tested)
 {
     QStringView v;
-    if (c.startsWith(QLatin1String("allow:")))
+    if (StartsWithAscii(c, QLatin1String("allow:")))
         return c.size() == 6;
-    if (c.startsWith(QLatin1String("disallow:")))
+    if (StartsWithAscii(c, QLatin1String("disallow:")))
         v = c.mid(9);
     else
         return false;

@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 namespace {
 
 // The removals as the regular expressions they stand for.
@@ -46,6 +49,24 @@ TEST(SpecialElements, SameAsTheRegularExpressions)
         const QString page = QString::fromUtf8(p);
         EXPECT_EQ(EraseSpecial(page, false), ByRegex(page, false)) << p;
         EXPECT_EQ(EraseSpecial(page, true), ByRegex(page, true)) << p;
+    }
+}
+
+TEST(SpecialElements, RandomPagesSameAsTheRegularExpressions)
+{
+    // Pages pieced together from openings, closings and near misses, long enough that every piece comes
+    // at every offset of the blockwise searches.
+    const char *pieces[] = {"<script>", "</script>", "< SCRIPT type=x>", "</ScRiPt\t>", "<\nscript>", "<style>",
+                            "</style >", "<STYLE>", "<!--", "-->", "<|cript>", "<noindex>", "</ noindex>", "<s",
+                            "<\ts", "<sc", "<p>", "<a href=x>", "text ", "\n", "<", ">", "<<", "ы"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 1000; ++round) {
+        QString page;
+        const int count = int(rng() % 40);
+        for (int i = 0; i < count; ++i)
+            page += QString::fromUtf8(pieces[rng() % std::size(pieces)]);
+        ASSERT_EQ(EraseSpecial(page, false), ByRegex(page, false)) << qPrintable(page);
+        ASSERT_EQ(EraseSpecial(page, true), ByRegex(page, true)) << qPrintable(page);
     }
 }
 
