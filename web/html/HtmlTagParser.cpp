@@ -1,5 +1,7 @@
 #include "HtmlTagParser.h"
 
+#include "SpecialElements.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -81,13 +83,21 @@ bool THTMLTagParser::GetNextTag(bool simple)
         ~TEnd() { flag = false; }
     } end{Running};
 
-    // The opening tag.
+    // The opening tag. A name that begins with an ASCII letter is looked for by the "<" that can open
+    // it (that letter or a blank after it): the others fail at their first letter anyway.
+    const char16_t first = TagName.isEmpty() ? 0 : TagName.at(0).unicode();
+    const bool letter = first >= 'A' && first <= 'Z';
     int32_t start = 0;
     for (;;) {
         if (!Running.load(std::memory_order_relaxed))
             return false;
         TagText.resize(0);
         TagLength = 0;
+        if (letter && !s.Eof()) {
+            const qsizetype lt = IndexOfTagOpening(QStringView(s.Text).left(s.EndPos), s.Position - 1,
+                                                   char(first + 32), TOpeningBlanks::Markup);
+            s.Position = lt < 0 ? s.EndPos + 1 : int32_t(lt + 1);
+        }
         if (!s.FindCharInPosition(QLatin1Char('<')))
             return false;
         start = s.Position;

@@ -80,42 +80,6 @@ qsizetype FindLiteral(QStringView t, QLatin1String literal, qsizetype from, qsiz
     return -1;
 }
 
-// The first "<" at or after `from` that the opening "<\s*word" can begin at: followed by the word's first
-// letter in either case, "|" or a blank. Most tags begin with another letter; the page is searched for
-// the pair eight characters at a time.
-qsizetype NextOpeningCandidate(QStringView t, qsizetype from, char lower)
-{
-    auto candidate = [&](QChar c) { return LetterMatches(c, lower) || IsRegexSpace(c); };
-    qsizetype i = std::max<qsizetype>(from, 0);
-    const qsizetype n = t.size();
-    const char16_t *p = t.utf16();
-#ifdef __SSE2__
-    const __m128i lt = _mm_set1_epi16('<'), letter = _mm_set1_epi16(short(lower)), bar = _mm_set1_epi16('|'),
-                  space = _mm_set1_epi16(' '), caseBit = _mm_set1_epi16(0x20), belowTab = _mm_set1_epi16(8),
-                  pastCr = _mm_set1_epi16(14);
-    for (; i + 9 <= n; i += 8) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i opens = _mm_cmpeq_epi16(here, lt);
-        if (_mm_movemask_epi8(opens) == 0)
-            continue;
-        // The character after each one: the letter (an upper-case one has the 0x20 bit clear, and no
-        // other character meets the letter with that bit set), "|", a space or tab to CR.
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-        const __m128i ok = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(next, caseBit), letter), _mm_cmpeq_epi16(next, bar)),
-            _mm_or_si128(_mm_cmpeq_epi16(next, space),
-                         _mm_and_si128(_mm_cmpgt_epi16(next, belowTab), _mm_cmplt_epi16(next, pastCr))));
-        const int mask = _mm_movemask_epi8(_mm_and_si128(opens, ok));
-        if (mask != 0)
-            return i + (__builtin_ctz(unsigned(mask)) >> 1);
-    }
-#endif
-    for (; i < n; ++i)
-        if (p[i] == '<' && i + 1 < n && candidate(QChar(p[i + 1])))
-            return i;
-    return -1;
-}
-
 // The next element of the kind at or after `from`: its start and the end of its closing, or false when
 // there is none (an opening without its closing means no later opening can close either).
 bool NextElement(QStringView text, TSpecialElement kind, qsizetype from, qsizetype &start, qsizetype &closeEnd)
@@ -130,8 +94,8 @@ bool NextElement(QStringView text, TSpecialElement kind, qsizetype from, qsizety
         openEnd = start < 0 ? -1 : start + 4;
     } else {
         const bool closedOpening = kind == TSpecialElement::Noindex;
-        for (qsizetype lt = NextOpeningCandidate(text, from, word[0]); lt >= 0;
-             lt = NextOpeningCandidate(text, lt + 1, word[0])) {
+        for (qsizetype lt = IndexOfTagOpening(text, from, word[0], TOpeningBlanks::Regex); lt >= 0;
+             lt = IndexOfTagOpening(text, lt + 1, word[0], TOpeningBlanks::Regex)) {
             const qsizetype e = MatchOpening(text, lt, word, closedOpening);
             if (e >= 0) {
                 start = lt;
@@ -265,4 +229,42 @@ QString NormaliseClosingTags(const QString &text, const QString &name)
         return text;
     out += QStringView(text).mid(copied);
     return out;
+}
+
+qsizetype IndexOfTagOpening(QStringView t, qsizetype from, char lower, TOpeningBlanks blanks)
+{
+    const bool regex = blanks == TOpeningBlanks::Regex;
+    auto candidate = [&](char16_t c) {
+        if ((c | 0x20) == char16_t(lower))
+            return true;
+        return regex ? (c == '|' || c == ' ' || (c >= 9 && c <= 13)) : (c == ' ' || c == '\r' || c == '\n');
+    };
+    qsizetype i = std::max<qsizetype>(from, 0);
+    const qsizetype n = t.size();
+    const char16_t *p = t.utf16();
+#ifdef __SSE2__
+    // An upper-case letter has the 0x20 bit clear, and no other character meets the lower-case one with
+    // that bit set. The blanks: "|", space and tab to CR; or space, CR and LF.
+    const __m128i lt = _mm_set1_epi16('<'), letter = _mm_set1_epi16(short(lower)), caseBit = _mm_set1_epi16(0x20),
+                  space = _mm_set1_epi16(' ');
+    const __m128i low = _mm_set1_epi16(regex ? 8 : '\n' - 1), high = _mm_set1_epi16(regex ? 14 : '\n' + 1),
+                  extra = _mm_set1_epi16(regex ? '|' : '\r');
+    for (; i + 9 <= n; i += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i opens = _mm_cmpeq_epi16(here, lt);
+        if (_mm_movemask_epi8(opens) == 0)
+            continue;
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+        const __m128i ok = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(next, caseBit), letter), _mm_cmpeq_epi16(next, extra)),
+            _mm_or_si128(_mm_cmpeq_epi16(next, space), _mm_and_si128(_mm_cmpgt_epi16(next, low), _mm_cmplt_epi16(next, high))));
+        const int mask = _mm_movemask_epi8(_mm_and_si128(opens, ok));
+        if (mask != 0)
+            return i + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '<' && i + 1 < n && candidate(p[i + 1]))
+            return i;
+    return -1;
 }

@@ -13,6 +13,15 @@
 
 enum class TSpecialElement { Comment, Script, Style, Noindex };
 
+// The blanks that may stand between "<" and a tag's name: those of the regular expressions ("\s", and "|"
+// that their letter classes "[s|S]" let through), or those the tag parser passes over (space, CR, LF).
+enum class TOpeningBlanks { Regex, Markup };
+
+// The first "<" at or after `from` that a tag whose name begins with the ASCII letter `lower` can open at:
+// followed by that letter in either case or by a blank; -1 when there is none. Most tags of a page begin
+// with other letters: the page is searched for the pair eight characters at a time.
+qsizetype IndexOfTagOpening(QStringView t, qsizetype from, char lower, TOpeningBlanks blanks);
+
 // `text` without every element of that kind, earliest first; an opening without its closing stays.
 QString EraseElements(const QString &text, TSpecialElement kind);
 

@@ -50,8 +50,10 @@ TUrlSpans SplitUrl(QStringView url)
         rest = url.mid(sep + 3);
     }
 
-    const qsizetype at = IndexOfChar(rest, u'@');
-    if (at >= 0 && at < AuthorityEnd(rest)) {
+    // User information ends at the first "@" before the authority's end.
+    qsizetype end = AuthorityEnd(rest);
+    const qsizetype at = IndexOfChar(rest.left(end), u'@');
+    if (at >= 0) {
         const QStringView userInfo = rest.left(at);
         rest = rest.mid(at + 1);
         r.HasUserInfo = true;
@@ -62,9 +64,9 @@ TUrlSpans SplitUrl(QStringView url)
         } else {
             r.User = userInfo;
         }
+        end = AuthorityEnd(rest);
     }
 
-    const qsizetype end = AuthorityEnd(rest);
     const QStringView authority = rest.left(end);
     const QStringView tail = rest.mid(end);
 

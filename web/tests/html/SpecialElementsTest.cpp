@@ -70,6 +70,33 @@ TEST(SpecialElements, RandomPagesSameAsTheRegularExpressions)
     }
 }
 
+TEST(SpecialElements, TagOpeningsFoundAsOneCharacterAtATime)
+{
+    auto naive = [](QStringView t, qsizetype from, char lower, TOpeningBlanks blanks) -> qsizetype {
+        for (qsizetype i = from; i + 1 < t.size(); ++i) {
+            const char16_t c = t[i + 1].unicode();
+            const bool blank = blanks == TOpeningBlanks::Regex ? (c == '|' || c == ' ' || (c >= 9 && c <= 13))
+                                                               : (c == ' ' || c == '\r' || c == '\n');
+            if (t[i] == QLatin1Char('<') && (c == char16_t(lower) || c == char16_t(lower - 32) || blank))
+                return i;
+        }
+        return -1;
+    };
+    const QString alphabet = QString::fromUtf8("<<<aAsSx|  \t\r\n\v\f>ыl\u2028");
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4000; ++round) {
+        QString t;
+        const int len = int(rng() % 40);
+        for (int i = 0; i < len; ++i)
+            t += alphabet.at(int(rng() % alphabet.size()));
+        for (const char lower : {'a', 's'})
+            for (const TOpeningBlanks blanks : {TOpeningBlanks::Regex, TOpeningBlanks::Markup})
+                for (qsizetype from = 0; from <= t.size(); ++from)
+                    ASSERT_EQ(IndexOfTagOpening(t, from, lower, blanks), naive(t, from, lower, blanks))
+                        << qPrintable(t) << " from " << from << " " << lower;
+    }
+}
+
 TEST(SpecialElements, ScannerErasesOnceAndMovesTheEnd)
 {
     THTMLTextParser p;
