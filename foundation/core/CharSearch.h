@@ -1,9 +1,12 @@
 #pragma once
-// Small searches of short texts, inline: link and markup parsing make them several times for every link
+// Small searches and joins of short texts, inline: link and markup parsing make them several times for every link
 // of a page, where Qt's QStringView functions take a general library call each that costs more than the
 // search itself.
 #include <QChar>
+#include <QString>
 #include <QStringView>
+
+#include <initializer_list>
 
 #include <algorithm>
 
@@ -49,4 +52,25 @@ inline bool StartsWithAscii(QStringView t, QLatin1StringView prefix)
         if (p[i] != char16_t(uchar(prefix.data()[i])))
             return false;
     return true;
+}
+
+// `out` made the parts one after the other, its buffer reused when it holds them (a QString built with
+// "+" or appends grows through several allocations and copies).
+inline void AssignJoined(QString &out, std::initializer_list<QStringView> parts)
+{
+    qsizetype total = 0;
+    for (const QStringView part : parts)
+        total += part.size();
+    out.resize(total);
+    QChar *w = out.data();
+    for (const QStringView part : parts)
+        w = std::copy_n(part.data(), part.size(), w);
+}
+
+// The parts joined into a new string of their exact size.
+inline QString Joined(std::initializer_list<QStringView> parts)
+{
+    QString out;
+    AssignJoined(out, parts);
+    return out;
 }

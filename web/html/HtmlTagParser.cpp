@@ -1,6 +1,7 @@
 #include "HtmlTagParser.h"
 
 #include "SpecialElements.h"
+#include "foundation/core/CharSearch.h"
 
 #include <QtGlobal>
 
@@ -108,7 +109,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
     }
     if (!ReadTagParametersData())
         return false;
-    TagText.append(QStringView(s.Text).mid(start - 1, s.Position - start + 1));
+    AssignJoined(TagText, {QStringView(s.Text).mid(start - 1, s.Position - start + 1)});
     TagLength = int32_t(TagText.size());
     if (simple) {
         ElementText = TagText;
@@ -124,10 +125,7 @@ bool THTMLTagParser::GetNextTag(bool simple)
     int32_t depth = 1;
     auto finish = [&](int32_t lt) {
         const QStringView content = QStringView(s.Text).mid(contentStart - 1, lt - contentStart);
-        ElementText.reserve(TagText.size() + content.size() + CloseTag.size());
-        ElementText += TagText;
-        ElementText += content;
-        ElementText += CloseTag;
+        AssignJoined(ElementText, {TagText, content, CloseTag});
         ElementLength = TagLength + (lt - contentStart) + int32_t(CloseTag.size());
     };
     while (Running.load(std::memory_order_relaxed)) {

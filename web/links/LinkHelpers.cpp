@@ -428,7 +428,7 @@ QString CorrectLinkToHostAndPort(const QString &host, const QString &protocol, c
     if (L.startsWith(QLatin1String("//")))
         return b.scheme + QLatin1Char(':') + L;
     if (L.startsWith(QLatin1Char('/')))
-        return b.root + L;
+        return Joined({b.root, L});
     if (L.startsWith(QLatin1Char('#')))
         return b.page + L;
     if (L.startsWith(QLatin1Char('?')))
