@@ -15,7 +15,7 @@
 //   replaced_pct  replaced words per cent of all words; agree_pct and same_pos_pct as above.
 // Each figure is given for both bases of a language: the curated base the program ships (its main
 // base, built from texttools/synonymizer/curated/) and the broad base built from the thesaurus; and the
-// second measure for each gold set there is (gold_*.txt; gold2_*.txt to gold4_*.txt: prose of other kinds,
+// second measure for each gold set there is (gold_*.txt; gold2_*.txt to gold5_*.txt: prose of other kinds,
 // each written after the bases it first measured were frozen). Arguments: language (0 ru, 1 en), base (0 curated, 1 broad), gold set.
 // QX_SYNQUALITY_FAULTS=1 prints every fault found. Needs lttoolbox, apertium, cg3, apertium-rus-ukr,
 // apertium-eng-spa, mythes-ru, mythes-en-us and wordnet-base (scripts/packages.txt).
@@ -35,13 +35,13 @@
 
 namespace {
 
-// Gold set 1 is news prose; sets 2 to 4 are prose of other kinds, each written after the bases it
+// Gold set 1 is news prose; sets 2 to 5 are prose of other kinds, each written after the bases it
 // first measured were frozen.
-constexpr int kGoldSets = 4;
+constexpr int kGoldSets = 5;
 QString goldName(int set) { return set == 1 ? QStringLiteral("gold") : QStringLiteral("gold%1").arg(set); }
 const char *goldFile(int set)
 {
-    static const char *const kFiles[] = {"gold.txt", "gold.txt", "gold2.txt", "gold3.txt", "gold4.txt"};
+    static const char *const kFiles[] = {"gold.txt", "gold.txt", "gold2.txt", "gold3.txt", "gold4.txt", "gold5.txt"};
     return kFiles[set];
 }
 
