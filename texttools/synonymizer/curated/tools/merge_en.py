@@ -24,7 +24,7 @@ in (amend.py).
 
 Usage (from this folder):
   merge_en.py /usr/share/mythes/th_en_US_v2.dat ../curated_en.txt judged_en/b*.txt judged_en/r2*.txt judged_en/r3*.txt \
-      judged_en/r5?.txt --amend judged_en/r4morph.txt --amend judged_en/r5morph.txt
+      judged_en/r5?.txt --amend judged_en/r4morph.txt --amend judged_en/r5morph.txt --amend judged_en/r6en.txt
 (r5morph.txt holds the morphology's amendments for the pairs the third reading added.)
 The header lines ('#') of the output file are kept. Rows are written in the
 order of headwords_en.tsv (the output of headwords_en.py, most frequent first);

@@ -19,7 +19,7 @@ in (amend.py).
 
 Usage (from this folder):
   merge_ru.py /usr/share/mythes/th_ru_RU_v2.dat ../curated_ru.txt judged/b*.txt judged/r2*.txt judged/r3*.txt \
-      judged/r5?.txt --amend judged/r4morph.txt --amend judged/r5morph.txt
+      judged/r5?.txt --amend judged/r4morph.txt --amend judged/r5morph.txt --amend judged/r6ru.txt
 The header lines ('#') of the output file are kept.
 """
 import json, re, sys
