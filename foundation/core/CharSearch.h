@@ -1,7 +1,7 @@
 #pragma once
-// Small searches and joins of short texts, inline: link and markup parsing make them several times for every link
-// of a page, where Qt's QStringView functions take a general library call each that costs more than the
-// search itself.
+// Small searches and joins of short texts, inline: link and markup parsing make them several times for
+// every link of a page, where Qt's QStringView functions take a general library call each that costs more
+// than the search itself.
 #include <QChar>
 #include <QString>
 #include <QStringView>

@@ -132,32 +132,25 @@ void EraseInPlace(QString &text, TSpecialElement kind)
     if (!NextElement(text, kind, 0, start, closeEnd))
         return;
     const qsizetype n = text.size();
-    qsizetype kept = closeEnd; // the next kept part begins here
-    if (!text.isDetached()) {
-        // A shared text (the caller's page) is not copied only to be moved again: the kept parts go
-        // straight into a new buffer.
-        const QStringView source(text);
-        QString out(n - (closeEnd - start), Qt::Uninitialized);
-        QChar *const begin = out.data();
-        QChar *w = std::copy_n(source.data(), start, begin);
-        while (NextElement(source, kind, kept, start, closeEnd)) {
-            w = std::copy(source.data() + kept, source.data() + start, w);
-            kept = closeEnd;
-        }
-        w = std::copy(source.data() + kept, source.data() + n, w);
-        out.truncate(w - begin);
-        text = std::move(out);
-        return;
-    }
-    QChar *data = text.data();
-    const QStringView view(data, n);
+    // A shared text (the caller's page) is not copied only to be moved again: its kept parts go into a
+    // new buffer.
+    const bool shared = !text.isDetached();
+    QString out = shared ? QString(n - (closeEnd - start), Qt::Uninitialized) : QString();
+    const QChar *const source = shared ? text.constData() : text.data();
+    QChar *const target = shared ? out.data() : text.data();
+    const QStringView view(source, n);
+    if (shared)
+        std::copy_n(source, start, target);
     qsizetype written = start; // the text before `start` stays where it is
+    qsizetype kept = closeEnd; // the next kept part begins here
     while (NextElement(view, kind, kept, start, closeEnd)) {
-        std::memmove(data + written, data + kept, size_t(start - kept) * sizeof(QChar));
+        std::memmove(target + written, source + kept, size_t(start - kept) * sizeof(QChar));
         written += start - kept;
         kept = closeEnd;
     }
-    std::memmove(data + written, data + kept, size_t(n - kept) * sizeof(QChar));
+    std::memmove(target + written, source + kept, size_t(n - kept) * sizeof(QChar));
+    if (shared)
+        text = std::move(out);
     text.truncate(written + (n - kept));
 }
 
