@@ -67,6 +67,8 @@ public:
     QByteArray Log() const;
     // Whether the process started is still running.
     bool Alive() const;
+    // The peer's process group (its processes, such as a server's workers); 0 when it is not running.
+    pid_t ProcessGroup() const { return m_ready ? m_pid : 0; }
     // A folder of the peer's own for its configuration files, kept until the object goes.
     QString FilePath(const QString &name) const { return m_dir.filePath(name); }
 

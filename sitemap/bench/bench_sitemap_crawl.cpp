@@ -6,11 +6,13 @@
 // threads, a fresh data root each run holding only the project, no database), `wget -r -l inf
 // --delete-after` and `wget2 -r -l inf --max-threads=5 --delete-after` (recursive: one GET a page and no
 // HEAD, the pages saved and deleted, the log to a file), and linkchecker with 10 threads. The sides run
-// in turns (ours 1, wget, ours 5, wget2, then linkchecker in the first three rounds), so that a busy
+// in turns (ours 1, wget, ours 5, wget2, linkchecker in the first three rounds, then a bare client over 1
+// and 5 connections, which asks for as many pages and does nothing else: the floor), so that a busy
 // stretch of the machine falls on all alike; each reports the median of its runs (QX_BENCH_RUNS, 7 by
 // default) with the CPU time it used (user + system); items_per_s counts the pages and broken links
-// visited. Before the rounds one crawl of ours makes the data root (and warms the server's file cache
-// for every side).
+// visited; server_cpu_s and server_busiest_worker_s say what lighttpd spent on the run, in all and in its
+// busiest worker (a worker busy for most of a run's time is what bounds that run). Before the rounds one
+// crawl of ours makes the data root (and warms the server's file cache for every side).
 //
 // Run it with the timed sides on cores of their own, the server on others:
 //   taskset -c 4,5 env QX_BENCH_CPUS=6,7 build/release/sitemap/lib/bench_sitemap_crawl
@@ -21,7 +23,8 @@
 //
 // BM_Ratios reports ratios of the medians: 1 thread against wget (goal at least 3), 5 threads against
 // our 1 thread (goal at least 3.5), 5 threads against wget2 (goal at least 3) and 1 thread against
-// linkchecker (goal at least 5). Every run checks its URL set: ours (the link database), wget's (its log)
+// linkchecker (goal at least 5), and bare5_vs_bare1, what 5 connections gain on this machine when the
+// client costs nothing. Every run checks its URL set: ours (the link database), wget's (its log)
 // and wget2's (its site statistics, all GET) must each find exactly the site's pages and broken links,
 // and linkchecker the broken links; each crawl of ours then writes its sitemap (untimed), which must
 // name exactly the pages that answer 200 (no redirect, no broken link, nothing robots.txt closes). A
@@ -44,8 +47,12 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -134,6 +141,45 @@ bool startSite(Site &s)
         ++s.redirects;
     }
     return true;
+}
+
+// The CPU time (user + system, in seconds) of each process of the server's group, by process id.
+std::map<int, double> serverCpu()
+{
+    std::map<int, double> out;
+    const pid_t group = g_site->server->ProcessGroup();
+    static const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        QFile f(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !f.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ..."; utime and stime are the 12th and 13th fields after the name.
+        const QByteArray stat = f.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12 && fields[2].toInt() == group)
+            out[pid] = (fields[11].toDouble() + fields[12].toDouble()) / tick;
+    }
+    return out;
+}
+
+// A side's run with what the server spent on it: its CPU in all and that of its busiest worker (a worker
+// busy for most of the run's time is what bounds it).
+SideRun withServerCpu(const std::function<SideRun()> &run)
+{
+    const std::map<int, double> before = serverCpu();
+    SideRun r = run();
+    double total = 0, busiest = 0;
+    for (const auto &[pid, cpu] : serverCpu()) {
+        const auto it = before.find(pid);
+        const double spent = cpu - (it == before.end() ? 0 : it->second);
+        total += spent;
+        busiest = std::max(busiest, spent);
+    }
+    r.counters["server_cpu_s"] = total;
+    r.counters["server_busiest_worker_s"] = busiest;
+    return r;
 }
 
 QString setProblem(const QString &who, const QSet<QString> &pages, const QSet<QString> *broken)
@@ -344,17 +390,33 @@ SideRun crawlLinkchecker()
                             .arg(broken.size()).arg(g_site->broken.size()));
 }
 
-enum Crawler { Ours1, Wget, Ours5, Wget2, Linkchecker };
+// The floor: as many requests as a crawl of ours makes, for the site's pages, by a client that does
+// nothing else (sitemap/bench/bare_http_client.cpp), over 1 and 5 connections.
+SideRun bareClient(int connections)
+{
+    const int requests = int(g_site->pages.size() + g_site->broken.size()) + g_site->redirects + 1; // and robots.txt
+    const TimedProcess p = RunTimedProcess(QStringLiteral(QX_BARE_CLIENT),
+                                           {QString::number(g_site->port), QString::number(connections),
+                                            QString::number(requests), QString::number(kPages)});
+    return SideRunOf(p, p.exitCode == 0 ? QString() : QStringLiteral("bare_http_client: ") + QString::fromUtf8(p.output));
+}
+
+enum Crawler { Ours1, Wget, Ours5, Wget2, Linkchecker, Bare1, Bare5 };
 constexpr int kLinkcheckerRounds = 3;
 
 const SideSeries &series()
 {
-    static const SideSeries all = RunInTurns({{Ours1, [] { return crawlOurs(1); }},
-                                              {Wget, crawlWget},
-                                              {Ours5, [] { return crawlOurs(5); }},
-                                              {Wget2, crawlWget2},
-                                              {Linkchecker, crawlLinkchecker, kLinkcheckerRounds}},
-                                             BenchRuns(7));
+    static const SideSeries all = [] {
+        (void)ourRoot(); // its untimed first crawl is no side's server time
+        return RunInTurns({{Ours1, [] { return withServerCpu([] { return crawlOurs(1); }); }},
+                           {Wget, [] { return withServerCpu(crawlWget); }},
+                           {Ours5, [] { return withServerCpu([] { return crawlOurs(5); }); }},
+                           {Wget2, [] { return withServerCpu(crawlWget2); }},
+                           {Linkchecker, [] { return withServerCpu(crawlLinkchecker); }, kLinkcheckerRounds},
+                           {Bare1, [] { return withServerCpu([] { return bareClient(1); }); }},
+                           {Bare5, [] { return withServerCpu([] { return bareClient(5); }); }}},
+                          BenchRuns(7));
+    }();
     return all;
 }
 
@@ -378,6 +440,9 @@ void BM_Ratios(benchmark::State &state)
     state.counters["threads5_vs_threads1"] = ours1 / ours5;             // goal >= 3.5
     state.counters["threads5_vs_wget2"] = s.median(Wget2) / ours5;      // goal >= 3
     state.counters["threads1_vs_linkchecker"] = s.median(Linkchecker) / ours1; // goal >= 5
+    // What the round trips alone allow: the bare client's 5 connections against its 1.
+    if (s.runs.count(Bare1) && s.runs.count(Bare5))
+        state.counters["bare5_vs_bare1"] = s.median(Bare1) / s.median(Bare5);
     state.counters["url_sets_equal"] = 1;
 }
 
@@ -424,6 +489,8 @@ QX_CRAWL_SIDE(wget, Wget);
 QX_CRAWL_SIDE(ours_5_threads, Ours5);
 QX_CRAWL_SIDE(wget2_5_threads, Wget2);
 QX_CRAWL_SIDE(linkchecker_10_threads, Linkchecker);
+QX_CRAWL_SIDE(bare_client_1_connection, Bare1);
+QX_CRAWL_SIDE(bare_client_5_connections, Bare5);
 BENCHMARK(BM_Ratios)->Iterations(1);
 BENCHMARK(BM_Generate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

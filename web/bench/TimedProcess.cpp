@@ -159,5 +159,11 @@ bool ReportSide(benchmark::State &state, const SideSeries &series, int side, dou
     state.counters["items_per_s_max"] = items / fastest->seconds;
     state.counters["cpu_s"] = series.medianCpu(side);
     state.counters["cores_used"] = series.medianCpu(side) / median;
+    std::map<std::string, std::vector<double>> extra;
+    for (const SideRun &r : runs)
+        for (const auto &[name, value] : r.counters)
+            extra[name].push_back(value);
+    for (auto &[name, values] : extra)
+        state.counters[name] = Median(std::move(values));
     return true;
 }

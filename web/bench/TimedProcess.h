@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace benchmark {
@@ -47,6 +48,8 @@ int BenchRuns(int fallback);
 struct SideRun {
     double seconds = 0, cpuSeconds = 0;
     QString problem;
+    // Further figures of the run (such as the server's CPU while it ran), reported as their medians.
+    std::map<std::string, double> counters;
 };
 
 // The run of a timed process, failed with `problem` unless that is empty.

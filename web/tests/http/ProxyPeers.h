@@ -22,6 +22,7 @@ public:
     bool Ready() const { return m_ready; }
     const QString &Problem() const { return m_problem; }
     int Port() const { return m_peer.Port(); }
+    pid_t ProcessGroup() const { return m_peer.ProcessGroup(); }
 
 private:
     qx::test::LocalPeer m_peer;
@@ -40,6 +41,7 @@ public:
     bool Ready() const { return m_ready; }
     const QString &Problem() const { return m_problem; }
     int Port() const { return m_peer.Port(); }
+    pid_t ProcessGroup() const { return m_peer.ProcessGroup(); }
     // "http://127.0.0.1:PORT" followed by `path`.
     QString Url(const QString &path = QString()) const;
 
