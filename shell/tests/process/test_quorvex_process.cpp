@@ -1,5 +1,6 @@
 // The program as a real process with its data root and runtime folder in temporary folders, and a
 // python stand-in for the companion monitor program on the receiver socket.
+#include "CompanionWords.h"
 #include "foundation/ipc/MessagesResiver.h"
 #include "foundation/core/ProgramVersion.h"
 #include "foundation/testsupport/ChildProgram.h"
@@ -77,13 +78,14 @@ protected:
     }
     void startCompanion(const QStringList &flags)
     {
-        const QString path = qx::ipc::SocketPathForTitle(QStringLiteral("TQuorvexMonitorListener_Hwnd"));
+        const QString path = companionSocket();
         ASSERT_TRUE(m_companion.Start(
             {.Program = QStringLiteral("/usr/bin/python3"),
              .Args = [&](int) { return QStringList{QStringLiteral(QX_TEST_DATA_DIR "/companion.py"), path, m_log} + flags; },
              .ReadyLine = QStringLiteral("^ready$")}))
             << m_companion.Problem().toStdString();
     }
+    static QString companionSocket() { return qx::ipc::SocketPathForTitle(QStringLiteral("TQuorvexMonitorListener_Hwnd")); }
     void startApp(const QStringList &args) { start(m_app, m_env, args); }
     static void start(QProcess &process, const QProcessEnvironment &env, const QStringList &args = {})
     {
@@ -111,13 +113,15 @@ protected:
 
 TEST_F(QuorvexProcess, PassiveRunWithoutServicesEndsByItselfAndTellsTheCompanion)
 {
-    for (bool mute : {false, true}) {
+    // A companion that answers, one that never does, and one that answers only after the program has
+    // stopped waiting (a loaded machine): every word the program sent is recorded all the same.
+    for (const char *flag : {"", "--mute", "--late"}) {
         QFile::remove(m_log);
-        startCompanion(mute ? QStringList{QStringLiteral("--mute")} : QStringList{});
+        startCompanion(*flag ? QStringList{QString::fromLatin1(flag)} : QStringList{});
         startApp({QStringLiteral("run:passivemode")});
-        ASSERT_TRUE(WaitFor([&] { return appEnded(); })) << "mute " << mute;
+        ASSERT_TRUE(WaitFor([&] { return appEnded(); })) << flag;
         EXPECT_EQ(m_app.exitCode(), 0);
-        const QStringList got = words();
+        const QStringList got = qx::test::CompanionWordsWhenDrained(companionSocket(), m_log);
         EXPECT_EQ(got.value(0), QStringLiteral("app:initmonitor")) << got.join(',').toStdString();
         EXPECT_TRUE(got.contains(QStringLiteral("app:finalmonitor"))) << got.join(',').toStdString();
         EXPECT_FALSE(got.contains(QStringLiteral("app:doexit")));

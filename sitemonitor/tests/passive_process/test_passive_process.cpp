@@ -5,6 +5,7 @@
 #include "foundation/testsupport/LocalPeer.h"
 #include "foundation/testsupport/WaitFor.h"
 #include "foundation/ipc/MessagesResiver.h"
+#include "shell/tests/process/CompanionWords.h"
 #include "web/tests/fakes/FakeHttpService.h"
 #include "web/tests/params/SpawnTool.h"
 
@@ -48,10 +49,10 @@ protected:
                 columns.WriteBool(id, "UseInMonitorApp", false);
         ASSERT_TRUE(columns.UpdateFile());
 
-        const QString socket = qx::ipc::SocketPathForTitle("TQuorvexMonitorListener_Hwnd", m_home.path());
+        m_socket = qx::ipc::SocketPathForTitle("TQuorvexMonitorListener_Hwnd", m_home.path());
         ASSERT_TRUE(m_companion.Start(
             {.Program = "/usr/bin/python3",
-             .Args = [&](int) { return QStringList{QX_SOURCE_DIR "/shell/tests/process/data/companion.py", socket, m_log}; },
+             .Args = [&](int) { return QStringList{QX_SOURCE_DIR "/shell/tests/process/data/companion.py", m_socket, m_log}; },
              .ReadyLine = "^ready$"}))
             << m_companion.Problem().toStdString();
     }
@@ -79,10 +80,7 @@ protected:
         EXPECT_TRUE(m_app.waitForStarted(30000));
         EXPECT_TRUE(qx::test::WaitFor([&] { return m_app.state() == QProcess::NotRunning; }));
         EXPECT_EQ(m_app.exitCode(), 0) << m_app.readAllStandardError().toStdString();
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        return qx::test::CompanionWordsWhenDrained(m_socket, m_log);
     }
     QString lastRun()
     {
@@ -105,7 +103,7 @@ protected:
 
     QTemporaryDir m_home, m_runtime;
     QProcessEnvironment m_env;
-    QString m_log;
+    QString m_log, m_socket;
     qx::TFakeHttpService m_service;
     QProcess m_app;
     qx::test::LocalPeer m_companion;
