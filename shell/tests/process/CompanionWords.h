@@ -12,14 +12,17 @@
 
 namespace qx::test {
 
+// The words in the stand-in's log as it stands, one a line.
+inline QStringList CompanionWords(const QString &logPath)
+{
+    QFile f(logPath);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                       : QStringList();
+}
+
 inline QStringList CompanionWordsWhenDrained(const QString &socketPath, const QString &logPath)
 {
     const QString marker = QStringLiteral("test:drained");
-    auto words = [&] {
-        QFile f(logPath);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                           : QStringList();
-    };
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (socket.waitForConnected(int(kWaitBound.count()))) {
@@ -27,9 +30,9 @@ inline QStringList CompanionWordsWhenDrained(const QString &socketPath, const QS
         socket.write(ipc::EncodeFrame(ipc::TCopyDataStruct{ipc::kTextFrame, ipc::TextFrameData(marker)}, 0));
         while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(int(kWaitBound.count()))) {
         }
-        WaitFor([&] { return words().contains(marker); });
+        WaitFor([&] { return CompanionWords(logPath).contains(marker); });
     }
-    QStringList got = words();
+    QStringList got = CompanionWords(logPath);
     got.removeAll(marker);
     return got;
 }

@@ -93,13 +93,6 @@ protected:
         process.start(QStringLiteral(QUORVEX_EXE), args);
         ASSERT_TRUE(process.waitForStarted(30000));
     }
-    QStringList words() const
-    {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
     bool appEnded() const { return m_app.state() == QProcess::NotRunning; }
 
     QTemporaryDir m_home, m_runtime;
@@ -134,7 +127,7 @@ TEST_F(QuorvexProcess, NormalStartAsksARunningCompanionToExit)
     startCompanion({QStringLiteral("--exit-on-doexit")});
     startApp({});
     ASSERT_TRUE(WaitFor([&] { return !m_companion.Alive(); }));
-    EXPECT_EQ(words(), QStringList{QStringLiteral("app:doexit")});
+    EXPECT_EQ(qx::test::CompanionWords(m_log), QStringList{QStringLiteral("app:doexit")});
     // The program comes up with its receiver; words it does not know are ignored.
     ASSERT_TRUE(WaitFor([&] { return qx::ipc::FindReceiver(QStringLiteral("TQuorvexAppForm_Hwnd")); }));
     // Its receiver is up before its window: under load the first answer can take longer than a send's
