@@ -286,6 +286,8 @@ void LocalPeer::fail(const QString &reason)
     const QByteArray log = Log().trimmed();
     m_problem += log.isEmpty() ? QStringLiteral(" (it wrote nothing)")
                                : QStringLiteral("; its log:\n") + QString::fromLocal8Bit(log.right(8000));
+    if (!m_restarts.isEmpty())
+        m_problem += QStringLiteral("\nstarts given up before: ") + m_restarts.join(QStringLiteral("; "));
 }
 
 LocalPeer::Attempt LocalPeer::startOnce(const Spec &spec, int port)
@@ -371,6 +373,7 @@ bool LocalPeer::Start(const Spec &spec)
 {
     Stop();
     m_problem.clear();
+    m_restarts.clear();
     m_program = spec.Program;
     if (findProgram(spec.Program).isEmpty()) {
         m_problem = QStringLiteral("%1 is not installed").arg(spec.Program);
@@ -389,14 +392,15 @@ bool LocalPeer::Start(const Spec &spec)
             return false;
         }
         // It ended, or another program holds its port: it is started again on a new one.
-        const QString why = a == Attempt::PortTaken ? QStringLiteral("another program took its port %1").arg(port)
+        const QString why = a == Attempt::PortTaken ? QStringLiteral("another program took it")
                             : m_status >= 0         ? QStringLiteral("it ended with code %1").arg(m_status)
                                                     : QStringLiteral("it ended");
         if (!spec.GivePort || attempt == kPortAttempts) {
-            fail(spec.GivePort ? QStringLiteral("%1 (%2 ports tried)").arg(why).arg(attempt) : why);
+            fail(spec.GivePort ? QStringLiteral("port %1: %2 (%3 ports tried)").arg(port).arg(why).arg(attempt) : why);
             Stop();
             return false;
         }
+        m_restarts << QStringLiteral("port %1: %2").arg(port).arg(why);
         Stop();
     }
 }

@@ -63,6 +63,9 @@ public:
     int Port() const { return m_port; }
     // Why the peer is not ready, with its log; empty when it is.
     const QString &Problem() const { return m_problem; }
+    // Why each earlier start of the last Start() was given up for a new port, oldest first:
+    // "port 40123: another program took it", "port 40125: it ended with code 1".
+    const QStringList &Restarts() const { return m_restarts; }
     // What the peer wrote so far (output and errors).
     QByteArray Log() const;
     // Whether the process started is still running.
@@ -86,6 +89,7 @@ private:
     bool m_ready = false;
     int m_port = 0;
     QString m_problem;
+    QStringList m_restarts;
 };
 
 // A loopback port nobody listens on at this moment (it may be taken by the time it is used).

@@ -56,27 +56,34 @@ constexpr const char *kSlowServer = "import socket, sys, time\n"
 
 TEST(LocalPeerTest, APortTakenBeforeThePeerBindsItIsNeverTakenForThePeer)
 {
-    ForeignListener other;
-    int taken = 0, calls = 0;
+    ForeignListener others[2];
+    int taken[2] = {}, calls = 0;
     LocalPeer peer;
     ASSERT_TRUE(peer.Start({.Program = QStringLiteral("python3"),
                             .Args =
                                 [&](int port) {
-                                    // Another program takes the port first; it answers connections at once.
-                                    if (++calls == 1) {
-                                        taken = port;
-                                        EXPECT_TRUE(other.Listen(port));
+                                    // Other programs take the first two ports first; they answer connections at once.
+                                    if (calls < 2) {
+                                        taken[calls] = port;
+                                        EXPECT_TRUE(others[calls].Listen(port));
                                     }
+                                    ++calls;
                                     return QStringList{QStringLiteral("-c"), kSlowServer, QString::number(port)};
                                 },
                             .GivePort = true}))
         << peer.Problem().toStdString();
-    EXPECT_EQ(calls, 2);
-    EXPECT_NE(peer.Port(), taken);
+    // On a busy machine yet another program may take a later port too: it is given up the same way.
+    const std::string restarts = peer.Restarts().join(QStringLiteral("; ")).toStdString();
+    EXPECT_GE(calls, 3) << restarts;
+    EXPECT_EQ(peer.Restarts().size(), calls - 1) << restarts;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(peer.Restarts().value(i), QStringLiteral("port %1: another program took it").arg(taken[i])) << restarts;
+        EXPECT_NE(peer.Port(), taken[i]);
+        // The listener of each port is told apart by its process group.
+        EXPECT_TRUE(qx::test::GroupListensOn(::getpgrp(), taken[i]));
+    }
     EXPECT_TRUE(peer.Alive());
     EXPECT_TRUE(qx::test::AcceptsConnection(peer.Port()));
-    // The listener of each port is told apart by its process group.
-    EXPECT_TRUE(qx::test::GroupListensOn(::getpgrp(), taken));
     EXPECT_FALSE(qx::test::GroupListensOn(::getpgrp(), peer.Port()));
 }
 
@@ -130,6 +137,8 @@ TEST(LocalPeerTest, APeerThatCannotStartFailsWithItsLog)
             << c.name;
         EXPECT_FALSE(peer.Ready()) << c.name;
         EXPECT_TRUE(peer.Problem().contains(QString::fromUtf8(c.problem))) << c.name << ": " << peer.Problem().toStdString();
+        // A peer given a port is started on each new port in turn, and says why it gave up each one.
+        EXPECT_EQ(peer.Restarts().size(), c.givePort ? 7 : 0) << c.name << ": " << peer.Problem().toStdString();
     }
 }
 
